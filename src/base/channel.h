@@ -1,0 +1,72 @@
+// A small multi-producer channel: many senders, one or more receivers.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace base {
+
+template <class T>
+class Channel {
+  public:
+    // False when the channel is closed; the value is dropped then.
+    bool send(T value) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_) return false;
+            queue_.push_back(std::move(value));
+        }
+        ready_.notify_one();
+        return true;
+    }
+
+    // A waiting value, or nullopt at once.
+    std::optional<T> try_recv() {
+        std::lock_guard lock(mutex_);
+        return pop();
+    }
+
+    // Waits for a value; nullopt once the channel is closed and drained.
+    std::optional<T> recv() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+        return pop();
+    }
+
+    // Values already sent stay receivable; later sends fail.
+    void close() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+
+    bool closed() const {
+        std::lock_guard lock(mutex_);
+        return closed_;
+    }
+
+  private:
+    std::optional<T> pop() {
+        if (queue_.empty()) return std::nullopt;
+        T v = std::move(queue_.front());
+        queue_.pop_front();
+        return v;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<T> queue_;
+    bool closed_ = false;
+};
+
+template <class T>
+std::shared_ptr<Channel<T>> make_channel() {
+    return std::make_shared<Channel<T>>();
+}
+
+}  // namespace base
