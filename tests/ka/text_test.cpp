@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using ka::text::decode;
 using ka::text::encode_any;
 using ka::text::in_cp1251;
@@ -33,7 +34,7 @@ TEST(TextDecode, Rule) {
     const std::vector<DecodeCase> cases = {
         {"empty", "", ""},
         {"ascii", "Name=Sword 12", "Name=Sword 12"},
-        {"control bytes stay", std::string("a\0b\tc", 5), std::string("a\0b\tc", 5)},
+        {"control bytes stay", "a\0b\tc"s, "a\0b\tc"s},
         {"cp1251 russian", PRIVET_CP, PRIVET},
         // UTF-8 of Russian letters alone: every character exists in
         // Windows-1251, so the bytes are read as Windows-1251.
