@@ -90,6 +90,25 @@ TEST(TextInCp1251, Characters) {
     EXPECT_FALSE(in_cp1251(U'\u0410' + 0x10000));
 }
 
+TEST(TextTrim, UnicodeWhiteSpace) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"   ", ""},
+        {" \t Меч \r\n", "Меч"},
+        {"\u00A0\u3000two words\u2003", "two words"},
+        {"a \u00A0 b", "a \u00A0 b"},
+        {"\uFEFFx", "\uFEFFx"},  // a byte-order mark is no space
+        {" \xFF ", "\xFF"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(ka::text::trim(in), want) << "'" << in << "'";
+}
+
+TEST(TextLossy, ReplacesInvalidBytes) {
+    EXPECT_EQ(ka::text::lossy_utf8("Ger_Units.ini"), "Ger_Units.ini");
+    EXPECT_EQ(ka::text::lossy_utf8("Юниты"), "Юниты");
+    EXPECT_EQ(ka::text::lossy_utf8("a\xFF\xC3" "b"), "a\uFFFD\uFFFDb");
+}
+
 // glibc's converter as an independent check of the table, for every byte
 // that both define (glibc leaves 0x98 undefined).
 std::optional<std::string> iconv_cp1251(std::uint8_t byte) {
