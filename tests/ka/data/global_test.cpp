@@ -211,7 +211,7 @@ TEST(BattleEffect, Pixel) {
         {"dark pixel keeps alpha", {0, 0, 0, 0, 0}, {16, 16, 16, 0}, {16, 16, 16}, 0},
         {"one byte of 17 raises", {0, 0, 0, 0, 0}, {0, 17, 0, 3}, {0, 17, 0}, 1},
         {"incoming bytes decide, not tinted",
-         {-100, -100, -100, -200},
+         {-100, -100, -100, -255},
          {90, 0, 0, 255},
          {0, 0, 0},
          1},
