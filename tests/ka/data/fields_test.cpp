@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ka/data/printers.h"
+
 #include <string>
 #include <vector>
-
-namespace ka::data {
-void PrintTo(const Bonus& b, std::ostream* os) {
-    *os << b.debug();
-}
-}  // namespace ka::data
 
 namespace {
 
