@@ -106,7 +106,9 @@ TEST(TextTrim, UnicodeWhiteSpace) {
 TEST(TextLossy, ReplacesInvalidBytes) {
     EXPECT_EQ(ka::text::lossy_utf8("Ger_Units.ini"), "Ger_Units.ini");
     EXPECT_EQ(ka::text::lossy_utf8("Юниты"), "Юниты");
-    EXPECT_EQ(ka::text::lossy_utf8("a\xFF\xC3" "b"), "a\uFFFD\uFFFDb");
+    EXPECT_EQ(ka::text::lossy_utf8("a\xFF\xC3"
+                                   "b"),
+              "a\uFFFD\uFFFDb");
 }
 
 // glibc's converter as an independent check of the table, for every byte
