@@ -129,7 +129,9 @@ std::optional<std::string> iconv_cp1251(std::uint8_t byte) {
 }
 
 TEST(TextCp1251, AgreesWithIconv) {
-    ASSERT_NE(iconv_open("UTF-8", "CP1251"), reinterpret_cast<iconv_t>(-1));
+    iconv_t probe = iconv_open("UTF-8", "CP1251");
+    ASSERT_NE(probe, reinterpret_cast<iconv_t>(-1)) << "glibc lacks its CP1251 converter";
+    iconv_close(probe);
     int compared = 0;
     for (int b = 0x80; b < 0x100; ++b) {
         const auto want = iconv_cp1251(static_cast<std::uint8_t>(b));

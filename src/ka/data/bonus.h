@@ -68,7 +68,8 @@ class Bonus {
         Other,
     };
 
-    Bonus(Kind kind) : kind_(kind) {}  // NOLINT: a named ability converts implicitly
+    // A named ability converts implicitly.
+    Bonus(Kind kind) : kind_(kind) {}
     // An ability outside the list, carrying its own token. Tables never make one.
     static Bonus other(std::string text);
 

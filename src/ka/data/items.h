@@ -35,6 +35,8 @@ struct ArtefactDef {
     ArtefactType artefact_type = ArtefactType::Potion;
     std::string name;
     std::string descript;
+    // A file name inside the install: look it up through ka::files, which
+    // refuses a name that would leave the install folder.
     std::string icon;
     std::int32_t cost = 0;
     std::optional<Bonus> bonus;  // granted while worn

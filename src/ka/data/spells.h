@@ -18,6 +18,7 @@ std::optional<SpellTarget> parse_spell_target(std::string_view text);
 std::string_view to_string(SpellTarget t);
 
 struct SpellIcon {
+    // A file name inside the install, looked up through ka::files.
     std::optional<std::string> icon;
     std::optional<std::array<std::int32_t, 3>> color;
     bool operator==(const SpellIcon&) const = default;
