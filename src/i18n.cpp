@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "base/panic.h"
-#include "i18n/table.h"
+#include "i18n/catalog.h"
 #include "i18n/unicode.h"
 
 namespace i18n {

@@ -7,12 +7,11 @@
 //     i18n::fill(i18n::tr("{n} of {total}"), {{"n", done}, {"total", all}})
 //
 // The Russian texts come from the catalogue built into the program (the files
-// under src/i18n/), read once on the first Russian lookup.
+// under src/i18n/, see i18n/catalog.h), read once on the first Russian lookup.
 #pragma once
 
 #include <atomic>
 #include <concepts>
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -21,9 +20,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
-#include "base/result.h"
 #include "local.h"
 
 namespace i18n {
@@ -44,6 +41,7 @@ class Lang {
   private:
     Value value_ = En;
 };
+static_assert(sizeof(Lang) == 1);
 
 // The process-wide language; changed only through `set_lang`.
 inline constinit std::atomic<Lang> LANG{Lang::En};
@@ -110,35 +108,5 @@ using Value = std::pair<std::string_view, Arg>;
 // this thread's SILENT is set.
 std::string fill(std::string_view templ, std::span<const Value> values);
 std::string fill(std::string_view templ, std::initializer_list<Value> values);
-
-// One catalogue line as read, escapes resolved.
-struct Entry {
-    std::string english;
-    std::string russian;
-    std::string file;
-    std::size_t line = 0;  // from 1
-    friend bool operator==(const Entry&, const Entry&) = default;
-};
-
-// One catalogue file built into the program.
-struct CatalogFile {
-    std::string_view name;
-    std::string_view contents;
-};
-
-// The catalogue files in their reading order.
-std::span<const CatalogFile> catalog_files();
-
-// The entries of one catalogue file: lines "English = Russian", split at the
-// first " = ", both sides trimmed and then unescaped; blank lines and lines
-// beginning with "#" are skipped. The error text names the file and line.
-base::Result<std::vector<Entry>, std::string> parse_catalog(std::string_view file,
-                                                            std::string_view contents);
-// Resolves "\n" (line feed), "\t" (tab) and "\" before any other character
-// (that character); a backslash at the very end stays.
-std::string unescape(std::string_view side);
-// All entries of the files in order; the first file that fails gives its error.
-base::Result<std::vector<Entry>, std::string> ru_entries(std::span<const CatalogFile> files);
-base::Result<std::vector<Entry>, std::string> ru_entries();
 
 }  // namespace i18n

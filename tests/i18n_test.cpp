@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/panic.h"
-#include "i18n/table.h"
+#include "i18n/catalog.h"
 #include "i18n/unicode.h"
 
 namespace {
