@@ -637,7 +637,10 @@ std::int32_t Content::xp_to_next(UnitId id, std::int32_t level) const {
     const std::int64_t below = static_cast<std::int64_t>(level) - 1;
     const auto n = static_cast<std::uint64_t>(std::max<std::int64_t>(below, 0));
     const auto [before, after] = series_sums(m, g, n);
-    const double step = base::round_half_even(after - before);
+    double diff = after - before;
+    // Both sums past the double range: the step is past any 32-bit value too.
+    if (std::isinf(after) && after == before) diff = after;
+    const double step = base::round_half_even(diff);
     return base::sat_narrow<std::int32_t>(base::sat_cast<std::int64_t>(step));
 }
 
