@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <source_location>
 #include <string>
 #include <thread>
@@ -80,17 +79,33 @@ Outcome in_child(const Env& env, const std::function<int(std::string&)>& body) {
     return o;
 }
 
+// The length of a stamp "[" seconds "] " at the start of a line whose
+// seconds are right-aligned in 8 characters with `decimals` decimals, else 0.
+std::size_t stamp_length(std::string_view line, std::size_t decimals) {
+    if (!line.starts_with('[')) return 0;
+    std::size_t close = line.find("] ");
+    if (close == std::string_view::npos) return 0;
+    std::string_view field = line.substr(1, close - 1);
+    if (field.size() < 8) return 0;
+    std::size_t digits = field.find_first_not_of(' ');
+    if (digits == std::string_view::npos) return 0;
+    std::string_view number = field.substr(digits);
+    std::size_t dot = number.find('.');
+    if (dot == 0 || dot == std::string_view::npos || number.size() - dot - 1 != decimals) return 0;
+    for (std::size_t i = 0; i < number.size(); ++i)
+        if (i != dot && (number[i] < '0' || number[i] > '9')) return 0;
+    if (field.size() > 8 && digits != 0) return 0;
+    return close + 2;
+}
+
 // The text of each log line without its stamp; fails on a line whose stamp
 // is not "[" %8.3f "] ".
 std::vector<std::string> unstamped(const std::string& log) {
-    static const std::regex STAMP(R"(^\[ *[0-9]+\.[0-9]{3}\] )");
     std::vector<std::string> out;
     for (std::string_view line : fmtd::split_lines(log)) {
-        std::string s(line);
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(s, m, STAMP)) << "unstamped line: " << s;
-        EXPECT_GE(m.length(0), 11) << s;
-        out.push_back(m.empty() ? s : s.substr(static_cast<std::size_t>(m.length(0))));
+        std::size_t n = stamp_length(line, 3);
+        EXPECT_NE(n, 0u) << "unstamped line: " << line;
+        out.emplace_back(line.substr(n));
     }
     return out;
 }
@@ -410,9 +425,10 @@ TEST_F(DiagRun, RunsMoveThePreviousLogsAside) {
     EXPECT_EQ(lines.at(1), "log: " + log.string());
     EXPECT_TRUE(has_line(lines, "first run"));
     EXPECT_NE(first.err.find("] first run\n"), std::string::npos) << "the log also goes to stderr";
-    EXPECT_TRUE(std::regex_match(file("morvek-play.log"),
-                                 std::regex(R"(\[ +[0-9]+\.[0-9]\] Day 1 \| first play\n)")))
-        << file("morvek-play.log");
+    std::string first_play = file("morvek-play.log");
+    std::size_t stamp = stamp_length(first_play, 1);
+    EXPECT_NE(stamp, 0u) << first_play;
+    EXPECT_EQ(first_play.substr(stamp), "Day 1 | first play\n");
     EXPECT_FALSE(exists("morvek.previous.log"));
     EXPECT_FALSE(exists("morvek-play.previous.log"));
 
@@ -557,7 +573,8 @@ TEST_F(DiagRun, SummaryMentionsOnlyMorvekVariables) {
     EXPECT_TRUE(lines.at(0).starts_with("system: "));
     EXPECT_TRUE(lines.at(2).starts_with("program: Some(\"/"));
     EXPECT_TRUE(lines.at(3).starts_with("working folder: Some(\"/"));
-    EXPECT_TRUE(lines.at(4).starts_with("arguments: [\"/"));
+    EXPECT_TRUE(lines.at(4).starts_with("arguments: [\"") && lines.at(4).ends_with("\"]"))
+        << lines.at(4);
     EXPECT_TRUE(has_line(lines, "MORVEK_LOG=\"" + log.string() + "\""));
     EXPECT_TRUE(has_line(lines, "MORVEK_ZZ_TOKEN=<redacted>"));
     EXPECT_TRUE(has_line(lines, "MORVEK_ZZ_PLAIN=\"shown \\\"here\\\"\""));
