@@ -733,7 +733,19 @@ base::Result<Bytes, KaError> Scenario::to_payload() const {
     for (auto len : lengths) text_offset += len;
     if (text_offset > UINT32_MAX) return base::err(bad_value("header", "text offset", text_offset));
 
-    Bytes out(text_offset, 0);
+    std::uint64_t tail = picture ? picture->size() : 0;
+    for (const auto& e : events) tail += e.picture ? e.picture->size() : 0;
+    tail += title.size() + description.size() + campaign_name.size() + next_map.size() + 4;
+    for (const auto& b : buildings)
+        tail += b.name.size() + b.owner_name.size() + b.description.size() + 3;
+    for (const auto& a : armies)
+        tail += a.name.size() + a.leader_name.size() + a.description.size() + 3;
+    for (const auto& e : events) tail += e.title.size() + e.question.size() + e.message.size() + 3;
+    for (const auto& n : named_characters) tail += n.name.size() + 1;
+
+    Bytes out;
+    out.reserve(text_offset + tail);
+    out.resize(text_offset, 0);
     Put put{out.data()};
     std::copy(SIGNATURE.begin(), SIGNATURE.end(), out.begin());
     std::copy(FORMAT.begin(), FORMAT.end(), out.begin() + 8);
