@@ -127,6 +127,12 @@ bool only_utf8(std::span<const std::uint8_t> bytes) {
     return outside;
 }
 
+bool is_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
 }  // namespace
 
 bool in_cp1251(char32_t c) {
@@ -154,6 +160,44 @@ std::vector<std::uint8_t> encode_any(std::string_view text) {
         auto b = c ? cp1251_byte(*c) : std::nullopt;
         if (!b) return std::vector<std::uint8_t>(text.begin(), text.end());
         out.push_back(*b);
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view text) {
+    const std::span<const char> s(text.data(), text.size());
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        std::size_t next = begin;
+        auto c = next_utf8(s, next);
+        if (!c || !is_space(*c)) break;
+        begin = next;
+    }
+    std::size_t end = begin;
+    for (std::size_t i = begin; i < s.size();) {
+        auto c = next_utf8(s, i);
+        if (!c) {
+            end = i + 1;
+            ++i;
+        } else if (!is_space(*c)) {
+            end = i;
+        }
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+    const std::span<const char> s(bytes.data(), bytes.size());
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        if (next_utf8(s, i)) {
+            out.append(bytes.substr(start, i - start));
+        } else {
+            out.append("\xEF\xBF\xBD");
+            i = start + 1;
+        }
     }
     return out;
 }

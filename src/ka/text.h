@@ -23,4 +23,10 @@ std::string decode(std::string_view bytes);
 // text's UTF-8 bytes unchanged.
 std::vector<std::uint8_t> encode_any(std::string_view text);
 
+// `text` without leading and trailing Unicode white space.
+std::string_view trim(std::string_view text);
+
+// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
 }  // namespace ka::text

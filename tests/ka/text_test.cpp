@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using ka::text::decode;
 using ka::text::encode_any;
 using ka::text::in_cp1251;
@@ -33,7 +34,7 @@ TEST(TextDecode, Rule) {
     const std::vector<DecodeCase> cases = {
         {"empty", "", ""},
         {"ascii", "Name=Sword 12", "Name=Sword 12"},
-        {"control bytes stay", std::string("a\0b\tc", 5), std::string("a\0b\tc", 5)},
+        {"control bytes stay", "a\0b\tc"s, "a\0b\tc"s},
         {"cp1251 russian", PRIVET_CP, PRIVET},
         // UTF-8 of Russian letters alone: every character exists in
         // Windows-1251, so the bytes are read as Windows-1251.
@@ -89,6 +90,27 @@ TEST(TextInCp1251, Characters) {
     EXPECT_FALSE(in_cp1251(U'\u0410' + 0x10000));
 }
 
+TEST(TextTrim, UnicodeWhiteSpace) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"   ", ""},
+        {" \t Меч \r\n", "Меч"},
+        {"\u00A0\u3000two words\u2003", "two words"},
+        {"a \u00A0 b", "a \u00A0 b"},
+        {"\uFEFFx", "\uFEFFx"},  // a byte-order mark is no space
+        {" \xFF ", "\xFF"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(ka::text::trim(in), want) << "'" << in << "'";
+}
+
+TEST(TextLossy, ReplacesInvalidBytes) {
+    EXPECT_EQ(ka::text::lossy_utf8("Ger_Units.ini"), "Ger_Units.ini");
+    EXPECT_EQ(ka::text::lossy_utf8("Юниты"), "Юниты");
+    EXPECT_EQ(ka::text::lossy_utf8("a\xFF\xC3"
+                                   "b"),
+              "a\uFFFD\uFFFDb");
+}
+
 // glibc's converter as an independent check of the table, for every byte
 // that both define (glibc leaves 0x98 undefined).
 std::optional<std::string> iconv_cp1251(std::uint8_t byte) {
@@ -107,7 +129,9 @@ std::optional<std::string> iconv_cp1251(std::uint8_t byte) {
 }
 
 TEST(TextCp1251, AgreesWithIconv) {
-    ASSERT_NE(iconv_open("UTF-8", "CP1251"), reinterpret_cast<iconv_t>(-1));
+    iconv_t probe = iconv_open("UTF-8", "CP1251");
+    ASSERT_NE(probe, reinterpret_cast<iconv_t>(-1)) << "glibc lacks its CP1251 converter";
+    iconv_close(probe);
     int compared = 0;
     for (int b = 0x80; b < 0x100; ++b) {
         const auto want = iconv_cp1251(static_cast<std::uint8_t>(b));
