@@ -16,9 +16,10 @@ namespace {
 
 constexpr std::size_t HEADER = 12;
 constexpr std::size_t READ_BUFFER = 8 * 1024;
-// The declared size only sizes the first allocation; this keeps a false one
-// from reserving more than a real map needs.
+// The declared size only sizes the first allocation, and no more than a
+// real map could need: maps pack to well over a sixty-fourth of their size.
 constexpr std::uint64_t MAX_RESERVE = 16u << 20;
+constexpr std::uint64_t RESERVE_PER_BYTE = 64;
 
 std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
@@ -114,7 +115,8 @@ base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file) {
     result.flags = static_cast<std::uint16_t>(file[6] | file[7] << 8);
     const std::uint32_t declared = u32_at(file, 8);
     const std::uint64_t limit = limit_for(declared);
-    result.payload.reserve(std::min<std::uint64_t>(declared, MAX_RESERVE));
+    result.payload.reserve(
+        std::min({std::uint64_t(declared), MAX_RESERVE, RESERVE_PER_BYTE * file.size()}));
 
     if (file[1] == 'I') {
         const std::uint8_t mode = file[7];
