@@ -447,7 +447,8 @@ struct Scenario {
 
     // Refuses a scenario its reader would refuse or read back otherwise: more
     // than 32 named characters, an event picture over 65,535 bytes, a NUL in a
-    // text, a map over MAX_CELLS cells, sizes past 32 bits. Terrain is written
+    // text, a map over MAX_CELLS cells, sizes past 32 bits. An empty picture
+    // is written as none, as the reader gives it back. Terrain is written
     // as the reader keeps it: a short list is filled up with code 0, and runs
     // wholly beyond the map's last cell are not written.
     base::Result<Bytes, KaError> to_payload() const;

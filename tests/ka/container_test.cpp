@@ -117,8 +117,7 @@ TEST(Container, DecodeErrors) {
     mode2[7] = 2;
     Bytes corrupt = single;
     corrupt[12 + 20] ^= 0x55;
-    Bytes cut = single;
-    cut.resize(cut.size() - 6);
+    const Bytes cut(single.begin(), single.end() - 6);
     const std::vector<DecodeCase> cases = {
         {"empty", {}, "container header truncated at offset 0x0"},
         {"3 bytes", bytes("AIp"), "container header truncated at offset 0x3"},

@@ -518,6 +518,7 @@ TEST(KamWrite, DerivedHeaderFields) {
     s.objects.resize(2);
     s.buildings.resize(1);
     s.events.resize(2);
+    s.events[0].picture = Bytes{};  // written as none
     s.events[1].picture = Bytes{9, 9, 9};
     s.picture = Bytes(5, 1);
     const Bytes p = write(s);
