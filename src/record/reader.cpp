@@ -224,8 +224,8 @@ bool Reader::scan_number(Number& n) {
         while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
     }
     n.token = text_.substr(start, pos_ - start);
-    // Integers beyond the 64-bit ranges are read as floats.
-    if (is_float || overflow || (neg && u > (std::uint64_t{1} << 63))) {
+    // Integers beyond the 64-bit ranges are read as floats, and so is -0.
+    if (is_float || overflow || (neg && (u > (std::uint64_t{1} << 63) || u == 0))) {
         n.kind = Number::Kind::Float;
     } else if (neg) {
         n.kind = Number::Kind::Signed;

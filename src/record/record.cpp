@@ -47,6 +47,11 @@ void bad_enum(std::string_view type) {
     base::panic(fmt::format("record: writing a value outside the names of enum {}", type));
 }
 
+bool hook_result(Reader& r, bool ok) {
+    if (!ok && r.ok()) r.fail("invalid value");
+    return ok && r.ok();
+}
+
 Value tree_of(std::string_view compact_text) {
     auto v = parse(compact_text);
     if (!v) base::panic("record: the writer's text does not read back: " + message(v.error()));

@@ -231,6 +231,8 @@ std::string missing_field(std::string_view key);
 std::size_t find_key(std::span<const std::string_view> names, std::span<const std::uint16_t> sorted,
                      std::string_view key, std::size_t hint);
 [[noreturn]] void bad_enum(std::string_view type);
+// A hook's result: a hook that fails without saying why still leaves an error.
+bool hook_result(Reader& r, bool ok);
 
 template <class T>
 void write_any(Writer& w, const T& v);
@@ -533,7 +535,7 @@ bool read_any(Reader& r, T& v) {
     } else if constexpr (std::is_enum_v<T>) {
         static_assert(NO_CODEC<T>, "declare record_names(const E*) for this enum");
     } else if constexpr (ReadHook<T>) {
-        return from_json(r, v) && r.ok();
+        return hook_result(r, from_json(r, v));
     } else {
         static_assert(NO_CODEC<T>, "no JSON codec: declare from_json(record::Reader&, T&)");
     }
@@ -670,7 +672,7 @@ class Table {
         const auto& k = std::get<I>(keys_);
         auto& m = v.*(k.member);
         if constexpr (std::tuple_element_t<I, std::tuple<K...>>::HOOKED) {
-            return k.reader(r, m) && r.ok();
+            return detail::hook_result(r, k.reader(r, m));
         } else {
             return detail::read_any(r, m);
         }
