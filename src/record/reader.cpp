@@ -127,7 +127,7 @@ bool Reader::fail_peek(std::string text) {
     return fail_here(std::move(text), pos_ < text_.size() ? pos_ + 1 : text_.size());
 }
 
-void Reader::skip_space() {
+void Reader::skip_spaces() {
     while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
 }
 
@@ -189,41 +189,77 @@ bool Reader::read_bool(bool& out) {
 }
 
 bool Reader::scan_number(Number& n) {
-    const std::size_t start = pos_;
-    const bool neg = text_[pos_] == '-';
-    if (neg) ++pos_;
-    if (pos_ == text_.size()) return fail_here("EOF while parsing a value", pos_);
-    if (!is_digit(text_[pos_])) return fail_peek("invalid number");
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* const start = begin + pos_;
+    const char* p = start;
+    auto stop = [&](const char* at) { pos_ = static_cast<std::size_t>(at - begin); };
+    const bool neg = *p == '-';
+    if (neg) ++p;
+    if (p == end) {
+        stop(p);
+        return fail_here("EOF while parsing a value", pos_);
+    }
+    if (!is_digit(*p)) {
+        stop(p);
+        return fail_peek("invalid number");
+    }
     std::uint64_t u = 0;
     bool overflow = false;
     bool is_float = false;
-    if (text_[pos_] == '0') {
-        ++pos_;
-        if (pos_ < text_.size() && is_digit(text_[pos_])) return fail_peek("invalid number");
+    if (*p == '0') {
+        ++p;
+        if (p != end && is_digit(*p)) {
+            stop(p);
+            return fail_peek("invalid number");
+        }
     } else {
-        while (pos_ < text_.size() && is_digit(text_[pos_])) {
-            const auto d = static_cast<std::uint64_t>(text_[pos_] - '0');
-            if (u > (UINT64_MAX - d) / 10) overflow = true;
-            u = u * 10 + d;
-            ++pos_;
+        const char* const digits = p;
+        while (p != end && is_digit(*p)) ++p;
+        // Nineteen digits always fit; a twentieth may; more never do.
+        const std::size_t count = static_cast<std::size_t>(p - digits);
+        const char* const fit = digits + (count < 19 ? count : 19);
+        for (const char* q = digits; q != fit; ++q) u = u * 10 + static_cast<unsigned>(*q - '0');
+        if (count == 20) {
+            const auto d = static_cast<std::uint64_t>(digits[19] - '0');
+            if (u > (UINT64_MAX - d) / 10) {
+                overflow = true;
+            } else {
+                u = u * 10 + d;
+            }
+        } else if (count > 20) {
+            overflow = true;
         }
     }
-    if (pos_ < text_.size() && text_[pos_] == '.') {
+    if (p != end && *p == '.') {
         is_float = true;
-        ++pos_;
-        if (pos_ == text_.size()) return fail_here("EOF while parsing a value", pos_);
-        if (!is_digit(text_[pos_])) return fail_peek("invalid number");
-        while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+        ++p;
+        if (p == end) {
+            stop(p);
+            return fail_here("EOF while parsing a value", pos_);
+        }
+        if (!is_digit(*p)) {
+            stop(p);
+            return fail_peek("invalid number");
+        }
+        while (p != end && is_digit(*p)) ++p;
     }
-    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+    if (p != end && (*p == 'e' || *p == 'E')) {
         is_float = true;
-        ++pos_;
-        if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-        if (pos_ == text_.size()) return fail_here("EOF while parsing a value", pos_);
-        if (!is_digit(text_[pos_])) return fail_peek("invalid number");
-        while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+        ++p;
+        if (p != end && (*p == '+' || *p == '-')) ++p;
+        if (p == end) {
+            stop(p);
+            return fail_here("EOF while parsing a value", pos_);
+        }
+        if (!is_digit(*p)) {
+            stop(p);
+            return fail_peek("invalid number");
+        }
+        while (p != end && is_digit(*p)) ++p;
     }
-    n.token = text_.substr(start, pos_ - start);
+    stop(p);
+    n.token = std::string_view(start, static_cast<std::size_t>(p - start));
     // Integers beyond the 64-bit ranges are read as floats, and so is -0.
     if (is_float || overflow || (neg && (u > (std::uint64_t{1} << 63) || u == 0))) {
         n.kind = Number::Kind::Float;

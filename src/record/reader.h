@@ -113,7 +113,12 @@ class Reader {
         std::string_view token;
     };
 
-    void skip_space();
+    void skip_space() {
+        // Compact text has none: one test for that.
+        if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') return;
+        skip_spaces();
+    }
+    void skip_spaces();
     bool after_open(char open) const;
     bool fail_here(std::string text, std::size_t end);
     bool fail_peek(std::string text);

@@ -60,8 +60,10 @@ Value tree_of(std::string_view compact_text) {
 
 std::string text_of(const Value& v) {
     std::string out;
-    Writer w(out);
-    write_value(w, v);
+    {
+        Writer w(out);
+        write_value(w, v);
+    }
     return out;
 }
 

@@ -595,9 +595,13 @@ struct Key {
     constexpr bool defaulted() const { return (flags & detail::DEFAULTED) != 0; }
 };
 
+// A key is printable ASCII without quotation marks or backslashes.
 template <class T, class M>
 consteval Key<T, M> key(std::string_view name, M T::*member) {
     if (name.empty()) throw "a key is empty";
+    for (char c : name) {
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') throw "a key needs escapes";
+    }
     return Key<T, M>{name, member};
 }
 
@@ -659,7 +663,7 @@ class Table {
             if ((k.flags & detail::OMIT_EMPTY) && detail::is_empty(m)) return;
         }
         if (k.omit != nullptr && k.omit(m, w.options())) return;
-        w.key(k.name);
+        w.plain_key(k.name);
         if constexpr (std::tuple_element_t<I, std::tuple<K...>>::HOOKED) {
             k.writer(w, m);
         } else {

@@ -3,69 +3,80 @@
 #include "record/number.h"
 #include "record/utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace record {
 
+void Writer::grow(std::size_t n) {
+    out_.resize(std::max({len_ + n, out_.size() * 2, std::size_t{256}}));
+}
+
 void Writer::newline() {
-    out_.push_back('\n');
-    out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+    const std::size_t n = static_cast<std::size_t>(depth_) * 2;
+    char* p = room(n + 1);
+    *p = '\n';
+    std::memset(p + 1, ' ', n);
+    len_ += n + 1;
 }
 
-// Before a value: the comma (and line break) that separates it from the one before.
-void Writer::separate() {
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (depth_ == 0) return;
-    if (has_items_) out_.push_back(',');
-    if (options_.pretty) newline();
-    has_items_ = true;
-}
-
-void Writer::open(char c) {
-    separate();
-    out_.push_back(c);
-    ++depth_;
-    has_items_ = false;
-}
-
-void Writer::close(char c) {
-    --depth_;
-    if (options_.pretty && has_items_) newline();
-    out_.push_back(c);
-    has_items_ = true;
+void Writer::pretty_break() {
+    if (has_items_) put(',');
+    newline();
 }
 
 void Writer::key(std::string_view k) {
     separate();
     append_string(k);
-    out_.append(options_.pretty ? ": " : ":");
+    if (options_.pretty) {
+        put(": ", 2);
+    } else {
+        put(':');
+    }
+    after_key_ = true;
+}
+
+void Writer::plain_key(std::string_view k) {
+    if (options_.pretty || after_key_ || depth_ == 0) {
+        key(k);
+        return;
+    }
+    // Comma, quoted key and colon in one piece.
+    char* const start = room(k.size() + 4);
+    char* p = start;
+    if (has_items_) *p++ = ',';
+    has_items_ = true;
+    *p++ = '"';
+    std::memcpy(p, k.data(), k.size());
+    p += k.size();
+    *p++ = '"';
+    *p++ = ':';
+    len_ += static_cast<std::size_t>(p - start);
     after_key_ = true;
 }
 
 void Writer::write_i64(std::int64_t v) {
     separate();
-    char buf[24];
-    out_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    char* p = room(24);
+    len_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
 }
 
 void Writer::write_u64(std::uint64_t v) {
     separate();
-    char buf[24];
-    out_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    char* p = room(24);
+    len_ += static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - p);
 }
 
 void Writer::write_f64(double v) {
     separate();
     if (!std::isfinite(v)) {
-        out_.append("null");
+        put("null", 4);
         return;
     }
-    char buf[FLOAT_TEXT_MAX];
-    out_.append(buf, format_f64(v, buf));
+    char* p = room(FLOAT_TEXT_MAX);
+    len_ += static_cast<std::size_t>(format_f64(v, p) - p);
 }
 
 void Writer::write_f32(float v) {
@@ -75,11 +86,11 @@ void Writer::write_f32(float v) {
     }
     separate();
     if (!std::isfinite(v)) {
-        out_.append("null");
+        put("null", 4);
         return;
     }
-    char buf[FLOAT_TEXT_MAX];
-    out_.append(buf, format_f32(v, buf));
+    char* p = room(FLOAT_TEXT_MAX);
+    len_ += static_cast<std::size_t>(format_f32(v, p) - p);
 }
 
 void Writer::write_string(std::string_view v) {
@@ -93,8 +104,14 @@ void Writer::write_string(std::string_view v) {
 void Writer::append_string(std::string_view v) {
     static constexpr char HEX[] = "0123456789abcdef";
     const auto* bytes = reinterpret_cast<const unsigned char*>(v.data());
-    out_.push_back('"');
+    // At most six bytes out for each byte in, and the quotation marks.
+    char* p = room(v.size() * 6 + 2);
+    *p++ = '"';
     std::size_t run = 0;
+    auto flush = [&](std::size_t end) {
+        std::memcpy(p, v.data() + run, end - run);
+        p += end - run;
+    };
     for (std::size_t i = 0; i < v.size(); ++i) {
         const auto c = bytes[i];
         if (c >= 0x80) {
@@ -103,44 +120,49 @@ void Writer::append_string(std::string_view v) {
                 i += len - 1;
                 continue;
             }
-            out_.append(v.data() + run, i - run);
-            out_.append("\xEF\xBF\xBD");
+            flush(i);
+            std::memcpy(p, "\xEF\xBF\xBD", 3);
+            p += 3;
             run = i + 1;
             continue;
         }
         if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out_.append(v.data() + run, i - run);
+        flush(i);
         run = i + 1;
+        *p++ = '\\';
         switch (c) {
             case '"':
-                out_.append("\\\"");
+                *p++ = '"';
                 break;
             case '\\':
-                out_.append("\\\\");
+                *p++ = '\\';
                 break;
             case '\b':
-                out_.append("\\b");
+                *p++ = 'b';
                 break;
             case '\t':
-                out_.append("\\t");
+                *p++ = 't';
                 break;
             case '\n':
-                out_.append("\\n");
+                *p++ = 'n';
                 break;
             case '\f':
-                out_.append("\\f");
+                *p++ = 'f';
                 break;
             case '\r':
-                out_.append("\\r");
+                *p++ = 'r';
                 break;
-            default: {
-                const char esc[6] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
-                out_.append(esc, sizeof esc);
-            }
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = HEX[c >> 4];
+                *p++ = HEX[c & 15];
         }
     }
-    out_.append(v.data() + run, v.size() - run);
-    out_.push_back('"');
+    flush(v.size());
+    *p++ = '"';
+    len_ = static_cast<std::size_t>(p - out_.data());
 }
 
 }  // namespace record

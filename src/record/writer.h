@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,13 @@ struct WriteOptions {
     std::uint32_t hashing = 0;
 };
 
+// Appends to a caller's string. While the writer works the string has spare
+// room at its end; the text is complete in it once the writer is gone.
 class Writer {
   public:
     explicit Writer(std::string& out, const WriteOptions& options = {})
-        : out_(out), options_(options) {}
+        : out_(out), options_(options), len_(out.size()) {}
+    ~Writer() { out_.resize(len_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -36,11 +40,15 @@ class Writer {
 
     void write_null() {
         separate();
-        out_.append("null");
+        put("null", 4);
     }
     void write_bool(bool v) {
         separate();
-        out_.append(v ? "true" : "false");
+        if (v) {
+            put("true", 4);
+        } else {
+            put("false", 5);
+        }
     }
     void write_i64(std::int64_t v);
     void write_u64(std::uint64_t v);
@@ -57,14 +65,57 @@ class Writer {
     void end_object() { close('}'); }
 
   private:
-    void separate();
-    void open(char c);
-    void close(char c);
+    template <class T, class... K>
+    friend class Table;
+
+    // Before a value: the comma (and in the pretty form the line break) that
+    // separates it from the one before.
+    void separate() {
+        if (after_key_) {
+            after_key_ = false;
+        } else if (depth_ != 0) {
+            if (options_.pretty) {
+                pretty_break();
+            } else if (has_items_) {
+                put(',');
+            }
+            has_items_ = true;
+        }
+    }
+    void open(char c) {
+        separate();
+        put(c);
+        ++depth_;
+        has_items_ = false;
+    }
+    void close(char c) {
+        --depth_;
+        if (options_.pretty && has_items_) newline();
+        put(c);
+        has_items_ = true;
+    }
+    // A key of printable ASCII without quotes or backslashes (table keys).
+    void plain_key(std::string_view k);
+    char* room(std::size_t n) {
+        if (out_.size() - len_ < n) grow(n);
+        return out_.data() + len_;
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++len_;
+    }
+    void put(const char* s, std::size_t n) {
+        std::memcpy(room(n), s, n);
+        len_ += n;
+    }
+    void grow(std::size_t n);
+    void pretty_break();
     void newline();
     void append_string(std::string_view v);
 
     std::string& out_;
     WriteOptions options_;
+    std::size_t len_;  // the text's length; `out_` is longer while writing
     std::uint32_t depth_ = 0;
     bool has_items_ = false;  // the open container has a value already
     bool after_key_ = false;
