@@ -33,9 +33,26 @@
 //     bool from_json(record::Reader& in, CheatState& v) { return CHEAT_STATE.read(in, v); }
 //
 //     // anywhere
-//     std::string text = record::to_text(state);                 // {"used":false,...}
+//     std::string text = record::to_text(state);  // {"used":false,"god":false,...}
 //     base::Result<CheatState, record::Error> back = record::from_text<CheatState>(text);
 //     if (!back) diag::log("cheats: " + record::message(back.error()));
+//
+// Writing: record::to_text (compact, or {.pretty = true}); record::append_text
+// into a reused buffer; record::to_value for the value tree (keys sorted by
+// bytes, 32-bit floats widened), which record::to_text writes compactly too.
+// WriteOptions::hashing carries the caller's hashing mode to every nested
+// writer: record::to_text(game, {.hashing = STATE_HASH}) with keys declared
+//     record::key("run_mark", &Game::run_mark)
+//         .omit_if([](const std::optional<RunMark>&, const record::WriteOptions& o) {
+//             return o.hashing == STATE_HASH;
+//         })
+// State hashes are record::fnv1a64 over the compact text (record/hash.h).
+//
+// Reading: record::from_text (the whole text is one value), record::from_value
+// (errors without a position), record::parse (any JSON as a tree). A nested
+// reader's error passes through unchanged. Errors read like
+// "missing field `speed` at line 1 column 25" (for {"used":true,"god":false});
+// record::message gives that text.
 //
 // Keys, in the table's order (which is the written order and the order of
 // the array form):
@@ -76,7 +93,10 @@
 //
 // Custom hooks and whole codecs are written against Reader and Writer
 // (record/reader.h, record/writer.h): read with the Reader's building blocks,
-// return false on the first failure and report errors through the Reader.
+// return false on the first failure and report errors through the Reader
+// (a hook that fails without one gets "invalid value"). Keys of a table are
+// printable ASCII without quotation marks or backslashes, each given once;
+// a table that breaks this does not compile.
 #pragma once
 
 #include "base/panic.h"
@@ -683,6 +703,11 @@ class Table {
     }
 
     template <std::size_t I>
+    static bool read_key_of(const Table& t, Reader& r, T& v) {
+        return t.read_key<I>(r, v);
+    }
+
+    template <std::size_t I>
     bool missing(Reader& r, T& v) const {
         const auto& k = std::get<I>(keys_);
         if (k.required()) return r.fail(detail::missing_field(k.name));
@@ -695,8 +720,8 @@ class Table {
 
     bool read_object(Reader& r, T& v) const {
         static constexpr auto READERS = []<std::size_t... I>(std::index_sequence<I...>) {
-            return std::array<bool (Table::*)(Reader&, T&) const, SIZE>{
-                &Table::template read_key<I>...};
+            return std::array<bool (*)(const Table&, Reader&, T&), SIZE>{
+                &Table::template read_key_of<I>...};
         }
         (std::make_index_sequence<SIZE>{});
         if (!r.begin_object({})) return false;
@@ -712,7 +737,7 @@ class Table {
             if (seen[i]) return r.fail_at_key(detail::duplicate_field(names_[i]));
             seen[i] = true;
             hint = i + 1;
-            if (!(this->*READERS[i])(r, v)) return false;
+            if (!READERS[i](*this, r, v)) return false;
         }
         if (!r.ok()) return false;
         return [&]<std::size_t... I>(std::index_sequence<I...>) {

@@ -329,6 +329,26 @@ TEST(RecordRead, NestedErrorsPassThroughUnchanged) {
               "data did not match any variant of untagged enum Saved at line 1 column 27");
 }
 
+struct Quiet {
+    std::int32_t n = 0;
+    bool operator==(const Quiet&) const = default;
+};
+constexpr auto QUIET = record::table<Quiet>(
+    "Quiet", record::key("n", &Quiet::n)
+                 .with([](record::Reader& in, std::int32_t& n) { return in.read(n) && n >= 0; },
+                       [](record::Writer& out, const std::int32_t& n) { out.write(n); }));
+void to_json(record::Writer& out, const Quiet& v) {
+    QUIET.write(out, v);
+}
+bool from_json(record::Reader& in, Quiet& v) {
+    return QUIET.read(in, v);
+}
+
+TEST(RecordRead, AHookThatFailsSilentlyStillGivesAnError) {
+    EXPECT_EQ(read_error<Quiet>(R"({"n":-4})"), "invalid value at line 1 column 7");
+    EXPECT_EQ(read_error<Quiet>(R"({"n":4})"), R"((read: {"n":4}))");
+}
+
 TEST(RecordRead, ReadingReplacesTheWholeValue) {
     record::Reader in(R"({"used":true,"god":true,"speed":3})");
     Cheats c{false, false, 9, true, true, false};
@@ -363,6 +383,8 @@ TEST(Enums, NamesBothWays) {
     static_assert(record::from_string<sample::Ending>("Victory") == sample::Ending::Victory);
     static_assert(!record::from_string<sample::Ending>("victory"));
     EXPECT_EQ(record::to_string(static_cast<sample::Ending>(7)), "");
+    // A value outside the table is a programming fault, never a silent text.
+    EXPECT_THROW(record::to_text(static_cast<sample::Ending>(7)), base::Panic);
     struct Case {
         const char* json;
         const char* result;
