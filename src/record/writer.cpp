@@ -1,5 +1,6 @@
 #include "record/writer.h"
 
+#include "base/panic.h"
 #include "record/number.h"
 #include "record/utf8.h"
 
@@ -27,8 +28,12 @@ void Writer::pretty_break() {
     newline();
 }
 
+void Writer::misuse(const char* what) {
+    base::panic(std::string("record::Writer: ") + what);
+}
+
 void Writer::key(std::string_view k) {
-    separate();
+    start_key();
     append_string(k);
     if (options_.pretty) {
         put(": ", 2);
@@ -39,7 +44,7 @@ void Writer::key(std::string_view k) {
 }
 
 void Writer::plain_key(std::string_view k) {
-    if (options_.pretty || after_key_ || depth_ == 0) {
+    if (options_.pretty || after_key_ || depth_ == 0 || depth_ > 64 || !in_object()) {
         key(k);
         return;
     }

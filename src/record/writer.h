@@ -69,31 +69,56 @@ class Writer {
     friend class Table;
 
     // Before a value: the comma (and in the pretty form the line break) that
-    // separates it from the one before.
+    // separates it from the one before. Writing the structure wrongly (a value
+    // without its key, a key outside an object, closing the wrong bracket)
+    // is a programming fault and panics rather than writing broken text.
     void separate() {
         if (after_key_) {
             after_key_ = false;
-        } else if (depth_ != 0) {
-            if (options_.pretty) {
-                pretty_break();
-            } else if (has_items_) {
-                put(',');
-            }
-            has_items_ = true;
+        } else if (depth_ == 0) {
+            if (top_done_) misuse("a second value at the top level");
+            top_done_ = true;
+        } else {
+            if (in_object()) misuse("a value inside an object without its key");
+            comma();
         }
     }
+    void comma() {
+        if (options_.pretty) {
+            pretty_break();
+        } else if (has_items_) {
+            put(',');
+        }
+        has_items_ = true;
+    }
+    // Whether the innermost container is an object (known to 64 levels).
+    bool in_object() const { return depth_ <= 64 && ((objects_ >> (depth_ - 1)) & 1) != 0; }
     void open(char c) {
         separate();
         put(c);
         ++depth_;
+        if (depth_ <= 64) {
+            const std::uint64_t bit = std::uint64_t{1} << (depth_ - 1);
+            objects_ = c == '{' ? objects_ | bit : objects_ & ~bit;
+        }
         has_items_ = false;
     }
     void close(char c) {
+        if (depth_ == 0) misuse("closing a container that is not open");
+        if (after_key_) misuse("a key without its value");
+        if (depth_ <= 64 && in_object() != (c == '}')) misuse("closing the wrong container");
         --depth_;
         if (options_.pretty && has_items_) newline();
         put(c);
         has_items_ = true;
     }
+    void start_key() {
+        if (depth_ == 0 || after_key_ || (depth_ <= 64 && !in_object())) {
+            misuse("a key outside an object, or two keys in a row");
+        }
+        comma();
+    }
+    [[noreturn]] static void misuse(const char* what);
     // A key of printable ASCII without quotes or backslashes (table keys).
     void plain_key(std::string_view k);
     char* room(std::size_t n) {
@@ -119,6 +144,8 @@ class Writer {
     std::uint32_t depth_ = 0;
     bool has_items_ = false;  // the open container has a value already
     bool after_key_ = false;
+    bool top_done_ = false;
+    std::uint64_t objects_ = 0;  // bit d: the container at depth d + 1 is an object
 };
 
 }  // namespace record

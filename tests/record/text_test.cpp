@@ -308,6 +308,60 @@ TEST(ReaderErrors, EveryCutOfAValidTextFailsCleanly) {
     }
 }
 
+TEST(WriterStructure, BrokenStructurePanicsInsteadOfWritingBadText) {
+    using Steps = void (*)(record::Writer&);
+    const Steps broken[] = {
+        [](record::Writer& w) {
+            w.begin_object();
+            w.write_i64(1);
+        },
+        [](record::Writer& w) {
+            w.begin_array();
+            w.key("a");
+        },
+        [](record::Writer& w) {
+            w.begin_object();
+            w.key("a");
+            w.key("b");
+        },
+        [](record::Writer& w) {
+            w.begin_array();
+            w.end_object();
+        },
+        [](record::Writer& w) {
+            w.begin_object();
+            w.key("a");
+            w.end_object();
+        },
+        [](record::Writer& w) {
+            w.write_i64(1);
+            w.write_i64(2);
+        },
+        [](record::Writer& w) { w.end_array(); },
+        [](record::Writer& w) { w.key("a"); },
+    };
+    for (std::size_t i = 0; i < std::size(broken); ++i) {
+        std::string out;
+        record::Writer w(out);
+        EXPECT_THROW(broken[i](w), base::Panic) << i;
+    }
+    std::string out = "x";
+    {
+        record::Writer w(out);
+        w.begin_object();
+        w.key("a");
+        w.begin_array();
+        w.write_i64(1);
+        w.begin_object();
+        w.end_object();
+        w.end_array();
+        w.key("b\n");
+        w.write_null();
+        w.end_object();
+    }
+    EXPECT_EQ(out, "x{\"a\":[1,{}],\"b\\n\":null}");
+}
+
 TEST(Fnv1a64, KnownValues) {
     EXPECT_EQ(record::fnv1a64(""), 0xcbf29ce484222325ull);
     EXPECT_EQ(record::fnv1a64("a"), 0xaf63dc4c8601ec8cull);
