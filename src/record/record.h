@@ -528,7 +528,7 @@ bool read_any(Reader& r, T& v) {
         return read_fixed<N>(r, "a tuple of size ", "", [&](std::size_t i) {
             return [&]<std::size_t... I>(std::index_sequence<I...>) {
                 bool ok = false;
-                ((i == I ? (ok = read_any(r, std::get<I>(v)), true) : false) || ...);
+                (void)((i == I ? (ok = read_any(r, std::get<I>(v)), true) : false) || ...);
                 return ok;
             }
             (std::make_index_sequence<N>{});

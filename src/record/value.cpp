@@ -17,6 +17,37 @@ bool key_less(const Value::Member& m, std::string_view key) {
 
 }  // namespace
 
+Value::Value(std::nullptr_t) {}
+Value::Value(bool v) : v_(v) {}
+Value::Value(std::string_view v) : v_(std::string(v)) {}
+Value::Value(const char* v) : v_(std::string(v)) {}
+Value::Value(std::string v) : v_(std::move(v)) {}
+Value::Value(Array v) : v_(std::move(v)) {}
+void Value::set_int(std::int64_t v) {
+    v_ = v;
+}
+void Value::set_uint(std::uint64_t v) {
+    v_ = v;
+}
+bool Value::is_null() const {
+    return v_.index() == 0;
+}
+const std::string* Value::as_string() const {
+    return std::get_if<std::string>(&v_);
+}
+const Value::Array* Value::as_array() const {
+    return std::get_if<Array>(&v_);
+}
+Value::Array* Value::as_array() {
+    return std::get_if<Array>(&v_);
+}
+const Value::Object* Value::as_object() const {
+    return std::get_if<Object>(&v_);
+}
+bool Value::operator==(const Value& other) const {
+    return v_ == other.v_;
+}
+
 Value::Value(double v) {
     if (std::isfinite(v)) v_ = v;
 }

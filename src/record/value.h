@@ -24,31 +24,31 @@ class Value {
     using Object = std::vector<Member>;  // sorted by key bytes
 
     Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool v) : v_(v) {}
+    Value(std::nullptr_t);
+    Value(bool v);
     template <std::integral I>
     requires(!std::same_as<I, bool> && !std::same_as<I, char> && !std::same_as<I, char8_t> &&
              !std::same_as<I, char16_t> && !std::same_as<I, char32_t> && !std::same_as<I, wchar_t>)
         Value(I v) {
         if constexpr (std::is_signed_v<I>) {
             if (v < 0) {
-                v_ = static_cast<std::int64_t>(v);
+                set_int(static_cast<std::int64_t>(v));
                 return;
             }
         }
-        v_ = static_cast<std::uint64_t>(v);
+        set_uint(static_cast<std::uint64_t>(v));
     }
     // A value that is not finite is null.
     Value(double v);
-    Value(std::string v) : v_(std::move(v)) {}
-    Value(std::string_view v) : v_(std::string(v)) {}
-    Value(const char* v) : v_(std::string(v)) {}
-    Value(Array v) : v_(std::move(v)) {}
+    Value(std::string v);
+    Value(std::string_view v);
+    Value(const char* v);
+    Value(Array v);
     // Sorts the members; of a key given twice, the later member stays.
     Value(Object v);
 
     Kind kind() const;
-    bool is_null() const { return v_.index() == 0; }
+    bool is_null() const;
 
     // The value when it has that kind; a number reads as an integer only when
     // it is a JSON integer in range, and any number reads as a double.
@@ -56,10 +56,10 @@ class Value {
     std::optional<std::int64_t> as_i64() const;
     std::optional<std::uint64_t> as_u64() const;
     std::optional<double> as_f64() const;
-    const std::string* as_string() const { return std::get_if<std::string>(&v_); }
-    const Array* as_array() const { return std::get_if<Array>(&v_); }
-    Array* as_array() { return std::get_if<Array>(&v_); }
-    const Object* as_object() const { return std::get_if<Object>(&v_); }
+    const std::string* as_string() const;
+    const Array* as_array() const;
+    Array* as_array();
+    const Object* as_object() const;
 
     // An object's member by key, or null when absent or not an object.
     const Value* find(std::string_view key) const;
@@ -67,9 +67,12 @@ class Value {
     // Adds or replaces an object's member; panics unless this is an object.
     void set(std::string_view key, Value v);
 
-    bool operator==(const Value&) const = default;
+    bool operator==(const Value& other) const;
 
   private:
+    void set_int(std::int64_t v);
+    void set_uint(std::uint64_t v);
+
     std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Array,
                  Object>
         v_;
