@@ -10,8 +10,20 @@
 //
 // The first text is the type's name (used in error messages as "enum Ending");
 // the others name the variants in declaration order: an enumeration's
-// variants must be numbered 0, 1, 2, ... as written. For a std::variant the
-// names follow its alternatives (see record/record.h).
+// variants must be numbered 0, 1, 2, ... as written.
+//
+// A std::variant takes one name per alternative, in order:
+//
+//     struct Gold { std::int32_t amount; };   // with to_json/from_json
+//     struct Item { std::uint32_t id; };
+//     using Tribute = std::variant<Gold, Item>;
+//     constexpr auto record_names(const Tribute*) {
+//         return record::names("Tribute", "Gold", "Item");
+//     }
+//
+// Lookup finds that function through the alternatives, so declare it in the
+// namespace of one of them; give alternatives types of their own (a small
+// struct per variant) rather than bare integers or texts.
 //
 // This header is light, so it can go into widely included headers.
 #pragma once

@@ -453,7 +453,9 @@ void write_any(Writer& w, const T& v) {
         if (name.empty()) bad_enum(NAMES<T>.type);
         w.write_string(name);
     } else if constexpr (IsVariant<T>::value) {
-        static_assert(Named<T>, "declare record_names(const V*) for this std::variant");
+        static_assert(Named<T>,
+                      "declare record_names(const V*) for this std::variant in the "
+                      "namespace of one of its alternatives");
         static_assert(NAMES<T>.items.size() == std::variant_size_v<T>,
                       "a std::variant needs one name per alternative");
         write_variant(w, v);
@@ -548,7 +550,9 @@ bool read_any(Reader& r, T& v) {
     } else if constexpr (NamedEnum<T>) {
         return read_enum(r, v);
     } else if constexpr (IsVariant<T>::value) {
-        static_assert(Named<T>, "declare record_names(const V*) for this std::variant");
+        static_assert(Named<T>,
+                      "declare record_names(const V*) for this std::variant in the "
+                      "namespace of one of its alternatives");
         static_assert(NAMES<T>.items.size() == std::variant_size_v<T>,
                       "a std::variant needs one name per alternative");
         return read_variant(r, v);
