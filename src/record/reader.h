@@ -31,7 +31,10 @@ std::string unknown_variant_text(std::string_view name, std::span<const std::str
 // the first error is kept (`error()`), later ones are ignored.
 class Reader {
   public:
+    // The text must outlive the reader.
     explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(const char* text) : text_(text) {}
+    Reader(std::string&&) = delete;
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
