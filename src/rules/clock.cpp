@@ -2,6 +2,7 @@
 
 #include "base/num.h"
 #include "i18n.h"
+#include "record/record.h"
 
 namespace rules::clock {
 
@@ -13,6 +14,41 @@ std::string Clock::label() const {
     const std::uint64_t hour = m % MINUTES_PER_DAY / MINUTES_PER_HOUR;
     return i18n::fill(i18n::tr("{year}, month {month}, day {day}, {hour} h"),
                       {{"year", year}, {"month", month}, {"day", day}, {"hour", hour}});
+}
+
+namespace {
+
+// Minutes as a number; null (how a non-finite clock is written) is 0.
+bool read_minutes(record::Reader& in, double& minutes) {
+    if (in.peek() == record::Reader::Kind::Null) {
+        minutes = 0;
+        return in.read_null();
+    }
+    return in.read_f64(minutes);
+}
+
+void write_minutes(record::Writer& out, const double& minutes) {
+    out.write_f64(minutes);
+}
+
+constexpr auto CLOCK = record::table<Clock>(
+    "Clock", record::key("minutes", &Clock::minutes).with(read_minutes, write_minutes));
+
+}  // namespace
+
+void to_json(record::Writer& out, const Clock& v) {
+    CLOCK.write(out, v);
+}
+
+bool from_json(record::Reader& in, Clock& v) {
+    if (in.peek() != record::Reader::Kind::Array) return CLOCK.read(in, v);
+    // The array form holds the minutes alone.
+    v = Clock{};
+    if (!in.begin_array({})) return false;
+    if (!in.next_element()) {
+        return in.ok() && in.invalid_length(0, "struct Clock with 1 element");
+    }
+    return read_minutes(in, v.minutes) && in.end_array();
 }
 
 std::string duration_label(double minutes) {

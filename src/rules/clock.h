@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "record/fwd.h"
+
 namespace rules::clock {
 
 inline constexpr std::uint64_t MINUTES_PER_HOUR = 60;
@@ -23,6 +25,11 @@ struct Clock {
 
     friend bool operator==(const Clock&, const Clock&) = default;
 };
+
+// {"minutes": 1440.5}; also read from [1440.5]. A non-finite clock, written
+// as null, reads back as the calendar's zero.
+void to_json(record::Writer& out, const Clock& v);
+bool from_json(record::Reader& in, Clock& v);
 
 // "less than an hour", "{h} h", "{d} d {h} h" or "{d} d" in the language in
 // force, for a duration in minutes rounded to whole hours.

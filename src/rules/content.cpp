@@ -15,6 +15,7 @@
 #include "ka/english.h"
 #include "ka/ini.h"
 #include "ka/install.h"
+#include "record/record.h"
 #include "rules/content/demo.h"
 #include "rules/experience.h"
 #include "rules/units.h"
@@ -351,6 +352,83 @@ ExperimentalRules RulesWire::rules() const {
     }
     r.keep_xp = keep_xp.value_or(false);
     return r;
+}
+
+void to_json(record::Writer& out, const HeroClass& v) {
+    out.write(static_cast<HeroClass::Value>(v));
+}
+
+bool from_json(record::Reader& in, HeroClass& v) {
+    HeroClass::Value value{};
+    if (!in.read(value)) return false;
+    v = value;
+    return true;
+}
+
+namespace {
+
+bool written_when_on(const bool& on, const record::WriteOptions&) {
+    return !on;
+}
+
+bool keep_xp_when_on(const std::optional<bool>& on, const record::WriteOptions&) {
+    return !on.value_or(false);
+}
+
+constexpr auto RULES_WIRE = record::table<RulesWire>(
+    "RulesWire", record::key("simultaneous_bonuses", &RulesWire::simultaneous_bonuses).or_default(),
+    record::key("two_potions", &RulesWire::two_potions).or_default(),
+    record::key("six_cells", &RulesWire::six_cells).or_default(),
+    record::key("unlimited_items", &RulesWire::unlimited_items).or_default(),
+    record::key("free_units", &RulesWire::free_units).or_default(),
+    record::key("auto_promotion", &RulesWire::auto_promotion).or_default(),
+    record::key("undying_units", &RulesWire::undying_units).or_default(),
+    record::key("fast_ai", &RulesWire::fast_ai).or_default(),
+    record::key("bless_once", &RulesWire::bless_once).or_default(),
+    record::key("undead_poison_immune", &RulesWire::undead_poison_immune).or_default(),
+    record::key("unlimited_spells", &RulesWire::unlimited_spells).or_default(),
+    record::key("merchant_item", &RulesWire::merchant_item).or_default(),
+    record::key("rear_service_flat", &RulesWire::rear_service_flat).or_default(),
+    record::key("building_store", &RulesWire::building_store).or_default(),
+    record::key("death_curse_counter", &RulesWire::death_curse_counter).or_default(),
+    record::key("no_corpse_garrison", &RulesWire::no_corpse_garrison)
+        .or_default()
+        .omit_if(written_when_on),
+    record::key("strict_initiative", &RulesWire::strict_initiative)
+        .or_default()
+        .omit_if(written_when_on),
+    record::key("arrange_new_units", &RulesWire::arrange_new_units)
+        .or_default()
+        .omit_if(written_when_on),
+    record::key("keep_xp", &RulesWire::keep_xp).or_default().omit_if(keep_xp_when_on),
+    record::key("inherited", &RulesWire::inherited).or_default().omit_empty(),
+    record::key("multiple_rings", &RulesWire::multiple_rings).or_default().read_only(),
+    record::key("multiple_amulets", &RulesWire::multiple_amulets).or_default().read_only(),
+    record::key("multiple_weapons", &RulesWire::multiple_weapons).or_default().read_only(),
+    record::key("allow_duplicate_items", &RulesWire::allow_duplicate_items)
+        .or_default()
+        .read_only(),
+    record::key("no_duplicate_items", &RulesWire::no_duplicate_items).or_default().read_only());
+
+}  // namespace
+
+void to_json(record::Writer& out, const RulesWire& v) {
+    RULES_WIRE.write(out, v);
+}
+
+bool from_json(record::Reader& in, RulesWire& v) {
+    return RULES_WIRE.read(in, v);
+}
+
+void to_json(record::Writer& out, const ExperimentalRules& v) {
+    RULES_WIRE.write(out, RulesWire::from(v));
+}
+
+bool from_json(record::Reader& in, ExperimentalRules& v) {
+    RulesWire wire;
+    if (!RULES_WIRE.read(in, wire)) return false;
+    v = wire.rules();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

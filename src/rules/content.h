@@ -20,6 +20,8 @@
 #include "ka/data/items.h"
 #include "ka/data/spells.h"
 #include "ka/data/units.h"
+#include "record/fwd.h"
+#include "record/names.h"
 
 namespace ka::install {
 struct KaInstall;
@@ -68,8 +70,18 @@ class HeroClass {
     Value value_ = Knight;
 };
 
+constexpr auto record_names(const HeroClass::Value*) {
+    return record::names("HeroClass", "Knight", "Archmage", "Ranger");
+}
+// Saved as its name.
+void to_json(record::Writer& out, const HeroClass& v);
+bool from_json(record::Reader& in, HeroClass& v);
+
 // How a squad unit is paid; saved by name.
 enum class WageKind : std::uint8_t { Leader, Recruit, Mercenary, Event };
+constexpr auto record_names(const WageKind*) {
+    return record::names("WageKind", "Leader", "Recruit", "Mercenary", "Event");
+}
 // "Leader", "Recruit", "Mercenary", "Event".
 std::string_view to_string(WageKind k);
 std::optional<WageKind> wage_kind_from_string(std::string_view name);
@@ -200,6 +212,14 @@ struct RulesWire {
 
     friend bool operator==(const RulesWire&, const RulesWire&) = default;
 };
+
+// The saved form in its fixed key order, compact; absent keys and null read
+// as given above, unknown keys are skipped, a repeated one fails.
+void to_json(record::Writer& out, const RulesWire& v);
+bool from_json(record::Reader& in, RulesWire& v);
+// A set is always saved through its saved form.
+void to_json(record::Writer& out, const ExperimentalRules& v);
+bool from_json(record::Reader& in, ExperimentalRules& v);
 
 // ---------------------------------------------------------------------------
 // Content

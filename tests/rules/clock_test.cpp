@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "record/record.h"
 
 namespace {
 
@@ -74,6 +75,45 @@ TEST(Clock, RussianLabels) {
     EXPECT_EQ(duration_label(300), "5 ч");
     EXPECT_EQ(duration_label(3000), "2 дн. 2 ч");
     EXPECT_EQ(duration_label(2880), "2 дн.");
+}
+
+TEST(Clock, SavedForm) {
+    EXPECT_EQ(record::to_text(Clock{1440.5}), R"({"minutes":1440.5})");
+    EXPECT_EQ(record::to_text(Clock{720}), R"({"minutes":720.0})");
+    const std::vector<std::pair<const char*, double>> reads = {
+        {R"({"minutes": 1440.5})", 1440.5},
+        {R"({"minutes": 720, "hours": 12})", 720},
+        {"[720]", 720},
+        {R"({"minutes": null})", 0},
+        {"[null]", 0},
+        {R"({"minutes": -3e2})", -300},
+    };
+    for (const auto& [text, minutes] : reads) {
+        const auto c = record::from_text<Clock>(text);
+        ASSERT_TRUE(c) << text << ": " << record::message(c.error());
+        EXPECT_EQ(c->minutes, minutes) << text;
+    }
+    const std::vector<std::pair<const char*, const char*>> fails = {
+        {R"({"hours": 1})", "missing field `minutes`"},
+        {R"({"minutes": 1, "minutes": 2})", "duplicate field `minutes`"},
+        {"[]", "invalid length 0, expected struct Clock with 1 element"},
+        {"[1, 2]", "trailing characters"},
+        {"720", "expected struct Clock"},
+        {R"({"minutes": "720"})", "invalid type: string"},
+    };
+    for (const auto& [text, want] : fails) {
+        const auto c = record::from_text<Clock>(text);
+        ASSERT_FALSE(c) << text;
+        EXPECT_NE(record::message(c.error()).find(want), std::string::npos)
+            << text << " gave " << record::message(c.error());
+    }
+    // A clock that can only be written as null still reads back.
+    for (double odd :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        const auto c = record::from_text<Clock>(record::to_text(Clock{odd}));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->minutes, 0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "record/record.h"
 #include "rules/content.h"
 
 namespace {
@@ -208,6 +209,125 @@ TEST(RulesWire, WritingAndReadingBack) {
     all.inherited = ALL_INHERITED;
     EXPECT_EQ(RulesWire::from(all).rules(), all);
     EXPECT_EQ(RulesWire::from(all).keep_xp, true);
+}
+
+// --- The saved text ------------------------------------------------------------
+
+const std::string ALL_OFF =
+    R"({"simultaneous_bonuses":false,"two_potions":false,"six_cells":false,)"
+    R"("unlimited_items":false,"free_units":false,"auto_promotion":false,)"
+    R"("undying_units":false,"fast_ai":false,"bless_once":false,"undead_poison_immune":false,)"
+    R"("unlimited_spells":false,"merchant_item":false,"rear_service_flat":false,)"
+    R"("building_store":false,"death_curse_counter":false})";
+
+std::string error_of(std::string_view text) {
+    const auto r = record::from_text<ExperimentalRules>(text);
+    return r ? "(read)" : record::message(r.error());
+}
+
+TEST(RulesText, AllOffByteForByte) {
+    EXPECT_EQ(record::to_text(ExperimentalRules{}), ALL_OFF);
+    EXPECT_EQ(record::to_text(RulesWire::from(ExperimentalRules{})), ALL_OFF);
+}
+
+TEST(RulesText, OptionalKeysAndOrder) {
+    ExperimentalRules r;
+    r.keep_xp = true;
+    r.arrange_new_units = true;
+    r.no_corpse_garrison = true;
+    r.inherited = 32 | 1;
+    r.building_store = true;
+    EXPECT_EQ(record::to_text(r),
+              R"({"simultaneous_bonuses":false,"two_potions":false,"six_cells":false,)"
+              R"("unlimited_items":false,"free_units":false,"auto_promotion":false,)"
+              R"("undying_units":false,"fast_ai":false,"bless_once":false,)"
+              R"("undead_poison_immune":false,"unlimited_spells":false,"merchant_item":false,)"
+              R"("rear_service_flat":false,"building_store":true,"death_curse_counter":false,)"
+              R"("no_corpse_garrison":true,"arrange_new_units":true,"keep_xp":true,)"
+              R"("inherited":["bless_once","building_store"]})");
+}
+
+TEST(RulesText, Reading) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> on;
+        std::uint32_t inherited;
+    };
+    const std::vector<std::string> five = {"undead_poison_immune", "unlimited_spells",
+                                           "merchant_item", "rear_service_flat", "building_store"};
+    const std::vector<Case> cases = {
+        {"{}", SIX, ALL_INHERITED},
+        {"[]", SIX, ALL_INHERITED},
+        {" { \"Fast_AI\" : true , \"x\": {\"y\": [1, null]}, \"x\": 2 } ", SIX, ALL_INHERITED},
+        {R"({"bless_once":false})", five, ALL_INHERITED - 1},
+        {R"({"bless_once":null})", SIX, ALL_INHERITED},
+        {R"({"bless_once":false,"inherited":["bless_once"]})", five, ALL_INHERITED},
+        {R"({"multiple_amulets":true})",
+         [] {
+             auto v = SIX;
+             v.insert(v.end(), {"unlimited_items", "six_cells"});
+             return v;
+         }(),
+         ALL_INHERITED},
+        {R"({"keep_xp":null,"inherited":[]})", SIX, ALL_INHERITED},
+        {ALL_OFF.c_str(), {}, 0},
+        {"[true,false,null,false,false,false,false,true]",
+         [] {
+             std::vector<std::string> v = {"fast_ai"};
+             v.insert(v.end(), SIX.begin() + 0, SIX.end());
+             v.push_back("simultaneous_bonuses");
+             return v;
+         }(),
+         ALL_INHERITED},
+    };
+    for (const Case& k : cases) {
+        const auto r = record::from_text<ExperimentalRules>(k.text);
+        ASSERT_TRUE(r) << k.text << ": " << record::message(r.error());
+        EXPECT_EQ(on_keys(*r), k.on) << k.text;
+        EXPECT_EQ(r->inherited, k.inherited) << k.text;
+    }
+    // The same keys from a value tree.
+    const auto tree = record::parse(R"({"bless_once":false,"six_cells":true})");
+    ASSERT_TRUE(tree);
+    const auto from_tree = record::from_value<ExperimentalRules>(*tree);
+    ASSERT_TRUE(from_tree);
+    EXPECT_FALSE(from_tree->bless_once);
+    EXPECT_TRUE(from_tree->six_cells);
+    EXPECT_EQ(from_tree->inherited, ALL_INHERITED - 1);
+}
+
+TEST(RulesText, ReadingFails) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {R"({"fast_ai":true,"fast_ai":true})", "duplicate field `fast_ai`"},
+        {R"({"bless_once":null,"bless_once":null})", "duplicate field `bless_once`"},
+        {R"({"inherited":null})", "invalid type: null"},
+        {R"({"fast_ai":1})", "invalid type: integer `1`, expected a boolean"},
+        {R"({"two_potions":null})", "invalid type: null, expected a boolean"},
+        {R"("rules")", "invalid type: string \"rules\", expected struct RulesWire"},
+        {"[false,false,false,false,false,false,false,false,false,false,false,false,false,false,"
+         "false,false,false,false,false,[],false,false,false,false,false,false]",
+         "trailing characters"},
+        {"{", "EOF while parsing"},
+    };
+    for (const auto& [text, want] : cases) {
+        EXPECT_NE(error_of(text).find(want), std::string::npos)
+            << text << " gave " << error_of(text);
+    }
+}
+
+TEST(RulesText, WrittenSetsReadBack) {
+    const auto read = record::from_text<ExperimentalRules>(R"({"keep_xp":false})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(record::to_text(*read).find("keep_xp"), std::string::npos);
+
+    for (const auto& s : SWITCHES) {
+        ExperimentalRules one;
+        s.set(one, true);
+        one.inherited = s.inherited_bit;
+        const auto back = record::from_text<ExperimentalRules>(record::to_text(one));
+        ASSERT_TRUE(back) << s.key;
+        EXPECT_EQ(*back, one) << s.key;
+    }
 }
 
 }  // namespace
