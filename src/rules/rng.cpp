@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/num.h"
+#include "ka/kam.h"
 
 namespace rules::rng {
 
@@ -112,6 +113,27 @@ SaveLoad Rng::save_load_draws(std::int32_t width, std::span<const std::uint16_t>
     out.music = g.random(90000);
     out.rng = g;
     return out;
+}
+
+std::vector<std::uint16_t> plant_layer(std::int32_t width, std::int32_t height,
+                                       std::span<const ka::kam::Object> objects) {
+    // Only a map with cells gets a layer, so that its size follows the map's
+    // (at most some eleven times its cells) and a header cannot ask for more.
+    if (width < 1 || height < 1) return {};
+    const std::int64_t cells = std::int64_t{width} * height;
+    if (static_cast<std::uint64_t>(cells) > ka::kam::MAX_CELLS) return {};
+    const std::int64_t stride = std::int64_t{width} + 8;
+    const std::int64_t rows = std::int64_t{height} + 2;
+    const auto size = static_cast<std::size_t>(stride * rows);
+    std::vector<std::uint16_t> layer(size, 0);
+    for (const ka::kam::Object& o : objects) {
+        if (o.object_class >= 1 && o.object_class <= 8) continue;
+        const std::int64_t index = std::int64_t{o.y} * stride + o.x;
+        if (static_cast<std::uint64_t>(index) >= size) continue;
+        layer[static_cast<std::size_t>(index)] =
+            static_cast<std::uint16_t>(o.object_class * 256 + o.picture);
+    }
+    return layer;
 }
 
 }  // namespace rules::rng

@@ -12,6 +12,10 @@
 
 #include "local.h"
 
+namespace ka::kam {
+struct Object;
+}
+
 namespace rules::rng {
 
 namespace trace {
@@ -80,5 +84,13 @@ struct SaveLoad {
     Rng rng;
     std::int32_t music = 0;
 };
+
+// The plant layer of a map: (width + 8) × (height + 2) cells in row order,
+// kind × 256 + number where an object other than kinds 1 to 8 stands (the
+// later of two on one cell), else 0. Cell y × (width + 8) + x; an index past
+// the end is skipped. A map without cells, or with more than a map file may
+// have (ka::kam::MAX_CELLS), gets an empty layer.
+std::vector<std::uint16_t> plant_layer(std::int32_t width, std::int32_t height,
+                                       std::span<const ka::kam::Object> objects);
 
 }  // namespace rules::rng

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ka/kam.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -233,6 +235,64 @@ TEST(Rng, SaveLoadDraws) {
         EXPECT_EQ(Rng::map_load_idle_offsets(4, *k.layer, k.count), k.offsets);
         EXPECT_TRUE(trace::take().empty());
     }
+}
+
+TEST(PlantLayer, Cells) {
+    using ka::kam::Object;
+    const std::vector<Object> objects = {
+        {0, 0, 7, 9},    // a plant
+        {1, 0, 3, 1},    // kinds 1 to 8 never reach the layer
+        {2, 0, 3, 8},    //
+        {3, 0, 5, 0},    // kind 0 does
+        {4, 0, 1, 200},  // a negative kind, read as 200
+        {5, 0, 2, 10},   // a plant, then written over by a later object
+        {5, 0, 4, 12},   //
+        {11, 0, 6, 11},  // column width + 7: the row's extra cells
+        {12, 0, 6, 11},  // column width + 8: the next row's first cell
+        {0, 5, 6, 11},   // last row
+        {0, 6, 6, 11},   // past the end
+        {65535, 65535, 1, 9},
+    };
+    const auto layer = rules::rng::plant_layer(4, 4, objects);
+    ASSERT_EQ(layer.size(), 12u * 6u);
+    std::vector<std::uint16_t> want(72, 0);
+    want[0] = 9 * 256 + 7;
+    want[3] = 5;
+    want[4] = 200 * 256 + 1;
+    want[5] = 12 * 256 + 4;
+    want[11] = 11 * 256 + 6;
+    want[12] = 11 * 256 + 6;
+    want[60] = 11 * 256 + 6;
+    EXPECT_EQ(layer, want);
+
+    // A plant written over by a later non-plant is no plant.
+    const std::vector<Object> covered = {{2, 1, 0, 9}, {2, 1, 0, 13}};
+    Rng g{77};
+    EXPECT_FALSE(g.jitter(4, rules::rng::plant_layer(4, 4, covered), false));
+    EXPECT_EQ(g.state, 77u);
+}
+
+TEST(PlantLayer, MapsWithoutCellsHaveNone) {
+    const std::vector<ka::kam::Object> one = {{0, 0, 0, 9}};
+    const std::vector<std::pair<std::int32_t, std::int32_t>> sizes = {
+        {0, 4},        {4, 0},       {-8, 4},      {4, -2},
+        {-100, -100},  {I32_MAX, 0}, {0, I32_MAX}, {I32_MAX, I32_MAX},
+        {65536, 1025},
+    };
+    for (const auto& [w, h] : sizes) {
+        EXPECT_TRUE(rules::rng::plant_layer(w, h, one).empty()) << w << "x" << h;
+    }
+    EXPECT_EQ(rules::rng::plant_layer(1, 1, one).size(), 27u);
+}
+
+TEST(PlantLayer, LoadDraws) {
+    // The one-plant layer, built from a map's objects.
+    const std::vector<ka::kam::Object> objects = {{0, 0, 0, 9}, {3, 2, 0, 4}};
+    const auto layer = rules::rng::plant_layer(4, 4, objects);
+    const auto out = Rng::save_load_draws(4, layer, 2);
+    EXPECT_EQ(out.offsets, (std::vector<std::int32_t>{569, 2914}));
+    EXPECT_EQ(out.music, 26249);
+    EXPECT_EQ(out.rng.state, 1720300270u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "record/record.h"
 #include "rules/content.h"
 #include "rules/experience.h"
 #include "rules/units.h"
@@ -118,6 +119,26 @@ TEST(Wages, NamesOfKindsAndClasses) {
     EXPECT_EQ(HeroClass::of_unit(UnitId(0)), std::nullopt);
     EXPECT_EQ(HeroClass::of_unit(UnitId(4)), std::nullopt);
     EXPECT_EQ(HeroClass(HeroClass::Ranger).hero_unit(), UnitId(3));
+}
+
+TEST(Wages, SavedNames) {
+    EXPECT_EQ(record::to_text(WageKind::Mercenary), R"("Mercenary")");
+    EXPECT_EQ(record::from_text<WageKind>(R"("Event")"), WageKind::Event);
+    const auto bad = record::from_text<WageKind>(R"("Hired")");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(record::message(bad.error())
+                  .find("unknown variant `Hired`, expected one of `Leader`, `Recruit`, "
+                        "`Mercenary`, `Event`"),
+              std::string::npos)
+        << record::message(bad.error());
+
+    EXPECT_EQ(record::to_text(HeroClass(HeroClass::Archmage)), R"("Archmage")");
+    const auto ranger = record::from_text<HeroClass>(R"("Ranger")");
+    ASSERT_TRUE(ranger);
+    EXPECT_EQ(*ranger, HeroClass::Ranger);
+    for (const char* text : {R"("knight")", "1", "null"}) {
+        EXPECT_FALSE(record::from_text<HeroClass>(text)) << text;
+    }
 }
 
 // --- Experience steps ----------------------------------------------------------
