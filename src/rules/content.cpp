@@ -446,6 +446,11 @@ void Content::CostCache::insert(std::uint64_t key, std::int32_t value) const {
     map_.insert_or_assign(key, value);
 }
 
+void Content::CostCache::clear() const {
+    const std::lock_guard lock(mutex_);
+    map_.clear();
+}
+
 std::size_t Content::CostCache::size() const {
     const std::lock_guard lock(mutex_);
     return map_.size();

@@ -309,10 +309,14 @@ class Content {
       public:
         CostCache() = default;
         CostCache(const CostCache&) {}
-        CostCache& operator=(const CostCache&) { return *this; }
+        CostCache& operator=(const CostCache&) {
+            clear();
+            return *this;
+        }
         std::optional<std::int32_t> find(std::uint64_t key) const;
         void insert(std::uint64_t key, std::int32_t value) const;
         std::size_t size() const;
+        void clear() const;
 
       private:
         mutable std::mutex mutex_;

@@ -180,6 +180,14 @@ TEST(Content, EveryCopyStartsWithAnEmptyCostCache) {
     EXPECT_EQ(ContentProbe::cached(c.with_experimental({})), 0u);
     EXPECT_EQ(ContentProbe::cached(c.with_package({}, {})), 0u);
     EXPECT_EQ(copy.tactical_cost(UnitId(1), 1), cost);
+
+    // Assigning another content drops what was cached for the old one.
+    Content reused = c;
+    reused.tactical_cost(UnitId(1), 1);
+    u.hits = 100;
+    reused = content_of({u});
+    EXPECT_EQ(ContentProbe::cached(reused), 0u);
+    EXPECT_GT(reused.tactical_cost(UnitId(1), 1), cost);
 }
 
 // --- Install content ---------------------------------------------------------
