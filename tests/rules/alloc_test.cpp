@@ -1,5 +1,6 @@
 // Battle searches build stats and weigh fighters at every step: neither may
-// allocate. This program counts the allocations of the thread that asks.
+// allocate. This program counts the allocations of the thread that asks
+// (the plain and nothrow forms; aligned ones keep the library's own).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,6 +37,20 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
