@@ -133,7 +133,8 @@ double constant_sum(double m, std::uint64_t k) {
         --left;
         if (left == 0) break;
         const double limit = limit_of(s);
-        if (s + m >= limit) continue;  // exact comparison of whole numbers
+        // The rounded sum reaches the limit whenever the exact one does.
+        if (s + m >= limit) continue;
         s = s + m;
         --left;
         if (left == 0) break;
