@@ -146,7 +146,7 @@ class Geometry {
 void push_bucket(FloodScratch& s, std::uint32_t value, std::uint32_t node) {
     auto& bucket = s.value_buckets[value];
     if (bucket.empty()) s.touched.push_back(value);
-    bucket.push_back({s.frontier.nodes[node].key, node});
+    bucket.push_back(node);
 }
 
 // Mode A: the target can be entered. Tiles of equal value are expanded in
@@ -158,7 +158,7 @@ void flood_ordered(const Geometry& geo, FloodScratch& s, std::uint16_t* dist,
         const std::uint32_t node = f.take(a.tile);
         if (!f.insert_after(node, f.nodes[Frontier::TAIL].prev)) f.relabel();
     }
-    // The nodes were taken in order from a fresh frontier: 2, 3, ...
+    // The start nodes stand in the list in start order.
     std::uint32_t lowest = 65535;
     std::uint32_t highest = 0;
     {
@@ -179,15 +179,14 @@ void flood_ordered(const Geometry& geo, FloodScratch& s, std::uint16_t* dist,
     for (std::uint32_t c = lowest; c <= highest && c < 65536; ++c) {
         auto& bucket = s.value_buckets[c];
         if (bucket.empty()) continue;
-        if (!std::is_sorted(
-                bucket.begin(), bucket.end(),
-                [](const BucketEntry& a, const BucketEntry& b) { return a.key < b.key; })) {
-            std::stable_sort(
-                bucket.begin(), bucket.end(),
-                [](const BucketEntry& a, const BucketEntry& b) { return a.key < b.key; });
+        const auto by_key = [&](std::uint32_t a, std::uint32_t b) {
+            return f.nodes[a].key < f.nodes[b].key;
+        };
+        if (!std::is_sorted(bucket.begin(), bucket.end(), by_key)) {
+            std::sort(bucket.begin(), bucket.end(), by_key);  // keys are unique
         }
         for (std::size_t i = 0; i < bucket.size(); ++i) {
-            const std::uint32_t node = bucket[i].node;
+            const std::uint32_t node = bucket[i];
             const std::uint32_t t = f.nodes[node].cell;
             if (dist[t] < c) {
                 f.remove(node);
@@ -222,13 +221,8 @@ void flood_ordered(const Geometry& geo, FloodScratch& s, std::uint16_t* dist,
                 fresh_node[j] = nn;
                 after = nn;
             }
-            if (!fits) {
-                f.relabel();
-                for (std::uint32_t b : s.touched) {
-                    if (b == c) continue;
-                    for (BucketEntry& e : s.value_buckets[b]) e.key = f.nodes[e.node].key;
-                }
-            }
+            // Renumbering keeps the list order, so the buckets need no change.
+            if (!fits) f.relabel();
             for (std::uint32_t j = 0; j < fresh; ++j) {
                 push_bucket(s, fresh_value[j], fresh_node[j]);
                 highest = std::max(highest, fresh_value[j]);

@@ -65,11 +65,6 @@ class Frontier {
     std::uint32_t relabels = 0;
 };
 
-struct BucketEntry {
-    std::uint64_t key;  // the node's key when stored (refreshed after a renumbering)
-    std::uint32_t node;
-};
-
 struct HeapEntry {
     std::uint32_t value;
     std::uint32_t tile;
@@ -88,7 +83,9 @@ struct FloodScratch {
     std::vector<HeapEntry> heap;            // the distance queue of the reachability mode
     std::vector<HeapEntry> accepted;        // the accepted starts as (value, tile)
     Frontier frontier;                      // the order of the tiles waiting to be expanded
-    std::vector<std::vector<BucketEntry>> value_buckets;  // indexed by distance value
+    // Frontier nodes waiting to be expanded, by distance value. A bucket is
+    // expanded in frontier order: by the nodes' keys when it is taken.
+    std::vector<std::vector<std::uint32_t>> value_buckets;
     std::vector<std::uint32_t> touched;     // buckets that became non-empty this flood
     std::vector<std::uint16_t> step_costs;  // combined tile costs of this flood
     std::uint32_t stamp = 0;
