@@ -94,7 +94,7 @@ TEST(FloodScratch, RepeatedFloodsAllocateOnlyTheirResult) {
     }
     EXPECT_EQ(scratch.frontier.nodes.capacity(), nodes);
     EXPECT_EQ(scratch.start_mark.capacity(), marks);
-    EXPECT_EQ(scratch.value_buckets.size(), rules::map::FloodScratch::BUCKETS);
+    EXPECT_EQ(scratch.lane_of_step.size(), rules::map::FloodScratch::STEPS);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@ namespace rules::map {
 void Frontier::reset() {
     if (nodes.empty()) relabels = 0;
     nodes.resize(2);
-    nodes[HEAD] = Node{0, 0, HEAD, TAIL};
-    nodes[TAIL] = Node{std::numeric_limits<std::uint64_t>::max(), 0, HEAD, TAIL};
+    nodes[HEAD] = Node{0, 0, HEAD, TAIL, 0};
+    nodes[TAIL] = Node{std::numeric_limits<std::uint64_t>::max(), 0, HEAD, TAIL, 0};
     free.clear();
 }
 
-std::uint32_t Frontier::take(std::uint32_t cell) {
+std::uint32_t Frontier::take(std::uint32_t cell, std::uint32_t row) {
     std::uint32_t node;
     if (!free.empty()) {
         node = free.back();
@@ -28,6 +28,7 @@ std::uint32_t Frontier::take(std::uint32_t cell) {
         nodes.emplace_back();
     }
     nodes[node].cell = cell;
+    nodes[node].row = row;
     return node;
 }
 
@@ -50,24 +51,35 @@ void FloodScratch::begin(std::size_t tiles) {
     ++stamp;
     start_low.resize(tiles);
     step_costs.resize(tiles);
-    if (value_buckets.size() != BUCKETS) value_buckets.resize(BUCKETS);
+    if (lane_of_step.size() != STEPS) lane_of_step.assign(STEPS, 0);
+    if (lanes.empty()) lanes.emplace_back();
     frontier.reset();
     queue.clear();
     heap.clear();
     accepted.clear();
-    touched.clear();
 }
 
 namespace {
 
-// Marks a scratch as taken for the length of one flood.
+// Marks a scratch as taken for the length of one flood, and leaves its lanes
+// empty afterwards.
 class Taken {
   public:
     explicit Taken(FloodScratch& s) : s_(s) {
         base::check(!s.busy, "a flood started while another flood ran on the same thread");
         s.busy = true;
     }
-    ~Taken() { s_.busy = false; }
+    ~Taken() {
+        for (std::size_t i = 0; i < s_.lanes_used; ++i) {
+            Lane& lane = s_.lanes[i];
+            if (i != 0) s_.lane_of_step[lane.step] = 0;
+            lane.items.clear();
+            lane.head = 0;
+        }
+        s_.lanes_used = 0;
+        s_.lane_heap.clear();
+        s_.busy = false;
+    }
     Taken(const Taken&) = delete;
     Taken& operator=(const Taken&) = delete;
 
@@ -77,8 +89,9 @@ class Taken {
 
 // Neighbour visiting for the floods. The forward order is that of
 // TileMap::neighbour_indices (square: NW, N, NE, E, SE, S, SW, W; hex: W, E,
-// upper-left, upper-right, lower-left, lower-right); mode A visits it in
-// reverse. Interior tiles take a path without bounds checks, in the same order.
+// upper-left, upper-right, lower-left, lower-right); the ordered mode visits
+// it in reverse. Interior tiles take a path without bounds checks, in the
+// same order.
 struct Dir {
     std::int32_t dx;  // on hex maps, the column offset of an even row
     std::int32_t dy;
@@ -89,146 +102,237 @@ constexpr Dir SQUARE_DIRS[8] = {{-1, -1, 3}, {0, -1, 2}, {1, -1, 3}, {1, 0, 2},
                                 {1, 1, 3},   {0, 1, 2},  {-1, 1, 3}, {-1, 0, 2}};
 constexpr Dir HEX_DIRS[6] = {{-1, 0, 2}, {1, 0, 2}, {-1, -1, 2}, {0, -1, 2}, {-1, 1, 2}, {0, 1, 2}};
 
+template <bool Hex>
 class Geometry {
   public:
+    static constexpr std::size_t COUNT = Hex ? 6 : 8;
+
     explicit Geometry(const TileMap& map)
-        : w_(map.width), h_(map.height), hex_(map.grid.kind() == Grid::Hex) {
-        const std::size_t count = hex_ ? 6 : 8;
-        for (std::size_t k = 0; k < count; ++k) {
-            const Dir d = hex_ ? HEX_DIRS[k] : SQUARE_DIRS[k];
-            const std::int64_t even = d.dx + static_cast<std::int64_t>(d.dy) * w_;
-            const std::int64_t odd = even + (hex_ && d.dy != 0 ? 1 : 0);
+        : w_(static_cast<std::uint32_t>(map.width)), h_(static_cast<std::uint32_t>(map.height)) {
+        for (std::size_t k = 0; k < COUNT; ++k) {
+            const Dir d = dir(k);
+            const std::int64_t even = d.dx + static_cast<std::int64_t>(d.dy) * map.width;
+            const std::int64_t odd = even + (Hex && d.dy != 0 ? 1 : 0);
             even_[k] = static_cast<std::uint32_t>(even);  // wraps; added back with wrapping
             odd_[k] = static_cast<std::uint32_t>(odd);
-            mult_[k] = d.mult;
         }
-        count_ = count;
     }
 
-    // Calls f(neighbour, multiplier) for the neighbours of t inside the map,
-    // forward or reversed; stops early when f returns false. Returns false
-    // when stopped.
+    std::uint32_t width() const { return w_; }
+
+    // Calls f(neighbour, multiplier, row offset) for the neighbours of tile t
+    // at (x, y) inside the map, forward or reversed; stops early when f
+    // returns false. Returns false when stopped.
     template <bool Reverse, class F>
-    bool visit(std::uint32_t t, F&& f) const {
-        const std::uint32_t uw = static_cast<std::uint32_t>(w_);
-        const std::uint32_t y = t / uw;
-        const std::uint32_t x = t - y * uw;
-        const bool odd = hex_ && (y & 1u);
+    bool visit_at(std::uint32_t t, std::uint32_t x, std::uint32_t y, F&& f) const {
+        const bool odd = Hex && (y & 1u);
         const std::uint32_t* off = odd ? odd_ : even_;
-        if (x >= 1 && y >= 1 && x + 1 < uw && y + 1 < static_cast<std::uint32_t>(h_)) {
-            for (std::size_t i = 0; i < count_; ++i) {
-                const std::size_t k = Reverse ? count_ - 1 - i : i;
-                if (!f(t + off[k], mult_[k])) return false;
+        if (x >= 1 && y >= 1 && x + 1 < w_ && y + 1 < h_) {
+            for (std::size_t i = 0; i < COUNT; ++i) {
+                const std::size_t k = Reverse ? COUNT - 1 - i : i;
+                if (!f(t + off[k], dir(k).mult, dir(k).dy)) return false;
             }
             return true;
         }
-        for (std::size_t i = 0; i < count_; ++i) {
-            const std::size_t k = Reverse ? count_ - 1 - i : i;
-            const Dir d = hex_ ? HEX_DIRS[k] : SQUARE_DIRS[k];
-            const std::int64_t nx = static_cast<std::int64_t>(x) + d.dx + (odd && d.dy ? 1 : 0);
-            const std::int64_t ny = static_cast<std::int64_t>(y) + d.dy;
-            if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
-            if (!f(t + off[k], mult_[k])) return false;
+        for (std::size_t i = 0; i < COUNT; ++i) {
+            const std::size_t k = Reverse ? COUNT - 1 - i : i;
+            const Dir d = dir(k);
+            const std::int64_t nx = std::int64_t{x} + d.dx + (odd && d.dy ? 1 : 0);
+            const std::int64_t ny = std::int64_t{y} + d.dy;
+            if (nx < 0 || ny < 0 || nx >= std::int64_t{w_} || ny >= std::int64_t{h_}) continue;
+            if (!f(t + off[k], d.mult, d.dy)) return false;
         }
         return true;
     }
 
+    template <bool Reverse, class F>
+    bool visit(std::uint32_t t, F&& f) const {
+        const std::uint32_t y = t / w_;
+        return visit_at<Reverse>(t, t - y * w_, y, std::forward<F>(f));
+    }
+
   private:
-    std::int32_t w_;
-    std::int32_t h_;
-    bool hex_;
-    std::size_t count_ = 0;
-    std::uint32_t even_[8]{};
-    std::uint32_t odd_[8]{};
-    std::uint32_t mult_[8]{};
+    static constexpr Dir dir(std::size_t k) { return Hex ? HEX_DIRS[k] : SQUARE_DIRS[k]; }
+
+    std::uint32_t w_;
+    std::uint32_t h_;
+    std::uint32_t even_[COUNT]{};
+    std::uint32_t odd_[COUNT]{};
 };
 
-void push_bucket(FloodScratch& s, std::uint32_t value, std::uint32_t node) {
-    auto& bucket = s.value_buckets[value];
-    if (bucket.empty()) s.touched.push_back(value);
-    bucket.push_back(node);
-}
+// The lanes' queue: a binary heap of the non-empty lanes ordered by their
+// first entries, by value and then by frontier order.
+class Lanes {
+  public:
+    using Head = FloodScratch::LaneHead;
 
-// Mode A: the target can be entered. Tiles of equal value are expanded in
-// frontier order; the flood ends when the target is first improved.
-void flood_ordered(const Geometry& geo, FloodScratch& s, std::uint16_t* dist,
+    explicit Lanes(FloodScratch& s) : s_(s), nodes_(s.frontier.nodes) {}
+
+    bool empty() const { return s_.lane_heap.empty(); }
+
+    // Takes the smallest entry of all lanes.
+    Lane::Entry pop() {
+        auto& heap = s_.lane_heap;
+        Lane& lane = s_.lanes[heap[0].lane];
+        const Lane::Entry e = lane.items[lane.head++];
+        if (lane.empty()) {
+            lane.items.clear();
+            lane.head = 0;
+            heap[0] = heap.back();
+            heap.pop_back();
+            if (heap.empty()) return e;
+        } else {
+            const Lane::Entry& next = lane.items[lane.head];
+            heap[0].value = next.value;
+            heap[0].key = nodes_[next.node].key;
+        }
+        sift_down(0);
+        return e;
+    }
+
+    // Appends to the lane of a step size (the offered value less the value of
+    // the tile it was offered from).
+    void push(std::uint32_t step, std::uint32_t value, std::uint32_t node) {
+        std::uint32_t li = s_.lane_of_step[step];
+        if (li == 0) {
+            li = static_cast<std::uint32_t>(s_.lanes_used++);
+            if (s_.lanes.size() <= li) s_.lanes.emplace_back();
+            s_.lanes[li].step = step;
+            s_.lane_of_step[step] = li;
+        }
+        append(li, value, node);
+    }
+
+    void append(std::uint32_t li, std::uint32_t value, std::uint32_t node) {
+        Lane& lane = s_.lanes[li];
+        const bool was_empty = lane.empty();
+        lane.items.push_back({value, node});
+        if (was_empty) {
+            s_.lane_heap.push_back({nodes_[node].key, value, li});
+            sift_up(s_.lane_heap.size() - 1);
+        }
+    }
+
+    // After the frontier was renumbered: the order is unchanged, the keys new.
+    void refresh_keys() {
+        for (Head& h : s_.lane_heap) {
+            const Lane& lane = s_.lanes[h.lane];
+            h.key = nodes_[lane.items[lane.head].node].key;
+        }
+    }
+
+  private:
+    static bool before(const Head& a, const Head& b) {
+        return a.value != b.value ? a.value < b.value : a.key < b.key;
+    }
+    void sift_up(std::size_t i) {
+        auto& heap = s_.lane_heap;
+        const Head h = heap[i];
+        while (i > 0) {
+            const std::size_t parent = (i - 1) / 2;
+            if (!before(h, heap[parent])) break;
+            heap[i] = heap[parent];
+            i = parent;
+        }
+        heap[i] = h;
+    }
+    void sift_down(std::size_t i) {
+        auto& heap = s_.lane_heap;
+        const std::size_t n = heap.size();
+        const Head h = heap[i];
+        for (;;) {
+            const std::size_t l = 2 * i + 1;
+            if (l >= n) break;
+            std::size_t m = l;
+            if (l + 1 < n && before(heap[l + 1], heap[l])) m = l + 1;
+            if (!before(heap[m], h)) break;
+            heap[i] = heap[m];
+            i = m;
+        }
+        heap[i] = h;
+    }
+
+    FloodScratch& s_;
+    const std::vector<Frontier::Node>& nodes_;
+};
+
+// Mode A: the target can be entered. Tiles are expanded by value and, among
+// equal values, in frontier order; the flood ends when the target is first
+// improved.
+template <bool Hex>
+void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist,
                    std::uint32_t target) {
     Frontier& f = s.frontier;
+    Lanes lanes(s);
+    const std::uint32_t w = geo.width();
+
+    // Lane 0: the starts, by value and then in start order, which is their
+    // frontier order.
+    s.lanes_used = 1;
+    auto& first = s.lanes[0].items;
     for (const HeapEntry& a : s.accepted) {
-        const std::uint32_t node = f.take(a.tile);
+        const std::uint32_t node = f.take(a.tile, a.tile / w);
         if (!f.insert_after(node, f.nodes[Frontier::TAIL].prev)) f.relabel();
+        first.push_back({a.value, node});
     }
-    // The start nodes stand in the list in start order.
-    std::uint32_t lowest = 65535;
-    std::uint32_t highest = 0;
-    {
-        std::uint32_t node = f.nodes[Frontier::HEAD].next;
-        for (const HeapEntry& a : s.accepted) {
-            push_bucket(s, a.value, node);
-            lowest = std::min(lowest, a.value);
-            highest = std::max(highest, a.value);
-            node = f.nodes[node].next;
-        }
-    }
+    std::sort(first.begin(), first.end(), [&](const Lane::Entry& a, const Lane::Entry& b) {
+        return a.value != b.value ? a.value < b.value : f.nodes[a.node].key < f.nodes[b.node].key;
+    });
+    if (!first.empty()) s.lane_heap.push_back({f.nodes[first[0].node].key, first[0].value, 0});
 
     const std::uint16_t* step = s.step_costs.data();
-    std::uint32_t fresh_tile[8];
-    std::uint32_t fresh_value[8];
-    std::uint32_t fresh_node[8];
+    struct Fresh {
+        std::uint32_t tile, value, step, row, node;
+    };
+    Fresh fresh[8];
 
-    for (std::uint32_t c = lowest; c <= highest && c < 65536; ++c) {
-        auto& bucket = s.value_buckets[c];
-        if (bucket.empty()) continue;
-        const auto by_key = [&](std::uint32_t a, std::uint32_t b) {
-            return f.nodes[a].key < f.nodes[b].key;
-        };
-        if (!std::is_sorted(bucket.begin(), bucket.end(), by_key)) {
-            std::sort(bucket.begin(), bucket.end(), by_key);  // keys are unique
+    while (!lanes.empty()) {
+        const Lane::Entry e = lanes.pop();
+        const std::uint32_t c = e.value;
+        const std::uint32_t node = e.node;
+        const std::uint32_t t = f.nodes[node].cell;
+        if (dist[t] < c) {
+            f.remove(node);  // improved since it was queued
+            continue;
         }
-        for (std::size_t i = 0; i < bucket.size(); ++i) {
-            const std::uint32_t node = bucket[i];
-            const std::uint32_t t = f.nodes[node].cell;
-            if (dist[t] < c) {
-                f.remove(node);
-                continue;
-            }
-            std::uint32_t fresh = 0;
-            bool reached = false;
-            geo.visit<true>(t, [&](std::uint32_t n, std::uint32_t mult) {
+        const std::uint32_t row = f.nodes[node].row;
+        std::uint32_t count = 0;
+        bool reached = false;
+        geo.template visit_at<true>(
+            t, t - row * w, row, [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
                 const std::uint32_t sc = step[n];
                 if (sc == 0) return true;
-                const std::uint32_t v = c + mult * sc;
+                const std::uint32_t by = mult * sc;
+                const std::uint32_t v = c + by;
                 if (v >= dist[n]) return true;
                 dist[n] = static_cast<std::uint16_t>(v);
                 if (n == target) {
                     reached = true;
                     return false;
                 }
-                fresh_tile[fresh] = n;
-                fresh_value[fresh] = v;
-                ++fresh;
+                fresh[count++] = {n, v, by, static_cast<std::uint32_t>(std::int64_t{row} + dy), 0};
                 return true;
             });
-            if (reached) return;
+        if (reached) return;
 
-            const std::uint32_t p = f.nodes[node].prev;
-            f.remove(node);
-            bool fits = true;
-            std::uint32_t after = p;
-            for (std::uint32_t j = 0; j < fresh; ++j) {
-                const std::uint32_t nn = f.take(fresh_tile[j]);
-                fits &= f.insert_after(nn, after);
-                fresh_node[j] = nn;
-                after = nn;
-            }
-            // Renumbering keeps the list order, so the buckets need no change.
-            if (!fits) f.relabel();
-            for (std::uint32_t j = 0; j < fresh; ++j) {
-                push_bucket(s, fresh_value[j], fresh_node[j]);
-                highest = std::max(highest, fresh_value[j]);
-            }
+        // The children take the expanded node's place, in visiting order.
+        const std::uint32_t p = f.nodes[node].prev;
+        f.remove(node);
+        bool fits = true;
+        std::uint32_t after = p;
+        for (std::uint32_t j = 0; j < count; ++j) {
+            const std::uint32_t nn = f.take(fresh[j].tile, fresh[j].row);
+            fits &= f.insert_after(nn, after);
+            fresh[j].node = nn;
+            after = nn;
         }
-        bucket.clear();
+        if (!fits) {
+            f.relabel();
+            lanes.refresh_keys();
+        }
+        for (std::uint32_t j = 0; j < count; ++j) {
+            lanes.push(fresh[j].step, fresh[j].value, fresh[j].node);
+        }
     }
 }
 
@@ -239,7 +343,9 @@ bool heap_after(const HeapEntry& a, const HeapEntry& b) {
 // Mode B: the target cannot be entered. First find whether any start can
 // reach a tile next to it, then spread a plain distance queue until every
 // enterable neighbour of the target is settled.
-void flood_around(const Geometry& geo, FloodScratch& s, std::uint16_t* dist, std::uint32_t target) {
+template <bool Hex>
+void flood_around(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist,
+                  std::uint32_t target) {
     const std::uint32_t stamp = s.stamp;
     const std::uint16_t* step = s.step_costs.data();
 
@@ -247,7 +353,7 @@ void flood_around(const Geometry& geo, FloodScratch& s, std::uint16_t* dist, std
     s.seen_mark[target] = stamp;
     bool reachable = false;
     for (std::size_t head = 0; head < s.queue.size() && !reachable; ++head) {
-        geo.visit<false>(s.queue[head], [&](std::uint32_t n, std::uint32_t) {
+        geo.template visit<false>(s.queue[head], [&](std::uint32_t n, std::uint32_t, std::int32_t) {
             if (s.start_mark[n] == stamp) {
                 reachable = true;
                 return false;
@@ -263,7 +369,7 @@ void flood_around(const Geometry& geo, FloodScratch& s, std::uint16_t* dist, std
 
     std::uint32_t ring[8];
     std::size_t ring_size = 0;
-    geo.visit<false>(target, [&](std::uint32_t n, std::uint32_t) {
+    geo.template visit<false>(target, [&](std::uint32_t n, std::uint32_t, std::int32_t) {
         if (step[n] != 0) ring[ring_size++] = n;
         return true;
     });
@@ -279,7 +385,7 @@ void flood_around(const Geometry& geo, FloodScratch& s, std::uint16_t* dist, std
         for (std::size_t k = 0; k < ring_size; ++k) settled &= dist[ring[k]] <= d;
         if (settled) return;
         if (dist[e.tile] < d) continue;
-        geo.visit<false>(e.tile, [&](std::uint32_t n, std::uint32_t mult) {
+        geo.template visit<false>(e.tile, [&](std::uint32_t n, std::uint32_t mult, std::int32_t) {
             const std::uint32_t sc = step[n];
             if (sc == 0) return true;
             const std::uint32_t v = d + mult * sc;
@@ -290,6 +396,38 @@ void flood_around(const Geometry& geo, FloodScratch& s, std::uint16_t* dist, std
             }
             return true;
         });
+    }
+}
+
+template <bool Hex>
+void run_flood(const TileMap& map, FloodScratch& s, std::uint16_t* dist, std::uint32_t target) {
+    const Geometry<Hex> geo(map);
+    if (s.step_costs[target] != 0) {
+        flood_ordered(geo, s, dist, target);
+    } else {
+        flood_around(geo, s, dist, target);
+    }
+}
+
+template <bool Hex>
+Route descend_on(const TileMap& map, const std::uint16_t* dist, std::uint32_t t) {
+    Route route;
+    const Geometry<Hex> geo(map);
+    const std::uint32_t w = geo.width();
+    for (;;) {
+        std::uint32_t best = t;
+        std::uint16_t best_value = dist[t];
+        geo.template visit<false>(t, [&](std::uint32_t n, std::uint32_t, std::int32_t) {
+            const std::uint16_t v = dist[n];
+            if (v != 0 && v < best_value) {
+                best = n;
+                best_value = v;
+            }
+            return true;
+        });
+        if (best == t) return route;
+        route.push_back({static_cast<std::int32_t>(best % w), static_cast<std::int32_t>(best / w)});
+        t = best;
     }
 }
 
@@ -358,43 +496,22 @@ FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
         for (std::size_t i = 0; i < n; ++i) {
             s.step_costs[i] = static_cast<std::uint16_t>(std::uint32_t{costs[i]} * masks[i]);
         }
-        const Geometry geo(*this);
-        if (s.step_costs[target] != 0) {
-            flood_ordered(geo, s, dist, target);
+        if (grid.kind() == Grid::Hex) {
+            run_flood<true>(*this, s, dist, target);
         } else {
-            flood_around(geo, s, dist, target);
+            run_flood<false>(*this, s, dist, target);
         }
-        for (std::uint32_t b : s.touched) s.value_buckets[b].clear();
-        s.touched.clear();
     });
     return out;
 }
 
 Route TileMap::descend(const FloodField& field, std::int32_t x, std::int32_t y) const {
-    Route route;
-    if (!inside(x, y)) return route;
+    if (!inside(x, y)) return {};
     base::check(field.dist.size() == tile_count(), "flood field of another map");
-    std::uint32_t t = index_of(*this, x, y);
-    const std::uint16_t* dist = field.dist.data();
-    if (dist[t] == 0) return route;
-    const Geometry geo(*this);
-    const auto uw = static_cast<std::uint32_t>(width);
-    for (;;) {
-        std::uint32_t best = t;
-        std::uint16_t best_value = dist[t];
-        geo.visit<false>(t, [&](std::uint32_t n, std::uint32_t) {
-            const std::uint16_t w = dist[n];
-            if (w != 0 && w < best_value) {
-                best = n;
-                best_value = w;
-            }
-            return true;
-        });
-        if (best == t) return route;
-        route.push_back(
-            {static_cast<std::int32_t>(best % uw), static_cast<std::int32_t>(best / uw)});
-        t = best;
-    }
+    const std::uint32_t t = index_of(*this, x, y);
+    if (field.dist[t] == 0) return {};
+    return grid.kind() == Grid::Hex ? descend_on<true>(*this, field.dist.data(), t)
+                                    : descend_on<false>(*this, field.dist.data(), t);
 }
 
 std::optional<std::pair<Route, std::uint32_t>> TileMap::flood_route(

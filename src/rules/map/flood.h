@@ -29,12 +29,13 @@ class Frontier {
         std::uint32_t cell = 0;  // tile index
         std::uint32_t prev = 0;
         std::uint32_t next = 0;
+        std::uint32_t row = 0;  // the tile's row, kept to spare a division
     };
 
     // Back to head and tail only, with an empty free list.
     void reset();
-    // A node for `cell`, unlinked: the last removed one, else a new one.
-    std::uint32_t take(std::uint32_t cell);
+    // A node for `cell` in `row`, unlinked: the last removed one, else a new one.
+    std::uint32_t take(std::uint32_t cell, std::uint32_t row);
     // Links `node` right after `after` with the midpoint key of its new
     // neighbours; false when that key is not strictly between theirs.
     bool insert_after(std::uint32_t node, std::uint32_t after) {
@@ -65,13 +66,28 @@ class Frontier {
     std::uint32_t relabels = 0;
 };
 
+// Tiles waiting to be expanded that were offered their value with one step
+// size (multiplier x tile cost), in the order they were offered: by value,
+// then by frontier order, since the floods expand tiles in that order.
+struct Lane {
+    struct Entry {
+        std::uint32_t value;
+        std::uint32_t node;
+    };
+    std::vector<Entry> items;
+    std::size_t head = 0;
+    std::uint32_t step = 0;
+    bool empty() const { return head == items.size(); }
+};
+
 struct HeapEntry {
     std::uint32_t value;
     std::uint32_t tile;
 };
 
 struct FloodScratch {
-    static constexpr std::size_t BUCKETS = 65536;
+    // Step sizes run up to 3 x 65535.
+    static constexpr std::size_t STEPS = 3 * 65535 + 1;
 
     // Prepares for one flood over `tiles` tiles.
     void begin(std::size_t tiles);
@@ -83,10 +99,20 @@ struct FloodScratch {
     std::vector<HeapEntry> heap;            // the distance queue of the reachability mode
     std::vector<HeapEntry> accepted;        // the accepted starts as (value, tile)
     Frontier frontier;                      // the order of the tiles waiting to be expanded
-    // Frontier nodes waiting to be expanded, by distance value. A bucket is
-    // expanded in frontier order: by the nodes' keys when it is taken.
-    std::vector<std::vector<std::uint32_t>> value_buckets;
-    std::vector<std::uint32_t> touched;     // buckets that became non-empty this flood
+    // The queue of the ordered mode: lane 0 holds the starts, the others one
+    // step size each; the next tile comes from the lane whose first entry is
+    // smallest by (value, frontier order).
+    std::vector<Lane> lanes;
+    std::size_t lanes_used = 0;
+    std::vector<std::uint32_t> lane_of_step;  // lane number per step size, 0 = none yet
+    // The first entries of the non-empty lanes with their frontier keys,
+    // smallest on top.
+    struct LaneHead {
+        std::uint64_t key;
+        std::uint32_t value;
+        std::uint32_t lane;
+    };
+    std::vector<LaneHead> lane_heap;
     std::vector<std::uint16_t> step_costs;  // combined tile costs of this flood
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
