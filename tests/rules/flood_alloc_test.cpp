@@ -85,14 +85,14 @@ TEST(FloodScratch, RepeatedFloodsAllocateOnlyTheirResult) {
     };
     for (const Job& j : jobs) allocations_of(j);  // the scratch grows here
     const auto& scratch = rules::map::SCRATCH.slot();
-    const std::size_t nodes = scratch.frontier.nodes.capacity();
+    const std::size_t lanes = scratch.lanes.capacity();
     const std::size_t marks = scratch.start_mark.capacity();
     for (int round = 0; round < 3; ++round) {
         for (std::size_t k = 0; k < jobs.size(); ++k) {
             EXPECT_EQ(allocations_of(jobs[k]), 1u) << "job " << k << " round " << round;
         }
     }
-    EXPECT_EQ(scratch.frontier.nodes.capacity(), nodes);
+    EXPECT_EQ(scratch.lanes.capacity(), lanes);
     EXPECT_EQ(scratch.start_mark.capacity(), marks);
     EXPECT_EQ(scratch.lane_of_step.size(), rules::map::FloodScratch::STEPS);
 }

@@ -568,7 +568,6 @@ Job random_job(Lcg& r, std::int32_t max_side) {
 
 TEST(FloodModel, AgreesOnRandomMaps) {
     Lcg r{12345};
-    const std::uint32_t relabels_before = rules::map::SCRATCH.slot().frontier.relabels;
     for (int i = 0; i < 600; ++i) {
         const Job j = random_job(r, i < 500 ? 14 : 70);
         Model model{j.map, {}};
@@ -586,26 +585,33 @@ TEST(FloodModel, AgreesOnRandomMaps) {
         ASSERT_EQ(got.dist, want.dist) << "case " << i;
         ASSERT_EQ(got.sources, want.sources) << "case " << i;
     }
-    // The runs above renumbered the frontier keys along the way.
-    EXPECT_GT(rules::map::SCRATCH.slot().frontier.relabels, relabels_before);
 }
 
-TEST(FloodModel, DeepFloodsRenumberTheKeys) {
-    // Children take midpoint keys between their neighbours, so the gaps shrink
-    // with every generation; a flood across an open square map runs out of
-    // them on the way.
-    for (const Grid grid : {Grid::Square, Grid::Hex}) {
-        const TileMap map = grass(grid, 128, 128);
-        Layer l(128, 128);
-        Model model{map, {}};
-        const std::vector<FloodStart> starts{{0, 0, 0}};
-        const std::uint32_t before = rules::map::SCRATCH.slot().frontier.relabels;
-        const FloodField got = flood(map, l, starts, {127, 127});
-        EXPECT_EQ(got.dist, model.run(l.cost, l.mask, starts, {127, 127}).dist);
-        if (grid == Grid::Square) {
-            EXPECT_GT(rules::map::SCRATCH.slot().frontier.relabels, before);
+TEST(FloodModel, RenewedKeysKeepTheOrder) {
+    // Children split their parent's key interval, so floods across a whole
+    // map run out of key space and renew the keys on the way.
+    Lcg r{4242};
+    std::uint32_t renewed = 0;
+    for (int i = 0; i < 10; ++i) {
+        const Grid grid = i % 2 ? Grid::Hex : Grid::Square;
+        const auto side = std::int32_t(64 + r.next(24));
+        const TileMap map = grass(grid, side, side);
+        Layer l(side, side);
+        for (auto& c : l.cost) c = std::uint16_t(1 + r.next(4));
+        std::vector<FloodStart> starts;
+        for (std::uint32_t k = 0, n = 1 + r.next(60); k < n; ++k) {
+            starts.push_back(
+                {std::int32_t(r.next(std::uint32_t(side))), std::int32_t(r.next(3)), r.next(5)});
         }
+        const Tile target{side - 1 - std::int32_t(r.next(4)), side - 1};
+        Model model{map, {}};
+        const std::uint32_t before = rules::map::SCRATCH.slot().relabels;
+        EXPECT_EQ(flood(map, l, starts, target).dist,
+                  model.run(l.cost, l.mask, starts, target).dist)
+            << i;
+        renewed += rules::map::SCRATCH.slot().relabels - before;
     }
+    EXPECT_GE(renewed, 10u);
 }
 
 TEST(FloodThreads, FourThreadsGetIdenticalFields) {

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,6 +106,48 @@ void BM_PlainBfs(benchmark::State& state) {
     state.counters["tiles"] = static_cast<double>(reached);
 }
 BENCHMARK(BM_PlainBfs)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+
+// A second yardstick: the same costs as the flood in a plain bucket queue,
+// without the flood's order among tiles of equal value.
+void BM_PlainBucketQueue(benchmark::State& state) {
+    const auto side = static_cast<std::int32_t>(state.range(0));
+    const Terrain& t = terrain(side);
+    const std::int32_t w = t.map.width, h = t.map.height;
+    const std::int32_t dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+    const std::int32_t dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+    const std::uint32_t mult[8] = {3, 2, 3, 2, 3, 2, 3, 2};
+    std::vector<std::vector<std::uint32_t>> buckets(65536);
+    for (auto _ : state) {
+        std::vector<std::uint16_t> dist(t.map.tile_count(), 65535);
+        dist[0] = 1;
+        buckets[1].push_back(0);
+        std::uint32_t top = 1;
+        for (std::uint32_t c = 1; c <= top; ++c) {
+            auto& bucket = buckets[c];
+            for (std::size_t k = 0; k < bucket.size(); ++k) {
+                const std::uint32_t i = bucket[k];
+                if (dist[i] < c) continue;
+                const std::int32_t x = static_cast<std::int32_t>(i % std::uint32_t(w));
+                const std::int32_t y = static_cast<std::int32_t>(i / std::uint32_t(w));
+                for (int d = 0; d < 8; ++d) {
+                    const std::int32_t nx = x + dx[d], ny = y + dy[d];
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const std::uint32_t n = std::uint32_t(nx + ny * w);
+                    const std::uint32_t cost = t.map.costs[n];
+                    if (cost == 0) continue;
+                    const std::uint32_t v = c + mult[d] * cost;
+                    if (v >= dist[n]) continue;
+                    dist[n] = static_cast<std::uint16_t>(v);
+                    buckets[v].push_back(n);
+                    top = std::max(top, v);
+                }
+            }
+            bucket.clear();
+        }
+        benchmark::DoNotOptimize(dist.data());
+    }
+}
+BENCHMARK(BM_PlainBucketQueue)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // The demo world's map: 64 columns by 44 rows of hex tiles.
 const char* const DEMO_MAP =

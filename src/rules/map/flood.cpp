@@ -8,38 +8,7 @@
 
 namespace rules::map {
 
-// --- Frontier and scratch -------------------------------------------------
-
-void Frontier::reset() {
-    if (nodes.empty()) relabels = 0;
-    nodes.resize(2);
-    nodes[HEAD] = Node{0, 0, HEAD, TAIL, 0};
-    nodes[TAIL] = Node{std::numeric_limits<std::uint64_t>::max(), 0, HEAD, TAIL, 0};
-    free.clear();
-}
-
-std::uint32_t Frontier::take(std::uint32_t cell, std::uint32_t row) {
-    std::uint32_t node;
-    if (!free.empty()) {
-        node = free.back();
-        free.pop_back();
-    } else {
-        node = static_cast<std::uint32_t>(nodes.size());
-        nodes.emplace_back();
-    }
-    nodes[node].cell = cell;
-    nodes[node].row = row;
-    return node;
-}
-
-void Frontier::relabel() {
-    std::uint64_t key = 0;
-    for (std::uint32_t n = nodes[HEAD].next; n != TAIL; n = nodes[n].next) {
-        key += SPACING;
-        nodes[n].key = key;
-    }
-    ++relabels;
-}
+// --- Scratch -------------------------------------------------------------
 
 void FloodScratch::begin(std::size_t tiles) {
     if (stamp == std::numeric_limits<std::uint32_t>::max() || start_mark.size() != tiles ||
@@ -53,7 +22,6 @@ void FloodScratch::begin(std::size_t tiles) {
     step_costs.resize(tiles);
     if (lane_of_step.size() != STEPS) lane_of_step.assign(STEPS, 0);
     if (lanes.empty()) lanes.emplace_back();
-    frontier.reset();
     queue.clear();
     heap.clear();
     accepted.clear();
@@ -78,6 +46,7 @@ class Taken {
         }
         s_.lanes_used = 0;
         s_.lane_heap.clear();
+        s_.candidates.clear();
         s_.busy = false;
     }
     Taken(const Taken&) = delete;
@@ -160,39 +129,18 @@ class Geometry {
     std::uint32_t odd_[COUNT]{};
 };
 
-// The lanes' queue: a binary heap of the non-empty lanes ordered by their
-// first entries, by value and then by frontier order.
+constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
+
+// The lanes of the ordered mode.
 class Lanes {
   public:
     using Head = FloodScratch::LaneHead;
 
-    explicit Lanes(FloodScratch& s) : s_(s), nodes_(s.frontier.nodes) {}
-
-    bool empty() const { return s_.lane_heap.empty(); }
-
-    // Takes the smallest entry of all lanes.
-    Lane::Entry pop() {
-        auto& heap = s_.lane_heap;
-        Lane& lane = s_.lanes[heap[0].lane];
-        const Lane::Entry e = lane.items[lane.head++];
-        if (lane.empty()) {
-            lane.items.clear();
-            lane.head = 0;
-            heap[0] = heap.back();
-            heap.pop_back();
-            if (heap.empty()) return e;
-        } else {
-            const Lane::Entry& next = lane.items[lane.head];
-            heap[0].value = next.value;
-            heap[0].key = nodes_[next.node].key;
-        }
-        sift_down(0);
-        return e;
-    }
+    explicit Lanes(FloodScratch& s) : s_(s) {}
 
     // Appends to the lane of a step size (the offered value less the value of
     // the tile it was offered from).
-    void push(std::uint32_t step, std::uint32_t value, std::uint32_t node) {
+    void push(std::uint32_t step, const FrontierEntry& e) {
         std::uint32_t li = s_.lane_of_step[step];
         if (li == 0) {
             li = static_cast<std::uint32_t>(s_.lanes_used++);
@@ -200,60 +148,66 @@ class Lanes {
             s_.lanes[li].step = step;
             s_.lane_of_step[step] = li;
         }
-        append(li, value, node);
+        append(li, e);
     }
 
-    void append(std::uint32_t li, std::uint32_t value, std::uint32_t node) {
+    // An empty lane is tracked again once it gets an entry.
+    void append(std::uint32_t li, const FrontierEntry& e) {
         Lane& lane = s_.lanes[li];
-        const bool was_empty = lane.empty();
-        lane.items.push_back({value, node});
-        if (was_empty) {
-            s_.lane_heap.push_back({nodes_[node].key, value, li});
-            sift_up(s_.lane_heap.size() - 1);
-        }
+        if (lane.empty()) park(li, e.value);
+        lane.items.push_back(e);
     }
 
-    // After the frontier was renumbered: the order is unchanged, the keys new.
-    void refresh_keys() {
-        for (Head& h : s_.lane_heap) {
-            const Lane& lane = s_.lanes[h.lane];
-            h.key = nodes_[lane.items[lane.head].node].key;
+    // Puts a lane whose first entry has the given value on the heap.
+    void park(std::uint32_t li, std::uint32_t value) {
+        s_.lane_heap.push_back({value, li});
+        std::push_heap(s_.lane_heap.begin(), s_.lane_heap.end(), later);
+    }
+
+    // Moves the lanes whose first entry has the smallest value to the
+    // candidates; returns that value, or nothing when no lane waits.
+    bool next_value(std::uint32_t& value) {
+        auto& heap = s_.lane_heap;
+        if (heap.empty()) return false;
+        value = heap.front().value;
+        while (!heap.empty() && heap.front().value == value) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            s_.candidates.push_back(heap.back().lane);
+            heap.pop_back();
         }
+        return true;
+    }
+
+    // Gives every waiting tile (and `current`, taken out for expansion) a
+    // fresh, equal key interval in the same order.
+    void renew_keys(FrontierEntry& current) {
+        auto& order = s_.order;
+        order.clear();
+        order.push_back(&current);
+        for (std::size_t i = 0; i < s_.lanes_used; ++i) {
+            Lane& lane = s_.lanes[i];
+            for (std::size_t k = lane.head; k < lane.items.size(); ++k) {
+                order.push_back(&lane.items[k]);
+            }
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const FrontierEntry* a, const FrontierEntry* b) { return a->lo < b->lo; });
+        const std::uint64_t width = KEYS / order.size();
+        std::uint64_t lo = 0;
+        for (FrontierEntry* e : order) {
+            e->lo = lo;
+            e->hi = lo + width;
+            lo += width;
+        }
+        ++s_.relabels;
     }
 
   private:
-    static bool before(const Head& a, const Head& b) {
-        return a.value != b.value ? a.value < b.value : a.key < b.key;
-    }
-    void sift_up(std::size_t i) {
-        auto& heap = s_.lane_heap;
-        const Head h = heap[i];
-        while (i > 0) {
-            const std::size_t parent = (i - 1) / 2;
-            if (!before(h, heap[parent])) break;
-            heap[i] = heap[parent];
-            i = parent;
-        }
-        heap[i] = h;
-    }
-    void sift_down(std::size_t i) {
-        auto& heap = s_.lane_heap;
-        const std::size_t n = heap.size();
-        const Head h = heap[i];
-        for (;;) {
-            const std::size_t l = 2 * i + 1;
-            if (l >= n) break;
-            std::size_t m = l;
-            if (l + 1 < n && before(heap[l + 1], heap[l])) m = l + 1;
-            if (!before(heap[m], h)) break;
-            heap[i] = heap[m];
-            i = m;
-        }
-        heap[i] = h;
+    static bool later(const Head& a, const Head& b) {
+        return a.value != b.value ? a.value > b.value : a.lane > b.lane;
     }
 
     FloodScratch& s_;
-    const std::vector<Frontier::Node>& nodes_;
 };
 
 // Mode A: the target can be entered. Tiles are expanded by value and, among
@@ -262,76 +216,122 @@ class Lanes {
 template <bool Hex>
 void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist,
                    std::uint32_t target) {
-    Frontier& f = s.frontier;
     Lanes lanes(s);
     const std::uint32_t w = geo.width();
 
-    // Lane 0: the starts, by value and then in start order, which is their
-    // frontier order.
+    // Lane 0: the starts, by value and then in start order.
     s.lanes_used = 1;
-    auto& first = s.lanes[0].items;
-    for (const HeapEntry& a : s.accepted) {
-        const std::uint32_t node = f.take(a.tile, a.tile / w);
-        if (!f.insert_after(node, f.nodes[Frontier::TAIL].prev)) f.relabel();
-        first.push_back({a.value, node});
+    if (!s.accepted.empty()) {
+        auto& first = s.lanes[0].items;
+        const std::uint64_t width = KEYS / s.accepted.size();
+        std::uint64_t lo = 0;
+        for (const HeapEntry& a : s.accepted) {
+            first.push_back({lo, lo + width, a.value, a.tile, a.tile / w});
+            lo += width;
+        }
+        std::sort(first.begin(), first.end(), [](const FrontierEntry& a, const FrontierEntry& b) {
+            return a.value != b.value ? a.value < b.value : a.lo < b.lo;
+        });
+        lanes.park(0, first[0].value);
     }
-    std::sort(first.begin(), first.end(), [&](const Lane::Entry& a, const Lane::Entry& b) {
-        return a.value != b.value ? a.value < b.value : f.nodes[a.node].key < f.nodes[b.node].key;
-    });
-    if (!first.empty()) s.lane_heap.push_back({f.nodes[first[0].node].key, first[0].value, 0});
 
     const std::uint16_t* step = s.step_costs.data();
     struct Fresh {
-        std::uint32_t tile, value, step, row, node;
+        std::uint32_t tile, value, step, row;
     };
     Fresh fresh[8];
+    auto& cand = s.candidates;
 
-    while (!lanes.empty()) {
-        const Lane::Entry e = lanes.pop();
-        const std::uint32_t c = e.value;
-        const std::uint32_t node = e.node;
-        const std::uint32_t t = f.nodes[node].cell;
-        if (dist[t] < c) {
-            f.remove(node);  // improved since it was queued
-            continue;
-        }
-        const std::uint32_t row = f.nodes[node].row;
-        std::uint32_t count = 0;
-        bool reached = false;
-        geo.template visit_at<true>(
-            t, t - row * w, row, [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
-                const std::uint32_t sc = step[n];
-                if (sc == 0) return true;
-                const std::uint32_t by = mult * sc;
-                const std::uint32_t v = c + by;
-                if (v >= dist[n]) return true;
-                dist[n] = static_cast<std::uint16_t>(v);
-                if (n == target) {
-                    reached = true;
-                    return false;
+    std::uint32_t c = 0;
+    while (lanes.next_value(c)) {
+        while (!cand.empty()) {
+            // The candidate lane with the frontmost first entry, and the
+            // frontmost first entry of the others: entries are taken from that
+            // lane while they come before it.
+            std::size_t best = 0;
+            std::uint64_t best_lo = s.lanes[cand[0]].items[s.lanes[cand[0]].head].lo;
+            std::uint64_t bound = KEYS;
+            for (std::size_t i = 1; i < cand.size(); ++i) {
+                const Lane& lane = s.lanes[cand[i]];
+                const std::uint64_t lo = lane.items[lane.head].lo;
+                if (lo < best_lo) {
+                    bound = best_lo;
+                    best_lo = lo;
+                    best = i;
+                } else if (lo < bound) {
+                    bound = lo;
                 }
-                fresh[count++] = {n, v, by, static_cast<std::uint32_t>(std::int64_t{row} + dy), 0};
-                return true;
-            });
-        if (reached) return;
+            }
+            const std::uint32_t li = cand[best];
+            const std::uint32_t renewals = s.relabels;
+            for (;;) {
+                Lane& lane = s.lanes[li];
+                FrontierEntry e = lane.items[lane.head++];
+                bool more = false;
+                if (lane.empty()) {
+                    lane.items.clear();
+                    lane.head = 0;
+                } else if (lane.items[lane.head].value != c) {
+                    lanes.park(li, lane.items[lane.head].value);
+                } else {
+                    more = true;
+                    if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
+                        // Drop the expanded entries, keeping the storage.
+                        lane.items.erase(
+                            lane.items.begin(),
+                            lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
+                        lane.head = 0;
+                    }
+                }
+                if (!more) {
+                    cand[best] = cand.back();
+                    cand.pop_back();
+                }
 
-        // The children take the expanded node's place, in visiting order.
-        const std::uint32_t p = f.nodes[node].prev;
-        f.remove(node);
-        bool fits = true;
-        std::uint32_t after = p;
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const std::uint32_t nn = f.take(fresh[j].tile, fresh[j].row);
-            fits &= f.insert_after(nn, after);
-            fresh[j].node = nn;
-            after = nn;
-        }
-        if (!fits) {
-            f.relabel();
-            lanes.refresh_keys();
-        }
-        for (std::uint32_t j = 0; j < count; ++j) {
-            lanes.push(fresh[j].step, fresh[j].value, fresh[j].node);
+                const std::uint32_t t = e.tile;
+                if (dist[t] >= c) {  // else improved since it was queued
+                    const std::uint32_t row = e.row;
+                    std::uint32_t count = 0;
+                    bool reached = false;
+                    geo.template visit_at<true>(
+                        t, t - row * w, row,
+                        [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
+                            const std::uint32_t sc = step[n];
+                            if (sc == 0) return true;
+                            const std::uint32_t by = mult * sc;
+                            const std::uint32_t v = c + by;
+                            if (v >= dist[n]) return true;
+                            dist[n] = static_cast<std::uint16_t>(v);
+                            if (n == target) {
+                                reached = true;
+                                return false;
+                            }
+                            fresh[count++] = {n, v, by,
+                                              static_cast<std::uint32_t>(std::int64_t{row} + dy)};
+                            return true;
+                        });
+                    if (reached) return;
+                    if (count != 0) {
+                        // The children split the expanded tile's interval, in
+                        // visiting order, into parts of a power of two.
+                        static constexpr std::uint8_t SHIFT[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+                        std::uint64_t part = (e.hi - e.lo) >> SHIFT[count];
+                        if (part == 0) {
+                            lanes.renew_keys(e);
+                            part = (e.hi - e.lo) >> SHIFT[count];
+                        }
+                        for (std::uint32_t j = 0; j < count; ++j) {
+                            const std::uint64_t lo = e.lo + j * part;
+                            const std::uint64_t hi = j + 1 == count ? e.hi : lo + part;
+                            lanes.push(fresh[j].step,
+                                       {lo, hi, fresh[j].value, fresh[j].tile, fresh[j].row});
+                        }
+                    }
+                }
+                if (!more || s.relabels != renewals) break;
+                const Lane& now = s.lanes[li];
+                if (now.items[now.head].lo >= bound) break;
+            }
         }
     }
 }
