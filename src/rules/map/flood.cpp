@@ -1,6 +1,7 @@
 #include "rules/map/flood.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "base/panic.h"
@@ -192,11 +193,12 @@ class Lanes {
         }
         std::sort(order.begin(), order.end(),
                   [](const FrontierEntry* a, const FrontierEntry* b) { return a->lo < b->lo; });
-        const std::uint64_t width = KEYS / order.size();
+        const std::uint64_t width = std::bit_floor(KEYS / order.size());
+        const auto shift = static_cast<std::uint8_t>(std::countr_zero(width));
         std::uint64_t lo = 0;
         for (FrontierEntry* e : order) {
             e->lo = lo;
-            e->hi = lo + width;
+            e->shift = shift;
             lo += width;
         }
         ++s_.relabels;
@@ -223,10 +225,11 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dis
     s.lanes_used = 1;
     if (!s.accepted.empty()) {
         auto& first = s.lanes[0].items;
-        const std::uint64_t width = KEYS / s.accepted.size();
+        const std::uint64_t width = std::bit_floor(KEYS / s.accepted.size());
+        const auto shift = static_cast<std::uint8_t>(std::countr_zero(width));
         std::uint64_t lo = 0;
         for (const HeapEntry& a : s.accepted) {
-            first.push_back({lo, lo + width, a.value, a.tile, a.tile / w});
+            first.push_back({lo, a.value, a.tile, a.tile / w, shift});
             lo += width;
         }
         std::sort(first.begin(), first.end(), [](const FrontierEntry& a, const FrontierEntry& b) {
@@ -313,18 +316,14 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dis
                     if (reached) return;
                     if (count != 0) {
                         // The children split the expanded tile's interval, in
-                        // visiting order, into parts of a power of two.
-                        static constexpr std::uint8_t SHIFT[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
-                        std::uint64_t part = (e.hi - e.lo) >> SHIFT[count];
-                        if (part == 0) {
-                            lanes.renew_keys(e);
-                            part = (e.hi - e.lo) >> SHIFT[count];
-                        }
+                        // visiting order, into equal parts of a power of two.
+                        static constexpr std::uint8_t SPLIT[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+                        if (e.shift < SPLIT[count]) lanes.renew_keys(e);
+                        const auto shift = static_cast<std::uint8_t>(e.shift - SPLIT[count]);
                         for (std::uint32_t j = 0; j < count; ++j) {
-                            const std::uint64_t lo = e.lo + j * part;
-                            const std::uint64_t hi = j + 1 == count ? e.hi : lo + part;
                             lanes.push(fresh[j].step,
-                                       {lo, hi, fresh[j].value, fresh[j].tile, fresh[j].row});
+                                       {e.lo + (std::uint64_t{j} << shift), fresh[j].value,
+                                        fresh[j].tile, fresh[j].row, shift});
                         }
                     }
                 }

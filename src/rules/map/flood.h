@@ -25,11 +25,11 @@ namespace rules::map {
 
 // A tile waiting to be expanded.
 struct FrontierEntry {
-    std::uint64_t lo;  // its key interval [lo, hi): lo orders the frontier
-    std::uint64_t hi;
+    std::uint64_t lo;     // its key interval [lo, lo + 2^shift): lo orders the frontier
     std::uint32_t value;  // the value it was offered
     std::uint32_t tile;
     std::uint32_t row;  // the tile's row, kept to spare a division
+    std::uint8_t shift;
 };
 
 // The waiting tiles that were offered their value with one step size
