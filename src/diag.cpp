@@ -1,82 +1,318 @@
 #include "diag.h"
 
-#include <fmt/format.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+
+#include "diag/format.h"
+#include "diag/state.h"
+#include "diag/text.h"
+#include "platform.h"
+
+extern char** environ;
 
 namespace diag {
+
+namespace fs = std::filesystem;
+
+namespace detail {
+
+std::atomic<int> LOG_FD{-1};
+
 namespace {
+std::atomic<std::int64_t> START{0};
+}  // namespace
 
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point start() {
-    static const Clock::time_point t = Clock::now();
-    return t;
+std::int64_t now_nanos() noexcept {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    // 0 marks an unset start, so a start can never be 0 itself.
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec + 1;
 }
 
-std::mutex LOG;
+std::int64_t start_nanos() {
+    std::int64_t t = START.load();
+    if (t != 0) return t;
+    std::int64_t now = now_nanos();
+    return START.compare_exchange_strong(t, now) ? now : t;
+}
+
+void write_all(int fd, const char* bytes, std::size_t len) noexcept {
+    while (len > 0) {
+        ssize_t n = ::write(fd, bytes, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        len -= static_cast<std::size_t>(n);
+    }
+}
+
+void quiet_enter() {
+    QUIET.slot() += 1;
+}
+
+void quiet_leave() {
+    QUIET.slot() -= 1;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::write_all;
+
+struct LogFile {
+    int fd = -1;
+};
+
+struct PathCache {
+    bool computed = false;
+    std::optional<fs::path> path;
+};
+
+std::mutex PATH_LOCK;
+PathCache PATH;
+std::mutex LOG_LOCK;
+LogFile LOG;
+std::mutex PLAY_LOCK;
+int PLAY_FD = -1;
+std::atomic<bool> PLAY_ON{false};
 std::atomic<bool> DEBUG{false};
 std::atomic<bool> FORCED_PROFILE{false};
 
+double seconds(std::chrono::nanoseconds d) {
+    auto whole = std::chrono::duration_cast<std::chrono::seconds>(d);
+    return static_cast<double>(whole.count()) + static_cast<double>((d - whole).count()) / 1e9;
+}
+
+fs::path sibling(const fs::path& log, const char* name) {
+    fs::path p = log;
+    p.replace_filename(name);
+    return p;
+}
+
+void make_folders(const fs::path& folder) {
+    fs::path so_far;
+    for (const fs::path& part : folder) {
+        so_far /= part;
+        if (part.empty() || part == "/") continue;
+        ::mkdir(so_far.c_str(), 0700);  // an existing folder or a failure: go on
+    }
+}
+
+std::optional<std::string> read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::optional<fs::path> profile_marker() {
+    auto app = ::platform::app_dir();
+    if (!app) return std::nullopt;
+    return *app / "profile";
+}
+
+std::string system_text() {
+    utsname u{};
+    if (::uname(&u) != 0) return "unknown";
+    return std::string(u.sysname) + " " + u.release + " (" + u.machine + ")";
+}
+
+std::vector<std::string> arguments() {
+    std::vector<std::string> args;
+    auto text = read_text("/proc/self/cmdline");
+    if (!text) return args;
+    std::size_t pos = 0;
+    while (pos < text->size()) {
+        std::size_t end = text->find('\0', pos);
+        if (end == std::string::npos) end = text->size();
+        args.push_back(text->substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return args;
+}
+
+std::vector<std::pair<std::string, std::string>> environment() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos) continue;
+        out.emplace_back(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+    }
+    return out;
+}
+
+std::optional<fs::path> current_folder() {
+    std::error_code ec;
+    fs::path p = fs::current_path(ec);
+    if (ec) return std::nullopt;
+    return p;
+}
+
+std::optional<fs::path> program_file() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return p;
+}
+
+void store_log(int fd) {
+    std::lock_guard lock(LOG_LOCK);
+    if (LOG.fd >= 0) ::close(LOG.fd);
+    LOG.fd = fd;
+    detail::LOG_FD.store(fd);
+}
+
 }  // namespace
 
-void init() {
-    (void)start();
+base::Result<int, std::error_code> create_log_file(const fs::path& path) {
+    make_folders(path.parent_path());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return base::err(std::error_code(errno, std::generic_category()));
+    return fd;
 }
 
 std::chrono::nanoseconds since_start() {
-    return Clock::now() - start();
+    std::int64_t start = detail::start_nanos();
+    return std::chrono::nanoseconds(detail::now_nanos() - start);
+}
+
+std::optional<fs::path> log_path() {
+    std::lock_guard lock(PATH_LOCK);
+    if (!PATH.computed) {
+        PATH.computed = true;
+        if (const char* env = std::getenv("MORVEK_LOG")) {
+            if (*env) PATH.path = fs::path(env);
+        } else if (auto app = ::platform::app_dir()) {
+            PATH.path = *app / "morvek.log";
+        }
+    }
+    return PATH.path;
+}
+
+void init() {
+    (void)detail::start_nanos();
+    PLAY_ON.store(true);
+    auto path = log_path();
+    int fd = -1;
+    if (path) {
+        std::error_code ec;
+        fs::rename(*path, sibling(*path, "morvek.previous.log"), ec);
+        if (auto made = create_log_file(*path)) fd = *made;
+    }
+    store_log(fd);
+    detail::install_crash_reports();
+    summary(path);
+    if (const char* test = std::getenv("MORVEK_CRASH_TEST")) detail::crash_test(test);
+}
+
+void reopen_log() {
+    auto path = log_path();
+    if (!path) return;
+    {
+        std::lock_guard lock(LOG_LOCK);
+        if (LOG.fd >= 0) return;
+    }
+    auto made = create_log_file(*path);
+    if (!made) return;
+    {
+        std::lock_guard lock(LOG_LOCK);
+        if (LOG.fd >= 0) {  // opened meanwhile
+            ::close(*made);
+            return;
+        }
+        LOG.fd = *made;
+        detail::LOG_FD.store(*made);
+    }
+    summary(path);
 }
 
 void log(std::string_view text) {
-    double secs = std::chrono::duration<double>(since_start()).count();
-    std::string buf;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t nl = text.find('\n', pos);
-        std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r' && nl != std::string_view::npos)
-            line.remove_suffix(1);
-        fmt::format_to(std::back_inserter(buf), "[{:8.3f}] {}\n", secs, line);
-        pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    }
+    std::string buf = format::log_lines(seconds(since_start()), text);
     if (buf.empty()) return;
-    std::lock_guard lock(LOG);
-    ssize_t ignored = ::write(STDERR_FILENO, buf.data(), buf.size());
-    (void)ignored;
+    std::lock_guard lock(LOG_LOCK);
+    if (LOG.fd >= 0) write_all(LOG.fd, buf);
+    write_all(STDERR_FILENO, buf);
 }
 
 void step(std::string_view name) {
-    log(fmt::format("-- {}", name));
+    log(std::string("-- ").append(name));
 }
 
-void play(std::string_view, std::string_view) {}
+void play(std::string_view clock_label, std::string_view text) {
+    if (!PLAY_ON.load()) return;
+    std::lock_guard lock(PLAY_LOCK);
+    if (PLAY_FD < 0) {
+        auto path = log_path();
+        if (!path) return;
+        make_folders(path->parent_path());
+        fs::path play_path = sibling(*path, "morvek-play.log");
+        std::error_code ec;
+        fs::rename(play_path, sibling(*path, "morvek-play.previous.log"), ec);
+        auto made = create_log_file(play_path);
+        if (!made) return;
+        PLAY_FD = *made;
+    }
+    write_all(PLAY_FD, format::play_lines(seconds(since_start()), clock_label, text));
+}
 
-std::optional<std::filesystem::path> log_path() {
-    return std::nullopt;
+void summary(const std::optional<fs::path>& path) {
+    format::SummaryInputs in;
+    in.system = system_text();
+    in.log_path = path;
+    in.program = program_file();
+    in.working_folder = current_folder();
+    in.arguments = arguments();
+    in.environment = environment();
+    log(format::summary_text(in));
 }
 
 bool debug_mode() {
     return DEBUG.load(std::memory_order_relaxed);
 }
+
 void set_debug(bool on) {
     DEBUG.store(on, std::memory_order_relaxed);
 }
+
 void set_forced_profile(bool on) {
     FORCED_PROFILE.store(on, std::memory_order_relaxed);
 }
+
 bool profiling() {
-    return debug_mode() || FORCED_PROFILE.load(std::memory_order_relaxed);
-}
-std::uint64_t slow_frame_ms() {
-    return 100;
+    static const bool ENV = [] {
+        if (std::getenv("MORVEK_PROFILE")) return true;
+        auto marker = profile_marker();
+        std::error_code ec;
+        return marker && fs::exists(*marker, ec);
+    }();
+    return debug_mode() || FORCED_PROFILE.load(std::memory_order_relaxed) || ENV;
 }
 
-void quiet(const std::function<void()>& f) {
-    f();
+std::uint64_t slow_frame_ms() {
+    static const unsigned __int128 MS = []() -> unsigned __int128 {
+        if (const char* env = std::getenv("MORVEK_PROFILE"))
+            if (auto v = format::threshold_from(env)) return *v;
+        if (auto marker = profile_marker())
+            if (auto text = read_text(*marker))
+                if (auto v = format::threshold_from(*text)) return *v;
+        return 100;
+    }();
+    return MS > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(MS);
 }
 
 }  // namespace diag

@@ -1,7 +1,10 @@
 #include "base/thread.h"
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/panic.h"
@@ -11,6 +14,42 @@ namespace {
 
 thread_local std::optional<std::string> NAME;
 thread_local bool MAIN = false;
+
+// A signal stack for the thread's life, so that a fault handler can still
+// run (and report) when the thread overflows its own stack. A thread that
+// already has one (a sanitizer's) keeps it.
+class SignalStack {
+  public:
+    SignalStack() {
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+        size_ = std::max<std::size_t>(SIGSTKSZ, 64 * 1024);
+        void* mem =
+            mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mem == MAP_FAILED) return;
+        stack_t ss{};
+        ss.ss_sp = mem;
+        ss.ss_size = size_;
+        if (sigaltstack(&ss, nullptr) != 0) {
+            munmap(mem, size_);
+            return;
+        }
+        mem_ = mem;
+    }
+    ~SignalStack() {
+        if (!mem_) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(mem_, size_);
+    }
+    SignalStack(const SignalStack&) = delete;
+    SignalStack& operator=(const SignalStack&) = delete;
+
+  private:
+    void* mem_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -73,6 +112,7 @@ Result<Thread, std::string> try_spawn(std::string name, std::function<void()> bo
     try {
         t.thread_ = std::thread(
             [shared = t.shared_, name = std::move(name), body = std::move(body)]() mutable {
+                SignalStack signal_stack;
                 NAME = name;
                 // The kernel keeps at most 15 bytes of a thread's name.
                 std::string shortname = name.substr(0, 15);

@@ -1,0 +1,19 @@
+// Small text rules shared by the environment switches.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace diag::text {
+
+bool valid_utf8(std::string_view s);
+
+// `s` without Unicode white space at either end; `s` must be valid UTF-8.
+std::string_view trim(std::string_view s);
+
+// The debug form of a text: in double quotes, with backslash, quote and
+// control characters escaped ("\n", "\t", "\u{1b}") and bytes that are not
+// UTF-8 written as "\xNN".
+std::string quoted(std::string_view s);
+
+}  // namespace diag::text

@@ -1,0 +1,37 @@
+// The "AIpf" container around a map payload: a bzip2 stream, or a run of
+// bzip2 chunks, optionally scrambled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/result.h"
+#include "ka/error.h"
+
+namespace ka::container {
+
+// A decompressed payload may grow to the larger of its declared size and this.
+inline constexpr std::uint64_t MIN_PAYLOAD_LIMIT = 256ull << 20;
+
+struct Decoded {
+    std::vector<std::uint8_t> payload;
+    std::uint16_t flags = 0;  // header byte 6 | byte 7 << 8
+    bool operator==(const Decoded&) const = default;
+};
+
+base::Result<Decoded, KaError> decode(std::span<const std::uint8_t> file);
+
+// Always the single-stream form, scrambled when the flags' high byte is 1.
+// Refuses what `decode` could not give back: a payload of 4 GiB or more, or a
+// scramble mode (high byte) other than 0 and 1.
+base::Result<std::vector<std::uint8_t>, KaError> encode(std::uint16_t flags,
+                                                        std::span<const std::uint8_t> payload);
+
+// Exactly one bzip2 stream from the start of `bytes`; bytes after its end mark
+// are ignored. Output beyond `limit` bytes fails.
+base::Result<std::vector<std::uint8_t>, KaError> bunzip(std::span<const std::uint8_t> bytes,
+                                                        std::uint64_t limit = MIN_PAYLOAD_LIMIT);
+
+}  // namespace ka::container
