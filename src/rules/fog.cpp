@@ -7,6 +7,8 @@
 
 #include "base/num.h"
 #include "base/panic.h"
+#include "ka/kam.h"
+#include "record/record.h"
 #include "rules/map.h"
 
 namespace rules::fog {
@@ -100,6 +102,34 @@ Fog for_scenario(const map::TileMap& map, std::span<const RevealPoint> points, b
         }
     }
     return fog;
+}
+
+Fog for_scenario(const map::TileMap& map, const ka::kam::Scenario* scenario, bool enabled) {
+    std::vector<RevealPoint> points;
+    if (scenario) {
+        for (const ka::kam::Point& p : scenario->points) {
+            points.push_back({p.x, p.y, p.radius, p.active});
+        }
+    }
+    return for_scenario(map, points, enabled);
+}
+
+namespace {
+
+constexpr auto FOG =
+    record::table<Fog>("Fog", record::key("w", &Fog::width), record::key("h", &Fog::height),
+                       record::key("enabled", &Fog::enabled), record::key("bits", &Fog::bits));
+
+}  // namespace
+
+void to_json(record::Writer& out, const Fog& fog) {
+    FOG.write(out, fog);
+}
+
+bool from_json(record::Reader& in, Fog& fog) {
+    if (!FOG.read(in, fog)) return false;
+    fog.generation = FogGeneration::fresh();
+    return true;
 }
 
 std::vector<Offset> build_stamp(std::size_t n) {

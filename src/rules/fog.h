@@ -7,6 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "record/fwd.h"
+
+namespace ka::kam {
+struct Scenario;
+}
 namespace rules::map {
 class TileMap;
 }
@@ -59,9 +64,17 @@ struct Fog {
     bool set(std::int32_t x, std::int32_t y);
 };
 
+// Saved as {"w":…,"h":…,"enabled":…,"bits":[…]} (also read as an array of
+// the four values); the generation is not saved, and a fog read back gets a
+// fresh one.
+void to_json(record::Writer& out, const Fog& fog);
+bool from_json(record::Reader& in, Fog& fog);
+
 // The fog of a new game on `map`: nothing explored, then (when enabled) the
 // points that reveal at the start, in order.
 Fog for_scenario(const map::TileMap& map, std::span<const RevealPoint> points, bool enabled);
+// The same with the reveal points of an older-game map (none without one).
+Fog for_scenario(const map::TileMap& map, const ka::kam::Scenario* scenario, bool enabled);
 
 struct Offset {
     std::int32_t dx = 0;

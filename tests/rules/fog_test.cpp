@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/panic.h"
+#include "ka/kam.h"
+#include "record/record.h"
 #include "rules/map.h"
 
 namespace {
@@ -226,6 +228,102 @@ TEST(FogScenario, PointsThatRevealAtTheStart) {
     EXPECT_EQ(off.bits, std::vector<std::uint64_t>(10, 0));
     EXPECT_FALSE(off.enabled);
     EXPECT_NE(off.generation, fog.generation);
+}
+
+TEST(FogScenario, RevealPointsOfAnOlderGameMap) {
+    const TileMap map = land(30, 30);
+    ka::kam::Scenario scenario;
+    auto point = [](std::uint16_t x, std::uint16_t y, std::uint8_t radius, std::uint8_t active) {
+        ka::kam::Point p;
+        p.x = x;
+        p.y = y;
+        p.radius = radius;
+        p.active = active;
+        return p;
+    };
+    scenario.points = {point(5, 5, 1, 1), point(20, 20, 3, 0), point(25, 5, 0, 1),
+                       point(10, 25, 2, 7)};
+    const Fog fog = rules::fog::for_scenario(map, &scenario, true);
+    EXPECT_EQ(explored_tiles(fog).size(), 9u + 21u);
+    EXPECT_TRUE(fog.explored(6, 6));
+    EXPECT_TRUE(fog.explored(10, 27));
+    EXPECT_FALSE(fog.explored(20, 20));
+    EXPECT_FALSE(fog.explored(25, 5));
+    EXPECT_TRUE(explored_tiles(rules::fog::for_scenario(map, nullptr, true)).empty());
+    EXPECT_TRUE(explored_tiles(rules::fog::for_scenario(map, &scenario, false)).size() == 900);
+}
+
+TEST(FogJson, WritesItsFourKeysInOrder) {
+    Fog fog = fresh(10, 7);
+    fog.mark(0, 0);
+    fog.mark(3, 6);
+    fog.bits[1] = 18446744073709551615ull;
+    EXPECT_EQ(record::to_text(fog),
+              R"({"w":10,"h":7,"enabled":true,"bits":[9223372036854775809,18446744073709551615]})");
+    EXPECT_EQ(record::to_text(fresh(0, 0, false)), R"({"w":0,"h":0,"enabled":false,"bits":[]})");
+}
+
+TEST(FogJson, Reading) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::int32_t w, h;
+        bool enabled;
+        std::vector<std::uint64_t> bits;
+    };
+    const Case cases[] = {
+        {"object", R"({"w":10,"h":7,"enabled":false,"bits":[5,1]})", 10, 7, false, {5, 1}},
+        {"keys in any order, unknown keys skipped",
+         R"({"bits":[18446744073709551615],"seen":3,"enabled":true,"h":2,"w":3})",
+         3,
+         2,
+         true,
+         {18446744073709551615ull}},
+        {"array form", R"([4,4,true,[65535]])", 4, 4, true, {65535}},
+        {"short bits list", R"({"w":10,"h":10,"enabled":true,"bits":[]})", 10, 10, true, {}},
+    };
+    for (const Case& c : cases) {
+        const auto got = record::from_text<Fog>(c.text);
+        ASSERT_TRUE(got) << c.what << ": " << record::message(got.error());
+        EXPECT_EQ(got->width, c.w) << c.what;
+        EXPECT_EQ(got->height, c.h) << c.what;
+        EXPECT_EQ(got->enabled, c.enabled) << c.what;
+        EXPECT_EQ(got->bits, c.bits) << c.what;
+        EXPECT_NE(got->generation.value, 0u) << c.what;
+    }
+}
+
+TEST(FogJson, ReadingErrors) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"w":10,"h":7,"bits":[0,0]})", "missing field `enabled`"},
+        {R"({"w":10,"w":10,"h":7,"enabled":true,"bits":[]})", "duplicate field `w`"},
+        {R"({"w":10,"h":7,"enabled":1,"bits":[]})", "invalid type"},
+        {R"({"w":10,"h":7,"enabled":true,"bits":[-1]})", "invalid"},
+        {R"({"w":10,"h":7,"enabled":true,"bits":[18446744073709551616]})", "invalid"},
+        {R"({"w":2147483648,"h":7,"enabled":true,"bits":[]})", "invalid"},
+        {R"([10,7,true])", "invalid length 3"},
+        {R"("fog")", "expected struct Fog"},
+    };
+    for (const Case& c : cases) {
+        const auto got = record::from_text<Fog>(c.text);
+        ASSERT_FALSE(got) << c.text;
+        EXPECT_NE(record::message(got.error()).find(c.error), std::string::npos)
+            << c.text << ": " << record::message(got.error());
+    }
+}
+
+TEST(FogJson, ReadBackWithAFreshGeneration) {
+    Fog fog = fresh(9, 9);
+    fog.reveal(4, 4, 2);
+    const auto back = record::from_text<Fog>(record::to_text(fog));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->bits, fog.bits);
+    EXPECT_EQ(explored_tiles(*back), explored_tiles(fog));
+    EXPECT_NE(back->generation, fog.generation);
 }
 
 }  // namespace
