@@ -21,15 +21,47 @@ thread_local bool COUNTING = false;
 thread_local std::size_t ALLOCATIONS = 0;
 }  // namespace
 
-void* operator new(std::size_t n) {
+// Every replaceable form but the aligned ones, so that each allocation and
+// its release go through malloc and free.
+namespace {
+void* allocate(std::size_t n) noexcept {
     if (COUNTING) ++ALLOCATIONS;
-    if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+    return std::malloc(n != 0 ? n : 1);
+}
+void* allocate_or_throw(std::size_t n) {
+    if (void* p = allocate(n)) return p;
     throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return allocate_or_throw(n);
+}
+void* operator new[](std::size_t n) {
+    return allocate_or_throw(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return allocate(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return allocate(n);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
 }
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
