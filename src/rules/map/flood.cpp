@@ -173,7 +173,9 @@ class Lanes {
         value = heap.front().value;
         while (!heap.empty() && heap.front().value == value) {
             std::pop_heap(heap.begin(), heap.end(), later);
-            s_.candidates.push_back(heap.back().lane);
+            const std::uint32_t li = heap.back().lane;
+            const Lane& lane = s_.lanes[li];
+            s_.candidates.push_back({lane.items[lane.head].lo, li});
             heap.pop_back();
         }
         return true;
@@ -200,6 +202,10 @@ class Lanes {
             e->lo = lo;
             e->shift = shift;
             lo += width;
+        }
+        for (auto& c : s_.candidates) {
+            const Lane& lane = s_.lanes[c.lane];
+            c.lo = lane.items[lane.head].lo;
         }
         ++s_.relabels;
     }
@@ -247,89 +253,67 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dis
 
     std::uint32_t c = 0;
     while (lanes.next_value(c)) {
+        // Candidates in frontier order of their first entries.
+        for (std::size_t i = 1; i < cand.size(); ++i) {
+            for (std::size_t k = i; k > 0 && cand[k].lo < cand[k - 1].lo; --k) {
+                std::swap(cand[k], cand[k - 1]);
+            }
+        }
         while (!cand.empty()) {
-            // The candidate lane with the frontmost first entry, and the
-            // frontmost first entry of the others: entries are taken from that
-            // lane while they come before it.
-            std::size_t best = 0;
-            std::uint64_t best_lo = s.lanes[cand[0]].items[s.lanes[cand[0]].head].lo;
-            std::uint64_t bound = KEYS;
-            for (std::size_t i = 1; i < cand.size(); ++i) {
-                const Lane& lane = s.lanes[cand[i]];
-                const std::uint64_t lo = lane.items[lane.head].lo;
-                if (lo < best_lo) {
-                    bound = best_lo;
-                    best_lo = lo;
-                    best = i;
-                } else if (lo < bound) {
-                    bound = lo;
+            const std::uint32_t li = cand[0].lane;
+            Lane& lane = s.lanes[li];
+            FrontierEntry e = lane.items[lane.head++];
+            if (lane.empty()) {
+                lane.items.clear();
+                lane.head = 0;
+                cand.erase(cand.begin());
+            } else if (lane.items[lane.head].value != c) {
+                lanes.park(li, lane.items[lane.head].value);
+                cand.erase(cand.begin());
+            } else {
+                if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
+                    // Drop the expanded entries, keeping the storage.
+                    lane.items.erase(lane.items.begin(),
+                                     lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
+                    lane.head = 0;
+                }
+                // The lane's next entry takes its place among the candidates.
+                cand[0].lo = lane.items[lane.head].lo;
+                for (std::size_t k = 0; k + 1 < cand.size() && cand[k + 1].lo < cand[k].lo; ++k) {
+                    std::swap(cand[k], cand[k + 1]);
                 }
             }
-            const std::uint32_t li = cand[best];
-            const std::uint32_t renewals = s.relabels;
-            for (;;) {
-                Lane& lane = s.lanes[li];
-                FrontierEntry e = lane.items[lane.head++];
-                bool more = false;
-                if (lane.empty()) {
-                    lane.items.clear();
-                    lane.head = 0;
-                } else if (lane.items[lane.head].value != c) {
-                    lanes.park(li, lane.items[lane.head].value);
-                } else {
-                    more = true;
-                    if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
-                        // Drop the expanded entries, keeping the storage.
-                        lane.items.erase(
-                            lane.items.begin(),
-                            lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
-                        lane.head = 0;
-                    }
-                }
-                if (!more) {
-                    cand[best] = cand.back();
-                    cand.pop_back();
-                }
 
-                const std::uint32_t t = e.tile;
-                if (dist[t] >= c) {  // else improved since it was queued
-                    const std::uint32_t row = e.row;
-                    std::uint32_t count = 0;
-                    bool reached = false;
-                    geo.template visit_at<true>(
-                        t, t - row * w, row,
-                        [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
-                            const std::uint32_t sc = step[n];
-                            if (sc == 0) return true;
-                            const std::uint32_t by = mult * sc;
-                            const std::uint32_t v = c + by;
-                            if (v >= dist[n]) return true;
-                            dist[n] = static_cast<std::uint16_t>(v);
-                            if (n == target) {
-                                reached = true;
-                                return false;
-                            }
-                            fresh[count++] = {n, v, by,
-                                              static_cast<std::uint32_t>(std::int64_t{row} + dy)};
-                            return true;
-                        });
-                    if (reached) return;
-                    if (count != 0) {
-                        // The children split the expanded tile's interval, in
-                        // visiting order, into equal parts of a power of two.
-                        static constexpr std::uint8_t SPLIT[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
-                        if (e.shift < SPLIT[count]) lanes.renew_keys(e);
-                        const auto shift = static_cast<std::uint8_t>(e.shift - SPLIT[count]);
-                        for (std::uint32_t j = 0; j < count; ++j) {
-                            lanes.push(fresh[j].step,
-                                       {e.lo + (std::uint64_t{j} << shift), fresh[j].value,
-                                        fresh[j].tile, fresh[j].row, shift});
-                        }
+            const std::uint32_t t = e.tile;
+            if (dist[t] < c) continue;  // improved since it was queued
+            const std::uint32_t row = e.row;
+            std::uint32_t count = 0;
+            bool reached = false;
+            geo.template visit_at<true>(
+                t, t - row * w, row, [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
+                    const std::uint32_t sc = step[n];
+                    if (sc == 0) return true;
+                    const std::uint32_t by = mult * sc;
+                    const std::uint32_t v = c + by;
+                    if (v >= dist[n]) return true;
+                    dist[n] = static_cast<std::uint16_t>(v);
+                    if (n == target) {
+                        reached = true;
+                        return false;
                     }
-                }
-                if (!more || s.relabels != renewals) break;
-                const Lane& now = s.lanes[li];
-                if (now.items[now.head].lo >= bound) break;
+                    fresh[count++] = {n, v, by, static_cast<std::uint32_t>(std::int64_t{row} + dy)};
+                    return true;
+                });
+            if (reached) return;
+            if (count == 0) continue;
+            // The children split the expanded tile's interval, in visiting
+            // order, into equal parts of a power of two.
+            static constexpr std::uint8_t SPLIT[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+            if (e.shift < SPLIT[count]) lanes.renew_keys(e);
+            const auto shift = static_cast<std::uint8_t>(e.shift - SPLIT[count]);
+            for (std::uint32_t j = 0; j < count; ++j) {
+                lanes.push(fresh[j].step, {e.lo + (std::uint64_t{j} << shift), fresh[j].value,
+                                           fresh[j].tile, fresh[j].row, shift});
             }
         }
     }

@@ -73,10 +73,16 @@ struct FloodScratch {
         std::uint32_t value;  // of the lane's first entry
         std::uint32_t lane;
     };
-    std::vector<LaneHead> lane_heap;        // the other non-empty lanes, smallest value on top
-    std::vector<std::uint32_t> candidates;  // lanes whose first entry has the current value
-    std::vector<FrontierEntry*> order;      // the waiting tiles while their keys are renewed
-    std::uint32_t relabels = 0;             // how many times the keys were renewed
+    std::vector<LaneHead> lane_heap;  // the other non-empty lanes, smallest value on top
+    struct Candidate {
+        std::uint64_t lo;  // of the lane's first entry
+        std::uint32_t lane;
+    };
+    // The lanes whose first entry has the current value, in frontier order of
+    // those entries.
+    std::vector<Candidate> candidates;
+    std::vector<FrontierEntry*> order;  // the waiting tiles while their keys are renewed
+    std::uint32_t relabels = 0;         // how many times the keys were renewed
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
