@@ -20,7 +20,8 @@
 
 namespace rules::map {
 
-// A borrowed callable, valid for the duration of the call it is passed to.
+// A borrowed lambda or function object, valid for the duration of the call it
+// is passed to.
 template <class Sig>
 class FnRef;
 

@@ -20,11 +20,13 @@ struct QueueEntry {
 };
 
 // The smallest f first, then the smaller g, then the smaller tile index.
-bool queue_after(const QueueEntry& a, const QueueEntry& b) {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.g != b.g) return a.g > b.g;
-    return a.tile > b.tile;
-}
+struct QueueAfter {
+    bool operator()(const QueueEntry& a, const QueueEntry& b) const {
+        if (a.f != b.f) return a.f > b.f;
+        if (a.g != b.g) return a.g > b.g;
+        return a.tile > b.tile;
+    }
+};
 
 // Per-tile best costs and predecessors, reused across searches on one
 // thread: a tile's entries count only when its mark holds the current stamp.
@@ -95,7 +97,7 @@ Route run(const TileMap& map, SearchScratch& s, Tile start, TileTest goal, std::
 
     std::size_t expansions = 0;
     while (!s.queue.empty()) {
-        std::pop_heap(s.queue.begin(), s.queue.end(), queue_after);
+        std::pop_heap(s.queue.begin(), s.queue.end(), QueueAfter{});
         const QueueEntry e = s.queue.back();
         s.queue.pop_back();
         if (e.g > s.best_of(e.tile)) continue;
@@ -122,7 +124,7 @@ Route run(const TileMap& map, SearchScratch& s, Tile start, TileTest goal, std::
             if (g >= s.best_of(ni)) continue;
             s.record(ni, g, e.tile);
             s.queue.push_back({clamp_u32(std::int64_t{g} + heuristic(c.x, c.y)), g, ni});
-            std::push_heap(s.queue.begin(), s.queue.end(), queue_after);
+            std::push_heap(s.queue.begin(), s.queue.end(), QueueAfter{});
         }
     }
     return {};
@@ -159,9 +161,12 @@ Route TileMap::path_where(std::int32_t start_x, std::int32_t start_y, std::int32
         [&](std::int32_t x, std::int32_t y) { return x == goal_x && y == goal_y; },
         Tile{goal_x, goal_y}, 3, limit,
         [&](std::int32_t, std::int32_t, std::int32_t tx, std::int32_t ty) {
-            const std::optional<std::uint16_t> c = cost(tx, ty);
-            if (!c || !test(tx, ty)) return Step{false, 0};
-            return Step{true, *c};
+            // The search asks only about tiles inside the map.
+            const std::uint16_t c =
+                costs[static_cast<std::size_t>(tx) +
+                      static_cast<std::size_t>(ty) * static_cast<std::size_t>(width)];
+            if (c == 0 || !test(tx, ty)) return Step{false, 0};
+            return Step{true, c};
         });
 }
 
