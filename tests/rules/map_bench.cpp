@@ -24,20 +24,21 @@ struct Lcg {
     }
 };
 
-// A square map of grass, road and marsh with scattered rocks and ponds. The
-// last tile is a walkable pocket walled in by rocks, so that a flood towards
-// it spreads over everything it can reach without ever arriving.
+// A square map of grass, road and marsh with scattered rocks and ponds (or,
+// plain, of grass only). The last tile is a walkable pocket walled in by
+// rocks, so that a flood towards it spreads over everything it can reach
+// without ever arriving.
 struct Terrain {
     TileMap map;
     std::vector<std::uint16_t> mask;
 };
 
-Terrain make_terrain(std::int32_t side) {
+Terrain make_terrain(std::int32_t side, bool varied) {
     Lcg r{2024};
-    std::vector<std::uint8_t> codes(std::size_t(side) * std::size_t(side));
+    std::vector<std::uint8_t> codes(std::size_t(side) * std::size_t(side), 6);
     for (auto& c : codes) {
         const std::uint32_t roll = r.next(100);
-        c = roll < 4 ? 1 : roll < 8 ? 3 : roll < 20 ? 4 : roll < 30 ? 8 : 6;
+        if (varied) c = roll < 4 ? 1 : roll < 8 ? 3 : roll < 20 ? 4 : roll < 30 ? 8 : 6;
     }
     codes[0] = 6;
     const std::int32_t px = side - 1, py = side - 1;
@@ -51,15 +52,22 @@ Terrain make_terrain(std::int32_t side) {
     return {std::move(map), std::vector<std::uint16_t>(std::size_t(side) * std::size_t(side), 1)};
 }
 
-const Terrain& terrain(std::int32_t side) {
-    static const Terrain t256 = make_terrain(256);
-    static const Terrain t512 = make_terrain(512);
-    return side == 256 ? t256 : t512;
+// Benchmark arguments: the side, and 1 for varied terrain, 0 for plain grass.
+const Terrain& terrain(const benchmark::State& state) {
+    static const Terrain t256 = make_terrain(256, true);
+    static const Terrain t512 = make_terrain(512, true);
+    static const Terrain plain512 = make_terrain(512, false);
+    if (state.range(1) == 0) return plain512;
+    return state.range(0) == 256 ? t256 : t512;
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({256, 1})->Args({512, 1})->Args({512, 0})->Unit(benchmark::kMillisecond);
 }
 
 void BM_Flood(benchmark::State& state) {
     const auto side = static_cast<std::int32_t>(state.range(0));
-    const Terrain& t = terrain(side);
+    const Terrain& t = terrain(state);
     const std::vector<FloodStart> starts{{0, 0, 0}};
     std::size_t reached = 0;
     for (auto _ : state) {
@@ -70,12 +78,11 @@ void BM_Flood(benchmark::State& state) {
     }
     state.counters["tiles"] = static_cast<double>(reached);
 }
-BENCHMARK(BM_Flood)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flood)->Apply(sizes);
 
 // The yardstick: hop counts by a plain queue over the same walkable tiles.
 void BM_PlainBfs(benchmark::State& state) {
-    const auto side = static_cast<std::int32_t>(state.range(0));
-    const Terrain& t = terrain(side);
+    const Terrain& t = terrain(state);
     const std::int32_t w = t.map.width, h = t.map.height;
     const std::int32_t dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
     const std::int32_t dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
@@ -105,13 +112,12 @@ void BM_PlainBfs(benchmark::State& state) {
     }
     state.counters["tiles"] = static_cast<double>(reached);
 }
-BENCHMARK(BM_PlainBfs)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBfs)->Apply(sizes);
 
 // A second yardstick: the same costs as the flood in a plain bucket queue,
 // without the flood's order among tiles of equal value.
 void BM_PlainBucketQueue(benchmark::State& state) {
-    const auto side = static_cast<std::int32_t>(state.range(0));
-    const Terrain& t = terrain(side);
+    const Terrain& t = terrain(state);
     const std::int32_t w = t.map.width, h = t.map.height;
     const std::int32_t dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
     const std::int32_t dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
@@ -147,7 +153,7 @@ void BM_PlainBucketQueue(benchmark::State& state) {
         benchmark::DoNotOptimize(dist.data());
     }
 }
-BENCHMARK(BM_PlainBucketQueue)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBucketQueue)->Apply(sizes);
 
 // The demo world's map: 64 columns by 44 rows of hex tiles.
 const char* const DEMO_MAP =
