@@ -18,10 +18,14 @@ using ka::data::StatMap;
 using units::Stats;
 using units::Unit;
 
-constexpr std::size_t index(Stat s) { return static_cast<std::size_t>(s); }
+constexpr std::size_t index(Stat s) {
+    return static_cast<std::size_t>(s);
+}
 
 // Stats Hits to Manevres; the ones after them are percents.
-constexpr bool is_plain(Stat s) { return index(s) <= index(Stat::Manevres); }
+constexpr bool is_plain(Stat s) {
+    return index(s) <= index(Stat::Manevres);
+}
 
 // The item only the hero and a few noble kinds may wear, and those kinds.
 constexpr std::uint32_t NOBLE_ITEM = 154;

@@ -1,7 +1,7 @@
 #include "rules/pack_order.h"
 
-#include <algorithm>
 #include <utf8proc.h>
+#include <algorithm>
 
 #include "i18n/unicode.h"
 
@@ -110,8 +110,8 @@ std::strong_ordering price_cmp(const content::Content& content, ItemId a, ItemId
 }
 
 std::vector<std::pair<std::size_t, ItemId>> pack_view_order(
-    std::span<const std::optional<ItemId>> cells, const content::Content& content,
-    ItemGroup group, std::uint8_t sort) {
+    std::span<const std::optional<ItemId>> cells, const content::Content& content, ItemGroup group,
+    std::uint8_t sort) {
     std::vector<std::pair<std::size_t, ItemId>> out;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (!cells[i]) continue;

@@ -67,7 +67,7 @@ std::strong_ordering price_cmp(const content::Content& content, ItemId a, ItemId
 // sorted by the mode; equal names or prices keep cell order. Every item must
 // be in the content.
 std::vector<std::pair<std::size_t, ItemId>> pack_view_order(
-    std::span<const std::optional<ItemId>> cells, const content::Content& content,
-    ItemGroup group, std::uint8_t sort);
+    std::span<const std::optional<ItemId>> cells, const content::Content& content, ItemGroup group,
+    std::uint8_t sort);
 
 }  // namespace rules::pack_order

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/panic.h"
+#include "helpers.h"
 #include "record/record.h"
 #include "rules/pack_order.h"
 
@@ -22,9 +22,13 @@ using rules::pack_order::ItemGroup;
 using rules::pack_order::pack_view_order;
 
 constexpr Cell E = std::nullopt;
-Cell I(std::uint32_t id) { return ItemId(id); }
+Cell I(std::uint32_t id) {
+    return ItemId(id);
+}
 
-Pack pack(std::vector<Cell> cells) { return Pack{std::move(cells)}; }
+Pack pack(std::vector<Cell> cells) {
+    return Pack{std::move(cells)};
+}
 
 TEST(Pack, Add) {
     struct Case {
@@ -73,27 +77,15 @@ TEST(Pack, IndexingAnEmptyCellIsAFault) {
     const Pack p = pack({I(4), E, I(5)});
     EXPECT_EQ(p[0], ItemId(4));
     EXPECT_EQ(p[2], ItemId(5));
-    const auto old = base::set_panic_hook([](const base::PanicInfo&) {});
-    try {
-        (void)p[1];
-        ADD_FAILURE() << "no panic";
-    } catch (const base::Panic& e) {
-        EXPECT_STREQ(e.what(), "an empty pack cell");
-    }
-    try {
-        (void)p[3];
-        ADD_FAILURE() << "no panic";
-    } catch (const base::Panic& e) {
-        EXPECT_STREQ(e.what(), "index out of bounds: the len is 3 but the index is 3");
-    }
-    base::set_panic_hook(old);
+    EXPECT_EQ(rules_test::panic_of([&] { (void)p[1]; }), "an empty pack cell");
+    EXPECT_EQ(rules_test::panic_of([&] { (void)p[3]; }),
+              "index out of bounds: the len is 3 but the index is 3");
 }
 
 TEST(Pack, SavedForm) {
     EXPECT_EQ(record::to_text(pack({I(4), E, I(70000)})), "[4,null,70000]");
     EXPECT_EQ(record::to_text(Pack{}), "[]");
-    EXPECT_EQ(record::from_text<Pack>("[4,null,70000,null]").value(),
-              pack({I(4), E, I(70000), E}));
+    EXPECT_EQ(record::from_text<Pack>("[4,null,70000,null]").value(), pack({I(4), E, I(70000), E}));
     EXPECT_FALSE(record::from_text<Pack>("[-1]"));
     EXPECT_FALSE(record::from_text<Pack>("[4294967296]"));
     EXPECT_FALSE(record::from_text<Pack>("{}"));
@@ -121,16 +113,11 @@ TEST(ItemGroup, Holds) {
         std::vector<T> held;
     };
     const Case cases[] = {
-        {0, {all, all + 10}},
-        {1, {T::BlowWeapon, T::ShotWeapon, T::Staff}},
-        {2, {T::Armor}},
-        {3, {T::Helm}},
-        {4, {T::Shield}},
-        {5, {T::Ring}},
-        {6, {T::Amulet}},
-        {7, {T::Potion}},
-        {8, {T::Item}},
-        {9, {all, all + 10}},
+        {0, {all, all + 10}},   {1, {T::BlowWeapon, T::ShotWeapon, T::Staff}},
+        {2, {T::Armor}},        {3, {T::Helm}},
+        {4, {T::Shield}},       {5, {T::Ring}},
+        {6, {T::Amulet}},       {7, {T::Potion}},
+        {8, {T::Item}},         {9, {all, all + 10}},
         {255, {all, all + 10}},
     };
     for (const auto& c : cases) {
@@ -155,11 +142,11 @@ ArtefactDef item(std::uint32_t id, std::string name, std::int32_t cost,
 }
 
 Content shop() {
-    return Content({},
-                   {item(1, "Ёж", 50), item(2, "Ель", -5), item(3, "Еж", 50), item(4, "ель", 20),
-                    item(5, "Axe", 7, ArtefactType::BlowWeapon),
-                    item(6, "Tonic", 1, ArtefactType::Potion)},
-                   {}, {}, true, 6);
+    return Content(
+        {},
+        {item(1, "Ёж", 50), item(2, "Ель", -5), item(3, "Еж", 50), item(4, "ель", 20),
+         item(5, "Axe", 7, ArtefactType::BlowWeapon), item(6, "Tonic", 1, ArtefactType::Potion)},
+        {}, {}, true, 6);
 }
 
 std::vector<std::uint32_t> ids(const std::vector<std::pair<std::size_t, ItemId>>& order) {
@@ -184,10 +171,10 @@ TEST(PackViewOrder, SortModes) {
     };
     const Case cases[] = {
         {0, 0, {1, 2, 3, 4, 5, 6}},
-        {0, 1, {5, 6, 3, 2, 4, 1}},    // Latin first; Еж, Ель (twice, cell order), Ёж
-        {0, 7, {5, 6, 3, 2, 4, 1}},    // modes above 4 sort by name
-        {0, 2, {1, 2, 4, 3, 6, 5}},    // reversed, equal names still in cell order
-        {0, 3, {1, 3, 4, 5, 6, 2}},    // 50, 50, 20, 7, 1, then -5 as 0
+        {0, 1, {5, 6, 3, 2, 4, 1}},  // Latin first; Еж, Ель (twice, cell order), Ёж
+        {0, 7, {5, 6, 3, 2, 4, 1}},  // modes above 4 sort by name
+        {0, 2, {1, 2, 4, 3, 6, 5}},  // reversed, equal names still in cell order
+        {0, 3, {1, 3, 4, 5, 6, 2}},  // 50, 50, 20, 7, 1, then -5 as 0
         {0, 4, {2, 6, 5, 4, 1, 3}},
         {5, 0, {1, 2, 3, 4}},
         {1, 1, {5}},
