@@ -295,9 +295,15 @@ Records Records::load() {
     if (!text) return {};
     if (auto records = parse(*text)) return std::move(*records);
     // Keep the unreadable file for the player instead of writing over it.
+    const fs::path aside = sibling(*file, BAD_SUFFIX);
     std::error_code ec;
-    fs::rename(*file, sibling(*file, BAD_SUFFIX), ec);
-    if (ec) diag::log(fmt::format("{}: {}", file->string(), ec.message()));
+    fs::rename(*file, aside, ec);
+    if (ec) {
+        diag::log(fmt::format("{}: {}", file->string(), ec.message()));
+    } else {
+        diag::log(fmt::format("marks: {} could not be read; kept as {}", file->string(),
+                              aside.filename().string()));
+    }
     return {};
 }
 
