@@ -285,11 +285,8 @@ void to_json(record::Writer& out, const Unit& v) {
 }
 
 bool from_json(record::Reader& in, Unit& v) {
-    if (in.peek() == record::Reader::Kind::Array) {
-        SIGN_OFF_SEEN = 0;
-        return UNIT.read(in, v);
-    }
     SIGN_OFF_SEEN = 0;
+    if (in.peek() == record::Reader::Kind::Array) return UNIT.read(in, v);
     return UNIT_OBJECT.read(in, v);
 }
 
@@ -300,9 +297,9 @@ bool sign_off_from_save(record::Reader& in, bool& out) {
         case record::Reader::Kind::Number: {
             record::Value n;
             if (!in.read_number(n)) return false;
+            // Integers within the signed 64-bit range; no floats.
             const auto i = n.as_i64();
-            if (!i || n.kind() != record::Value::Kind::Int)
-                return in.fail(std::string(SAVED_MISMATCH));
+            if (!i) return in.fail(std::string(SAVED_MISMATCH));
             out = *i != 0;
             return true;
         }
