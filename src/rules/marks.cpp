@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "diag.h"
-#include "i18n/unicode.h"
 #include "platform.h"
 #include "record/record.h"
 
@@ -64,12 +64,12 @@ std::string lower(std::string_view text) {
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const char32_t c = i18n::unicode::next(text, pos);
+        const char32_t c = base::unicode::next_lossy(text, pos);
         if (c == U'\u0130') {
             out += "i\u0307";
             continue;
         }
-        i18n::unicode::append(
+        base::unicode::append(
             out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
     }
     return out;

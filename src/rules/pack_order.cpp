@@ -3,7 +3,7 @@
 #include <utf8proc.h>
 #include <algorithm>
 
-#include "i18n/unicode.h"
+#include "base/utf8.h"
 
 namespace rules::pack_order {
 namespace {
@@ -87,7 +87,7 @@ Key alphabet_key(std::string_view text) {
     key.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const char32_t c = i18n::unicode::next(text, pos);
+        const char32_t c = base::unicode::next_lossy(text, pos);
         // The one unconditional full mapping that differs from the simple one.
         if (c == U'\u0130') {
             key.emplace_back(U'i', false);
