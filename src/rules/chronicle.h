@@ -1,0 +1,177 @@
+// The chronicle: the hero's day-by-day story, one chapter per map played.
+// It holds ids and numbers only; lines are made from them when shown.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "record/fwd.h"
+#include "record/names.h"
+
+namespace rules::chronicle {
+
+// A map cell (x, y).
+using Tile = std::pair<std::int32_t, std::int32_t>;
+
+// The text of a map event (1-based number), a catalogue text with the values
+// to fill in, or a finished text.
+struct CatalogText {
+    std::string key;
+    std::vector<std::string> args;
+    friend bool operator==(const CatalogText&, const CatalogText&) = default;
+};
+using TextRef = std::variant<std::uint16_t, CatalogText, std::string>;
+constexpr auto record_names(const TextRef*) {
+    return record::names("TextRef", "Event", "Catalog", "Text");
+}
+
+// Whom a battle was fought against: a location's garrison (location id) or
+// an army (its id).
+struct Garrison {
+    std::uint16_t location = 0;
+    friend bool operator==(const Garrison&, const Garrison&) = default;
+};
+struct ArmyFoe {
+    std::uint8_t army = 0;
+    friend bool operator==(const ArmyFoe&, const ArmyFoe&) = default;
+};
+using FoeRef = std::variant<Garrison, ArmyFoe>;
+constexpr auto record_names(const FoeRef*) {
+    return record::names("FoeRef", "Garrison", "Army");
+}
+
+// The payloads of the entry kinds.
+struct Text {
+    TextRef text;
+    std::optional<bool> answer;  // the player's answer to a question
+    friend bool operator==(const Text&, const Text&) = default;
+};
+struct Battle {
+    Tile at;
+    std::optional<FoeRef> foe;
+    bool won = false;
+    std::uint32_t own_losses = 0;
+    std::uint32_t foe_losses = 0;
+    friend bool operator==(const Battle&, const Battle&) = default;
+};
+struct AtLocation {
+    std::uint16_t location = 0;
+    friend bool operator==(const AtLocation&, const AtLocation&) = default;
+};
+struct Captured : AtLocation {};
+struct FirstVisit : AtLocation {};
+struct UnitCount {
+    std::uint32_t unit = 0;
+    std::uint32_t count = 0;
+    friend bool operator==(const UnitCount&, const UnitCount&) = default;
+};
+struct Hired : UnitCount {};
+struct Dismissed : UnitCount {};
+struct Fell : UnitCount {};
+struct LevelUp {
+    std::int32_t level = 0;
+    friend bool operator==(const LevelUp&, const LevelUp&) = default;
+};
+struct SpellLearned {
+    std::uint32_t spell = 0;
+    friend bool operator==(const SpellLearned&, const SpellLearned&) = default;
+};
+struct OfItem {
+    std::uint32_t item = 0;
+    friend bool operator==(const OfItem&, const OfItem&) = default;
+};
+struct ArtefactFound : OfItem {};
+struct ArtefactBought : OfItem {};
+struct OfQuest {
+    std::uint16_t quest = 0;  // the quest's map-event number
+    friend bool operator==(const OfQuest&, const OfQuest&) = default;
+};
+struct QuestTaken : OfQuest {};
+struct QuestDone : OfQuest {};
+struct Noon {
+    std::int32_t gold = 0;
+    std::int32_t income = 0;
+    std::int32_t wages = 0;
+    friend bool operator==(const Noon&, const Noon&) = default;
+};
+struct EarlierDaysNotRecorded {
+    friend bool operator==(const EarlierDaysNotRecorded&, const EarlierDaysNotRecorded&) = default;
+};
+
+using EntryKind = std::variant<Text, Battle, Captured, FirstVisit, Hired, Dismissed, Fell, LevelUp,
+                               SpellLearned, ArtefactFound, ArtefactBought, QuestTaken, QuestDone,
+                               Noon, EarlierDaysNotRecorded>;
+constexpr auto record_names(const EntryKind*) {
+    return record::names("EntryKind", "Text", "Battle", "Captured", "FirstVisit", "Hired",
+                         "Dismissed", "Fell", "LevelUp", "SpellLearned", "ArtefactFound",
+                         "ArtefactBought", "QuestTaken", "QuestDone", "Noon",
+                         "EarlierDaysNotRecorded");
+}
+
+struct Entry {
+    std::uint64_t at_minutes = 0;
+    EntryKind kind;
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+struct Chapter {
+    std::string title;
+    std::uint64_t from_minutes = 0;
+    std::vector<Entry> entries;
+    // The hero's walk; no two neighbours are equal.
+    std::vector<Tile> route;
+    std::set<std::uint16_t> visited;
+    // Route cells walked per absolute day (minutes / 1440).
+    std::map<std::uint64_t, std::uint32_t> walk_days;
+    friend bool operator==(const Chapter&, const Chapter&) = default;
+};
+
+struct Chronicle {
+    std::vector<Chapter> chapters;  // the last one is current
+    friend bool operator==(const Chronicle&, const Chronicle&) = default;
+};
+
+// Each kind is a one-key object naming it ({"Hired":{"unit":3,"count":1}}),
+// EarlierDaysNotRecorded a bare string.
+void to_json(record::Writer& out, const Garrison& v);
+bool from_json(record::Reader& in, Garrison& v);
+void to_json(record::Writer& out, const ArmyFoe& v);
+bool from_json(record::Reader& in, ArmyFoe& v);
+void to_json(record::Writer& out, const CatalogText& v);
+bool from_json(record::Reader& in, CatalogText& v);
+void to_json(record::Writer& out, const Text& v);
+bool from_json(record::Reader& in, Text& v);
+void to_json(record::Writer& out, const Battle& v);
+bool from_json(record::Reader& in, Battle& v);
+void to_json(record::Writer& out, const AtLocation& v);
+bool from_json(record::Reader& in, AtLocation& v);
+void to_json(record::Writer& out, const UnitCount& v);
+bool from_json(record::Reader& in, UnitCount& v);
+void to_json(record::Writer& out, const LevelUp& v);
+bool from_json(record::Reader& in, LevelUp& v);
+void to_json(record::Writer& out, const SpellLearned& v);
+bool from_json(record::Reader& in, SpellLearned& v);
+void to_json(record::Writer& out, const OfItem& v);
+bool from_json(record::Reader& in, OfItem& v);
+void to_json(record::Writer& out, const OfQuest& v);
+bool from_json(record::Reader& in, OfQuest& v);
+void to_json(record::Writer& out, const Noon& v);
+bool from_json(record::Reader& in, Noon& v);
+// {"at_minutes":n,"kind":…}
+void to_json(record::Writer& out, const Entry& v);
+bool from_json(record::Reader& in, Entry& v);
+// {"title":…,"from_minutes":n,"entries":[…],"route":[[x,y],…],"visited":[…],
+// "walk_days":{"day":steps,…}}; "visited" and "walk_days" may be missing.
+void to_json(record::Writer& out, const Chapter& v);
+bool from_json(record::Reader& in, Chapter& v);
+// {"chapters":[…]}, a missing list being empty.
+void to_json(record::Writer& out, const Chronicle& v);
+bool from_json(record::Reader& in, Chronicle& v);
+
+}  // namespace rules::chronicle

@@ -1,0 +1,91 @@
+#include "rules/triggers/state.h"
+
+#include <array>
+#include <string_view>
+
+#include "record/record.h"
+
+namespace pack::triggers {
+
+namespace {
+constexpr std::array<std::string_view, 2> VAR_NAMES = {"Int", "Bool"};
+}
+
+void to_json(record::Writer& out, const VarValue& v) {
+    out.begin_object();
+    if (const auto* i = std::get_if<std::int64_t>(&v.value)) {
+        out.key("Int");
+        out.write_i64(*i);
+    } else {
+        out.key("Bool");
+        out.write_bool(std::get<bool>(v.value));
+    }
+    out.end_object();
+}
+
+bool from_json(record::Reader& in, VarValue& v) {
+    if (in.peek() != record::Reader::Kind::Object) return in.invalid_type("enum VarValue");
+    if (!in.begin_object({})) return false;
+    std::string_view name;
+    if (!in.next_key(name)) {
+        return in.ok() && in.fail("invalid value: map, expected map with a single key");
+    }
+    if (name == "Int") {
+        std::int64_t i = 0;
+        if (!in.read(i)) return false;
+        v.value = i;
+    } else if (name == "Bool") {
+        bool b = false;
+        if (!in.read(b)) return false;
+        v.value = b;
+    } else {
+        return in.fail_at_key(record::unknown_variant_text(name, VAR_NAMES));
+    }
+    if (in.next_key(name)) {
+        return in.fail_at_key("invalid value: map, expected map with a single key");
+    }
+    return in.ok();
+}
+
+}  // namespace pack::triggers
+
+namespace rules::triggers {
+
+namespace {
+
+constexpr auto PENDING_DIALOG =
+    record::table<PendingDialog>("PendingDialog", record::key("id", &PendingDialog::id),
+                                 record::key("choices", &PendingDialog::choices));
+
+constexpr auto TRIGGER_STATE = record::table<TriggerState>(
+    "TriggerState", record::key("vars", &TriggerState::vars).or_default(),
+    record::key("fired", &TriggerState::fired).or_default(),
+    record::key("rng", &TriggerState::rng).or_default(),
+    record::key("dialogs", &TriggerState::dialogs).or_default(),
+    record::key("spawned", &TriggerState::spawned).or_default(),
+    record::key("ended", &TriggerState::ended).or_default());
+
+}  // namespace
+
+bool TriggerState::saved_empty() const {
+    return vars.empty() && fired.empty() && rng == 0 && dialogs.empty() && spawned.empty() &&
+           !ended.has_value();
+}
+
+void to_json(record::Writer& out, const PendingDialog& v) {
+    PENDING_DIALOG.write(out, v);
+}
+
+bool from_json(record::Reader& in, PendingDialog& v) {
+    return PENDING_DIALOG.read(in, v);
+}
+
+void to_json(record::Writer& out, const TriggerState& v) {
+    TRIGGER_STATE.write(out, v);
+}
+
+bool from_json(record::Reader& in, TriggerState& v) {
+    return TRIGGER_STATE.read(in, v);
+}
+
+}  // namespace rules::triggers
