@@ -99,6 +99,30 @@ TEST(BattleRecord, FighterFromUnit) {
     EXPECT_EQ(b.mean_initiative, (std::array<double, 2>{1.0, 1.0}));
 }
 
+TEST(BattleRecord, OneAbilityUnlessAllCount) {
+    for (const bool all : {false, true}) {
+        World w = world();
+        w.kinds.push_back(
+            {.id = 4, .name = "Scout", .attack_shot = 3, .bonus = Bonus(Bonus::FirstShot)});
+        ka::data::ArtefactDef wings;
+        wings.global_index = 50;
+        wings.artefact_type = ka::data::ArtefactType::Ring;
+        wings.name = "Wings";
+        wings.bonus = Bonus(Bonus::Flying);
+        w.items = {wings};
+        w.rules.simultaneous_bonuses = all;
+        const auto content = w.content();
+        Unit scout = Unit::make(*content, UnitId(4), Row::Back, 2);
+        scout.items[0] = rules::content::ItemId(50);
+        const std::vector<std::pair<std::uint32_t, Unit>> player = {{0, scout}};
+        const Battle b = Battle::create(content, player, {}, false);
+        const Fighter& f = b.fighters[0];
+        EXPECT_TRUE(f.has(Bonus::Flying)) << all;
+        EXPECT_EQ(f.has(Bonus::FirstShot), all);
+        EXPECT_EQ(f.stats.abilities, f.base.abilities);
+    }
+}
+
 TEST(BattleRecord, OnlyPlayerFighters) {
     const Battle b = make_battle(world().content(), {{1, Row::Front, 0}}, {});
     EXPECT_EQ(b.size(), 1u);

@@ -74,6 +74,7 @@ inline ka::data::UnitDef def_of(const Kind& k) {
 
 struct World {
     std::vector<Kind> kinds;
+    std::vector<ka::data::ArtefactDef> items;
     ka::data::GlobalOptions globals{};
     rules::content::ExperimentalRules rules{};
     bool three_rows = true;
@@ -82,7 +83,7 @@ struct World {
     std::shared_ptr<const Content> content() const {
         std::vector<ka::data::UnitDef> defs;
         for (const Kind& k : kinds) defs.push_back(def_of(k));
-        Content c(std::move(defs), {}, {}, globals, three_rows, cols);
+        Content c(std::move(defs), items, {}, globals, three_rows, cols);
         return std::make_shared<const Content>(c.with_experimental(rules));
     }
 };
