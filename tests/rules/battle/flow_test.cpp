@@ -1,3 +1,4 @@
+#include "i18n.h"
 #include "rules/battle/support.h"
 
 #include <gtest/gtest.h>
@@ -797,6 +798,19 @@ TEST(TurnFlow, BleedingOpensTheAction) {
     EXPECT_EQ(b.fighters[0].hp, 0);
     EXPECT_EQ(b.fighters[0].bleed, 0);
     EXPECT_EQ(b.outcome(), Outcome::Defeat);
+}
+
+TEST(TurnFlow, LogInTheThreadsLanguage) {
+    Battle b =
+        make_battle(initiative_world().content(), {{2, Row::Front, 2}}, {{3, Row::Front, 2}});
+    auto& lang = i18n::OVERRIDE.slot();
+    const auto saved = lang;
+    lang = i18n::Lang::Ru;
+    b.begin();
+    const auto r = b.act(1);
+    lang = saved;
+    ASSERT_TRUE(r);
+    EXPECT_EQ(b.log, (std::vector<std::string>{"-- Ход 1 --", "Fast атакует. Slow теряет 1"}));
 }
 
 }  // namespace
