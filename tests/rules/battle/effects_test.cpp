@@ -637,6 +637,19 @@ TEST(Effects, SplashRepeatsLeftThenRight) {
     const auto none = off.act_with(1, ActKind::Shoot);
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->splash.empty());
+
+    // Healing repeats even then: the wounded neighbours of the first ally.
+    Battle heal =
+        fight(w, {{5, Row::Back, 2}, {2, Row::Front, 2}, {2, Row::Front, 1}, {2, Row::Front, 3}},
+              {{3, Row::Front, 2}});
+    give(heal, 0, Bonus::Splash);
+    heal.side_blocks_on = false;
+    for (std::size_t i = 1; i <= 3; ++i) heal.fighters[i].hp = 10;
+    heal.active = 0;
+    const auto healed = heal.act_with(1, ActKind::Heal);
+    ASSERT_TRUE(healed);
+    EXPECT_EQ(healed->primary.amount, 19);  // 24 scaled for a splash healer's first target
+    EXPECT_EQ(healed->splash, (std::vector<std::pair<std::size_t, std::int32_t>>{{2, 9}, {3, 9}}));
 }
 
 TEST(Effects, PreviewChangesNothing) {
