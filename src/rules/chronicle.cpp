@@ -14,15 +14,27 @@ constexpr auto BATTLE = record::table<Battle>(
     "Battle", record::key("at", &Battle::at), record::key("foe", &Battle::foe),
     record::key("won", &Battle::won), record::key("own_losses", &Battle::own_losses),
     record::key("foe_losses", &Battle::foe_losses));
-constexpr auto AT_LOCATION =
-    record::table<AtLocation>("AtLocation", record::key("location", &AtLocation::location));
-constexpr auto UNIT_COUNT = record::table<UnitCount>(
-    "UnitCount", record::key("unit", &UnitCount::unit), record::key("count", &UnitCount::count));
+constexpr auto CAPTURED =
+    record::table<Captured>("Captured", record::key("location", &Captured::location));
+constexpr auto FIRSTVISIT =
+    record::table<FirstVisit>("FirstVisit", record::key("location", &FirstVisit::location));
+constexpr auto HIRED = record::table<Hired>("Hired", record::key("unit", &Hired::unit),
+                                            record::key("count", &Hired::count));
+constexpr auto DISMISSED = record::table<Dismissed>(
+    "Dismissed", record::key("unit", &Dismissed::unit), record::key("count", &Dismissed::count));
+constexpr auto FELL = record::table<Fell>("Fell", record::key("unit", &Fell::unit),
+                                          record::key("count", &Fell::count));
 constexpr auto LEVEL_UP = record::table<LevelUp>("LevelUp", record::key("level", &LevelUp::level));
 constexpr auto SPELL_LEARNED =
     record::table<SpellLearned>("SpellLearned", record::key("spell", &SpellLearned::spell));
-constexpr auto OF_ITEM = record::table<OfItem>("OfItem", record::key("item", &OfItem::item));
-constexpr auto OF_QUEST = record::table<OfQuest>("OfQuest", record::key("quest", &OfQuest::quest));
+constexpr auto ARTEFACTFOUND =
+    record::table<ArtefactFound>("ArtefactFound", record::key("item", &ArtefactFound::item));
+constexpr auto ARTEFACTBOUGHT =
+    record::table<ArtefactBought>("ArtefactBought", record::key("item", &ArtefactBought::item));
+constexpr auto QUESTTAKEN =
+    record::table<QuestTaken>("QuestTaken", record::key("quest", &QuestTaken::quest));
+constexpr auto QUESTDONE =
+    record::table<QuestDone>("QuestDone", record::key("quest", &QuestDone::quest));
 constexpr auto NOON =
     record::table<Noon>("Noon", record::key("gold", &Noon::gold),
                         record::key("income", &Noon::income), record::key("wages", &Noon::wages));
@@ -62,12 +74,17 @@ bool from_json(record::Reader& in, ArmyFoe& v) {
 MORVEK_CODEC(CatalogText, CATALOG)
 MORVEK_CODEC(Text, TEXT)
 MORVEK_CODEC(Battle, BATTLE)
-MORVEK_CODEC(AtLocation, AT_LOCATION)
-MORVEK_CODEC(UnitCount, UNIT_COUNT)
+MORVEK_CODEC(Captured, CAPTURED)
+MORVEK_CODEC(FirstVisit, FIRSTVISIT)
+MORVEK_CODEC(Hired, HIRED)
+MORVEK_CODEC(Dismissed, DISMISSED)
+MORVEK_CODEC(Fell, FELL)
 MORVEK_CODEC(LevelUp, LEVEL_UP)
 MORVEK_CODEC(SpellLearned, SPELL_LEARNED)
-MORVEK_CODEC(OfItem, OF_ITEM)
-MORVEK_CODEC(OfQuest, OF_QUEST)
+MORVEK_CODEC(ArtefactFound, ARTEFACTFOUND)
+MORVEK_CODEC(ArtefactBought, ARTEFACTBOUGHT)
+MORVEK_CODEC(QuestTaken, QUESTTAKEN)
+MORVEK_CODEC(QuestDone, QUESTDONE)
 MORVEK_CODEC(Noon, NOON)
 MORVEK_CODEC(Entry, ENTRY)
 MORVEK_CODEC(Chapter, CHAPTER)

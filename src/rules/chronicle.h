@@ -60,20 +60,29 @@ struct Battle {
     std::uint32_t foe_losses = 0;
     friend bool operator==(const Battle&, const Battle&) = default;
 };
-struct AtLocation {
+struct Captured {
     std::uint16_t location = 0;
-    friend bool operator==(const AtLocation&, const AtLocation&) = default;
+    friend bool operator==(const Captured&, const Captured&) = default;
 };
-struct Captured : AtLocation {};
-struct FirstVisit : AtLocation {};
-struct UnitCount {
+struct FirstVisit {
+    std::uint16_t location = 0;
+    friend bool operator==(const FirstVisit&, const FirstVisit&) = default;
+};
+struct Hired {
     std::uint32_t unit = 0;
     std::uint32_t count = 0;
-    friend bool operator==(const UnitCount&, const UnitCount&) = default;
+    friend bool operator==(const Hired&, const Hired&) = default;
 };
-struct Hired : UnitCount {};
-struct Dismissed : UnitCount {};
-struct Fell : UnitCount {};
+struct Dismissed {
+    std::uint32_t unit = 0;
+    std::uint32_t count = 0;
+    friend bool operator==(const Dismissed&, const Dismissed&) = default;
+};
+struct Fell {
+    std::uint32_t unit = 0;
+    std::uint32_t count = 0;
+    friend bool operator==(const Fell&, const Fell&) = default;
+};
 struct LevelUp {
     std::int32_t level = 0;
     friend bool operator==(const LevelUp&, const LevelUp&) = default;
@@ -82,18 +91,22 @@ struct SpellLearned {
     std::uint32_t spell = 0;
     friend bool operator==(const SpellLearned&, const SpellLearned&) = default;
 };
-struct OfItem {
+struct ArtefactFound {
     std::uint32_t item = 0;
-    friend bool operator==(const OfItem&, const OfItem&) = default;
+    friend bool operator==(const ArtefactFound&, const ArtefactFound&) = default;
 };
-struct ArtefactFound : OfItem {};
-struct ArtefactBought : OfItem {};
-struct OfQuest {
+struct ArtefactBought {
+    std::uint32_t item = 0;
+    friend bool operator==(const ArtefactBought&, const ArtefactBought&) = default;
+};
+struct QuestTaken {
     std::uint16_t quest = 0;  // the quest's map-event number
-    friend bool operator==(const OfQuest&, const OfQuest&) = default;
+    friend bool operator==(const QuestTaken&, const QuestTaken&) = default;
 };
-struct QuestTaken : OfQuest {};
-struct QuestDone : OfQuest {};
+struct QuestDone {
+    std::uint16_t quest = 0;  // the quest's map-event number
+    friend bool operator==(const QuestDone&, const QuestDone&) = default;
+};
 struct Noon {
     std::int32_t gold = 0;
     std::int32_t income = 0;
@@ -149,18 +162,28 @@ void to_json(record::Writer& out, const Text& v);
 bool from_json(record::Reader& in, Text& v);
 void to_json(record::Writer& out, const Battle& v);
 bool from_json(record::Reader& in, Battle& v);
-void to_json(record::Writer& out, const AtLocation& v);
-bool from_json(record::Reader& in, AtLocation& v);
-void to_json(record::Writer& out, const UnitCount& v);
-bool from_json(record::Reader& in, UnitCount& v);
+void to_json(record::Writer& out, const Captured& v);
+bool from_json(record::Reader& in, Captured& v);
+void to_json(record::Writer& out, const FirstVisit& v);
+bool from_json(record::Reader& in, FirstVisit& v);
+void to_json(record::Writer& out, const Hired& v);
+bool from_json(record::Reader& in, Hired& v);
+void to_json(record::Writer& out, const Dismissed& v);
+bool from_json(record::Reader& in, Dismissed& v);
+void to_json(record::Writer& out, const Fell& v);
+bool from_json(record::Reader& in, Fell& v);
 void to_json(record::Writer& out, const LevelUp& v);
 bool from_json(record::Reader& in, LevelUp& v);
 void to_json(record::Writer& out, const SpellLearned& v);
 bool from_json(record::Reader& in, SpellLearned& v);
-void to_json(record::Writer& out, const OfItem& v);
-bool from_json(record::Reader& in, OfItem& v);
-void to_json(record::Writer& out, const OfQuest& v);
-bool from_json(record::Reader& in, OfQuest& v);
+void to_json(record::Writer& out, const ArtefactFound& v);
+bool from_json(record::Reader& in, ArtefactFound& v);
+void to_json(record::Writer& out, const ArtefactBought& v);
+bool from_json(record::Reader& in, ArtefactBought& v);
+void to_json(record::Writer& out, const QuestTaken& v);
+bool from_json(record::Reader& in, QuestTaken& v);
+void to_json(record::Writer& out, const QuestDone& v);
+bool from_json(record::Reader& in, QuestDone& v);
 void to_json(record::Writer& out, const Noon& v);
 bool from_json(record::Reader& in, Noon& v);
 // {"at_minutes":n,"kind":…}

@@ -115,12 +115,23 @@ void to_json(record::Writer& out, const Point& v) {
 bool from_json(record::Reader& in, Point& v) {
     return in.read(v.id);
 }
-void to_json(record::Writer& out, const OneEvent& v) {
-    out.write(v.event);
-}
-bool from_json(record::Reader& in, OneEvent& v) {
-    return in.read(v.event);
-}
+
+#define MORVEK_ONE_EVENT(TYPE)                         \
+    void to_json(record::Writer& out, const TYPE& v) { \
+        out.write(v.event);                            \
+    }                                                  \
+    bool from_json(record::Reader& in, TYPE& v) {      \
+        return in.read(v.event);                       \
+    }
+
+MORVEK_ONE_EVENT(Question)
+MORVEK_ONE_EVENT(Declined)
+MORVEK_ONE_EVENT(QuestAdded)
+MORVEK_ONE_EVENT(Victory)
+MORVEK_ONE_EVENT(Defeat)
+MORVEK_ONE_EVENT(ChainCut)
+
+#undef MORVEK_ONE_EVENT
 
 #define MORVEK_CODEC(TYPE, TABLE)                      \
     void to_json(record::Writer& out, const TYPE& v) { \

@@ -36,10 +36,6 @@ constexpr auto record_names(const Place*) {
 }
 
 // What a run of the map events produced.
-struct OneEvent {
-    std::uint16_t event = 0;
-    friend bool operator==(const OneEvent&, const OneEvent&) = default;
-};
 struct Fired {
     std::uint16_t event = 0;
     bool message = false;  // the event shows a message window
@@ -60,20 +56,38 @@ struct MeetingArmy {
     std::uint8_t army = 0;
     friend bool operator==(const MeetingArmy&, const MeetingArmy&) = default;
 };
-struct Question : OneEvent {};
-struct Declined : OneEvent {};
-struct QuestAdded : OneEvent {};
+struct Question {
+    std::uint16_t event = 0;
+    friend bool operator==(const Question&, const Question&) = default;
+};
+struct Declined {
+    std::uint16_t event = 0;
+    friend bool operator==(const Declined&, const Declined&) = default;
+};
+struct QuestAdded {
+    std::uint16_t event = 0;
+    friend bool operator==(const QuestAdded&, const QuestAdded&) = default;
+};
 struct QuestCompleted {
     std::uint16_t quest = 0;  // the quest event
     std::uint16_t by = 0;     // the event that completed it
     friend bool operator==(const QuestCompleted&, const QuestCompleted&) = default;
 };
-struct Victory : OneEvent {};
-struct Defeat : OneEvent {};
+struct Victory {
+    std::uint16_t event = 0;
+    friend bool operator==(const Victory&, const Victory&) = default;
+};
+struct Defeat {
+    std::uint16_t event = 0;
+    friend bool operator==(const Defeat&, const Defeat&) = default;
+};
 struct LoopGuard {
     friend bool operator==(const LoopGuard&, const LoopGuard&) = default;
 };
-struct ChainCut : OneEvent {};  // the event that was not opened
+struct ChainCut {
+    std::uint16_t event = 0;  // the event that was not opened
+    friend bool operator==(const ChainCut&, const ChainCut&) = default;
+};
 
 using EventOutcome = std::variant<Fired, ItemsLost, UnitsLost, MeetingArmy, Question, Declined,
                                   QuestAdded, QuestCompleted, Victory, Defeat, LoopGuard, ChainCut>;
@@ -133,8 +147,19 @@ void to_json(record::Writer& out, const Building& v);
 bool from_json(record::Reader& in, Building& v);
 void to_json(record::Writer& out, const Point& v);
 bool from_json(record::Reader& in, Point& v);
-void to_json(record::Writer& out, const OneEvent& v);
-bool from_json(record::Reader& in, OneEvent& v);
+// The variants of one event number are written as that number.
+void to_json(record::Writer& out, const Question& v);
+bool from_json(record::Reader& in, Question& v);
+void to_json(record::Writer& out, const Declined& v);
+bool from_json(record::Reader& in, Declined& v);
+void to_json(record::Writer& out, const QuestAdded& v);
+bool from_json(record::Reader& in, QuestAdded& v);
+void to_json(record::Writer& out, const Victory& v);
+bool from_json(record::Reader& in, Victory& v);
+void to_json(record::Writer& out, const Defeat& v);
+bool from_json(record::Reader& in, Defeat& v);
+void to_json(record::Writer& out, const ChainCut& v);
+bool from_json(record::Reader& in, ChainCut& v);
 void to_json(record::Writer& out, const Fired& v);
 bool from_json(record::Reader& in, Fired& v);
 void to_json(record::Writer& out, const ItemsLost& v);

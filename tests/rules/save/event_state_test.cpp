@@ -101,7 +101,7 @@ TEST(EventEngineRecord, FullRecordInKeyOrder) {
     s.fresh_visit = true;
     s.meeting = 9;
     s.last_met = 8;
-    s.ended = ev::Victory{{6}};
+    s.ended = ev::Victory{6};
     s.edits = {{1, 17, -1}, {2, 6, 300}};
     s.branch = std::pair<std::int16_t, std::int16_t>{-1, 2};
     s.random_digit = 55;
@@ -167,14 +167,14 @@ TEST(EventEngineRecord, OutcomeForms) {
         {ev::ItemsLost{4, {1, 2}}, R"({"ItemsLost":{"event":4,"items":[1,2]}})"},
         {ev::UnitsLost{5, {70000}}, R"({"UnitsLost":{"event":5,"units":[70000]}})"},
         {ev::MeetingArmy{6, 200}, R"({"MeetingArmy":{"event":6,"army":200}})"},
-        {ev::Question{{12}}, R"({"Question":12})"},
-        {ev::Declined{{13}}, R"({"Declined":13})"},
-        {ev::QuestAdded{{14}}, R"({"QuestAdded":14})"},
+        {ev::Question{12}, R"({"Question":12})"},
+        {ev::Declined{13}, R"({"Declined":13})"},
+        {ev::QuestAdded{14}, R"({"QuestAdded":14})"},
         {ev::QuestCompleted{15, 16}, R"({"QuestCompleted":{"quest":15,"by":16}})"},
-        {ev::Victory{{17}}, R"({"Victory":17})"},
-        {ev::Defeat{{18}}, R"({"Defeat":18})"},
+        {ev::Victory{17}, R"({"Victory":17})"},
+        {ev::Defeat{18}, R"({"Defeat":18})"},
         {ev::LoopGuard{}, R"("LoopGuard")"},
-        {ev::ChainCut{{19}}, R"({"ChainCut":19})"},
+        {ev::ChainCut{19}, R"({"ChainCut":19})"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(record::to_text(c.outcome), c.text);

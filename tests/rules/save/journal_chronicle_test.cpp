@@ -100,17 +100,17 @@ TEST(ChronicleRecord, EveryEntryKindWritesItsForm) {
          R"({"Battle":{"at":[0,0],"foe":{"Army":255},"won":false,"own_losses":0,"foe_losses":0}})"},
         {ch::Battle{{5, 6}, ch::Garrison{300}, true, 1, 0},
          R"({"Battle":{"at":[5,6],"foe":{"Garrison":300},"won":true,"own_losses":1,"foe_losses":0}})"},
-        {ch::Captured{{7}}, R"({"Captured":{"location":7}})"},
-        {ch::FirstVisit{{8}}, R"({"FirstVisit":{"location":8}})"},
-        {ch::Hired{{10, 3}}, R"({"Hired":{"unit":10,"count":3}})"},
-        {ch::Dismissed{{11, 1}}, R"({"Dismissed":{"unit":11,"count":1}})"},
-        {ch::Fell{{12, 2}}, R"({"Fell":{"unit":12,"count":2}})"},
+        {ch::Captured{7}, R"({"Captured":{"location":7}})"},
+        {ch::FirstVisit{8}, R"({"FirstVisit":{"location":8}})"},
+        {ch::Hired{10, 3}, R"({"Hired":{"unit":10,"count":3}})"},
+        {ch::Dismissed{11, 1}, R"({"Dismissed":{"unit":11,"count":1}})"},
+        {ch::Fell{12, 2}, R"({"Fell":{"unit":12,"count":2}})"},
         {ch::LevelUp{-2}, R"({"LevelUp":{"level":-2}})"},
         {ch::SpellLearned{9}, R"({"SpellLearned":{"spell":9}})"},
-        {ch::ArtefactFound{{13}}, R"({"ArtefactFound":{"item":13}})"},
-        {ch::ArtefactBought{{14}}, R"({"ArtefactBought":{"item":14}})"},
-        {ch::QuestTaken{{15}}, R"({"QuestTaken":{"quest":15}})"},
-        {ch::QuestDone{{16}}, R"({"QuestDone":{"quest":16}})"},
+        {ch::ArtefactFound{13}, R"({"ArtefactFound":{"item":13}})"},
+        {ch::ArtefactBought{14}, R"({"ArtefactBought":{"item":14}})"},
+        {ch::QuestTaken{15}, R"({"QuestTaken":{"quest":15}})"},
+        {ch::QuestDone{16}, R"({"QuestDone":{"quest":16}})"},
         {ch::Noon{-100, 50, 20}, R"({"Noon":{"gold":-100,"income":50,"wages":20}})"},
         {ch::EarlierDaysNotRecorded{}, R"("EarlierDaysNotRecorded")"},
     };
@@ -124,7 +124,7 @@ TEST(ChronicleRecord, ChapterFormAndRoundTrip) {
     ch::Chapter c;
     c.title = "Map";
     c.from_minutes = 100;
-    c.entries = {{150, ch::Captured{{2}}}, {150, ch::EarlierDaysNotRecorded{}}};
+    c.entries = {{150, ch::Captured{2}}, {150, ch::EarlierDaysNotRecorded{}}};
     c.route = {{1, 1}, {1, 2}};
     c.visited = {9, 2, 5};
     c.walk_days = {{3, 1}, {4, 2}, {10, 5}};
@@ -167,6 +167,12 @@ TEST(ChronicleRecord, ReadingDefaultsAndErrors) {
             Case{
                 R"({"chapters":[{"title":"","from_minutes":0,"entries":[{"at_minutes":1,"kind":{"Hired":{"unit":1}}}],"route":[]}]})",
                 "missing field `count`"},
+            Case{
+                R"({"chapters":[{"title":"","from_minutes":0,"entries":[{"at_minutes":1,"kind":{"Fell":[1]}}],"route":[]}]})",
+                "struct Fell with 2 elements"},
+            Case{
+                R"({"chapters":[{"title":"","from_minutes":0,"entries":[{"at_minutes":1,"kind":{"QuestDone":3}}],"route":[]}]})",
+                "struct QuestDone"},
             Case{
                 R"({"chapters":[{"title":"","from_minutes":0,"entries":[{"at_minutes":1,"kind":{"Text":{"text":{"Catalog":{"key":"k"}}}}}],"route":[]}]})",
                 "missing field `args`"},
