@@ -13,6 +13,7 @@
 #include "rules/ai/stats.h"
 #include "rules/cheats.h"
 #include "rules/chronicle.h"
+#include "rules/content.h"
 #include "rules/events/state.h"
 #include "rules/journal.h"
 #include "rules/triggers/state.h"
@@ -46,6 +47,7 @@ bool check(std::string_view text, const char* name) {
 
 inline int run_one(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    check<rules::content::ExperimentalRules>(text, "ExperimentalRules");
     check<rules::cheats::CheatState>(text, "CheatState");
     check<rules::ai::AiStats>(text, "AiStats");
     check<rules::triggers::TriggerState>(text, "TriggerState");
