@@ -5,53 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "ka/kam.h"
 
 namespace ka::map_lang {
 
 namespace {
-
-bool is_white_space(char32_t c) {
-    switch (c) {
-        case 0x09:
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x20:
-        case 0x85:
-        case 0xA0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-std::vector<char32_t> characters(std::string_view text) {
-    std::vector<char32_t> out;
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
-    while (left > 0) {
-        utf8proc_int32_t c;
-        const utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-        if (n <= 0) {  // not UTF-8: the byte counts as no letter
-            out.push_back(0xFFFD);
-            ++p;
-            --left;
-            continue;
-        }
-        out.push_back(static_cast<char32_t>(c));
-        p += n;
-        left -= n;
-    }
-    return out;
-}
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -79,7 +38,9 @@ struct Letters {
     std::uint64_t latin = 0;
 
     void count(std::string_view text) {
-        for (char32_t c : characters(text)) {
+        for (std::size_t pos = 0; pos < text.size();) {
+            // A byte that is not UTF-8 reads as U+FFFD and so counts as no letter.
+            const char32_t c = base::unicode::next_lossy(text, pos);
             if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
                 ++latin;
             } else if (c >= 0xAA && is_letter(c)) {
@@ -93,14 +54,12 @@ struct Letters {
 }  // namespace
 
 std::optional<MapLang> MapLang::of_code(std::string_view code) {
-    const auto chars = characters(code);
-    std::size_t begin = 0, end = chars.size();
-    while (begin < end && is_white_space(chars[begin])) ++begin;
-    while (end > begin && is_white_space(chars[end - 1])) --end;
+    const std::string_view inner = base::unicode::trim(code);
     std::string trimmed;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (chars[i] >= 0x80) return std::nullopt;  // no code holds such a character
-        trimmed.push_back(static_cast<char>(chars[i]));
+    for (std::size_t pos = 0; pos < inner.size();) {
+        const char32_t c = base::unicode::next_lossy(inner, pos);
+        if (c >= 0x80) return std::nullopt;  // no code holds such a character
+        trimmed.push_back(static_cast<char>(c));
     }
     trimmed = ascii_lower(trimmed);
     if (trimmed == "ru") return MapLang::Russian;

@@ -4,8 +4,12 @@
 #include <array>
 #include <optional>
 
+#include "base/utf8.h"
+
 namespace ka::text {
 namespace {
+
+namespace unicode = base::unicode;
 
 // Characters of the bytes 0x80 to 0xFF.
 constexpr std::array<char16_t, 128> UPPER = {
@@ -51,57 +55,6 @@ std::optional<std::uint8_t> cp1251_byte(char32_t c) {
     return it->byte;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Reads one strictly valid UTF-8 character at `i` (no overlong forms, no
-// surrogates, nothing above U+10FFFF) and advances `i`; none when invalid.
-template <typename Byte>
-std::optional<char32_t> next_utf8(std::span<const Byte> s, std::size_t& i) {
-    auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    const std::uint8_t b0 = at(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    std::size_t len;
-    char32_t c;
-    char32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2, c = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3, c = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4, c = b0 & 0x07, min = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() - i < len) return std::nullopt;
-    for (std::size_t k = 1; k < len; ++k) {
-        const std::uint8_t b = at(i + k);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    i += len;
-    return c;
-}
-
 std::string decode_cp1251(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -109,7 +62,7 @@ std::string decode_cp1251(std::span<const std::uint8_t> bytes) {
         if (b < 0x80) {
             out.push_back(static_cast<char>(b));
         } else {
-            append_utf8(out, UPPER[b - 0x80]);
+            unicode::append(out, UPPER[b - 0x80]);
         }
     }
     return out;
@@ -117,20 +70,14 @@ std::string decode_cp1251(std::span<const std::uint8_t> bytes) {
 
 // True when the bytes are valid UTF-8 holding a character that Windows-1251
 // lacks, that is when only the UTF-8 reading keeps the text.
-bool only_utf8(std::span<const std::uint8_t> bytes) {
+bool only_utf8(std::string_view bytes) {
     bool outside = false;
     for (std::size_t i = 0; i < bytes.size();) {
-        auto c = next_utf8(bytes, i);
+        auto c = unicode::next_strict(bytes, i);
         if (!c) return false;
         if (!outside && !in_cp1251(*c)) outside = true;
     }
     return outside;
-}
-
-bool is_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
 }
 
 }  // namespace
@@ -143,7 +90,9 @@ std::string decode(std::span<const std::uint8_t> bytes) {
     const bool ascii =
         std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
     if (ascii) return std::string(bytes.begin(), bytes.end());
-    if (only_utf8(bytes)) return std::string(bytes.begin(), bytes.end());
+    if (only_utf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+        return std::string(bytes.begin(), bytes.end());
+    }
     return decode_cp1251(bytes);
 }
 
@@ -154,9 +103,8 @@ std::string decode(std::string_view bytes) {
 std::vector<std::uint8_t> encode_any(std::string_view text) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size());
-    const std::span<const char> s(text.data(), text.size());
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = next_utf8(s, i);
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = unicode::next_strict(text, i);
         auto b = c ? cp1251_byte(*c) : std::nullopt;
         if (!b) return std::vector<std::uint8_t>(text.begin(), text.end());
         out.push_back(*b);
@@ -165,41 +113,11 @@ std::vector<std::uint8_t> encode_any(std::string_view text) {
 }
 
 std::string_view trim(std::string_view text) {
-    const std::span<const char> s(text.data(), text.size());
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t next = begin;
-        auto c = next_utf8(s, next);
-        if (!c || !is_space(*c)) break;
-        begin = next;
-    }
-    std::size_t end = begin;
-    for (std::size_t i = begin; i < s.size();) {
-        auto c = next_utf8(s, i);
-        if (!c) {
-            end = i + 1;
-            ++i;
-        } else if (!is_space(*c)) {
-            end = i;
-        }
-    }
-    return text.substr(begin, end - begin);
+    return unicode::trim(text);
 }
 
 std::string lossy_utf8(std::string_view bytes) {
-    const std::span<const char> s(bytes.data(), bytes.size());
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t start = i;
-        if (next_utf8(s, i)) {
-            out.append(bytes.substr(start, i - start));
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i = start + 1;
-        }
-    }
-    return out;
+    return unicode::replace_invalid(bytes);
 }
 
 }  // namespace ka::text

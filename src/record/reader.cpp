@@ -1,7 +1,7 @@
 #include "record/reader.h"
 
+#include "base/utf8.h"
 #include "record/number.h"
-#include "record/utf8.h"
 #include "record/value.h"
 
 #include <fmt/format.h>
@@ -31,24 +31,6 @@ bool is_space(char c) {
 }
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // A string as the error texts show it: quoted, with JSON escapes.
@@ -475,7 +457,7 @@ bool Reader::scan_escape(std::string& buf) {
         if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_utf8(buf, cp);
+    base::unicode::append(buf, cp);
     return true;
 }
 
@@ -516,7 +498,7 @@ bool Reader::scan_string(std::string* out, std::string_view* view) {
                 return fail_peek(
                     "control character (\\u0000-\\u001F) found while parsing a string");
             default: {  // HIGH
-                const std::size_t len = utf8_length(bytes + pos_, size - pos_);
+                const std::size_t len = base::unicode::sequence_length(bytes + pos_, size - pos_);
                 if (len == 0) return fail_peek("invalid UTF-8 in string");
                 pos_ += len;
             }

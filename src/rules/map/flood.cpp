@@ -1,0 +1,519 @@
+#include "rules/map/flood.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "base/panic.h"
+#include "rules/map.h"
+
+namespace rules::map {
+
+// --- Scratch -------------------------------------------------------------
+
+void FloodScratch::begin(std::size_t tiles) {
+    if (stamp == std::numeric_limits<std::uint32_t>::max() || start_mark.size() != tiles ||
+        seen_mark.size() != tiles) {
+        stamp = 0;
+        start_mark.assign(tiles, 0);
+        seen_mark.assign(tiles, 0);
+    }
+    ++stamp;
+    start_low.resize(tiles);
+    step_costs.resize(tiles);
+    if (lane_of_step.size() != STEPS) lane_of_step.assign(STEPS, 0);
+    if (lanes.empty()) lanes.emplace_back();
+    queue.clear();
+    heap.clear();
+    accepted.clear();
+}
+
+namespace {
+
+// Marks a scratch as taken for the length of one flood, and leaves its lanes
+// empty afterwards.
+class Taken {
+  public:
+    explicit Taken(FloodScratch& s) : s_(s) {
+        base::check(!s.busy, "a flood started while another flood ran on the same thread");
+        s.busy = true;
+    }
+    ~Taken() {
+        for (std::size_t i = 0; i < s_.lanes_used; ++i) {
+            Lane& lane = s_.lanes[i];
+            if (i != 0) s_.lane_of_step[lane.step] = 0;
+            lane.items.clear();
+            lane.head = 0;
+        }
+        s_.lanes_used = 0;
+        s_.lane_heap.clear();
+        s_.candidates.clear();
+        s_.busy = false;
+    }
+    Taken(const Taken&) = delete;
+    Taken& operator=(const Taken&) = delete;
+
+  private:
+    FloodScratch& s_;
+};
+
+// Neighbour visiting for the floods. The forward order is that of
+// TileMap::neighbour_indices (square: NW, N, NE, E, SE, S, SW, W; hex: W, E,
+// upper-left, upper-right, lower-left, lower-right); the ordered mode visits
+// it in reverse. Interior tiles take a path without bounds checks, in the
+// same order.
+struct Dir {
+    std::int32_t dx;  // on hex maps, the column offset of an even row
+    std::int32_t dy;
+    std::uint32_t mult;
+};
+
+constexpr Dir SQUARE_DIRS[8] = {{-1, -1, 3}, {0, -1, 2}, {1, -1, 3}, {1, 0, 2},
+                                {1, 1, 3},   {0, 1, 2},  {-1, 1, 3}, {-1, 0, 2}};
+constexpr Dir HEX_DIRS[6] = {{-1, 0, 2}, {1, 0, 2}, {-1, -1, 2}, {0, -1, 2}, {-1, 1, 2}, {0, 1, 2}};
+
+template <bool Hex>
+class Geometry {
+  public:
+    static constexpr std::size_t COUNT = Hex ? 6 : 8;
+
+    explicit Geometry(const TileMap& map)
+        : w_(static_cast<std::uint32_t>(map.width)), h_(static_cast<std::uint32_t>(map.height)) {
+        for (std::size_t k = 0; k < COUNT; ++k) {
+            const Dir d = dir(k);
+            const std::int64_t even = d.dx + static_cast<std::int64_t>(d.dy) * map.width;
+            const std::int64_t odd = even + (Hex && d.dy != 0 ? 1 : 0);
+            even_[k] = static_cast<std::uint32_t>(even);  // wraps; added back with wrapping
+            odd_[k] = static_cast<std::uint32_t>(odd);
+        }
+    }
+
+    std::uint32_t width() const { return w_; }
+
+    // Calls f(neighbour, multiplier, row offset) for the neighbours of tile t
+    // at (x, y) inside the map, forward or reversed; stops early when f
+    // returns false. Returns false when stopped.
+    template <bool Reverse, class F>
+    bool visit_at(std::uint32_t t, std::uint32_t x, std::uint32_t y, F&& f) const {
+        const bool odd = Hex && (y & 1u);
+        const std::uint32_t* off = odd ? odd_ : even_;
+        if (x >= 1 && y >= 1 && x + 1 < w_ && y + 1 < h_) {
+            for (std::size_t i = 0; i < COUNT; ++i) {
+                const std::size_t k = Reverse ? COUNT - 1 - i : i;
+                if (!f(t + off[k], dir(k).mult, dir(k).dy)) return false;
+            }
+            return true;
+        }
+        for (std::size_t i = 0; i < COUNT; ++i) {
+            const std::size_t k = Reverse ? COUNT - 1 - i : i;
+            const Dir d = dir(k);
+            const std::int64_t nx = std::int64_t{x} + d.dx + (odd && d.dy ? 1 : 0);
+            const std::int64_t ny = std::int64_t{y} + d.dy;
+            if (nx < 0 || ny < 0 || nx >= std::int64_t{w_} || ny >= std::int64_t{h_}) continue;
+            if (!f(t + off[k], d.mult, d.dy)) return false;
+        }
+        return true;
+    }
+
+    template <bool Reverse, class F>
+    bool visit(std::uint32_t t, F&& f) const {
+        const std::uint32_t y = t / w_;
+        return visit_at<Reverse>(t, t - y * w_, y, std::forward<F>(f));
+    }
+
+  private:
+    static constexpr Dir dir(std::size_t k) { return Hex ? HEX_DIRS[k] : SQUARE_DIRS[k]; }
+
+    std::uint32_t w_;
+    std::uint32_t h_;
+    std::uint32_t even_[COUNT]{};
+    std::uint32_t odd_[COUNT]{};
+};
+
+constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
+
+// The lanes of the ordered mode.
+class Lanes {
+  public:
+    using Head = FloodScratch::LaneHead;
+
+    explicit Lanes(FloodScratch& s) : s_(s) {}
+
+    // Appends to the lane of a step size (the offered value less the value of
+    // the tile it was offered from).
+    void push(std::uint32_t step, const FrontierEntry& e) {
+        std::uint32_t li = s_.lane_of_step[step];
+        if (li == 0) {
+            li = static_cast<std::uint32_t>(s_.lanes_used++);
+            if (s_.lanes.size() <= li) s_.lanes.emplace_back();
+            s_.lanes[li].step = step;
+            s_.lane_of_step[step] = li;
+        }
+        append(li, e);
+    }
+
+    // An empty lane is tracked again once it gets an entry.
+    void append(std::uint32_t li, const FrontierEntry& e) {
+        Lane& lane = s_.lanes[li];
+        if (lane.empty()) park(li, e.value);
+        lane.items.push_back(e);
+    }
+
+    // Puts a lane whose first entry has the given value on the heap.
+    void park(std::uint32_t li, std::uint32_t value) {
+        s_.lane_heap.push_back({value, li});
+        std::push_heap(s_.lane_heap.begin(), s_.lane_heap.end(), later);
+    }
+
+    // Moves the lanes whose first entry has the smallest value to the
+    // candidates; returns that value, or nothing when no lane waits.
+    bool next_value(std::uint32_t& value) {
+        auto& heap = s_.lane_heap;
+        if (heap.empty()) return false;
+        value = heap.front().value;
+        while (!heap.empty() && heap.front().value == value) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const std::uint32_t li = heap.back().lane;
+            const Lane& lane = s_.lanes[li];
+            s_.candidates.push_back({lane.items[lane.head].lo, li});
+            heap.pop_back();
+        }
+        return true;
+    }
+
+    // Gives every waiting tile (and `current`, taken out for expansion) a
+    // fresh, equal key interval in the same order.
+    void renew_keys(FrontierEntry& current) {
+        auto& order = s_.order;
+        order.clear();
+        order.push_back(&current);
+        for (std::size_t i = 0; i < s_.lanes_used; ++i) {
+            Lane& lane = s_.lanes[i];
+            for (std::size_t k = lane.head; k < lane.items.size(); ++k) {
+                order.push_back(&lane.items[k]);
+            }
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const FrontierEntry* a, const FrontierEntry* b) { return a->lo < b->lo; });
+        const std::uint64_t width = std::bit_floor(KEYS / order.size());
+        const auto shift = static_cast<std::uint8_t>(std::countr_zero(width));
+        std::uint64_t lo = 0;
+        for (FrontierEntry* e : order) {
+            e->lo = lo;
+            e->shift = shift;
+            lo += width;
+        }
+        for (auto& c : s_.candidates) {
+            const Lane& lane = s_.lanes[c.lane];
+            c.lo = lane.items[lane.head].lo;
+        }
+        ++s_.relabels;
+    }
+
+  private:
+    static bool later(const Head& a, const Head& b) {
+        return a.value != b.value ? a.value > b.value : a.lane > b.lane;
+    }
+
+    FloodScratch& s_;
+};
+
+// Mode A: the target can be entered. Tiles are expanded by value and, among
+// equal values, in frontier order; the flood ends when the target is first
+// improved.
+template <bool Hex>
+void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist,
+                   std::uint32_t target) {
+    Lanes lanes(s);
+    const std::uint32_t w = geo.width();
+
+    // Lane 0: the starts, by value and then in start order.
+    s.lanes_used = 1;
+    if (!s.accepted.empty()) {
+        auto& first = s.lanes[0].items;
+        const std::uint64_t width = std::bit_floor(KEYS / s.accepted.size());
+        const auto shift = static_cast<std::uint8_t>(std::countr_zero(width));
+        std::uint64_t lo = 0;
+        for (const HeapEntry& a : s.accepted) {
+            first.push_back({lo, a.value, a.tile, a.tile / w, shift});
+            lo += width;
+        }
+        std::sort(first.begin(), first.end(), [](const FrontierEntry& a, const FrontierEntry& b) {
+            return a.value != b.value ? a.value < b.value : a.lo < b.lo;
+        });
+        lanes.park(0, first[0].value);
+    }
+
+    const std::uint16_t* step = s.step_costs.data();
+    struct Fresh {
+        std::uint32_t tile, value, step, row;
+    };
+    Fresh fresh[8];
+    auto& cand = s.candidates;
+
+    std::uint32_t c = 0;
+    while (lanes.next_value(c)) {
+        // Candidates in frontier order of their first entries.
+        for (std::size_t i = 1; i < cand.size(); ++i) {
+            for (std::size_t k = i; k > 0 && cand[k].lo < cand[k - 1].lo; --k) {
+                std::swap(cand[k], cand[k - 1]);
+            }
+        }
+        while (!cand.empty()) {
+            const std::uint32_t li = cand[0].lane;
+            Lane& lane = s.lanes[li];
+            FrontierEntry e = lane.items[lane.head++];
+            if (lane.empty()) {
+                lane.items.clear();
+                lane.head = 0;
+                cand.erase(cand.begin());
+            } else if (lane.items[lane.head].value != c) {
+                lanes.park(li, lane.items[lane.head].value);
+                cand.erase(cand.begin());
+            } else {
+                if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
+                    // Drop the expanded entries, keeping the storage.
+                    lane.items.erase(lane.items.begin(),
+                                     lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
+                    lane.head = 0;
+                }
+                // The lane's next entry takes its place among the candidates.
+                cand[0].lo = lane.items[lane.head].lo;
+                for (std::size_t k = 0; k + 1 < cand.size() && cand[k + 1].lo < cand[k].lo; ++k) {
+                    std::swap(cand[k], cand[k + 1]);
+                }
+            }
+
+            const std::uint32_t t = e.tile;
+            if (dist[t] < c) continue;  // improved since it was queued
+            const std::uint32_t row = e.row;
+            std::uint32_t count = 0;
+            bool reached = false;
+            geo.template visit_at<true>(
+                t, t - row * w, row, [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
+                    const std::uint32_t sc = step[n];
+                    if (sc == 0) return true;
+                    const std::uint32_t by = mult * sc;
+                    const std::uint32_t v = c + by;
+                    if (v >= dist[n]) return true;
+                    dist[n] = static_cast<std::uint16_t>(v);
+                    if (n == target) {
+                        reached = true;
+                        return false;
+                    }
+                    fresh[count++] = {n, v, by, static_cast<std::uint32_t>(std::int64_t{row} + dy)};
+                    return true;
+                });
+            if (reached) return;
+            if (count == 0) continue;
+            // The children split the expanded tile's interval, in visiting
+            // order, into equal parts of a power of two.
+            static constexpr std::uint8_t SPLIT[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+            if (e.shift < SPLIT[count]) lanes.renew_keys(e);
+            const auto shift = static_cast<std::uint8_t>(e.shift - SPLIT[count]);
+            for (std::uint32_t j = 0; j < count; ++j) {
+                lanes.push(fresh[j].step, {e.lo + (std::uint64_t{j} << shift), fresh[j].value,
+                                           fresh[j].tile, fresh[j].row, shift});
+            }
+        }
+    }
+}
+
+bool heap_after(const HeapEntry& a, const HeapEntry& b) {
+    return a.value != b.value ? a.value > b.value : a.tile > b.tile;
+}
+
+// Mode B: the target cannot be entered. First find whether any start can
+// reach a tile next to it, then spread a plain distance queue until every
+// enterable neighbour of the target is settled.
+template <bool Hex>
+void flood_around(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist,
+                  std::uint32_t target) {
+    const std::uint32_t stamp = s.stamp;
+    const std::uint16_t* step = s.step_costs.data();
+
+    s.queue.push_back(target);
+    s.seen_mark[target] = stamp;
+    bool reachable = false;
+    for (std::size_t head = 0; head < s.queue.size() && !reachable; ++head) {
+        geo.template visit<false>(s.queue[head], [&](std::uint32_t n, std::uint32_t, std::int32_t) {
+            if (s.start_mark[n] == stamp) {
+                reachable = true;
+                return false;
+            }
+            if (s.seen_mark[n] != stamp && step[n] != 0) {
+                s.seen_mark[n] = stamp;
+                s.queue.push_back(n);
+            }
+            return true;
+        });
+    }
+    if (!reachable) return;
+
+    std::uint32_t ring[8];
+    std::size_t ring_size = 0;
+    geo.template visit<false>(target, [&](std::uint32_t n, std::uint32_t, std::int32_t) {
+        if (step[n] != 0) ring[ring_size++] = n;
+        return true;
+    });
+
+    s.heap.assign(s.accepted.begin(), s.accepted.end());
+    std::make_heap(s.heap.begin(), s.heap.end(), heap_after);
+    while (!s.heap.empty()) {
+        std::pop_heap(s.heap.begin(), s.heap.end(), heap_after);
+        const HeapEntry e = s.heap.back();
+        s.heap.pop_back();
+        const std::uint32_t d = e.value;
+        bool settled = true;
+        for (std::size_t k = 0; k < ring_size; ++k) settled &= dist[ring[k]] <= d;
+        if (settled) return;
+        if (dist[e.tile] < d) continue;
+        geo.template visit<false>(e.tile, [&](std::uint32_t n, std::uint32_t mult, std::int32_t) {
+            const std::uint32_t sc = step[n];
+            if (sc == 0) return true;
+            const std::uint32_t v = d + mult * sc;
+            if (v < dist[n]) {
+                dist[n] = static_cast<std::uint16_t>(v);
+                s.heap.push_back({v, n});
+                std::push_heap(s.heap.begin(), s.heap.end(), heap_after);
+            }
+            return true;
+        });
+    }
+}
+
+template <bool Hex>
+void run_flood(const TileMap& map, FloodScratch& s, std::uint16_t* dist, std::uint32_t target) {
+    const Geometry<Hex> geo(map);
+    if (s.step_costs[target] != 0) {
+        flood_ordered(geo, s, dist, target);
+    } else {
+        flood_around(geo, s, dist, target);
+    }
+}
+
+template <bool Hex>
+Route descend_on(const TileMap& map, const std::uint16_t* dist, std::uint32_t t) {
+    Route route;
+    const Geometry<Hex> geo(map);
+    const std::uint32_t w = geo.width();
+    for (;;) {
+        std::uint32_t best = t;
+        std::uint16_t best_value = dist[t];
+        geo.template visit<false>(t, [&](std::uint32_t n, std::uint32_t, std::int32_t) {
+            const std::uint16_t v = dist[n];
+            if (v != 0 && v < best_value) {
+                best = n;
+                best_value = v;
+            }
+            return true;
+        });
+        if (best == t) return route;
+        route.push_back({static_cast<std::int32_t>(best % w), static_cast<std::int32_t>(best / w)});
+        t = best;
+    }
+}
+
+std::uint32_t index_of(const TileMap& map, std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(x) +
+           static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(map.width);
+}
+
+}  // namespace
+
+// --- Floods -----------------------------------------------------------------
+
+FloodField TileMap::flood_field(TileValue cost, TileValue mask, std::span<const FloodStart> starts,
+                                std::int32_t target_x, std::int32_t target_y) const {
+    const std::size_t n = tile_count();
+    std::vector<std::uint16_t> costs(n);
+    std::vector<std::uint16_t> masks(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<std::int32_t>(i % static_cast<std::size_t>(width));
+        const auto y = static_cast<std::int32_t>(i / static_cast<std::size_t>(width));
+        costs[i] = cost(x, y);
+        masks[i] = mask(x, y);
+    }
+    return flood_maps(costs, masks, starts, target_x, target_y);
+}
+
+FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
+                               std::span<const std::uint16_t> masks,
+                               std::span<const FloodStart> starts, std::int32_t target_x,
+                               std::int32_t target_y) const {
+    const std::size_t n = tile_count();
+    FloodField out;
+    out.width = width;
+    out.dist.assign(n, UNREACHED);
+    if (!inside(target_x, target_y)) return out;
+    base::check(costs.size() >= n && masks.size() >= n, "flood arrays shorter than the map");
+    const std::uint32_t target = index_of(*this, target_x, target_y);
+    std::uint16_t* dist = out.dist.data();
+
+    SCRATCH.with([&](FloodScratch& s) {
+        Taken taken(s);
+        s.begin(n);
+        const std::uint32_t stamp = s.stamp;
+
+        // Accept the starts: inside, enterable by cost, and not dearer than an
+        // earlier start accepted on the same tile.
+        bool on_target = false;
+        for (const FloodStart& start : starts) {
+            if (!inside(start.x, start.y)) continue;
+            const std::uint32_t t = index_of(*this, start.x, start.y);
+            if (costs[t] == 0) continue;
+            const std::uint32_t o = std::min<std::uint32_t>(start.value, 32766);
+            if (s.start_mark[t] == stamp && s.start_low[t] < o) continue;
+            s.start_mark[t] = stamp;
+            s.start_low[t] = o;
+            if (t == target) {
+                on_target = true;
+                continue;
+            }
+            s.accepted.push_back({o + 1, t});
+        }
+        if (on_target) s.start_mark[target] = 0;
+        for (const HeapEntry& a : s.accepted) dist[a.tile] = static_cast<std::uint16_t>(a.value);
+        out.sources = s.accepted.size();
+
+        for (std::size_t i = 0; i < n; ++i) {
+            s.step_costs[i] = static_cast<std::uint16_t>(std::uint32_t{costs[i]} * masks[i]);
+        }
+        if (grid.kind() == Grid::Hex) {
+            run_flood<true>(*this, s, dist, target);
+        } else {
+            run_flood<false>(*this, s, dist, target);
+        }
+    });
+    return out;
+}
+
+Route TileMap::descend(const FloodField& field, std::int32_t x, std::int32_t y) const {
+    if (!inside(x, y)) return {};
+    base::check(field.dist.size() == tile_count(), "flood field of another map");
+    const std::uint32_t t = index_of(*this, x, y);
+    if (field.dist[t] == 0) return {};
+    return grid.kind() == Grid::Hex ? descend_on<true>(*this, field.dist.data(), t)
+                                    : descend_on<false>(*this, field.dist.data(), t);
+}
+
+std::optional<std::pair<Route, std::uint32_t>> TileMap::flood_route(
+    TileValue cost, TileValue mask, std::span<const FloodStart> starts, std::int32_t target_x,
+    std::int32_t target_y) const {
+    const FloodField field = flood_field(cost, mask, starts, target_x, target_y);
+    if (!inside(target_x, target_y)) return std::nullopt;
+    if (field.dist[index_of(*this, target_x, target_y)] == UNREACHED) return std::nullopt;
+    Route route = descend(field, target_x, target_y);
+    std::uint32_t total = 0;
+    std::uint32_t h = cost(target_x, target_y);
+    Tile from{target_x, target_y};
+    for (const Tile& t : route) {
+        total += h;
+        if (grid.kind() == Grid::Square && t.x != from.x && t.y != from.y) total += h / 2;
+        h = cost(t.x, t.y);
+        from = t;
+    }
+    return std::pair{std::move(route), total};
+}
+
+}  // namespace rules::map

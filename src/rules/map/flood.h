@@ -1,0 +1,93 @@
+// The working memory of the flood fills (TileMap::flood_maps and friends).
+//
+// Each thread floods in its own FloodScratch from SCRATCH, so any number of
+// threads may flood one shared map at once. Once grown to the largest map a
+// thread has flooded, the scratch is reused without allocating: marks are made
+// stale by raising a stamp and the queues keep their storage.
+//
+// The ordered flood expands tiles by value and, among equal values, in
+// frontier order. The frontier is the list of tiles waiting to be expanded:
+// the starts in start order, and when a tile is expanded the tiles it improved
+// take its place, in visiting order. Each waiting tile holds an interval of
+// 64-bit keys, disjoint from the others' and in frontier order; an expanded
+// tile's interval is split among its children, so that they take its place.
+// When an interval is too narrow to split, all waiting tiles get fresh,
+// equal intervals in the same order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "local.h"
+
+namespace rules::map {
+
+// A tile waiting to be expanded.
+struct FrontierEntry {
+    std::uint64_t lo;     // its key interval [lo, lo + 2^shift): lo orders the frontier
+    std::uint32_t value;  // the value it was offered
+    std::uint32_t tile;
+    std::uint32_t row;  // the tile's row, kept to spare a division
+    std::uint8_t shift;
+};
+
+// The waiting tiles that were offered their value with one step size
+// (multiplier x tile cost), in the order they were offered. As tiles are
+// expanded by value and then in frontier order, a lane is ordered the same way.
+struct Lane {
+    std::vector<FrontierEntry> items;
+    std::size_t head = 0;  // the first waiting entry
+    std::uint32_t step = 0;
+    bool empty() const { return head == items.size(); }
+};
+
+struct HeapEntry {
+    std::uint32_t value;
+    std::uint32_t tile;
+};
+
+struct FloodScratch {
+    // Step sizes run up to 3 x 65535.
+    static constexpr std::size_t STEPS = 3 * 65535 + 1;
+
+    // Prepares for one flood over `tiles` tiles.
+    void begin(std::size_t tiles);
+
+    std::vector<std::uint32_t> start_mark;  // stamp of the flood that marked a start tile
+    std::vector<std::uint32_t> seen_mark;   // stamp of the flood whose reachability pass saw a tile
+    std::vector<std::uint32_t> start_low;   // smallest start value accepted on a marked tile
+    std::vector<std::uint32_t> queue;       // the reachability pass's queue
+    std::vector<HeapEntry> heap;            // the distance queue of the reachability mode
+    std::vector<HeapEntry> accepted;        // the accepted starts as (value, tile)
+    std::vector<std::uint16_t> step_costs;  // combined tile costs of this flood
+
+    // The queue of the ordered mode: lane 0 holds the starts, the others one
+    // step size each. The lanes whose first entry has the smallest value are
+    // the candidates; the next tile is the candidates' first entry that comes
+    // first in the frontier.
+    std::vector<Lane> lanes;
+    std::size_t lanes_used = 0;
+    std::vector<std::uint32_t> lane_of_step;  // lane number per step size, 0 = none yet
+    struct LaneHead {
+        std::uint32_t value;  // of the lane's first entry
+        std::uint32_t lane;
+    };
+    std::vector<LaneHead> lane_heap;  // the other non-empty lanes, smallest value on top
+    struct Candidate {
+        std::uint64_t lo;  // of the lane's first entry
+        std::uint32_t lane;
+    };
+    // The lanes whose first entry has the current value, in frontier order of
+    // those entries.
+    std::vector<Candidate> candidates;
+    std::vector<FrontierEntry*> order;  // the waiting tiles while their keys are renewed
+    std::uint32_t relabels = 0;         // how many times the keys were renewed
+
+    std::uint32_t stamp = 0;
+    bool busy = false;  // a flood is running on this scratch
+};
+
+inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; }};
+
+}  // namespace rules::map

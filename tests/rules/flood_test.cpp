@@ -1,0 +1,658 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "base/panic.h"
+#include "rules/map.h"
+#include "rules/map/flood.h"
+
+namespace {
+
+using rules::map::FloodField;
+using rules::map::FloodStart;
+using rules::map::Grid;
+using rules::map::Route;
+using rules::map::Tile;
+using rules::map::TileMap;
+
+constexpr std::uint16_t U = rules::map::UNREACHED;
+using Field = std::vector<std::uint16_t>;
+
+TileMap grass(Grid grid, std::int32_t w, std::int32_t h) {
+    return TileMap::from_codes(grid, w, h, std::vector<std::uint8_t>(std::size_t(w * h), 6), {});
+}
+
+// Per-tile costs and masks of a small map, all 1 unless set.
+struct Layer {
+    std::int32_t w, h;
+    std::vector<std::uint16_t> cost, mask;
+    Layer(std::int32_t width, std::int32_t height)
+        : w(width), h(height), cost(std::size_t(w * h), 1), mask(std::size_t(w * h), 1) {}
+    std::uint16_t& c(std::int32_t x, std::int32_t y) { return cost[std::size_t(x + y * w)]; }
+    std::uint16_t& m(std::int32_t x, std::int32_t y) { return mask[std::size_t(x + y * w)]; }
+};
+
+FloodField flood(const TileMap& map, const Layer& l, std::vector<FloodStart> starts, Tile target) {
+    return map.flood_maps(l.cost, l.mask, starts, target.x, target.y);
+}
+
+TEST(FloodStarts, AcceptedStartsAndTheirValues) {
+    // The target (4, 4) cannot be entered and is walled off, so the field
+    // holds exactly the accepted starts.
+    Layer l(5, 5);
+    l.m(4, 4) = l.m(3, 3) = l.m(4, 3) = l.m(3, 4) = 0;
+    l.c(2, 0) = 0;  // a start here is refused
+    l.m(0, 2) = 0;  // but one here is taken: only the cost counts
+    const TileMap map = grass(Grid::Square, 5, 5);
+    struct Case {
+        const char* what;
+        std::vector<FloodStart> starts;
+        Tile target;
+        std::size_t sources;
+        std::vector<std::pair<Tile, std::uint16_t>> values;  // every other tile unreached
+    };
+    const std::vector<Case> cases = {
+        {"no starts", {}, {4, 4}, 0, {}},
+        {"a start on the target is dropped", {{4, 4, 0}}, {4, 4}, 0, {}},
+        {"a smaller second value is taken", {{1, 1, 5}, {1, 1, 3}}, {4, 4}, 2, {{{1, 1}, 4}}},
+        {"a larger second value is skipped", {{1, 1, 3}, {1, 1, 5}}, {4, 4}, 1, {{{1, 1}, 4}}},
+        {"skipped against the smallest so far",
+         {{1, 1, 5}, {1, 1, 3}, {1, 1, 4}},
+         {4, 4},
+         2,
+         {{{1, 1}, 4}}},
+        {"equal values are both kept", {{1, 1, 3}, {1, 1, 3}}, {4, 4}, 2, {{{1, 1}, 4}}},
+        {"values are capped",
+         {{0, 0, 40000}, {1, 0, 32766}, {0, 1, 32765}},
+         {4, 4},
+         3,
+         {{{0, 0}, 32767}, {{1, 0}, 32767}, {{0, 1}, 32766}}},
+        {"largest value", {{0, 0, 0xffffffffu}}, {4, 4}, 1, {{{0, 0}, 32767}}},
+        {"outside and closed starts are ignored",
+         {{-1, 0, 0}, {5, 0, 0}, {0, 5, 0}, {2, 0, 0}, {0, 2, 7}},
+         {4, 4},
+         1,
+         {{{0, 2}, 8}}},
+        {"target outside: nothing at all", {{1, 1, 0}}, {5, 4}, 0, {}},
+        {"a start on the target among others", {{4, 4, 0}, {0, 0, 2}}, {4, 4}, 1, {{{0, 0}, 3}}},
+    };
+    for (const Case& c : cases) {
+        const FloodField f = flood(map, l, c.starts, c.target);
+        Field want(25, U);
+        for (const auto& [t, v] : c.values) want[std::size_t(t.x + t.y * 5)] = v;
+        EXPECT_EQ(f.sources, c.sources) << c.what;
+        EXPECT_EQ(f.dist, want) << c.what;
+        EXPECT_EQ(f.width, 5) << c.what;
+    }
+}
+
+TEST(FloodEdges, EmptyMapAndStartOnTheTarget) {
+    const TileMap empty;
+    const FloodField f = empty.flood_maps({}, {}, std::vector<FloodStart>{{0, 0, 0}}, 0, 0);
+    EXPECT_TRUE(f.dist.empty());
+    EXPECT_EQ(f.sources, 0u);
+
+    const TileMap map = grass(Grid::Square, 3, 3);
+    const auto one = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
+    const std::vector<FloodStart> starts{{1, 1, 0}};
+    EXPECT_EQ(map.flood_route(one, one, starts, 1, 1), std::nullopt);
+    EXPECT_EQ(map.flood_field(one, one, starts, 1, 1).dist, Field(9, U));
+}
+
+TEST(FloodEdges, ShortArraysAreAProgrammingError) {
+    const TileMap map = grass(Grid::Square, 3, 3);
+    const std::vector<std::uint16_t> short_list(8, 1), full(9, 1);
+    const std::vector<FloodStart> starts{{0, 0, 0}};
+    EXPECT_THROW(map.flood_maps(short_list, full, starts, 2, 2), base::Panic);
+    EXPECT_THROW(map.flood_maps(full, short_list, starts, 2, 2), base::Panic);
+}
+
+TEST(FloodSteps, CombinedCostsAndMultipliers) {
+    // A row of three: start, middle, target.
+    struct Case {
+        const char* what;
+        std::uint16_t cost, mask;
+        Field want;
+    };
+    const Case cases[] = {
+        {"plain", 1, 1, {1, 3, 5}},
+        {"cost times mask", 2, 3, {1, 13, 15}},
+        {"a wrapping product closes the tile", 256, 256, {1, U, U}},
+        {"mask 0 closes the tile", 7, 0, {1, U, U}},
+    };
+    const TileMap map = grass(Grid::Square, 3, 1);
+    for (const Case& c : cases) {
+        Layer l(3, 1);
+        l.c(1, 0) = c.cost;
+        l.m(1, 0) = c.mask;
+        const FloodField f = flood(map, l, {{0, 0, 0}}, {2, 0});
+        EXPECT_EQ(f.dist, c.want) << c.what;
+    }
+}
+
+TEST(FloodSteps, OfferedValuesNeverWrap) {
+    // 1 + 2 * 32767 = 65535 is no improvement; 1 + 2 * 32766 = 65533 is.
+    const TileMap map = grass(Grid::Square, 3, 1);
+    Layer l(3, 1);
+    l.c(1, 0) = 32767;
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Field{1, U, U}));
+    l.c(1, 0) = 32766;
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Field{1, 65533, U}));
+    l.c(1, 0) = 40000;  // 1 + 2 * 40000 would wrap to 14465 in 16 bits
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Field{1, U, U}));
+}
+
+TEST(FloodSteps, DiagonalIntoADearTile) {
+    // Straight steps into (1, 0) and (0, 1) of cost 9 add 18; the diagonal
+    // into (1, 1) of cost 4 adds 12.
+    Layer l(3, 3);
+    for (auto& c : l.cost) c = 9;
+    l.c(1, 1) = 4;
+    l.c(2, 2) = 1;
+    const TileMap map = grass(Grid::Square, 3, 3);
+    const FloodField f = flood(map, l, {{0, 0, 0}}, {2, 2});
+    EXPECT_EQ(f.dist[1], 19);
+    EXPECT_EQ(f.dist[3], 19);
+    EXPECT_EQ(f.dist[4], 13);
+    EXPECT_EQ(f.dist[8], 16);
+}
+
+// Hand-derived floods.
+TEST(FloodTraces, SquareStopsAtTheTargetInReverseOrder) {
+    // From the centre the neighbours are visited W, SW, S, SE, ...; the
+    // target SE ends the flood before E, NE, N and NW are reached.
+    const TileMap map = grass(Grid::Square, 3, 3);
+    const FloodField f = flood(map, Layer(3, 3), {{1, 1, 0}}, {2, 2});
+    EXPECT_EQ(f.dist, (Field{U, U, U, 3, 1, U, 4, 3, 4}));
+    EXPECT_EQ(f.sources, 1u);
+}
+
+TEST(FloodTraces, TheTargetKeepsItsFirstValue) {
+    // The start's SE neighbour is the target of cost 10: offered 1 + 30 at
+    // once, although 1 + 2 + 20 through (0, 1) would be cheaper.
+    Layer l(2, 2);
+    l.c(1, 1) = 10;
+    const TileMap map = grass(Grid::Square, 2, 2);
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {1, 1}).dist, (Field{1, U, 3, 31}));
+}
+
+TEST(FloodTraces, EqualValuesGoInFrontierOrder) {
+    // Two chains meet the target T = (4, 2): X = (4, 1) from start Q = (4, 0)
+    // straight above it, and Y = (3, 3) from start P = (0, 3) along the bottom
+    // row, diagonal to it. Both reach 7, X first in time, but P is the first
+    // start, so Y comes first in the frontier and is expanded first: T gets
+    // 7 + 3 rather than 7 + 2.
+    Layer l(5, 4);
+    for (auto& m : l.mask) m = 0;
+    for (Tile t :
+         {Tile{4, 0}, Tile{4, 1}, Tile{4, 2}, Tile{0, 3}, Tile{1, 3}, Tile{2, 3}, Tile{3, 3}}) {
+        l.m(t.x, t.y) = 1;
+    }
+    l.c(4, 1) = 3;
+    const TileMap map = grass(Grid::Square, 5, 4);
+    const FloodField f = flood(map, l, {{0, 3, 0}, {4, 0, 0}}, {4, 2});
+    EXPECT_EQ(f.dist, (Field{U, U, U, U, 1,   //
+                             U, U, U, U, 7,   //
+                             U, U, U, U, 10,  //
+                             1, 3, 5, 7, U}));
+    EXPECT_EQ(f.sources, 2u);
+}
+
+TEST(FloodTraces, Hex) {
+    const TileMap map = grass(Grid::Hex, 4, 3);
+    const FloodField f = flood(map, Layer(4, 3), {{0, 0, 0}}, {3, 2});
+    EXPECT_EQ(f.dist, (Field{1, 3, 5, 7,  //
+                             3, 5, 7, U,  //
+                             5, 5, 7, 9}));
+}
+
+TEST(FloodTraces, ClosedTargetSpreadsUntilItsRingIsSettled) {
+    Layer l(3, 3);
+    l.m(2, 2) = 0;
+    const TileMap map = grass(Grid::Square, 3, 3);
+    const FloodField f = flood(map, l, {{0, 0, 0}}, {2, 2});
+    EXPECT_EQ(f.dist, (Field{1, 3, 5, 3, 4, 6, 5, 6, U}));
+}
+
+TEST(FloodTraces, ClosedTargetWalledOff) {
+    Layer l(5, 5);
+    for (std::int32_t x = 0; x < 5; ++x) l.m(x, 2) = 0;  // a closed row between
+    l.m(2, 4) = 0;
+    const TileMap map = grass(Grid::Square, 5, 5);
+    const FloodField f = flood(map, l, {{0, 0, 0}, {4, 1, 2}}, {2, 4});
+    Field want(25, U);
+    want[0] = 1;
+    want[9] = 3;
+    EXPECT_EQ(f.dist, want);
+}
+
+TEST(FloodTraces, ClosedTargetWithAnEmptyRing) {
+    // Every neighbour of the target is closed, one of them a start: the start
+    // is found at once and the distance queue stops at its first entry.
+    Layer l(5, 5);
+    for (std::int32_t y = 1; y <= 3; ++y) {
+        for (std::int32_t x = 1; x <= 3; ++x) l.m(x, y) = 0;
+    }
+    const TileMap map = grass(Grid::Square, 5, 5);
+    const FloodField f = flood(map, l, {{1, 1, 0}}, {2, 2});
+    Field want(25, U);
+    want[6] = 1;
+    EXPECT_EQ(f.dist, want);
+}
+
+TEST(FloodDescent, TiesAndStops) {
+    struct Case {
+        const char* what;
+        Grid grid;
+        std::vector<std::pair<Tile, std::uint16_t>> values;  // other tiles unreached
+        Tile from;
+        Route want;
+    };
+    const std::vector<Case> cases = {
+        {"square: N before W",
+         Grid::Square,
+         {{{1, 1}, 10}, {{1, 0}, 5}, {{0, 1}, 5}},
+         {1, 1},
+         {{1, 0}}},
+        {"square: E before S",
+         Grid::Square,
+         {{{1, 1}, 10}, {{2, 1}, 5}, {{1, 2}, 5}},
+         {1, 1},
+         {{2, 1}}},
+        {"square: NW before all",
+         Grid::Square,
+         {{{1, 1}, 10}, {{0, 0}, 5}, {{1, 0}, 5}},
+         {1, 1},
+         {{0, 0}}},
+        {"hex: W before upper-left",
+         Grid::Hex,
+         {{{1, 1}, 10}, {{0, 1}, 5}, {{1, 0}, 5}},
+         {1, 1},
+         {{0, 1}}},
+        {"hex: upper-right before lower-left",
+         Grid::Hex,
+         {{{1, 1}, 10}, {{2, 0}, 5}, {{1, 2}, 5}},
+         {1, 1},
+         {{2, 0}}},
+        {"smallest value wins over order",
+         Grid::Square,
+         {{{1, 1}, 10}, {{0, 0}, 6}, {{2, 2}, 4}},
+         {1, 1},
+         {{2, 2}}},
+        {"zero values are passed over",
+         Grid::Square,
+         {{{1, 1}, 10}, {{1, 0}, 0}, {{0, 1}, 7}},
+         {1, 1},
+         {{0, 1}}},
+        {"walks down to the bottom",
+         Grid::Square,
+         {{{2, 2}, 9}, {{1, 1}, 7}, {{0, 0}, 1}, {{1, 0}, 8}},
+         {2, 2},
+         {{1, 1}, {0, 0}}},
+        {"no lower neighbour", Grid::Square, {{{1, 1}, 3}, {{1, 0}, 3}}, {1, 1}, {}},
+        {"a tile of value 0", Grid::Square, {{{1, 1}, 0}, {{1, 0}, 1}}, {1, 1}, {}},
+        {"outside", Grid::Square, {{{1, 0}, 1}}, {3, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        const TileMap map = grass(c.grid, 3, 3);
+        FloodField f{Field(9, U), 1, 3};
+        for (const auto& [t, v] : c.values) f.dist[std::size_t(t.x + t.y * 3)] = v;
+        EXPECT_EQ(map.descend(f, c.from.x, c.from.y), c.want) << c.what;
+    }
+}
+
+TEST(FloodRoute, RouteAndTotal) {
+    struct Case {
+        const char* what;
+        Grid grid;
+        std::int32_t w, h;
+        std::vector<std::uint16_t> cost;
+        Tile hero, destination;
+        Route route;
+        std::uint32_t total;
+    };
+    const std::vector<Case> cases = {
+        {"along a row: every tile left",
+         Grid::Square,
+         5,
+         1,
+         {5, 1, 2, 3, 4},
+         {0, 0},
+         {4, 0},
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}},
+         11},
+        {"a diagonal out of cost 4 adds 4 + 2",
+         Grid::Square,
+         3,
+         3,
+         {4, 1, 1, 1, 1, 1, 1, 1, 1},
+         {0, 0},
+         {1, 1},
+         {{1, 1}},
+         6},
+        {"hex steps count once",
+         Grid::Hex,
+         3,
+         3,
+         {4, 1, 1, 1, 1, 1, 1, 1, 1},
+         {0, 0},
+         {1, 2},
+         {{0, 1}, {1, 2}},
+         5},
+        {"half of an odd cost is rounded down",
+         Grid::Square,
+         2,
+         2,
+         {3, 1, 1, 1},
+         {0, 0},
+         {1, 1},
+         {{1, 1}},
+         4},
+    };
+    for (const Case& c : cases) {
+        const TileMap map = grass(c.grid, c.w, c.h);
+        const auto cost = [&](std::int32_t x, std::int32_t y) {
+            return c.cost[std::size_t(x + y * c.w)];
+        };
+        const auto open = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
+        const std::vector<FloodStart> starts{{c.destination.x, c.destination.y, 0}};
+        const auto r = map.flood_route(cost, open, starts, c.hero.x, c.hero.y);
+        ASSERT_TRUE(r.has_value()) << c.what;
+        EXPECT_EQ(r->first, c.route) << c.what;
+        EXPECT_EQ(r->second, c.total) << c.what;
+    }
+}
+
+TEST(FloodRoute, NoneWhenTheTargetIsOutsideOrUnreached) {
+    const TileMap map = grass(Grid::Square, 4, 1);
+    const auto one = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
+    const auto wall = [](std::int32_t x, std::int32_t) -> std::uint16_t { return x != 2; };
+    const std::vector<FloodStart> starts{{0, 0, 0}};
+    EXPECT_EQ(map.flood_route(one, one, starts, 4, 0), std::nullopt);
+    EXPECT_EQ(map.flood_route(one, wall, starts, 3, 0), std::nullopt);
+    EXPECT_EQ(map.flood_route(one, one, std::vector<FloodStart>{}, 3, 0), std::nullopt);
+    const auto r = map.flood_route(one, one, starts, 3, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->first, (Route{{2, 0}, {1, 0}, {0, 0}}));
+}
+
+TEST(FloodRoute, CallbacksMayFloodThemselves) {
+    const TileMap inner = grass(Grid::Square, 4, 4);
+    const TileMap map = grass(Grid::Square, 3, 1);
+    int floods = 0;
+    const auto cost = [&](std::int32_t, std::int32_t) -> std::uint16_t {
+        const auto one = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
+        const std::vector<FloodStart> s{{0, 0, 0}};
+        if (inner.flood_field(one, one, s, 3, 3).dist[15] != U) ++floods;
+        return 1;
+    };
+    const auto one = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
+    const std::vector<FloodStart> starts{{0, 0, 0}};
+    const auto r = map.flood_route(cost, one, starts, 2, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->first, (Route{{1, 0}, {0, 0}}));
+    EXPECT_GE(floods, 3);
+}
+
+// A plain model of the flood: the frontier as a linked list whose order is
+// found by walking it, buckets as an ordered map.
+struct Model {
+    const TileMap& map;
+    std::vector<std::uint16_t> step;
+
+    std::uint32_t mult(std::uint32_t a, std::uint32_t b) const {
+        const auto w = std::uint32_t(map.width);
+        const bool diagonal = a % w != b % w && a / w != b / w;
+        return map.grid == Grid::Square && diagonal ? 3 : 2;
+    }
+
+    FloodField run(const std::vector<std::uint16_t>& cost, const std::vector<std::uint16_t>& mask,
+                   const std::vector<FloodStart>& starts, Tile target) {
+        FloodField f{Field(map.tile_count(), U), 0, map.width};
+        if (!map.inside(target.x, target.y)) return f;
+        const auto tgt = std::uint32_t(target.x + target.y * map.width);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> accepted;
+        for (const FloodStart& s : starts) {
+            if (!map.inside(s.x, s.y)) continue;
+            const auto t = std::uint32_t(s.x + s.y * map.width);
+            if (cost[t] == 0) continue;
+            const std::uint32_t o = std::min<std::uint32_t>(s.value, 32766);
+            bool dearer = false;
+            for (const auto& a : accepted) dearer |= a.first == t && a.second - 1 < o;
+            if (!dearer) accepted.push_back({t, o + 1});
+        }
+        std::erase_if(accepted, [&](const auto& a) { return a.first == tgt; });
+        for (const auto& a : accepted) f.dist[a.first] = std::uint16_t(a.second);
+        f.sources = accepted.size();
+        step.resize(map.tile_count());
+        for (std::size_t i = 0; i < step.size(); ++i) {
+            step[i] = std::uint16_t(std::uint32_t{cost[i]} * mask[i]);
+        }
+        if (step[tgt] != 0) {
+            ordered(f.dist, accepted, tgt);
+        } else {
+            around(f.dist, accepted, tgt);
+        }
+        return f;
+    }
+
+    void ordered(Field& dist, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& starts,
+                 std::uint32_t tgt) {
+        using It = std::list<std::uint32_t>::iterator;
+        std::list<std::uint32_t> order;
+        std::map<std::uint32_t, std::vector<It>> buckets;
+        for (const auto& [t, v] : starts) buckets[v].push_back(order.insert(order.end(), t));
+        while (!buckets.empty()) {
+            auto node = buckets.extract(buckets.begin());
+            const std::uint32_t c = node.key();
+            std::vector<It>& entries = node.mapped();
+            if (entries.size() > 1) {
+                std::unordered_map<const std::uint32_t*, std::size_t> pos;
+                std::size_t i = 0;
+                for (const std::uint32_t& t : order) pos[&t] = i++;
+                std::sort(entries.begin(), entries.end(),
+                          [&](It a, It b) { return pos[&*a] < pos[&*b]; });
+            }
+            for (It e : entries) {
+                const std::uint32_t t = *e;
+                if (dist[t] < c) {
+                    order.erase(e);
+                    continue;
+                }
+                std::vector<std::pair<std::uint32_t, std::uint32_t>> fresh;
+                const auto around = map.neighbour_indices(t);
+                for (auto n = around.rbegin(); n != around.rend(); ++n) {
+                    if (!*n || step[**n] == 0) continue;
+                    const std::uint32_t v = c + mult(t, **n) * step[**n];
+                    if (v >= dist[**n]) continue;
+                    dist[**n] = std::uint16_t(v);
+                    if (**n == tgt) return;
+                    fresh.push_back({**n, v});
+                }
+                const It next = order.erase(e);
+                for (const auto& [n, v] : fresh) buckets[v].push_back(order.insert(next, n));
+            }
+        }
+    }
+
+    void around(Field& dist, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& starts,
+                std::uint32_t tgt) {
+        std::set<std::uint32_t> start_tiles;
+        for (const auto& s : starts) start_tiles.insert(s.first);
+        std::vector<std::uint32_t> queue{tgt};
+        std::set<std::uint32_t> seen{tgt};
+        bool found = false;
+        for (std::size_t i = 0; i < queue.size() && !found; ++i) {
+            for (const auto& n : map.neighbour_indices(queue[i])) {
+                if (!n) continue;
+                if (start_tiles.count(*n)) {
+                    found = true;
+                    break;
+                }
+                if (!seen.count(*n) && step[*n] != 0) {
+                    seen.insert(*n);
+                    queue.push_back(*n);
+                }
+            }
+        }
+        if (!found) return;
+        std::vector<std::uint32_t> ring;
+        for (const auto& n : map.neighbour_indices(tgt)) {
+            if (n && step[*n] != 0) ring.push_back(*n);
+        }
+        std::multiset<std::pair<std::uint32_t, std::uint32_t>> heap;
+        for (const auto& [t, v] : starts) heap.insert({v, t});
+        while (!heap.empty()) {
+            const auto [d, t] = *heap.begin();
+            heap.erase(heap.begin());
+            if (std::all_of(ring.begin(), ring.end(),
+                            [&](std::uint32_t r) { return dist[r] <= d; }))
+                return;
+            if (dist[t] < d) continue;
+            for (const auto& n : map.neighbour_indices(t)) {
+                if (!n || step[*n] == 0) continue;
+                const std::uint32_t v = d + mult(t, *n) * step[*n];
+                if (v < dist[*n]) {
+                    dist[*n] = std::uint16_t(v);
+                    heap.insert({v, *n});
+                }
+            }
+        }
+    }
+};
+
+struct Lcg {
+    std::uint32_t state;
+    std::uint32_t next(std::uint32_t bound) {
+        state = state * 214013u + 2531011u;
+        return ((state >> 16) & 0x7fffu) % bound;
+    }
+};
+
+struct Job {
+    TileMap map;
+    std::vector<std::uint16_t> cost, mask;
+    std::vector<FloodStart> starts;
+    Tile target;
+};
+
+Job random_job(Lcg& r, std::int32_t max_side) {
+    const auto w = std::int32_t(1 + r.next(std::uint32_t(max_side)));
+    const auto h = std::int32_t(1 + r.next(std::uint32_t(max_side)));
+    Job j{grass(r.next(2) ? Grid::Hex : Grid::Square, w, h), {}, {}, {}, {}};
+    const std::size_t n = std::size_t(w * h);
+    const std::uint32_t closed = r.next(30);
+    for (std::size_t i = 0; i < n; ++i) {
+        j.cost.push_back(r.next(100) < closed ? 0 : std::uint16_t(1 + r.next(r.next(4) ? 3 : 9)));
+        j.mask.push_back(r.next(100) < closed / 2 ? 0 : 1);
+    }
+    const std::uint32_t count = r.next(8) == 0 ? 120 : r.next(5);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        j.starts.push_back({std::int32_t(r.next(std::uint32_t(w + 1))) - (r.next(20) == 0),
+                            std::int32_t(r.next(std::uint32_t(h))),
+                            r.next(10) == 0 ? 40000u : r.next(6)});
+    }
+    j.target = {std::int32_t(r.next(std::uint32_t(w))), std::int32_t(r.next(std::uint32_t(h)))};
+    if (r.next(25) == 0) j.target.x = w;
+    return j;
+}
+
+TEST(FloodModel, AgreesOnRandomMaps) {
+    Lcg r{12345};
+    for (int i = 0; i < 600; ++i) {
+        const Job j = random_job(r, i < 500 ? 14 : 70);
+        Model model{j.map, {}};
+        const FloodField want = model.run(j.cost, j.mask, j.starts, j.target);
+        const FloodField got =
+            (i % 2) ? j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y)
+                    : j.map.flood_field(
+                          [&](std::int32_t x, std::int32_t y) {
+                              return j.cost[std::size_t(x + y * j.map.width)];
+                          },
+                          [&](std::int32_t x, std::int32_t y) {
+                              return j.mask[std::size_t(x + y * j.map.width)];
+                          },
+                          j.starts, j.target.x, j.target.y);
+        ASSERT_EQ(got.dist, want.dist) << "case " << i;
+        ASSERT_EQ(got.sources, want.sources) << "case " << i;
+    }
+}
+
+TEST(FloodModel, RenewedKeysKeepTheOrder) {
+    // Children split their parent's key interval, so floods across a whole
+    // map run out of key space and renew the keys on the way.
+    Lcg r{4242};
+    std::uint32_t renewed = 0;
+    for (int i = 0; i < 10; ++i) {
+        const Grid grid = i % 2 ? Grid::Hex : Grid::Square;
+        const auto side = std::int32_t(64 + r.next(24));
+        const TileMap map = grass(grid, side, side);
+        Layer l(side, side);
+        for (auto& c : l.cost) c = std::uint16_t(1 + r.next(4));
+        std::vector<FloodStart> starts;
+        for (std::uint32_t k = 0, n = 1 + r.next(60); k < n; ++k) {
+            starts.push_back(
+                {std::int32_t(r.next(std::uint32_t(side))), std::int32_t(r.next(3)), r.next(5)});
+        }
+        const Tile target{side - 1 - std::int32_t(r.next(4)), side - 1};
+        Model model{map, {}};
+        const std::uint32_t before = rules::map::SCRATCH.slot().relabels;
+        EXPECT_EQ(flood(map, l, starts, target).dist,
+                  model.run(l.cost, l.mask, starts, target).dist)
+            << i;
+        renewed += rules::map::SCRATCH.slot().relabels - before;
+    }
+    EXPECT_GE(renewed, 10u);
+}
+
+TEST(FloodThreads, FourThreadsGetIdenticalFields) {
+    // One shared map, floods of several sizes on each thread.
+    Lcg r{99};
+    std::vector<Job> jobs;
+    for (int i = 0; i < 40; ++i) jobs.push_back(random_job(r, i % 4 == 0 ? 120 : 30));
+    std::vector<FloodField> want;
+    for (const Job& j : jobs) {
+        want.push_back(j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y));
+    }
+    const TileMap shared = grass(Grid::Square, 160, 160);
+    std::vector<std::uint16_t> cost(160 * 160), mask(160 * 160, 1);
+    for (auto& c : cost) c = std::uint16_t(r.next(5));
+    const std::vector<FloodStart> starts{{3, 5, 0}, {150, 90, 4}};
+    const FloodField shared_want = shared.flood_maps(cost, mask, starts, 159, 159);
+
+    std::vector<std::vector<FloodField>> got(4);
+    std::vector<std::vector<FloodField>> got_shared(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                // Each thread takes the jobs in its own order.
+                for (std::size_t k = 0; k < jobs.size(); ++k) {
+                    const Job& j = jobs[(k + t * 7) % jobs.size()];
+                    got[t].push_back(
+                        j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y));
+                }
+                got_shared[t].push_back(shared.flood_maps(cost, mask, starts, 159, 159));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (std::size_t t = 0; t < 4; ++t) {
+        ASSERT_EQ(got[t].size(), 3 * jobs.size());
+        for (std::size_t k = 0; k < got[t].size(); ++k) {
+            EXPECT_EQ(got[t][k].dist, want[(k + t * 7) % jobs.size()].dist) << t << " " << k;
+        }
+        for (const FloodField& f : got_shared[t]) EXPECT_EQ(f.dist, shared_want.dist) << t;
+    }
+}
+
+}  // namespace
