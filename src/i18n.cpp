@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/panic.h"
+#include "diag/text.h"
 #include "i18n/catalog.h"
 #include "i18n/unicode.h"
 
@@ -26,47 +27,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The line within double quotes, with quotes and backslashes escaped and
-// control characters written as escapes, as error texts show it.
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const std::size_t start = pos;
-        const char32_t c = unicode::next(s, pos);
-        switch (c) {
-            case U'"':
-                out += "\\\"";
-                break;
-            case U'\\':
-                out += "\\\\";
-                break;
-            case U'\n':
-                out += "\\n";
-                break;
-            case U'\r':
-                out += "\\r";
-                break;
-            case U'\t':
-                out += "\\t";
-                break;
-            case U'\0':
-                out += "\\0";
-                break;
-            default:
-                if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-                } else if (c == unicode::REPLACEMENT && pos - start == 1) {
-                    // A stray byte: show it rather than pass it on.
-                    out += fmt::format("\\x{:02x}", static_cast<unsigned char>(s[start]));
-                } else {
-                    out.append(s.substr(start, pos - start));
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
+using diag::text::quoted;
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "rules/content.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "base/num.h"
 #include "base/panic.h"
+#include "base/utf8.h"
 #include "i18n.h"
 #include "ka/data/strict.h"
 #include "ka/english.h"
@@ -35,36 +34,24 @@ using ka::data::UnitDef;
     base::panic("no item " + std::to_string(id.value));
 }
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // The pieces of a text between runs of Unicode white space; an invalid byte
 // counts as text.
 std::vector<std::string_view> split_white(std::string_view text) {
     std::vector<std::string_view> out;
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    const auto size = static_cast<utf8proc_ssize_t>(text.size());
-    utf8proc_ssize_t start = -1;
-    for (utf8proc_ssize_t i = 0; i < size;) {
-        utf8proc_int32_t c = 0;
-        utf8proc_ssize_t n = utf8proc_iterate(p + i, size - i, &c);
-        const bool space = n > 0 && is_white_space(static_cast<char32_t>(c));
-        if (n <= 0) n = 1;
+    std::size_t start = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        const bool space = base::unicode::is_white_space(base::unicode::next_lossy(text, i));
         if (space) {
-            if (start >= 0) {
-                out.push_back(text.substr(static_cast<std::size_t>(start),
-                                          static_cast<std::size_t>(i - start)));
-                start = -1;
+            if (start != std::string_view::npos) {
+                out.push_back(text.substr(start, at - start));
+                start = std::string_view::npos;
             }
-        } else if (start < 0) {
-            start = i;
+        } else if (start == std::string_view::npos) {
+            start = at;
         }
-        i += n;
     }
-    if (start >= 0) out.push_back(text.substr(static_cast<std::size_t>(start)));
+    if (start != std::string_view::npos) out.push_back(text.substr(start));
     return out;
 }
 

@@ -1,7 +1,5 @@
 #include "rules/map.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +7,7 @@
 
 #include "base/num.h"
 #include "base/panic.h"
+#include "base/utf8.h"
 
 namespace rules::map {
 
@@ -273,20 +272,8 @@ TileMap TileMap::parse(std::string_view text) {
         if (line.empty()) continue;
 
         std::vector<char32_t> row;
-        const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(line.data());
         std::size_t i = 0;
-        while (i < line.size()) {
-            utf8proc_int32_t cp = 0;
-            const utf8proc_ssize_t got =
-                utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(line.size() - i), &cp);
-            if (got <= 0) {
-                row.push_back(U'\uFFFD');  // an invalid byte reads as one character
-                ++i;
-            } else {
-                row.push_back(static_cast<char32_t>(cp));
-                i += static_cast<std::size_t>(got);
-            }
-        }
+        while (i < line.size()) row.push_back(base::unicode::next_lossy(line, i));
         rows.push_back(std::move(row));
     }
 
