@@ -52,7 +52,7 @@ TEST(WorldTroop, WritesItsKeysInOrder) {
               R"({"unit":4,"level":1,"slot":{"row":"Front","col":0},"hurt":0,"xp":0,)"
               R"("worn":[null,null,null,null,null,null],"died_at":null,"kept_death":null,)"
               R"("unpaid":false,"last_paid":0,"kind":"Recruit","spells":[null,null,null,null],)"
-              R"("drain":0,"carry":0,"named":0,"personal":0})");
+              R"("drain":0,"carry":0.0,"named":0,"personal":0})");
     EXPECT_EQ(read_back(full_troop()), full_troop());
 }
 
@@ -104,7 +104,9 @@ TEST(WorldOwner, ReadsItsForms) {
     for (const Case& c : cases) {
         const auto r = record::from_text<Owner>(c.text);
         EXPECT_EQ(r.has_value(), c.owner.has_value()) << c.text;
-        if (r && c.owner) EXPECT_EQ(*r, *c.owner) << c.text;
+        if (r && c.owner) {
+            EXPECT_EQ(*r, *c.owner) << c.text;
+        }
     }
     EXPECT_EQ(record::to_text(Owner{ArmyOwner{9}}), R"({"Army":9})");
     EXPECT_EQ(record::to_text(Owner{PlayerOwner{}}), R"("Player")");
