@@ -33,7 +33,7 @@
 namespace ka::kam {
 struct Scenario;
 struct TroopSlot;
-}
+}  // namespace ka::kam
 
 namespace rules::world {
 
@@ -82,10 +82,10 @@ bool from_json(record::Reader& in, Good& v);
 
 // A location's market. Places are never removed or reordered.
 struct Shop {
-    std::vector<std::optional<Good>> places;  // none: an empty place
-    std::uint64_t random = 0;                 // goods a restock draws
+    std::vector<std::optional<Good>> places;        // none: an empty place
+    std::uint64_t random = 0;                       // goods a restock draws
     std::pair<std::int32_t, std::int32_t> price{};  // (lowest, highest) drawn price
-    std::uint64_t timer = 1;  // the clock minute from which it may restock
+    std::uint64_t timer = 1;                        // the clock minute from which it may restock
 
     // The good of the n-th filled place (from 0), none past the last.
     std::optional<Good> peek(std::size_t n) const;
@@ -304,8 +304,8 @@ struct World {
     std::vector<MapPoint> points;
     std::vector<std::string> character_names;
     std::vector<std::string> leader_names;
-    std::vector<std::int32_t> regions;  // per tile
-    std::vector<bool> sea_cells;        // per tile, row by row
+    std::vector<std::int32_t> regions;                              // per tile
+    std::vector<bool> sea_cells;                                    // per tile, row by row
     std::unordered_map<map::Tile, std::size_t, TileHash> covering;  // tile to location index
 
     // A blank world: no places or armies, the default relations.

@@ -26,10 +26,10 @@ constexpr auto PROFILE = record::table<AiProfile>(
     record::key("no_random", &AiProfile::no_random), record::key("no_talk", &AiProfile::no_talk),
     record::key("no_buildings", &AiProfile::no_buildings));
 
-constexpr auto ARMY_GOAL = record::table<ArmyGoal>(
-    "ArmyGoal", record::key("goal", &ArmyGoal::goal),
-    record::key("leg", &ArmyGoal::leg).or_default(),
-    record::key("done", &ArmyGoal::done).or_default());
+constexpr auto ARMY_GOAL =
+    record::table<ArmyGoal>("ArmyGoal", record::key("goal", &ArmyGoal::goal),
+                            record::key("leg", &ArmyGoal::leg).or_default(),
+                            record::key("done", &ArmyGoal::done).or_default());
 
 constexpr auto MIND = record::table<AiMind>(
     "AiMind", record::key("countdown", &AiMind::countdown).or_default(),
@@ -55,10 +55,9 @@ constexpr auto MIND = record::table<AiMind>(
     record::key("talk", &AiMind::talk).or_default(),
     record::key("buildings", &AiMind::buildings).or_default(),
     record::key("goal", &AiMind::goal).or_default().omit_empty(),
-    record::key("pace", &AiMind::pace).or_default().omit_if([](const std::uint32_t& p,
-                                                               const record::WriteOptions&) {
-        return p == 0;
-    }));
+    record::key("pace", &AiMind::pace)
+        .or_default()
+        .omit_if([](const std::uint32_t& p, const record::WriteOptions&) { return p == 0; }));
 
 }  // namespace
 

@@ -41,7 +41,8 @@ units::Unit unit_of(const content::Content& content, const world::Troop& t) {
 
 std::int32_t adjusted(const content::Content& content, const units::Stats& stats,
                       std::int32_t defence, content::UnitId kind) {
-    const std::int64_t s = experience::strength(stats, defence, content.globals().shot_weapon_range);
+    const std::int64_t s =
+        experience::strength(stats, defence, content.globals().shot_weapon_range);
     const std::int64_t v = std::int64_t{content.unit(kind).cost_multipler} * s / 100;
     return base::sat_narrow<std::int32_t>(v < 1 ? 1 - v : v);
 }

@@ -17,8 +17,8 @@ namespace rules::world {
 namespace {
 
 constexpr std::array<std::string_view, 13> FIGURES = {
-    "Hero-Knight", "Hero-Mage", "Hero-Ranger", "Hero-Ship-Vesla", "Rogue",
-    "Peasant",     "Knight",    "Necromant",   "Zombie",          "Ghost",
+    "Hero-Knight", "Hero-Mage",     "Hero-Ranger", "Hero-Ship-Vesla", "Rogue",
+    "Peasant",     "Knight",        "Necromant",   "Zombie",          "Ghost",
     "Mage",        "Ship-Merchant", "Ship-Pirat"};
 
 void write_worn(record::Writer& out, const std::array<std::optional<ItemId>, 6>& cells) {

@@ -106,7 +106,7 @@ bool from_json(record::Reader& in, Troop& v);
 
 // The steps an army took in the last stretch of time, for drawing.
 struct Walk {
-    std::vector<Point> points;  // the start, then one point per step
+    std::vector<Point> points;   // the start, then one point per step
     std::vector<float> minutes;  // per step
     float banked = 0.0f;
 
@@ -121,7 +121,7 @@ struct Army {
     std::uint32_t uid = 0;  // unique in the world
     std::uint8_t model = 0;
     std::uint8_t figure = UNSET_FIGURE;
-    Point pos{};                       // map units
+    Point pos{};                        // map units
     std::optional<std::uint64_t> home;  // a location index
     TilePair post{};
     std::optional<TilePair> box_centre;

@@ -137,9 +137,9 @@ Location stronghold(const map::TileMap& map, std::string_view name, char letter,
 }  // namespace
 
 World World::standard(const content::Content& content) {
-    const DemoUnits u{unit_by_key(content, "spearman"),      unit_by_key(content, "archer"),
-                      unit_by_key(content, "swordsman"),     unit_by_key(content, "healer"),
-                      unit_by_key(content, "bandit"),        unit_by_key(content, "bandit_archer"),
+    const DemoUnits u{unit_by_key(content, "spearman"),    unit_by_key(content, "archer"),
+                      unit_by_key(content, "swordsman"),   unit_by_key(content, "healer"),
+                      unit_by_key(content, "bandit"),      unit_by_key(content, "bandit_archer"),
                       unit_by_key(content, "bandit_chief")};
     map::TileMap map = map::TileMap::parse(DEMO_MAP);
     std::int32_t top = 0;
@@ -168,24 +168,25 @@ World World::standard(const content::Content& content) {
         ls.push_back(std::move(l));
     }
     {
-        Location l = place(map, "Greywall", 'G', LocationKind::Castle, NeutralOwner{}, 3, 1, {3, 2});
+        Location l =
+            place(map, "Greywall", 'G', LocationKind::Castle, NeutralOwner{}, 3, 1, {3, 2});
         l.recruits = recruits({u.swordsman, u.archer, u.healer});
         l.shop = castle_shop(top);
         l.spells = {3, 5};
         ls.push_back(std::move(l));
     }
-    ls.push_back(stronghold(map, "Bandit camp", 'B',
-                            {recruit(u.bandit, Row::Front, 1), recruit(u.bandit, Row::Front, 2),
-                             recruit(u.bandit, Row::Front, 3),
-                             recruit(u.bandit_archer, Row::Back, 2),
-                             recruit(u.bandit_archer, Row::Back, 3)},
-                            100, 1));
-    ls.push_back(stronghold(map, "Bandit lair", 'L',
-                            {recruit(u.bandit_chief, Row::Front, 2),
-                             recruit(u.bandit, Row::Front, 1), recruit(u.bandit, Row::Front, 3),
-                             recruit(u.bandit_archer, Row::Back, 1),
-                             recruit(u.bandit_archer, Row::Back, 3)},
-                            150, 2));
+    ls.push_back(
+        stronghold(map, "Bandit camp", 'B',
+                   {recruit(u.bandit, Row::Front, 1), recruit(u.bandit, Row::Front, 2),
+                    recruit(u.bandit, Row::Front, 3), recruit(u.bandit_archer, Row::Back, 2),
+                    recruit(u.bandit_archer, Row::Back, 3)},
+                   100, 1));
+    ls.push_back(
+        stronghold(map, "Bandit lair", 'L',
+                   {recruit(u.bandit_chief, Row::Front, 2), recruit(u.bandit, Row::Front, 1),
+                    recruit(u.bandit, Row::Front, 3), recruit(u.bandit_archer, Row::Back, 1),
+                    recruit(u.bandit_archer, Row::Back, 3)},
+                   150, 2));
 
     World w = World::empty(std::string(i18n::tr("Demo kingdom")), std::move(map), DEMO_START);
     w.locations = std::move(ls);

@@ -40,8 +40,7 @@ map::TileMap tile_map(const Scenario& s) {
         map::decorate(m);
         objects.push_back(m);
     }
-    return map::TileMap::from_codes(map::Grid::Square, w, h, std::move(codes),
-                                    std::move(objects));
+    return map::TileMap::from_codes(map::Grid::Square, w, h, std::move(codes), std::move(objects));
 }
 
 std::int32_t top_price(const content::Content& content) {
@@ -188,8 +187,9 @@ Location location_of(const Building& b, std::size_t index, std::size_t building_
     if (l.kind == LocationKind::Ruins) {
         l.treasure_gold = b.price_max;
         for (const std::uint16_t v : goods) {
-            if (v != 0) l.raw_treasure.push_back(static_cast<std::uint32_t>(
-                            std::abs(std::int32_t{static_cast<std::int16_t>(v)})));
+            if (v != 0)
+                l.raw_treasure.push_back(static_cast<std::uint32_t>(
+                    std::abs(std::int32_t{static_cast<std::int16_t>(v)})));
         }
         const std::vector<ItemId> items = known_items(content, goods);
         if (l.garrison.empty()) {
@@ -223,7 +223,9 @@ std::uint8_t figure_of(const ka::kam::Army& r, const content::Content& content, 
         figure = FIGURE_MAGE;
     }
     if (on_water && r.ship <= 3) {
-        figure = r.ship <= 1 ? FIGURE_HERO_SHIP : r.ship == 2 ? FIGURE_SHIP_PIRATE : FIGURE_SHIP_MERCHANT;
+        figure = r.ship <= 1   ? FIGURE_HERO_SHIP
+                 : r.ship == 2 ? FIGURE_SHIP_PIRATE
+                               : FIGURE_SHIP_MERCHANT;
     }
     return figure;
 }
@@ -289,11 +291,12 @@ Army army_of(const ka::kam::Army& r, const World& w, const content::Content& con
     for (const std::uint8_t v : r.artefacts) {
         if (v != 0 && content.try_item(ItemId(v)) != nullptr) items.emplace_back(v);
     }
-    give_out(content, a.troops, items, a.items, [&](ItemId item) { a.items.push_back(item.value); });
+    give_out(content, a.troops, items, a.items,
+             [&](ItemId item) { a.items.push_back(item.value); });
     if (!a.troops.empty()) {
         Troop& first = a.troops.front();
-        first.personal = static_cast<std::uint8_t>(
-            std::count_if(first.worn.begin(), first.worn.end(), [](const auto& c) { return c.has_value(); }));
+        first.personal = static_cast<std::uint8_t>(std::count_if(
+            first.worn.begin(), first.worn.end(), [](const auto& c) { return c.has_value(); }));
     }
 
     if (r.spell != 0) {

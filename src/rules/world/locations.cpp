@@ -13,9 +13,9 @@ namespace rules::world {
 namespace {
 
 constexpr std::array<std::string_view, 17> LABELS = {
-    "Palace",   "Town",     "Village", "Castle",           "Fort",         "Tavern",
-    "Market",   "Church",   "Smithy",  "Shipyard",         "Altar",        "Dungeon entrance",
-    "Ruins",    "Stone bridge", "Wooden bridge", "Obelisk", "Bandit camp"};
+    "Palace", "Town",         "Village",       "Castle",   "Fort",       "Tavern",
+    "Market", "Church",       "Smithy",        "Shipyard", "Altar",      "Dungeon entrance",
+    "Ruins",  "Stone bridge", "Wooden bridge", "Obelisk",  "Bandit camp"};
 
 bool is_bridge(LocationKind k) {
     return k == LocationKind::StoneBridge || k == LocationKind::WoodenBridge;

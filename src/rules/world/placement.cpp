@@ -68,8 +68,8 @@ PlacedTroops place_troops(const content::Content& content, std::vector<formation
         if (e.count < 1) continue;
         const std::int32_t level = std::max(e.level, 1);
         for (std::int32_t n = 0; n < e.count; ++n) {
-            const auto slot = occupied.size() >= capacity ? std::nullopt
-                                                          : f.first_free(occupied, order);
+            const auto slot =
+                occupied.size() >= capacity ? std::nullopt : f.first_free(occupied, order);
             if (!slot) {
                 ++out.dropped;
                 continue;

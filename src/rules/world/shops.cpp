@@ -9,18 +9,17 @@ namespace rules::world {
 
 namespace {
 
-constexpr auto GOOD =
-    record::table<Good>("Good", record::key("item", &Good::item).with(codec::read_item, codec::write_item),
-                        record::key("fixed", &Good::fixed));
+constexpr auto GOOD = record::table<Good>(
+    "Good", record::key("item", &Good::item).with(codec::read_item, codec::write_item),
+    record::key("fixed", &Good::fixed));
 
 constexpr auto SHOP = record::table<Shop>(
     "Shop", record::key("places", &Shop::places), record::key("random", &Shop::random),
     record::key("price", &Shop::price), record::key("timer", &Shop::timer));
 
 constexpr auto SHOP_SAVE = record::table<ShopSave>(
-    "ShopSave", record::key("places", &ShopSave::places),
-    record::key("random", &ShopSave::random), record::key("price", &ShopSave::price),
-    record::key("timer", &ShopSave::timer),
+    "ShopSave", record::key("places", &ShopSave::places), record::key("random", &ShopSave::random),
+    record::key("price", &ShopSave::price), record::key("timer", &ShopSave::timer),
     record::key("fixed", &ShopSave::fixed).or_default().read_only(),
     record::key("stock", &ShopSave::stock).or_default().read_only());
 

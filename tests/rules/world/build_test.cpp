@@ -100,8 +100,8 @@ TEST(WorldFromScenario, GarrisonsRecruitsLinksAndEvents) {
     auto s = scenario(10, 10);
     auto castle = building(3, 5, 5);
     castle.gar[0] = {BANDIT, 2, 2};
-    castle.gar[1] = {99, 0, 4};   // a unit the content lacks
-    castle.gar[2] = {3, 0, 1};    // a hero unit: never a troop
+    castle.gar[1] = {99, 0, 4};  // a unit the content lacks
+    castle.gar[2] = {3, 0, 1};   // a hero unit: never a troop
     castle.barracks[1] = {SPEARMAN, 3, 1};
     castle.barracks[3] = {99, 1, 1};
     castle.barracks[4] = {BANDIT, 0, 4};
@@ -202,10 +202,10 @@ TEST(WorldFromScenario, RuinsTreasure) {
     const Location& e = w.locations[0];
     EXPECT_EQ(e.treasure_gold, 75);
     EXPECT_EQ(e.treasure, (std::vector<ItemId>{ItemId(CHAINMAIL), ItemId(POTION),
-                                                ItemId(CANDLESTICK), ItemId(RUNE_BLADE)}));
+                                               ItemId(CANDLESTICK), ItemId(RUNE_BLADE)}));
     EXPECT_FALSE(e.strengths_bare);
-    EXPECT_EQ(e.raw_treasure, (std::vector<std::uint32_t>{CHAINMAIL, POTION, 900, CANDLESTICK,
-                                                           RUNE_BLADE, 1}));
+    EXPECT_EQ(e.raw_treasure,
+              (std::vector<std::uint32_t>{CHAINMAIL, POTION, 900, CANDLESTICK, RUNE_BLADE, 1}));
 
     const Location& g = w.locations[1];
     EXPECT_TRUE(g.strengths_bare);
@@ -339,9 +339,9 @@ TEST(WorldFromScenario, ArmyTroopsAttitudesAndItems) {
     EXPECT_EQ(b.troops[0].unit, UnitId(SPEARMAN));
     EXPECT_EQ(b.troops[0].level, 5);
     EXPECT_EQ(b.items, (std::vector<std::uint32_t>{CANDLESTICK}));
-    const std::uint8_t worn_first = static_cast<std::uint8_t>(
-        std::count_if(b.troops[0].worn.begin(), b.troops[0].worn.end(),
-                      [](const auto& c) { return c.has_value(); }));
+    const std::uint8_t worn_first =
+        static_cast<std::uint8_t>(std::count_if(b.troops[0].worn.begin(), b.troops[0].worn.end(),
+                                                [](const auto& c) { return c.has_value(); }));
     EXPECT_EQ(b.troops[0].personal, worn_first);
     // The spell lasts for the whole game even on a map that starts late.
     for (const Troop& t : b.troops) {
@@ -459,8 +459,7 @@ TEST(WorldPlaceTroops, Counting) {
 
     const std::array<ka::kam::TroopSlot, 6> triples = {
         {{3, 0, 2}, {BANDIT, 0, 0}, {BANDIT, 4, 2}, {0, 0, 1}, {SPEARMAN, 0, 1}, {}}};
-    EXPECT_EQ(entries_of(triples),
-              (std::vector<TroopEntry>{{BANDIT, 5, 2}, {SPEARMAN, 1, 1}}));
+    EXPECT_EQ(entries_of(triples), (std::vector<TroopEntry>{{BANDIT, 5, 2}, {SPEARMAN, 1, 1}}));
 }
 
 TEST(WorldHeroStart, BlocksAndStartBuildings) {

@@ -27,10 +27,9 @@ const Content& demo_content() {
 // The parts a save leaves out, as one comparable value.
 std::string statics_of(const World& w) {
     std::string out = w.title + "|" + std::to_string(w.map.width) + "x" +
-                      std::to_string(w.map.height) + "|" + std::to_string(w.covering.size()) +
-                      "|" + std::to_string(w.regions.size()) + "|" +
-                      std::to_string(w.sea_cells.size()) + "|" +
-                      std::to_string(w.event_infos.size()) + "|";
+                      std::to_string(w.map.height) + "|" + std::to_string(w.covering.size()) + "|" +
+                      std::to_string(w.regions.size()) + "|" + std::to_string(w.sea_cells.size()) +
+                      "|" + std::to_string(w.event_infos.size()) + "|";
     for (const Location& l : w.locations) out += l.name + "/" + l.description + ";";
     for (const Army& a : w.armies) out += a.name + "/" + std::to_string(a.speed) + ";";
     for (const auto& n : w.leader_names) out += n + ";";
@@ -52,8 +51,8 @@ TEST(WorldDemo, GoldenFacts) {
     EXPECT_EQ(w.relation(1, 4), -2);
 
     const std::vector<std::pair<std::string, TilePair>> places = {
-        {"Oakford", {6, 7}},    {"Millbrook", {20, 3}},         {"Ashford", {24, 21}},
-        {"Saltmarsh", {32, 33}}, {"St. Beor's church", {58, 23}}, {"Greywall", {56, 39}},
+        {"Oakford", {6, 7}},       {"Millbrook", {20, 3}},          {"Ashford", {24, 21}},
+        {"Saltmarsh", {32, 33}},   {"St. Beor's church", {58, 23}}, {"Greywall", {56, 39}},
         {"Bandit camp", {45, 10}}, {"Bandit lair", {8, 24}}};
     ASSERT_EQ(w.locations.size(), places.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
@@ -110,8 +109,8 @@ TEST(WorldDemo, InRussian) {
     const World w = World::standard(demo_content());
     EXPECT_EQ(w.title, "Демонстрационное королевство");
     const std::vector<std::string> names = {
-        "Дубовый Брод",  "Мельничий Ручей",        "Ясеневый Брод", "Солёная Топь",
-        "Церковь святого Беора", "Серая Стена", "Лагерь лиходеев", "Логово лиходеев"};
+        "Дубовый Брод",          "Мельничий Ручей", "Ясеневый Брод",   "Солёная Топь",
+        "Церковь святого Беора", "Серая Стена",     "Лагерь лиходеев", "Логово лиходеев"};
     ASSERT_EQ(w.locations.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(w.locations[i].name, names[i]);
     ASSERT_EQ(w.armies.size(), 2u) << "the camps are found by their translated names";
@@ -170,7 +169,8 @@ TEST(WorldRestore, TakesTheStaticsBack) {
     EXPECT_EQ(loaded.armies[0].leader_name, "Tom");
     EXPECT_EQ(loaded.armies[0].speed, built.armies[0].speed);
     EXPECT_EQ(loaded.armies[0].figure, built.armies[0].figure);
-    EXPECT_EQ(loaded.armies[0].ai, built.armies[0].ai) << "a profile not enabled comes from the map";
+    EXPECT_EQ(loaded.armies[0].ai, built.armies[0].ai)
+        << "a profile not enabled comes from the map";
     EXPECT_EQ(loaded.inactive[0].ai.garrison_level, built.inactive[0].ai.garrison_level);
     EXPECT_EQ(loaded.locations[1].relations,
               (std::array<std::uint8_t, 4>{255, built.locations[1].relations[1],

@@ -78,7 +78,8 @@ TEST(WorldTroop, RefusesBadRecords) {
         {R"({"level":1,)" + slot + "}", "missing field `unit`"},
         {R"({"unit":1,)" + slot + "}", "missing field `level`"},
         {R"({"unit":1,"level":1})", "missing field `slot`"},
-        {R"({"unit":1,"level":1,)" + slot + R"(,"worn":[1,2,3,4,5,6,7]})", "at most six item cells"},
+        {R"({"unit":1,"level":1,)" + slot + R"(,"worn":[1,2,3,4,5,6,7]})",
+         "at most six item cells"},
         {R"({"unit":1,"level":1,)" + slot + R"(,"spells":[null,null,null]})", "invalid length"},
         {R"({"unit":1,"unit":1,"level":1,)" + slot + "}", "duplicate field `unit`"},
         {R"("troop")", "struct Troop"},
@@ -95,11 +96,16 @@ TEST(WorldOwner, ReadsItsForms) {
         std::optional<Owner> owner;
     };
     const std::vector<Case> cases = {
-        {R"("Player")", Owner{PlayerOwner{}}},     {R"({"Player":null})", Owner{PlayerOwner{}}},
-        {R"("Neutral")", Owner{NeutralOwner{}}},   {R"({"Neutral":null})", Owner{NeutralOwner{}}},
-        {R"({"Army":7})", Owner{ArmyOwner{7}}},    {R"({"Army":255})", Owner{ArmyOwner{255}}},
-        {R"("Army")", std::nullopt},               {R"({"Army":256})", std::nullopt},
-        {R"("Nobody")", std::nullopt},             {R"({"Army":1,"Player":null})", std::nullopt},
+        {R"("Player")", Owner{PlayerOwner{}}},
+        {R"({"Player":null})", Owner{PlayerOwner{}}},
+        {R"("Neutral")", Owner{NeutralOwner{}}},
+        {R"({"Neutral":null})", Owner{NeutralOwner{}}},
+        {R"({"Army":7})", Owner{ArmyOwner{7}}},
+        {R"({"Army":255})", Owner{ArmyOwner{255}}},
+        {R"("Army")", std::nullopt},
+        {R"({"Army":256})", std::nullopt},
+        {R"("Nobody")", std::nullopt},
+        {R"({"Army":1,"Player":null})", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto r = record::from_text<Owner>(c.text);
@@ -176,14 +182,36 @@ Location full_location() {
 TEST(WorldLocation, WritesItsKeysInOrderAndReadsBack) {
     const Location l = full_location();
     const std::string text = record::to_text(l);
-    EXPECT_EQ(top_keys(text),
-              (std::vector<std::string>{
-                  "id",        "kind",         "tile",         "anchor",          "size",
-                  "picture",   "owner",        "faction",      "attitude",        "relations",
-                  "gold_income", "gold_max",   "mana_income",  "mana_max",        "tribute_gold",
-                  "tribute_mana", "garrison",  "garrison_defence", "strengths_bare", "stationed",
-                  "recruits",  "recruit_all_types", "shop",    "treasure_gold",   "treasure",
-                  "loot_rolls", "spells",      "events",       "linked",          "cleared"}));
+    EXPECT_EQ(top_keys(text), (std::vector<std::string>{"id",
+                                                        "kind",
+                                                        "tile",
+                                                        "anchor",
+                                                        "size",
+                                                        "picture",
+                                                        "owner",
+                                                        "faction",
+                                                        "attitude",
+                                                        "relations",
+                                                        "gold_income",
+                                                        "gold_max",
+                                                        "mana_income",
+                                                        "mana_max",
+                                                        "tribute_gold",
+                                                        "tribute_mana",
+                                                        "garrison",
+                                                        "garrison_defence",
+                                                        "strengths_bare",
+                                                        "stationed",
+                                                        "recruits",
+                                                        "recruit_all_types",
+                                                        "shop",
+                                                        "treasure_gold",
+                                                        "treasure",
+                                                        "loot_rolls",
+                                                        "spells",
+                                                        "events",
+                                                        "linked",
+                                                        "cleared"}));
     EXPECT_NE(text.find(R"("attitude":-2,"relations":[254,1,0,3])"), std::string::npos) << text;
     EXPECT_EQ(read_back(l), l);
 }
@@ -211,9 +239,8 @@ TEST(WorldLocation, ReadsTheDefaultsOfOlderSaves) {
 
 TEST(WorldLocation, ShownName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Old mill  #quest note", "Old mill"}, {"  Old mill", "  Old mill"},
-        {"#hidden", ""},                       {"Old mill \t", "Old mill \t"},
-        {"Ford   ", "Ford"},                   {"", ""},
+        {"Old mill  #quest note", "Old mill"}, {"  Old mill", "  Old mill"}, {"#hidden", ""},
+        {"Old mill \t", "Old mill \t"},        {"Ford   ", "Ford"},          {"", ""},
     };
     for (const auto& [name, shown] : cases) {
         Location l;
@@ -261,9 +288,9 @@ TEST(WorldLocation, Hiring) {
 }
 
 TEST(WorldLocation, TileLookUpsAndBridges) {
-    World w = World::empty("t", rules::map::TileMap::from_codes(
-                                    rules::map::Grid::Square, 20, 20,
-                                    std::vector<std::uint8_t>(400, 6), {}),
+    World w = World::empty("t",
+                           rules::map::TileMap::from_codes(rules::map::Grid::Square, 20, 20,
+                                                           std::vector<std::uint8_t>(400, 6), {}),
                            0);
     Location house;
     house.kind = LocationKind::Town;
@@ -323,8 +350,8 @@ TEST(WorldShop, TakingAndDrawnGoods) {
     EXPECT_EQ(s.take(2), std::nullopt);
     EXPECT_EQ(s, unchanged);
     EXPECT_EQ(s.take(0), A);
-    EXPECT_EQ(s.places, (std::vector<std::optional<Good>>{std::nullopt, std::nullopt,
-                                                           std::nullopt, Good{B}}));
+    EXPECT_EQ(s.places, (std::vector<std::optional<Good>>{std::nullopt, std::nullopt, std::nullopt,
+                                                          Good{B}}));
     EXPECT_EQ(s.take(0), B);
     EXPECT_EQ(s.take(0), std::nullopt);
 
@@ -395,14 +422,13 @@ TEST(WorldArmy, WritesItsKeysInOrderAndReadsBack) {
     a.walk.points = {{1.0f, 2.0f}};
     a.stepped = true;
     const std::string text = record::to_text(a);
-    EXPECT_EQ(top_keys(text),
-              (std::vector<std::string>{"id",      "uid",           "model",   "figure",
-                                        "pos",     "home",          "post",    "box_centre",
-                                        "patrols", "patrol_radius", "troops",  "faction",
-                                        "attitude", "gold",         "items",   "speed",
-                                        "budget",  "path",          "chasing", "ignore_until",
-                                        "talk",    "rest_until",    "ship",    "ship_marker",
-                                        "ai",      "mind"}));
+    EXPECT_EQ(
+        top_keys(text),
+        (std::vector<std::string>{
+            "id",         "uid",     "model",         "figure", "pos",     "home",         "post",
+            "box_centre", "patrols", "patrol_radius", "troops", "faction", "attitude",     "gold",
+            "items",      "speed",   "budget",        "path",   "chasing", "ignore_until", "talk",
+            "rest_until", "ship",    "ship_marker",   "ai",     "mind"}));
     const Army back = read_back(a);
     EXPECT_EQ(back, full_army()) << "texts, walk, named and effects come back empty";
 }
@@ -428,13 +454,13 @@ TEST(WorldArmy, ReadsOlderSaves) {
     EXPECT_EQ(again.find("named"), std::string::npos);
     EXPECT_EQ(again.find("effects"), std::string::npos);
 
-    for (const char* key : {"id", "uid", "model", "pos", "post", "patrols", "patrol_radius",
-                            "troops", "faction", "attitude", "gold", "items", "path", "chasing",
-                            "ignore_until", "rest_until"}) {
+    for (const char* key :
+         {"id", "uid", "model", "pos", "post", "patrols", "patrol_radius", "troops", "faction",
+          "attitude", "gold", "items", "path", "chasing", "ignore_until", "rest_until"}) {
         record::Value v = record::parse(text).value();
         auto* obj = const_cast<record::Value::Object*>(v.as_object());
-        obj->erase(std::find_if(obj->begin(), obj->end(),
-                                [&](const auto& m) { return m.key == key; }));
+        obj->erase(
+            std::find_if(obj->begin(), obj->end(), [&](const auto& m) { return m.key == key; }));
         const auto e = record::from_value<Army>(v);
         ASSERT_FALSE(e) << key;
         EXPECT_EQ(e.error().text, std::string("missing field `") + key + "`");
@@ -492,10 +518,9 @@ TEST(WorldRecord, RoundTripAndErrors) {
     w.next_uid = 300;
     w.respawns = {rules::ai::Respawn{std::numeric_limits<double>::max(), full_army()}};
     const std::string text = record::to_text(w);
-    EXPECT_EQ(top_keys(text),
-              (std::vector<std::string>{"locations", "armies", "inactive", "gang", "start",
-                                        "relations", "demo", "dropped_units", "next_uid",
-                                        "respawns"}));
+    EXPECT_EQ(top_keys(text), (std::vector<std::string>{"locations", "armies", "inactive", "gang",
+                                                        "start", "relations", "demo",
+                                                        "dropped_units", "next_uid", "respawns"}));
     EXPECT_NE(text.find(R"("due":1.7976931348623157e308)"), std::string::npos);
     EXPECT_NE(text.find(R"("relations":[[3,2,1,254],)"), std::string::npos);
     const auto back = record::from_text<World>(text);
@@ -521,8 +546,8 @@ TEST(WorldRecord, RoundTripAndErrors) {
          "missing field `relations`"},
         {R"([[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])", R"([[0,0,0,0],[0,0,0,0],[0,0,0,0]])",
          "invalid length"},
-        {R"([[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])", R"([[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,300]])",
-         "300"},
+        {R"([[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]])",
+         R"([[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,300]])", "300"},
         {R"("demo":false,)", "", "missing field `demo`"},
         {R"("locations":[],)", "", "missing field `locations`"},
         {R"("next_uid":256)", R"("next_uid":-1)", "-1"},
@@ -561,7 +586,8 @@ TEST(WorldAi, ProfileAndMindForms) {
     EXPECT_EQ(written.find("pace"), std::string::npos);
     EXPECT_NE(written.find(R"("wander":[[0,0],[0,0],[0,0],[0,0]])"), std::string::npos);
 
-    const auto patrol = record::from_text<AiMind>(R"({"goal":{"goal":{"Patrol":[[1,2],[3,4]]}},"pace":3})");
+    const auto patrol =
+        record::from_text<AiMind>(R"({"goal":{"goal":{"Patrol":[[1,2],[3,4]]}},"pace":3})");
     ASSERT_TRUE(patrol) << record::message(patrol.error());
     ASSERT_TRUE(patrol->goal);
     EXPECT_EQ(patrol->goal->goal, (Goal{Patrol{{{1, 2}, {3, 4}}}}));
