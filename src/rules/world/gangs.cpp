@@ -50,7 +50,7 @@ void World::spawn_gang(std::size_t home, std::int32_t x, std::int32_t y) {
     a.home = home;
     a.post = locations[home].tile;
     a.troops = gang;
-    a.model = FIGURE_PEASANT;
+    a.model = 5;  // the bandits' army kind
     a.figure = FIGURE_ROGUE;
     a.faction = 4;
     a.attitude = -3;
