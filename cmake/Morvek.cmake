@@ -59,6 +59,9 @@ endfunction()
 # One GoogleTest program from every *_test.cpp in the folders; each test is
 # its own CTest case so that ctest -j runs them in parallel.
 function(morvek_tests name)
+  if(NOT name IN_LIST MORVEK_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(A "" "" "DIRS;RDIRS;DEPS" ${ARGN})
   morvek_collect(sources "*_test.cpp" "${A_DIRS}" "${A_RDIRS}")
   if(NOT sources)
