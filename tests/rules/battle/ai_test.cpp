@@ -43,11 +43,7 @@ World ai_world() {
          .magic = MagicSchool::Death,
          .direction = MagicDirection::ToEnemy,
          .nature = Nature::Undead},
-        {.id = 20,
-         .name = "Oracle",
-         .hits = 500,
-         .magic_power = 20,
-         .magic = MagicSchool::Death},
+        {.id = 20, .name = "Oracle", .hits = 500, .magic_power = 20, .magic = MagicSchool::Death},
         {.id = 21, .name = "Wall", .hits = 1000, .defence_shot = 100},
         {.id = 22,
          .name = "Priest",
@@ -77,9 +73,9 @@ Battle battle_of(const std::shared_ptr<const Content>& content, const std::vecto
     install_ai_hooks();
     std::vector<std::pair<std::uint32_t, Unit>> mine;
     for (std::size_t i = 0; i < player.size(); ++i) {
-        mine.emplace_back(static_cast<std::uint32_t>(i + 1),
-                          Unit::make(*content, UnitId(player[i].kind), player[i].row,
-                                     player[i].col));
+        mine.emplace_back(
+            static_cast<std::uint32_t>(i + 1),
+            Unit::make(*content, UnitId(player[i].kind), player[i].row, player[i].col));
     }
     std::vector<Unit> theirs;
     for (const Placed& p : enemy)
@@ -148,7 +144,8 @@ TEST(AiPlan, WaitsWithoutAPlayableTurn) {
         {"ended", [](Battle& b) { b.end = 3; }},
         {"nobody active", [](Battle& b) { b.active.reset(); }},
         {"active at 0 hit points", [](Battle& b) { b.fighters[1].hp = 0; }},
-        {"active dying", [](Battle& b) {
+        {"active dying",
+         [](Battle& b) {
              b.fighters[1].hp = 0;
              b.fighters[1].dying = true;
          }},
@@ -185,8 +182,8 @@ TEST(AiPlan, KillTestByAiLevel) {
         SCOPED_TRACE(std::to_string(c.level) + (c.player_acts ? " player" : " enemy"));
         const std::vector<Placed> blade = {{BLADE, Row::Front, 3}};
         const std::vector<Placed> targets = {{WEAK, Row::Front, 2}, {STRONG, Row::Front, 3}};
-        Battle b = c.player_acts ? begun(content, blade, targets, 0)
-                                 : begun(content, targets, blade, 2);
+        Battle b =
+            c.player_acts ? begun(content, blade, targets, 0) : begun(content, targets, blade, 2);
         b.ai_level = c.level;
         const std::size_t a = c.player_acts ? 0 : 2;
         b.fighters[a].actions_left = 3;
@@ -205,21 +202,18 @@ TEST(AiPlan, EqualScoresGoMiddleOut) {
         std::uint8_t want;
     };
     const Case cases[] = {
-        {6, 3, {4, 2}, 2},
-        {6, 3, {2, 4}, 2},
-        {6, 2, {1, 3}, 3},
-        {4, 2, {3, 1}, 1},
-        {4, 1, {0, 2}, 2},
+        {6, 3, {4, 2}, 2}, {6, 3, {2, 4}, 2}, {6, 2, {1, 3}, 3},
+        {4, 2, {3, 1}, 1}, {4, 1, {0, 2}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cols) + " columns, actor at " + std::to_string(c.actor_col));
         World w = ai_world();
         w.cols = c.cols;
         const auto content = w.content();
-        Battle b = begun(content,
-                         {{STRONG, Row::Front, c.target_cols[0]},
-                          {STRONG, Row::Front, c.target_cols[1]}},
-                         {{BLADE, Row::Front, c.actor_col}}, 2);
+        Battle b =
+            begun(content,
+                  {{STRONG, Row::Front, c.target_cols[0]}, {STRONG, Row::Front, c.target_cols[1]}},
+                  {{BLADE, Row::Front, c.actor_col}}, 2);
         ASSERT_TRUE(offers(b, 2, 0, ActKind::Strike) && offers(b, 2, 1, ActKind::Strike));
         const MaxMove m = plan(b, false);
         ASSERT_EQ(m.kind, MoveKind::Act);
@@ -244,13 +238,15 @@ TEST(AiPlan, Retreat) {
         {"the player's side without the hero flag", company, true, false, Cell{1, 1}},
         {"the hero flag stops it", company, true, true, std::nullopt},
         {"a lone shooter stays", {{BOW, Row::Front, 2}}, false, false, std::nullopt},
-        {"a lone caster goes back, middle first", {{MAGE, Row::Front, 2}}, false, false,
+        {"a lone caster goes back, middle first",
+         {{MAGE, Row::Front, 2}},
+         false,
+         false,
          Cell{1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Battle b = c.player_side ? begun(content, c.side, foe, 0)
-                                 : begun(content, foe, c.side, 1);
+        Battle b = c.player_side ? begun(content, c.side, foe, 0) : begun(content, foe, c.side, 1);
         const std::size_t a = c.player_side ? 0 : 1;
         b.active = a;
         b.fighters[a].actions_left = 2;
@@ -272,17 +268,13 @@ TEST(AiPlan, ShotsAtBackRowCasters) {
         std::uint8_t want;
     };
     const Case cases[] = {
-        {LICH, SEER, 2},
-        {SEER, LICH, 3},
-        {LICH, LICH, 3},
-        {ORACLE, SEER, 2},
-        {SEER, SEER, 3},
+        {LICH, SEER, 2}, {SEER, LICH, 3}, {LICH, LICH, 3}, {ORACLE, SEER, 2}, {SEER, SEER, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at2) + " " + std::to_string(c.at3));
-        Battle b = begun(content,
-                         {{WALL, Row::Front, 0}, {c.at2, Row::Back, 2}, {c.at3, Row::Back, 3}},
-                         {{ARCHER, Row::Front, 2}}, 3);
+        Battle b =
+            begun(content, {{WALL, Row::Front, 0}, {c.at2, Row::Back, 2}, {c.at3, Row::Back, 3}},
+                  {{ARCHER, Row::Front, 2}}, 3);
         ASSERT_TRUE(offers(b, 3, 1, ActKind::Shoot) && offers(b, 3, 2, ActKind::Shoot));
         const MaxMove m = plan(b, false);
         ASSERT_EQ(m.kind, MoveKind::Act);
@@ -451,11 +443,7 @@ TEST(AutoArrange, Shapes) {
         std::vector<Cell> want;
     };
     const Case cases[] = {
-        {"two rows of three",
-         false,
-         3,
-         {20, 10, 22, 21},
-         {{1, 2}, {0, 1}, {1, 1}, {1, 0}}},
+        {"two rows of three", false, 3, {20, 10, 22, 21}, {{1, 2}, {0, 1}, {1, 1}, {1, 0}}},
         {"the narrowing shape with six shooters",
          true,
          6,
@@ -486,9 +474,8 @@ TEST(AutoArrange, MoreFightersThanCells) {
     auto_arrange(b, Team::Enemy);
     const std::vector<Cell> after = enemy_cells(b);
     std::vector<Cell> placed(after.begin(), after.end() - 1);
-    std::sort(placed.begin(), placed.end(), [](Cell x, Cell y) {
-        return std::pair(x.row, x.col) < std::pair(y.row, y.col);
-    });
+    std::sort(placed.begin(), placed.end(),
+              [](Cell x, Cell y) { return std::pair(x.row, x.col) < std::pair(y.row, y.col); });
     const std::vector<Cell> all = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
     EXPECT_EQ(placed, all);
     EXPECT_EQ(after.back(), before.back());
