@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -43,11 +44,10 @@ inline const rules::content::Content& content() {
     return c;
 }
 
-inline int run_one(const std::uint8_t* data, std::size_t size) {
+inline void check_text(std::string_view text) {
     namespace code = rules::custom_code;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto got = code::decode(text, content());
-    if (!got) return 0;
+    if (!got) return;
     const rules::custom::Setup& s = got->setup;
     require(got->ai_strength <= 2, "the AI strength is 0 to 2");
     for (const auto& side : s.sides) {
@@ -68,6 +68,19 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
     require(back->setup == s && back->ai_strength == got->ai_strength && !back->other_content &&
                 back->missing_units == 0 && back->missing_items == 0,
             "encode then decode keeps the set-up");
+}
+
+// The input as pasted text, then as a payload with a valid check, so that
+// the reader behind the check is reached too.
+inline int run_one(const std::uint8_t* data, std::size_t size) {
+    namespace code = rules::custom_code;
+    check_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (size > 2048) return 0;
+    std::vector<std::uint8_t> payload(data, data + size);
+    const std::uint16_t crc = code::crc16(payload);
+    payload.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    payload.push_back(static_cast<std::uint8_t>(crc >> 8));
+    check_text(std::string(code::PREFIX) + code::base58_encode(payload));
     return 0;
 }
 

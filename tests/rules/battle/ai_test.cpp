@@ -342,6 +342,22 @@ TEST(AiPlan, FallbacksAndMovement) {
     ASSERT_TRUE(step.has_value());
     EXPECT_EQ(*step, StepReport(Passed{1}));
 
+    // A reserve caster mends a wounded reserve fighter; unwounded, it takes
+    // a back-row cell near its column.
+    for (const bool wounded : {true, false}) {
+        Battle b =
+            begun(content, {{ORC, Row::Front, 2}},
+                  {{GUARD, Row::Front, 2}, {PRIEST, Row::Reserve, 2}, {ORC, Row::Reserve, 3}}, 2);
+        if (wounded) b.fighters[3].hp = 10;
+        const MaxMove m = plan(b, false);
+        if (wounded) {
+            ASSERT_TRUE(offers(b, 2, 3, ActKind::Heal));
+            EXPECT_EQ(m, MaxMove::act_on(ActKind::Heal, 3));
+        } else {
+            EXPECT_EQ(m, MaxMove::move_to(1, 2));
+        }
+    }
+
     // A reserve fighter heads for the front, middle first.
     Battle reserve = begun(content, {{ORC, Row::Front, 2}}, {{BLADE, Row::Reserve, 2}}, 1);
     EXPECT_EQ(plan(reserve, false), MaxMove::move_to(0, 3));
