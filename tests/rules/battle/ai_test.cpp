@@ -59,13 +59,15 @@ World ai_world() {
          .magic_power = 20,
          .magic = MagicSchool::Death,
          .direction = MagicDirection::ToEnemy},
+        {.id = 26, .name = "Sloth", .hits = 30, .attack_blow = 5, .initiative = 0},
+        {.id = 27, .name = "Sage", .hits = 20, .magic_power = 20, .magic = MagicSchool::Elemental},
     };
     return w;
 }
 
 constexpr std::uint32_t BLADE = 10, WEAK = 11, STRONG = 12, BOW = 13, GUARD = 14, TANK = 15,
                         MAGE = 16, ARCHER = 17, SEER = 18, LICH = 19, ORACLE = 20, WALL = 21,
-                        PRIEST = 22, ORC = 23, SHADE = 24, WARLOCK = 25;
+                        PRIEST = 22, ORC = 23, SHADE = 24, WARLOCK = 25, SLOTH = 26, SAGE = 27;
 
 // Squad indexes from 1, so nobody is the hero.
 Battle battle_of(const std::shared_ptr<const Content>& content, const std::vector<Placed>& player,
@@ -328,6 +330,32 @@ TEST(AiPlan, DeathCasterSelfCare) {
         EXPECT_EQ(m.kind, c.want);
         if (m.kind == MoveKind::Act) {
             EXPECT_EQ(m.target, 0u);
+        }
+    }
+}
+
+TEST(AiPlan, ElementalCasterTiesGoToTheFoe) {
+    const auto content = ai_world().content();
+    // With one action the caster weighs a curse on the Orc (power band 1
+    // times the Orc's rating 4) against healing the Sloth (its missing hit
+    // points, at most 13); the Sloth gains nothing from haste.
+    struct Case {
+        std::int32_t missing;
+        std::size_t want;
+    };
+    for (const Case c : {Case{3, 0}, Case{4, 0}, Case{5, 1}, Case{20, 1}}) {
+        SCOPED_TRACE(c.missing);
+        Battle b = begun(content, {{ORC, Row::Front, 2}},
+                         {{SLOTH, Row::Back, 2}, {SAGE, Row::Back, 3}}, 2);
+        b.fighters[0].actions_left = 1;
+        b.fighters[2].actions_left = 1;
+        b.fighters[1].hp -= c.missing;
+        ASSERT_EQ(b.fighters[0].ai_power, 4);
+        const MaxMove m = plan(b, false);
+        ASSERT_EQ(m.kind, MoveKind::Act);
+        EXPECT_EQ(m.target, c.want);
+        if (c.want == 1) {
+            EXPECT_EQ(m.act, ActKind::Heal);
         }
     }
 }
