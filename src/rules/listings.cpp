@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "base/num.h"
 #include "record/record.h"
+#include "rules/units.h"
+#include "rules/world.h"
 
 namespace rules::listings {
 namespace {
@@ -84,6 +87,38 @@ void sort_by_price(const content::Content& content, std::vector<PickerEntry>& it
     });
 }
 
+std::vector<ItemId> market_band(const content::Content& content, std::span<const ItemId> pool,
+                                world::LocationKind kind, std::int32_t lowest,
+                                std::int32_t highest) {
+    using world::LocationKind;
+    const auto type_allowed = [kind](ArtefactType type) {
+        switch (kind) {
+            case LocationKind::Town:
+            case LocationKind::Market:
+                return type != ArtefactType::Potion && type != ArtefactType::Item;
+            case LocationKind::Church:
+                return type == ArtefactType::Amulet || type == ArtefactType::Potion;
+            default:
+                return type != ArtefactType::Item;
+        }
+    };
+    const bool no_death = kind == LocationKind::Town || kind == LocationKind::Church;
+    std::vector<ItemId> out;
+    for (ItemId id : pool) {
+        const auto& item = content.item(id);
+        if (!type_allowed(item.artefact_type)) continue;
+        if (no_death && item.magic == ka::data::MagicSchool::Death) continue;
+        if (item.cost < 0) continue;
+        if (kind == LocationKind::Market && item.artefact_type == ArtefactType::Amulet &&
+            item.cost == 150) {
+            continue;
+        }
+        if (item.cost < lowest || item.cost > highest) continue;
+        out.push_back(id);
+    }
+    return out;
+}
+
 std::vector<std::int32_t> affordable(const content::Content& content, std::span<const ItemId> goods,
                                      std::int32_t budget) {
     std::vector<std::int32_t> out;
@@ -113,6 +148,11 @@ constexpr auto GOODS_RECORD = record::table<GoodsRecord>(
     "GoodsRecord", record::key("id", &GoodsRecord::id), record::key("name", &GoodsRecord::name),
     record::key("price", &GoodsRecord::price), record::key("slot", &GoodsRecord::slot));
 
+constexpr auto RECRUIT_RECORD = record::table<RecruitRecord>(
+    "RecruitRecord", record::key("name", &RecruitRecord::name),
+    record::key("price", &RecruitRecord::price), record::key("slot", &RecruitRecord::slot),
+    record::key("type", &RecruitRecord::type));
+
 }  // namespace
 
 void to_json(record::Writer& out, const PackRecord& v) {
@@ -120,6 +160,9 @@ void to_json(record::Writer& out, const PackRecord& v) {
 }
 void to_json(record::Writer& out, const GoodsRecord& v) {
     GOODS_RECORD.write(out, v);
+}
+void to_json(record::Writer& out, const RecruitRecord& v) {
+    RECRUIT_RECORD.write(out, v);
 }
 
 std::vector<PackRecord> pack_records(const content::Content& content,
@@ -140,6 +183,35 @@ std::vector<GoodsRecord> goods_records(const content::Content& content,
     std::uint32_t slot = 0;
     for (ItemId id : offered) {
         out.push_back(GoodsRecord{id.value, item_name(content, id), price_of(id), slot++});
+    }
+    return out;
+}
+
+std::vector<RecruitRecord> recruit_records(const content::Content& content,
+                                           std::span<const world::Recruit> recruits) {
+    std::vector<RecruitRecord> out;
+    for (const auto& r : recruits) {
+        if (r.stock == 0) continue;
+        const auto& kind = content.unit(r.unit);
+        out.push_back(
+            RecruitRecord{kind.name, kind.cost < 0 ? 0 : kind.cost, r.slot, r.unit.value});
+    }
+    return out;
+}
+
+std::vector<world::Troop> squad_troops(const content::Content& content,
+                                       std::span<const units::Unit> squad) {
+    std::vector<world::Troop> out;
+    out.reserve(squad.size());
+    for (const auto& u : squad) {
+        world::Troop t;
+        t.unit = u.def;
+        t.level = u.level;
+        t.slot = u.slot;
+        // Hit points far below 0 must not wrap the difference round.
+        const std::int64_t lost = std::int64_t{u.max_hp(content)} - u.hp;
+        t.hurt = lost > 0 ? base::sat_narrow<std::int32_t>(lost) : 0;
+        out.push_back(t);
     }
     return out;
 }

@@ -1,7 +1,9 @@
 // Lists of the content's units and items for screens, rules and reports:
 // the custom-battle unit picker, the item picker's type filter and price
-// order, the costs of goods an army can afford, the recruit nature test and
-// the rules harness's pack and goods records. All of them only read.
+// order, the items a market may stock, the costs of goods an army can
+// afford, the recruit nature test, the rules harness's pack, goods and
+// recruits records and the hero's squad as army troops. All of them only
+// read.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,16 @@
 #include "record/fwd.h"
 #include "rules/content.h"
 #include "search.h"
+
+namespace rules::units {
+struct Unit;
+}  // namespace rules::units
+
+namespace rules::world {
+enum class LocationKind : std::uint8_t;
+struct Recruit;
+struct Troop;
+}  // namespace rules::world
 
 namespace rules::listings {
 
@@ -61,6 +73,15 @@ std::string_view price_label(std::uint8_t sort);
 void sort_by_price(const content::Content& content, std::vector<PickerEntry>& items,
                    std::uint8_t sort);
 
+// The ids of the pool, in pool order, that a location of that kind may
+// stock in the price band [lowest, highest]: the kind allows the item's
+// type, Towns and Churches take no death magic, Markets no amulet of cost
+// 150, and the cost is 0 or more and within the band. Stops the program for
+// an id the content does not hold.
+std::vector<ItemId> market_band(const content::Content& content, std::span<const ItemId> pool,
+                                world::LocationKind kind, std::int32_t lowest,
+                                std::int32_t highest);
+
 // For each good in order, the absolute cost of its item when that is within
 // the budget; goods whose item the content lacks are skipped.
 std::vector<std::int32_t> affordable(const content::Content& content, std::span<const ItemId> goods,
@@ -85,10 +106,20 @@ struct GoodsRecord {
     bool operator==(const GoodsRecord&) const = default;
 };
 
+struct RecruitRecord {
+    std::string name;        // the unit kind's name
+    std::int32_t price = 0;  // the kind's cost, 0 when negative
+    std::uint32_t slot = 0;  // the recruit's place in its building
+    std::uint32_t type = 0;  // the unit kind
+    bool operator==(const RecruitRecord&) const = default;
+};
+
 // Keys in byte order: "id", "name", "slot".
 void to_json(record::Writer& out, const PackRecord& v);
 // Keys in byte order: "id", "name", "price", "slot".
 void to_json(record::Writer& out, const GoodsRecord& v);
+// Keys in byte order: "name", "price", "slot", "type".
+void to_json(record::Writer& out, const RecruitRecord& v);
 
 std::vector<PackRecord> pack_records(const content::Content& content,
                                      std::span<const std::optional<ItemId>> cells);
@@ -96,5 +127,17 @@ std::vector<PackRecord> pack_records(const content::Content& content,
 std::vector<GoodsRecord> goods_records(const content::Content& content,
                                        std::span<const ItemId> offered,
                                        const std::function<std::int32_t(ItemId)>& price);
+// The recruits in list order, leaving out those whose stock is 0 (no stock
+// means no limit). Stops the program for a unit kind the content does not
+// hold.
+std::vector<RecruitRecord> recruit_records(const content::Content& content,
+                                           std::span<const world::Recruit> recruits);
+
+// The hero's squad as army troops, one per unit in squad order: kind,
+// level, slot and the hit points lost below the current maximum carry
+// over; experience, worn items and spell effects do not. Dead units and
+// units that sit out battles are converted like the others.
+std::vector<world::Troop> squad_troops(const content::Content& content,
+                                       std::span<const units::Unit> squad);
 
 }  // namespace rules::listings
