@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/num.h"
 
@@ -185,3 +186,109 @@ std::int64_t side_strength(std::span<const SideEntry> entries) {
 }
 
 }  // namespace rules::experience
+
+// ---------------------------------------------------------------------------
+// Squad units: experience and promotion
+
+namespace rules::experience {
+
+std::int32_t tactical(const content::Content& content, content::UnitId kind,
+                      const units::Stats& stats, std::int32_t defence_bonus) {
+    const std::int64_t s = strength(stats, defence_bonus, content.globals().shot_weapon_range);
+    const auto v =
+        base::wrap_narrow<std::int32_t>(std::int64_t{content.unit(kind).cost_multipler} * s / 100);
+    return v >= 1 ? v : base::wrapping_sub(1, v);
+}
+
+}  // namespace rules::experience
+
+namespace rules::units {
+namespace {
+
+using content::UnitId;
+
+// Rises from (level, xp) through every step the experience covers while the
+// steps are above 0 and the level can still grow; the levels gained.
+std::uint32_t rise(const content::Content& content, UnitId kind, std::int32_t& level,
+                   std::int32_t& xp) {
+    constexpr std::int32_t TOP = std::numeric_limits<std::int32_t>::max();
+    const bool flat = content.unit(kind).level_multipler == 100;
+    std::uint32_t gained = 0;
+    while (level < TOP) {
+        const std::int32_t step = content.xp_to_next(kind, level);
+        if (step <= 0 || step > xp) break;
+        std::int64_t n = 1;
+        if (flat) {
+            // Without growth every step is the start experience itself while
+            // the running sums stay below 2^53: take those steps in one go.
+            const std::int64_t exact = (std::int64_t{1} << 53) / step - level - 1;
+            n = std::max<std::int64_t>(1, std::min<std::int64_t>({xp / step, TOP - level, exact}));
+        }
+        xp = static_cast<std::int32_t>(xp - n * step);
+        level = static_cast<std::int32_t>(level + n);
+        gained += static_cast<std::uint32_t>(n);
+    }
+    return gained;
+}
+
+}  // namespace
+
+std::uint32_t Unit::gain_xp(const content::Content& content, std::int32_t amount) {
+    const std::int32_t old_max = max_hp(content);
+    if (amount <= 0) return 0;
+    xp = base::saturating_add(xp, amount);
+    const std::uint32_t gained = rise(content, def, level, xp);
+    if (gained > 0) follow_max(content, old_max);
+    return gained;
+}
+
+std::int32_t Unit::xp_to_next(const content::Content& content) const {
+    return content.xp_to_next(def, level);
+}
+
+std::vector<UpgradeStep> Unit::upgrade_tree(const content::Content& content, bool is_hero) const {
+    const bool open = !is_hero && level >= 2;
+    std::vector<UpgradeStep> out;
+    for (const auto& u : content.unit(def).upgrades) {
+        if (!u.target || content.try_unit(UnitId(*u.target)) == nullptr) continue;
+        const std::int64_t shown = std::max<std::int64_t>(u.level, 1) + 1;
+        out.push_back(UpgradeStep{UnitId(*u.target), static_cast<std::uint32_t>(shown), open});
+    }
+    return out;
+}
+
+bool Unit::promotion_ready(const content::Content& content, bool is_hero) const {
+    for (const auto& step : upgrade_tree(content, is_hero)) {
+        if (step.open) return true;
+    }
+    return false;
+}
+
+bool Unit::promotion_sign(const content::Content& content, bool is_hero) const {
+    return promotion_ready(content, is_hero) && !sign_off;
+}
+
+bool Unit::promote(const content::Content& content, UnitId target, bool keep_xp, bool is_hero) {
+    bool allowed = false;
+    for (const auto& step : upgrade_tree(content, is_hero)) {
+        allowed = allowed || (step.open && step.target == target);
+    }
+    if (!allowed) return false;
+    const std::int32_t old_max = max_hp(content);
+    const std::int32_t carried = keep_xp ? xp : 0;
+    def = target;
+    level = 1;
+    xp = 0;
+    if (carried > 0) {
+        xp = carried;
+        rise(content, target, level, xp);
+    }
+    follow_max(content, old_max);
+    return true;
+}
+
+std::int32_t Unit::tactical(const content::Content& content, std::int32_t defence_bonus) const {
+    return experience::tactical(content, def, stats(content), defence_bonus);
+}
+
+}  // namespace rules::units

@@ -38,4 +38,10 @@ struct SideEntry {
 // only behind a front line at least as strong.
 std::int64_t side_strength(std::span<const SideEntry> entries);
 
+// A unit's tactical value from its stats: the kind's "CostMultipler" times
+// the strength, over 100, and 1 - v for a value v below 1. The experience and
+// promotion of squad units (`units::Unit`) are defined with these rules.
+std::int32_t tactical(const content::Content& content, content::UnitId kind,
+                      const units::Stats& stats, std::int32_t defence_bonus);
+
 }  // namespace rules::experience

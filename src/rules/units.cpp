@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "base/num.h"
 #include "i18n.h"
+#include "record/record.h"
+#include "rules/experience.h"
+#include "rules/items.h"
 
 namespace rules::units {
 namespace {
@@ -164,6 +168,217 @@ std::string Stats::role() const {
     if (is_mage()) add(i18n::tr("mage"));
     if (out.empty()) add(i18n::tr("civilian"));
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// Squad units
+
+namespace {
+
+using content::ItemId;
+using content::UnitId;
+
+constexpr std::string_view SAVED_MISMATCH = "data did not match any variant of untagged enum Saved";
+
+bool read_unit_id(record::Reader& in, UnitId& v) {
+    return in.read(v.value);
+}
+void write_unit_id(record::Writer& out, const UnitId& v) {
+    out.write_u64(v.value);
+}
+
+void write_cells(record::Writer& out, const std::array<std::optional<ItemId>, 6>& cells) {
+    out.begin_array();
+    for (const auto& c : cells) {
+        if (c) {
+            out.write_u64(c->value);
+        } else {
+            out.write_null();
+        }
+    }
+    out.end_array();
+}
+
+bool read_potions(record::Reader& in, std::vector<ItemId>& v) {
+    std::vector<std::uint32_t> ids;
+    if (!in.read(ids)) return false;
+    v.clear();
+    for (std::uint32_t id : ids) v.emplace_back(id);
+    return true;
+}
+
+void write_potions(record::Writer& out, const std::vector<ItemId>& v) {
+    out.begin_array();
+    for (ItemId id : v) out.write_u64(id.value);
+    out.end_array();
+}
+
+// A fraction that is not finite would be written as null, which the reader
+// refuses: such a value is stored as 0.
+void write_carry(record::Writer& out, const float& v) {
+    out.write_f32(std::isfinite(v) ? v : 0.0f);
+}
+bool read_carry(record::Reader& in, float& v) {
+    return in.read(v);
+}
+
+void write_sign_off(record::Writer& out, const bool& v) {
+    out.write_bool(v);
+}
+
+// How many times one object gave "sign_off" under either name; a unit holds
+// no units, so one counter per thread serves.
+thread_local int SIGN_OFF_SEEN = 0;
+
+bool read_sign_off_once(record::Reader& in, bool& v) {
+    if (++SIGN_OFF_SEEN > 1) return in.fail_at_key("duplicate field `sign_off`");
+    return sign_off_from_save(in, v);
+}
+
+constexpr auto SPELL_SLOT = record::table<SpellSlot>(
+    "SpellSlot", record::key("spell", &SpellSlot::spell), record::key("until", &SpellSlot::until));
+
+#define MORVEK_UNIT_KEYS                                                                  \
+    record::key("battle_disabled", &Unit::battle_disabled).or_default(),                  \
+        record::key("potions_drunk", &Unit::potions_drunk).or_default(),                  \
+        record::key("def", &Unit::def).with(read_unit_id, write_unit_id),                 \
+        record::key("level", &Unit::level), record::key("xp", &Unit::xp),                 \
+        record::key("hp", &Unit::hp), record::key("slot", &Unit::slot),                   \
+        record::key("unpaid", &Unit::unpaid),                                             \
+        record::key("last_paid", &Unit::last_paid).or_default(),                          \
+        record::key("wage_kind", &Unit::wage_kind),                                       \
+        record::key("died_at", &Unit::died_at).or_default(),                              \
+        record::key("items", &Unit::items).with(items::deserialize_cells, write_cells),   \
+        record::key("potions", &Unit::potions).with(read_potions, write_potions),         \
+        record::key("named", &Unit::named), record::key("from_event", &Unit::from_event), \
+        record::key("personal", &Unit::personal).or_default(),                            \
+        record::key("seen", &Unit::seen).or_default(),                                    \
+        record::key("spells", &Unit::spells).or_default(),                                \
+        record::key("drain", &Unit::drain).or_default(),                                  \
+        record::key("carry", &Unit::carry).or_default().with(read_carry, write_carry),    \
+        record::key("sign_off", &Unit::sign_off)                                          \
+            .or_default()                                                                 \
+            .with(read_sign_off_once, write_sign_off)
+
+// The written form, and the array form with its 21 elements.
+constexpr auto UNIT = record::table<Unit>("Unit", MORVEK_UNIT_KEYS);
+// The object form also takes the older name of "sign_off".
+constexpr auto UNIT_OBJECT = record::table<Unit>("Unit", MORVEK_UNIT_KEYS,
+                                                 record::key("sign_off_level", &Unit::sign_off)
+                                                     .or_default()
+                                                     .read_only()
+                                                     .with(read_sign_off_once, write_sign_off));
+
+#undef MORVEK_UNIT_KEYS
+
+}  // namespace
+
+void to_json(record::Writer& out, const SpellSlot& v) {
+    SPELL_SLOT.write(out, v);
+}
+bool from_json(record::Reader& in, SpellSlot& v) {
+    return SPELL_SLOT.read(in, v);
+}
+
+void to_json(record::Writer& out, const Unit& v) {
+    UNIT.write(out, v);
+}
+
+bool from_json(record::Reader& in, Unit& v) {
+    SIGN_OFF_SEEN = 0;
+    if (in.peek() == record::Reader::Kind::Array) return UNIT.read(in, v);
+    return UNIT_OBJECT.read(in, v);
+}
+
+bool sign_off_from_save(record::Reader& in, bool& out) {
+    switch (in.peek()) {
+        case record::Reader::Kind::Bool:
+            return in.read_bool(out);
+        case record::Reader::Kind::Number: {
+            record::Value n;
+            if (!in.read_number(n)) return false;
+            // Integers within the signed 64-bit range; no floats.
+            const auto i = n.as_i64();
+            if (!i) return in.fail(std::string(SAVED_MISMATCH));
+            out = *i != 0;
+            return true;
+        }
+        default:
+            if (!in.skip()) return false;
+            return in.fail(std::string(SAVED_MISMATCH));
+    }
+}
+
+Unit Unit::make(const content::Content& content, UnitId kind, formation::Row row,
+                std::uint8_t col) {
+    Unit u;
+    u.def = kind;
+    const std::int32_t hits = content.unit(kind).hits;
+    u.hp = hits >= 2 ? hits : 1;
+    u.slot = formation::Slot{row, col};
+    return u;
+}
+
+std::string_view Unit::name(const content::Content& content) const {
+    return content.unit(def).name;
+}
+
+Stats Unit::stats(const content::Content& content) const {
+    std::array<const ka::data::SpellDef*, 4> active{};
+    std::size_t n = 0;
+    for (const auto& s : spells) {
+        if (!s) continue;
+        if (const auto* d = content.spell(s->spell)) active[n++] = d;
+    }
+    return items::rebuild_stats(content, *this, std::span(active.data(), n));
+}
+
+std::int32_t Unit::max_hp(const content::Content& content) const {
+    return stats(content).max_hp();
+}
+
+void Unit::heal_full(const content::Content& content) {
+    hp = max_hp(content);
+}
+
+void Unit::follow_max(const content::Content& content, std::int32_t old_max) {
+    const std::int32_t now_max = max_hp(content);
+    if (hp <= 0) {
+        carry = 0.0f;
+        return;
+    }
+    if (hp >= old_max) {
+        hp = now_max;
+        carry = 0.0f;
+        return;
+    }
+    // old_max > hp > 0 here.
+    const auto d = static_cast<float>(static_cast<double>(now_max) *
+                                      (static_cast<double>(carry) + static_cast<double>(hp)) /
+                                      static_cast<double>(old_max));
+    const std::int32_t t = base::sat_cast<std::int32_t>(std::trunc(d));
+    const std::int32_t f = t == 0 ? 1 : t;
+    hp = std::min(f, now_max);
+    carry = (t != 0 && f <= now_max) ? d - static_cast<float>(t) : 0.0f;
+}
+
+std::optional<std::int32_t> Unit::gain_of(const content::Content& content, ItemId item,
+                                          std::int32_t defence_bonus) const {
+    Unit copy = *this;
+    const auto cell = items::slot_for(content, copy, item);
+    if (!cell) return std::nullopt;
+    items::put_on(content, copy, *cell, item);
+    const Stats bare = Stats::of_level(content, copy.def, static_cast<std::uint32_t>(copy.level));
+    const std::int32_t base = experience::tactical(content, copy.def, bare, defence_bonus);
+    const std::int32_t now =
+        experience::tactical(content, copy.def, copy.stats(content), defence_bonus);
+    return base::wrapping_sub(now, base);
+}
+
+void Unit::wear_item(const content::Content& content, ItemId item) {
+    if (const auto cell = items::slot_for(content, *this, item)) {
+        items::put_on(content, *this, *cell, item);
+    }
 }
 
 }  // namespace rules::units

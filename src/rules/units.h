@@ -1,6 +1,7 @@
 // A unit's block of numbers: its thirteen stats, abilities, magic values,
 // magic school and direction and nature, and how a kind's block grows with
-// its level.
+// its level; and the squad unit record that carries a kind, its level,
+// experience, hit points, worn items, potions and spell effects.
 #pragma once
 
 #include <array>
@@ -16,7 +17,9 @@
 #include "ka/data/bonus.h"
 #include "ka/data/types.h"
 #include "ka/data/units.h"
+#include "record/fwd.h"
 #include "rules/content.h"
+#include "rules/formation.h"
 
 namespace rules::units {
 
@@ -125,5 +128,104 @@ struct Stats {
 
     friend bool operator==(const Stats&, const Stats&) = default;
 };
+
+// ---------------------------------------------------------------------------
+// Squad units
+
+// An active spell effect on a unit.
+struct SpellSlot {
+    std::uint32_t spell = 0;  // the spell's id in the content
+    std::uint64_t until = 0;  // the game minute the effect ends
+    bool operator==(const SpellSlot&) const = default;
+};
+
+void to_json(record::Writer& out, const SpellSlot& v);
+bool from_json(record::Reader& in, SpellSlot& v);
+
+// A kind a unit may be promoted into.
+struct UpgradeStep {
+    content::UnitId target;
+    std::uint32_t level = 0;  // shown: the definition's level (at least 1) + 1
+    bool open = false;        // may be taken now; the same for every step of a unit
+    bool operator==(const UpgradeStep&) const = default;
+};
+
+// One member of the hero's squad (the hero is the first) or of the other unit
+// lists kept in the same form. Experience and promotion are defined in
+// rules/experience.cpp.
+struct Unit {
+    bool battle_disabled = false;  // sits out battles
+    std::uint8_t potions_drunk = 0;
+    content::UnitId def;
+    std::int32_t level = 1;
+    std::int32_t xp = 0;  // toward the next level
+    std::int32_t hp = 0;  // 0 or less: dead
+    formation::Slot slot;
+    bool unpaid = false;
+    std::uint64_t last_paid = 0;  // game minute
+    content::WageKind wage_kind = content::WageKind::Recruit;
+    std::optional<std::uint64_t> died_at;  // game minute
+    std::array<std::optional<content::ItemId>, 6> items{};
+    std::vector<content::ItemId> potions;  // drunk, counting in the stats
+    std::uint8_t named = 0;                // the map's named character, 0 for none
+    bool from_event = false;
+    std::uint8_t personal = 0;  // leading cells whose items cannot be taken off
+    std::uint64_t seen = 0;     // game minute last shown in a garrison
+    std::array<std::optional<SpellSlot>, 4> spells{};
+    std::int32_t drain = 0;  // percent
+    float carry = 0.0f;      // the fraction of a hit point left by follow_max
+    bool sign_off = false;   // "Don't remind" ticked for the promotion mark
+
+    // A level-1 unit at full base hit points (at least 1).
+    static Unit make(const content::Content& content, content::UnitId kind, formation::Row row,
+                     std::uint8_t col);
+
+    // The kind's name.
+    std::string_view name(const content::Content& content) const;
+    // The kind at its level with worn items, drunk potions and active spells.
+    Stats stats(const content::Content& content) const;
+    std::int32_t max_hp(const content::Content& content) const;
+    void heal_full(const content::Content& content);
+    // Rescales the hit points from `old_max` to the current maximum, keeping
+    // the share of health; the fraction whole points cannot hold stays in
+    // `carry`. Take `old_max` with max_hp before changing what it depends on.
+    void follow_max(const content::Content& content, std::int32_t old_max);
+
+    // The world AI's item trial: the gain in tactical value wearing the item
+    // would bring, none when it cannot be worn. Changes nothing.
+    std::optional<std::int32_t> gain_of(const content::Content& content, content::ItemId item,
+                                        std::int32_t defence_bonus) const;
+    // Puts the item on where it fits, replacing what was in that cell.
+    void wear_item(const content::Content& content, content::ItemId item);
+
+    // Adds experience and rises through every level it reaches; the number
+    // of levels gained. Nothing happens for an amount of 0 or less.
+    std::uint32_t gain_xp(const content::Content& content, std::int32_t amount);
+    std::int32_t xp_to_next(const content::Content& content) const;
+    // The kind's upgrades into kinds the content holds; open for a unit
+    // other than the hero at level 2 or more.
+    std::vector<UpgradeStep> upgrade_tree(const content::Content& content, bool is_hero) const;
+    bool promotion_ready(const content::Content& content, bool is_hero) const;
+    // promotion_ready and not sign_off.
+    bool promotion_sign(const content::Content& content, bool is_hero) const;
+    // Becomes the target kind at level 1, keeping the experience (and rising
+    // with it) when asked; false and no change unless the target is open.
+    bool promote(const content::Content& content, content::UnitId target, bool keep_xp,
+                 bool is_hero);
+    // The tactical value for scenario scripts, at least 1.
+    std::int32_t tactical(const content::Content& content, std::int32_t defence_bonus) const;
+
+    bool operator==(const Unit&) const = default;
+};
+
+// The 21 keys in their order; reading also takes the array form and the
+// older names and forms (see units.cpp).
+void to_json(record::Writer& out, const Unit& v);
+bool from_json(record::Reader& in, Unit& v);
+
+// Reads "sign_off": a bool, or an integer (any but 0 is true) as older saves
+// wrote it; anything else fails with "data did not match any variant of
+// untagged enum Saved".
+bool sign_off_from_save(record::Reader& in, bool& out);
 
 }  // namespace rules::units

@@ -1,0 +1,37 @@
+// Which unit kinds and items an older-game map names that the content lacks:
+// such a map must not be started, since the rules would meet ids they cannot
+// look up.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ka/kam.h"
+#include "rules/content.h"
+
+namespace rules::map_refs {
+
+// Ids referred to and not in the content; each list ascending, without
+// repeats and without 0 (which stands for no unit or no item). Both empty
+// means the content can play the map.
+struct Unknown {
+    std::vector<std::uint32_t> units;
+    std::vector<std::uint32_t> items;
+
+    // "units 12, 40; items 7", translated, for the callers' messages.
+    std::string text() const;
+
+    bool operator==(const Unknown&) const = default;
+};
+
+// The ids the map's header, armies, buildings, events and named characters
+// name, less those the content knows.
+Unknown unknown(const ka::kam::Scenario& map, const content::Content& content);
+
+// The raw lists (any order, repeats and zeros allowed) filtered and sorted.
+Unknown collect(std::span<const std::uint32_t> units, std::span<const std::uint32_t> items,
+                const content::Content& content);
+
+}  // namespace rules::map_refs
