@@ -22,7 +22,10 @@
 #include "rules/fog.h"
 #include "rules/game/events.h"
 #include "rules/map.h"
+#include "rules/marks.h"
+#include "rules/pack.h"
 #include "rules/rng.h"
+#include "rules/units.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +47,7 @@ using Stamped = std::pair<std::uint64_t, Event>;
 struct Game {
     // --- Saved fields, in their written order ---
     content::ExperimentalRules experimental;
+    std::vector<units::Unit> squad;  // index 0 is the hero
     std::int32_t gold = 0;
     std::int32_t mana = 0;
     clock::Clock clock;
@@ -53,6 +57,7 @@ struct Game {
     std::optional<LocationIndex> bridge_stood_on;
     std::optional<Foe> foe;
     std::optional<map::Tile> back_to;
+    pack::Pack pack;
     std::optional<std::uint32_t> held_item;
     std::vector<std::uint8_t> spells;
     fog::Fog fog;
@@ -87,6 +92,7 @@ struct Game {
     std::optional<LocationIndex> offered_at;
     std::int32_t stored_income = 0;
     bool mana_short = false;
+    std::optional<marks::RunMark> run_mark;
 
     // --- Transient fields ---
     std::shared_ptr<const content::Content> content;

@@ -1,5 +1,6 @@
 #include "rules/game/settings.h"
 
+#include "base/panic.h"
 #include "base/utf8.h"
 #include "rules/formation.h"
 #include "rules/game/action.h"
@@ -68,6 +69,68 @@ void set_hero_name(Game& game, std::string_view text) {
     } else {
         game.hero_name = std::string(name);
     }
+}
+
+const units::Unit& hero(const Game& game) {
+    base::check(!game.squad.empty(), "the squad holds the hero");
+    return game.squad.front();
+}
+
+std::string hero_name(const Game& game) {
+    if (game.hero_name) {
+        const std::string_view name = base::unicode::trim(*game.hero_name);
+        if (!name.empty()) return std::string(name);
+    }
+    return std::string(hero(game).name(*game.content));
+}
+
+namespace {
+
+// The mark to change: a game without one first takes the default.
+marks::RunMark& mark_of(Game& game) {
+    if (!game.run_mark) game.run_mark = marks::RunMark{marks::Level::Green, marks::Unknown{}, {}};
+    return *game.run_mark;
+}
+
+}  // namespace
+
+marks::RunMark run_mark(const Game& game) {
+    return game.run_mark.value_or(marks::RunMark{marks::Level::Green, marks::Unknown{}, {}});
+}
+
+void note_settings(Game& game, const std::vector<std::pair<std::string, std::string>>& notes) {
+    marks::RunMark& mark = mark_of(game);
+    using marks::Level;
+    if (const auto strong = game.experimental.first_on_in(true)) {
+        if (mark.level < Level::Yellow) {
+            mark.level = Level::Yellow;
+            mark.reason = marks::Rule{std::string(*strong)};
+        }
+    } else if (const auto mild = game.experimental.first_on_in(false)) {
+        if (mark.level == Level::Green) {
+            mark.level = Level::Fixes;
+            mark.reason = marks::Rule{std::string(*mild)};
+        }
+    }
+    for (const auto& [name, value] : notes) {
+        if (mark.level == Level::Green) {
+            mark.level = Level::Fixes;
+            mark.reason = marks::Setting{name};
+        }
+        mark.note_setting(name, value);
+    }
+}
+
+void note_cheat(Game& game, std::string_view text) {
+    marks::RunMark& mark = mark_of(game);
+    if (mark.level == marks::Level::Red) return;
+    mark.level = marks::Level::Red;
+    mark.reason = marks::Cheat{std::string(text)};
+}
+
+void keep_run_mark(Game& game, const std::optional<marks::RunMark>& mark) {
+    if (!mark) return;
+    mark_of(game).absorb(*mark);
 }
 
 std::uint64_t max_squad(const Game& game) {

@@ -6,7 +6,10 @@
 #include "rules/game/rule_settings.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rules::game {
@@ -29,6 +32,20 @@ void take_old_keep_xp(Game& game, bool keep_xp);
 
 // Stores the name trimmed, or none when nothing is left; a player action.
 void set_hero_name(Game& game, std::string_view text);
+
+// The hero: the squad's unit 0 (the squad is never empty once built).
+const units::Unit& hero(const Game& game);
+// The name the player gave the hero, else the name of his unit kind.
+std::string hero_name(const Game& game);
+
+// The run mark, or the default a game without one behaves as having.
+marks::RunMark run_mark(const Game& game);
+// Grades the mark from the experimental switches and the noted settings.
+void note_settings(Game& game, const std::vector<std::pair<std::string, std::string>>& notes);
+// A cheat was used: the mark turns red.
+void note_cheat(Game& game, std::string_view text);
+// Merges the mark of a game being replaced, keeping the worse level.
+void keep_run_mark(Game& game, const std::optional<marks::RunMark>& mark);
 
 // The squad's size limit: the content's formation capacity.
 std::uint64_t max_squad(const Game& game);

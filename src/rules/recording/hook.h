@@ -41,6 +41,37 @@ struct Sell {
     std::uint32_t cell = 0;
     bool operator==(const Sell&) const = default;
 };
+struct Drink {
+    std::uint32_t squad = 0;
+    std::uint32_t cell = 0;
+    bool operator==(const Drink&) const = default;
+};
+struct Equip {
+    std::uint32_t squad = 0;
+    std::uint32_t cell = 0;
+    bool operator==(const Equip&) const = default;
+};
+struct Unequip {
+    std::uint32_t squad = 0;
+    std::uint32_t worn = 0;
+    bool operator==(const Unequip&) const = default;
+};
+struct Promote {
+    std::uint32_t squad = 0;
+    std::uint32_t unit = 0;
+    bool operator==(const Promote&) const = default;
+};
+struct MoveUnit {
+    std::uint32_t squad = 0;
+    std::uint8_t row = 0;
+    std::uint8_t col = 0;
+    bool operator==(const MoveUnit&) const = default;
+};
+struct SetFormation {
+    bool three_rows = false;
+    std::uint8_t cols = 0;
+    bool operator==(const SetFormation&) const = default;
+};
 struct SetHeroName {
     std::string text;  // untrimmed
     bool operator==(const SetHeroName&) const = default;
@@ -50,8 +81,9 @@ struct SetRuleSettings {
     bool operator==(const SetRuleSettings&) const = default;
 };
 
-using PlayerAction = std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell,
-                                  SetHeroName, SetRuleSettings>;
+using PlayerAction =
+    std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink, Equip, Unequip,
+                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings>;
 
 }  // namespace actions
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../helpers.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -209,6 +211,127 @@ TEST(Queries, MaxSquadFollowsTheFormation) {
             content::Content{}.with_formation(c.three_rows, c.cols));
         EXPECT_EQ(max_squad(game), c.max) << c.three_rows << " " << int(c.cols);
     }
+}
+
+}  // namespace
+}  // namespace rules::game
+
+namespace rules::game {
+namespace {
+
+using marks::Level;
+using marks::RunMark;
+
+TEST(RunMarks, NoteSettingsGrades) {
+    auto rules_with = [](auto set) {
+        content::ExperimentalRules r;
+        set(r);
+        return r;
+    };
+    using Notes = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        std::optional<RunMark> mark;
+        content::ExperimentalRules rules;
+        Notes notes;
+        RunMark expected;
+    };
+    const RunMark green{};
+    const RunMark yellow{Level::Yellow, marks::Rule{"Free units"}, {}};
+    const Case cases[] = {
+        {"nothing on keeps green", green, {}, {}, green},
+        {"keep_xp alone",
+         green,
+         rules_with([](auto& r) { r.keep_xp = true; }),
+         {},
+         RunMark{Level::Fixes, marks::Rule{"Experience kept on promotion"}, {}}},
+        {"an inherited fix does not count",
+         green,
+         rules_with([](auto& r) {
+             r.bless_once = true;
+             r.inherited = 1;
+         }),
+         {},
+         green},
+        {"a fix chosen by the player counts",
+         green,
+         rules_with([](auto& r) { r.bless_once = true; }),
+         {},
+         RunMark{Level::Fixes, marks::Rule{"Bless once a turn"}, {}}},
+        {"a strong switch wins over a mild one",
+         green,
+         rules_with([](auto& r) {
+             r.keep_xp = true;
+             r.undying_units = true;
+             r.free_units = true;
+         }),
+         {},
+         RunMark{Level::Yellow, marks::Rule{"Free units"}, {}}},
+        {"a strong switch leaves yellow as it is",
+         yellow,
+         rules_with([](auto& r) { r.six_cells = true; }),
+         {},
+         yellow},
+        {"a note on green",
+         green,
+         {},
+         Notes{{"Battle AI strength", "Maximum (Morvek)"}},
+         RunMark{Level::Fixes,
+                 marks::Setting{"Battle AI strength"},
+                 {{"Battle AI strength", "Maximum (Morvek)"}}}},
+        {"a note on yellow only adds the pair",
+         yellow,
+         {},
+         Notes{{"Battle AI strength", "Maximum (Morvek)"}},
+         RunMark{Level::Yellow,
+                 marks::Rule{"Free units"},
+                 {{"Battle AI strength", "Maximum (Morvek)"}}}},
+        {"no mark takes the default first",
+         std::nullopt,
+         {},
+         {},
+         RunMark{Level::Green, marks::Unknown{}, {}}},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        g.run_mark = c.mark;
+        g.experimental = c.rules;
+        note_settings(g, c.notes);
+        EXPECT_EQ(g.run_mark, c.expected) << c.what;
+    }
+}
+
+TEST(RunMarks, CheatsAndAbsorbedMarks) {
+    Game g;
+    g.run_mark.reset();
+    EXPECT_EQ(run_mark(g), (RunMark{Level::Green, marks::Unknown{}, {}}));
+    note_cheat(g, "gold");
+    EXPECT_EQ(g.run_mark, (RunMark{Level::Red, marks::Cheat{"gold"}, {}}));
+    note_cheat(g, "speed");  // red already
+    EXPECT_EQ(g.run_mark, (RunMark{Level::Red, marks::Cheat{"gold"}, {}}));
+
+    Game h;
+    h.run_mark = RunMark{};
+    keep_run_mark(h, std::nullopt);
+    EXPECT_EQ(h.run_mark, RunMark{});
+    keep_run_mark(h, RunMark{Level::Yellow, marks::Rule{"Free units"}, {}});
+    EXPECT_EQ(h.run_mark->level, Level::Yellow);
+    keep_run_mark(h, RunMark{});
+    EXPECT_EQ(h.run_mark->level, Level::Yellow);
+}
+
+TEST(Queries, HeroNameFallsBackToTheUnitName) {
+    Game g;
+    auto hero = rules_test::unit(1, "Knight");
+    hero.hits = 10;
+    g.content = std::make_shared<const content::Content>(rules_test::content_of({hero}));
+    g.squad = {units::Unit::make(*g.content, content::UnitId(1), formation::Row::Front, 0)};
+    EXPECT_EQ(hero_name(g), "Knight");
+    set_hero_name(g, "   ");
+    EXPECT_EQ(hero_name(g), "Knight");
+    set_hero_name(g, " Ivar ");
+    EXPECT_EQ(hero_name(g), "Ivar");
+    EXPECT_EQ(&game::hero(g), &g.squad[0]);
 }
 
 }  // namespace
