@@ -1,5 +1,9 @@
 #include "rules/game/start.h"
 
+#include "ka/kam.h"
+#include "rules/rng.h"
+
+#include <span>
 #include <vector>
 
 namespace rules::game {
@@ -23,6 +27,17 @@ void auto_promote_unit(Game& game, std::uint64_t squad) {
             return;
         }
     }
+}
+
+std::vector<std::int32_t> idle_offsets(const ka::kam::Scenario& scenario, const map::TileMap& map) {
+    // The header's sizes are the file's 32-bit signed values.
+    const auto width = static_cast<std::int32_t>(scenario.header.width);
+    const auto height = static_cast<std::int32_t>(scenario.header.height);
+    std::vector<std::uint16_t> layer;
+    if (width <= map.width && height <= map.height) {
+        layer = rng::plant_layer(width, height, scenario.objects);
+    }
+    return rng::Rng::map_load_idle_offsets(width, layer, scenario.armies.size());
 }
 
 }  // namespace rules::game

@@ -1,0 +1,27 @@
+// Contacts and meetings on the world map: what a step runs into, the look
+// around the hero and the event chord.
+#pragma once
+
+#include "record/names.h"
+#include "rules/game/game.h"
+
+#include <cstdint>
+
+namespace rules::game {
+
+// What the cell the hero steps onto holds; the index that comes with it is
+// an army's (ArmyContact) or a location's (GuardedPlace, PlaceToCapture).
+enum class ContactKind : std::uint8_t { ArmyContact, GuardedPlace, PlaceToCapture, PlainStep };
+constexpr auto record_names(const ContactKind*) {
+    return record::names("ContactKind", "ArmyContact", "GuardedPlace", "PlaceToCapture",
+                         "PlainStep");
+}
+
+// How far the hero looks: 8 for archetype 2, 10 for 3, else 9.
+std::int32_t look_radius(std::uint8_t archetype);
+
+// Which of three chords an event's sound plays: one traced draw of rng; a
+// player action, so that replays draw the same.
+std::uint8_t event_chord(Game& game);
+
+}  // namespace rules::game
