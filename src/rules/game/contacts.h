@@ -24,4 +24,11 @@ std::int32_t look_radius(std::uint8_t archetype);
 // player action, so that replays draw the same.
 std::uint8_t event_chord(Game& game);
 
+// Gathers the armies at which a map event waits for a meeting (an empty
+// list without an engine).
+void refresh_meeting_marks(Game& game);
+// Whether a meeting waits at the army: from the gathered list once there is
+// one, else asked of the engine directly.
+bool meeting_marked(const Game& game, std::uint8_t army);
+
 }  // namespace rules::game

@@ -19,6 +19,7 @@
 
 #include "rules/clock.h"
 #include "rules/content.h"
+#include "rules/events/engine.h"
 #include "rules/fog.h"
 #include "rules/game/events.h"
 #include "rules/map.h"
@@ -37,6 +38,30 @@
 #include <vector>
 
 namespace rules::game {
+
+// A value held on the heap that copies deeply: records too large to keep
+// inline, copied whole with the game.
+template <class T>
+class Boxed {
+  public:
+    Boxed() : p_(std::make_unique<T>()) {}
+    explicit Boxed(T v) : p_(std::make_unique<T>(std::move(v))) {}
+    Boxed(const Boxed& o) : p_(std::make_unique<T>(*o.p_)) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& o) {
+        if (this != &o) p_ = std::make_unique<T>(*o.p_);
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    T& operator*() { return *p_; }
+    const T& operator*() const { return *p_; }
+    T* operator->() { return p_.get(); }
+    const T* operator->() const { return p_.get(); }
+    friend bool operator==(const Boxed& a, const Boxed& b) { return *a.p_ == *b.p_; }
+
+  private:
+    std::unique_ptr<T> p_;
+};
 
 using Point = std::pair<float, float>;
 using LocationIndex = std::uint64_t;
@@ -64,6 +89,7 @@ struct Game {
     std::optional<map::Tile> goal;
     std::uint64_t start_day = 0;
     std::uint64_t battles = 0;
+    std::optional<Boxed<events::EventEngine>> script;  // absent in the demo
     std::vector<Event> pending;
     std::vector<Event> effect_events;
     std::vector<std::array<std::int32_t, 3>> pending_reveals;  // column, row, radius

@@ -149,3 +149,30 @@ TEST(IdleOffsets, OnePerArmyAndNoGridBeyondTheMap) {
 
 }  // namespace
 }  // namespace rules::game
+
+namespace rules::game {
+namespace {
+
+TEST(MeetingMarks, GatheredListOrEngine) {
+    Game g;
+    EXPECT_FALSE(meeting_marked(g, 3));  // no engine, nothing gathered
+    refresh_meeting_marks(g);
+    ASSERT_TRUE(g.meeting_marks.has_value());  // present, but empty
+    EXPECT_TRUE(g.meeting_marks->empty());
+    g.meeting_marks = std::vector<std::uint8_t>{4, 9};
+    EXPECT_TRUE(meeting_marked(g, 9));
+    EXPECT_FALSE(meeting_marked(g, 3));
+}
+
+TEST(GameCopies, AreDeep) {
+    Game a;
+    a.script.emplace();
+    a.pending.push_back(triggers::PendingDialog{"x", {"a"}});
+    Game b = a;
+    EXPECT_NE(&**a.script, &**b.script);
+    std::get<triggers::PendingDialog>(b.pending[0]).choices.clear();
+    EXPECT_EQ(std::get<triggers::PendingDialog>(a.pending[0]).choices.size(), 1u);
+}
+
+}  // namespace
+}  // namespace rules::game
