@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "i18n.h"
+#include "rules/world.h"
 
 namespace rules::map_refs {
 namespace {
@@ -78,7 +79,8 @@ Unknown unknown(const ka::kam::Scenario& map, const content::Content& content) {
     for (const auto& b : map.buildings) {
         for (const auto& r : b.barracks) units.push_back(r.kind);
         add_troops(units, b.gar);
-        items.insert(items.end(), b.items.begin(), b.items.end());
+        // Only the goods slots name items; the other values are not read.
+        items.insert(items.end(), b.items.begin(), b.items.begin() + world::GOODS_SLOTS);
     }
     for (const auto& e : map.events) {
         const auto& c = e.conditions;
