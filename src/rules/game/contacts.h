@@ -6,6 +6,7 @@
 #include "rules/game/game.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace rules::game {
 
@@ -16,6 +17,14 @@ constexpr auto record_names(const ContactKind*) {
     return record::names("ContactKind", "ArmyContact", "GuardedPlace", "PlaceToCapture",
                          "PlainStep");
 }
+
+// What stepping onto the cell runs into: an army, a guarded place, a place
+// to capture, or nothing (a plain step; its index means nothing).
+std::pair<ContactKind, std::uint64_t> step_contact(const Game& game, map::Tile cell);
+
+// Reveals the fog around the hero's tile; a player action. The number of
+// cells newly explored.
+std::uint32_t look_around(Game& game);
 
 // How far the hero looks: 8 for archetype 2, 10 for 3, else 9.
 std::int32_t look_radius(std::uint8_t archetype);

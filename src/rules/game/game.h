@@ -27,6 +27,7 @@
 #include "rules/pack.h"
 #include "rules/rng.h"
 #include "rules/units.h"
+#include "rules/world.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,7 @@ struct Game {
     clock::Clock clock;
     Point pos{0.0f, 0.0f};
     std::vector<map::Tile> path;
+    world::World world;
     std::optional<LocationIndex> location;
     std::optional<LocationIndex> bridge_stood_on;
     std::optional<Foe> foe;

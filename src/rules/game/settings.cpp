@@ -133,6 +133,16 @@ void keep_run_mark(Game& game, const std::optional<marks::RunMark>& mark) {
     mark_of(game).absorb(*mark);
 }
 
+bool won(const Game& game) {
+    bool any = false;
+    for (const auto& l : game.world.locations) {
+        if (l.kind != world::LocationKind::Camp) continue;
+        if (!l.cleared) return false;
+        any = true;
+    }
+    return any;
+}
+
 std::uint64_t max_squad(const Game& game) {
     if (!game.content) return 0;
     const formation::Formation f{game.content->three_rows(), game.content->columns()};

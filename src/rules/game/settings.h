@@ -47,6 +47,9 @@ void note_cheat(Game& game, std::string_view text);
 // Merges the mark of a game being replaced, keeping the worse level.
 void keep_run_mark(Game& game, const std::optional<marks::RunMark>& mark);
 
+// Won: the world has a Camp and every Camp is cleared.
+bool won(const Game& game);
+
 // The squad's size limit: the content's formation capacity.
 std::uint64_t max_squad(const Game& game);
 
