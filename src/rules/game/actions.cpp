@@ -4,6 +4,7 @@
 #include "rules/game/action.h"
 #include "rules/game/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -32,6 +33,53 @@ formation::Formation current_formation(const Game& game) {
 }
 
 }  // namespace
+
+std::pair<std::int32_t, bool> hire_price(const Game& game, content::UnitId kind) {
+    const std::int32_t cost = game.content->unit(kind).cost;
+    return {cost < 1 ? 0 : cost, game.content->paid_in_mana(kind)};
+}
+
+base::Result<void, HireError> hire(Game& game, content::UnitId kind) {
+    ActionScope scope(game, act::Hire{kind.value});
+    if (!game.location || *game.location >= game.world.locations.size()) {
+        return base::err(HireError::NotOffered);
+    }
+    world::Location& place = game.world.locations[static_cast<std::size_t>(*game.location)];
+    bool offered = false;
+    if (place.hires(*game.content)) {
+        for (const auto& r : place.recruits) {
+            offered = offered || (r.unit == kind && (!r.stock || *r.stock > 0));
+        }
+    }
+    if (!offered) return base::err(HireError::NotOffered);
+    std::vector<formation::Slot> taken;
+    for (const auto& u : game.squad) taken.push_back(u.slot);
+    const formation::Formation f = current_formation(game);
+    const auto cols = f.col_order();
+    const auto slot = f.first_free(taken, cols);
+    if (!slot || game.squad.size() >= max_squad(game)) return base::err(HireError::SquadFull);
+    const auto [price, in_mana] = hire_price(game, kind);
+    std::int32_t& purse = in_mana ? game.mana : game.gold;
+    if (purse < price) return base::err(HireError::NotEnoughGold);
+    purse -= price;
+    // The first entry of the kind with stock left gives one up, so that no
+    // stock goes below zero.
+    for (auto& r : place.recruits) {
+        if (r.unit != kind || (r.stock && *r.stock <= 0)) continue;
+        if (r.stock) --*r.stock;
+        break;
+    }
+    units::Unit unit;
+    unit.def = kind;
+    unit.level = 1;
+    unit.xp = 0;
+    unit.hp = std::max(game.content->unit(kind).hits, 1);
+    unit.slot = *slot;
+    unit.last_paid = now_minute(game);
+    unit.wage_kind = content::WageKind::Recruit;
+    game.squad.push_back(std::move(unit));
+    return {};
+}
 
 base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint64_t cell) {
     ActionScope scope(game, act::Drink{arg32(squad), arg32(cell)});

@@ -11,6 +11,7 @@
 #include "rules/items.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace rules::game {
 
@@ -25,6 +26,12 @@ constexpr auto record_names(const TradeError*) {
 }
 
 using items::EquipError;
+
+// The price of hiring the unit kind and whether it is paid in mana; no
+// check of place or purse.
+std::pair<std::int32_t, bool> hire_price(const Game& game, content::UnitId kind);
+// Hires a unit of the kind at the hero's location.
+base::Result<void, HireError> hire(Game& game, content::UnitId kind);
 
 // Gives the potion in a pack cell to a squad unit.
 base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint64_t cell);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -297,6 +298,114 @@ TEST(SquadActions, AreRecordedEvenWhenRefused) {
     EXPECT_EQ(rec->seen[0], act::PlayerAction{(act::Equip{9, 9})});
     EXPECT_EQ(rec->seen[1], act::PlayerAction{(act::Promote{0, 6})});
     EXPECT_EQ(rec->seen[2], act::PlayerAction{(act::MoveUnit{1, 0, 9})});
+}
+
+}  // namespace
+}  // namespace rules::game
+
+namespace rules::game {
+namespace {
+
+// A town hiring kind 5 (price 30 gold) and kind 6 (price 0), the hero on it.
+Game hiring_game(std::optional<std::int32_t> stock = std::nullopt) {
+    Game g = squad_game();
+    auto units = std::vector<ka::data::UnitDef>{};
+    for (std::uint32_t id : {1u, 5u, 6u, 7u}) {
+        auto u = g.content->unit(UnitId(id));
+        if (id == 5) u.cost = 30;
+        if (id == 6) u.cost = -4;
+        units.push_back(u);
+    }
+    g.content = std::make_shared<const content::Content>(rules_test::content_of(units));
+    world::Location town;
+    town.kind = world::LocationKind::Town;
+    town.recruit_all_types = true;
+    town.recruits = {world::Recruit{UnitId(5), stock, 5, 0, 0},
+                     world::Recruit{UnitId(6), std::nullopt, 5, 0, 0}};
+    g.world.locations.push_back(town);
+    g.location = 0;
+    g.gold = 30;
+    g.clock.minutes = 1500.7;
+    return g;
+}
+
+TEST(Hire, ChecksInOrderAndChangesNothingOnRefusal) {
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> setup;
+        std::uint32_t kind;
+        HireError error;
+    };
+    const Case cases[] = {
+        {"away from any location", [](Game& g) { g.location.reset(); }, 5, HireError::NotOffered},
+        {"a kind not offered", [](Game&) {}, 7, HireError::NotOffered},
+        {"stock 0", [](Game& g) { g.world.locations[0].recruits[0].stock = 0; }, 5,
+         HireError::NotOffered},
+        {"a village", [](Game& g) { g.world.locations[0].kind = world::LocationKind::Village; }, 5,
+         HireError::NotOffered},
+        {"too little gold", [](Game& g) { g.gold = 29; }, 5, HireError::NotEnoughGold},
+        {"squad at its size with a free slot",
+         [](Game& g) {
+             g.content =
+                 std::make_shared<const content::Content>(g.content->with_formation(false, 2));
+             g.squad.resize(4, g.squad[1]);
+             for (std::size_t i = 0; i < 3; ++i) {
+                 g.squad[i].slot =
+                     Slot{i < 2 ? Row::Front : Row::Back, static_cast<std::uint8_t>(i % 2)};
+             }
+             g.squad[3].slot = Slot{Row::Reserve, 0};  // outside: a slot stays free
+         },
+         5, HireError::SquadFull},
+        {"no free slot",
+         [](Game& g) {
+             g.content =
+                 std::make_shared<const content::Content>(g.content->with_formation(false, 2));
+             g.squad.resize(3);
+             g.squad[0].slot = Slot{Row::Front, 0};
+             g.squad[1].slot = Slot{Row::Front, 1};
+             g.squad[2].slot = Slot{Row::Back, 0};
+             g.squad.push_back(g.squad[2]);  // two share a slot: four units, capacity 4
+         },
+         5, HireError::SquadFull},
+    };
+    for (const auto& c : cases) {
+        Game g = hiring_game(1);
+        c.setup(g);
+        const auto squad = g.squad;
+        const auto locations = g.world.locations;
+        const auto r = hire(g, UnitId(c.kind));
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_EQ(r.error(), c.error) << c.what;
+        EXPECT_EQ(g.squad, squad) << c.what;
+        EXPECT_EQ(g.world.locations, locations) << c.what;
+    }
+}
+
+TEST(Hire, AddsARecruitInTheFirstFreeSlot) {
+    Game g = hiring_game(1);
+    ASSERT_TRUE(hire(g, UnitId(5)));
+    EXPECT_EQ(g.gold, 0);  // exactly the price
+    ASSERT_EQ(g.squad.size(), 4u);
+    const units::Unit& u = g.squad[3];
+    EXPECT_EQ(u.def, UnitId(5));
+    EXPECT_EQ(u.level, 1);
+    EXPECT_EQ(u.hp, 40);
+    EXPECT_EQ(u.wage_kind, content::WageKind::Recruit);
+    EXPECT_EQ(u.last_paid, 1500u);
+    // Reserve first, middle columns first (the squad holds Front 3, Front 2, Back 3).
+    EXPECT_EQ(u.slot, (Slot{Row::Reserve, 3}));
+    EXPECT_EQ(g.world.locations[0].recruits[0].stock, std::optional<std::int32_t>(0));
+    g.gold = 100;
+    const auto again = hire(g, UnitId(5));
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), HireError::NotOffered);
+    // A price below 1 is free; an unlimited entry never runs out.
+    g.gold = 0;
+    EXPECT_TRUE(hire(g, UnitId(6)));
+    EXPECT_TRUE(hire(g, UnitId(6)));
+    EXPECT_EQ(g.world.locations[0].recruits[1].stock, std::nullopt);
+    EXPECT_EQ(hire_price(g, UnitId(6)), (std::pair<std::int32_t, bool>{0, false}));
+    EXPECT_EQ(hire_price(g, UnitId(5)), (std::pair<std::int32_t, bool>{30, false}));
 }
 
 }  // namespace
