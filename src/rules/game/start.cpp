@@ -1,12 +1,115 @@
 #include "rules/game/start.h"
 
+#include "base/num.h"
+#include "base/panic.h"
 #include "ka/kam.h"
+#include "rules/items.h"
+#include "rules/recording/hook.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include "rules/rng.h"
 
 #include <span>
 #include <vector>
 
 namespace rules::game {
+
+std::pair<units::Unit, units::Stats> troop_unit_stats(const content::Content& content,
+                                                      const world::Troop& t) {
+    units::Unit u;
+    u.def = t.unit;
+    u.level = std::max(t.level, 1);
+    u.xp = t.xp;
+    u.items = t.worn;
+    u.spells = t.spells;
+    u.last_paid = t.last_paid;
+    u.slot = t.slot;
+    u.unpaid = t.unpaid;
+    u.wage_kind = t.kind;
+    u.drain = t.drain;
+    u.carry = t.carry;
+    u.named = t.named;
+    u.personal = t.personal;
+    const units::Stats stats = items::rebuild_stats(content, u, {});
+    if (t.died_at) {
+        u.died_at = t.died_at;
+        u.hp = 0;
+    } else {
+        const std::int64_t hp = std::int64_t{stats.max_hp()} - t.hurt;
+        u.hp = static_cast<std::int32_t>(std::clamp<std::int64_t>(hp, 1, INT32_MAX));
+    }
+    return {std::move(u), stats};
+}
+
+Game with_world(std::shared_ptr<const content::Content> content, world::World world,
+                std::vector<units::Unit> squad, std::int32_t col, std::int32_t row) {
+    base::check(!squad.empty(), "the squad holds the hero");
+    Game g;
+    g.content = std::move(content);
+    g.experimental = g.content->rules();
+    g.wide_row = g.content->three_rows() && g.content->columns() == 6;
+    const double start = world.start.minutes;
+    const auto whole = base::sat_cast<std::uint64_t>(std::trunc(start));
+    g.clock = clock::Clock{start};
+    g.start_day = whole / 1440;
+    g.map_start = whole;
+    g.world = std::move(world);
+    g.pos = g.world.map.center(col, row);
+    g.location = g.world.location_at({col, row});
+    g.event_rng = recording::hook::game_start(0);
+    g.rng = rng::Rng{1};
+    g.squad = std::move(squad);
+    g.squad[0].wage_kind = content::WageKind::Leader;
+    for (auto& u : g.squad) u.last_paid = whole;
+    for (auto& l : g.world.locations) {
+        if (!std::holds_alternative<world::PlayerOwner>(l.owner) || l.garrison.empty()) continue;
+        for (const auto& t : l.garrison) {
+            l.stationed.push_back(world::Stationed{troop_unit_stats(*g.content, t).first});
+        }
+        l.garrison.clear();
+    }
+    // Markets are stocked by the economy rules, which draw from rng first.
+    g.music_wait = 90000u + static_cast<std::uint32_t>(g.rng.random(32768));
+    const std::int32_t w = g.world.map.width;
+    const std::int32_t h = g.world.map.height;
+    const std::uint64_t cells =
+        w < 1 || h < 1 ? 0 : static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    g.fog = fog::Fog{};
+    g.fog.width = w;
+    g.fog.height = h;
+    g.fog.bits.assign(static_cast<std::size_t>((cells + 63) / 64), 0);
+    g.fog.enabled = false;
+    g.fog.generation = fog::FogGeneration::fresh();
+    return g;
+}
+
+Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero_class) {
+    const content::HeroClass hc{static_cast<content::HeroClass::Value>(hero_class)};
+    world::World w = world::World::standard(*content);
+    base::check(!w.locations.empty(), "the demo world has a location");
+    const auto [col, row] = w.locations.front().tile;
+    const formation::Formation f{content->three_rows(), content->columns()};
+    const auto order = f.col_order();
+    const auto slot = f.first_free({}, order);
+    if (!slot) base::panic("empty formation");
+    units::Unit hero;
+    hero.def = hc.hero_unit();
+    hero.level = 1;
+    hero.hp = std::max(content->unit(hero.def).hits, 1);
+    hero.slot = *slot;
+    hero.wage_kind = content::WageKind::Recruit;
+    const std::int32_t gold = content->start_gold(hc);
+    auto spells = content->start_spells(hc);
+    Game g = with_world(content, std::move(w), {hero}, col, row);
+    g.gold = gold;
+    g.spells = std::move(spells);
+    g.archetype = static_cast<std::uint8_t>(hero_class + 1);
+    g.hero_figure = static_cast<std::uint8_t>(hero_class + 1);
+    return g;
+}
 
 void auto_promote_unit(Game& game, std::uint64_t squad) {
     if (squad == 0 || squad >= game.squad.size()) return;

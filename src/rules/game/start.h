@@ -3,6 +3,8 @@
 
 #include "rules/game/game.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace ka::kam {
@@ -12,6 +14,19 @@ struct Scenario;
 #include <cstdint>
 
 namespace rules::game {
+
+// The unit view of a world troop, with its stats.
+std::pair<units::Unit, units::Stats> troop_unit_stats(const content::Content& content,
+                                                      const world::Troop& troop);
+
+// Builds the record around a ready world, a squad whose unit 0 is the hero
+// (never empty) and the hero's start tile: the one place that fills every
+// field with its new-game value.
+Game with_world(std::shared_ptr<const content::Content> content, world::World world,
+                std::vector<units::Unit> squad, std::int32_t col, std::int32_t row);
+
+// The built-in demo game for a hero class (0, 1 or 2).
+Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero_class);
 
 // With the auto_promotion switch on, promotes the squad unit (never the
 // hero, never a dead one) up to 8 times in a row, each time into an upgrade
