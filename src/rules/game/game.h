@@ -8,7 +8,9 @@
 //     game/events.h     Event, DayReport, Tribute, Foe and their JSON forms
 //     game/action.h     the player-action wrapper (ActionScope)
 //     game/settings.h   rule settings, keep-xp adoption, stamp_last, queries
-//     game/routes.h     map geometry for destinations and routes
+//     game/start.h      building a game, troop units, automatic promotion
+//     game/routes.h     the hero's tile, destinations and routes
+//     game/contacts.h   step contacts, look around, event chord, meetings
 //     game/actions.h    squad and trade actions and their errors
 //
 // Later rule groups (time flow, economy, world AI, triggers, saves) add their

@@ -13,6 +13,7 @@
 #include "rules/rng.h"
 
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace rules::game {
@@ -109,6 +110,30 @@ Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero
     g.archetype = static_cast<std::uint8_t>(hero_class + 1);
     g.hero_figure = static_cast<std::uint8_t>(hero_class + 1);
     return g;
+}
+
+std::int32_t stored_income_of(const world::World& world) {
+    std::int64_t sum = 0;
+    for (const auto& l : world.locations) {
+        if (l.kind != world::LocationKind::Castle && l.kind != world::LocationKind::Fort) continue;
+        if (!std::holds_alternative<world::PlayerOwner>(l.owner)) continue;
+        sum += l.gold_income;  // at most 2^31 terms of 32 bits: no overflow in 64
+    }
+    return base::sat_narrow<std::int32_t>(sum);
+}
+
+std::int32_t hero_building_defence(const Game& game) {
+    const world::World& w = game.world;
+    std::optional<std::size_t> at;
+    if (game.location) {
+        at = static_cast<std::size_t>(*game.location);
+    } else {
+        at = w.location_covering(w.map.tile_at(game.pos.first, game.pos.second));
+    }
+    if (!at || *at >= w.locations.size()) return 0;
+    const world::Location& l = w.locations[*at];
+    if (!std::holds_alternative<world::PlayerOwner>(l.owner)) return 0;
+    return std::max(l.garrison_defence, 0);
 }
 
 void auto_promote_unit(Game& game, std::uint64_t squad) {

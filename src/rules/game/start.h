@@ -28,6 +28,13 @@ Game with_world(std::shared_ptr<const content::Content> content, world::World wo
 // The built-in demo game for a hero class (0, 1 or 2).
 Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero_class);
 
+// The summed gold income of the player's Castles and Forts, added in 64
+// bits and saturated to 32.
+std::int32_t stored_income_of(const world::World& world);
+// The building defence of the player-owned location the hero stands in
+// (`location`, else the one under his tile), negative as 0; else 0.
+std::int32_t hero_building_defence(const Game& game);
+
 // With the auto_promotion switch on, promotes the squad unit (never the
 // hero, never a dead one) up to 8 times in a row, each time into an upgrade
 // kind drawn from rng among those the content holds.

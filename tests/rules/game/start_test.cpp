@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace rules::game {
@@ -110,6 +111,76 @@ TEST(GameCopies, NewGameCopiesAreIndependent) {
     EXPECT_NE(a.squad[0].hp, 1);
     EXPECT_NE(a.world.locations.front().cleared, b.world.locations.front().cleared);
     EXPECT_EQ(a.content, b.content);  // shared, read-only
+}
+
+}  // namespace
+}  // namespace rules::game
+
+namespace rules::game {
+namespace {
+
+world::Location owned(world::LocationKind kind, std::int32_t income, bool player = true) {
+    world::Location l;
+    l.kind = kind;
+    l.gold_income = income;
+    if (player) {
+        l.owner = world::PlayerOwner{};
+    } else {
+        l.owner = world::NeutralOwner{};
+    }
+    return l;
+}
+
+TEST(StartFigures, StoredIncomeOfCastlesAndForts) {
+    using K = world::LocationKind;
+    struct Case {
+        std::vector<world::Location> places;
+        std::int32_t income;
+    };
+    const Case cases[] = {
+        {{owned(K::Fort, 10), owned(K::Fort, 25), owned(K::Town, 50)}, 35},
+        {{owned(K::Castle, 40, false), owned(K::Fort, 5)}, 5},
+        {{owned(K::Castle, INT32_MAX), owned(K::Fort, INT32_MAX)}, INT32_MAX},
+        {{owned(K::Castle, INT32_MIN), owned(K::Fort, -1)}, INT32_MIN},
+        {{}, 0},
+    };
+    for (const auto& c : cases) {
+        world::World w;
+        w.locations = c.places;
+        EXPECT_EQ(stored_income_of(w), c.income);
+    }
+}
+
+TEST(StartFigures, HeroBuildingDefence) {
+    struct Case {
+        const char* what;
+        bool player;
+        std::int32_t defence;
+        bool standing_on;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"own castle", true, 40, true, 40},
+        {"neutral castle", false, 40, true, 0},
+        {"open ground", true, 40, false, 0},
+        {"negative defence", true, -5, true, 0},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        g.world = world::World::empty(
+            "t",
+            map::TileMap::from_codes(map::Grid::Square, 4, 4, std::vector<std::uint8_t>(16, 5), {}),
+            0);
+        auto l = owned(world::LocationKind::Castle, 0, c.player);
+        l.garrison_defence = c.defence;
+        l.anchor = {1, 1};
+        g.world.locations.push_back(l);
+        g.world.place_buildings();
+        g.pos = g.world.map.center(c.standing_on ? 1 : 3, c.standing_on ? 1 : 3);
+        EXPECT_EQ(hero_building_defence(g), c.expected) << c.what;
+        g.location = 0;  // the recorded location wins over the tile
+        EXPECT_EQ(hero_building_defence(g), c.player ? std::max(c.defence, 0) : 0) << c.what;
+    }
 }
 
 }  // namespace
