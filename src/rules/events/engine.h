@@ -1,0 +1,26 @@
+// The older game's map-event engine of one map, as the game holds it.
+//
+// This is the engine's interface with a do-nothing implementation: it runs
+// no events and waits for no meetings. The map-event rules replace it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace rules::game {
+struct Game;
+}
+
+namespace rules::events {
+
+struct EventEngine {
+    bool operator==(const EventEngine&) const = default;
+};
+
+// Whether one of the engine's events waits for a meeting with the army now;
+// false for army id 0.
+bool meeting_waiting(const EventEngine& engine, const game::Game& game, std::uint8_t army);
+// The distinct non-zero army ids whose meetings wait now, in event order.
+std::vector<std::uint8_t> meeting_marks(const EventEngine& engine, const game::Game& game);
+
+}  // namespace rules::events

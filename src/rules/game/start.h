@@ -1,0 +1,48 @@
+// Building a game ready to play, and the automatic promotion of squad units.
+#pragma once
+
+#include "rules/game/game.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace ka::kam {
+struct Scenario;
+}
+
+#include <cstdint>
+
+namespace rules::game {
+
+// The unit view of a world troop, with its stats.
+std::pair<units::Unit, units::Stats> troop_unit_stats(const content::Content& content,
+                                                      const world::Troop& troop);
+
+// Builds the record around a ready world, a squad whose unit 0 is the hero
+// (never empty) and the hero's start tile: the one place that fills every
+// field with its new-game value.
+Game with_world(std::shared_ptr<const content::Content> content, world::World world,
+                std::vector<units::Unit> squad, std::int32_t col, std::int32_t row);
+
+// The built-in demo game for a hero class (0, 1 or 2).
+Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero_class);
+
+// The summed gold income of the player's Castles and Forts, added in 64
+// bits and saturated to 32.
+std::int32_t stored_income_of(const world::World& world);
+// The building defence of the player-owned location the hero stands in
+// (`location`, else the one under his tile), negative as 0; else 0.
+std::int32_t hero_building_defence(const Game& game);
+
+// With the auto_promotion switch on, promotes the squad unit (never the
+// hero, never a dead one) up to 8 times in a row, each time into an upgrade
+// kind drawn from rng among those the content holds.
+void auto_promote_unit(Game& game, std::uint64_t squad);
+
+// The idle-animation offsets of a scenario's armies (one per army record),
+// drawn from the grid of its map cells. A header that claims more columns or
+// rows than the scenario's tile map really has gets no grid.
+std::vector<std::int32_t> idle_offsets(const ka::kam::Scenario& scenario, const map::TileMap& map);
+
+}  // namespace rules::game

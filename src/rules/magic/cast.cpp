@@ -1,0 +1,25 @@
+#include "rules/magic/cast.h"
+
+#include "record/record.h"
+
+namespace rules::magic {
+namespace {
+constexpr auto DONE = record::table<Done>("Done", record::key("hits", &Done::hits),
+                                          record::key("killed", &Done::killed),
+                                          record::key("destroyed", &Done::destroyed));
+}  // namespace
+
+void to_json(record::Writer& out, const ArmyTarget& v) {
+    out.write(v.army);
+}
+bool from_json(record::Reader& in, ArmyTarget& v) {
+    return in.read(v.army);
+}
+void to_json(record::Writer& out, const Done& v) {
+    DONE.write(out, v);
+}
+bool from_json(record::Reader& in, Done& v) {
+    return DONE.read(in, v);
+}
+
+}  // namespace rules::magic

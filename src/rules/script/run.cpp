@@ -1,0 +1,14 @@
+#include "rules/script/run.h"
+
+namespace rules::script {
+
+std::vector<game::Event> run_script(game::Game&) {
+    return {};
+}
+
+bool meet_as(game::Game&, const game::Event& contact, std::vector<game::Event>& out, bool) {
+    out.push_back(contact);
+    return false;
+}
+
+}  // namespace rules::script
