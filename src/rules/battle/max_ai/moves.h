@@ -1,0 +1,73 @@
+// The moves of the search AI, their search order and the static value of a
+// position. Everything here reads only the battle it is given.
+#pragma once
+
+#include "rules/battle/battle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace rules::battle::max_ai {
+
+inline constexpr std::int64_t WIN = std::int64_t{1} << 40;
+
+struct MaxMove {
+    enum class Type : std::uint8_t { Act, Move, Pass, Wait };
+    Type type = Type::Wait;
+    ActKind kind = ActKind::Strike;  // Act
+    std::size_t target = 0;          // Act
+    std::uint8_t row = 0;            // Move
+    std::uint8_t col = 0;            // Move
+
+    static MaxMove act(ActKind k, std::size_t t) { return {Type::Act, k, t, 0, 0}; }
+    static MaxMove move(std::uint8_t r, std::uint8_t c) { return {Type::Move, {}, 0, r, c}; }
+    static MaxMove pass() { return {Type::Pass, {}, 0, 0, 0}; }
+    static MaxMove wait() { return {Type::Wait, {}, 0, 0, 0}; }
+
+    friend bool operator==(const MaxMove& a, const MaxMove& b) {
+        if (a.type != b.type) return false;
+        if (a.type == Type::Act) return a.kind == b.kind && a.target == b.target;
+        if (a.type == Type::Move) return a.row == b.row && a.col == b.col;
+        return true;
+    }
+};
+
+// The battle can be played on: not arranging, has fighters, both sides
+// standing, no end mark, an active fighter with hit points.
+bool playable(const Battle& b);
+
+// The value of dealing `amount` (from a damage preview) to fighter t.
+std::int64_t hit_value(const Battle& b, std::size_t t, std::int32_t amount);
+// The value of healing `amount` on fighter t.
+std::int64_t heal_value(const Battle& b, std::size_t t, std::int32_t amount);
+// Hit value of an Act's damage preview by the active fighter; 0 otherwise.
+std::int64_t act_hit_value(const Battle& b, const MaxMove& m);
+
+// The built-in AI's planned step for the active fighter as a move; none while
+// no planner is installed.
+std::optional<MaxMove> plan_move(const Battle& b);
+
+std::vector<MaxMove> max_moves(const Battle& b, std::size_t f, bool filter);
+std::vector<MaxMove> max_order(const Battle& b, std::size_t f, bool filter);
+
+// The side's hp-weighted material: fighters with hit points that have not fled.
+std::int64_t material(const Battle& b, Team side);
+std::int64_t max_eval(const Battle& b, Team side);
+
+bool damaging_root(const Battle& b, const MaxMove& m);
+bool caster_exposed(const Battle& b, Team side);
+
+// What playing a move did.
+struct Played {
+    enum class Kind : std::uint8_t { Done, Waited, Nothing };
+    Kind kind = Kind::Nothing;
+    std::optional<std::size_t> fighter;  // Waited: the fighter that waited
+};
+
+// Plays a move without reporting the commands to the recorder. A refused
+// step makes the active fighter wait.
+Played play_max_move(Battle& b, const MaxMove& m);
+
+}  // namespace rules::battle::max_ai
