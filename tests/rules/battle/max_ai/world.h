@@ -1,9 +1,21 @@
 // Small battles for the search AI's tests.
 #pragma once
 
+#include "rules/battle/max_ai/moves.h"
 #include "rules/battle/support.h"
 
+#include <ostream>
+
 #include <vector>
+
+namespace rules::battle::max_ai {
+inline void PrintTo(const MaxMove& m, std::ostream* out) {
+    static const char* const names[] = {"Act", "Move", "Pass", "Wait"};
+    *out << names[static_cast<int>(m.type)];
+    if (m.type == MaxMove::Type::Act) *out << "(" << int(m.kind) << ", " << m.target << ")";
+    if (m.type == MaxMove::Type::Move) *out << "(" << int(m.row) << ", " << int(m.col) << ")";
+}
+}  // namespace rules::battle::max_ai
 
 namespace max_test {
 
@@ -29,6 +41,7 @@ inline World search_world() {
          .initiative = 55,
          .magic_power = 24,
          .magic = MagicSchool::Death},
+        {.id = 8, .name = "Cart", .hits = 10, .initiative = 70},
     };
     return w;
 }
