@@ -3,6 +3,7 @@
 #include "rules/battle/scope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace rules::battle::max_ai {
@@ -60,8 +61,17 @@ std::int64_t act_hit_value(const Battle& b, const MaxMove& m) {
     return hit_value(b, m.target, p.amount);
 }
 
-std::optional<MaxMove> plan_move(const Battle&) {
-    return std::nullopt;
+namespace {
+std::atomic<Planner> PLANNER{nullptr};
+}
+
+void set_planner(Planner planner) {
+    PLANNER.store(planner);
+}
+
+std::optional<MaxMove> plan_move(const Battle& b) {
+    const Planner p = PLANNER.load();
+    return p ? p(b) : std::nullopt;
 }
 
 std::vector<MaxMove> max_moves(const Battle& b, std::size_t f, bool filter) {

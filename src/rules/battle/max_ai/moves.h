@@ -48,6 +48,8 @@ std::int64_t act_hit_value(const Battle& b, const MaxMove& m);
 // The built-in AI's planned step for the active fighter as a move; none while
 // no planner is installed.
 std::optional<MaxMove> plan_move(const Battle& b);
+using Planner = std::optional<MaxMove> (*)(const Battle&);
+void set_planner(Planner planner);
 
 std::vector<MaxMove> max_moves(const Battle& b, std::size_t f, bool filter);
 std::vector<MaxMove> max_order(const Battle& b, std::size_t f, bool filter);

@@ -605,6 +605,20 @@ std::optional<RootResult> Search::run_root(const Battle& b, const std::vector<Ma
     return root(b, moves, depth);
 }
 
+std::vector<MaxMove> guard_root(const Battle& battle, Team side, std::vector<MaxMove> moves) {
+    if (caster_exposed(battle, side)) return moves;
+    std::vector<MaxMove> safe;
+    for (const MaxMove& m : moves) {
+        const PatchGlobals before = patch_globals();
+        Battle trial = battle;
+        trial.log_on = false;
+        play_max_move(trial, m);
+        if (!caster_exposed(trial, side)) safe.push_back(m);
+        set_patch_globals(before);
+    }
+    return safe.empty() ? moves : safe;
+}
+
 MaxReport max_search(const Battle& battle, std::size_t active, const MaxOptions& options,
                      MaxTables* tables, const MaxStop* stop, Prefetch* prefetch) {
     const Clock::time_point start = Clock::now();
@@ -615,17 +629,7 @@ MaxReport max_search(const Battle& battle, std::size_t active, const MaxOptions&
     const Team side = copy.fighter(active).team;
     std::vector<MaxMove> root = max_order(copy, active, true);
 
-    if ((options.guard_casters || copy.max_guard) && !caster_exposed(copy, side)) {
-        std::vector<MaxMove> safe;
-        for (const MaxMove& m : root) {
-            const PatchGlobals before = patch_globals();
-            Battle trial = copy;
-            play_max_move(trial, m);
-            if (!caster_exposed(trial, side)) safe.push_back(m);
-            set_patch_globals(before);
-        }
-        if (!safe.empty()) root = std::move(safe);
-    }
+    if (options.guard_casters || copy.max_guard) root = guard_root(copy, side, std::move(root));
 
     MaxReport report;
     report.first = root.front();

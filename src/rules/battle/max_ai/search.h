@@ -81,6 +81,10 @@ std::pair<std::size_t, std::int64_t> root_pick(const Battle& battle,
                                                const std::vector<std::int64_t>& scores,
                                                std::int64_t margin, bool prefer_damaging);
 
+// The root moves after which no own caster can be killed, when a caster is
+// safe now and some move keeps it so; otherwise the moves as given.
+std::vector<MaxMove> guard_root(const Battle& battle, Team side, std::vector<MaxMove> moves);
+
 // Plays the battle to its end with the search AI on both sides.
 Outcome max_play_to_end(Battle& battle, const MaxOptions& options);
 
