@@ -1,5 +1,6 @@
 #include "rules/battle/max_ai/moves.h"
 
+#include "rules/battle/max_ai/search.h"
 #include "rules/battle/scope.h"
 
 #include <algorithm>
@@ -193,6 +194,63 @@ Played play_max_move(Battle& b, const MaxMove& m) {
     if (done) return {Played::Kind::Done, std::nullopt};
     b.skip();
     return {Played::Kind::Waited, a};
+}
+
+MaxEntry max_entry(std::uint32_t ordinal, std::int32_t count, const MaxMove& m) {
+    MaxEntry e{ordinal, count, 0, {}, 0};
+    switch (m.type) {
+        case MaxMove::Type::Wait:
+            break;
+        case MaxMove::Type::Act:
+            e.kind = 1;
+            e.values = {static_cast<std::int64_t>(m.kind), static_cast<std::int64_t>(m.target), 0};
+            e.used = 2;
+            break;
+        case MaxMove::Type::Move:
+            e.kind = 2;
+            e.values = {m.row, m.col, 0};
+            e.used = 2;
+            break;
+        case MaxMove::Type::Pass:
+            e.kind = 3;
+            break;
+    }
+    return e;
+}
+
+std::optional<MaxMove> entry_move(const Battle& b, const MaxEntry& e) {
+    switch (e.kind) {
+        case 0:
+            return MaxMove::wait();
+        case 1: {
+            if (e.used < 2 || e.values[0] < 0 || e.values[0] >= NO_KIND) return std::nullopt;
+            if (e.values[1] < 0 || static_cast<std::uint64_t>(e.values[1]) >= b.fighters.size())
+                return std::nullopt;
+            const auto kind = act_kind(static_cast<std::uint8_t>(e.values[0]));
+            if (!kind) return std::nullopt;
+            return MaxMove::act(*kind, static_cast<std::size_t>(e.values[1]));
+        }
+        case 2:
+            if (e.used < 2 || e.values[0] < 0 || e.values[0] >= 3 || e.values[1] < 0 ||
+                e.values[1] >= 6)
+                return std::nullopt;
+            return MaxMove::move(static_cast<std::uint8_t>(e.values[0]),
+                                 static_cast<std::uint8_t>(e.values[1]));
+        case 3:
+            return MaxMove::pass();
+        default:
+            return std::nullopt;
+    }
+}
+
+Played apply_max(Battle& b, const MaxReport& report) {
+    EngineScope engine;
+    const MaxEntry e = max_entry(b.ordinal, b.max_count, report.chosen);
+    MAX_RECORDER.with([&](const MaxRecorder& r) {
+        if (r.record) r.record(e);
+    });
+    b.max_count += 1;
+    return play_max_move(b, report.chosen);
 }
 
 }  // namespace rules::battle::max_ai
