@@ -38,9 +38,10 @@ void set_spawner(Spawner spawner) {
     SPAWNER.store(spawner);
 }
 
-base::Result<base::Thread, std::string> spawn_search_thread(std::function<void()> body) {
-    if (const Spawner s = SPAWNER.load()) return s("", std::move(body));
-    return base::try_spawn("", std::move(body));
+base::Result<base::Thread, std::string> spawn_search_thread(std::string name,
+                                                            std::function<void()> body) {
+    if (const Spawner s = SPAWNER.load()) return s(std::move(name), std::move(body));
+    return base::try_spawn(std::move(name), std::move(body));
 }
 
 ThreadState::ThreadState(const PatchGlobals& use)
@@ -130,7 +131,7 @@ std::optional<RootResult> Search::parallel_root(const Battle& b, const std::vect
         Crew crew;
         for (std::size_t t = 0; t < threads; ++t) {
             Search* s = &forks[t];
-            auto th = spawn_search_thread([&body, s] { body(*s); });
+            auto th = spawn_search_thread("", [&body, s] { body(*s); });
             if (!th) continue;  // refused: go on with the threads there are
             crew.threads.push_back(std::move(*th));
             ++started;
@@ -302,7 +303,7 @@ MaxReport search_with_prefetch(const Battle& battle, std::size_t active, const M
     };
     StopOnExit guard{prefetch, crew};
     for (std::size_t t = 1; t < max_threads(); ++t) {
-        auto th = spawn_search_thread([&prefetch, patch] {
+        auto th = spawn_search_thread("", [&prefetch, patch] {
             ThreadState state(patch);
             prefetch.work();
         });

@@ -82,7 +82,7 @@ void MaxThinker::start(const Battle& copy, const PatchGlobals& patch, const MaxK
         ThreadState state(patch);
         result->send(max_choice_with(battle, options, tables.get(), control.get()));
     };
-    auto thread = base::try_spawn("max-ai", std::move(body));
+    auto thread = spawn_search_thread("max-ai", std::move(body));
     if (!thread) return;  // no job: the caller falls back
     job->thread = std::move(*thread);
     job_ = std::move(job);

@@ -737,7 +737,7 @@ MaxReport max_search(const Battle& battle, std::size_t active, const MaxOptions&
     report.rollouts = s.rollouts;
     report.tt_cuts = s.tt_cuts;
     report.table_hits = s.table_hits;
-    report.complete = (last && !last_horizon) || decided;
+    report.complete = (last && (!last_horizon || root.size() == 1)) || decided;
     report.elapsed = Clock::now() - start;
     return report;
 }

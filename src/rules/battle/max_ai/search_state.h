@@ -24,7 +24,8 @@ inline MaxKey policy_mask(bool model_opponent, bool human_rollouts) {
 // How search threads are started; tests swap in one that refuses.
 using Spawner = base::Result<base::Thread, std::string> (*)(std::string, std::function<void()>);
 void set_spawner(Spawner spawner);
-base::Result<base::Thread, std::string> spawn_search_thread(std::function<void()> body);
+base::Result<base::Thread, std::string> spawn_search_thread(std::string name,
+                                                            std::function<void()> body);
 
 // Sets the thread's rule patch values and text switch for a search, and puts
 // the previous ones back on the way out.

@@ -1,4 +1,5 @@
 #include "rules/battle/max_ai/ponder.h"
+#include "rules/battle/max_ai/search_state.h"
 #include "world.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,19 @@ TEST(MaxThinker, NoMoveWhenNobodyMayAct) {
     MaxThinker t(Team::Player);
     EXPECT_TRUE(std::holds_alternative<NoMove>(settle(t, b)));
     EXPECT_FALSE(t.has_job());
+}
+
+TEST(MaxThinker, NoMoveWhenTheThreadIsRefused) {
+    set_spawner([](std::string, std::function<void()>) -> base::Result<base::Thread, std::string> {
+        return base::err(std::string("refused"));
+    });
+    const Battle b = duel();
+    MaxThinker t(Team::Player);
+    EXPECT_TRUE(std::holds_alternative<NoMove>(t.poll(b)));
+    EXPECT_FALSE(t.has_job());
+    t.think_ahead(b);
+    EXPECT_FALSE(t.has_job());
+    set_spawner(nullptr);
 }
 
 TEST(MaxThinker, ReplayAnswersFromRecordedMoves) {
