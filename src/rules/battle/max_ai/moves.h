@@ -1,0 +1,108 @@
+// The moves of the search AI, their search order and the static value of a
+// position. Everything here reads only the battle it is given.
+#pragma once
+
+#include "local.h"
+#include "rules/battle/battle.h"
+
+#include <array>
+#include <functional>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace rules::battle::max_ai {
+
+inline constexpr std::int64_t WIN = std::int64_t{1} << 40;
+
+struct MaxMove {
+    enum class Type : std::uint8_t { Act, Move, Pass, Wait };
+    Type type = Type::Wait;
+    ActKind kind = ActKind::Strike;  // Act
+    std::size_t target = 0;          // Act
+    std::uint8_t row = 0;            // Move
+    std::uint8_t col = 0;            // Move
+
+    static MaxMove act(ActKind k, std::size_t t) { return {Type::Act, k, t, 0, 0}; }
+    static MaxMove move(std::uint8_t r, std::uint8_t c) { return {Type::Move, {}, 0, r, c}; }
+    static MaxMove pass() { return {Type::Pass, {}, 0, 0, 0}; }
+    static MaxMove wait() { return {Type::Wait, {}, 0, 0, 0}; }
+
+    friend bool operator==(const MaxMove& a, const MaxMove& b) {
+        if (a.type != b.type) return false;
+        if (a.type == Type::Act) return a.kind == b.kind && a.target == b.target;
+        if (a.type == Type::Move) return a.row == b.row && a.col == b.col;
+        return true;
+    }
+};
+
+// The battle can be played on: not arranging, has fighters, both sides
+// standing, no end mark, an active fighter with hit points.
+bool playable(const Battle& b);
+
+// The value of dealing `amount` (from a damage preview) to fighter t.
+std::int64_t hit_value(const Battle& b, std::size_t t, std::int32_t amount);
+// The value of healing `amount` on fighter t.
+std::int64_t heal_value(const Battle& b, std::size_t t, std::int32_t amount);
+// Hit value of an Act's damage preview by the active fighter; 0 otherwise.
+std::int64_t act_hit_value(const Battle& b, const MaxMove& m);
+
+// The built-in AI's planned step for the active fighter as a move; none while
+// no planner is installed.
+std::optional<MaxMove> plan_move(const Battle& b);
+using Planner = std::optional<MaxMove> (*)(const Battle&);
+void set_planner(Planner planner);
+
+std::vector<MaxMove> max_moves(const Battle& b, std::size_t f, bool filter);
+std::vector<MaxMove> max_order(const Battle& b, std::size_t f, bool filter);
+
+// The side's hp-weighted material: fighters with hit points that have not fled.
+std::int64_t material(const Battle& b, Team side);
+std::int64_t max_eval(const Battle& b, Team side);
+
+bool damaging_root(const Battle& b, const MaxMove& m);
+bool caster_exposed(const Battle& b, Team side);
+
+// What playing a move did.
+struct Played {
+    enum class Kind : std::uint8_t { Done, Waited, Nothing };
+    Kind kind = Kind::Nothing;
+    std::optional<std::size_t> fighter;  // Waited: the fighter that waited
+};
+
+// Plays a move without reporting the commands to the recorder. A refused
+// step makes the active fighter wait.
+Played play_max_move(Battle& b, const MaxMove& m);
+
+// A search move as the replay keeps it, under (ordinal, count): kind Wait 0,
+// Act 1 (option kind, target), Move 2 (row, col), Pass 3.
+struct MaxEntry {
+    std::uint32_t ordinal = 0;
+    std::int32_t count = 0;
+    std::uint8_t kind = 0;
+    std::array<std::int64_t, 3> values{};
+    std::uint8_t used = 0;  // values given
+    bool operator==(const MaxEntry&) const = default;
+};
+MaxEntry max_entry(std::uint32_t ordinal, std::int32_t count, const MaxMove& m);
+// The move of a recorded entry; none when the entry cannot be a move of this
+// battle (an unknown kind, an option kind past the list, a target past the
+// fighters, a cell outside the grid).
+std::optional<MaxMove> entry_move(const Battle& b, const MaxEntry& e);
+
+// Where search moves go while recording and come from while replaying; set
+// by the recorder on the thread that plays the game.
+struct MaxRecorder {
+    std::function<void(const MaxEntry&)> record;
+    std::function<std::optional<MaxEntry>(std::uint32_t ordinal, std::int32_t count)> recorded;
+};
+inline constinit local::Local<MaxRecorder> MAX_RECORDER{[] { return MaxRecorder{}; }};
+
+struct MaxReport;
+// Records the report's chosen move under (ordinal, max_count), counts it and
+// plays it.
+Played apply_max(Battle& b, const MaxReport& report);
+
+}  // namespace rules::battle::max_ai

@@ -1,0 +1,174 @@
+#include "rules/battle/max_ai/ponder.h"
+#include "rules/battle/max_ai/search_state.h"
+#include "world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace max_test {
+namespace {
+
+using namespace rules::battle::max_ai;
+using namespace std::chrono_literals;
+
+std::size_t thread_count() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+Battle duel() {
+    const World w = search_world();
+    return fight(w, {{2, Row::Front, 2}, {4, Row::Back, 2}},
+                 {{3, Row::Front, 2}, {6, Row::Front, 3}});
+}
+
+// Polls until the answer is no longer "not yet"; each poll must be quick.
+PollAnswer settle(MaxThinker& t, const Battle& b) {
+    const auto until = Clock::now() + 10s;
+    for (;;) {
+        const auto before = Clock::now();
+        PollAnswer a = t.poll(b);
+        EXPECT_LT(Clock::now() - before, 100ms);
+        if (!std::holds_alternative<NotYet>(a) || Clock::now() > until) return a;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+TEST(MaxThinker, PollsWithoutWaitingAndAnswers) {
+    const std::size_t threads = thread_count();
+    {
+        const Battle b = duel();
+        ASSERT_EQ(b.fighters[*b.active].team, Team::Player);
+        MaxThinker t(Team::Player);
+        const auto started = Clock::now();
+        const PollAnswer first = t.poll(b);
+        EXPECT_LT(Clock::now() - started, 100ms);
+        EXPECT_TRUE(std::holds_alternative<NotYet>(first) ||
+                    std::holds_alternative<MaxReport>(first));
+        const PollAnswer a = std::holds_alternative<MaxReport>(first) ? first : settle(t, b);
+        ASSERT_TRUE(std::holds_alternative<MaxReport>(a));
+        const MaxReport& r = std::get<MaxReport>(a);
+        // A job younger than 150 ms gets until 150 ms after its start.
+        EXPECT_LT(r.elapsed, 1s);
+        EXPECT_FALSE(t.has_job());
+        EXPECT_EQ(t.waits().size(), 1u);
+        const auto all = max_moves(b, *b.active, false);
+        EXPECT_TRUE(r.chosen.type == MaxMove::Type::Wait ||
+                    std::find(all.begin(), all.end(), r.chosen) != all.end());
+    }
+    EXPECT_EQ(thread_count(), threads);
+}
+
+TEST(MaxThinker, AWrongPredictionRestartsTheJob) {
+    Battle b = duel();
+    MaxThinker t(Team::Player);
+    t.think_ahead(b);
+    ASSERT_TRUE(t.has_job());
+    const auto predicted = t.job_key();
+    t.think_ahead(b);  // the same position keeps the job
+    EXPECT_EQ(t.job_key(), predicted);
+
+    Battle real = b;
+    real.fighters[2].hp -= 5;
+    EXPECT_TRUE(std::holds_alternative<NotYet>(t.poll(real)));
+    EXPECT_NE(t.job_key(), predicted);
+    EXPECT_EQ(t.job_key(), max_key(real, Team::Player));
+    EXPECT_TRUE(std::holds_alternative<MaxReport>(settle(t, real)));
+}
+
+TEST(MaxThinker, ThinksAheadThroughTheOtherSide) {
+    Battle b = duel();
+    MaxThinker t(Team::Enemy);
+    t.think_ahead(b);
+    ASSERT_TRUE(t.has_job());
+    EXPECT_NE(t.job_key(), max_key(b, Team::Enemy));
+    t.rest();
+    t.rest();
+    EXPECT_FALSE(t.has_job());
+}
+
+TEST(MaxThinker, NoMoveWhenNobodyMayAct) {
+    Battle b = duel();
+    b.end = 3;
+    MaxThinker t(Team::Player);
+    EXPECT_TRUE(std::holds_alternative<NoMove>(settle(t, b)));
+    EXPECT_FALSE(t.has_job());
+}
+
+TEST(MaxThinker, NoMoveWhenTheThreadIsRefused) {
+    set_spawner([](std::string, std::function<void()>) -> base::Result<base::Thread, std::string> {
+        return base::err(std::string("refused"));
+    });
+    const Battle b = duel();
+    MaxThinker t(Team::Player);
+    EXPECT_TRUE(std::holds_alternative<NoMove>(t.poll(b)));
+    EXPECT_FALSE(t.has_job());
+    t.think_ahead(b);
+    EXPECT_FALSE(t.has_job());
+    set_spawner(nullptr);
+}
+
+TEST(MaxThinker, ReplayAnswersFromRecordedMoves) {
+    const Battle b = duel();
+    struct Case {
+        const char* what;
+        MaxEntry entry;
+        std::optional<MaxMove> move;  // none: the poll searches
+    };
+    const Case cases[] = {
+        {"wait", {0, 0, 0, {}, 0}, MaxMove::wait()},
+        {"strike", {0, 0, 1, {0, 2, 0}, 2}, MaxMove::act(ActKind::Strike, 2)},
+        {"move to row 2", {0, 0, 2, {2, 1, 0}, 2}, MaxMove::move(2, 1)},
+        {"pass", {0, 0, 3, {}, 0}, MaxMove::pass()},
+        {"move to row 3", {0, 0, 2, {3, 1, 0}, 2}, std::nullopt},
+        {"option kind 7", {0, 0, 1, {7, 2, 0}, 2}, std::nullopt},
+        {"target past the fighters", {0, 0, 1, {0, 4, 0}, 2}, std::nullopt},
+        {"negative target", {0, 0, 1, {0, -1, 0}, 2}, std::nullopt},
+        {"unknown kind", {0, 0, 9, {}, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MAX_RECORDER.slot().recorded = [&c](std::uint32_t, std::int32_t) {
+            return std::optional<MaxEntry>(c.entry);
+        };
+        MaxThinker t(Team::Player);
+        const PollAnswer a = t.poll(b);
+        if (c.move) {
+            ASSERT_TRUE(std::holds_alternative<MaxReport>(a)) << c.what;
+            EXPECT_EQ(std::get<MaxReport>(a).chosen, *c.move) << c.what;
+            EXPECT_TRUE(std::get<MaxReport>(a).complete) << c.what;
+            EXPECT_FALSE(t.has_job()) << c.what;
+        } else {
+            EXPECT_TRUE(t.has_job()) << c.what;  // searching instead
+        }
+    }
+    MAX_RECORDER.slot().recorded = nullptr;
+}
+
+TEST(MaxThinker, AppliedMovesAreRecordedAndCounted) {
+    Battle b = duel();
+    b.ordinal = 4;
+    std::vector<MaxEntry> seen;
+    MAX_RECORDER.slot().record = [&](const MaxEntry& e) { seen.push_back(e); };
+    MaxReport r;
+    r.chosen = MaxMove::act(ActKind::Strike, 2);
+    EXPECT_EQ(apply_max(b, r).kind, Played::Kind::Done);
+    r.chosen = MaxMove::wait();
+    apply_max(b, r);
+    MAX_RECORDER.slot().record = nullptr;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (MaxEntry{4, 0, 1, {0, 2, 0}, 2}));
+    EXPECT_EQ(seen[1], (MaxEntry{4, 1, 0, {}, 0}));
+    EXPECT_EQ(b.max_count, 2);
+    for (const MaxEntry& e : seen) {
+        const auto m = entry_move(b, e);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(max_entry(e.ordinal, e.count, *m), e);
+    }
+}
+
+}  // namespace
+}  // namespace max_test

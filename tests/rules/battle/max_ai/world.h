@@ -1,0 +1,58 @@
+// Small battles for the search AI's tests.
+#pragma once
+
+#include "rules/battle/max_ai/moves.h"
+#include "rules/battle/support.h"
+
+#include <ostream>
+
+#include <vector>
+
+namespace rules::battle::max_ai {
+inline void PrintTo(const MaxMove& m, std::ostream* out) {
+    static const char* const names[] = {"Act", "Move", "Pass", "Wait"};
+    *out << names[static_cast<int>(m.type)];
+    if (m.type == MaxMove::Type::Act) *out << "(" << int(m.kind) << ", " << m.target << ")";
+    if (m.type == MaxMove::Type::Move) *out << "(" << int(m.row) << ", " << int(m.col) << ")";
+}
+}  // namespace rules::battle::max_ai
+
+namespace max_test {
+
+using namespace battle_test;
+using ka::data::MagicSchool;
+
+inline World search_world() {
+    World w;
+    w.kinds = {
+        {.id = 2, .name = "Ann", .hits = 40, .attack_blow = 10, .initiative = 50},
+        {.id = 3, .name = "Tom", .hits = 40, .attack_blow = 4, .initiative = 40},
+        {.id = 4, .name = "Bow", .hits = 30, .attack_shot = 8, .initiative = 45},
+        {.id = 5,
+         .name = "Sage",
+         .hits = 30,
+         .initiative = 60,
+         .magic_power = 20,
+         .magic = MagicSchool::Life},
+        {.id = 6, .name = "Mite", .hits = 5, .attack_blow = 1, .initiative = 10},
+        {.id = 7,
+         .name = "Rot",
+         .hits = 20,
+         .initiative = 55,
+         .magic_power = 24,
+         .magic = MagicSchool::Death},
+        {.id = 8, .name = "Cart", .hits = 10, .initiative = 70},
+    };
+    return w;
+}
+
+// A begun battle with its log switched off.
+inline Battle fight(const World& w, const std::vector<Placed>& player,
+                    const std::vector<Placed>& enemy) {
+    Battle b = make_battle(w.content(), player, enemy);
+    b.log_on = false;
+    b.begin();
+    return b;
+}
+
+}  // namespace max_test
