@@ -273,20 +273,7 @@ TEST(BattleCode, Messages) {
 }
 
 TEST(BattleCodeFuzzSeeds, EverySeedRunsCleanly) {
-    std::vector<std::filesystem::path> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             testing_support::data_path("rules/custom_code/seeds"))) {
-        if (entry.is_regular_file()) seeds.push_back(entry.path());
-    }
-    std::sort(seeds.begin(), seeds.end());
-    ASSERT_FALSE(seeds.empty());
-    for (const auto& seed : seeds) {
-        SCOPED_TRACE(seed.filename().string());
-        const std::string bytes = testing_support::read_file(seed);
-        EXPECT_EQ(battle_code_fuzz::run_one(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                            bytes.size()),
-                  0);
-    }
+    testing_support::replay_seeds("rules/custom_code/seeds", &battle_code_fuzz::run_one);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace testing_support {
 
@@ -51,6 +53,21 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
 
 std::filesystem::path data_path(const std::string& relative) {
     return std::filesystem::path(MORVEK_TEST_DATA) / relative;
+}
+
+void replay_seeds(const std::string& relative_dir,
+                  int (*run_one)(const std::uint8_t* data, std::size_t size)) {
+    std::vector<std::filesystem::path> seeds;
+    for (const auto& entry : std::filesystem::directory_iterator(data_path(relative_dir))) {
+        if (entry.is_regular_file()) seeds.push_back(entry.path());
+    }
+    std::sort(seeds.begin(), seeds.end());
+    ASSERT_FALSE(seeds.empty());
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.filename().string());
+        const std::string bytes = read_file(seed);
+        EXPECT_EQ(run_one(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+    }
 }
 
 }  // namespace testing_support

@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,5 +43,11 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 // A file under tests/data.
 std::filesystem::path data_path(const std::string& relative);
+
+// Runs every file of a fuzz target's seed folder under tests/data (in name
+// order) through the target's entry, expecting 0 from each; fails when the
+// folder holds no seed.
+void replay_seeds(const std::string& relative_dir,
+                  int (*run_one)(const std::uint8_t* data, std::size_t size));
 
 }  // namespace testing_support
