@@ -839,3 +839,13 @@ base::Result<T, Error> from_value(const Value& v) {
 }
 
 }  // namespace record
+
+// Defines a record's two codec functions from its table, for files that
+// declare many records:  RECORD_CODEC(CheatState, CHEAT_STATE)
+#define RECORD_CODEC(TYPE, TABLE)                      \
+    void to_json(record::Writer& out, const TYPE& v) { \
+        TABLE.write(out, v);                           \
+    }                                                  \
+    bool from_json(record::Reader& in, TYPE& v) {      \
+        return TABLE.read(in, v);                      \
+    }

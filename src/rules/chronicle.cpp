@@ -63,33 +63,23 @@ bool from_json(record::Reader& in, ArmyFoe& v) {
     return in.read(v.army);
 }
 
-#define MORVEK_CODEC(TYPE, TABLE)                      \
-    void to_json(record::Writer& out, const TYPE& v) { \
-        TABLE.write(out, v);                           \
-    }                                                  \
-    bool from_json(record::Reader& in, TYPE& v) {      \
-        return TABLE.read(in, v);                      \
-    }
-
-MORVEK_CODEC(CatalogText, CATALOG)
-MORVEK_CODEC(Text, TEXT)
-MORVEK_CODEC(Battle, BATTLE)
-MORVEK_CODEC(Captured, CAPTURED)
-MORVEK_CODEC(FirstVisit, FIRSTVISIT)
-MORVEK_CODEC(Hired, HIRED)
-MORVEK_CODEC(Dismissed, DISMISSED)
-MORVEK_CODEC(Fell, FELL)
-MORVEK_CODEC(LevelUp, LEVEL_UP)
-MORVEK_CODEC(SpellLearned, SPELL_LEARNED)
-MORVEK_CODEC(ArtefactFound, ARTEFACTFOUND)
-MORVEK_CODEC(ArtefactBought, ARTEFACTBOUGHT)
-MORVEK_CODEC(QuestTaken, QUESTTAKEN)
-MORVEK_CODEC(QuestDone, QUESTDONE)
-MORVEK_CODEC(Noon, NOON)
-MORVEK_CODEC(Entry, ENTRY)
-MORVEK_CODEC(Chapter, CHAPTER)
-MORVEK_CODEC(Chronicle, CHRONICLE)
-
-#undef MORVEK_CODEC
+RECORD_CODEC(CatalogText, CATALOG)
+RECORD_CODEC(Text, TEXT)
+RECORD_CODEC(Battle, BATTLE)
+RECORD_CODEC(Captured, CAPTURED)
+RECORD_CODEC(FirstVisit, FIRSTVISIT)
+RECORD_CODEC(Hired, HIRED)
+RECORD_CODEC(Dismissed, DISMISSED)
+RECORD_CODEC(Fell, FELL)
+RECORD_CODEC(LevelUp, LEVEL_UP)
+RECORD_CODEC(SpellLearned, SPELL_LEARNED)
+RECORD_CODEC(ArtefactFound, ARTEFACTFOUND)
+RECORD_CODEC(ArtefactBought, ARTEFACTBOUGHT)
+RECORD_CODEC(QuestTaken, QUESTTAKEN)
+RECORD_CODEC(QuestDone, QUESTDONE)
+RECORD_CODEC(Noon, NOON)
+RECORD_CODEC(Entry, ENTRY)
+RECORD_CODEC(Chapter, CHAPTER)
+RECORD_CODEC(Chronicle, CHRONICLE)
 
 }  // namespace rules::chronicle

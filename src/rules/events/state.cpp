@@ -133,23 +133,13 @@ MORVEK_ONE_EVENT(ChainCut)
 
 #undef MORVEK_ONE_EVENT
 
-#define MORVEK_CODEC(TYPE, TABLE)                      \
-    void to_json(record::Writer& out, const TYPE& v) { \
-        TABLE.write(out, v);                           \
-    }                                                  \
-    bool from_json(record::Reader& in, TYPE& v) {      \
-        return TABLE.read(in, v);                      \
-    }
-
-MORVEK_CODEC(Fired, FIRED)
-MORVEK_CODEC(ItemsLost, ITEMS_LOST)
-MORVEK_CODEC(UnitsLost, UNITS_LOST)
-MORVEK_CODEC(MeetingArmy, MEETING_ARMY)
-MORVEK_CODEC(QuestCompleted, QUEST_COMPLETED)
-MORVEK_CODEC(EventState, EVENT_STATE)
-MORVEK_CODEC(EngineState, ENGINE_STATE)
-
-#undef MORVEK_CODEC
+RECORD_CODEC(Fired, FIRED)
+RECORD_CODEC(ItemsLost, ITEMS_LOST)
+RECORD_CODEC(UnitsLost, UNITS_LOST)
+RECORD_CODEC(MeetingArmy, MEETING_ARMY)
+RECORD_CODEC(QuestCompleted, QUEST_COMPLETED)
+RECORD_CODEC(EventState, EVENT_STATE)
+RECORD_CODEC(EngineState, ENGINE_STATE)
 
 void to_json(record::Writer& out, const Edit& v) {
     out.begin_array();
