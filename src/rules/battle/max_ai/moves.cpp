@@ -1,5 +1,6 @@
 #include "rules/battle/max_ai/moves.h"
 
+#include "rules/battle/ai.h"
 #include "rules/battle/max_ai/search.h"
 #include "rules/battle/scope.h"
 
@@ -62,17 +63,50 @@ std::int64_t act_hit_value(const Battle& b, const MaxMove& m) {
     return hit_value(b, m.target, p.amount);
 }
 
+std::optional<MaxMove> from_plan(const rules::battle::MaxMove& m) {
+    using Kind = rules::battle::MaxMove::Kind;
+    switch (m.kind) {
+        case Kind::Act:
+            return MaxMove::act(m.act, m.target);
+        case Kind::Move:
+            return MaxMove::move(m.row, m.col);
+        case Kind::Pass:
+            return MaxMove::pass();
+        case Kind::Wait:
+            break;
+    }
+    return std::nullopt;
+}
+
+rules::battle::MaxMove to_plan(const MaxMove& m) {
+    using Plan = rules::battle::MaxMove;
+    switch (m.type) {
+        case MaxMove::Type::Act:
+            return Plan::act_on(m.kind, m.target);
+        case MaxMove::Type::Move:
+            return Plan::move_to(m.row, m.col);
+        case MaxMove::Type::Pass:
+            return Plan::pass();
+        case MaxMove::Type::Wait:
+            break;
+    }
+    return Plan::wait();
+}
+
+std::optional<MaxMove> builtin_plan(const Battle& b) {
+    return from_plan(plan(b, false));
+}
+
 namespace {
-std::atomic<Planner> PLANNER{nullptr};
+std::atomic<Planner> PLANNER{&builtin_plan};
 }
 
 void set_planner(Planner planner) {
-    PLANNER.store(planner);
+    PLANNER.store(planner ? planner : &builtin_plan);
 }
 
 std::optional<MaxMove> plan_move(const Battle& b) {
-    const Planner p = PLANNER.load();
-    return p ? p(b) : std::nullopt;
+    return PLANNER.load()(b);
 }
 
 std::vector<MaxMove> max_moves(const Battle& b, std::size_t f, bool filter) {
@@ -176,22 +210,10 @@ Played play_max_move(Battle& b, const MaxMove& m) {
     EngineScope engine;
     if (!playable(b)) return {};
     const std::size_t a = *b.active;
-    bool done = false;
-    switch (m.type) {
-        case MaxMove::Type::Act:
-            done = b.valid(m.target) && b.act_with(m.target, m.kind).has_value();
-            break;
-        case MaxMove::Type::Move:
-            done = b.move_active(m.row, m.col) == MoveCode::Done;
-            break;
-        case MaxMove::Type::Pass:
-            b.pass();
-            done = true;
-            break;
-        case MaxMove::Type::Wait:
-            break;
-    }
-    if (done) return {Played::Kind::Done, std::nullopt};
+    const bool stepped = m.type != MaxMove::Type::Wait &&
+                         (m.type != MaxMove::Type::Act || b.valid(m.target)) &&
+                         step_plan(b, to_plan(m)).has_value();
+    if (stepped) return {Played::Kind::Done, std::nullopt};
     b.skip();
     return {Played::Kind::Waited, a};
 }

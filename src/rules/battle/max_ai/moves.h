@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace rules::battle {
+struct MaxMove;
+}  // namespace rules::battle
+
 namespace rules::battle::max_ai {
 
 inline constexpr std::int64_t WIN = std::int64_t{1} << 40;
@@ -49,8 +53,16 @@ std::int64_t heal_value(const Battle& b, std::size_t t, std::int32_t amount);
 // Hit value of an Act's damage preview by the active fighter; 0 otherwise.
 std::int64_t act_hit_value(const Battle& b, const MaxMove& m);
 
-// The built-in AI's planned step for the active fighter as a move; none while
-// no planner is installed.
+// A step of the built-in AI as a search move (none for its Wait), and back.
+std::optional<MaxMove> from_plan(const rules::battle::MaxMove& m);
+rules::battle::MaxMove to_plan(const MaxMove& m);
+
+// The built-in AI's plan for the active fighter as a move; none when it
+// would wait.
+std::optional<MaxMove> builtin_plan(const Battle& b);
+// The planned step that heads the search order, predicts the other side and
+// drives the human model: builtin_plan unless another planner is installed
+// (tests); null restores builtin_plan.
 std::optional<MaxMove> plan_move(const Battle& b);
 using Planner = std::optional<MaxMove> (*)(const Battle&);
 void set_planner(Planner planner);
@@ -72,8 +84,8 @@ struct Played {
     std::optional<std::size_t> fighter;  // Waited: the fighter that waited
 };
 
-// Plays a move without reporting the commands to the recorder. A refused
-// step makes the active fighter wait.
+// Plays a move as a step of the built-in AI without reporting the commands to
+// the recorder. Wait, or a refused step, makes the active fighter wait.
 Played play_max_move(Battle& b, const MaxMove& m);
 
 // A search move as the replay keeps it, under (ordinal, count): kind Wait 0,

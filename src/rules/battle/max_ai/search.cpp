@@ -1,6 +1,7 @@
 #include "rules/battle/max_ai/search.h"
 
 #include "i18n.h"
+#include "rules/battle/ai.h"
 #include "rules/battle/max_ai/search_state.h"
 #include "rules/battle/scope.h"
 
@@ -44,36 +45,11 @@ double fraction(std::int64_t num, std::int64_t den) {
     return static_cast<double>(num) / static_cast<double>(std::max<std::int64_t>(den, 1));
 }
 
-// A built-in automatic step: the installed AI step, else the strongest hit
-// now (a heal or blessing when there is none), else a pass.
+// One automatic step of the built-in AI; a fighter without a usable move
+// waits.
 void automatic_step(Battle& b) {
     EngineScope engine;
-    const AiHooks hooks = ai_hooks();
-    if (hooks.step) {
-        if (!hooks.step(b)) b.skip();
-        return;
-    }
-    if (!playable(b)) return;
-    const std::vector<MaxMove> order = max_order(b, *b.active, false);
-    std::optional<MaxMove> pick;
-    std::int64_t best = 0;
-    for (const MaxMove& m : order) {
-        if (m.type != MaxMove::Type::Act || !hurts(m.kind)) continue;
-        const std::int64_t v = act_hit_value(b, m);
-        if (v > best) {
-            best = v;
-            pick = m;
-        }
-    }
-    if (!pick) {
-        for (const MaxMove& m : order) {
-            if (m.type == MaxMove::Type::Act && !hurts(m.kind)) {
-                pick = m;
-                break;
-            }
-        }
-    }
-    play_max_move(b, pick.value_or(MaxMove::pass()));
+    auto_step_by(b, false);
 }
 
 }  // namespace

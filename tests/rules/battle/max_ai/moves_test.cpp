@@ -9,6 +9,7 @@ namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
+using rules::battle::max_ai::MaxMove;
 using Type = MaxMove::Type;
 
 bool has_row(const std::vector<MaxMove>& moves, std::uint8_t row) {
@@ -24,7 +25,12 @@ TEST(MaxMoves, AFighterWithNothingToDoPasses) {
     for (auto& row : b.cells[0]) row.fill(false);
     b.cells[0][0][2] = true;
     EXPECT_EQ(max_moves(b, 0, true), std::vector<MaxMove>{MaxMove::pass()});
+    // The built-in plan passes, so the pass heads the order alone; a plan
+    // that waits puts the wait in front.
+    EXPECT_EQ(max_order(b, 0, true), std::vector<MaxMove>{MaxMove::pass()});
+    set_planner([](const Battle&) -> std::optional<MaxMove> { return std::nullopt; });
     EXPECT_EQ(max_order(b, 0, true), (std::vector<MaxMove>{MaxMove::wait(), MaxMove::pass()}));
+    set_planner(nullptr);
 }
 
 TEST(MaxMoves, BackRowCellsOnlyWithoutAHitFromTheFront) {
@@ -59,7 +65,9 @@ TEST(MaxMoves, OrderRanksActsByValueThenCellsThenThePass) {
     ASSERT_EQ(b.active, 0u);
     const auto order = max_order(b, 0, true);
     ASSERT_GE(order.size(), 4u);
-    EXPECT_EQ(order[0], MaxMove::wait());  // no built-in plan
+    // The built-in plan finishes Mite off, and heads the order.
+    EXPECT_EQ(order[0], MaxMove::act(ActKind::Strike, 2));
+    EXPECT_EQ(std::count(order.begin(), order.end(), order[0]), 1);
     std::vector<std::int64_t> values;
     Type last = Type::Act;
     for (std::size_t i = 1; i < order.size(); ++i) {

@@ -12,6 +12,7 @@ namespace {
 
 using namespace battle_test;
 using namespace rules::battle::max_ai;
+using rules::battle::max_ai::MaxMove;
 
 Battle started() {
     Battle b = make_battle(army_world().content(), army(true), army(false));

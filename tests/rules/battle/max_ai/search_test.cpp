@@ -12,6 +12,7 @@ namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
+using rules::battle::max_ai::MaxMove;
 using Type = MaxMove::Type;
 
 // Installs a planner for one test.
@@ -99,7 +100,8 @@ TEST(MaxChoice, BudgetSpentInTheFirstIteration) {
         const auto r = max_choice_with(b, o, nullptr, nullptr);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->chosen, r->first);
-        EXPECT_EQ(r->chosen, MaxMove::wait());
+        // The head of the order: the built-in plan, Ann striking Tom.
+        EXPECT_EQ(r->chosen, MaxMove::act(ActKind::Strike, 2));
         EXPECT_EQ(r->score, 0);
         EXPECT_EQ(r->depth, 0u);
         EXPECT_FALSE(r->complete);

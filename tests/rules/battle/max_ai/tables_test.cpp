@@ -9,6 +9,7 @@ namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
+using rules::battle::max_ai::MaxMove;
 
 TEST(MaxKey, HashOfOneZeroWord) {
     KeyHash h;
