@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rules/map.h"
+#include "rules/world.h"
 
 namespace {
 
@@ -155,59 +156,13 @@ void BM_PlainBucketQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainBucketQueue)->Apply(sizes);
 
-// The demo world's map: 64 columns by 44 rows of hex tiles.
-const char* const DEMO_MAP =
-    "^^T^^^^^T^...........TTTTTTTTTTTTTTTTTTTTTTT^.^^^^.^^^^.^T^^T^^^\n"
-    "^^^^^^^^T^^..........TTTTTTTTTTTTTTTTTTTTTTTT^^^^^^^...TT^TT^^^T\n"
-    "T^^T^^^^^T^............TTTTTTTTT.TTTTTTTTTTT^^^^^^^^.^^^^^T^T^^T\n"
-    "TTTTTTTT............M.TTTTTTTTTT.T....TTTTTT^^.^^^^^^^^^^^^^^^^^\n"
-    "TTTTTTTTT............=TTTTTTTTTTT.T..TTTTTTTT.................TT\n"
-    "TTTTT.TTT..TT.......=.TTTTTTTTTTT....TTTTTTTT.................TT\n"
-    "TTTT.....TTTT........=.TTTTTTTT.T.....TTTTTTTT.................T\n"
-    "TTTTT.C=...TT.......=..TTTTTTTTTT......TTTTTT..................T\n"
-    "TTTT....==.TTTT....==.TTTTTT.TTT......TTTTTTT..................T\n"
-    "TTTTT...T======...=...TTTTTTT..T......TTTTTT...................T\n"
-    "TTTT....T......======T.TTTTT........=========B..................\n"
-    ".T.TT.T..T..........======T...======..=..TTT..................TT\n"
-    ".....TTTT...........TTTTTT=====.....T..=..............T.TTT...TT\n"
-    "....TTTTT........TTTTTTTTT.=........T..=..............TTTTTTT.TT\n"
-    ".....TTTTT.......T.TTTTTTTT=......TT.T.=............TTTTTTTTTTTT\n"
-    "....TTTT........T.TTTTTTTT=........TTTT=............TT.TTTTTTTTT\n"
-    "...TTTTTT......TTTTTTTTTTT=T......TTTTTT=T....T...TTTTTTTTTTTTT.\n"
-    "TTTT.TTT.......TTTTTTTTTT=TTTT.TTTTTTTT=......TTTTTTTTTTTTTTTT.T\n"
-    "TTTTT.TT.......TTTTTTTTTT=TTTTTTTTTTTTTT=.TTTTTTTTTTTTTTTTTTTTTT\n"
-    "TTTTTT.T....T.TTTTTTTTTTT=TTTTTTTTTTTTT=...TTTTTTTTTTTTTTTTTTTT.\n"
-    "TTTTTT...T...TTTTTTTTTTT.=TTTTTTTTTTTTT=TTTTTTTTTTTTTTTTTTTTTTTT\n"
-    "TTTTTT.T.T...T.TTTTTTTT=A.TTTTTTTTTTTT=TTTTTTTTTTTTTTTTTTTTTTTTT\n"
-    "TTTTTTT.....TT.TTTTT====.=TTTTTTTTTTTTT=TT==============TT..TTTT\n"
-    "TTTTTTT.....TTT=====TTTT.=TTTTTTTTTTTT====.TTTTTTTTTTTT===+.TT..\n"
-    "TTTTTTT.L=======TTTTTTT..T=TTTTTTTTTTTT=T.T.TTTTTTTTTTTTTT=..TT.\n"
-    "TTTTTTT..TT.TTTTTTTTTTT...=TTTTTTTTTTTT==....TTTT^^^^TTTTT=...TT\n"
-    ".TTTTTTTTTTTT.TTTTTTTT....T=TTTTTTTTTTTTT=...TTT.^^^^^TTTT=....T\n"
-    "TTTTTTTTTTTT.TTTTTTTTT.....=..TT.TTTTTTTT=..T...^^^^^^TT..=....T\n"
-    "..TTTTTTTTTT.TTTTTTTT.T.....=..TTTTTTTT.T.==.....^^^^^TTT.=.....\n"
-    ".TTTTTTTTTTTTTTTTTTTT.....T.=..TTTTTTT.T.TT=T...T..TTTTTT=.....T\n"
-    "..TTTTTTTTTTTTTTTTTTTTT..T.TT=TTT...T.TT.TTT=.TTTT.TT.T...=^^^..\n"
-    "...TTTTTTTTTTTTTTT....TTTTTTT==TT..TTTTTTTTT=TTTTTT......=^^^^..\n"
-    ".....TTTTTTTTTT.......TTTTTTTTT==.T...TTTTTTT=TTTTT......=^^^^^.\n"
-    ".....T..TTTTTT.......TTTTTTTTTT.S=========TTT=TTTTT.....=..^^...\n"
-    "......,,,,,,TTT......TTTTTTTTTTT..T...TTTT==T=TTTTT......=......\n"
-    "..,,,,,,,,,,T,T,.....TTTTTTTTTTTTTT...TTTTT===TTTTT.....=.T.T...\n"
-    ",,,,,,,,,,,T,,,,,,,...TTTT~~~~~TTT....TTTTTTT===TTTT.....=...T..\n"
-    ",,,,,,,,,T,,,,,,,,,..TT~~~~~~~~~~T...TTTTTTTTTT===T.....=.......\n"
-    ",,,,..,,,,T,,,,,,.,...T~~~~~~~~~~~TTT.TTTTTTTTTTTT==.....=......\n"
-    ",,,,,,,,,,,,,,,,,,TTTT~~~~~~~~~~~~TTTTTT.TTTTTTTTT.=====G.......\n"
-    ",,,,,,,,,.,,,,,,,,,TTT~~~~~~~~~~~~TTTTT.T....TTTTT...~~~........\n"
-    "T,,T,,,,,,,,,,,T,~~~~~~~~~~~~~~~~TTTTTTT.....TTTT~~~~~~~~~~~~...\n"
-    "~~T..,.,.,,,,..~~~~~~~~~~~~~~~~~~TTTTTT.......~~~~~~~~~~~~~~~~~~\n"
-    "~~~~~.....T~~~~~~~~~~~~~~~~~~~~~~~~~TTT...~~~~~~~~~~~~~~~~~~~~~~\n";
-
 struct Trip {
     std::int32_t sx, sy, gx, gy;
 };
 
+// The demo world's map: 64 columns by 44 rows of hex tiles.
 const TileMap& demo() {
-    static const TileMap map = TileMap::parse(DEMO_MAP);
+    static const TileMap map = TileMap::parse(rules::world::DEMO_MAP);
     return map;
 }
 
