@@ -20,10 +20,6 @@ std::int64_t at_least_1(std::int32_t v) {
     return std::max<std::int64_t>(v, 1);
 }
 
-bool hurts(ActKind k) {
-    return k != ActKind::Heal && k != ActKind::Bless;
-}
-
 bool has_damaging_option(const Battle& b, std::size_t f) {
     for (const auto& [t, k] : b.all_options(f)) {
         if (!hurts(k)) continue;

@@ -42,6 +42,11 @@ struct MaxMove {
     }
 };
 
+// Acts that harm their target (everything but heals and blessings).
+inline bool hurts(ActKind k) {
+    return k != ActKind::Heal && k != ActKind::Bless;
+}
+
 // The battle can be played on: not arranging, has fighters, both sides
 // standing, no end mark, an active fighter with hit points.
 bool playable(const Battle& b);

@@ -12,16 +12,6 @@ namespace {
 
 std::atomic<Spawner> SPAWNER{nullptr};
 
-bool both_stand(const Battle& b) {
-    return b.side_standing(Team::Player) && b.side_standing(Team::Enemy);
-}
-
-std::int64_t min_strength(const Battle& b) {
-    std::int64_t m = std::numeric_limits<std::int64_t>::max();
-    for (const Fighter& f : b.fighters) m = std::min<std::int64_t>(m, std::max(f.strength, 1));
-    return b.fighters.empty() ? 1 : m;
-}
-
 // Threads started for one job; all are joined when this ends.
 struct Crew {
     std::vector<base::Thread> threads;

@@ -17,21 +17,6 @@ namespace {
 
 constexpr MaxKey SHORT_MASK{0x4C4C4F5554202020ULL, 0x53484F525420524FULL};
 
-bool hurts(ActKind k) {
-    return k != ActKind::Heal && k != ActKind::Bless;
-}
-
-bool both_stand(const Battle& b) {
-    return b.side_standing(Team::Player) && b.side_standing(Team::Enemy);
-}
-
-// The smallest max(strength, 1) over all fighters; 1 without fighters.
-std::int64_t min_strength(const Battle& b) {
-    std::int64_t m = std::numeric_limits<std::int64_t>::max();
-    for (const Fighter& f : b.fighters) m = std::min<std::int64_t>(m, std::max(f.strength, 1));
-    return b.fighters.empty() ? 1 : m;
-}
-
 bool has_damaging_option(const Battle& b, std::size_t f) {
     for (const auto& [t, k] : b.all_options(f)) {
         if (!hurts(k)) continue;

@@ -5,7 +5,10 @@
 #include "base/thread.h"
 #include "rules/battle/max_ai/search.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +16,17 @@
 #include <vector>
 
 namespace rules::battle::max_ai {
+
+inline bool both_stand(const Battle& b) {
+    return b.side_standing(Team::Player) && b.side_standing(Team::Enemy);
+}
+
+// The smallest max(strength, 1) over all fighters; 1 without fighters.
+inline std::int64_t min_strength(const Battle& b) {
+    std::int64_t m = std::numeric_limits<std::int64_t>::max();
+    for (const Fighter& f : b.fighters) m = std::min<std::int64_t>(m, std::max(f.strength, 1));
+    return b.fighters.empty() ? 1 : m;
+}
 
 inline MaxKey policy_mask(bool model_opponent, bool human_rollouts) {
     MaxKey m;
