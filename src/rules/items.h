@@ -79,5 +79,7 @@ std::int32_t heal_amount(const ka::data::ArtefactDef& item);
 // A unit's saved worn cells: at most six item ids or nulls, a shorter list
 // leaving the other cells empty.
 bool deserialize_cells(record::Reader& in, std::array<std::optional<ItemId>, 6>& cells);
+// The six cells as item ids or nulls.
+void serialize_cells(record::Writer& out, const std::array<std::optional<ItemId>, 6>& cells);
 
 }  // namespace rules::items

@@ -187,18 +187,6 @@ void write_unit_id(record::Writer& out, const UnitId& v) {
     out.write_u64(v.value);
 }
 
-void write_cells(record::Writer& out, const std::array<std::optional<ItemId>, 6>& cells) {
-    out.begin_array();
-    for (const auto& c : cells) {
-        if (c) {
-            out.write_u64(c->value);
-        } else {
-            out.write_null();
-        }
-    }
-    out.end_array();
-}
-
 bool read_potions(record::Reader& in, std::vector<ItemId>& v) {
     std::vector<std::uint32_t> ids;
     if (!in.read(ids)) return false;
@@ -238,26 +226,26 @@ bool read_sign_off_once(record::Reader& in, bool& v) {
 constexpr auto SPELL_SLOT = record::table<SpellSlot>(
     "SpellSlot", record::key("spell", &SpellSlot::spell), record::key("until", &SpellSlot::until));
 
-#define MORVEK_UNIT_KEYS                                                                  \
-    record::key("battle_disabled", &Unit::battle_disabled).or_default(),                  \
-        record::key("potions_drunk", &Unit::potions_drunk).or_default(),                  \
-        record::key("def", &Unit::def).with(read_unit_id, write_unit_id),                 \
-        record::key("level", &Unit::level), record::key("xp", &Unit::xp),                 \
-        record::key("hp", &Unit::hp), record::key("slot", &Unit::slot),                   \
-        record::key("unpaid", &Unit::unpaid),                                             \
-        record::key("last_paid", &Unit::last_paid).or_default(),                          \
-        record::key("wage_kind", &Unit::wage_kind),                                       \
-        record::key("died_at", &Unit::died_at).or_default(),                              \
-        record::key("items", &Unit::items).with(items::deserialize_cells, write_cells),   \
-        record::key("potions", &Unit::potions).with(read_potions, write_potions),         \
-        record::key("named", &Unit::named), record::key("from_event", &Unit::from_event), \
-        record::key("personal", &Unit::personal).or_default(),                            \
-        record::key("seen", &Unit::seen).or_default(),                                    \
-        record::key("spells", &Unit::spells).or_default(),                                \
-        record::key("drain", &Unit::drain).or_default(),                                  \
-        record::key("carry", &Unit::carry).or_default().with(read_carry, write_carry),    \
-        record::key("sign_off", &Unit::sign_off)                                          \
-            .or_default()                                                                 \
+#define MORVEK_UNIT_KEYS                                                                           \
+    record::key("battle_disabled", &Unit::battle_disabled).or_default(),                           \
+        record::key("potions_drunk", &Unit::potions_drunk).or_default(),                           \
+        record::key("def", &Unit::def).with(read_unit_id, write_unit_id),                          \
+        record::key("level", &Unit::level), record::key("xp", &Unit::xp),                          \
+        record::key("hp", &Unit::hp), record::key("slot", &Unit::slot),                            \
+        record::key("unpaid", &Unit::unpaid),                                                      \
+        record::key("last_paid", &Unit::last_paid).or_default(),                                   \
+        record::key("wage_kind", &Unit::wage_kind),                                                \
+        record::key("died_at", &Unit::died_at).or_default(),                                       \
+        record::key("items", &Unit::items).with(items::deserialize_cells, items::serialize_cells), \
+        record::key("potions", &Unit::potions).with(read_potions, write_potions),                  \
+        record::key("named", &Unit::named), record::key("from_event", &Unit::from_event),          \
+        record::key("personal", &Unit::personal).or_default(),                                     \
+        record::key("seen", &Unit::seen).or_default(),                                             \
+        record::key("spells", &Unit::spells).or_default(),                                         \
+        record::key("drain", &Unit::drain).or_default(),                                           \
+        record::key("carry", &Unit::carry).or_default().with(read_carry, write_carry),             \
+        record::key("sign_off", &Unit::sign_off)                                                   \
+            .or_default()                                                                          \
             .with(read_sign_off_once, write_sign_off)
 
 // The written form, and the array form with its 21 elements.

@@ -21,18 +21,6 @@ constexpr std::array<std::string_view, 13> FIGURES = {
     "Peasant",     "Knight",        "Necromant",   "Zombie",          "Ghost",
     "Mage",        "Ship-Merchant", "Ship-Pirat"};
 
-void write_worn(record::Writer& out, const std::array<std::optional<ItemId>, 6>& cells) {
-    out.begin_array();
-    for (const auto& c : cells) {
-        if (c) {
-            out.write_u64(c->value);
-        } else {
-            out.write_null();
-        }
-    }
-    out.end_array();
-}
-
 bool read_minutes(record::Reader& in, std::vector<float>& v) {
     return in.read(v);
 }
@@ -55,7 +43,9 @@ constexpr auto TROOP = record::table<Troop>(
     "Troop", record::key("unit", &Troop::unit).with(codec::read_unit, codec::write_unit),
     record::key("level", &Troop::level), record::key("slot", &Troop::slot),
     record::key("hurt", &Troop::hurt).or_default(), record::key("xp", &Troop::xp).or_default(),
-    record::key("worn", &Troop::worn).or_default().with(items::deserialize_cells, write_worn),
+    record::key("worn", &Troop::worn)
+        .or_default()
+        .with(items::deserialize_cells, items::serialize_cells),
     record::key("died_at", &Troop::died_at).or_default(),
     record::key("kept_death", &Troop::kept_death).or_default(),
     record::key("unpaid", &Troop::unpaid).or_default(),
