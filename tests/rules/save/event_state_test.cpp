@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/record_support.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,18 +12,9 @@ namespace {
 
 namespace ev = rules::events;
 
-template <class T>
-std::string error_of(std::string_view text) {
-    auto r = record::from_text<T>(text);
-    return r ? std::string() : record::message(r.error());
-}
+using testing_support::error_of;
 
-template <class T>
-T read_ok(std::string_view text) {
-    auto r = record::from_text<T>(text);
-    EXPECT_TRUE(r) << text << ": " << record::message(r.error());
-    return r ? *r : T{};
-}
+using testing_support::read_ok;
 
 constexpr const char* MINIMAL = R"({"state":[],"flags":"","journal":[],"completed":[]})";
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/record_support.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,7 @@ using rules::triggers::PendingDialog;
 using rules::triggers::TriggerState;
 
 // The error of reading `text` as T, empty when it reads.
-template <class T>
-std::string error_of(std::string_view text) {
-    auto r = record::from_text<T>(text);
-    return r ? std::string() : record::message(r.error());
-}
+using testing_support::error_of;
 
 struct Failure {
     const char* text;
