@@ -8,8 +8,19 @@
 #include "base/num.h"
 #include "base/panic.h"
 #include "base/utf8.h"
+#include "record/record.h"
 
 namespace rules::map {
+
+void to_json(record::Writer& out, const Tile& v) {
+    out.write(std::pair{v.x, v.y});
+}
+bool from_json(record::Reader& in, Tile& v) {
+    std::pair<std::int32_t, std::int32_t> p;
+    if (!in.read(p)) return false;
+    v = Tile{p.first, p.second};
+    return true;
+}
 
 namespace {
 

@@ -6,6 +6,8 @@
 // may run on any thread at the same time as others.
 #pragma once
 
+#include "record/fwd.h"
+
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -50,6 +52,10 @@ struct Tile {
     std::int32_t y = 0;
     friend auto operator<=>(const Tile&, const Tile&) = default;
 };
+
+// A tile is saved as [column, row].
+void to_json(record::Writer& out, const Tile& v);
+bool from_json(record::Reader& in, Tile& v);
 
 using Route = std::vector<Tile>;
 

@@ -19,15 +19,28 @@
 // story and the map bytes) is shared, as std::shared_ptr<const T>.
 #pragma once
 
+#include "rules/ai/news.h"
+#include "rules/ai/stats.h"
+#include "rules/cheats.h"
+#include "rules/chronicle.h"
 #include "rules/clock.h"
 #include "rules/content.h"
+#include "rules/economy/offer.h"
 #include "rules/events/engine.h"
 #include "rules/fog.h"
 #include "rules/game/events.h"
+#include "rules/journal.h"
+#include "rules/magic.h"
+#include "rules/magic/cast.h"
 #include "rules/map.h"
 #include "rules/marks.h"
 #include "rules/pack.h"
+#include "rules/recording/file.h"
 #include "rules/rng.h"
+#include "rules/save/scenario_ref.h"
+#include "rules/script/next_map.h"
+#include "rules/ships.h"
+#include "rules/triggers/state.h"
 #include "rules/units.h"
 #include "rules/world.h"
 
@@ -39,6 +52,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace rules::triggers {
+struct Story;
+}
 
 namespace rules::game {
 
@@ -72,6 +89,15 @@ using ArmyIndex = std::uint64_t;
 // An event with the slice that made it.
 using Stamped = std::pair<std::uint64_t, Event>;
 
+// One opened stretch of fog waiting to be shown on the map.
+struct Shown {
+    std::vector<map::Tile> cells;               // the cells that became visible
+    map::Tile centre{0, 0};                     // where the camera is to look
+    std::optional<std::uint16_t> after_window;  // a story window to close first
+    std::int32_t radius = 0;
+    bool operator==(const Shown&) const = default;
+};
+
 struct Game {
     // --- Saved fields, in their written order ---
     content::ExperimentalRules experimental;
@@ -102,10 +128,16 @@ struct Game {
     bool point_zeroed = false;
     std::set<std::uint8_t> beaten_armies;
     std::set<std::uint8_t> ai_beaten;
+    ai::AiStats ai_stats;
+    std::vector<ai::AiNews> ai_log;
     std::uint8_t archetype = 1;
+    std::vector<magic::ActiveSpell> effects;  // read from older saves only
     std::optional<std::uint64_t> map_start;
+    std::optional<save::ScenarioRef> origin;
     std::optional<std::string> campaign;
+    std::optional<Boxed<script::NextMap>> carried;
     bool wide_row = false;
+    std::optional<ships::Ship> ship;
     bool ship_bought = false;
     std::optional<LocationIndex> ship_yard;
     std::optional<std::uint64_t> noon_due;
@@ -117,27 +149,43 @@ struct Game {
     std::optional<std::uint64_t> noon_from;
     bool scan_on_close = false;
     std::optional<std::string> hero_name;  // trimmed, never empty
+    journal::History journal;
+    chronicle::Chronicle chronicle;
+    std::optional<std::pair<LocationIndex, economy::VillageOffer>> offer;
     std::int32_t offer_roll = 0;
     std::int32_t offer_mana_due = 0;
     std::optional<LocationIndex> offered_at;
+    std::optional<economy::VillageOffer> last_offer;
     std::int32_t stored_income = 0;
     bool mana_short = false;
+    cheats::CheatState cheats;
     std::optional<marks::RunMark> run_mark;
+    triggers::TriggerState triggers;
 
     // --- Transient fields ---
     std::shared_ptr<const content::Content> content;
     rng::Rng rng{1};
     std::uint32_t event_rng = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> map_bytes;  // null: none
+    std::optional<recording::file::ReplayRef> replay;
+    std::shared_ptr<const triggers::Story> story;  // null: none attached
     std::optional<std::uint32_t> music_wait;
     std::uint64_t stretches = 0;
     std::uint32_t asks = 0;
     std::vector<Stamped> finished_events;
     std::vector<Stamped> held;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> event_marks;  // (slice, count)
+    std::vector<Shown> reveals;
+    std::vector<std::pair<std::uint64_t, Shown>> held_reveals;
     float walk_pace = 1.0f;
     float step_elapsed = 0.0f;
     float since_step = 0.0f;
     float stretch_minutes = 0.0f;
+    std::optional<std::pair<Point, Point>> hero_glide;
+    std::optional<map::Tile> step_from;
+    std::pair<bool, bool> walk_flags{false, false};  // (walked, waited)
+    std::optional<std::uint64_t> stop_at_stretch;
+    std::optional<std::uint32_t> ask_limit;
     std::optional<std::uint32_t> step_base;
     bool snapped = false;
     bool snap_due = false;
@@ -145,6 +193,8 @@ struct Game {
     std::optional<std::vector<std::uint8_t>> meeting_marks;
     std::uint32_t wait_ticks = 0;
     std::optional<std::uint32_t> endless_wait;
+    std::optional<magic::Reading> reading;
+    std::vector<std::uint32_t> queued_casts;
     std::pair<std::optional<LocationIndex>, std::optional<LocationIndex>> click_buildings;
     std::optional<LocationIndex> waiting_entry;
     bool improved_ai = false;

@@ -7,7 +7,11 @@ namespace {
 constexpr auto DONE = record::table<Done>("Done", record::key("hits", &Done::hits),
                                           record::key("killed", &Done::killed),
                                           record::key("destroyed", &Done::destroyed));
+constexpr auto READING = record::table<Reading>("Reading", record::key("spell", &Reading::spell),
+                                                record::key("target", &Reading::target));
 }  // namespace
+
+RECORD_CODEC(Reading, READING)
 
 void to_json(record::Writer& out, const ArmyTarget& v) {
     out.write(v.army);

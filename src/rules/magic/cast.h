@@ -39,9 +39,19 @@ constexpr auto record_names(const CastOutcome*) {
     return record::names("CastOutcome", "Interrupted", "TargetLost", "Done");
 }
 
+// A world-map spell being read over several hours.
+struct Reading {
+    std::uint32_t spell = 0;
+    CastTarget target;
+    bool operator==(const Reading&) const = default;
+};
+
 void to_json(record::Writer& out, const ArmyTarget& v);
 bool from_json(record::Reader& in, ArmyTarget& v);
 void to_json(record::Writer& out, const Done& v);
 bool from_json(record::Reader& in, Done& v);
+// {"spell":…,"target":…}
+void to_json(record::Writer& out, const Reading& v);
+bool from_json(record::Reader& in, Reading& v);
 
 }  // namespace rules::magic

@@ -1,0 +1,39 @@
+// What the hero carries from one map of a campaign to the next.
+#pragma once
+
+#include "rules/chronicle.h"
+#include "rules/content.h"
+#include "rules/journal.h"
+#include "rules/pack.h"
+#include "rules/units.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rules::script {
+
+struct NextMap {
+    content::ExperimentalRules experimental;
+    std::string name;  // the next map's file name
+    std::optional<std::pair<std::int16_t, std::int16_t>> branch;
+    std::optional<std::int32_t> gold;
+    std::optional<std::int32_t> mana;
+    bool fame = true;
+    units::Unit hero;
+    std::optional<std::vector<std::uint8_t>> spells;
+    bool hero_items = true;
+    std::optional<pack::Pack> inventory;
+    std::optional<std::vector<units::Unit>> army;  // the squad without the hero
+    std::string flags;                             // the engine's flags, decoded
+    content::HeroClass hero_class;                 // saved as "class"
+    std::optional<std::string> hero_name;
+    std::optional<std::uint8_t> figure;
+    journal::History journal;
+    chronicle::Chronicle chronicle;
+    bool operator==(const NextMap&) const = default;
+};
+
+}  // namespace rules::script
