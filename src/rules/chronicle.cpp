@@ -1,6 +1,9 @@
 #include "rules/chronicle.h"
 
+#include "base/num.h"
 #include "record/record.h"
+
+#include <type_traits>
 
 namespace rules::chronicle {
 
@@ -81,5 +84,55 @@ RECORD_CODEC(Noon, NOON)
 RECORD_CODEC(Entry, ENTRY)
 RECORD_CODEC(Chapter, CHAPTER)
 RECORD_CODEC(Chronicle, CHRONICLE)
+
+namespace {
+
+Chapter& current(Chronicle& c, std::uint64_t now) {
+    if (c.chapters.empty()) c.chapters.push_back(Chapter{.from_minutes = now});
+    return c.chapters.back();
+}
+
+// The count of a mergeable entry of the same kind and unit as `kind`.
+std::uint32_t* merge_count(EntryKind& last, const EntryKind& kind) {
+    if (last.index() != kind.index()) return nullptr;
+    return std::visit(
+        [&](auto& l) -> std::uint32_t* {
+            using T = std::decay_t<decltype(l)>;
+            if constexpr (std::is_same_v<T, Hired> || std::is_same_v<T, Dismissed> ||
+                          std::is_same_v<T, Fell>) {
+                return l.unit == std::get<T>(kind).unit ? &l.count : nullptr;
+            } else {
+                return nullptr;
+            }
+        },
+        last);
+}
+
+std::uint32_t count_of(const EntryKind& kind) {
+    if (const auto* h = std::get_if<Hired>(&kind)) return h->count;
+    if (const auto* d = std::get_if<Dismissed>(&kind)) return d->count;
+    if (const auto* f = std::get_if<Fell>(&kind)) return f->count;
+    return 0;
+}
+
+}  // namespace
+
+void Chronicle::record(std::uint64_t now, EntryKind kind) {
+    Chapter& ch = current(*this, now);
+    if (!ch.entries.empty() && ch.entries.back().at_minutes == now) {
+        if (std::uint32_t* count = merge_count(ch.entries.back().kind, kind)) {
+            *count = base::saturating_add(*count, count_of(kind));
+            return;
+        }
+    }
+    ch.entries.push_back(Entry{now, std::move(kind)});
+}
+
+void Chronicle::route_step(std::uint64_t now, Tile cell) {
+    Chapter& ch = current(*this, now);
+    if (!ch.route.empty() && ch.route.back() == cell) return;
+    ch.route.push_back(cell);
+    ++ch.walk_days[now / 1440];
+}
 
 }  // namespace rules::chronicle

@@ -147,6 +147,14 @@ struct Chapter {
 
 struct Chronicle {
     std::vector<Chapter> chapters;  // the last one is current
+
+    // Appends a dated entry to the current chapter (an untitled one is begun
+    // on an empty chronicle); a Hired, Dismissed or Fell entry of the same
+    // unit at the same minute as the last entry adds its count to it.
+    void record(std::uint64_t now, EntryKind kind);
+    // Adds the hero's cell to the current route unless it is the last one,
+    // counting a walked cell for the day.
+    void route_step(std::uint64_t now, Tile cell);
     friend bool operator==(const Chronicle&, const Chronicle&) = default;
 };
 

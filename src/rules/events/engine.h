@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace rules::game {
@@ -14,8 +18,13 @@ struct Game;
 namespace rules::events {
 
 struct EventEngine {
+    std::set<std::string, std::less<>> flags;  // the named engine flags that are set
     bool operator==(const EventEngine&) const = default;
 };
+
+// Sets or clears a named engine flag ("Sea", "EnterShipyard").
+void set_engine_flag(EventEngine& engine, std::string_view name, bool value);
+bool engine_flag(const EventEngine& engine, std::string_view name);
 
 // Whether one of the engine's events waits for a meeting with the army now;
 // false for army id 0.

@@ -1,16 +1,28 @@
 #include "rules/game/action.h"
 
+#include "rules/game/step.h"
+
 namespace rules::game {
 
 ActionScope::ActionScope(Game& game, const recording::actions::PlayerAction& action) {
     namespace hook = recording::hook;
-    bool record = false;
-    hook::Position at{game.stretches, game.asks};
+    bool outermost = false;
     {
         hook::Hook& h = hook::HOOK.slot();
-        const bool outermost = h.depth == 0 && h.ticks == 0;
+        outermost = h.depth == 0 && h.ticks == 0;
         ++h.depth;
-        if (!outermost) return;
+    }
+    if (!outermost) return;
+    try {
+        finish_pause(game);
+    } catch (...) {
+        hook::leave_action();
+        throw;
+    }
+    const hook::Position at{game.stretches, game.asks};
+    bool record = false;
+    {
+        hook::Hook& h = hook::HOOK.slot();
         h.position = at;
         record = !h.read_only && (h.recorder || h.stream);
     }

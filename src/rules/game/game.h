@@ -29,6 +29,7 @@
 #include "rules/events/engine.h"
 #include "rules/fog.h"
 #include "rules/game/events.h"
+#include "rules/game/pause.h"
 #include "rules/journal.h"
 #include "rules/magic.h"
 #include "rules/magic/cast.h"
@@ -207,6 +208,12 @@ struct Game {
     bool army_list = false;
     bool leader_caption = true;
     bool keep_xp_pending = false;
+
+    // --- Time slices ---
+    std::optional<Pause> pause;                 // the slice still open
+    double ai_load = 0;                         // route searches per slice, a running average
+    std::vector<Event> ai_events;               // raised during a slice, handed out by its tail
+    std::vector<std::uint16_t> lost_locations;  // ids the player lost, for the story
 };
 
 }  // namespace rules::game

@@ -81,9 +81,25 @@ struct SetRuleSettings {
     bool operator==(const SetRuleSettings&) const = default;
 };
 
+// Waiting and ships.
+struct BeginWait {
+    std::uint32_t hours = 0;
+    bool operator==(const BeginWait&) const = default;
+};
+struct BeginEndlessWait {
+    bool operator==(const BeginEndlessWait&) const = default;
+};
+struct EndEndlessWait {
+    bool operator==(const EndEndlessWait&) const = default;
+};
+struct RentShip {
+    bool operator==(const RentShip&) const = default;
+};
+
 using PlayerAction =
     std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink, Equip, Unequip,
-                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings>;
+                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings, BeginWait,
+                 BeginEndlessWait, EndEndlessWait, RentShip>;
 
 }  // namespace actions
 

@@ -154,6 +154,9 @@ struct Army {
     std::string description;
     Walk walk;
     bool stepped = false;
+    // Set by the world AI at the end of the army's move in a slice: 0 it
+    // seeks a fight with the hero, 1 a meeting, 2 nothing.
+    std::uint8_t contact = 2;
 
     // The tile nearest to `pos` on the map's grid.
     map::Tile tile(const map::TileMap& map) const;
