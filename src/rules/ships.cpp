@@ -82,8 +82,9 @@ RentAnswer rent_ship(game::Game& game) {
 void move_to_cell(game::Game& game, map::Tile from, map::Tile to) {
     world::World& w = game.world;
     game.bridge_stood_on.reset();
-    const auto a = w.location_at(from);
-    const auto b = w.location_at(to);
+    // Bridges count here: a step onto one keeps or clears the yard mark.
+    const auto a = w.location_covering(from);
+    const auto b = w.location_covering(to);
     const bool aboard = game.ship && game.ship->aboard;
 
     bool sailed = aboard;

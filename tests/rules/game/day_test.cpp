@@ -30,7 +30,7 @@ TEST(Noon, TheStartDaysNoonIsNeverPaid) {
     g.gold = 1000;
     EXPECT_FALSE(has_new_day(world_slice(g, 30)));  // noon of day 0
     EXPECT_FALSE(g.noon_due.has_value());
-    world_slice(g, 1390);  // to 2120
+    world_slice(g, 1390);                    // to 2120
     const auto events = world_slice(g, 60);  // noon of day 1
     ASSERT_TRUE(has_new_day(events));
     EXPECT_EQ(g.gold, 900);

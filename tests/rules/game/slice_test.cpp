@@ -72,12 +72,18 @@ TEST(BeginSlice, BudgetsAndTheQueueOfTheWorldAi) {
         set(a);
         g.world.armies.push_back(a);
     };
-    add(1, [](world::Army&) {});                                        // queued
-    add(2, [](world::Army& a) { a.mind.pace = 1000; a.budget = 15; });  // cap 20
-    add(3, [](world::Army& a) { a.patrols = true; });                   // no radius, no goal
-    add(4, [](world::Army& a) { a.mind.busy_until = 30; });             // busy to the end
-    add(5, [](world::Army& a) { a.budget = 190; });                     // the foe
-    add(6, [](world::Army& a) { a.mind.pace = 0; a.budget = 1000; });
+    add(1, [](world::Army&) {});  // queued
+    add(2, [](world::Army& a) {
+        a.mind.pace = 1000;
+        a.budget = 15;
+    });                                                      // cap 20
+    add(3, [](world::Army& a) { a.patrols = true; });        // no radius, no goal
+    add(4, [](world::Army& a) { a.mind.busy_until = 30; });  // busy to the end
+    add(5, [](world::Army& a) { a.budget = 190; });          // the foe
+    add(6, [](world::Army& a) {
+        a.mind.pace = 0;
+        a.budget = 1000;
+    });
     world::Army quiet = army_at(g, {5, 5}, 7);
     g.world.armies.push_back(quiet);  // not driven by the world AI
     g.foe = Army{4};
@@ -201,18 +207,16 @@ TEST(PlannerThreads, ByMapSizeLoadAndCores) {
         std::uint32_t cores, threads;
     };
     const Case cases[] = {
-        {199, 200, 50, false, 3, 8, 0},     // below 40000 cells
-        {200, 200, 50, false, 3, 8, 3},     // the override
-        {200, 200, 50, false, {}, 1, 0},    // one core
-        {200, 200, 0, false, {}, 8, 0},     // no load yet
-        {200, 200, 10, false, {}, 8, 2},    // round(log2(4)) = 2
-        {200, 200, 0.5, false, {}, 8, 0},   // log2 below 0
-        {200, 200, 1000, false, {}, 4, 3},  // cores - 1
-        {200, 200, 1000, false, {}, 16, 7},
-        {200, 200, 30, true, {}, 16, 6},    // fast: by map side
-        {300, 300, 30, true, {}, 16, 4},
-        {500, 100, 30, true, {}, 16, 2},
-        {200, 200, 7, true, {}, 16, 2},     // fast: a third of the load
+        {199, 200, 50, false, 3, 8, 0},                                       // below 40000 cells
+        {200, 200, 50, false, 3, 8, 3},                                       // the override
+        {200, 200, 50, false, {}, 1, 0},                                      // one core
+        {200, 200, 0, false, {}, 8, 0},                                       // no load yet
+        {200, 200, 10, false, {}, 8, 2},                                      // round(log2(4)) = 2
+        {200, 200, 0.5, false, {}, 8, 0},                                     // log2 below 0
+        {200, 200, 1000, false, {}, 4, 3},                                    // cores - 1
+        {200, 200, 1000, false, {}, 16, 7}, {200, 200, 30, true, {}, 16, 6},  // fast: by map side
+        {300, 300, 30, true, {}, 16, 4},    {500, 100, 30, true, {}, 16, 2},
+        {200, 200, 7, true, {}, 16, 2},  // fast: a third of the load
         {-5, 100000, 50, false, {}, 8, 0},
     };
     for (const auto& c : cases) {

@@ -2,8 +2,8 @@
 
 #include "rules/game/routes.h"
 #include "rules/game/slice.h"
-#include "rules/game/wait.h"
 #include "rules/game/timeflow_fixture.h"
+#include "rules/game/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ const auto ALWAYS = [] { return true; };
 TEST(WalkPace, FromTheWalkSpeedSetting) {
     const std::pair<std::int32_t, float> cases[] = {
         {-5, 0.375f}, {0, 0.375f}, {50, 150.0f / 275.0f}, {100, 1.0f},
-        {101, 1.01f}, {150, 1.5f}, {200, 2.0f},          {250, 2.0f},
+        {101, 1.01f}, {150, 1.5f}, {200, 2.0f},           {250, 2.0f},
     };
     for (const auto& [speed, pace] : cases) EXPECT_FLOAT_EQ(walk_pace(speed), pace) << speed;
 }
@@ -157,8 +157,8 @@ TEST(Tick, SailingAshoreMoorsTheShip) {
     for (const bool from_yard : {false, true}) {
         std::vector<std::uint8_t> codes(36, 5);
         for (int y = 0; y < 6; ++y) codes[static_cast<std::size_t>(y * 6)] = 1;  // a coast
-        world::World w = world::World::empty(
-            "t", map::TileMap::from_codes(Grid::Square, 6, 6, codes, {}), 0);
+        world::World w =
+            world::World::empty("t", map::TileMap::from_codes(Grid::Square, 6, 6, codes, {}), 0);
         if (from_yard) {
             world::Location yard;
             yard.kind = world::LocationKind::Shipyard;

@@ -4,8 +4,8 @@
 
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
 #include "rules/helpers.h"
+#include "rules/recording/hook.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,17 +26,15 @@ inline ka::data::UnitDef kind(std::uint32_t id, std::int32_t hits, std::int32_t 
     return u;
 }
 
-inline std::shared_ptr<const content::Content> content_with(
-    content::ExperimentalRules rules = {}) {
+inline std::shared_ptr<const content::Content> content_with(content::ExperimentalRules rules = {}) {
     auto quartermaster = kind(5, 10, 0);
     quartermaster.bonus = ka::data::Bonus::AddPayment;
     auto medic = kind(6, 10, 0);
     medic.bonus = ka::data::Bonus::ArmyMedic;
     auto spirit = kind(7, 10, 40);
     spirit.nature = ka::data::Nature::Elemental;
-    const auto c = rules_test::content_of(
-        {kind(1, 50, 0), kind(2, 50, 0), kind(3, 50, 0), kind(4, 40, 200), quartermaster, medic,
-         spirit});
+    const auto c = rules_test::content_of({kind(1, 50, 0), kind(2, 50, 0), kind(3, 50, 0),
+                                           kind(4, 40, 200), quartermaster, medic, spirit});
     return std::make_shared<const content::Content>(c.with_experimental(rules));
 }
 
@@ -66,6 +64,7 @@ inline units::Unit member(const Game& g, content::UnitId id, content::WageKind w
                           std::uint8_t col) {
     units::Unit u = units::Unit::make(*g.content, id, formation::Row::Back, col);
     u.wage_kind = wage;
+    u.last_paid = static_cast<std::uint64_t>(g.clock.minutes);
     return u;
 }
 

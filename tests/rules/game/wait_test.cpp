@@ -121,7 +121,10 @@ TEST(PassTime, SlicesOfAtMostHalfAnHour) {
         double clock;
         float budget;
     };
-    const Case cases[] = {{75, 75, 45}, {0, 0, 0}, {-5, 0, 0}, {60, 60, 30},
+    const Case cases[] = {{75, 75, 45},
+                          {0, 0, 0},
+                          {-5, 0, 0},
+                          {60, 60, 30},
                           {std::numeric_limits<float>::infinity(), MAX_PASS_MINUTES, 200}};
     for (const auto& c : cases) {
         Game g = small_game();
