@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/num.h"
+#include "rules/game/action.h"
 
 namespace rules::items {
 namespace {
@@ -32,6 +33,7 @@ ItemId take_off(const content::Content& content, units::Unit& unit, std::size_t 
 }  // namespace
 
 PressOutcome press_pack(game::Game& game, std::uint32_t cell) {
+    game::ActionScope scope(game, recording::actions::PressPack{cell});
     pack::Pack& pack = game.pack;
     const std::size_t i = cell;
     if (i < pack.cells.size()) {
@@ -59,6 +61,7 @@ PressOutcome press_pack(game::Game& game, std::uint32_t cell) {
 }
 
 PressOutcome press_worn(game::Game& game, std::uint32_t squad, std::uint32_t cell) {
+    game::ActionScope scope(game, recording::actions::PressWorn{squad, cell});
     if (cell > 5 || squad >= game.squad.size()) return Nothing{};
     const content::Content& content = *game.content;
     units::Unit& unit = game.squad[squad];
@@ -93,6 +96,7 @@ PressOutcome press_worn(game::Game& game, std::uint32_t squad, std::uint32_t cel
 }
 
 GiveOutcome give_held(game::Game& game, std::uint32_t squad) {
+    game::ActionScope scope(game, recording::actions::GiveHeld{squad});
     if (!game.held_item || squad >= game.squad.size()) return Refused{EquipError::NoSuchItem};
     const content::Content& content = *game.content;
     const ItemId held(*game.held_item);
@@ -117,6 +121,7 @@ GiveOutcome give_held(game::Game& game, std::uint32_t squad) {
 }
 
 void drop_held(game::Game& game) {
+    game::ActionScope scope(game, recording::actions::DropHeld{});
     if (!game.held_item) return;
     game.pack.add(ItemId(*game.held_item));
     game.held_item.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../helpers.h"
+#include "action_log.h"
 
 namespace rules::items {
 namespace {
@@ -266,6 +267,26 @@ TEST(HeroPack, DropHeld) {
     g.held_item = 4;
     drop_held(g);
     EXPECT_EQ(g.pack.cells, (std::vector<Cell>{at(2), at(6), at(3), at(4)}));
+}
+
+// Each press is recorded with its arguments, a press that changes nothing too.
+TEST(HeroPack, PressesAreRecorded) {
+    namespace act = recording::actions;
+    std::vector<act::PlayerAction> seen;
+    {
+        rules_test::ActionLog log;
+        game::Game g = squad_game();
+        g.pack.cells = {at(4)};
+        press_pack(g, 0);
+        give_held(g, 1);
+        press_worn(g, 1, 5);
+        drop_held(g);
+        drop_held(g);
+        seen = log.seen();
+    }
+    EXPECT_EQ(seen, (std::vector<act::PlayerAction>{act::PressPack{0}, act::GiveHeld{1},
+                                                    act::PressWorn{1, 5}, act::DropHeld{},
+                                                    act::DropHeld{}}));
 }
 
 }  // namespace
