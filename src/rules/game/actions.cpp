@@ -65,7 +65,9 @@ base::Result<void, HireError> hire(Game& game, content::UnitId kind) {
             offered = offered || (r.unit == kind && (!r.stock || *r.stock > 0));
         }
     }
-    if (!offered) return base::err(HireError::NotOffered);
+    // A place that hires all types lists kinds unchecked: one the content
+    // lacks has no price or hit points and is not offered.
+    if (!offered || !game.content->try_unit(kind)) return base::err(HireError::NotOffered);
     std::vector<formation::Slot> taken;
     for (const auto& u : game.squad) taken.push_back(u.slot);
     const formation::Formation f = current_formation(game);
