@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace ka::kam {
+struct Scenario;
+}
 namespace rules::game {
 struct Game;
 }
@@ -16,6 +19,9 @@ namespace rules::events {
 struct EventEngine {
     bool operator==(const EventEngine&) const = default;
 };
+
+// The engine for a scenario's events, flags and halls.
+EventEngine engine_for(const ka::kam::Scenario& scenario);
 
 // Whether one of the engine's events waits for a meeting with the army now;
 // false for army id 0.
