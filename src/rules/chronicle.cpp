@@ -1,9 +1,9 @@
 #include "rules/chronicle.h"
 
-#include "base/num.h"
 #include "record/record.h"
 
-#include <type_traits>
+#include <cstdint>
+#include <utility>
 
 namespace rules::chronicle {
 
@@ -85,54 +85,60 @@ RECORD_CODEC(Entry, ENTRY)
 RECORD_CODEC(Chapter, CHAPTER)
 RECORD_CODEC(Chronicle, CHRONICLE)
 
+Chapter& Chronicle::current(std::uint64_t now) {
+    if (chapters.empty()) chapters.push_back(Chapter{.from_minutes = now});
+    return chapters.back();
+}
+
+void Chronicle::start(std::string title, std::uint64_t now) {
+    chapters.push_back(Chapter{.title = std::move(title), .from_minutes = now});
+}
+
 namespace {
 
-Chapter& current(Chronicle& c, std::uint64_t now) {
-    if (c.chapters.empty()) c.chapters.push_back(Chapter{.from_minutes = now});
-    return c.chapters.back();
-}
-
-// The count of a mergeable entry of the same kind and unit as `kind`.
-std::uint32_t* merge_count(EntryKind& last, const EntryKind& kind) {
-    if (last.index() != kind.index()) return nullptr;
-    return std::visit(
-        [&](auto& l) -> std::uint32_t* {
-            using T = std::decay_t<decltype(l)>;
-            if constexpr (std::is_same_v<T, Hired> || std::is_same_v<T, Dismissed> ||
-                          std::is_same_v<T, Fell>) {
-                return l.unit == std::get<T>(kind).unit ? &l.count : nullptr;
-            } else {
-                return nullptr;
-            }
-        },
-        last);
-}
-
-std::uint32_t count_of(const EntryKind& kind) {
-    if (const auto* h = std::get_if<Hired>(&kind)) return h->count;
-    if (const auto* d = std::get_if<Dismissed>(&kind)) return d->count;
-    if (const auto* f = std::get_if<Fell>(&kind)) return f->count;
-    return 0;
+// The (unit, count) of the kinds that merge at one minute.
+template <class K>
+std::uint32_t* merge_count(EntryKind& last, const EntryKind& next) {
+    auto* a = std::get_if<K>(&last);
+    const auto* b = std::get_if<K>(&next);
+    if (!a || !b || a->unit != b->unit) return nullptr;
+    return &a->count;
 }
 
 }  // namespace
 
 void Chronicle::record(std::uint64_t now, EntryKind kind) {
-    Chapter& ch = current(*this, now);
+    Chapter& ch = current(now);
     if (!ch.entries.empty() && ch.entries.back().at_minutes == now) {
-        if (std::uint32_t* count = merge_count(ch.entries.back().kind, kind)) {
-            *count = base::saturating_add(*count, count_of(kind));
+        EntryKind& last = ch.entries.back().kind;
+        std::uint32_t* count = merge_count<Hired>(last, kind);
+        const EntryKind& k = kind;
+        std::uint32_t add = 0;
+        if (count) {
+            add = std::get<Hired>(k).count;
+        } else if ((count = merge_count<Dismissed>(last, kind))) {
+            add = std::get<Dismissed>(k).count;
+        } else if ((count = merge_count<Fell>(last, kind))) {
+            add = std::get<Fell>(k).count;
+        }
+        if (count) {
+            *count = add > UINT32_MAX - *count ? UINT32_MAX : *count + add;
             return;
         }
     }
     ch.entries.push_back(Entry{now, std::move(kind)});
 }
 
-void Chronicle::route_step(std::uint64_t now, Tile cell) {
-    Chapter& ch = current(*this, now);
+void Chronicle::route_step(std::uint64_t now, std::int32_t x, std::int32_t y) {
+    Chapter& ch = current(now);
+    const Tile cell{x, y};
     if (!ch.route.empty() && ch.route.back() == cell) return;
     ch.route.push_back(cell);
     ++ch.walk_days[now / 1440];
+}
+
+void Chronicle::note_first_visit(std::uint64_t now, std::uint16_t location) {
+    if (current(now).visited.insert(location).second) record(now, FirstVisit{location});
 }
 
 }  // namespace rules::chronicle

@@ -1,6 +1,9 @@
 #include "rules/ships.h"
 
 #include "record/record.h"
+#include "rules/world.h"
+
+#include <algorithm>
 
 namespace rules::ships {
 
@@ -10,6 +13,16 @@ constexpr auto SHIP = record::table<Ship>("Ship", record::key("tile", &Ship::til
 }
 
 RECORD_CODEC(Ship, SHIP)
+
+std::uint16_t mixed_cost(const world::World& world, std::int32_t x, std::int32_t y) {
+    const map::TileMap& m = world.map;
+    if (!m.inside(x, y)) return 0;
+    if (world.covering.contains(map::Tile{x, y})) return 6;
+    const std::uint8_t code = m.surface_code(x, y);
+    if (code < 3 || code > 15) return m.water_cost(x, y).value_or(0);
+    const std::uint32_t walk = m.cost(x, y).value_or(0);
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(walk * 5, UINT16_MAX));
+}
 
 }  // namespace rules::ships
 
@@ -47,15 +60,6 @@ void set_flag(game::Game& g, std::string_view name, bool value) {
 }
 
 }  // namespace
-
-std::uint16_t mixed_cost(const world::World& world, map::Tile cell) {
-    const map::TileMap& m = world.map;
-    if (!m.inside(cell.x, cell.y)) return 0;
-    if (world.covering.contains(cell)) return 6;
-    if (water(m, cell)) return m.water_cost(cell.x, cell.y).value_or(0);
-    const std::uint32_t land = 5u * m.cost(cell.x, cell.y).value_or(0);
-    return static_cast<std::uint16_t>(std::min<std::uint32_t>(land, 65535));
-}
 
 std::int32_t ship_price(const game::Game& game) {
     return std::max(0, game.content->globals().ship_cost);
@@ -97,7 +101,8 @@ void move_to_cell(game::Game& game, map::Tile from, map::Tile to) {
         sea = water(w.map, to);
     }
 
-    const std::uint32_t cost = sailed ? mixed_cost(w, to) : w.map.cost(to.x, to.y).value_or(0);
+    const std::uint32_t cost =
+        sailed ? mixed_cost(w, to.x, to.y) : w.map.cost(to.x, to.y).value_or(0);
     game.step_base = base::saturating_mul(cost, pace(game));
 
     if (b) {

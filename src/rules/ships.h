@@ -27,9 +27,11 @@ struct Ship {
 void to_json(record::Writer& out, const Ship& v);
 bool from_json(record::Reader& in, Ship& v);
 
-// The travel cost of a cell for a hero who may sail: 0 off the map, 6 on a
-// location, the sailing cost on water, 5 times the walking cost on land.
-std::uint16_t mixed_cost(const world::World& world, map::Tile cell);
+// The cost of entering a cell for a hero who may sail or go ashore: 0 off
+// the map, 6 on a building's cell, the sailing cost on water (surface codes
+// below 3 or above 15), else 5 times the walking cost (saturated). 0: the
+// cell cannot be entered.
+std::uint16_t mixed_cost(const world::World& world, std::int32_t x, std::int32_t y);
 
 // What hiring a ship answered.
 enum class Rent : std::uint8_t { NotAtShipyard, CannotAfford, Hired };

@@ -135,7 +135,7 @@ TEST(MixedCost, ByWhatTheCellHolds) {
         {{3, 3}, 25},
     };
     for (const auto& [cell, cost] : cases) {
-        EXPECT_EQ(mixed_cost(g.world, cell), cost) << cell.x << "," << cell.y;
+        EXPECT_EQ(mixed_cost(g.world, cell.x, cell.y), cost) << cell.x << "," << cell.y;
     }
     EXPECT_EQ(parked_ship(g), std::nullopt);
     g.ship = Ship{{0, 4}, false};

@@ -1,9 +1,9 @@
 #include "rules/economy/noon.h"
 
 #include "base/num.h"
+#include "rules/economy/prices.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
-#include "rules/game/start.h"
 
 #include <algorithm>
 #include <limits>
@@ -195,18 +195,6 @@ void ranger_heal(game::Game& g, std::int32_t percent) {
         const std::int64_t gain = std::int64_t{max} * percent / 100;
         u.hp = narrow(std::min<std::int64_t>(std::int64_t{u.hp} + gain, max));
     }
-}
-
-bool squad_has_any(const game::Game& g, const ka::data::Bonus& ability) {
-    return std::any_of(g.squad.begin(), g.squad.end(),
-                       [&](const units::Unit& u) { return u.stats(*g.content).has(ability); });
-}
-
-bool army_has(const content::Content& content, const world::Army& army,
-              const ka::data::Bonus& ability) {
-    return std::any_of(army.troops.begin(), army.troops.end(), [&](const world::Troop& t) {
-        return game::troop_unit_stats(content, t).second.has(ability);
-    });
 }
 
 }  // namespace rules::economy

@@ -1,21 +1,13 @@
 // The noon's pay: income gathered by the player's places, the squad's gold
 // and mana wages, who goes unpaid and who deserts; the daily forecasts; the
-// Ranger's healing; and the ability checks the daily rules ask.
+// Ranger's healing.
 #pragma once
-
-#include "ka/data/bonus.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace rules::content {
-class Content;
-}
 namespace rules::game {
 struct Game;
-}
-namespace rules::world {
-struct Army;
 }
 
 namespace rules::economy {
@@ -43,11 +35,5 @@ std::int32_t wage(const game::Game& game, std::uint64_t squad);
 
 // The Ranger's healing: each hurt living unit gains the share of its maximum.
 void ranger_heal(game::Game& game, std::int32_t percent);
-
-// Whether a squad unit has the ability by its kind, level and worn items.
-bool squad_has_any(const game::Game& game, const ka::data::Bonus& ability);
-// Whether a troop of the army has the ability at its level.
-bool army_has(const content::Content& content, const world::Army& army,
-              const ka::data::Bonus& ability);
 
 }  // namespace rules::economy

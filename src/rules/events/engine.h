@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+namespace ka::kam {
+struct Scenario;
+}
 namespace rules::game {
 struct Game;
 }
@@ -21,6 +24,9 @@ struct EventEngine {
     std::set<std::string, std::less<>> flags;  // the named engine flags that are set
     bool operator==(const EventEngine&) const = default;
 };
+
+// The engine for a scenario's events, flags and halls.
+EventEngine engine_for(const ka::kam::Scenario& scenario);
 
 // Sets or clears a named engine flag ("Sea", "EnterShipyard").
 void set_engine_flag(EventEngine& engine, std::string_view name, bool value);

@@ -6,7 +6,7 @@
 #include "rules/game/buildings.h"
 #include "rules/game/day.h"
 #include "rules/game/routes.h"
-#include "rules/game/stand_in.h"
+#include "rules/game/contacts.h"
 #include "rules/game/start.h"
 #include "rules/script/run.h"
 #include "rules/ships.h"
@@ -380,7 +380,7 @@ std::pair<std::uint8_t, bool> run_pause(Game& g, SliceTest keep_going, std::vect
         g.step_from.reset();
         g.step_flag = true;
         const map::Tile here = tile(g);
-        g.chronicle.route_step(whole(g.clock.minutes), {here.x, here.y});
+        g.chronicle.route_step(whole(g.clock.minutes), here.x, here.y);
         outcome = STEP_DONE;
     }
     bool go_on = true;

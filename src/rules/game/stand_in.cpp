@@ -4,14 +4,6 @@
 
 namespace rules::game {
 
-std::optional<Event> contact_army(const Game&) {
-    return std::nullopt;
-}
-
-bool step_playing(const Game&) {
-    return false;
-}
-
 void enter_building(Game&, LocationIndex, bool, std::vector<Event>&) {}
 
 bool stops_hero(const Event& event) {

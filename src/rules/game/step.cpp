@@ -7,7 +7,6 @@
 #include "rules/game/routes.h"
 #include "rules/game/settings.h"
 #include "rules/game/slice.h"
-#include "rules/game/stand_in.h"
 #include "rules/magic/reading.h"
 #include "rules/recording/hook.h"
 #include "rules/script/run.h"
@@ -38,7 +37,7 @@ float divisor_of(const Game& g) {
 }
 
 float cost_of(const Game& g, map::Tile t) {
-    if (g.ship && g.ship->aboard) return static_cast<float>(ships::mixed_cost(g.world, t));
+    if (g.ship && g.ship->aboard) return static_cast<float>(ships::mixed_cost(g.world, t.x, t.y));
     return static_cast<float>(g.world.map.cost(t.x, t.y).value_or(0));
 }
 

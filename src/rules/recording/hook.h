@@ -81,6 +81,24 @@ struct SetRuleSettings {
     bool operator==(const SetRuleSettings&) const = default;
 };
 
+// Moving the hero's items with the pointer.
+struct PressPack {
+    std::uint32_t cell = 0;
+    bool operator==(const PressPack&) const = default;
+};
+struct PressWorn {
+    std::uint32_t squad = 0;
+    std::uint32_t cell = 0;
+    bool operator==(const PressWorn&) const = default;
+};
+struct GiveHeld {
+    std::uint32_t squad = 0;
+    bool operator==(const GiveHeld&) const = default;
+};
+struct DropHeld {
+    bool operator==(const DropHeld&) const = default;
+};
+
 // Waiting and ships.
 struct BeginWait {
     std::uint32_t hours = 0;
@@ -96,10 +114,10 @@ struct RentShip {
     bool operator==(const RentShip&) const = default;
 };
 
-using PlayerAction =
-    std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink, Equip, Unequip,
-                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings, BeginWait,
-                 BeginEndlessWait, EndEndlessWait, RentShip>;
+using PlayerAction = std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink,
+                                  Equip, Unequip, Promote, MoveUnit, SetFormation, SetHeroName,
+                                  SetRuleSettings, PressPack, PressWorn, GiveHeld, DropHeld,
+                                  BeginWait, BeginEndlessWait, EndEndlessWait, RentShip>;
 
 }  // namespace actions
 
