@@ -1,7 +1,7 @@
 #include "rules/game/start.h"
 
-#include "rules/game/settings.h"
 #include "record/record.h"
+#include "rules/game/settings.h"
 #include "rules/recording/hook.h"
 
 #include "../world/world_helpers.h"
