@@ -1,5 +1,6 @@
 #include "rules/chronicle.h"
 
+#include "base/num.h"
 #include "record/record.h"
 
 namespace rules::chronicle {
@@ -81,5 +82,40 @@ RECORD_CODEC(Noon, NOON)
 RECORD_CODEC(Entry, ENTRY)
 RECORD_CODEC(Chapter, CHAPTER)
 RECORD_CODEC(Chronicle, CHRONICLE)
+
+Chapter& Chronicle::current(std::uint64_t now) {
+    if (chapters.empty()) chapters.push_back(Chapter{.from_minutes = now});
+    return chapters.back();
+}
+
+namespace {
+
+// The counted kinds merge with the same kind of the same unit.
+template <class T>
+bool merge_into(EntryKind& last, const EntryKind& next) {
+    auto* a = std::get_if<T>(&last);
+    const auto* b = std::get_if<T>(&next);
+    if (a == nullptr || b == nullptr || a->unit != b->unit) return false;
+    a->count = base::saturating_add(a->count, b->count);
+    return true;
+}
+
+}  // namespace
+
+void Chronicle::record(std::uint64_t now, EntryKind kind) {
+    Chapter& c = current(now);
+    if (!c.entries.empty() && c.entries.back().at_minutes == now) {
+        EntryKind& last = c.entries.back().kind;
+        if (merge_into<Hired>(last, kind) || merge_into<Dismissed>(last, kind) ||
+            merge_into<Fell>(last, kind)) {
+            return;
+        }
+    }
+    c.entries.push_back(Entry{now, std::move(kind)});
+}
+
+void Chronicle::note_first_visit(std::uint64_t now, std::uint16_t location) {
+    if (current(now).visited.insert(location).second) record(now, FirstVisit{location});
+}
 
 }  // namespace rules::chronicle

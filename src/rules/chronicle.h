@@ -147,6 +147,15 @@ struct Chapter {
 
 struct Chronicle {
     std::vector<Chapter> chapters;  // the last one is current
+
+    // The current chapter; an empty chronicle first gets an untitled one
+    // starting at `now`.
+    Chapter& current(std::uint64_t now);
+    // Appends an entry at `now`, or merges a Hired, Dismissed or Fell of the
+    // same unit into the last entry of the same minute (counts saturate).
+    void record(std::uint64_t now, EntryKind kind);
+    // Writes FirstVisit once per location and chapter.
+    void note_first_visit(std::uint64_t now, std::uint16_t location);
     friend bool operator==(const Chronicle&, const Chronicle&) = default;
 };
 
