@@ -1,6 +1,7 @@
 #include "rules/game/buildings.h"
 
 #include "base/num.h"
+#include "base/panic.h"
 #include "rules/economy/tribute.h"
 #include "rules/game/action.h"
 #include "rules/game/routes.h"
