@@ -1,5 +1,6 @@
 #include "rules/game/actions.h"
 
+#include "action_log.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"
@@ -276,28 +277,20 @@ TEST(AutoPromote, DrawsAnUpgradeWhenAllowed) {
 }
 
 TEST(SquadActions, AreRecordedEvenWhenRefused) {
-    struct Recorder : recording::hook::Recorder {
-        std::vector<recording::actions::PlayerAction> seen;
-        void input(recording::hook::Position, const recording::actions::PlayerAction& a) override {
-            seen.push_back(a);
-        }
-        void entry(recording::hook::Position, const recording::hook::Entry&) override {}
-        std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return std::nullopt; }
-        void started(std::uint8_t, std::uint32_t) override {}
-    };
-    auto rec = std::make_shared<Recorder>();
-    recording::hook::HOOK.slot() = recording::hook::Hook{};
-    recording::hook::HOOK.slot().recorder = rec;
-    Game g = squad_game();
-    EXPECT_FALSE(equip(g, 9, 9));
-    EXPECT_TRUE(promote(g, 0, UnitId(6)));
-    EXPECT_FALSE(move_unit(g, 1, Row::Front, 9));
-    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    std::vector<recording::actions::PlayerAction> seen;
+    {
+        rules_test::ActionLog log;
+        Game g = squad_game();
+        EXPECT_FALSE(equip(g, 9, 9));
+        EXPECT_TRUE(promote(g, 0, UnitId(6)));
+        EXPECT_FALSE(move_unit(g, 1, Row::Front, 9));
+        seen = log.seen();
+    }
     namespace act = recording::actions;
-    ASSERT_EQ(rec->seen.size(), 3u);
-    EXPECT_EQ(rec->seen[0], act::PlayerAction{(act::Equip{9, 9})});
-    EXPECT_EQ(rec->seen[1], act::PlayerAction{(act::Promote{0, 6})});
-    EXPECT_EQ(rec->seen[2], act::PlayerAction{(act::MoveUnit{1, 0, 9})});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], act::PlayerAction{(act::Equip{9, 9})});
+    EXPECT_EQ(seen[1], act::PlayerAction{(act::Promote{0, 6})});
+    EXPECT_EQ(seen[2], act::PlayerAction{(act::MoveUnit{1, 0, 9})});
 }
 
 }  // namespace
