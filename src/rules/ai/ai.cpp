@@ -28,8 +28,7 @@ std::int64_t gold_wage_total(const content::Content& content,
     std::int64_t sum = 0;
     for (const world::Troop& t : troops) {
         if (t.died_at) continue;
-        const bool recruit =
-            t.kind == content::WageKind::Recruit && !content.paid_in_mana(t.unit);
+        const bool recruit = t.kind == content::WageKind::Recruit && !content.paid_in_mana(t.unit);
         if (recruit || t.kind == content::WageKind::Mercenary)
             sum = base::saturating_add(sum, content.wage_for(t.unit, t.kind));
     }

@@ -86,7 +86,8 @@ void forget_uid(Game& game, std::uint32_t uid) {
     }
 }
 
-std::string item_names(const content::Content& c, std::span<const std::optional<content::ItemId>> cells) {
+std::string item_names(const content::Content& c,
+                       std::span<const std::optional<content::ItemId>> cells) {
     std::string out = "[";
     bool first = true;
     for (const auto& cell : cells) {
@@ -221,7 +222,8 @@ std::string battle_end_text(const battle::Battle& b) {
         if (i > 0) out += "\n  ";
         out += diag::text::escaped(b.log[i]);
     }
-    return out + fmt::format("\nBATTLE ends: {} after {} turns", battle::debug(b.outcome()), b.round);
+    return out +
+           fmt::format("\nBATTLE ends: {} after {} turns", battle::debug(b.outcome()), b.round);
 }
 
 battle::Battle start_battle(Game& game) {
@@ -232,8 +234,9 @@ battle::Battle start_battle(Game& game) {
     std::optional<std::pair<LocationIndex, std::vector<world::Troop>>> garrison;
     const Army* army_foe = game.foe ? std::get_if<Army>(&*game.foe) : nullptr;
     const Garrison* garrison_foe = game.foe ? std::get_if<Garrison>(&*game.foe) : nullptr;
-    if (garrison_foe) garrison.emplace(garrison_foe->location,
-                                       game.world.locations.at(garrison_foe->location).garrison);
+    if (garrison_foe)
+        garrison.emplace(garrison_foe->location,
+                         game.world.locations.at(garrison_foe->location).garrison);
     game.battle_undo = BattleUndo{game.squad, game.world.armies, std::move(garrison)};
     std::vector<Slot> slots;
     for (const units::Unit& u : game.squad) slots.push_back(u.slot);
@@ -244,7 +247,8 @@ battle::Battle start_battle(Game& game) {
     const std::vector<world::Troop>* troops = foe_troops(game);
     game.battle_troops = troops ? living_troops(*troops) : std::vector<std::uint64_t>{};
     std::vector<units::Unit> enemy;
-    for (std::uint64_t i : game.battle_troops) enemy.push_back(troop_unit_stats(c, (*troops)[i]).first);
+    for (std::uint64_t i : game.battle_troops)
+        enemy.push_back(troop_unit_stats(c, (*troops)[i]).first);
     std::int32_t correction = 100;
     std::int32_t enemy_defence = 0;
     if (army_foe) {
@@ -278,10 +282,9 @@ battle::Battle start_battle(Game& game) {
                 replayed = it->second;
         }
         if (replayed) {
-            battle::set_patch_globals(battle::PatchGlobals{replayed->side_blocks,
-                                                           replayed->hunger_counter,
-                                                           replayed->hunger_seen,
-                                                           replayed->screen_living});
+            battle::set_patch_globals(
+                battle::PatchGlobals{replayed->side_blocks, replayed->hunger_counter,
+                                     replayed->hunger_seen, replayed->screen_living});
         } else {
             const battle::PatchGlobals now = battle::patch_globals();
             hook::record_at(at, hook::BattleCounters{ordinal, now.side_blocks, now.hunger_counter,
@@ -400,7 +403,8 @@ bool retreat_battle(Game& game) {
         game.squad = std::move(undo->squad);
         game.world.armies = std::move(undo->armies);
         if (undo->garrison && undo->garrison->first < game.world.locations.size())
-            game.world.locations[undo->garrison->first].garrison = std::move(undo->garrison->second);
+            game.world.locations[undo->garrison->first].garrison =
+                std::move(undo->garrison->second);
     }
     const std::optional<Foe> foe = std::exchange(game.foe, std::nullopt);
     game.battle_troops.clear();
@@ -420,13 +424,15 @@ bool retreat_battle(Game& game) {
         game.bridge_stood_on.reset();
         if (const auto at = game.world.location_covering(to)) {
             const LocationKind kind = game.world.locations[*at].kind;
-            const bool bridge = kind == LocationKind::StoneBridge || kind == LocationKind::WoodenBridge;
+            const bool bridge =
+                kind == LocationKind::StoneBridge || kind == LocationKind::WoodenBridge;
             if (bridge && game.click_buildings.second != *at) game.bridge_stood_on = *at;
         }
         look_around(game);
     }
     const map::Tile now = tile(game);
-    diag::play(game.clock.label(), fmt::format("BATTLE retreat: the hero stands at ({}, {})", now.x, now.y));
+    diag::play(game.clock.label(),
+               fmt::format("BATTLE retreat: the hero stands at ({}, {})", now.x, now.y));
     return true;
 }
 
@@ -494,7 +500,8 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
     if (auto before = std::exchange(game.formation_before_battle, std::nullopt)) {
         for (const battle::Arranged& a : b.arrangement) {
             if (a.source < before->size())
-                (*before)[a.source] = Slot{static_cast<formation::Row>(std::min<std::uint8_t>(a.row, 2)), a.col};
+                (*before)[a.source] =
+                    Slot{static_cast<formation::Row>(std::min<std::uint8_t>(a.row, 2)), a.col};
         }
         if (game.keep_formation && before->size() == n) {
             std::vector<Slot> restored;
@@ -553,7 +560,8 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
     const std::optional<Foe> foe = std::exchange(game.foe, std::nullopt);
     const Garrison* garrison_foe = foe ? std::get_if<Garrison>(&*foe) : nullptr;
     const Army* army_foe = foe ? std::get_if<Army>(&*foe) : nullptr;
-    if (garrison_foe && garrison_foe->location >= game.world.locations.size()) garrison_foe = nullptr;
+    if (garrison_foe && garrison_foe->location >= game.world.locations.size())
+        garrison_foe = nullptr;
     if (army_foe && army_foe->army >= game.world.armies.size()) army_foe = nullptr;
     if (garrison_foe) game.world.locations[garrison_foe->location].strengths_bare = false;
     forget_uid(game, 0);
@@ -601,7 +609,8 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
                 c.globals().victory_gold_div < 2 ? 1 : c.globals().victory_gold_div;
             const std::int32_t share = std::max(a.gold, 0) / div;
             a.gold -= share;
-            std::int64_t bounty = a.ai.enabled ? a.mind.wage_bill : ai::gold_wage_total(c, a.troops);
+            std::int64_t bounty =
+                a.ai.enabled ? a.mind.wage_bill : ai::gold_wage_total(c, a.troops);
             if (a.ai.style == ai::Style::Peasant || a.ai.no_money) bounty = 0;
             if (a.home && *a.home < game.world.locations.size()) {
                 const world::Location& h = game.world.locations[*a.home];
@@ -627,10 +636,14 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
 
     const Won* won = std::get_if<Won>(&result);
     note(game, now,
-         chronicle::Battle{{at.x, at.y}, foe_ref, won != nullptr, fallen_on(b, Team::Player),
+         chronicle::Battle{{at.x, at.y},
+                           foe_ref,
+                           won != nullptr,
+                           fallen_on(b, Team::Player),
                            fallen_on(b, Team::Enemy)});
     if (won) {
-        if (won->captured) note(game, now, chronicle::Captured{game.world.locations[*won->captured].id});
+        if (won->captured)
+            note(game, now, chronicle::Captured{game.world.locations[*won->captured].id});
         for (const auto& [i, level] : won->level_ups) {
             if (i == 0) note(game, now, chronicle::LevelUp{level});
         }
@@ -644,14 +657,15 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
         }
         for (const world::Location& l : game.world.locations) {
             if (std::holds_alternative<world::PlayerOwner>(l.owner) && !owned_before.contains(l.id))
-                append(game.pending, triggers::story_events(game, triggers::BuildingCaptured{l.id}));
+                append(game.pending,
+                       triggers::story_events(game, triggers::BuildingCaptured{l.id}));
         }
     }
     return result;
 }
 
-std::pair<std::vector<std::uint32_t>, std::uint64_t> take_items(Game& game,
-                                                                const std::vector<std::uint32_t>& ids) {
+std::pair<std::vector<std::uint32_t>, std::uint64_t> take_items(
+    Game& game, const std::vector<std::uint32_t>& ids) {
     for (std::uint32_t id : ids) game.pack.add(content::ItemId(id));
     return {ids, 0};
 }

@@ -74,8 +74,8 @@ std::uint64_t own_side_effects(const Game& game) {
 }
 
 bool innkeeper_fits(const Game& game) {
-    const auto unpaid = static_cast<std::size_t>(
-        std::count_if(game.squad.begin(), game.squad.end(), [](const auto& u) { return u.unpaid; }));
+    const auto unpaid = static_cast<std::size_t>(std::count_if(
+        game.squad.begin(), game.squad.end(), [](const auto& u) { return u.unpaid; }));
     if (unpaid < game.squad.size() / 2) return false;
     return std::int64_t{game.gold} + game.stored_income < day_gold_wages(game);
 }
@@ -95,7 +95,8 @@ bool priest_fits(const Game& game) {
 bool furs_fit(const Game& game) {
     if (game.content->try_item(content::ItemId(FURS_ITEM)) == nullptr) return false;
     const auto& cells = game.pack.cells;
-    const auto furs = std::count(cells.begin(), cells.end(), pack::Cell(content::ItemId(FURS_ITEM)));
+    const auto furs =
+        std::count(cells.begin(), cells.end(), pack::Cell(content::ItemId(FURS_ITEM)));
     return cells.size() <= 24 && furs <= 2;
 }
 
@@ -115,13 +116,12 @@ void make_offer(Game& game, LocationIndex at) {
         return true;
     };
     // The conditions draw nothing; each chance is its own call site.
-    const bool made =
-        pick(VillageOffer::Innkeeper, game.rng.random(2), innkeeper_fits(game)) ||
-        pick(VillageOffer::Priest, game.rng.random(3), priest_fits(game)) ||
-        pick(VillageOffer::Blessing, game.rng.random(6),
-             own_side_effects(game) <= game.squad.size()) ||
-        pick(VillageOffer::Furs, game.rng.random(6), furs_fit(game)) ||
-        pick(VillageOffer::Witch, game.rng.random(6), witch_fits(game));
+    const bool made = pick(VillageOffer::Innkeeper, game.rng.random(2), innkeeper_fits(game)) ||
+                      pick(VillageOffer::Priest, game.rng.random(3), priest_fits(game)) ||
+                      pick(VillageOffer::Blessing, game.rng.random(6),
+                           own_side_effects(game) <= game.squad.size()) ||
+                      pick(VillageOffer::Furs, game.rng.random(6), furs_fit(game)) ||
+                      pick(VillageOffer::Witch, game.rng.random(6), witch_fits(game));
     if (!made) game.last_offer.reset();
 }
 
@@ -189,7 +189,8 @@ void enter_building(Game& game, LocationIndex at, bool arriving, std::vector<Eve
         const std::int32_t mana = place().tribute_mana;
         if (auto paid = economy::collect_tribute(game)) out.push_back(Tributed{at, *paid, mana});
     }
-    if (game.story) append(out, triggers::story_events(game, triggers::EnteredLocation{place().id}));
+    if (game.story)
+        append(out, triggers::story_events(game, triggers::EnteredLocation{place().id}));
 }
 
 std::vector<Event> reenter_building(Game& game) {

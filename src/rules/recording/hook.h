@@ -128,12 +128,12 @@ struct DropHeld {
     bool operator==(const DropHeld&) const = default;
 };
 
-using PlayerAction = std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink,
-                                  Equip, Unequip, Promote, MoveUnit, SetFormation, SetHeroName,
-                                  SetRuleSettings, PressPack, PressWorn, GiveHeld, DropHeld,
-                                  ReenterBuilding, EnterWaitingBuilding, ArmyWindowOpened,
-                                  StartBattle, ResolveBattle, RetreatBattle, SetBattleDisabled,
-                                  CollectTribute>;
+using PlayerAction =
+    std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink, Equip, Unequip,
+                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings, PressPack,
+                 PressWorn, GiveHeld, DropHeld, ReenterBuilding, EnterWaitingBuilding,
+                 ArmyWindowOpened, StartBattle, ResolveBattle, RetreatBattle, SetBattleDisabled,
+                 CollectTribute>;
 
 }  // namespace actions
 
