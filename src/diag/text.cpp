@@ -16,8 +16,11 @@ std::string_view trim(std::string_view s) {
     return base::unicode::trim(s);
 }
 
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
+namespace {
+
+// Appends `s` with backslash, control characters and stray bytes escaped,
+// and the double quote too when `quote` is set.
+void escape_into(std::string& out, std::string_view s, bool quote) {
     for (std::size_t at = 0; at < s.size();) {
         const std::size_t start = at;
         const auto cp = base::unicode::next_strict(s, at);
@@ -28,7 +31,7 @@ std::string quoted(std::string_view s) {
         }
         switch (*cp) {
             case '"':
-                out += "\\\"";
+                out += quote ? "\\\"" : "\"";
                 break;
             case '\\':
                 out += "\\\\";
@@ -52,7 +55,20 @@ std::string quoted(std::string_view s) {
                     out.append(s.substr(start, at - start));
         }
     }
+}
+
+}  // namespace
+
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    escape_into(out, s, true);
     out += '"';
+    return out;
+}
+
+std::string escaped(std::string_view s) {
+    std::string out;
+    escape_into(out, s, false);
     return out;
 }
 

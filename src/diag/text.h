@@ -16,4 +16,8 @@ std::string_view trim(std::string_view s);
 // UTF-8 written as "\xNN".
 std::string quoted(std::string_view s);
 
+// The same escapes without the quotes (a double quote stays as it is): a
+// text from a map or package that can be put into one log line.
+std::string escaped(std::string_view s);
+
 }  // namespace diag::text

@@ -1,5 +1,7 @@
 #include "rules/ships.h"
 
+#include "rules/game/game.h"
+
 #include "record/record.h"
 #include "rules/world.h"
 

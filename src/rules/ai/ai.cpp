@@ -1,6 +1,8 @@
 #include "rules/ai/ai.h"
 
 #include "base/num.h"
+
+#include <algorithm>
 #include "rules/game/day.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
@@ -49,7 +51,7 @@ void set_threads(std::uint32_t) {}
 std::pair<std::int32_t, std::int32_t> troop_hp(const content::Content& content,
                                                const world::Troop& troop) {
     const auto [unit, stats] = game::troop_unit_stats(content, troop);
-    return {unit.hp, stats.max_hp()};
+    return {unit.hp, std::max(stats.max_hp(), 1)};
 }
 
 std::int64_t gold_wage_total(const content::Content& content,

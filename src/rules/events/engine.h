@@ -4,6 +4,8 @@
 // no events and waits for no meetings. The map-event rules replace it.
 #pragma once
 
+#include "rules/events/state.h"
+
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -22,6 +24,7 @@ namespace rules::events {
 
 struct EventEngine {
     std::set<std::string, std::less<>> flags;  // the named engine flags that are set
+    EngineState saved;  // what a save keeps of the engine
     bool operator==(const EventEngine&) const = default;
 };
 

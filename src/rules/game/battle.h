@@ -34,7 +34,7 @@ using Beat = std::variant<BeatArmy, BeatGarrison, BeatNobody>;
 
 struct Won {
     std::optional<LocationIndex> captured;
-    std::vector<std::uint32_t> items;  // put into the pack, in order
+    std::vector<std::uint32_t> items;                               // put into the pack, in order
     std::vector<std::pair<std::uint64_t, std::int32_t>> level_ups;  // (squad index, new level)
     Beat beat = BeatNobody{};
     std::uint64_t fallen = 0;
@@ -69,9 +69,16 @@ bool retreat_battle(Game& game);
 // Writes an ended battle's result into the game; a player action.
 BattleResult resolve_battle(Game& game, const battle::Battle& battle);
 
+// The play-log text of a battle's start: the headline and one line per
+// fighter. Names from maps and packages have their control characters
+// escaped, so they cannot start lines of their own.
+std::string battle_start_text(const Game& game, const battle::Battle& battle);
+// The play-log text of a battle's end: its log and its outcome.
+std::string battle_end_text(const battle::Battle& battle);
+
 // Puts the items into the pack: (the ids taken, the count left behind).
-std::pair<std::vector<std::uint32_t>, std::uint64_t> take_items(Game& game,
-                                                                const std::vector<std::uint32_t>& ids);
+std::pair<std::vector<std::uint32_t>, std::uint64_t> take_items(
+    Game& game, const std::vector<std::uint32_t>& ids);
 // A random item kind among those whose sources hold the code.
 std::optional<std::uint32_t> roll_item(Game& game, std::uint8_t source);
 

@@ -99,6 +99,15 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
+// The copy a battle start keeps so that a retreat can undo the battle.
+struct BattleUndo {
+    std::vector<units::Unit> squad;
+    std::vector<world::Army> armies;
+    // For a garrison foe: the location index and its garrison troops.
+    std::optional<std::pair<LocationIndex, std::vector<world::Troop>>> garrison;
+    bool operator==(const BattleUndo&) const = default;
+};
+
 struct Game {
     // --- Saved fields, in their written order ---
     content::ExperimentalRules experimental;
@@ -208,6 +217,11 @@ struct Game {
     bool army_list = false;
     bool leader_caption = true;
     bool keep_xp_pending = false;
+
+    // --- Battle bookkeeping (battles) ---
+    std::optional<BattleUndo> battle_undo;  // not in snapshots
+    std::optional<std::vector<formation::Slot>> formation_before_battle;
+    std::vector<std::uint64_t> battle_troops;  // the foe's fighting troops, by index
 
     // --- Time slices ---
     std::optional<Pause> pause;                 // the slice still open

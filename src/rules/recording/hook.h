@@ -7,7 +7,9 @@
 #include "local.h"
 #include "rules/game/rule_settings.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +82,33 @@ struct SetRuleSettings {
     game::RuleSettings settings;
     bool operator==(const SetRuleSettings&) const = default;
 };
+// Buildings and battles.
+struct ReenterBuilding {
+    bool operator==(const ReenterBuilding&) const = default;
+};
+struct EnterWaitingBuilding {
+    bool operator==(const EnterWaitingBuilding&) const = default;
+};
+struct ArmyWindowOpened {
+    bool operator==(const ArmyWindowOpened&) const = default;
+};
+struct StartBattle {
+    bool operator==(const StartBattle&) const = default;
+};
+struct ResolveBattle {
+    bool operator==(const ResolveBattle&) const = default;
+};
+struct RetreatBattle {
+    bool operator==(const RetreatBattle&) const = default;
+};
+struct SetBattleDisabled {
+    std::uint32_t squad = 0;
+    bool disabled = false;
+    bool operator==(const SetBattleDisabled&) const = default;
+};
+struct CollectTribute {
+    bool operator==(const CollectTribute&) const = default;
+};
 
 // Moving the hero's items with the pointer.
 struct PressPack {
@@ -114,12 +143,18 @@ struct RentShip {
     bool operator==(const RentShip&) const = default;
 };
 
-using PlayerAction = std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink,
-                                  Equip, Unequip, Promote, MoveUnit, SetFormation, SetHeroName,
-                                  SetRuleSettings, PressPack, PressWorn, GiveHeld, DropHeld,
-                                  BeginWait, BeginEndlessWait, EndEndlessWait, RentShip>;
+using PlayerAction =
+    std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink, Equip, Unequip,
+                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings, PressPack,
+                 PressWorn, GiveHeld, DropHeld, ReenterBuilding, EnterWaitingBuilding,
+                 ArmyWindowOpened, StartBattle, ResolveBattle, RetreatBattle, SetBattleDisabled,
+                 CollectTribute, BeginWait, BeginEndlessWait, EndEndlessWait, RentShip>;
 
 }  // namespace actions
+
+namespace battle_start {
+struct BattleStart;
+}
 
 namespace hook {
 
@@ -135,7 +170,16 @@ struct Music {
     std::uint64_t track = 0;
     bool operator==(const Music&) const = default;
 };
-using Entry = std::variant<Music>;
+// The battle rules' shared counters at the start of a battle, by its ordinal.
+struct BattleCounters {
+    std::uint64_t ordinal = 0;
+    std::array<std::uint64_t, 2> side_blocks{0, 0};
+    std::uint64_t hunger_counter = 3;
+    std::uint64_t hunger_seen = 3;
+    std::uint64_t screen_living = 0;
+    bool operator==(const BattleCounters&) const = default;
+};
+using Entry = std::variant<Music, BattleCounters>;
 
 // What a recorder or replay player provides.
 class Recorder {
@@ -147,6 +191,8 @@ class Recorder {
     // the hook draw a fresh seed, which a recorder then sees in `started`.
     virtual std::optional<std::uint32_t> replay_seed(std::uint8_t kind) = 0;
     virtual void started(std::uint8_t kind, std::uint32_t seed) = 0;
+    // The set-up of the hero's battle as it starts.
+    virtual void battle_start(const battle_start::BattleStart&) {}
 };
 
 struct Hook {
@@ -157,6 +203,8 @@ struct Hook {
     bool stream = false;
     bool checkpoint_due = false;
     std::shared_ptr<Recorder> recorder;
+    // During playback: the recorded battle counters by battle ordinal.
+    std::map<std::uint64_t, BattleCounters> replay_counters;
 };
 
 inline constinit local::Local<Hook> HOOK{[] { return Hook{}; }};

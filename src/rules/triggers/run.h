@@ -41,8 +41,22 @@ struct NewMoon {
     std::uint64_t day = 0;
     bool operator==(const NewMoon&) const = default;
 };
-using When =
-    std::variant<EnteredTile, LocationCaptured, LocationLost, DayStart, WeekStart, NewMoon>;
+// The hero entered a location; an army was beaten, or a building taken, in
+// the hero's battle.
+struct EnteredLocation {
+    std::uint16_t id = 0;
+    bool operator==(const EnteredLocation&) const = default;
+};
+struct ArmyDefeated {
+    std::uint8_t army = 0;  // the army's number
+    bool operator==(const ArmyDefeated&) const = default;
+};
+struct BuildingCaptured {
+    std::uint16_t id = 0;
+    bool operator==(const BuildingCaptured&) const = default;
+};
+using When = std::variant<EnteredTile, LocationCaptured, LocationLost, DayStart, WeekStart, NewMoon,
+                          EnteredLocation, ArmyDefeated, BuildingCaptured>;
 
 // Feeds one happening to the attached story; the events its triggers raise
 // (none without a story).

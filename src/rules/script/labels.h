@@ -1,0 +1,22 @@
+// Display labels of squad units and other units, as battles and windows
+// name them: a named character's name, else the unit kind's name; the hero
+// also carries the player's name for him.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rules::units {
+struct Unit;
+}
+namespace rules::game {
+struct Game;
+}
+
+namespace rules::script {
+
+std::string unit_label(const game::Game& game, const units::Unit& unit);
+// An index past the squad gives an empty text.
+std::string squad_label(const game::Game& game, std::uint64_t squad);
+
+}  // namespace rules::script
