@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "rules/game/action.h"
+#include "rules/game/step.h"
 #include "rules/recording/hook.h"
 #include "rules/ships.h"
 
@@ -212,6 +213,7 @@ map::Route plan_from(const Game& game, map::Tile start, map::Tile target, const 
 
 bool set_destination(Game& game, map::Tile cell) {
     ActionScope scope(game, recording::actions::SetDestination{cell.x, cell.y});
+    finish_pause(game);  // once more, also inside another action or a tick
     map::Route route = plan(game, cell);
     if (route.empty()) return false;
     const world::World& w = game.world;

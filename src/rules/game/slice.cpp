@@ -4,9 +4,9 @@
 #include "base/panic.h"
 #include "rules/ai/ai.h"
 #include "rules/game/buildings.h"
+#include "rules/game/contacts.h"
 #include "rules/game/day.h"
 #include "rules/game/routes.h"
-#include "rules/game/contacts.h"
 #include "rules/game/start.h"
 #include "rules/script/run.h"
 #include "rules/ships.h"
@@ -121,6 +121,7 @@ void respawn(Game& g, world::Army army, std::size_t seat, std::uint64_t now) {
                                                   std::int64_t{army.ai.respawn_days}));
     g.beaten_armies.erase(army.id);
     g.ai_beaten.erase(army.id);
+    arrange_troops(*g.content, army.troops, army.mind.defence);
     army.mind.clean.clear();
     for (auto& other : g.world.armies) other.mind.clean.erase(army.uid);
     ai::fill_records(g);

@@ -242,6 +242,15 @@ TEST(Tick, AStoppedSliceStaysOpenAndTheNextCallPlaysItOn) {
     begin_wait(g, 1);
     EXPECT_FALSE(g.pause.has_value());
     EXPECT_EQ(g.wait_ticks, 2u);
+    // Choosing a destination settles it once more even inside another action.
+    g.wait_ticks = 0;
+    g.path = {{4, 1}};
+    tick_within(g, 0.15f, [] { return false; });
+    ASSERT_TRUE(g.pause.has_value());
+    recording::hook::HOOK.slot().depth = 1;
+    EXPECT_TRUE(set_destination(g, {6, 1}));
+    recording::hook::HOOK.slot().depth = 0;
+    EXPECT_FALSE(g.pause.has_value());
 }
 
 TEST(Tick, AskLimitStopsTheSliceAtTheRecordedPosition) {
