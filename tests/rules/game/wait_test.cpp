@@ -107,6 +107,17 @@ TEST(Wait, RunsItsHoursAtOnceAndNeverMoreThanAMonth) {
     wait(big, std::numeric_limits<std::uint32_t>::max());
     EXPECT_EQ(big.clock.minutes, MAX_WAIT_HOURS * 60.0);
 
+    // A hostile army that reaches the hero ends the wait after that step.
+    Game met = small_game();
+    world::Army a = army_at(met, {4, 1}, 9);
+    a.attitude = -1;
+    a.speed = 1;
+    met.world.armies.push_back(a);
+    const auto events = wait(met, 2);
+    EXPECT_EQ(met.clock.minutes, 30.0);
+    EXPECT_EQ(met.foe, std::optional<Foe>(Army{0}));
+    EXPECT_EQ(events, std::vector<Event>{Event(Encounter{0})});
+
     Game foe = small_game();
     foe.foe = Army{0};
     EXPECT_TRUE(wait(foe, 3).empty());
