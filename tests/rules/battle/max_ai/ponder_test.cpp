@@ -11,7 +11,7 @@ namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
-using rules::battle::max_ai::MaxMove;
+using rules::battle::MaxMove;
 using namespace std::chrono_literals;
 
 std::size_t thread_count() {

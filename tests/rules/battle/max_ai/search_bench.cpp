@@ -12,7 +12,7 @@ namespace {
 
 using namespace battle_test;
 using namespace rules::battle::max_ai;
-using rules::battle::max_ai::MaxMove;
+using rules::battle::MaxMove;
 
 Battle started() {
     Battle b = make_battle(army_world().content(), army(true), army(false));

@@ -12,7 +12,7 @@ namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
-using rules::battle::max_ai::MaxMove;
+using rules::battle::MaxMove;
 using Type = MaxMove::Type;
 
 // Installs a planner for one test.
@@ -62,7 +62,7 @@ TEST(MaxChoice, RefusedWhenNobodyMayAct) {
 
 TEST(MaxChoice, OneMoveIsCompleteWithoutSearch) {
     const World w = search_world();
-    PlannerFor plan([](const Battle&) -> std::optional<MaxMove> { return MaxMove::pass(); });
+    PlannerFor plan([](const Battle&) { return MaxMove::pass(); });
     Battle b = fight(w, {{8, Row::Front, 2}}, {{3, Row::Front, 2}});
     for (auto& row : b.cells[0]) row.fill(false);
     b.cells[0][0][2] = true;
@@ -79,15 +79,12 @@ TEST(MaxChoice, PlanHeadsTheOrderOnlyWhenItIsAMove) {
     const World w = search_world();
     Battle b = fight(w, {{2, Row::Front, 2}}, {{3, Row::Front, 2}});
     {
-        PlannerFor plan([](const Battle&) -> std::optional<MaxMove> {
-            return MaxMove::act(ActKind::Strike, 1);
-        });
+        PlannerFor plan([](const Battle&) { return MaxMove::act(ActKind::Strike, 1); });
         const auto order = max_order(b, 0, true);
         EXPECT_EQ(order.front(), MaxMove::act(ActKind::Strike, 1));
         EXPECT_EQ(std::count(order.begin(), order.end(), order.front()), 1);
     }
-    PlannerFor plan(
-        [](const Battle&) -> std::optional<MaxMove> { return MaxMove::act(ActKind::Heal, 1); });
+    PlannerFor plan([](const Battle&) { return MaxMove::act(ActKind::Heal, 1); });
     EXPECT_EQ(max_order(b, 0, true).front(), MaxMove::wait());
 }
 

@@ -8,14 +8,14 @@
 
 #include <vector>
 
-namespace rules::battle::max_ai {
+namespace rules::battle {
 inline void PrintTo(const MaxMove& m, std::ostream* out) {
     static const char* const names[] = {"Act", "Move", "Pass", "Wait"};
     *out << names[static_cast<int>(m.type)];
     if (m.type == MaxMove::Type::Act) *out << "(" << int(m.kind) << ", " << m.target << ")";
     if (m.type == MaxMove::Type::Move) *out << "(" << int(m.row) << ", " << int(m.col) << ")";
 }
-}  // namespace rules::battle::max_ai
+}  // namespace rules::battle
 
 namespace max_test {
 
