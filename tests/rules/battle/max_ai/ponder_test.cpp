@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 namespace max_test {
@@ -13,13 +12,6 @@ namespace {
 using namespace rules::battle::max_ai;
 using rules::battle::MaxMove;
 using namespace std::chrono_literals;
-
-std::size_t thread_count() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
 
 Battle duel() {
     const World w = search_world();

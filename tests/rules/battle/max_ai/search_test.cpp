@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 namespace max_test {
@@ -39,13 +38,6 @@ bool legal(const Battle& b, const MaxMove& m) {
     if (m.type == Type::Wait) return true;
     const auto all = max_moves(b, *b.active, false);
     return std::find(all.begin(), all.end(), m) != all.end();
-}
-
-std::size_t thread_count() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
 }
 
 TEST(MaxChoice, RefusedWhenNobodyMayAct) {
