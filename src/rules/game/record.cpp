@@ -154,11 +154,11 @@ std::string index_text(std::string_view what, std::uint64_t index, std::size_t s
 std::optional<std::string> bad_index(const Game& game) {
     const world::World& w = game.world;
     const std::size_t places = w.locations.size();
-    const auto location =
-        [&](std::string_view what,
-            const std::optional<std::uint64_t>& index) -> std::optional<std::string> {
-        if (!index || *index < places) return std::nullopt;
-        return index_text(what, *index, places, "locations");
+    const auto fits = [&](const std::optional<std::uint64_t>& index) {
+        return !index || *index < places;
+    };
+    const auto past = [&](std::string_view what, std::uint64_t index) {
+        return index_text(what, index, places, "locations");
     };
     const std::pair<std::string_view, const std::optional<std::uint64_t>*> hero[] = {
         {"`location`", &game.location},
@@ -167,27 +167,28 @@ std::optional<std::string> bad_index(const Game& game) {
         {"`offered_at`", &game.offered_at},
     };
     for (const auto& [what, index] : hero) {
-        if (auto e = location(what, *index)) return e;
+        if (!fits(*index)) return past(what, **index);
     }
-    if (game.offer) {
-        if (auto e = location("`offer`", game.offer->first)) return e;
-    }
+    if (game.offer && game.offer->first >= places) return past("`offer`", game.offer->first);
     if (game.foe) {
-        if (const auto* g = std::get_if<Garrison>(&*game.foe)) {
-            if (auto e = location("`foe` garrison", g->location)) return e;
-        } else if (const auto* a = std::get_if<Army>(&*game.foe); a && a->army >= w.armies.size()) {
+        if (const auto* g = std::get_if<Garrison>(&*game.foe); g && g->location >= places) {
+            return past("`foe` garrison", g->location);
+        }
+        if (const auto* a = std::get_if<Army>(&*game.foe); a && a->army >= w.armies.size()) {
             return index_text("`foe` army", a->army, w.armies.size(), "armies");
         }
     }
     for (std::size_t i = 0; i < places; ++i) {
-        if (auto e = location(fmt::format("the link of location {}", i), w.locations[i].linked)) {
-            return e;
-        }
+        const auto& linked = w.locations[i].linked;
+        if (!fits(linked)) return past(fmt::format("the link of location {}", i), *linked);
     }
     const auto army = [&](std::string_view list, std::size_t i,
                           const world::Army& a) -> std::optional<std::string> {
-        if (auto e = location(fmt::format("the home of {} {}", list, i), a.home)) return e;
-        return location(fmt::format("the standing of {} {}", list, i), a.mind.standing);
+        if (!fits(a.home)) return past(fmt::format("the home of {} {}", list, i), *a.home);
+        if (!fits(a.mind.standing)) {
+            return past(fmt::format("the standing of {} {}", list, i), *a.mind.standing);
+        }
+        return std::nullopt;
     };
     for (std::size_t i = 0; i < w.armies.size(); ++i) {
         if (auto e = army("army", i, w.armies[i])) return e;
