@@ -2,6 +2,9 @@
 
 #include "record/record.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace rules::chronicle {
 
 namespace {
@@ -81,5 +84,61 @@ RECORD_CODEC(Noon, NOON)
 RECORD_CODEC(Entry, ENTRY)
 RECORD_CODEC(Chapter, CHAPTER)
 RECORD_CODEC(Chronicle, CHRONICLE)
+
+Chapter& Chronicle::current(std::uint64_t now) {
+    if (chapters.empty()) chapters.push_back(Chapter{.from_minutes = now});
+    return chapters.back();
+}
+
+void Chronicle::start(std::string title, std::uint64_t now) {
+    chapters.push_back(Chapter{.title = std::move(title), .from_minutes = now});
+}
+
+namespace {
+
+// The (unit, count) of the kinds that merge at one minute.
+template <class K>
+std::uint32_t* merge_count(EntryKind& last, const EntryKind& next) {
+    auto* a = std::get_if<K>(&last);
+    const auto* b = std::get_if<K>(&next);
+    if (!a || !b || a->unit != b->unit) return nullptr;
+    return &a->count;
+}
+
+}  // namespace
+
+void Chronicle::record(std::uint64_t now, EntryKind kind) {
+    Chapter& ch = current(now);
+    if (!ch.entries.empty() && ch.entries.back().at_minutes == now) {
+        EntryKind& last = ch.entries.back().kind;
+        std::uint32_t* count = merge_count<Hired>(last, kind);
+        const EntryKind& k = kind;
+        std::uint32_t add = 0;
+        if (count) {
+            add = std::get<Hired>(k).count;
+        } else if ((count = merge_count<Dismissed>(last, kind))) {
+            add = std::get<Dismissed>(k).count;
+        } else if ((count = merge_count<Fell>(last, kind))) {
+            add = std::get<Fell>(k).count;
+        }
+        if (count) {
+            *count = add > UINT32_MAX - *count ? UINT32_MAX : *count + add;
+            return;
+        }
+    }
+    ch.entries.push_back(Entry{now, std::move(kind)});
+}
+
+void Chronicle::route_step(std::uint64_t now, std::int32_t x, std::int32_t y) {
+    Chapter& ch = current(now);
+    const Tile cell{x, y};
+    if (!ch.route.empty() && ch.route.back() == cell) return;
+    ch.route.push_back(cell);
+    ++ch.walk_days[now / 1440];
+}
+
+void Chronicle::note_first_visit(std::uint64_t now, std::uint16_t location) {
+    if (current(now).visited.insert(location).second) record(now, FirstVisit{location});
+}
 
 }  // namespace rules::chronicle

@@ -148,6 +148,23 @@ struct Chapter {
 struct Chronicle {
     std::vector<Chapter> chapters;  // the last one is current
     friend bool operator==(const Chronicle&, const Chronicle&) = default;
+
+    // The writing operations take `now`, the clock in whole minutes. Each but
+    // `start` first opens an untitled chapter from `now` on an empty chronicle.
+
+    // Opens a new chapter, which becomes the current one.
+    void start(std::string title, std::uint64_t now);
+    // Appends an entry to the current chapter; a Hired, Dismissed or Fell of
+    // the same unit at the same minute as the last entry adds its count to it.
+    void record(std::uint64_t now, EntryKind kind);
+    // Adds the hero's cell to the route, unless it is the route's last, and
+    // counts it as walked on the day now / 1440.
+    void route_step(std::uint64_t now, std::int32_t x, std::int32_t y);
+    // Writes FirstVisit once per location and chapter.
+    void note_first_visit(std::uint64_t now, std::uint16_t location);
+
+  private:
+    Chapter& current(std::uint64_t now);
 };
 
 // Each kind is a one-key object naming it ({"Hired":{"unit":3,"count":1}}),

@@ -1,7 +1,6 @@
 #include "rules/custom.h"
 
 #include "rules/battle/ai.h"
-#include "search.h"
 
 #include <algorithm>
 #include <memory>
@@ -180,7 +179,8 @@ std::vector<std::int32_t> wearable(const content::Content& content, const Pick& 
 
 std::vector<listings::PickerEntry> item_list(const content::Content& content, const Pick* pick,
                                              std::uint8_t tab, std::uint8_t price_order,
-                                             std::string_view query) {
+                                             std::string_view query,
+                                             const items::BonusNamer& name) {
     std::vector<std::int32_t> candidates;
     if (pick) {
         candidates = wearable(content, *pick);
@@ -193,8 +193,8 @@ std::vector<listings::PickerEntry> item_list(const content::Content& content, co
     for (const std::int32_t id : candidates) {
         const ka::data::ArtefactDef* def = item_def(content, id);
         if (!def || !group.keeps(def->artefact_type)) continue;
-        const std::string_view extra[] = {def->descript};
-        if (const auto m = search::matches(query, def->name, extra))
+        const content::ItemId item(static_cast<std::uint32_t>(id));
+        if (const auto m = items::filter_match(query, content, item, name))
             out.push_back(listings::PickerEntry{static_cast<std::uint32_t>(id), m->range});
     }
     listings::sort_by_price(content, out, price_order);

@@ -5,6 +5,7 @@
 
 #include "rules/battle/battle.h"
 #include "rules/content.h"
+#include "rules/item_texts.h"
 #include "rules/items.h"
 #include "rules/listings.h"
 #include "rules/units.h"
@@ -73,9 +74,12 @@ std::vector<listings::PickerEntry> unit_list(const content::Content& content,
                                              std::string_view query);
 // The item ids the pick's unit could wear now, in content order.
 std::vector<std::int32_t> wearable(const content::Content& content, const Pick& pick);
+// The items matching the query by name, item line (with bonuses as `name`
+// gives them) or description.
 std::vector<listings::PickerEntry> item_list(const content::Content& content, const Pick* pick,
                                              std::uint8_t tab, std::uint8_t price_order,
-                                             std::string_view query);
+                                             std::string_view query,
+                                             const items::BonusNamer& name = items::bonus_name);
 // The item's cost, never below 0; 0 for an unknown item.
 std::int32_t price(const content::Content& content, std::int32_t item);
 

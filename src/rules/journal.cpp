@@ -1,5 +1,6 @@
 #include "rules/journal.h"
 
+#include "base/utf8.h"
 #include "record/record.h"
 
 namespace rules::journal {
@@ -33,6 +34,12 @@ void to_json(record::Writer& out, const History& v) {
 
 bool from_json(record::Reader& in, History& v) {
     return HISTORY.read(in, v);
+}
+
+void History::name_chapter(std::string_view name) {
+    const std::size_t at = chapter;
+    if (titles.size() <= at) titles.resize(at + 1);
+    titles[at] = std::string(base::unicode::trim(name));
 }
 
 }  // namespace rules::journal

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record/fwd.h"
@@ -38,6 +39,10 @@ struct History {
     std::vector<std::string> titles;
 
     friend bool operator==(const History&, const History&) = default;
+
+    // Gives the current chapter the trimmed name (a blank name leaves it
+    // untitled), adding empty titles up to it.
+    void name_chapter(std::string_view name);
 };
 
 // {"kind":"Quest","event":n,"story":…,"chapter":n,"minutes":n,"title":…,"text":…};

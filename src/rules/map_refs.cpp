@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "i18n.h"
+#include "rules/game/game.h"
 #include "rules/world.h"
 
 namespace rules::map_refs {
@@ -34,6 +35,33 @@ std::string join(const std::vector<std::uint32_t>& ids) {
 void sort_unique(std::vector<std::uint32_t>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+// What a squad or stationed unit names: its kind, worn items and potions.
+void add_unit(std::vector<std::uint32_t>& units, std::vector<std::uint32_t>& items,
+              const units::Unit& u) {
+    units.push_back(u.def.value);
+    for (const auto& cell : u.items) {
+        if (cell) items.push_back(cell->value);
+    }
+    for (const content::ItemId p : u.potions) items.push_back(p.value);
+}
+
+// What a troop names: its kind and the items it wears.
+void add_troop_list(std::vector<std::uint32_t>& units, std::vector<std::uint32_t>& items,
+                    std::span<const world::Troop> troops) {
+    for (const world::Troop& t : troops) {
+        units.push_back(t.unit.value);
+        for (const auto& cell : t.worn) {
+            if (cell) items.push_back(cell->value);
+        }
+    }
+}
+
+void add_army(std::vector<std::uint32_t>& units, std::vector<std::uint32_t>& items,
+              const world::Army& a) {
+    add_troop_list(units, items, a.troops);
+    items.insert(items.end(), a.items.begin(), a.items.end());
 }
 
 }  // namespace
@@ -97,6 +125,35 @@ Unknown unknown(const ka::kam::Scenario& map, const content::Content& content) {
         add_bytes(items, r.artifacts_add);
         add_bytes(items, r.artifacts_remove);
     }
+    return collect(units, items, content);
+}
+
+Unknown unknown_in_game(const game::Game& game, const content::Content& content) {
+    std::vector<std::uint32_t> units;
+    std::vector<std::uint32_t> items;
+    const world::World& w = game.world;
+
+    for (const units::Unit& u : game.squad) add_unit(units, items, u);
+    for (const pack::Cell& c : game.pack.cells) {
+        if (c) items.push_back(c->value);
+    }
+    // Loading drops a held item into the pack, so it counts as well.
+    if (game.held_item) items.push_back(*game.held_item);
+    for (const world::Location& l : w.locations) {
+        for (const world::Stationed& s : l.stationed) add_unit(units, items, s.unit);
+        add_troop_list(units, items, l.garrison);
+        for (const world::Recruit& r : l.recruits) units.push_back(r.unit.value);
+        for (const content::ItemId t : l.treasure) items.push_back(t.value);
+        if (l.shop) {
+            for (const auto& g : l.shop->places) {
+                if (g) items.push_back(g->item.value);
+            }
+        }
+    }
+    for (const world::Army& a : w.armies) add_army(units, items, a);
+    for (const world::Army& a : w.inactive) add_army(units, items, a);
+    for (const ai::Respawn& r : w.respawns) add_army(units, items, r.army);
+    add_troop_list(units, items, w.gang);
     return collect(units, items, content);
 }
 

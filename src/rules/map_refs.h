@@ -1,6 +1,6 @@
-// Which unit kinds and items an older-game map names that the content lacks:
-// such a map must not be started, since the rules would meet ids they cannot
-// look up.
+// Which unit kinds and items an older-game map or a game names that the
+// content lacks: such a map must not be started and such a save not loaded,
+// since the rules would meet ids they cannot look up.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,10 @@
 
 #include "ka/kam.h"
 #include "rules/content.h"
+
+namespace rules::game {
+struct Game;
+}  // namespace rules::game
 
 namespace rules::map_refs {
 
@@ -29,6 +33,10 @@ struct Unknown {
 // The ids the map's header, armies, buildings, events and named characters
 // name, less those the content knows.
 Unknown unknown(const ka::kam::Scenario& map, const content::Content& content);
+
+// The ids the game's squad, pack, held item, places and armies name (worn
+// items of single troops included), less those the content knows.
+Unknown unknown_in_game(const game::Game& game, const content::Content& content);
 
 // The raw lists (any order, repeats and zeros allowed) filtered and sorted.
 Unknown collect(std::span<const std::uint32_t> units, std::span<const std::uint32_t> items,

@@ -223,6 +223,9 @@ TEST(CustomLists, ItemList) {
         {5, 0, "", {RING, RING2}},
         {0, 0, "ring", {RING, RING2}},
         {0, 0, "silver", {RING2}},
+        // The kind in the item's line counts as well as the name.
+        {0, 0, "melee", {SWORD, AXE}},
+        {0, 0, "ring weapon", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.tab) + " " + std::to_string(c.order) + " " + c.query);

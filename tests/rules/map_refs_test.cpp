@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "helpers.h"
+#include "rules/game/game.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ using rules::content::Content;
 using rules::map_refs::collect;
 using rules::map_refs::Unknown;
 using rules::map_refs::unknown;
+using rules::map_refs::unknown_in_game;
 using rules_test::content_of;
 
 // The content knows unit kinds 1 to 3 and items 1 and 2.
@@ -240,6 +243,137 @@ TEST(MapRefs, TextForms) {
         }
         rules_test::LangOverride ru(i18n::Lang::Ru);
         EXPECT_EQ(t.u.text(), t.ru);
+    }
+}
+
+// A game with one place (with a market) and one army in each list, each
+// holding one troop of a known kind.
+rules::game::Game game_fixture() {
+    using namespace rules;
+    game::Game g;
+    world::Troop troop;
+    troop.unit = content::UnitId(1);
+    world::Army army;
+    army.troops = {troop};
+    world::Location place;
+    place.shop.emplace();
+    g.world.locations = {place};
+    g.world.armies = {army};
+    g.world.inactive = {army};
+    g.world.respawns = {ai::Respawn{0, army}};
+    g.squad.resize(1);
+    g.squad[0].def = content::UnitId(1);
+    return g;
+}
+
+TEST(MapRefs, IdsOfAGame) {
+    using namespace rules;
+    using content::ItemId;
+    using content::UnitId;
+    using G = game::Game;
+    const Content c = known();
+    struct Case {
+        const char* what;
+        std::function<void(G&)> put;
+        U units;
+        U items;
+    };
+    const auto place = [](G& g) -> world::Location& { return g.world.locations[0]; };
+    const Case cases[] = {
+        {"nothing unknown",
+         [](G& g) {
+             g.pack.cells = {ItemId(1), std::nullopt, ItemId(2)};
+         },
+         {},
+         {}},
+        {"squad unit",
+         [](G& g) {
+             g.squad[0].def = UnitId(40);
+             g.squad[0].items[3] = ItemId(9);
+             g.squad[0].potions = {ItemId(8), ItemId(1)};
+         },
+         {40},
+         {8, 9}},
+        {"pack",
+         [](G& g) {
+             g.pack.cells = {std::nullopt, ItemId(7)};
+         },
+         {},
+         {7}},
+        {"held item", [](G& g) { g.held_item = 6; }, {}, {6}},
+        {"stationed unit",
+         [&](G& g) {
+             world::Stationed s;
+             s.unit.def = UnitId(41);
+             s.unit.items[0] = ItemId(10);
+             s.unit.potions = {ItemId(18)};
+             place(g).stationed = {s};
+         },
+         {41},
+         {10, 18}},
+        {"garrison",
+         [&](G& g) {
+             world::Troop t;
+             t.unit = UnitId(42);
+             t.worn[5] = ItemId(11);
+             place(g).garrison = {t};
+         },
+         {42},
+         {11}},
+        {"recruits",
+         [&](G& g) {
+             place(g).recruits = {world::Recruit{UnitId(43)}, world::Recruit{UnitId(2)}};
+         },
+         {43},
+         {}},
+        {"treasure and goods",
+         [&](G& g) {
+             place(g).treasure = {ItemId(12)};
+             place(g).shop->places = {std::nullopt, world::Good{ItemId(13)}};
+         },
+         {},
+         {12, 13}},
+        {"army troops, their worn items and the army's items",
+         [](G& g) {
+             g.world.armies[0].troops[0].unit = UnitId(44);
+             g.world.armies[0].troops[0].worn[0] = ItemId(15);
+             g.world.armies[0].items = {14};
+         },
+         {44},
+         {14, 15}},
+        {"inactive army",
+         [](G& g) {
+             g.world.inactive[0].troops[0].worn[2] = ItemId(19);
+             g.world.inactive[0].items = {16};
+             g.world.inactive[0].troops.push_back(g.world.inactive[0].troops[0]);
+             g.world.inactive[0].troops[1].unit = UnitId(45);
+         },
+         {45},
+         {16, 19}},
+        {"respawning army",
+         [](G& g) {
+             g.world.respawns[0].army.troops[0].unit = UnitId(46);
+             g.world.respawns[0].army.troops[0].worn[1] = ItemId(20);
+             g.world.respawns[0].army.items = {17};
+         },
+         {46},
+         {17, 20}},
+        {"gang template",
+         [](G& g) {
+             world::Troop t;
+             t.unit = UnitId(47);
+             t.worn[0] = ItemId(21);
+             g.world.gang = {t};
+         },
+         {47},
+         {21}},
+    };
+    for (const Case& t : cases) {
+        G g = game_fixture();
+        t.put(g);
+        const Unknown u = unknown_in_game(g, c);
+        EXPECT_EQ(u.units, t.units) << t.what;
+        EXPECT_EQ(u.items, t.items) << t.what;
     }
 }
 

@@ -2,6 +2,10 @@
 
 namespace rules::events {
 
+EventEngine engine_for(const ka::kam::Scenario&) {
+    return {};
+}
+
 bool meeting_waiting(const EventEngine&, const game::Game&, std::uint8_t) {
     return false;
 }

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace ka::kam {
+struct Scenario;
+}
 namespace rules::game {
 struct Game;
 }
@@ -19,6 +22,9 @@ struct EventEngine {
     EngineState saved;  // what a save keeps of the engine
     bool operator==(const EventEngine&) const = default;
 };
+
+// The engine for a scenario's events, flags and halls.
+EventEngine engine_for(const ka::kam::Scenario& scenario);
 
 // Whether one of the engine's events waits for a meeting with the army now;
 // false for army id 0.

@@ -1,6 +1,7 @@
 #include "rules/game/actions.h"
 
 #include "base/num.h"
+#include "rules/economy/prices.h"
 #include "rules/game/action.h"
 #include "rules/game/settings.h"
 
@@ -28,6 +29,19 @@ std::optional<content::ItemId> cell_item(const Game& game, std::uint64_t cell) {
     return game.pack.cells[static_cast<std::size_t>(cell)];
 }
 
+// The goods of the market at the hero's location, in place order; none
+// without a location or a shop there.
+std::optional<std::vector<content::ItemId>> goods_here(const Game& game) {
+    if (!game.location || *game.location >= game.world.locations.size()) return std::nullopt;
+    const auto& shop = game.world.locations[static_cast<std::size_t>(*game.location)].shop;
+    if (!shop) return std::nullopt;
+    std::vector<content::ItemId> goods;
+    for (const auto& place : shop->places) {
+        if (place) goods.push_back(place->item);
+    }
+    return goods;
+}
+
 formation::Formation current_formation(const Game& game) {
     return formation::Formation{game.content->three_rows(), game.content->columns()};
 }
@@ -51,7 +65,9 @@ base::Result<void, HireError> hire(Game& game, content::UnitId kind) {
             offered = offered || (r.unit == kind && (!r.stock || *r.stock > 0));
         }
     }
-    if (!offered) return base::err(HireError::NotOffered);
+    // A place that hires all types lists kinds unchecked: one the content
+    // lacks has no price or hit points and is not offered.
+    if (!offered || !game.content->try_unit(kind)) return base::err(HireError::NotOffered);
     std::vector<formation::Slot> taken;
     for (const auto& u : game.squad) taken.push_back(u.slot);
     const formation::Formation f = current_formation(game);
@@ -78,18 +94,75 @@ base::Result<void, HireError> hire(Game& game, content::UnitId kind) {
     unit.last_paid = now_minute(game);
     unit.wage_kind = content::WageKind::Recruit;
     game.squad.push_back(std::move(unit));
+    game.chronicle.record(now_minute(game), chronicle::Hired{kind.value, 1});
     return {};
+}
+
+base::Result<content::ItemId, TradeError> buy(Game& game, std::uint64_t good) {
+    ActionScope scope(game, act::Buy{arg32(good)});
+    const auto goods = goods_here(game);
+    if (!goods) return base::err(TradeError::NoMarket);
+    if (good >= goods->size()) return base::err(TradeError::NoSuchItem);
+    const content::ItemId item = (*goods)[static_cast<std::size_t>(good)];
+    const std::int32_t price = economy::buy_price(game, item);
+    if (game.gold < price) return base::err(TradeError::NotEnoughGold);
+    auto& shop = *game.world.locations[static_cast<std::size_t>(*game.location)].shop;
+    shop.take(static_cast<std::size_t>(good));
+    // A negative price would add gold: the purse only ever goes down to 0.
+    game.gold = std::max(0, game.gold - std::max(price, 0));
+    game.pack.add(item);
+    game.chronicle.record(now_minute(game), chronicle::ArtefactBought{item.value});
+    game.scan_on_close = true;
+    return item;
+}
+
+base::Result<std::int32_t, TradeError> sell(Game& game, std::uint64_t cell) {
+    ActionScope scope(game, act::Sell{arg32(cell)});
+    if (!goods_here(game)) return base::err(TradeError::NoMarket);
+    const auto item = cell_item(game, cell);
+    if (!item) return base::err(TradeError::NoSuchItem);
+    if (!economy::can_sell(game, *item)) return base::err(TradeError::NotForSale);
+    const std::int32_t amount = economy::sell_price(game, *item);
+    for (std::size_t i = 0; i < game.pack.cells.size(); ++i) {
+        if (game.pack.cells[i] == item) {
+            game.pack.set(i, std::nullopt);
+            break;
+        }
+    }
+    game.gold = base::saturating_add(game.gold, amount);
+    game.scan_on_close = true;
+    return amount;
+}
+
+void chronicle_fallen(Game& game, const std::vector<bool>& alive_before) {
+    const std::uint64_t now = now_minute(game);
+    const std::size_t n = std::min(alive_before.size(), game.squad.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const units::Unit& u = game.squad[i];
+        if (alive_before[i] && u.hp < 1)
+            game.chronicle.record(now, chronicle::Fell{u.def.value, 1});
+    }
 }
 
 base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint64_t cell) {
     ActionScope scope(game, act::Drink{arg32(squad), arg32(cell)});
+    std::vector<bool> alive;
+    for (const auto& u : game.squad) alive.push_back(u.hp > 0);
+    base::Result<void, EquipError> answer{};
     const auto item = cell_item(game, cell);
-    if (!item || squad >= game.squad.size()) return base::err(EquipError::NoSuchItem);
-    auto& unit = game.squad[static_cast<std::size_t>(squad)];
-    const auto done = items::drink(*game.content, unit, *item, now_minute(game));
-    if (!done) return base::err(done.error());
-    game.pack.set(static_cast<std::size_t>(cell), std::nullopt);
-    return {};
+    if (!item || squad >= game.squad.size()) {
+        answer = base::err(EquipError::NoSuchItem);
+    } else {
+        auto& unit = game.squad[static_cast<std::size_t>(squad)];
+        const auto done = items::drink(*game.content, unit, *item, now_minute(game));
+        if (done) {
+            game.pack.set(static_cast<std::size_t>(cell), std::nullopt);
+        } else {
+            answer = base::err(done.error());
+        }
+    }
+    chronicle_fallen(game, alive);
+    return answer;
 }
 
 base::Result<void, EquipError> equip(Game& game, std::uint64_t squad, std::uint64_t cell) {
@@ -156,7 +229,16 @@ void set_formation(Game& game, bool three_rows, std::uint8_t cols) {
 
 void reseat_all(Game& game) {
     const formation::Formation f = current_formation(game);
+    world::World& w = game.world;
     f.reseat(game.squad, &units::Unit::slot);
+    for (auto& l : w.locations) {
+        f.reseat(l.stationed, [](world::Stationed& s) -> formation::Slot& { return s.unit.slot; });
+        f.reseat(l.garrison, &world::Troop::slot);
+    }
+    f.reseat(w.gang, &world::Troop::slot);
+    for (auto& a : w.armies) f.reseat(a.troops, &world::Troop::slot);
+    for (auto& a : w.inactive) f.reseat(a.troops, &world::Troop::slot);
+    for (auto& r : w.respawns) f.reseat(r.army.troops, &world::Troop::slot);
 }
 
 }  // namespace rules::game

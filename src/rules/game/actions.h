@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace rules::game {
 
@@ -32,6 +33,16 @@ using items::EquipError;
 std::pair<std::int32_t, bool> hire_price(const Game& game, content::UnitId kind);
 // Hires a unit of the kind at the hero's location.
 base::Result<void, HireError> hire(Game& game, content::UnitId kind);
+
+// Buys the n-th good of the market at the hero's location: the item bought.
+base::Result<content::ItemId, TradeError> buy(Game& game, std::uint64_t good);
+// Sells the item of a pack cell at the hero's location's market: the gold
+// received.
+base::Result<std::int32_t, TradeError> sell(Game& game, std::uint64_t cell);
+
+// Chronicles as fallen every squad unit that was alive by the flags (taken
+// before an effect) and has no hit points now.
+void chronicle_fallen(Game& game, const std::vector<bool>& alive_before);
 
 // Gives the potion in a pack cell to a squad unit.
 base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint64_t cell);

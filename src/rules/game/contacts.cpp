@@ -4,6 +4,8 @@
 #include "rules/game/routes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <variant>
 
 namespace rules::game {
 
@@ -91,6 +93,36 @@ std::pair<ContactKind, std::uint64_t> step_contact(const Game& game, map::Tile c
         default:
             return plain;
     }
+}
+
+std::optional<Event> contact_army(const Game& game) {
+    if (game.foe) return std::nullopt;
+    const world::World& w = game.world;
+    for (std::size_t i = w.armies.size(); i-- > 0;) {
+        const world::Army& a = w.armies[i];
+        if (a.ai.enabled && a.contact == 1) return Event{Met{i}};
+    }
+    const map::Tile h = tile(game);
+    bool ai_only = game.cheats.peace;
+    if (const auto at = w.location_covering(h)) {
+        const world::Location& l = w.locations[*at];
+        ai_only =
+            ai_only || (!is_bridge(l.kind) && !std::holds_alternative<world::PlayerOwner>(l.owner));
+    }
+    const double now = game.clock.minutes;
+    for (std::size_t i = w.armies.size(); i-- > 0;) {
+        const world::Army& a = w.armies[i];
+        bool counts = false;
+        if (a.ai.enabled) {
+            counts = a.contact == 0 && now >= a.ignore_until;
+        } else if (!ai_only && a.stepped && a.attitude < 0 && now >= a.ignore_until) {
+            const map::Tile t = a.tile(w.map);
+            counts = std::llabs(std::int64_t{t.x} - h.x) <= 1 &&
+                     std::llabs(std::int64_t{t.y} - h.y) <= 1;
+        }
+        if (counts) return Event{Encounter{i}};
+    }
+    return std::nullopt;
 }
 
 std::uint32_t look_around(Game& game) {

@@ -6,6 +6,7 @@
 #include "rules/game/game.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace rules::game {
@@ -21,6 +22,12 @@ constexpr auto record_names(const ContactKind*) {
 // What stepping onto the cell runs into: an army, a guarded place, a place
 // to capture, or nothing (a plain step; its index means nothing).
 std::pair<ContactKind, std::uint64_t> step_contact(const Game& game, map::Tile cell);
+
+// Whether an army reached the hero in this slice by itself: the last world-AI
+// army that seeks a meeting gives Met; else the last that seeks a fight, or
+// (outside AI-only mode) a hostile roaming army that moved next to him,
+// gives Encounter. None while a foe is set.
+std::optional<Event> contact_army(const Game& game);
 
 // Reveals the fog around the hero's tile; a player action. The number of
 // cells newly explored.

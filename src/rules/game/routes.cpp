@@ -5,6 +5,7 @@
 
 #include "rules/game/action.h"
 #include "rules/recording/hook.h"
+#include "rules/ships.h"
 
 namespace rules::game {
 
@@ -52,6 +53,27 @@ std::uint16_t walk_cost(const map::TileMap& m, std::int32_t x, std::int32_t y) {
     return m.cost(x, y).value_or(0);
 }
 
+bool aboard(const Game& game) {
+    return game.ship && game.ship->aboard;
+}
+
+bool ship_parked(const Game& game) {
+    return game.ship && !game.ship->aboard;
+}
+
+bool is_bridge(const world::World& w, std::optional<std::size_t> at) {
+    if (!at || *at >= w.locations.size()) return false;
+    const LocationKind k = w.locations[*at].kind;
+    return k == LocationKind::StoneBridge || k == LocationKind::WoodenBridge;
+}
+
+// The cost of entering a cell: sea and land mixed once the hero sails or
+// owns a ship, else the walking cost.
+std::uint16_t travel_cost(const Game& game, std::int32_t x, std::int32_t y) {
+    if (aboard(game) || game.ship_bought) return ships::mixed_cost(game.world, x, y);
+    return walk_cost(game.world.map, x, y);
+}
+
 std::size_t cell_index(const map::TileMap& m, map::Tile t) {
     return static_cast<std::size_t>(t.x) +
            static_cast<std::size_t>(t.y) * static_cast<std::size_t>(m.width);
@@ -71,12 +93,16 @@ map::Tile tile(const Game& game) {
 
 bool can_target(const Game& game, map::Tile cell) {
     const map::TileMap& m = game.world.map;
+    if (game.cheats.noclip) return m.inside(cell.x, cell.y) && cell != tile(game);
     if (!m.inside(cell.x, cell.y) || !in_fog_grid(game.fog, cell)) return false;
     if (game.fog.enabled && !game.fog.explored(cell.x, cell.y)) return false;
-    return walk_cost(m, cell.x, cell.y) != 0;
+    if (aboard(game) && is_bridge(game.world, game.world.location_covering(cell))) return false;
+    if (travel_cost(game, cell.x, cell.y) != 0) return true;
+    return ship_parked(game) && game.ship->tile == cell;
 }
 
 bool spell_can_reach(const Game& game, map::Tile cell) {
+    if (game.cheats.noclip) return can_target(game, cell);
     if (!game.world.map.inside(cell.x, cell.y) || !in_fog_grid(game.fog, cell)) return false;
     return !game.fog.enabled || game.fog.explored(cell.x, cell.y);
 }
@@ -105,8 +131,22 @@ map::Route plan_from(const Game& game, map::Tile start, map::Tile target, const 
     const world::World& w = game.world;
     const map::TileMap& m = w.map;
     if (!m.inside(target.x, target.y)) return {};
-    // Without a ship the bridges stay open.
-    const bool bridges_closed = false;
+    const map::FloodStart from[] = {{target.x, target.y, 0}};
+    if (game.cheats.noclip) {
+        auto cost = [&](std::int32_t x, std::int32_t y) {
+            return std::max<std::uint16_t>(travel_cost(game, x, y), 1);
+        };
+        auto pass = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
+        auto found = m.flood_route(cost, pass, from, start.x, start.y);
+        if (!found) return {};
+        return std::move(found->first);
+    }
+    const bool ship_cell_target = ship_parked(game) && game.ship->tile == target;
+    // Aboard, bridges close when leaving one, or when heading for land.
+    bool bridges_closed = false;
+    if (aboard(game)) {
+        bridges_closed = is_bridge(w, exempt.second) || m.surface(target.x, target.y) >= 3;
+    }
     std::vector<std::uint16_t>& grid = planning_grid();
     grid.assign(m.tile_count(), 1);
     auto close = [&](map::Tile c) {
@@ -153,13 +193,15 @@ map::Route plan_from(const Game& game, map::Tile start, map::Tile target, const 
     } else if (!game.fog.explored(target.x, target.y) || grid[cell_index(m, target)] == 0) {
         return {};
     }
-    auto cost = [&](std::int32_t x, std::int32_t y) { return walk_cost(m, x, y); };
+    auto cost = [&](std::int32_t x, std::int32_t y) -> std::uint16_t {
+        if (ship_cell_target && map::Tile{x, y} == target) return 1;
+        return travel_cost(game, x, y);
+    };
     auto pass = [&](std::int32_t x, std::int32_t y) -> std::uint16_t {
         if (!m.inside(x, y) || !in_fog_grid(game.fog, {x, y})) return 0;
         if (game.fog.enabled && !game.fog.explored(x, y)) return 0;
         return grid[cell_index(m, {x, y})];
     };
-    const map::FloodStart from[] = {{target.x, target.y, 0}};
     auto found = m.flood_route(cost, pass, from, start.x, start.y);
     if (!found) return {};
     return std::move(found->first);
@@ -184,6 +226,7 @@ bool set_destination(Game& game, map::Tile cell) {
     game.goal = cell;
     game.wait_ticks = 0;
     game.endless_wait.reset();
+    game.reading.reset();
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "base/utf8.h"
 #include "rules/formation.h"
 #include "rules/game/action.h"
+#include "rules/music.h"
+#include "rules/recording/hook.h"
 
 #include <string>
 #include <utility>
@@ -101,6 +103,10 @@ marks::RunMark run_mark(const Game& game) {
 void note_settings(Game& game, const std::vector<std::pair<std::string, std::string>>& notes) {
     marks::RunMark& mark = mark_of(game);
     using marks::Level;
+    if (game.cheats.used && mark.level <= Level::Yellow) {
+        mark.level = Level::Red;
+        mark.reason = marks::Cheat{std::string()};
+    }
     if (const auto strong = game.experimental.first_on_in(true)) {
         if (mark.level < Level::Yellow) {
             mark.level = Level::Yellow;
@@ -147,6 +153,23 @@ std::uint64_t max_squad(const Game& game) {
     if (!game.content) return 0;
     const formation::Formation f{game.content->three_rows(), game.content->columns()};
     return f.capacity();
+}
+
+bool step_playing(const Game& game) {
+    if (!(game.since_step < 0.15f)) return false;  // a NaN too
+    if (game.hero_glide && game.hero_glide->second == game.pos) return true;
+    for (const world::Army& a : game.world.armies) {
+        if (!a.walk.minutes.empty() && !a.walk.points.empty() && a.walk.points.back() == a.pos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::pair<std::uint64_t, std::uint32_t> music_rotate(Game& game, std::uint64_t playing) {
+    const auto next = music::rotate(playing, game.rng);
+    recording::hook::record_at({game.stretches, game.asks}, recording::hook::Music{next.first});
+    return next;
 }
 
 }  // namespace rules::game

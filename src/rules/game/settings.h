@@ -53,4 +53,14 @@ bool won(const Game& game);
 // The squad's size limit: the content's formation capacity.
 std::uint64_t max_squad(const Game& game);
 
+// Whether a walk step is still being drawn: less than 0.15 paced seconds
+// since it began, and the hero's glide or some army's walk ends exactly
+// where he or it stands.
+bool step_playing(const Game& game);
+
+// Draws the next background track (never the one playing) and its length
+// in milliseconds from rng, and records the track at the game's recording
+// position.
+std::pair<std::uint64_t, std::uint32_t> music_rotate(Game& game, std::uint64_t playing);
+
 }  // namespace rules::game

@@ -3,15 +3,22 @@
 #include "base/num.h"
 #include "base/panic.h"
 #include "ka/kam.h"
+#include "rules/ai/ai.h"
+#include "rules/battle/ai.h"
+#include "rules/battle/battle.h"
+#include "rules/events/engine.h"
+#include "rules/game/contacts.h"
 #include "rules/items.h"
 #include "rules/recording/hook.h"
+#include "rules/rng.h"
+#include "rules/script/run.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include "rules/rng.h"
-
+#include <iterator>
 #include <span>
 #include <variant>
 #include <vector>
@@ -45,6 +52,69 @@ std::pair<units::Unit, units::Stats> troop_unit_stats(const content::Content& co
     return {std::move(u), stats};
 }
 
+std::vector<std::pair<std::uint32_t, formation::Slot>> arranged(
+    const content::Content& content, std::span<const std::pair<std::uint32_t, units::Unit>> units,
+    std::int32_t defence) {
+    std::vector<std::pair<std::uint32_t, formation::Slot>> out;
+    if (units.empty()) return out;
+    // The battle lives only inside this call: it may borrow the content.
+    const std::shared_ptr<const content::Content> borrowed(std::shared_ptr<void>{}, &content);
+    battle::Battle b = battle::Battle::create(borrowed, units, {}, false);
+    b.defence[battle::side_of(battle::Team::Player)] = defence;
+    battle::auto_arrange(b, battle::Team::Player);
+    for (const battle::Fighter& f : b.fighters) {
+        if (f.team != battle::Team::Player || !f.source) continue;
+        out.emplace_back(*f.source, formation::Slot{static_cast<formation::Row>(f.row), f.col});
+    }
+    return out;
+}
+
+void arrange_troops(const content::Content& content, std::vector<world::Troop>& troops,
+                    std::int32_t defence) {
+    std::vector<std::pair<std::uint32_t, units::Unit>> pairs;
+    for (std::size_t i = 0; i < troops.size(); ++i) {
+        if (troops[i].died_at) continue;
+        pairs.emplace_back(static_cast<std::uint32_t>(i),
+                           troop_unit_stats(content, troops[i]).first);
+    }
+    for (const auto& [i, slot] : arranged(content, pairs, defence)) {
+        if (i < troops.size()) troops[i].slot = slot;
+    }
+}
+
+namespace {
+
+// Seats the living units of a list through `arranged`, with defence 0.
+template <class List, class Get>
+void arrange_units(const content::Content& content, List& list, Get unit_of) {
+    std::vector<std::pair<std::uint32_t, units::Unit>> pairs;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const units::Unit& u = unit_of(list[i]);
+        if (u.hp > 0) pairs.emplace_back(static_cast<std::uint32_t>(i), u);
+    }
+    for (const auto& [i, slot] : arranged(content, pairs, 0)) {
+        if (i < list.size()) unit_of(list[i]).slot = slot;
+    }
+}
+
+// The hero unit of a class: level 1, the kind's hit points (at least 1).
+units::Unit hero_unit(const content::Content& content, content::HeroClass hc,
+                      formation::Slot slot) {
+    units::Unit hero;
+    hero.def = hc.hero_unit();
+    hero.level = 1;
+    hero.hp = std::max(content.unit(hero.def).hits, 1);
+    hero.slot = slot;
+    hero.wage_kind = content::WageKind::Recruit;
+    return hero;
+}
+
+std::uint64_t whole_minutes(const Game& g) {
+    return base::sat_cast<std::uint64_t>(std::trunc(g.clock.minutes));
+}
+
+}  // namespace
+
 Game with_world(std::shared_ptr<const content::Content> content, world::World world,
                 std::vector<units::Unit> squad, std::int32_t col, std::int32_t row) {
     base::check(!squad.empty(), "the squad holds the hero");
@@ -62,6 +132,7 @@ Game with_world(std::shared_ptr<const content::Content> content, world::World wo
     g.location = g.world.location_at({col, row});
     g.event_rng = recording::hook::game_start(0);
     g.rng = rng::Rng{1};
+    g.run_mark = marks::RunMark{marks::Level::Green, marks::Honest{}, {}};
     g.squad = std::move(squad);
     g.squad[0].wage_kind = content::WageKind::Leader;
     for (auto& u : g.squad) u.last_paid = whole;
@@ -96,12 +167,7 @@ Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero
     const auto order = f.col_order();
     const auto slot = f.first_free({}, order);
     if (!slot) base::panic("empty formation");
-    units::Unit hero;
-    hero.def = hc.hero_unit();
-    hero.level = 1;
-    hero.hp = std::max(content->unit(hero.def).hits, 1);
-    hero.slot = *slot;
-    hero.wage_kind = content::WageKind::Recruit;
+    const units::Unit hero = hero_unit(*content, hc, *slot);
     const std::int32_t gold = content->start_gold(hc);
     auto spells = content->start_spells(hc);
     Game g = with_world(content, std::move(w), {hero}, col, row);
@@ -109,7 +175,93 @@ Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero
     g.spells = std::move(spells);
     g.archetype = static_cast<std::uint8_t>(hero_class + 1);
     g.hero_figure = static_cast<std::uint8_t>(hero_class + 1);
+    g.origin = save::Demo{};
+    g.chronicle.start(g.world.title, whole_minutes(g));
     return g;
+}
+
+Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::Scenario& scenario,
+               std::uint8_t hero_class) {
+    const content::Content& c = *content;
+    world::World w = world::World::from_scenario(scenario, c);
+    const world::HeroStart start = w.hero_start(scenario, c, hero_class);
+    const std::array<std::uint8_t, 4> own_relations = w.relations[0];
+    for (const std::size_t i : start.start_buildings) {
+        if (i >= w.locations.size()) continue;
+        world::Location& l = w.locations[i];
+        l.owner = world::PlayerOwner{};
+        l.faction = 1;
+        l.relations = own_relations;
+        l.attitude = world::signed_byte(own_relations[0]);
+    }
+    const content::HeroClass hc{static_cast<content::HeroClass::Value>(hero_class)};
+    units::Unit hero = hero_unit(c, hc, start.leader_slot);
+    hero.heal_full(c);
+    std::vector<units::Unit> squad{std::move(hero)};
+    for (const world::Troop& t : start.troops) squad.push_back(troop_unit_stats(c, t).first);
+    const auto col = base::sat_narrow<std::int32_t>(start.x);
+    const auto row = base::sat_narrow<std::int32_t>(start.y);
+
+    Game g = with_world(std::move(content), std::move(w), std::move(squad), col, row);
+    g.journal.name_chapter(g.world.title);
+    g.chronicle.start(g.world.title, whole_minutes(g));
+
+    arrange_units(c, g.squad, [](units::Unit& u) -> units::Unit& { return u; });
+    world::World& wd = g.world;
+    for (auto& a : wd.armies) arrange_troops(c, a.troops, 0);
+    for (auto& a : wd.inactive) arrange_troops(c, a.troops, 0);
+    for (auto& r : wd.respawns) arrange_troops(c, r.army.troops, 0);
+    for (auto& l : wd.locations) arrange_troops(c, l.garrison, 0);
+    for (auto& l : wd.locations) {
+        arrange_units(c, l.stationed, [](world::Stationed& s) -> units::Unit& { return s.unit; });
+    }
+
+    const std::uint32_t pace = g.speed_set.value_or(hero_class == 2 ? 4u : 5u);
+    const std::uint32_t cost = wd.map.cost(col, row).value_or(0);
+    g.step_base = base::saturating_mul(pace, cost);
+    if (wd.map.inside(col, row) && wd.map.surface(col, row) == 1) {
+        g.ship = ships::Ship{map::Tile{col, row}, true};
+    }
+
+    g.fog = fog::for_scenario(wd.map, &scenario, true);
+    look_around(g);
+
+    g.pack.cells.assign(start.items.begin(), start.items.end());
+    g.spells = start.spells;
+    g.gold = start.gold;
+    g.archetype = static_cast<std::uint8_t>(hero_class + 1);
+    g.hero_figure = static_cast<std::uint8_t>(hero_class + 1);
+    g.script = Boxed<events::EventEngine>(events::engine_for(scenario));
+
+    const std::vector<std::int32_t> offsets = idle_offsets(scenario, wd.map);
+    ai::ai_init(g, 0);
+    auto take_offset = [&](world::Army& a) {
+        if (a.id >= 1 && a.id <= offsets.size()) a.idle_offset = offsets[a.id - 1u];
+    };
+    for (auto& a : wd.armies) take_offset(a);
+    for (auto& a : wd.inactive) take_offset(a);
+    for (auto& r : wd.respawns) take_offset(r.army);
+
+    g.stored_income = stored_income_of(wd);
+    g.hero_strength_bd = hero_building_defence(g);
+    return g;
+}
+
+Game from_scenario(std::shared_ptr<const content::Content> content,
+                   const ka::kam::Scenario& scenario, std::uint8_t hero_class) {
+    Game g = unstarted(std::move(content), scenario, hero_class);
+    std::vector<Event> first = script::run_script(g);
+    g.pending.insert(g.pending.end(), std::make_move_iterator(first.begin()),
+                     std::make_move_iterator(first.end()));
+    const std::size_t n = g.squad.size();
+    for (std::size_t i = 1; i < n; ++i) auto_promote_unit(g, i);
+    return g;
+}
+
+void set_map(Game& game, save::ScenarioRef origin,
+             std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    game.origin = std::move(origin);
+    game.map_bytes = std::move(bytes);
 }
 
 std::int32_t stored_income_of(const world::World& world) {

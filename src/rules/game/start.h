@@ -3,7 +3,9 @@
 
 #include "rules/game/game.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -11,13 +13,21 @@ namespace ka::kam {
 struct Scenario;
 }
 
-#include <cstdint>
-
 namespace rules::game {
 
 // The unit view of a world troop, with its stats.
 std::pair<units::Unit, units::Stats> troop_unit_stats(const content::Content& content,
                                                       const world::Troop& troop);
+
+// The slots the battle rules' automatic arrangement gives (index, unit)
+// pairs, the side's building defence being `defence`; in input order.
+std::vector<std::pair<std::uint32_t, formation::Slot>> arranged(
+    const content::Content& content, std::span<const std::pair<std::uint32_t, units::Unit>> units,
+    std::int32_t defence);
+// Seats the living troops (no `died_at`) by `arranged`; dead troops keep
+// their slots.
+void arrange_troops(const content::Content& content, std::vector<world::Troop>& troops,
+                    std::int32_t defence);
 
 // Builds the record around a ready world, a squad whose unit 0 is the hero
 // (never empty) and the hero's start tile: the one place that fills every
@@ -27,6 +37,19 @@ Game with_world(std::shared_ptr<const content::Content> content, world::World wo
 
 // The built-in demo game for a hero class (0, 1 or 2).
 Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero_class);
+
+// A scenario game for a hero class before the map events' first step.
+Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::Scenario& scenario,
+               std::uint8_t hero_class);
+// unstarted, then the map events' first step (its events wait in `pending`)
+// and the squad's automatic promotions.
+Game from_scenario(std::shared_ptr<const content::Content> content,
+                   const ka::kam::Scenario& scenario, std::uint8_t hero_class);
+
+// What the game was started from, and the scenario file's bytes for saves
+// (null: none); replaces both. Not a player action.
+void set_map(Game& game, save::ScenarioRef origin,
+             std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
 // The summed gold income of the player's Castles and Forts, added in 64
 // bits and saturated to 32.

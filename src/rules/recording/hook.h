@@ -81,9 +81,27 @@ struct SetRuleSettings {
     bool operator==(const SetRuleSettings&) const = default;
 };
 
-using PlayerAction =
-    std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink, Equip, Unequip,
-                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings>;
+// Moving the hero's items with the pointer.
+struct PressPack {
+    std::uint32_t cell = 0;
+    bool operator==(const PressPack&) const = default;
+};
+struct PressWorn {
+    std::uint32_t squad = 0;
+    std::uint32_t cell = 0;
+    bool operator==(const PressWorn&) const = default;
+};
+struct GiveHeld {
+    std::uint32_t squad = 0;
+    bool operator==(const GiveHeld&) const = default;
+};
+struct DropHeld {
+    bool operator==(const DropHeld&) const = default;
+};
+
+using PlayerAction = std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink,
+                                  Equip, Unequip, Promote, MoveUnit, SetFormation, SetHeroName,
+                                  SetRuleSettings, PressPack, PressWorn, GiveHeld, DropHeld>;
 
 }  // namespace actions
 

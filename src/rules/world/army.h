@@ -154,6 +154,10 @@ struct Army {
     std::string description;
     Walk walk;
     bool stepped = false;
+    // What the army seeks with the hero, as the world AI leaves it at the
+    // end of its move in a slice: 0 a fight, 1 a meeting, 2 nothing.
+    std::uint8_t contact = 2;
+    std::int32_t idle_offset = 0;  // of its idle animation
 
     // The tile nearest to `pos` on the map's grid.
     map::Tile tile(const map::TileMap& map) const;

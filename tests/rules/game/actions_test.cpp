@@ -1,5 +1,6 @@
 #include "rules/game/actions.h"
 
+#include "action_log.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"
@@ -276,28 +277,20 @@ TEST(AutoPromote, DrawsAnUpgradeWhenAllowed) {
 }
 
 TEST(SquadActions, AreRecordedEvenWhenRefused) {
-    struct Recorder : recording::hook::Recorder {
-        std::vector<recording::actions::PlayerAction> seen;
-        void input(recording::hook::Position, const recording::actions::PlayerAction& a) override {
-            seen.push_back(a);
-        }
-        void entry(recording::hook::Position, const recording::hook::Entry&) override {}
-        std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return std::nullopt; }
-        void started(std::uint8_t, std::uint32_t) override {}
-    };
-    auto rec = std::make_shared<Recorder>();
-    recording::hook::HOOK.slot() = recording::hook::Hook{};
-    recording::hook::HOOK.slot().recorder = rec;
-    Game g = squad_game();
-    EXPECT_FALSE(equip(g, 9, 9));
-    EXPECT_TRUE(promote(g, 0, UnitId(6)));
-    EXPECT_FALSE(move_unit(g, 1, Row::Front, 9));
-    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    std::vector<recording::actions::PlayerAction> seen;
+    {
+        rules_test::ActionLog log;
+        Game g = squad_game();
+        EXPECT_FALSE(equip(g, 9, 9));
+        EXPECT_TRUE(promote(g, 0, UnitId(6)));
+        EXPECT_FALSE(move_unit(g, 1, Row::Front, 9));
+        seen = log.seen();
+    }
     namespace act = recording::actions;
-    ASSERT_EQ(rec->seen.size(), 3u);
-    EXPECT_EQ(rec->seen[0], act::PlayerAction{(act::Equip{9, 9})});
-    EXPECT_EQ(rec->seen[1], act::PlayerAction{(act::Promote{0, 6})});
-    EXPECT_EQ(rec->seen[2], act::PlayerAction{(act::MoveUnit{1, 0, 9})});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], act::PlayerAction{(act::Equip{9, 9})});
+    EXPECT_EQ(seen[1], act::PlayerAction{(act::Promote{0, 6})});
+    EXPECT_EQ(seen[2], act::PlayerAction{(act::MoveUnit{1, 0, 9})});
 }
 
 }  // namespace
@@ -339,6 +332,9 @@ TEST(Hire, ChecksInOrderAndChangesNothingOnRefusal) {
     const Case cases[] = {
         {"away from any location", [](Game& g) { g.location.reset(); }, 5, HireError::NotOffered},
         {"a kind not offered", [](Game&) {}, 7, HireError::NotOffered},
+        {"a listed kind the content lacks",
+         [](Game& g) { g.world.locations[0].recruits[0].unit = UnitId(99); }, 99,
+         HireError::NotOffered},
         {"stock 0", [](Game& g) { g.world.locations[0].recruits[0].stock = 0; }, 5,
          HireError::NotOffered},
         {"a village", [](Game& g) { g.world.locations[0].kind = world::LocationKind::Village; }, 5,
@@ -406,6 +402,201 @@ TEST(Hire, AddsARecruitInTheFirstFreeSlot) {
     EXPECT_EQ(g.world.locations[0].recruits[1].stock, std::nullopt);
     EXPECT_EQ(hire_price(g, UnitId(6)), (std::pair<std::int32_t, bool>{0, false}));
     EXPECT_EQ(hire_price(g, UnitId(5)), (std::pair<std::int32_t, bool>{30, false}));
+}
+
+}  // namespace
+}  // namespace rules::game
+
+namespace rules::game {
+namespace {
+
+// A market town: items 1 (cost 100), 2 (cost 1), 3 (cost 2) and 4 (cost
+// 100, carries Merchant); the shop holds 1, an empty place, then 3.
+Game trade_game() {
+    auto hero = rules_test::unit(1, "Hero");
+    hero.hits = 30;
+    auto merchant = rules_test::unit(5, "Trader");
+    merchant.hits = 10;
+    merchant.bonus = ka::data::Bonus(ka::data::Bonus::Merchant);
+    auto priced = [](std::uint32_t id, std::int32_t cost) {
+        auto a = rules_test::item(id, "Item " + std::to_string(id));
+        a.cost = cost;
+        a.artefact_type = ArtefactType::Ring;
+        return a;
+    };
+    auto charm = priced(4, 100);
+    charm.bonus = ka::data::Bonus(ka::data::Bonus::Merchant);
+    Game g;
+    g.content = std::make_shared<const content::Content>(rules_test::content_of(
+        {hero, merchant}, {priced(1, 100), priced(2, 1), priced(3, 2), charm}));
+    g.squad = {unit_at(*g.content, 1, Row::Front, 3)};
+    world::Location town;
+    town.kind = world::LocationKind::Town;
+    town.attitude = 1;  // prices as they stand
+    town.shop = world::Shop{};
+    town.shop->places = {world::Good{ItemId(1), false}, std::nullopt,
+                         world::Good{ItemId(3), false}};
+    g.world.locations.push_back(town);
+    g.location = 0;
+    g.clock.minutes = 2000.5;
+    return g;
+}
+
+TEST(Buy, Refusals) {
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> setup;
+        std::uint64_t good;
+        TradeError error;
+    };
+    const Case cases[] = {
+        {"away from any location", [](Game& g) { g.location.reset(); }, 0, TradeError::NoMarket},
+        {"a location without a shop", [](Game& g) { g.world.locations[0].shop.reset(); }, 0,
+         TradeError::NoMarket},
+        {"index at the number of goods", [](Game&) {}, 2, TradeError::NoSuchItem},
+        {"one gold short", [](Game& g) { g.gold = 99; }, 0, TradeError::NotEnoughGold},
+    };
+    for (const auto& c : cases) {
+        Game g = trade_game();
+        g.gold = 500;
+        c.setup(g);
+        const Game before = g;
+        const auto r = buy(g, c.good);
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_EQ(r.error(), c.error) << c.what;
+        EXPECT_EQ(g.gold, before.gold) << c.what;
+        EXPECT_EQ(g.world.locations, before.world.locations) << c.what;
+        EXPECT_EQ(g.pack, before.pack) << c.what;
+        EXPECT_EQ(g.chronicle, before.chronicle) << c.what;
+        EXPECT_FALSE(g.scan_on_close) << c.what;
+    }
+}
+
+TEST(Buy, TakesTheGoodIntoThePack) {
+    Game g = trade_game();
+    g.gold = 2;
+    g.pack.cells = {item(4), std::nullopt, item(4)};
+    // The second good is item 3 (the empty place is not counted).
+    ASSERT_EQ(buy(g, 1), ItemId(3));
+    EXPECT_EQ(g.gold, 0);  // exactly the price
+    EXPECT_EQ(g.pack.cells, (std::vector<Cell>{item(4), item(3), item(4)}));
+    const auto& places = g.world.locations[0].shop->places;
+    EXPECT_TRUE(places[0].has_value());
+    EXPECT_FALSE(places[2].has_value());
+    EXPECT_TRUE(g.scan_on_close);
+    ASSERT_EQ(g.chronicle.chapters.size(), 1u);
+    EXPECT_EQ(g.chronicle.chapters[0].entries,
+              (std::vector<chronicle::Entry>{{2000, chronicle::ArtefactBought{3}}}));
+    // A full pack grows by a cell.
+    g.gold = 100;
+    ASSERT_EQ(buy(g, 0), ItemId(1));
+    EXPECT_EQ(g.pack.cells, (std::vector<Cell>{item(4), item(3), item(4), item(1)}));
+}
+
+TEST(Sell, RefusalsAndTheCellEmptied) {
+    struct Case {
+        const char* what;
+        std::vector<Cell> pack;
+        std::uint64_t cell;
+        bool market;
+        std::optional<TradeError> error;
+        std::vector<Cell> after;
+    };
+    const Case cases[] = {
+        {"no market", {item(1)}, 0, false, TradeError::NoMarket, {item(1)}},
+        {"empty cell",
+         {std::nullopt, item(1)},
+         0,
+         true,
+         TradeError::NoSuchItem,
+         {std::nullopt, item(1)}},
+        {"past the pack", {item(1)}, 1, true, TradeError::NoSuchItem, {item(1)}},
+        {"priced 1", {item(2)}, 0, true, TradeError::NotForSale, {item(2)}},
+        {"an earlier cell of the same item goes",
+         {item(3), item(1), std::nullopt, item(1)},
+         3,
+         true,
+         std::nullopt,
+         {item(3), std::nullopt, std::nullopt, item(1)}},
+        {"the last cell shortens the pack",
+         {item(3), std::nullopt, item(1)},
+         2,
+         true,
+         std::nullopt,
+         {item(3)}},
+    };
+    for (const auto& c : cases) {
+        Game g = trade_game();
+        if (!c.market) g.world.locations[0].shop.reset();
+        g.pack.cells = c.pack;
+        g.gold = 10;
+        const auto r = sell(g, c.cell);
+        if (c.error) {
+            ASSERT_FALSE(r) << c.what;
+            EXPECT_EQ(r.error(), *c.error) << c.what;
+            EXPECT_EQ(g.gold, 10) << c.what;
+        } else {
+            // 120% × 25% of 100, the place's attitude playing no part.
+            ASSERT_EQ(r, 30) << c.what;
+            EXPECT_EQ(g.gold, 40) << c.what;
+            EXPECT_TRUE(g.scan_on_close) << c.what;
+        }
+        EXPECT_EQ(g.pack.cells, c.after) << c.what;
+        EXPECT_TRUE(g.chronicle.chapters.empty()) << c.what;
+    }
+}
+
+TEST(Hire, ChroniclesEachHireMergingAtOneMinute) {
+    Game g = hiring_game(2);
+    g.gold = 100;
+    ASSERT_TRUE(hire(g, UnitId(5)));
+    ASSERT_TRUE(hire(g, UnitId(5)));
+    ASSERT_TRUE(hire(g, UnitId(6)));
+    ASSERT_EQ(g.chronicle.chapters.size(), 1u);
+    EXPECT_EQ(g.chronicle.chapters[0].entries,
+              (std::vector<chronicle::Entry>{{1500, chronicle::Hired{5, 2}},
+                                             {1500, chronicle::Hired{6, 1}}}));
+}
+
+TEST(ChronicleFallen, OnlyUnitsAliveBefore) {
+    Game g = squad_game();
+    g.clock.minutes = 90;
+    g.squad[1].hp = 0;
+    g.squad[2].hp = 0;
+    // Unit 1 was alive, unit 2 had fallen already; a flag past the squad
+    // is ignored.
+    chronicle_fallen(g, {true, true, false, true});
+    ASSERT_EQ(g.chronicle.chapters.size(), 1u);
+    EXPECT_EQ(g.chronicle.chapters[0].entries,
+              (std::vector<chronicle::Entry>{{90, chronicle::Fell{5, 1}}}));
+}
+
+TEST(ReseatAll, EveryGroupOfFighters) {
+    Game g = squad_game();
+    const Slot outside{Row::Reserve, 5};
+    world::Troop t;
+    t.unit = UnitId(5);
+    t.slot = outside;
+    world::Location l;
+    l.garrison = {t};
+    l.stationed = {world::Stationed{unit_at(*g.content, 5, Row::Reserve, 5)}};
+    g.world.locations = {l};
+    g.world.gang = {t};
+    world::Army a;
+    a.troops = {t};
+    g.world.armies = {a};
+    g.world.inactive = {a};
+    g.world.respawns = {ai::Respawn{0, a}};
+    g.squad[2].slot = outside;
+    reseat_all(g);
+    const formation::Formation f{true, 6};
+    const world::World& w = g.world;
+    for (const Slot s :
+         {g.squad[2].slot, w.locations[0].garrison[0].slot, w.locations[0].stationed[0].unit.slot,
+          w.gang[0].slot, w.armies[0].troops[0].slot, w.inactive[0].troops[0].slot,
+          w.respawns[0].army.troops[0].slot}) {
+        EXPECT_TRUE(f.contains(s));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace rules::game {
@@ -327,6 +328,206 @@ TEST(Won, EveryCampCleared) {
     EXPECT_FALSE(won(g));
     g.world.locations[2].cleared = true;
     EXPECT_TRUE(won(g));
+}
+
+}  // namespace
+}  // namespace rules::game
+
+namespace rules::game {
+namespace {
+
+// Grass in columns 0 to 4, coastal water (sailing cost 1) in columns 5 to 9.
+Game coast_game(Tile at) {
+    Game g = plain_game(at);
+    std::vector<std::uint8_t> codes(W * H, 5);
+    for (std::int32_t y = 0; y < H; ++y) {
+        for (std::int32_t x = 5; x < W; ++x) codes[x + y * W] = 1;
+    }
+    g.world.map = map::TileMap::from_codes(Grid::Square, W, H, codes, {});
+    g.world.place_buildings();
+    return g;
+}
+
+TEST(Ships, ParkedShipCellIsATarget) {
+    Game g = coast_game({3, 4});
+    EXPECT_FALSE(can_target(g, {5, 4}));
+    g.ship = ships::Ship{{5, 4}, false};
+    EXPECT_TRUE(can_target(g, {5, 4}));
+    EXPECT_FALSE(can_target(g, {6, 4})) << "the water around it";
+    EXPECT_EQ(plan(g, {5, 4}), (map::Route{{4, 4}, {5, 4}}));
+    EXPECT_TRUE(plan(g, {6, 4}).empty());
+}
+
+TEST(Ships, AboardTheHeroSailsAndGoesAshore) {
+    Game g = coast_game({7, 4});
+    g.ship = ships::Ship{{7, 4}, true};
+    EXPECT_TRUE(can_target(g, {9, 4}));
+    EXPECT_TRUE(can_target(g, {2, 4}));
+    EXPECT_EQ(plan(g, {9, 4}), (map::Route{{8, 4}, {9, 4}}));
+    EXPECT_EQ(plan(g, {3, 4}).back(), (Tile{3, 4}));
+    // Owning a ship costs the mixed way even ashore.
+    Game owner = coast_game({2, 4});
+    EXPECT_FALSE(can_target(owner, {7, 4}));
+    owner.ship_bought = true;
+    EXPECT_TRUE(can_target(owner, {7, 4}));
+}
+
+TEST(Ships, BridgesCloseAboardOnTheWayToLand) {
+    // A bridge across rows 1 and 2 from edge to edge; the hero sails below.
+    Game g = coast_game({7, 5});
+    g.ship = ships::Ship{{7, 5}, true};
+    add_place(g, place(LocationKind::StoneBridge, {9, 2}, {10, 1}));
+    EXPECT_FALSE(can_target(g, {7, 2})) << "a bridge cell";
+    EXPECT_FALSE(plan(g, {7, 0}).empty()) << "to open water the bridge stays open";
+    EXPECT_TRUE(plan(g, {2, 0}).empty()) << "to land every bridge closes";
+    EXPECT_FALSE(plan(g, {2, 6}).empty()) << "land this side of the bridge";
+}
+
+TEST(Noclip, AnyCellButTheHerosOwn) {
+    Game g = plain_game({2, 2});
+    std::vector<std::uint8_t> codes(W * H, 5);
+    for (std::int32_t y = 0; y < H; ++y) codes[5 + y * W] = 3;  // a wall of lava
+    g.world.map = map::TileMap::from_codes(Grid::Square, W, H, codes, {});
+    g.fog = open_fog(2, 2);
+    g.fog.enabled = true;
+    EXPECT_TRUE(plan(g, {8, 2}).empty());
+    g.cheats.noclip = true;
+    EXPECT_FALSE(can_target(g, {2, 2}));
+    EXPECT_TRUE(can_target(g, {5, 2})) << "lava, unexplored and outside the fog";
+    EXPECT_FALSE(can_target(g, {10, 2}));
+    EXPECT_TRUE(spell_can_reach(g, {5, 2}));
+    const map::Route r = plan(g, {8, 2});
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.back(), (Tile{8, 2}));
+    EXPECT_NE(std::find(r.begin(), r.end(), Tile{5, 2}), r.end()) << "straight through";
+}
+
+TEST(Destinations, EndTheReading) {
+    Game g = plain_game({2, 2});
+    g.reading = magic::Reading{};
+    g.wait_ticks = 4;
+    ASSERT_TRUE(set_destination(g, {4, 2}));
+    EXPECT_FALSE(g.reading.has_value());
+    EXPECT_EQ(g.wait_ticks, 0u);
+}
+
+TEST(ContactArmy, MeetingsFightsAndPeace) {
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> setup;
+        std::optional<Event> answer;
+    };
+    auto roaming = [](Tile at, std::int8_t attitude = -1) {
+        world::Army a = army_at(Grid::Square, at, 50);
+        a.attitude = attitude;
+        a.stepped = true;
+        return a;
+    };
+    auto ai_army = [](std::uint8_t contact, double ignore_until = 0) {
+        world::Army a = army_at(Grid::Square, {9, 7}, 60);  // far away
+        a.ai.enabled = true;
+        a.contact = contact;
+        a.ignore_until = ignore_until;
+        return a;
+    };
+    auto add = [](auto... armies) {
+        return [=](Game& g) { (g.world.armies.push_back(armies), ...); };
+    };
+    const Case cases[] = {
+        {"nobody", [](Game&) {}, std::nullopt},
+        {"hostile roaming army next to the hero", add(roaming({3, 3})), Event{Encounter{0}}},
+        {"two cells away", add(roaming({4, 3})), std::nullopt},
+        {"did not move in the slice",
+         [&](Game& g) {
+             g.world.armies.push_back(roaming({3, 3}));
+             g.world.armies[0].stepped = false;
+         },
+         std::nullopt},
+        {"not hostile", add(roaming({3, 3}, 0)), std::nullopt},
+        {"ignoring the hero a while longer",
+         [&](Game& g) {
+             g.world.armies.push_back(roaming({3, 3}));
+             g.world.armies[0].ignore_until = 100;
+         },
+         std::nullopt},
+        {"the last army counts first", add(roaming({1, 1}), roaming({2, 3})), Event{Encounter{1}}},
+        {"an AI army seeking a fight, far away", add(ai_army(0)), Event{Encounter{0}}},
+        {"an AI army still ignoring", add(ai_army(0, 100)), std::nullopt},
+        {"an AI army seeking nothing", add(ai_army(2)), std::nullopt},
+        {"a meeting comes before any fight", add(ai_army(1), roaming({3, 3}), ai_army(0)),
+         Event{Met{0}}},
+        {"a meeting without the AI is none", add([] {
+             world::Army a = army_at(Grid::Square, {9, 7}, 60);
+             a.contact = 1;
+             return a;
+         }()),
+         std::nullopt},
+        {"a foe already set",
+         [&](Game& g) {
+             g.world.armies.push_back(ai_army(1));
+             g.foe = Foe{Army{0}};
+         },
+         std::nullopt},
+        {"peace: roaming armies never",
+         [&](Game& g) {
+             g.world.armies.push_back(roaming({3, 3}));
+             g.cheats.peace = true;
+         },
+         std::nullopt},
+        {"peace: an AI army still does",
+         [&](Game& g) {
+             g.world.armies.push_back(ai_army(0));
+             g.cheats.peace = true;
+         },
+         Event{Encounter{0}}},
+        {"inside a place the player does not own",
+         [&](Game& g) {
+             add_place(g, place(LocationKind::Town, {2, 2}, {1, 1}));
+             g.world.armies.push_back(roaming({3, 3}));
+         },
+         std::nullopt},
+        {"on a bridge nobody owns",
+         [&](Game& g) {
+             add_place(g, place(LocationKind::WoodenBridge, {2, 2}, {1, 1}));
+             g.world.armies.push_back(roaming({3, 3}));
+         },
+         Event{Encounter{0}}},
+        {"inside his own town",
+         [&](Game& g) {
+             auto town = place(LocationKind::Town, {2, 2}, {1, 1});
+             town.owner = world::PlayerOwner{};
+             add_place(g, town);
+             g.world.armies.push_back(roaming({3, 3}));
+         },
+         Event{Encounter{0}}},
+    };
+    for (const auto& c : cases) {
+        Game g = plain_game({2, 2});
+        g.clock.minutes = 50;
+        c.setup(g);
+        EXPECT_EQ(contact_army(g), c.answer) << c.what;
+    }
+}
+
+TEST(ContactArmy, HexAdjacencyIsTheSquareBlock) {
+    struct Case {
+        Tile hero;
+        Tile army;
+        bool contact;
+    };
+    const Case cases[] = {
+        {{4, 4}, {5, 3}, true},  // even row: column + 1 above, not a hex neighbour
+        {{4, 4}, {5, 5}, true}, {{4, 3}, {3, 2}, true},  // odd row: column - 1 above
+        {{4, 3}, {3, 4}, true}, {{4, 4}, {6, 4}, false}, {{4, 4}, {4, 6}, false},
+    };
+    for (const auto& c : cases) {
+        Game g = plain_game(c.hero, Grid::Hex);
+        world::Army a = army_at(Grid::Hex, c.army, 50);
+        a.attitude = -1;
+        a.stepped = true;
+        g.world.armies.push_back(a);
+        EXPECT_EQ(contact_army(g).has_value(), c.contact) << c.army.x << "," << c.army.y;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "rules/game/settings.h"
 
 #include "rules/game/action.h"
+#include "rules/music.h"
 #include "rules/recording/hook.h"
 
 #include <gtest/gtest.h>
@@ -235,8 +236,10 @@ TEST(RunMarks, NoteSettingsGrades) {
         content::ExperimentalRules rules;
         Notes notes;
         RunMark expected;
+        bool cheated = false;
     };
     const RunMark green{};
+    const RunMark red{Level::Red, marks::Cheat{"gold"}, {}};
     const RunMark yellow{Level::Yellow, marks::Rule{"Free units"}, {}};
     const Case cases[] = {
         {"nothing on keeps green", green, {}, {}, green},
@@ -291,11 +294,25 @@ TEST(RunMarks, NoteSettingsGrades) {
          {},
          {},
          RunMark{Level::Green, marks::Unknown{}, {}}},
+        {"a cheat used turns yellow red",
+         yellow,
+         {},
+         {},
+         RunMark{Level::Red, marks::Cheat{""}, {}},
+         true},
+        {"a cheat used, then a strong switch: red stays",
+         green,
+         rules_with([](auto& r) { r.free_units = true; }),
+         {},
+         RunMark{Level::Red, marks::Cheat{""}, {}},
+         true},
+        {"a red mark keeps its reason", red, {}, {}, red, true},
     };
     for (const auto& c : cases) {
         Game g;
         g.run_mark = c.mark;
         g.experimental = c.rules;
+        g.cheats.used = c.cheated;
         note_settings(g, c.notes);
         EXPECT_EQ(g.run_mark, c.expected) << c.what;
     }
@@ -332,6 +349,70 @@ TEST(Queries, HeroNameFallsBackToTheUnitName) {
     set_hero_name(g, " Ivar ");
     EXPECT_EQ(hero_name(g), "Ivar");
     EXPECT_EQ(&game::hero(g), &g.squad[0]);
+}
+
+TEST(Queries, StepPlaying) {
+    const Point here{3.0f, 2.0f};
+    struct Case {
+        const char* what;
+        float since_step;
+        std::optional<std::pair<Point, Point>> glide;
+        std::vector<Point> walk;  // of one army standing at `here`
+        std::vector<float> minutes;
+        bool playing;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"nothing moves", 0.0f, std::nullopt, {}, {}, false},
+        {"the hero's glide ends where he stands", 0.1f, {{{0, 0}, here}}, {}, {}, true},
+        {"a glide ending elsewhere", 0.1f, {{{0, 0}, {3.0f, 2.5f}}}, {}, {}, false},
+        {"the step drawn", 0.15f, {{{0, 0}, here}}, {}, {}, false},
+        {"a NaN time", nan, {{{0, 0}, here}}, {}, {}, false},
+        {"an army's walk ending where it stands", 0.0f, std::nullopt, {{0, 0}, here}, {5}, true},
+        {"an army's walk without moves", 0.0f, std::nullopt, {here}, {}, false},
+        {"an army moved elsewhere since", 0.0f, std::nullopt, {{0, 0}, {1, 1}}, {5}, false},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        g.pos = here;
+        g.since_step = c.since_step;
+        g.hero_glide = c.glide;
+        world::Army a;
+        a.pos = here;
+        a.walk.points = c.walk;
+        a.walk.minutes = c.minutes;
+        g.world.armies = {world::Army{}, a};
+        EXPECT_EQ(step_playing(g), c.playing) << c.what;
+    }
+}
+
+TEST(Music, RotateDrawsAnotherTrackAndRecordsIt) {
+    class MusicRecorder : public hook::Recorder {
+      public:
+        std::vector<std::pair<hook::Position, hook::Entry>> entries;
+        void input(hook::Position, const actions::PlayerAction&) override {}
+        void entry(hook::Position at, const hook::Entry& e) override {
+            entries.emplace_back(at, e);
+        }
+        std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return std::nullopt; }
+        void started(std::uint8_t, std::uint32_t) override {}
+    };
+    auto rec = std::make_shared<MusicRecorder>();
+    hook::HOOK.slot() = hook::Hook{};
+    hook::HOOK.slot().recorder = rec;
+    Game g;
+    g.stretches = 7;
+    g.asks = 2;
+    rng::Rng expected = g.rng;
+    const auto want = music::rotate(4, expected);
+    const auto got = music_rotate(g, 4);
+    hook::HOOK.slot() = hook::Hook{};
+    EXPECT_EQ(got, want);
+    EXPECT_NE(got.first, 4u);
+    EXPECT_EQ(g.rng, expected);
+    ASSERT_EQ(rec->entries.size(), 1u);
+    EXPECT_EQ(rec->entries[0].first, (hook::Position{7, 2}));
+    EXPECT_EQ(rec->entries[0].second, hook::Entry{hook::Music{got.first}});
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include "rules/game/settings.h"
 #include "rules/recording/hook.h"
 
+#include "../world/world_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
+#include <set>
+#include <variant>
 
 namespace rules::game {
 namespace {
@@ -181,6 +185,176 @@ TEST(StartFigures, HeroBuildingDefence) {
         g.location = 0;  // the recorded location wins over the tile
         EXPECT_EQ(hero_building_defence(g), c.player ? std::max(c.defence, 0) : 0) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace rules::game
+
+namespace rules::game {
+namespace {
+
+constexpr std::uint8_t SPEARMAN = 4;
+constexpr std::uint8_t BANDIT = 8;
+
+// A 20 by 20 map of grass with the Knight's start at (6, 6).
+ka::kam::Scenario start_map() {
+    auto s = world_test::scenario(20, 20);
+    for (auto& block : s.header.classes) {
+        block.start_x = 6;
+        block.start_y = 6;
+    }
+    return s;
+}
+
+TEST(Unstarted, StartTileDecidesShipAndStepBase) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    struct Case {
+        const char* what;
+        std::uint16_t x;
+        std::uint8_t code;  // of the start tile
+        std::uint8_t cls;
+        std::optional<std::uint32_t> step_base;
+        bool ship;
+    };
+    const Case cases[] = {
+        {"grass, knight", 6, 6, 0, 25, false},
+        {"grass, ranger", 6, 6, 2, 20, false},
+        {"coastal water", 6, 1, 0, 0, true},
+        {"outside the map", 40, 6, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto s = start_map();
+        for (auto& block : s.header.classes) block.start_x = c.x;
+        s.terrain[6 * 20 + 6] = c.code;
+        const Game g = unstarted(builtin(), s, c.cls);
+        EXPECT_EQ(g.step_base, c.step_base) << c.what;
+        if (c.ship) {
+            EXPECT_EQ(g.ship, (ships::Ship{{6, 6}, true})) << c.what;
+        } else {
+            EXPECT_FALSE(g.ship.has_value()) << c.what;
+        }
+    }
+}
+
+TEST(Unstarted, ClassFiguresAndTheFirstLook) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    const auto s = start_map();
+    for (std::uint8_t cls = 0; cls < 3; ++cls) {
+        const Game g = unstarted(builtin(), s, cls);
+        EXPECT_EQ(g.squad[0].def, content::UnitId(cls + 1u));
+        EXPECT_EQ(g.squad[0].hp, g.squad[0].max_hp(*builtin()));
+        EXPECT_EQ(g.archetype, cls + 1);
+        EXPECT_EQ(g.hero_figure, std::optional<std::uint8_t>(cls + 1));
+        // The first look is taken while the archetype is still 1.
+        fog::Fog expected = fog::for_scenario(g.world.map, &s, true);
+        expected.reveal(6, 6, 9);
+        EXPECT_TRUE(g.fog.enabled);
+        EXPECT_EQ(g.fog.bits, expected.bits) << int(cls);
+        EXPECT_TRUE(g.script.has_value());
+        EXPECT_EQ(g.journal.titles, std::vector<std::string>{"Test map"});
+        ASSERT_EQ(g.chronicle.chapters.size(), 1u);
+        EXPECT_EQ(g.chronicle.chapters[0].title, "Test map");
+        EXPECT_EQ(g.run_mark, (marks::RunMark{marks::Level::Green, marks::Honest{}, {}}));
+        EXPECT_FALSE(g.origin.has_value());
+    }
+}
+
+TEST(Unstarted, StartBuildingsGarrisonsAndArmies) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    auto s = start_map();
+    auto castle = world_test::building(3, 6, 6);
+    castle.gar[0] = {SPEARMAN, 0, 2};
+    castle.gold = 30;
+    s.buildings = {castle, world_test::building(3, 15, 15)};
+    s.header.classes[0].start_building = 1;
+    s.header.classes[0].troops[0] = {BANDIT, 0, 2};
+    auto a = world_test::army(1, 12, 3);
+    a.troops[0] = {SPEARMAN, 0, 3};
+    s.armies = {a};
+    const Game g = unstarted(builtin(), s, 0);
+
+    const world::Location& own = g.world.locations[0];
+    EXPECT_TRUE(std::holds_alternative<world::PlayerOwner>(own.owner));
+    EXPECT_EQ(own.faction, 1);
+    EXPECT_EQ(own.relations, g.world.relations[0]);
+    EXPECT_TRUE(own.garrison.empty());
+    EXPECT_EQ(own.stationed.size(), 2u);
+    EXPECT_FALSE(std::holds_alternative<world::PlayerOwner>(g.world.locations[1].owner));
+    EXPECT_EQ(g.location, std::optional<LocationIndex>(0));
+    EXPECT_EQ(g.stored_income, own.gold_income);
+
+    // The hero and his two bandits sit in distinct slots of the formation.
+    ASSERT_EQ(g.squad.size(), 3u);
+    const formation::Formation f{builtin()->three_rows(), builtin()->columns()};
+    std::set<formation::Slot> slots;
+    for (const auto& u : g.squad) {
+        EXPECT_TRUE(f.contains(u.slot));
+        slots.insert(u.slot);
+    }
+    EXPECT_EQ(slots.size(), 3u);
+    ASSERT_EQ(g.world.armies.size(), 1u);
+    slots.clear();
+    for (const auto& t : g.world.armies[0].troops) slots.insert(t.slot);
+    EXPECT_EQ(slots.size(), g.world.armies[0].troops.size());
+}
+
+TEST(Unstarted, TwiceGivesEqualGames) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    auto s = start_map();
+    s.buildings = {world_test::building(3, 15, 15)};
+    s.armies = {world_test::army(1, 12, 3), world_test::army(2, 3, 12)};
+    const Game a = unstarted(builtin(), s, 1);
+    const Game b = unstarted(builtin(), s, 1);
+    EXPECT_EQ(a.world, b.world);
+    EXPECT_EQ(a.squad, b.squad);
+    EXPECT_EQ(a.fog.bits, b.fog.bits);
+    EXPECT_EQ(a.pack, b.pack);
+    EXPECT_EQ(a.rng, b.rng);
+    EXPECT_EQ(a.clock, b.clock);
+    EXPECT_EQ(a.chronicle, b.chronicle);
+    EXPECT_EQ(a.journal, b.journal);
+    for (std::size_t i = 0; i < a.world.armies.size(); ++i) {
+        EXPECT_EQ(a.world.armies[i].idle_offset, b.world.armies[i].idle_offset);
+    }
+}
+
+TEST(NewGame, DemoOriginJournalAndChronicle) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    const Game g = new_game(builtin(), 0);
+    EXPECT_EQ(g.origin, std::optional<save::ScenarioRef>(save::Demo{}));
+    EXPECT_TRUE(g.journal.titles.empty());
+    ASSERT_EQ(g.chronicle.chapters.size(), 1u);
+    EXPECT_EQ(g.chronicle.chapters[0].title, g.world.title);
+    EXPECT_EQ(g.run_mark, (marks::RunMark{marks::Level::Green, marks::Honest{}, {}}));
+}
+
+TEST(SetMap, ReplacesOriginAndBytes) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    Game g = new_game(builtin(), 0);
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+    set_map(g, save::MapRef{"a.KAm", 7}, bytes);
+    EXPECT_EQ(g.origin, std::optional<save::ScenarioRef>(save::MapRef{"a.KAm", 7}));
+    EXPECT_EQ(g.map_bytes, bytes);
+    set_map(g, save::Demo{}, nullptr);
+    EXPECT_EQ(g.origin, std::optional<save::ScenarioRef>(save::Demo{}));
+    EXPECT_EQ(g.map_bytes, nullptr);
+}
+
+TEST(ArrangeTroops, DeadTroopsKeepTheirSlots) {
+    const content::Content& c = *builtin();
+    const formation::Formation f{c.three_rows(), c.columns()};
+    std::vector<world::Troop> troops(3);
+    for (auto& t : troops) {
+        t.unit = content::UnitId(SPEARMAN);
+        t.slot = {formation::Row::Reserve, 5};  // outside the formation
+    }
+    troops[1].died_at = 10;
+    arrange_troops(c, troops, 0);
+    EXPECT_TRUE(f.contains(troops[0].slot));
+    EXPECT_TRUE(f.contains(troops[2].slot));
+    EXPECT_NE(troops[0].slot, troops[2].slot);
+    EXPECT_EQ(troops[1].slot, (formation::Slot{formation::Row::Reserve, 5}));
+    EXPECT_TRUE(arranged(c, {}, 0).empty());
 }
 
 }  // namespace
