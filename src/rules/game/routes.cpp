@@ -1,5 +1,7 @@
 #include "rules/game/routes.h"
 
+#include "rules/map_queries.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -132,16 +134,20 @@ map::Route plan_from(const Game& game, map::Tile start, map::Tile target, const 
     const map::TileMap& m = w.map;
     if (!m.inside(target.x, target.y)) return {};
     const map::FloodStart from[] = {{target.x, target.y, 0}};
+    auto mixed = [&](std::int32_t x, std::int32_t y) { return ships::mixed_cost(w, x, y); };
+    std::optional<map::TileValue> sailing;
+    if (aboard(game) || game.ship_bought) sailing.emplace(mixed);
     if (game.cheats.noclip) {
         auto cost = [&](std::int32_t x, std::int32_t y) {
-            return std::max<std::uint16_t>(travel_cost(game, x, y), 1);
+            return map::noclip_cost(m, sailing, x, y);
         };
         auto pass = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
         auto found = m.flood_route(cost, pass, from, start.x, start.y);
         if (!found) return {};
         return std::move(found->first);
     }
-    const bool ship_cell_target = ship_parked(game) && game.ship->tile == target;
+    std::optional<map::Tile> boarding_at;
+    if (ship_parked(game) && game.ship->tile == target) boarding_at = target;
     // Aboard, bridges close when leaving one, or when heading for land.
     bool bridges_closed = false;
     if (aboard(game)) {
@@ -193,14 +199,11 @@ map::Route plan_from(const Game& game, map::Tile start, map::Tile target, const 
     } else if (!game.fog.explored(target.x, target.y) || grid[cell_index(m, target)] == 0) {
         return {};
     }
-    auto cost = [&](std::int32_t x, std::int32_t y) -> std::uint16_t {
-        if (ship_cell_target && map::Tile{x, y} == target) return 1;
-        return travel_cost(game, x, y);
+    auto cost = [&](std::int32_t x, std::int32_t y) {
+        return map::route_cost(m, sailing, boarding_at, x, y);
     };
-    auto pass = [&](std::int32_t x, std::int32_t y) -> std::uint16_t {
-        if (!m.inside(x, y) || !in_fog_grid(game.fog, {x, y})) return 0;
-        if (game.fog.enabled && !game.fog.explored(x, y)) return 0;
-        return grid[cell_index(m, {x, y})];
+    auto pass = [&](std::int32_t x, std::int32_t y) {
+        return map::route_mask(m, game.fog, grid, x, y);
     };
     auto found = m.flood_route(cost, pass, from, start.x, start.y);
     if (!found) return {};

@@ -1,5 +1,6 @@
 #include "rules/game/start.h"
 
+#include "record/record.h"
 #include "rules/game/settings.h"
 #include "rules/recording/hook.h"
 
@@ -305,7 +306,7 @@ TEST(Unstarted, TwiceGivesEqualGames) {
     s.armies = {world_test::army(1, 12, 3), world_test::army(2, 3, 12)};
     const Game a = unstarted(builtin(), s, 1);
     const Game b = unstarted(builtin(), s, 1);
-    EXPECT_EQ(a.world, b.world);
+    EXPECT_EQ(record::to_text(a.world), record::to_text(b.world));
     EXPECT_EQ(a.squad, b.squad);
     EXPECT_EQ(a.fog.bits, b.fog.bits);
     EXPECT_EQ(a.pack, b.pack);
