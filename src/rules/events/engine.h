@@ -4,6 +4,8 @@
 // no events and waits for no meetings. The map-event rules replace it.
 #pragma once
 
+#include "rules/events/state.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct Game;
 namespace rules::events {
 
 struct EventEngine {
+    EngineState saved;  // what a save keeps of the engine
     bool operator==(const EventEngine&) const = default;
 };
 
