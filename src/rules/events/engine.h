@@ -23,8 +23,10 @@ struct Game;
 namespace rules::events {
 
 struct EventEngine {
-    std::set<std::string, std::less<>> flags;  // the named engine flags that are set
-    EngineState saved;                         // what a save keeps of the engine
+    // The named engine flags that are set; not saved until the map-event
+    // rules keep them in their flag string.
+    std::set<std::string, std::less<>> flags;
+    EngineState saved;  // what a save keeps of the engine
     bool operator==(const EventEngine&) const = default;
 };
 
