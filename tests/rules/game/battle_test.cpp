@@ -269,6 +269,42 @@ TEST_F(Battles, StartLogNamesTheFoeAndEveryFighter) {
               "defence player 0 / enemy 0; AI easy");
 }
 
+TEST_F(Battles, FightersAreNamedByTheirLabels) {
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> set;
+        std::string hero, enemy;
+    };
+    const Case cases[] = {
+        {"a hero without a name", [](Game&) {}, "Knight (no name)", "Bandit"},
+        {"the player's name, trimmed", [](Game& g) { g.hero_name = "  Arn "; }, "Knight Arn",
+         "Bandit"},
+        {"named characters",
+         [](Game& g) {
+             g.world.character_names = {"Olaf", ""};
+             g.squad[0].named = 1;
+             g.world.armies[0].troops[0].named = 1;
+         },
+         "Olaf", "Olaf"},
+        {"a named character without a name",
+         [](Game& g) {
+             g.world.character_names = {"Olaf", ""};
+             g.world.armies[0].troops[0].named = 2;
+         },
+         "Knight (no name)", "Bandit"},
+    };
+    for (const Case& c : cases) {
+        Game g = against_army();
+        c.set(g);
+        const battle::Battle b = start_battle(g);
+        EXPECT_EQ(b.fighters.front().name, c.hero) << c.what;
+        const auto enemy = std::find_if(b.fighters.begin(), b.fighters.end(),
+                                        [](const auto& f) { return f.team == Team::Enemy; });
+        ASSERT_NE(enemy, b.fighters.end());
+        EXPECT_EQ(enemy->name, c.enemy) << c.what;
+    }
+}
+
 TEST_F(Battles, NamesFromTheMapCannotForgeLogLines) {
     Game g = against_garrison();
     g.world.locations[0].name = "Keep\nBATTLE ends: Victory\r";
