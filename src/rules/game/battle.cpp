@@ -1,6 +1,7 @@
 #include "rules/game/battle.h"
 
 #include "base/num.h"
+#include "base/panic.h"
 #include "diag.h"
 #include "diag/text.h"
 #include "rules/ai/ai.h"
@@ -12,6 +13,7 @@
 #include "rules/game/contacts.h"
 #include "rules/game/routes.h"
 #include "rules/game/start.h"
+#include "rules/game/step.h"
 #include "rules/recording/battle_start.h"
 #include "rules/script/labels.h"
 #include "rules/script/run.h"
@@ -229,6 +231,9 @@ std::string battle_end_text(const battle::Battle& b) {
 battle::Battle start_battle(Game& game) {
     namespace hook = recording::hook;
     ActionScope scope(game, recording::actions::StartBattle{});
+    // Settled once more, whether or not the scope did.
+    finish_pause(game);
+    base::check(!game.foe || foe_in_world(game), "a battle's foe is in the world");
     const content::Content& c = *game.content;
 
     std::optional<std::pair<LocationIndex, std::vector<world::Troop>>> garrison;
@@ -236,7 +241,7 @@ battle::Battle start_battle(Game& game) {
     const Garrison* garrison_foe = game.foe ? std::get_if<Garrison>(&*game.foe) : nullptr;
     if (garrison_foe)
         garrison.emplace(garrison_foe->location,
-                         game.world.locations.at(garrison_foe->location).garrison);
+                         game.world.locations[garrison_foe->location].garrison);
     game.battle_undo = BattleUndo{game.squad, game.world.armies, std::move(garrison)};
     std::vector<Slot> slots;
     for (const units::Unit& u : game.squad) slots.push_back(u.slot);
@@ -252,7 +257,7 @@ battle::Battle start_battle(Game& game) {
     std::int32_t correction = 100;
     std::int32_t enemy_defence = 0;
     if (army_foe) {
-        correction = game.world.armies.at(army_foe->army).ai.exp_correction;
+        correction = game.world.armies[army_foe->army].ai.exp_correction;
     } else if (garrison_foe) {
         enemy_defence = game.world.locations[garrison_foe->location].garrison_defence;
     }

@@ -4,6 +4,7 @@
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
 #include "rules/game/routes.h"
+#include "rules/game/step.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,23 @@ TEST_F(Battles, DeadTroopsNeitherFightNorAreCounted) {
     EXPECT_EQ(none.foe_percent, 100);
 }
 
+TEST_F(Battles, AFoeMissingFromTheWorldIsAFault) {
+    Game g = against_army();
+    g.foe = Army{5};
+    EXPECT_EQ(rules_test::panic_of([&] { start_battle(g); }),
+              std::optional<std::string>("a battle's foe is in the world"));
+    EXPECT_EQ(recording::hook::HOOK.slot().depth, 0u);
+    EXPECT_FALSE(can_retreat(g));
+
+    // Without a foe the enemy side is empty.
+    g.foe.reset();
+    const battle::Battle b = start_battle(g);
+    EXPECT_EQ(enemies(b), 0u);
+    EXPECT_TRUE(g.battle_troops.empty());
+    EXPECT_EQ(lines_of(battle_start_text(g, b))[0].rfind("BATTLE starts against ? at (2, 3)", 0),
+              0u);
+}
+
 TEST_F(Battles, BuildingDefenceOfBothSides) {
     struct Case {
         const char* what;
@@ -249,6 +267,42 @@ TEST_F(Battles, StartLogNamesTheFoeAndEveryFighter) {
     EXPECT_EQ(lines_of(battle_start_text(a, ab))[0],
               "BATTLE starts against army 3 «Raiders#2» (items [\"Ring\"]) at (2, 3); building "
               "defence player 0 / enemy 0; AI easy");
+}
+
+TEST_F(Battles, FightersAreNamedByTheirLabels) {
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> set;
+        std::string hero, enemy;
+    };
+    const Case cases[] = {
+        {"a hero without a name", [](Game&) {}, "Knight (no name)", "Bandit"},
+        {"the player's name, trimmed", [](Game& g) { g.hero_name = "  Arn "; }, "Knight Arn",
+         "Bandit"},
+        {"named characters",
+         [](Game& g) {
+             g.world.character_names = {"Olaf", ""};
+             g.squad[0].named = 1;
+             g.world.armies[0].troops[0].named = 1;
+         },
+         "Olaf", "Olaf"},
+        {"a named character without a name",
+         [](Game& g) {
+             g.world.character_names = {"Olaf", ""};
+             g.world.armies[0].troops[0].named = 2;
+         },
+         "Knight (no name)", "Bandit"},
+    };
+    for (const Case& c : cases) {
+        Game g = against_army();
+        c.set(g);
+        const battle::Battle b = start_battle(g);
+        EXPECT_EQ(b.fighters.front().name, c.hero) << c.what;
+        const auto enemy = std::find_if(b.fighters.begin(), b.fighters.end(),
+                                        [](const auto& f) { return f.team == Team::Enemy; });
+        ASSERT_NE(enemy, b.fighters.end());
+        EXPECT_EQ(enemy->name, c.enemy) << c.what;
+    }
 }
 
 TEST_F(Battles, NamesFromTheMapCannotForgeLogLines) {
@@ -708,10 +762,16 @@ TEST_F(Battles, SameSeedSameBattle) {
         battle::set_patch_globals(battle::PatchGlobals{});
         auto tape = std::make_shared<Tape>();
         recording::hook::HOOK.slot().recorder = tape;
-        Game g = against_army();
-        g.world.armies[0].id = 0;  // a gang: the bonus item draw runs too
+        // The hero walks into a gang; the contact makes it the foe.
+        Game g = field_game();
+        add_army(g, ARMY_AT, {troop(BANDIT, 0), troop(BANDIT, 1)}, 7, 0);
         g.world.armies[0].gold = 40;
         g.rng.state = 12345;
+        g.path = {ARMY_AT};
+        g.goal = ARMY_AT;
+        tick_within(g, 0.2f, [] { return true; });
+        EXPECT_EQ(g.foe, std::optional<Foe>(Army{0}));
+        EXPECT_EQ(g.back_to, std::optional<Tile>(Tile{2, 3}));
         battle::Battle b = start_battle(g);
         b.begin();
         battle::hero_auto_play_to_end(b);
@@ -733,6 +793,7 @@ TEST_F(Battles, SameSeedSameBattle) {
     EXPECT_EQ(one.chronicle, two.chronicle);
     EXPECT_EQ(one.rng, two.rng);
     ASSERT_EQ(one.inputs.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<recording::actions::StartBattle>(one.inputs[0].action));
     EXPECT_TRUE(std::holds_alternative<recording::actions::ResolveBattle>(one.inputs[1].action));
 }
 
