@@ -24,7 +24,7 @@ namespace rules::events {
 
 struct EventEngine {
     std::set<std::string, std::less<>> flags;  // the named engine flags that are set
-    EngineState saved;  // what a save keeps of the engine
+    EngineState saved;                         // what a save keeps of the engine
     bool operator==(const EventEngine&) const = default;
 };
 
