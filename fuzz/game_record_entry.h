@@ -15,7 +15,11 @@
 #include "rules/chronicle.h"
 #include "rules/content.h"
 #include "rules/events/state.h"
+#include "rules/game/game.h"
+#include "rules/game/record.h"
 #include "rules/journal.h"
+#include "rules/recording/snapshot.h"
+#include "rules/script/next_map.h"
 #include "rules/triggers/state.h"
 
 namespace game_record_fuzz {
@@ -45,6 +49,36 @@ bool check(std::string_view text, const char* name) {
     return true;
 }
 
+// The whole game record has no equality: what it reads must write, and the
+// written text (in every hashing mode, and through the value tree) must read
+// back and write the same text again.
+inline void check_game(std::string_view text) {
+    using rules::recording::snapshot::Hashing;
+    auto first = rules::game::deserialize(text);
+    if (!first) {
+        require(!record::message(first.error()).empty(), "an error has a message", "Game");
+        return;
+    }
+    std::string written;
+    rules::game::serialize(*first, written);
+    auto back = rules::game::deserialize(written);
+    require(back.has_value(), "a written record reads back", "Game");
+    std::string again;
+    rules::game::serialize(*back, again);
+    require(again == written, "write, read, write gives the same text", "Game");
+    auto tree = rules::game::deserialize(record::to_text(rules::game::serialize_value(*first)));
+    require(tree.has_value(), "the value tree reads back", "Game");
+    std::string from_tree;
+    rules::game::serialize(*tree, from_tree);
+    require(from_tree == written, "the value tree reads back the same game", "Game");
+    for (const Hashing mode : {Hashing::StateHash, Hashing::RecordedStateHash}) {
+        const rules::recording::snapshot::HashingScope scope(mode);
+        std::string hashed;
+        rules::game::serialize(*first, hashed);
+        require(rules::game::deserialize(hashed).has_value(), "a hashed text reads back", "Game");
+    }
+}
+
 inline int run_one(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     check<rules::content::ExperimentalRules>(text, "ExperimentalRules");
@@ -54,6 +88,8 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
     check<rules::journal::History>(text, "History");
     check<rules::chronicle::Chronicle>(text, "Chronicle");
     check<rules::events::EngineState>(text, "EventEngine");
+    check<rules::script::NextMap>(text, "NextMap");
+    check_game(text);
     return 0;
 }
 

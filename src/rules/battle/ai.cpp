@@ -209,10 +209,10 @@ std::optional<MaxMove> retreat(const Battle& b, std::size_t a, const Options& o)
     const std::optional<std::size_t> got = select(b, list);
     if (!got) return std::nullopt;
     const Cell c = cells[*got];
-    if (std::find(open.begin(), open.end(), c) != open.end()) return MaxMove::move_to(c.row, c.col);
+    if (std::find(open.begin(), open.end(), c) != open.end()) return MaxMove::move(c.row, c.col);
     if (const std::optional<std::size_t> mate = b.at(A.team, c.row, c.col)) {
         for (const auto& [t, k] : o) {
-            if (t == *mate) return MaxMove::act_on(k, t);
+            if (t == *mate) return MaxMove::act(k, t);
         }
     }
     return MaxMove::pass();
@@ -237,7 +237,7 @@ std::optional<MaxMove> life_rule(const Battle& b, std::size_t a, const std::vect
     const Fighter& A = b.fighter(a);
     const MagicDirection dir = direction_of(A.stats);
     const auto friendly = [&](std::size_t t) -> MaxMove {
-        return MaxMove::act_on(*entry_kind(o, t, {ActKind::Heal, ActKind::Bless}), t);
+        return MaxMove::act(*entry_kind(o, t, {ActKind::Heal, ActKind::Bless}), t);
     };
     const bool no_immune =
         std::none_of(h.begin(), h.end(), [&](std::size_t t) { return immune(b.fighter(t)); });
@@ -273,8 +273,7 @@ std::optional<MaxMove> life_rule(const Battle& b, std::size_t a, const std::vect
     if (dir == MagicDirection::ToAlly) return std::nullopt;
     const auto strike = over(b, h, [&](std::size_t t) { return life_strike_score(b, a, t); });
     if (strike)
-        return MaxMove::act_on(*entry_kind(o, *strike, {ActKind::MagicHit, ActKind::Curse}),
-                               *strike);
+        return MaxMove::act(*entry_kind(o, *strike, {ActKind::MagicHit, ActKind::Curse}), *strike);
     return std::nullopt;
 }
 
@@ -326,18 +325,18 @@ std::optional<MaxMove> death_rule(const Battle& b, std::size_t a, const std::vec
         const std::int32_t hits = A.stats[Stat::Hits];
         if (care && std::int64_t{hits} - p >= A.hp && hits / 4 >= A.hp && x <= p / k) {
             if (std::find(l.begin(), l.end(), a) != l.end())
-                return MaxMove::act_on(*entry_kind(o, a, {ActKind::Heal, ActKind::Bless}), a);
+                return MaxMove::act(*entry_kind(o, a, {ActKind::Heal, ActKind::Bless}), a);
             return MaxMove::pass();
         }
         const auto strike =
             over(b, h, [&](std::size_t t) { return death_strike_score(b, a, t, p, k); });
         if (strike)
-            return MaxMove::act_on(*entry_kind(o, *strike, {ActKind::MagicHit, ActKind::Curse}),
-                                   *strike);
+            return MaxMove::act(*entry_kind(o, *strike, {ActKind::MagicHit, ActKind::Curse}),
+                                *strike);
         if (dir == MagicDirection::ToEnemy) return std::nullopt;
     }
     const auto friendly = [&](std::size_t t) -> MaxMove {
-        return MaxMove::act_on(*entry_kind(o, t, {ActKind::Heal, ActKind::Bless}), t);
+        return MaxMove::act(*entry_kind(o, t, {ActKind::Heal, ActKind::Bless}), t);
     };
     const auto heal = over(b, l, [&](std::size_t t) -> std::int64_t {
         const Fighter& f = b.fighter(t);
@@ -553,7 +552,7 @@ std::optional<std::size_t> ai_elemental(const Battle& b, std::size_t a, std::vec
 MaxMove own_cell_plan(const Battle& b, std::size_t a) {
     const Fighter& A = b.fighter(a);
     if (const std::optional<ActKind> k = b.option_at(a, A.row, A.col, a))
-        return MaxMove::act_on(*k, a);
+        return MaxMove::act(*k, a);
     return MaxMove::pass();
 }
 
@@ -581,16 +580,16 @@ MaxMove ai_move(const Battle& b, std::size_t a, const Options& o) {
             return static_cast<double>(s);
         };
         for (const Cell& c : open) {
-            if (c.row == FRONT) add(score(c.col), c, MaxMove::move_to(c.row, c.col));
+            if (c.row == FRONT) add(score(c.col), c, MaxMove::move(c.row, c.col));
         }
         add(score(A.col), {A.row, A.col}, MaxMove::wait());
         for (const auto& [t, k] : o) {
             const Fighter& f = b.fighter(t);
             if ((k == ActKind::Heal || k == ActKind::Bless) && f.row == FRONT && t != a)
-                add(score(f.col), {f.row, f.col}, MaxMove::act_on(k, t));
+                add(score(f.col), {f.row, f.col}, MaxMove::act(k, t));
         }
         const auto got = select(b, list);
-        if (got && what[*got].kind != MaxMove::Kind::Wait) return what[*got];
+        if (got && what[*got].type != MaxMove::Type::Wait) return what[*got];
         return own_cell_plan(b, a);
     }
 
@@ -607,7 +606,7 @@ MaxMove ai_move(const Battle& b, std::size_t a, const Options& o) {
                 }
             }
             if (b.at(foe, FRONT, c.col)) u += 2;
-            add(static_cast<double>(u), c, MaxMove::move_to(c.row, c.col));
+            add(static_cast<double>(u), c, MaxMove::move(c.row, c.col));
         }
         const auto got = select(b, list);
         return got ? what[*got] : own_cell_plan(b, a);
@@ -618,7 +617,7 @@ MaxMove ai_move(const Battle& b, std::size_t a, const Options& o) {
         for (const auto& [t, k] : o) {
             const Fighter& f = b.fighter(t);
             if ((k == ActKind::Heal || k == ActKind::Bless) && f.row == RESERVE)
-                add(static_cast<double>(missing(f)), {f.row, f.col}, MaxMove::act_on(k, t));
+                add(static_cast<double>(missing(f)), {f.row, f.col}, MaxMove::act(k, t));
         }
         if (const auto got = select(b, list)) return what[*got];
         list.clear();
@@ -626,9 +625,9 @@ MaxMove ai_move(const Battle& b, std::size_t a, const Options& o) {
     }
     for (const Cell& c : open) {
         if (A.ai_role == FIGHTER) {
-            if (c.row != RESERVE) add(c.row == FRONT ? 2 : 1, c, MaxMove::move_to(c.row, c.col));
+            if (c.row != RESERVE) add(c.row == FRONT ? 2 : 1, c, MaxMove::move(c.row, c.col));
         } else if (c.row == BACK && !(b.formation.cols == 6 && c.col == 0)) {
-            add(3.0 - std::abs(int{c.col} - int{A.col}), c, MaxMove::move_to(c.row, c.col));
+            add(3.0 - std::abs(int{c.col} - int{A.col}), c, MaxMove::move(c.row, c.col));
         }
     }
     const auto got = select(b, list);
@@ -651,11 +650,10 @@ MaxMove plan(const Battle& b, bool hero) {
     }
     const Picked melee = pick(b, o, {ActKind::Strike, ActKind::LongStrike},
                               [&](std::size_t t, ActKind k) { return melee_score(b, a, t, k); });
-    if (melee.kind != NO_KIND)
-        return MaxMove::act_on(static_cast<ActKind>(melee.kind), melee.target);
+    if (melee.kind != NO_KIND) return MaxMove::act(static_cast<ActKind>(melee.kind), melee.target);
     const Picked shot =
         pick(b, o, {ActKind::Shoot}, [&](std::size_t t, ActKind) { return shot_score(b, a, t); });
-    if (shot.kind != NO_KIND) return MaxMove::act_on(ActKind::Shoot, shot.target);
+    if (shot.kind != NO_KIND) return MaxMove::act(ActKind::Shoot, shot.target);
 
     const std::uint8_t school = school_of(A.stats);
     const bool caster = A.stats[Stat::MagicPower] >= 1 && school != NO_SCHOOL;
@@ -683,7 +681,7 @@ MaxMove plan(const Battle& b, bool hero) {
             const bool hostile = std::find(h.begin(), h.end(), *t) != h.end();
             const auto kind = hostile ? entry_kind(o, *t, {ActKind::MagicHit, ActKind::Curse})
                                       : entry_kind(o, *t, {ActKind::Heal, ActKind::Bless});
-            m = MaxMove::act_on(*kind, *t);
+            m = MaxMove::act(*kind, *t);
         }
         if (m) return *m;
     }
@@ -718,19 +716,19 @@ std::optional<StepReport> play_steps(Battle& b, bool hero, std::uint8_t kind) {
 std::optional<StepReport> step_plan(Battle& b, const MaxMove& move) {
     if (!playable(b)) return std::nullopt;
     const std::size_t a = *b.active;
-    switch (move.kind) {
-        case MaxMove::Kind::Act: {
-            auto r = b.act_with(move.target, move.act);
+    switch (move.type) {
+        case MaxMove::Type::Act: {
+            auto r = b.act_with(move.target, move.kind);
             if (!r) return std::nullopt;
             return Acted{std::move(*r), a};
         }
-        case MaxMove::Kind::Move: {
+        case MaxMove::Type::Move: {
             const Cell from{b.fighter(a).row, b.fighter(a).col};
             if (b.move_active(move.row, move.col) != MoveCode::Done) return std::nullopt;
             return Moved{a, from, {move.row, move.col}};
         }
-        case MaxMove::Kind::Pass:
-        case MaxMove::Kind::Wait:
+        case MaxMove::Type::Pass:
+        case MaxMove::Type::Wait:
             break;
     }
     b.pass();
@@ -740,7 +738,7 @@ std::optional<StepReport> step_plan(Battle& b, const MaxMove& move) {
 std::optional<StepReport> ai_step(Battle& b) {
     EngineScope engine;
     const MaxMove m = plan(b, false);
-    if (m.kind == MaxMove::Kind::Wait) return std::nullopt;
+    if (m.type == MaxMove::Type::Wait) return std::nullopt;
     return step_plan(b, m);
 }
 
@@ -751,7 +749,7 @@ std::optional<StepReport> auto_step_by(Battle& b, bool hero) {
     {
         EngineScope engine;
         const MaxMove m = plan(b, hero);
-        if (m.kind != MaxMove::Kind::Wait) r = step_plan(b, m);
+        if (m.type != MaxMove::Type::Wait) r = step_plan(b, m);
     }
     if (r) return r;
     b.skip();

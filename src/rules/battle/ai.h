@@ -19,22 +19,28 @@
 
 namespace rules::battle {
 
-// One move of a battle AI.
+// One move of either battle AI: an option on a target, a step to a cell, a
+// pass, or a wait. Two moves are equal when their types are and the fields of
+// that type are.
 struct MaxMove {
-    enum class Kind : std::uint8_t { Act, Move, Pass, Wait };
-    Kind kind = Kind::Wait;
-    ActKind act = ActKind::Strike;  // Act
-    std::size_t target = 0;         // Act
-    std::uint8_t row = 0;           // Move
-    std::uint8_t col = 0;           // Move
+    enum class Type : std::uint8_t { Act, Move, Pass, Wait };
+    Type type = Type::Wait;
+    ActKind kind = ActKind::Strike;  // Act
+    std::size_t target = 0;          // Act
+    std::uint8_t row = 0;            // Move
+    std::uint8_t col = 0;            // Move
 
-    static MaxMove act_on(ActKind k, std::size_t t) { return {Kind::Act, k, t, 0, 0}; }
-    static MaxMove move_to(std::uint8_t r, std::uint8_t c) {
-        return {Kind::Move, ActKind::Strike, 0, r, c};
-    }
-    static MaxMove pass() { return {Kind::Pass, ActKind::Strike, 0, 0, 0}; }
+    static MaxMove act(ActKind k, std::size_t t) { return {Type::Act, k, t, 0, 0}; }
+    static MaxMove move(std::uint8_t r, std::uint8_t c) { return {Type::Move, {}, 0, r, c}; }
+    static MaxMove pass() { return {Type::Pass, {}, 0, 0, 0}; }
     static MaxMove wait() { return {}; }
-    bool operator==(const MaxMove&) const = default;
+
+    friend bool operator==(const MaxMove& a, const MaxMove& b) {
+        if (a.type != b.type) return false;
+        if (a.type == Type::Act) return a.kind == b.kind && a.target == b.target;
+        if (a.type == Type::Move) return a.row == b.row && a.col == b.col;
+        return true;
+    }
 };
 
 // What one played step did.

@@ -1,6 +1,7 @@
 // What the hero carries from one map of a campaign to the next.
 #pragma once
 
+#include "record/fwd.h"
 #include "rules/chronicle.h"
 #include "rules/content.h"
 #include "rules/journal.h"
@@ -16,7 +17,8 @@
 namespace rules::script {
 
 struct NextMap {
-    content::ExperimentalRules experimental;
+    // A record that does not name its rules carries the default set.
+    content::ExperimentalRules experimental = content::RulesWire{}.rules();
     std::string name;  // the next map's file name
     std::optional<std::pair<std::int16_t, std::int16_t>> branch;
     std::optional<std::int32_t> gold;
@@ -35,5 +37,12 @@ struct NextMap {
     chronicle::Chronicle chronicle;
     bool operator==(const NextMap&) const = default;
 };
+
+// The 17 keys in order, optional values written as null. "name", "fame",
+// "hero", "hero_items", "flags", "class" and "journal" are required; a
+// missing optional key reads as none, a missing "experimental" as the
+// default rule set and a missing "chronicle" as the empty chronicle.
+void to_json(record::Writer& out, const NextMap& v);
+bool from_json(record::Reader& in, NextMap& v);
 
 }  // namespace rules::script

@@ -11,7 +11,7 @@ namespace {
 using ka::data::MagicDirection;
 using ka::data::MagicSchool;
 using ka::data::Nature;
-using MoveKind = MaxMove::Kind;
+using MoveType = MaxMove::Type;
 
 // Kind ids start at 10: kind 1 would make its side a hero's side.
 World ai_world() {
@@ -190,8 +190,8 @@ TEST(AiPlan, KillTestByAiLevel) {
         const std::size_t a = c.player_acts ? 0 : 2;
         b.fighters[a].actions_left = 3;
         const MaxMove m = plan(b, false);
-        ASSERT_EQ(m.kind, MoveKind::Act);
-        EXPECT_EQ(m.act, ActKind::Strike);
+        ASSERT_EQ(m.type, MoveType::Act);
+        EXPECT_EQ(m.kind, ActKind::Strike);
         EXPECT_EQ(b.fighters[m.target].def, c.want);
     }
 }
@@ -218,7 +218,7 @@ TEST(AiPlan, EqualScoresGoMiddleOut) {
                   {{BLADE, Row::Front, c.actor_col}}, 2);
         ASSERT_TRUE(offers(b, 2, 0, ActKind::Strike) && offers(b, 2, 1, ActKind::Strike));
         const MaxMove m = plan(b, false);
-        ASSERT_EQ(m.kind, MoveKind::Act);
+        ASSERT_EQ(m.type, MoveType::Act);
         EXPECT_EQ(b.fighters[m.target].col, c.want);
     }
 }
@@ -254,9 +254,9 @@ TEST(AiPlan, Retreat) {
         b.fighters[a].actions_left = 2;
         const MaxMove m = plan(b, c.hero);
         if (c.want) {
-            EXPECT_EQ(m, MaxMove::move_to(c.want->row, c.want->col));
+            EXPECT_EQ(m, MaxMove::move(c.want->row, c.want->col));
         } else {
-            EXPECT_FALSE(m.kind == MoveKind::Move && m.row == 1);
+            EXPECT_FALSE(m.type == MoveType::Move && m.row == 1);
         }
     }
 }
@@ -279,8 +279,8 @@ TEST(AiPlan, ShotsAtBackRowCasters) {
                   {{ARCHER, Row::Front, 2}}, 3);
         ASSERT_TRUE(offers(b, 3, 1, ActKind::Shoot) && offers(b, 3, 2, ActKind::Shoot));
         const MaxMove m = plan(b, false);
-        ASSERT_EQ(m.kind, MoveKind::Act);
-        EXPECT_EQ(m.act, ActKind::Shoot);
+        ASSERT_EQ(m.type, MoveType::Act);
+        EXPECT_EQ(m.kind, ActKind::Shoot);
         EXPECT_EQ(b.fighters[m.target].row, 1);
         EXPECT_EQ(b.fighters[m.target].col, c.want);
     }
@@ -299,8 +299,8 @@ TEST(AiPlan, LifeCasterHealsUnlessAGhostFaces_it) {
                          {{GUARD, Row::Front, 2}, {PRIEST, Row::Back, 2}}, 2);
         b.fighters[1].hp = 5;
         const MaxMove m = plan(b, false);
-        ASSERT_EQ(m.kind, MoveKind::Act);
-        EXPECT_EQ(m.act, c.want);
+        ASSERT_EQ(m.type, MoveType::Act);
+        EXPECT_EQ(m.kind, c.want);
         EXPECT_EQ(m.target, c.want == ActKind::Heal ? 1u : 0u);
     }
 }
@@ -310,12 +310,12 @@ TEST(AiPlan, DeathCasterSelfCare) {
     struct Case {
         std::int32_t curse_main;
         std::int32_t hp;
-        MoveKind want;
+        MoveType want;
     };
     const Case cases[] = {
-        {1, 10, MoveKind::Pass},  // a quarter of 40, missing 30
-        {1, 11, MoveKind::Act},   // above a quarter
-        {5, 10, MoveKind::Act},   // the strike is worth taking
+        {1, 10, MoveType::Pass},  // a quarter of 40, missing 30
+        {1, 11, MoveType::Act},   // above a quarter
+        {5, 10, MoveType::Act},   // the strike is worth taking
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.curse_main) + " " + std::to_string(c.hp));
@@ -327,8 +327,8 @@ TEST(AiPlan, DeathCasterSelfCare) {
         b.fighters[2].hp = c.hp;
         ASSERT_EQ(b.fighters[2].power, 20);
         const MaxMove m = plan(b, false);
-        EXPECT_EQ(m.kind, c.want);
-        if (m.kind == MoveKind::Act) {
+        EXPECT_EQ(m.type, c.want);
+        if (m.type == MoveType::Act) {
             EXPECT_EQ(m.target, 0u);
         }
     }
@@ -352,10 +352,10 @@ TEST(AiPlan, ElementalCasterTiesGoToTheFoe) {
         b.fighters[1].hp -= c.missing;
         ASSERT_EQ(b.fighters[0].ai_power, 4);
         const MaxMove m = plan(b, false);
-        ASSERT_EQ(m.kind, MoveKind::Act);
+        ASSERT_EQ(m.type, MoveType::Act);
         EXPECT_EQ(m.target, c.want);
         if (c.want == 1) {
-            EXPECT_EQ(m.act, ActKind::Heal);
+            EXPECT_EQ(m.kind, ActKind::Heal);
         }
     }
 }
@@ -380,15 +380,15 @@ TEST(AiPlan, FallbacksAndMovement) {
         const MaxMove m = plan(b, false);
         if (wounded) {
             ASSERT_TRUE(offers(b, 2, 3, ActKind::Heal));
-            EXPECT_EQ(m, MaxMove::act_on(ActKind::Heal, 3));
+            EXPECT_EQ(m, MaxMove::act(ActKind::Heal, 3));
         } else {
-            EXPECT_EQ(m, MaxMove::move_to(1, 2));
+            EXPECT_EQ(m, MaxMove::move(1, 2));
         }
     }
 
     // A reserve fighter heads for the front, middle first.
     Battle reserve = begun(content, {{ORC, Row::Front, 2}}, {{BLADE, Row::Reserve, 2}}, 1);
-    EXPECT_EQ(plan(reserve, false), MaxMove::move_to(0, 3));
+    EXPECT_EQ(plan(reserve, false), MaxMove::move(0, 3));
     const auto moved = step_plan(reserve, plan(reserve, false));
     ASSERT_TRUE(moved.has_value());
     EXPECT_EQ(*moved, StepReport(Moved{1, Cell{2, 2}, Cell{0, 3}}));

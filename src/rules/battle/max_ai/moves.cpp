@@ -59,49 +59,21 @@ std::int64_t act_hit_value(const Battle& b, const MaxMove& m) {
     return hit_value(b, m.target, p.amount);
 }
 
-std::optional<MaxMove> from_plan(const rules::battle::MaxMove& m) {
-    using Kind = rules::battle::MaxMove::Kind;
-    switch (m.kind) {
-        case Kind::Act:
-            return MaxMove::act(m.act, m.target);
-        case Kind::Move:
-            return MaxMove::move(m.row, m.col);
-        case Kind::Pass:
-            return MaxMove::pass();
-        case Kind::Wait:
-            break;
-    }
-    return std::nullopt;
-}
-
-rules::battle::MaxMove to_plan(const MaxMove& m) {
-    using Plan = rules::battle::MaxMove;
-    switch (m.type) {
-        case MaxMove::Type::Act:
-            return Plan::act_on(m.kind, m.target);
-        case MaxMove::Type::Move:
-            return Plan::move_to(m.row, m.col);
-        case MaxMove::Type::Pass:
-            return Plan::pass();
-        case MaxMove::Type::Wait:
-            break;
-    }
-    return Plan::wait();
-}
-
-std::optional<MaxMove> builtin_plan(const Battle& b) {
-    return from_plan(plan(b, false));
-}
-
 namespace {
-std::atomic<Planner> PLANNER{&builtin_plan};
+
+MaxMove builtin_plan(const Battle& b) {
+    return plan(b, false);
 }
+
+std::atomic<Planner> PLANNER{&builtin_plan};
+
+}  // namespace
 
 void set_planner(Planner planner) {
     PLANNER.store(planner ? planner : &builtin_plan);
 }
 
-std::optional<MaxMove> plan_move(const Battle& b) {
+MaxMove plan_move(const Battle& b) {
     return PLANNER.load()(b);
 }
 
@@ -124,9 +96,9 @@ std::vector<MaxMove> max_moves(const Battle& b, std::size_t f, bool filter) {
 std::vector<MaxMove> max_order(const Battle& b, std::size_t f, bool filter) {
     std::vector<MaxMove> moves = max_moves(b, f, filter);
     MaxMove head = MaxMove::wait();
-    if (const auto plan = plan_move(b)) {
+    if (const MaxMove plan = plan_move(b); plan.type != MaxMove::Type::Wait) {
         const std::vector<MaxMove> all = filter ? max_moves(b, f, false) : moves;
-        if (std::find(all.begin(), all.end(), *plan) != all.end()) head = *plan;
+        if (std::find(all.begin(), all.end(), plan) != all.end()) head = plan;
     }
     std::vector<std::pair<std::int64_t, MaxMove>> rest;
     rest.reserve(moves.size());
@@ -208,7 +180,7 @@ Played play_max_move(Battle& b, const MaxMove& m) {
     const std::size_t a = *b.active;
     const bool stepped = m.type != MaxMove::Type::Wait &&
                          (m.type != MaxMove::Type::Act || b.valid(m.target)) &&
-                         step_plan(b, to_plan(m)).has_value();
+                         step_plan(b, m).has_value();
     if (stepped) return {Played::Kind::Done, std::nullopt};
     b.skip();
     return {Played::Kind::Waited, a};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "local.h"
+#include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
 
 #include <array>
@@ -13,34 +14,9 @@
 #include <optional>
 #include <vector>
 
-namespace rules::battle {
-struct MaxMove;
-}  // namespace rules::battle
-
 namespace rules::battle::max_ai {
 
 inline constexpr std::int64_t WIN = std::int64_t{1} << 40;
-
-struct MaxMove {
-    enum class Type : std::uint8_t { Act, Move, Pass, Wait };
-    Type type = Type::Wait;
-    ActKind kind = ActKind::Strike;  // Act
-    std::size_t target = 0;          // Act
-    std::uint8_t row = 0;            // Move
-    std::uint8_t col = 0;            // Move
-
-    static MaxMove act(ActKind k, std::size_t t) { return {Type::Act, k, t, 0, 0}; }
-    static MaxMove move(std::uint8_t r, std::uint8_t c) { return {Type::Move, {}, 0, r, c}; }
-    static MaxMove pass() { return {Type::Pass, {}, 0, 0, 0}; }
-    static MaxMove wait() { return {Type::Wait, {}, 0, 0, 0}; }
-
-    friend bool operator==(const MaxMove& a, const MaxMove& b) {
-        if (a.type != b.type) return false;
-        if (a.type == Type::Act) return a.kind == b.kind && a.target == b.target;
-        if (a.type == Type::Move) return a.row == b.row && a.col == b.col;
-        return true;
-    }
-};
 
 // Acts that harm their target (everything but heals and blessings).
 inline bool hurts(ActKind k) {
@@ -58,18 +34,11 @@ std::int64_t heal_value(const Battle& b, std::size_t t, std::int32_t amount);
 // Hit value of an Act's damage preview by the active fighter; 0 otherwise.
 std::int64_t act_hit_value(const Battle& b, const MaxMove& m);
 
-// A step of the built-in AI as a search move (none for its Wait), and back.
-std::optional<MaxMove> from_plan(const rules::battle::MaxMove& m);
-rules::battle::MaxMove to_plan(const MaxMove& m);
-
-// The built-in AI's plan for the active fighter as a move; none when it
-// would wait.
-std::optional<MaxMove> builtin_plan(const Battle& b);
 // The planned step that heads the search order, predicts the other side and
-// drives the human model: builtin_plan unless another planner is installed
-// (tests); null restores builtin_plan.
-std::optional<MaxMove> plan_move(const Battle& b);
-using Planner = std::optional<MaxMove> (*)(const Battle&);
+// drives the human model: the built-in AI's plan (Wait when it has none)
+// unless another planner is installed (tests); null restores the plan.
+MaxMove plan_move(const Battle& b);
+using Planner = MaxMove (*)(const Battle&);
 void set_planner(Planner planner);
 
 std::vector<MaxMove> max_moves(const Battle& b, std::size_t f, bool filter);

@@ -116,17 +116,18 @@ std::optional<RootResult> Search::parallel_root(const Battle& b, const std::vect
         }
     };
 
-    std::size_t started = 0;
     {
+        // The caller is one of the searchers: it takes the first move at once
+        // while the others start, which takes a while; the moves go to
+        // whoever is free, so a late or refused thread only means fewer
+        // hands.
         Crew crew;
-        for (std::size_t t = 0; t < threads; ++t) {
+        for (std::size_t t = 1; t < threads; ++t) {
             Search* s = &forks[t];
             auto th = spawn_search_thread("", [&body, s] { body(*s); });
-            if (!th) continue;  // refused: go on with the threads there are
-            crew.threads.push_back(std::move(*th));
-            ++started;
+            if (th) crew.threads.push_back(std::move(*th));
         }
-        if (started == 0) body(forks[0]);
+        body(forks[0]);
         crew.join();
     }
 

@@ -109,8 +109,8 @@ void MaxThinker::think_ahead(const Battle& battle) {
         if (entry && entry->best &&
             (entry->best->type == MaxMove::Type::Wait || among(*entry->best)))
             predicted = *entry->best;
-        else if (const auto plan = plan_move(copy); plan && among(*plan))
-            predicted = *plan;
+        else if (const MaxMove plan = plan_move(copy); among(plan))
+            predicted = plan;
         play_max_move(copy, predicted);
     }
 }

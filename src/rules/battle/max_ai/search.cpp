@@ -194,12 +194,12 @@ void rollout_step(Battle& b, Team side, bool model_opponent, bool human_rollouts
     }
     if (human_rollouts) {
         if (!playable(b)) return;
-        const std::optional<MaxMove> plan = plan_move(b);
-        if (!plan) {
+        const MaxMove plan = plan_move(b);
+        if (plan.type == MaxMove::Type::Wait) {
             b.skip();
             return;
         }
-        play_max_move(b, human::human_rules(b, *plan).value_or(*plan));
+        play_max_move(b, human::human_rules(b, plan).value_or(plan));
         return;
     }
     automatic_step(b);

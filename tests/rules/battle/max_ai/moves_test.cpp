@@ -9,12 +9,48 @@ namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
-using rules::battle::max_ai::MaxMove;
+using rules::battle::MaxMove;
 using Type = MaxMove::Type;
 
 bool has_row(const std::vector<MaxMove>& moves, std::uint8_t row) {
     return std::any_of(moves.begin(), moves.end(),
                        [&](const MaxMove& m) { return m.type == Type::Move && m.row == row; });
+}
+
+TEST(MaxMoves, EqualityLooksOnlyAtTheFieldsOfTheType) {
+    const auto with = [](MaxMove m, ActKind k, std::size_t t, std::uint8_t r, std::uint8_t c) {
+        m.kind = k;
+        m.target = t;
+        m.row = r;
+        m.col = c;
+        return m;
+    };
+    struct Case {
+        const char* what;
+        MaxMove a;
+        MaxMove b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"pass with stray fields", with(MaxMove::pass(), ActKind::Heal, 3, 1, 2), MaxMove::pass(),
+         true},
+        {"wait with stray fields", with(MaxMove::wait(), ActKind::Curse, 1, 2, 0), MaxMove::wait(),
+         true},
+        {"act with a stray cell", with(MaxMove::act(ActKind::Shoot, 2), ActKind::Shoot, 2, 1, 4),
+         MaxMove::act(ActKind::Shoot, 2), true},
+        {"move with a stray target", with(MaxMove::move(1, 3), ActKind::Bless, 5, 1, 3),
+         MaxMove::move(1, 3), true},
+        {"other target", MaxMove::act(ActKind::Strike, 1), MaxMove::act(ActKind::Strike, 2), false},
+        {"other kind", MaxMove::act(ActKind::Strike, 1), MaxMove::act(ActKind::Shoot, 1), false},
+        {"other cell", MaxMove::move(1, 3), MaxMove::move(0, 3), false},
+        {"pass and wait", MaxMove::pass(), MaxMove::wait(), false},
+        {"strike on 0 and the move to (0, 0)", MaxMove::act(ActKind::Strike, 0),
+         MaxMove::move(0, 0), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+        EXPECT_EQ(c.b == c.a, c.equal) << c.what;
+    }
 }
 
 TEST(MaxMoves, AFighterWithNothingToDoPasses) {
@@ -28,7 +64,7 @@ TEST(MaxMoves, AFighterWithNothingToDoPasses) {
     // The built-in plan passes, so the pass heads the order alone; a plan
     // that waits puts the wait in front.
     EXPECT_EQ(max_order(b, 0, true), std::vector<MaxMove>{MaxMove::pass()});
-    set_planner([](const Battle&) -> std::optional<MaxMove> { return std::nullopt; });
+    set_planner([](const Battle&) { return MaxMove::wait(); });
     EXPECT_EQ(max_order(b, 0, true), (std::vector<MaxMove>{MaxMove::wait(), MaxMove::pass()}));
     set_planner(nullptr);
 }

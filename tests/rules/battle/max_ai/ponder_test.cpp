@@ -4,22 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
-using rules::battle::max_ai::MaxMove;
+using rules::battle::MaxMove;
 using namespace std::chrono_literals;
-
-std::size_t thread_count() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
 
 Battle duel() {
     const World w = search_world();
@@ -90,6 +82,38 @@ TEST(MaxThinker, ThinksAheadThroughTheOtherSide) {
     t.rest();
     t.rest();
     EXPECT_FALSE(t.has_job());
+}
+
+TEST(MaxThinker, ThinksAheadThroughAtMostSixteenPredictedMoves) {
+    // The planner passes, so the player's fighter is predicted to pass once
+    // per action left before the enemy acts.
+    set_planner([](const Battle&) { return MaxMove::pass(); });
+    const World w = search_world();
+    struct Case {
+        std::int32_t passes;
+        bool job;
+    };
+    for (const Case c : {Case{1, true}, Case{15, true}, Case{16, false}, Case{17, false}}) {
+        SCOPED_TRACE(c.passes);
+        Battle b = fight(w, {{2, Row::Front, 2}}, {{3, Row::Front, 2}});
+        ASSERT_EQ(b.active, 0u);
+        b.fighters[0].actions_left = c.passes;
+        Battle after = b;
+        std::optional<MaxKey> key;
+        {
+            ThreadState keep;
+            for (std::int32_t i = 0; i < c.passes; ++i) play_max_move(after, MaxMove::pass());
+            ASSERT_EQ(after.active, 1u);
+            key = max_key(after, Team::Enemy);
+        }
+        MaxThinker t(Team::Enemy);
+        t.think_ahead(b);
+        EXPECT_EQ(t.has_job(), c.job);
+        if (c.job) {
+            EXPECT_EQ(t.job_key(), key);
+        }
+    }
+    set_planner(nullptr);
 }
 
 TEST(MaxThinker, NoMoveWhenNobodyMayAct) {

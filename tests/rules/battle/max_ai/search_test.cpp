@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <chrono>
+#include <thread>
 
 namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
-using rules::battle::max_ai::MaxMove;
+using rules::battle::MaxMove;
 using Type = MaxMove::Type;
 
 // Installs a planner for one test.
@@ -39,13 +40,6 @@ bool legal(const Battle& b, const MaxMove& m) {
     return std::find(all.begin(), all.end(), m) != all.end();
 }
 
-std::size_t thread_count() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
-
 TEST(MaxChoice, RefusedWhenNobodyMayAct) {
     const World w = search_world();
     Battle b = fight(w, {{2, Row::Front, 2}}, {{3, Row::Front, 2}});
@@ -62,7 +56,7 @@ TEST(MaxChoice, RefusedWhenNobodyMayAct) {
 
 TEST(MaxChoice, OneMoveIsCompleteWithoutSearch) {
     const World w = search_world();
-    PlannerFor plan([](const Battle&) -> std::optional<MaxMove> { return MaxMove::pass(); });
+    PlannerFor plan([](const Battle&) { return MaxMove::pass(); });
     Battle b = fight(w, {{8, Row::Front, 2}}, {{3, Row::Front, 2}});
     for (auto& row : b.cells[0]) row.fill(false);
     b.cells[0][0][2] = true;
@@ -79,15 +73,12 @@ TEST(MaxChoice, PlanHeadsTheOrderOnlyWhenItIsAMove) {
     const World w = search_world();
     Battle b = fight(w, {{2, Row::Front, 2}}, {{3, Row::Front, 2}});
     {
-        PlannerFor plan([](const Battle&) -> std::optional<MaxMove> {
-            return MaxMove::act(ActKind::Strike, 1);
-        });
+        PlannerFor plan([](const Battle&) { return MaxMove::act(ActKind::Strike, 1); });
         const auto order = max_order(b, 0, true);
         EXPECT_EQ(order.front(), MaxMove::act(ActKind::Strike, 1));
         EXPECT_EQ(std::count(order.begin(), order.end(), order.front()), 1);
     }
-    PlannerFor plan(
-        [](const Battle&) -> std::optional<MaxMove> { return MaxMove::act(ActKind::Heal, 1); });
+    PlannerFor plan([](const Battle&) { return MaxMove::act(ActKind::Heal, 1); });
     EXPECT_EQ(max_order(b, 0, true).front(), MaxMove::wait());
 }
 
@@ -391,6 +382,55 @@ TEST(MaxThreads, RefusedThreadsLeaveTheSearchToTheCaller) {
         ASSERT_TRUE(r);
         EXPECT_TRUE(legal(b, r->chosen));
         EXPECT_GT(r->nodes, 0u);
+    }
+}
+
+TEST(MaxThreads, TheCallerSearchesBesideItsThreads) {
+    // Threads that are refused, or that start only after the caller has
+    // taken every root move, leave the whole iteration to the caller, which
+    // then scores each move as the sequential root search does; the late
+    // threads find nothing to do and are gone when the search returns.
+    using Spawn = base::Result<base::Thread, std::string>;
+    struct Case {
+        const char* what;
+        Spawner spawner;
+    };
+    const Case cases[] = {
+        {"refused",
+         [](std::string, std::function<void()>) -> Spawn { return base::err(std::string("no")); }},
+        {"late",
+         [](std::string name, std::function<void()> body) -> Spawn {
+             return base::try_spawn(std::move(name), [body = std::move(body)] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                 body();
+             });
+         }},
+    };
+    const World w = search_world();
+    const Battle b = fight(w, {{2, Row::Front, 2}, {4, Row::Back, 2}, {5, Row::Back, 3}},
+                           {{3, Row::Front, 2}, {4, Row::Back, 3}, {6, Row::Front, 3}});
+    const std::vector<MaxMove> moves = max_order(b, *b.active, true);
+    ASSERT_GE(moves.size(), 3u);
+    const Team side = b.fighters[*b.active].team;
+    MaxTables alone_tables;
+    Search alone(side, MaxOptions{}, &alone_tables, nullptr, nullptr);
+    alone.prefer_damaging = true;
+    const auto want = alone.root(b, moves, 2);
+    ASSERT_TRUE(want);
+    const std::size_t before = thread_count();
+    for (const Case& c : cases) {
+        SpawnerFor spawn(c.spawner);
+        MaxTables tables;
+        Search s(side, MaxOptions{}, &tables, nullptr, nullptr);
+        s.prefer_damaging = true;
+        const auto got = s.parallel_root(b, moves, 2, 4);
+        ASSERT_TRUE(got) << c.what;
+        EXPECT_EQ(got->scores, want->scores) << c.what;
+        EXPECT_EQ(got->index, want->index) << c.what;
+        EXPECT_EQ(got->score, want->score) << c.what;
+        EXPECT_EQ(got->first_score, want->first_score) << c.what;
+        EXPECT_EQ(s.nodes, alone.nodes) << c.what;
+        EXPECT_EQ(thread_count(), before) << c.what;
     }
 }
 

@@ -9,7 +9,7 @@ namespace max_test {
 namespace {
 
 using namespace rules::battle::max_ai;
-using rules::battle::max_ai::MaxMove;
+using rules::battle::MaxMove;
 
 TEST(MaxKey, HashOfOneZeroWord) {
     KeyHash h;

@@ -4,18 +4,20 @@
 #include "rules/battle/max_ai/moves.h"
 #include "rules/battle/support.h"
 
+#include <cstddef>
+#include <filesystem>
 #include <ostream>
-
+#include <thread>
 #include <vector>
 
-namespace rules::battle::max_ai {
+namespace rules::battle {
 inline void PrintTo(const MaxMove& m, std::ostream* out) {
     static const char* const names[] = {"Act", "Move", "Pass", "Wait"};
     *out << names[static_cast<int>(m.type)];
     if (m.type == MaxMove::Type::Act) *out << "(" << int(m.kind) << ", " << m.target << ")";
     if (m.type == MaxMove::Type::Move) *out << "(" << int(m.row) << ", " << int(m.col) << ")";
 }
-}  // namespace rules::battle::max_ai
+}  // namespace rules::battle
 
 namespace max_test {
 
@@ -44,6 +46,21 @@ inline World search_world() {
         {.id = 8, .name = "Cart", .hits = 10, .initiative = 70},
     };
     return w;
+}
+
+// The threads of this process. The first call starts and joins one thread,
+// so that a helper thread that a runtime starts with the first thread (the
+// thread sanitizer's) is already there and counted.
+inline std::size_t thread_count() {
+    static const bool warm = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warm;
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
 }
 
 // A begun battle with its log switched off.
