@@ -1,5 +1,7 @@
 #include "rules/game/start.h"
 
+#include "rules/economy/market.h"
+
 #include "base/num.h"
 #include "base/panic.h"
 #include "ka/kam.h"
@@ -143,7 +145,10 @@ Game with_world(std::shared_ptr<const content::Content> content, world::World wo
         }
         l.garrison.clear();
     }
-    // Markets are stocked by the economy rules, which draw from rng first.
+    for (std::uint64_t i = 0; i < g.world.locations.size(); ++i) {
+        const auto& shop = g.world.locations[i].shop;
+        if (shop && shop->random != 0) economy::restock_market(g, i);
+    }
     g.music_wait = 90000u + static_cast<std::uint32_t>(g.rng.random(32768));
     const std::int32_t w = g.world.map.width;
     const std::int32_t h = g.world.map.height;

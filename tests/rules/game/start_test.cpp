@@ -36,9 +36,16 @@ TEST(NewGame, DemoStartFiguresByClass) {
         const content::HeroClass hc{static_cast<content::HeroClass::Value>(cls)};
         EXPECT_EQ(g.gold, builtin()->start_gold(hc));
         EXPECT_EQ(g.spells, builtin()->start_spells(hc));
-        // The opening track: one draw from state 1.
-        EXPECT_EQ(g.music_wait, std::optional<std::uint32_t>(90041));
-        EXPECT_EQ(g.rng.state, 2745024u);
+        // The markets are stocked first; the opening track is the last draw.
+        EXPECT_NE(g.rng.state, 2745024u);  // not the first draw from state 1
+        EXPECT_EQ(g.music_wait,
+                  std::optional<std::uint32_t>(90000 + ((g.rng.state >> 16) & 0x7FFF)));
+        bool stocked = false;
+        for (const auto& l : g.world.locations) {
+            if (!l.shop || l.shop->random == 0) continue;
+            for (const auto& place : l.shop->places) stocked = stocked || place.has_value();
+        }
+        EXPECT_TRUE(stocked);
         // A fog sized to the map and not in use; no map events.
         EXPECT_FALSE(g.fog.enabled);
         EXPECT_EQ(g.fog.width, g.world.map.width);
