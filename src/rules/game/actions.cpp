@@ -1,5 +1,7 @@
 #include "rules/game/actions.h"
 
+#include "rules/game/buildings.h"
+
 #include "base/num.h"
 #include "rules/economy/prices.h"
 #include "rules/game/action.h"
@@ -27,19 +29,6 @@ std::uint64_t now_minute(const Game& game) {
 std::optional<content::ItemId> cell_item(const Game& game, std::uint64_t cell) {
     if (cell >= game.pack.cells.size()) return std::nullopt;
     return game.pack.cells[static_cast<std::size_t>(cell)];
-}
-
-// The goods of the market at the hero's location, in place order; none
-// without a location or a shop there.
-std::optional<std::vector<content::ItemId>> goods_here(const Game& game) {
-    if (!game.location || *game.location >= game.world.locations.size()) return std::nullopt;
-    const auto& shop = game.world.locations[static_cast<std::size_t>(*game.location)].shop;
-    if (!shop) return std::nullopt;
-    std::vector<content::ItemId> goods;
-    for (const auto& place : shop->places) {
-        if (place) goods.push_back(place->item);
-    }
-    return goods;
 }
 
 formation::Formation current_formation(const Game& game) {
@@ -100,10 +89,10 @@ base::Result<void, HireError> hire(Game& game, content::UnitId kind) {
 
 base::Result<content::ItemId, TradeError> buy(Game& game, std::uint64_t good) {
     ActionScope scope(game, act::Buy{arg32(good)});
-    const auto goods = goods_here(game);
+    const auto goods = market_here(game);
     if (!goods) return base::err(TradeError::NoMarket);
     if (good >= goods->size()) return base::err(TradeError::NoSuchItem);
-    const content::ItemId item = (*goods)[static_cast<std::size_t>(good)];
+    const content::ItemId item((*goods)[static_cast<std::size_t>(good)]);
     const std::int32_t price = economy::buy_price(game, item);
     if (game.gold < price) return base::err(TradeError::NotEnoughGold);
     auto& shop = *game.world.locations[static_cast<std::size_t>(*game.location)].shop;
@@ -118,7 +107,7 @@ base::Result<content::ItemId, TradeError> buy(Game& game, std::uint64_t good) {
 
 base::Result<std::int32_t, TradeError> sell(Game& game, std::uint64_t cell) {
     ActionScope scope(game, act::Sell{arg32(cell)});
-    if (!goods_here(game)) return base::err(TradeError::NoMarket);
+    if (!market_here(game)) return base::err(TradeError::NoMarket);
     const auto item = cell_item(game, cell);
     if (!item) return base::err(TradeError::NoSuchItem);
     if (!economy::can_sell(game, *item)) return base::err(TradeError::NotForSale);

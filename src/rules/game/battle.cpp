@@ -342,7 +342,7 @@ battle::Battle start_battle(Game& game) {
         }
     }
     if (enemy_defence > 0) b.defence[battle::side_of(Team::Enemy)] = enemy_defence;
-    if (const std::int32_t own = standing_defence(game); own > 0)
+    if (const std::int32_t own = hero_building_defence(game); own > 0)
         b.defence[battle::side_of(Team::Player)] = own;
     battle::auto_arrange(b, Team::Enemy);
 
@@ -570,7 +570,7 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
     if (army_foe && army_foe->army >= game.world.armies.size()) army_foe = nullptr;
     if (garrison_foe) game.world.locations[garrison_foe->location].strengths_bare = false;
     forget_uid(game, 0);
-    game.hero_strength_bd = hero_building_defence(game);
+    game.hero_strength_bd = own_building_defence(game);
     if (army_foe) forget_uid(game, game.world.armies[army_foe->army].uid);
 
     BattleResult result = Lost{};

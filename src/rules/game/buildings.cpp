@@ -182,7 +182,7 @@ void enter_building(Game& game, LocationIndex at, bool arriving, std::vector<Eve
             a.mind.clean.erase(0);
         }
     }
-    game.hero_strength_bd = hero_building_defence(game);
+    game.hero_strength_bd = own_building_defence(game);
     out.push_back(Arrived{at});
     const bool offered_here = game.offer && game.location && game.offer->first == *game.location;
     if (!offered_here && ready_at(game, at)) {
@@ -221,7 +221,7 @@ std::vector<Event> enter_waiting_building(Game& game) {
 
 void army_window_opened(Game& game) {
     ActionScope scope(game, recording::actions::ArmyWindowOpened{});
-    game.hero_strength_bd = hero_building_defence(game);
+    game.hero_strength_bd = own_building_defence(game);
 }
 
 std::optional<std::vector<std::uint32_t>> market_here(const Game& game) {
@@ -235,7 +235,7 @@ std::optional<std::vector<std::uint32_t>> market_here(const Game& game) {
     return out;
 }
 
-std::int32_t standing_defence(const Game& game) {
+std::int32_t hero_building_defence(const Game& game) {
     const auto at = standing_place(game);
     if (!at) return 0;
     const world::Location& l = game.world.locations[*at];

@@ -33,6 +33,6 @@ std::optional<std::vector<std::uint32_t>> market_here(const Game& game);
 
 // The defence of the building the hero stands in when it is his or
 // friendly: its garrison defence as it stands, a negative one included.
-std::int32_t standing_defence(const Game& game);
+std::int32_t hero_building_defence(const Game& game);
 
 }  // namespace rules::game

@@ -248,7 +248,7 @@ Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::S
     for (auto& r : wd.respawns) take_offset(r.army);
 
     g.stored_income = stored_income_of(wd);
-    g.hero_strength_bd = hero_building_defence(g);
+    g.hero_strength_bd = own_building_defence(g);
     return g;
 }
 
@@ -279,7 +279,7 @@ std::int32_t stored_income_of(const world::World& world) {
     return base::sat_narrow<std::int32_t>(sum);
 }
 
-std::int32_t hero_building_defence(const Game& game) {
+std::int32_t own_building_defence(const Game& game) {
     const world::World& w = game.world;
     std::optional<std::size_t> at;
     if (game.location) {

@@ -56,7 +56,7 @@ void set_map(Game& game, save::ScenarioRef origin,
 std::int32_t stored_income_of(const world::World& world);
 // The building defence of the player-owned location the hero stands in
 // (`location`, else the one under his tile), negative as 0; else 0.
-std::int32_t hero_building_defence(const Game& game);
+std::int32_t own_building_defence(const Game& game);
 
 // With the auto_promotion switch on, promotes the squad unit (never the
 // hero, never a dead one) up to 8 times in a row, each time into an upgrade

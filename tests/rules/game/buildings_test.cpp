@@ -234,7 +234,7 @@ TEST_F(Buildings, HeroDefenceOfHisOwnAndOfFriendlyBuildings) {
         std::int8_t attitude;
         std::int32_t defence;
         std::int32_t strength;  // hero_strength_bd
-        std::int32_t standing;  // standing_defence
+        std::int32_t standing;  // hero_building_defence
     };
     const Case cases[] = {
         {"own castle, negative", world::PlayerOwner{}, 0, -5, 0, -5},
@@ -253,12 +253,12 @@ TEST_F(Buildings, HeroDefenceOfHisOwnAndOfFriendlyBuildings) {
         add_place(g, std::move(l));  // found by the hero's tile
         army_window_opened(g);
         EXPECT_EQ(g.hero_strength_bd, c.strength) << c.what;
-        EXPECT_EQ(standing_defence(g), c.standing) << c.what;
+        EXPECT_EQ(hero_building_defence(g), c.standing) << c.what;
         ASSERT_EQ(tape->inputs.size(), 1u);
         EXPECT_EQ(tape->inputs[0].action,
                   recording::actions::PlayerAction(recording::actions::ArmyWindowOpened{}));
     }
-    EXPECT_EQ(standing_defence(field_game()), 0);  // open ground
+    EXPECT_EQ(hero_building_defence(field_game()), 0);  // open ground
 }
 
 TEST_F(Buildings, ReentryWaitsForTheScreensAndTheEngine) {

@@ -189,9 +189,9 @@ TEST(StartFigures, HeroBuildingDefence) {
         g.world.locations.push_back(l);
         g.world.place_buildings();
         g.pos = g.world.map.center(c.standing_on ? 1 : 3, c.standing_on ? 1 : 3);
-        EXPECT_EQ(hero_building_defence(g), c.expected) << c.what;
+        EXPECT_EQ(own_building_defence(g), c.expected) << c.what;
         g.location = 0;  // the recorded location wins over the tile
-        EXPECT_EQ(hero_building_defence(g), c.player ? std::max(c.defence, 0) : 0) << c.what;
+        EXPECT_EQ(own_building_defence(g), c.player ? std::max(c.defence, 0) : 0) << c.what;
     }
 }
 
