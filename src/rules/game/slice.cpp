@@ -199,15 +199,6 @@ bool any_stopping(const std::vector<Event>& events) {
     return std::any_of(events.begin(), events.end(), [](const Event& e) { return stops_hero(e); });
 }
 
-std::optional<LocationIndex> bridge_at(const Game& g, map::Tile t) {
-    const auto l = g.world.location_covering(t);
-    if (!l) return std::nullopt;
-    const auto k = g.world.locations[*l].kind;
-    if (k != LocationKind::StoneBridge && k != LocationKind::WoodenBridge) return std::nullopt;
-    if (g.click_buildings.second == *l) return std::nullopt;
-    return *l;
-}
-
 // The army's contact with the hero in a step or wait slice: whether it met
 // or fought him.
 bool army_contact(Game& g, std::vector<Event>& events) {
@@ -422,6 +413,15 @@ std::pair<std::uint8_t, bool> run_to_end(Game& g, std::vector<Event>& events) {
         g, [](std::uint32_t) { return true; }, events);
     check_ended(r.first);
     return r;
+}
+
+std::optional<LocationIndex> bridge_at(const Game& g, map::Tile t) {
+    const auto l = g.world.location_covering(t);
+    if (!l) return std::nullopt;
+    const auto k = g.world.locations[*l].kind;
+    if (k != LocationKind::StoneBridge && k != LocationKind::WoodenBridge) return std::nullopt;
+    if (g.click_buildings.second == *l) return std::nullopt;
+    return *l;
 }
 
 }  // namespace rules::game

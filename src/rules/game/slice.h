@@ -48,6 +48,10 @@ std::pair<std::uint8_t, bool> run_to_end(Game& game, std::vector<Event>& events)
 // 200), not moved, no contact sought.
 void restart_walks(Game& game, float minutes);
 
+// The bridge covering the tile, unless it is the location the walk started
+// from; none elsewhere.
+std::optional<LocationIndex> bridge_at(const Game& game, map::Tile tile);
+
 // Where the hero stands for the rest of the slice, and for the AI moves.
 HeroFooting tail_footing(const Game& game);
 HeroFooting ai_footing(const Game& game);

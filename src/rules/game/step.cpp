@@ -58,15 +58,6 @@ bool ends_reading(const Event& e) {
     return f && f->message;
 }
 
-std::optional<LocationIndex> bridge_at(const Game& g, map::Tile t) {
-    const auto l = g.world.location_covering(t);
-    if (!l) return std::nullopt;
-    const auto k = g.world.locations[*l].kind;
-    if (k != LocationKind::StoneBridge && k != LocationKind::WoodenBridge) return std::nullopt;
-    if (g.click_buildings.second == *l) return std::nullopt;
-    return *l;
-}
-
 void append(std::vector<Event>& to, std::vector<Event> from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
@@ -128,6 +119,18 @@ void capture(Game& g, LocationIndex index, std::vector<Event>& pass) {
 
 // The outcome of a pass that ran no slice.
 constexpr std::uint8_t NO_SLICE = 255;
+
+// Opens the slice of one step (a new recording position) and plays it.
+std::pair<std::uint8_t, bool> play_step(Game& g, std::uint8_t mode, float minutes,
+                                        SliceTest keep_going, std::vector<Event>& events) {
+    g.stretch_minutes = minutes;
+    g.since_step = 0;
+    g.asks = 0;
+    ++g.stretches;
+    restart_walks(g, minutes);
+    begin_slice(g, mode, minutes, events);
+    return run_pause(g, keep_going, events);
+}
 
 }  // namespace
 
@@ -232,13 +235,8 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
                     --g.wait_ticks;
                 }
                 g.hero_glide.reset();
-                g.stretch_minutes = WAIT_STEP_MINUTES;
-                g.since_step = 0;
-                g.asks = 0;
-                ++g.stretches;
-                restart_walks(g, WAIT_STEP_MINUTES);
-                begin_slice(g, MODE_WAIT, WAIT_STEP_MINUTES, pass);
-                std::tie(outcome, go_on) = run_pause(g, wrapper, pass);
+                std::tie(outcome, go_on) =
+                    play_step(g, MODE_WAIT, WAIT_STEP_MINUTES, wrapper, pass);
             } else {
                 g.walk_flags.first = true;
                 const ChaseAnswer answer = chase(g);
@@ -309,13 +307,7 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
                         }
                         g.hero_glide = std::pair{old_pos, g.pos};
                         g.step_from = here;
-                        g.stretch_minutes = minutes;
-                        g.since_step = 0;
-                        g.asks = 0;
-                        ++g.stretches;
-                        restart_walks(g, minutes);
-                        begin_slice(g, mode, minutes, pass);
-                        std::tie(outcome, go_on) = run_pause(g, wrapper, pass);
+                        std::tie(outcome, go_on) = play_step(g, mode, minutes, wrapper, pass);
                     }
                 }
             }

@@ -22,11 +22,8 @@ Battle started() {
     return b;
 }
 
-void BM_SearchNodes(benchmark::State& state) {
-    const Battle b = started();
-    MaxOptions o;
-    o.nodes = state.range(0);
-    o.depth = 24;
+// Searches the battle once per iteration with fresh tables; the nodes searched.
+std::uint64_t search_each(benchmark::State& state, const Battle& b, const MaxOptions& o) {
     std::uint64_t nodes = 0;
     for (auto _ : state) {
         MaxTables t;
@@ -34,6 +31,15 @@ void BM_SearchNodes(benchmark::State& state) {
         nodes += r.nodes;
         benchmark::DoNotOptimize(r.score);
     }
+    return nodes;
+}
+
+void BM_SearchNodes(benchmark::State& state) {
+    const Battle b = started();
+    MaxOptions o;
+    o.nodes = state.range(0);
+    o.depth = 24;
+    const std::uint64_t nodes = search_each(state, b, o);
     state.counters["nodes/s"] =
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
@@ -70,13 +76,7 @@ void BM_ParallelChoice(benchmark::State& state) {
     MaxOptions o;
     o.depth = 4;
     o.parallel = state.range(0) != 0;
-    std::uint64_t nodes = 0;
-    for (auto _ : state) {
-        MaxTables t;
-        const MaxReport r = max_search(b, *b.active, o, &t, nullptr, nullptr);
-        nodes += r.nodes;
-        benchmark::DoNotOptimize(r.score);
-    }
+    const std::uint64_t nodes = search_each(state, b, o);
     state.counters["nodes"] =
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kAvgIterations);
     state.counters["threads"] = static_cast<double>(o.parallel ? max_threads() : 1);
