@@ -68,6 +68,15 @@ function(morvek_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Test files share their heavy headers (GoogleTest, the game record), so
+  # they are compiled a few at a time. Helpers of a test file live in an
+  # anonymous namespace and must not clash with those of another file; a
+  # file listed in tests/unity-skip.txt is compiled on its own.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
+  foreach(file ${skip})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} morvek_testlib GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
