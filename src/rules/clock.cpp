@@ -6,8 +6,16 @@
 
 namespace rules::clock {
 
+std::uint64_t whole_minutes(double minutes) {
+    return base::sat_cast<std::uint64_t>(minutes);
+}
+
+std::uint64_t Clock::whole() const {
+    return whole_minutes(minutes);
+}
+
 std::string Clock::label() const {
-    const auto m = base::sat_cast<std::uint64_t>(minutes);
+    const auto m = whole();
     const std::uint64_t year = m / MINUTES_PER_YEAR;
     const std::uint64_t month = m / MINUTES_PER_MONTH % 12 + 1;
     const std::uint64_t day = m / MINUTES_PER_DAY % 30;

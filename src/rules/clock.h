@@ -23,8 +23,14 @@ struct Clock {
     // a negative or NaN clock reads as the calendar's zero.
     std::string label() const;
 
+    std::uint64_t whole() const;
+
     friend bool operator==(const Clock&, const Clock&) = default;
 };
+
+// Whole minutes of a time: truncated toward zero, 0 when negative or NaN,
+// saturating.
+std::uint64_t whole_minutes(double minutes);
 
 // {"minutes": 1440.5}; also read from [1440.5]. A non-finite clock, written
 // as null, reads back as the calendar's zero.

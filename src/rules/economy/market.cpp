@@ -127,7 +127,7 @@ void restock_market(game::Game& g, std::uint64_t location) {
     if (!l.shop) return;
     world::Shop& shop = *l.shop;
     const content::Content& c = *g.content;
-    const auto now = base::sat_cast<std::uint64_t>(g.clock.minutes);
+    const auto now = g.clock.whole();
 
     if (shop.timer >= 1 && shop.timer <= now) {
         std::int64_t fixed = 0;

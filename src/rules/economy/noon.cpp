@@ -35,8 +35,8 @@ std::pair<std::int64_t, std::int64_t> wage_sums(const game::Game& g) {
     std::int64_t mana = 0;
     for (const auto& u : g.squad) {
         if (u.hp <= 0) continue;
-        const std::int64_t w = c.wage_for(u.def, u.wage_kind);
-        (mana_paid(c, u) ? mana : gold) = base::saturating_add(mana_paid(c, u) ? mana : gold, w);
+        std::int64_t& sum = mana_paid(c, u) ? mana : gold;
+        sum = base::saturating_add(sum, c.wage_for(u.def, u.wage_kind));
     }
     return {gold, mana};
 }
@@ -55,7 +55,7 @@ std::int32_t narrow(std::int64_t v) {
 
 NoonPay pay_noon(game::Game& g) {
     const content::Content& c = *g.content;
-    const auto now = base::sat_cast<std::uint64_t>(g.clock.minutes);
+    const auto now = g.clock.whole();
     NoonPay out;
 
     std::int64_t gained = 0;
@@ -172,8 +172,12 @@ std::int32_t daily_wages(const game::Game& g) {
     return narrow(cut(g, wage_sums(g).first));
 }
 
+std::int64_t gold_wage_sum(const game::Game& g) {
+    return wage_sums(g).first;
+}
+
 std::int32_t daily_wages_uncut(const game::Game& g) {
-    return narrow(wage_sums(g).first);
+    return narrow(gold_wage_sum(g));
 }
 
 std::int32_t daily_mana_wages(const game::Game& g) {

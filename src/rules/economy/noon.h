@@ -27,7 +27,8 @@ std::int32_t daily_income(const game::Game& game);
 // The gold and mana wages the next noon will charge.
 std::int32_t daily_wages(const game::Game& game);
 std::int32_t daily_mana_wages(const game::Game& game);
-// The gold wages before a Quartermaster's cut.
+// The gold wages before a Quartermaster's cut, in 64 bits and narrowed.
+std::int64_t gold_wage_sum(const game::Game& game);
 std::int32_t daily_wages_uncut(const game::Game& game);
 // One squad unit's daily wage; 0 past the squad, for a fallen unit or with
 // free units.

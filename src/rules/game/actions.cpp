@@ -1,14 +1,12 @@
 #include "rules/game/actions.h"
 
-#include "rules/game/buildings.h"
-
 #include "base/num.h"
 #include "rules/economy/prices.h"
 #include "rules/game/action.h"
+#include "rules/game/buildings.h"
 #include "rules/game/settings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace rules::game {
@@ -18,11 +16,6 @@ namespace act = recording::actions;
 
 std::uint32_t arg32(std::uint64_t v) {
     return base::sat_narrow<std::uint32_t>(v);
-}
-
-// The clock's whole minutes: truncated, 0 when negative or not a number.
-std::uint64_t now_minute(const Game& game) {
-    return base::sat_cast<std::uint64_t>(std::trunc(game.clock.minutes));
 }
 
 // The item in a pack cell, if the cell exists and holds one.
@@ -80,10 +73,10 @@ base::Result<void, HireError> hire(Game& game, content::UnitId kind) {
     unit.xp = 0;
     unit.hp = std::max(game.content->unit(kind).hits, 1);
     unit.slot = *slot;
-    unit.last_paid = now_minute(game);
+    unit.last_paid = game.clock.whole();
     unit.wage_kind = content::WageKind::Recruit;
     game.squad.push_back(std::move(unit));
-    game.chronicle.record(now_minute(game), chronicle::Hired{kind.value, 1});
+    game.chronicle.record(game.clock.whole(), chronicle::Hired{kind.value, 1});
     return {};
 }
 
@@ -100,7 +93,7 @@ base::Result<content::ItemId, TradeError> buy(Game& game, std::uint64_t good) {
     // A negative price would add gold: the purse only ever goes down to 0.
     game.gold = std::max(0, game.gold - std::max(price, 0));
     game.pack.add(item);
-    game.chronicle.record(now_minute(game), chronicle::ArtefactBought{item.value});
+    game.chronicle.record(game.clock.whole(), chronicle::ArtefactBought{item.value});
     game.scan_on_close = true;
     return item;
 }
@@ -124,7 +117,7 @@ base::Result<std::int32_t, TradeError> sell(Game& game, std::uint64_t cell) {
 }
 
 void chronicle_fallen(Game& game, const std::vector<bool>& alive_before) {
-    const std::uint64_t now = now_minute(game);
+    const std::uint64_t now = game.clock.whole();
     const std::size_t n = std::min(alive_before.size(), game.squad.size());
     for (std::size_t i = 0; i < n; ++i) {
         const units::Unit& u = game.squad[i];
@@ -143,7 +136,7 @@ base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint6
         answer = base::err(EquipError::NoSuchItem);
     } else {
         auto& unit = game.squad[static_cast<std::size_t>(squad)];
-        const auto done = items::drink(*game.content, unit, *item, now_minute(game));
+        const auto done = items::drink(*game.content, unit, *item, game.clock.whole());
         if (done) {
             game.pack.set(static_cast<std::size_t>(cell), std::nullopt);
         } else {

@@ -41,10 +41,6 @@ constexpr std::uint8_t LOOT_SOURCE = static_cast<std::uint8_t>(content::ItemSour
 // A beaten gang (army number 0) leaves an item this often in 100.
 constexpr std::int32_t GANG_ITEM_CHANCE = 30;
 
-std::uint64_t now_minute(const Game& game) {
-    return base::sat_cast<std::uint64_t>(game.clock.minutes);
-}
-
 formation::Formation formation_of(const content::Content& c) {
     return formation::Formation{c.three_rows(), c.columns()};
 }
@@ -374,7 +370,7 @@ bool set_unit_battle_disabled(Game& game, std::uint64_t squad, bool disabled) {
 }
 
 void battle_write_back(Game& game, const battle::Battle& b) {
-    const std::uint64_t now = now_minute(game);
+    const std::uint64_t now = game.clock.whole();
     std::vector<world::Troop>* troops = foe_troops(game);
     std::size_t k = 0;
     for (const battle::Fighter& f : b.fighters) {
@@ -548,7 +544,7 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
         if (u.hp <= 0) u.spells = {};
     }
 
-    const std::uint64_t now = now_minute(game);
+    const std::uint64_t now = game.clock.whole();
     std::uint64_t fallen = 0;
     for (std::size_t i = 1; i < n; ++i) {
         units::Unit& u = game.squad[i];

@@ -2,6 +2,7 @@
 
 #include "base/num.h"
 #include "base/panic.h"
+#include "rules/economy/noon.h"
 #include "rules/economy/tribute.h"
 #include "rules/game/action.h"
 #include "rules/game/routes.h"
@@ -23,10 +24,6 @@ using world::LocationKind;
 constexpr std::uint32_t FURS_ITEM = 135;
 constexpr std::uint32_t PRIEST_SPELL = 1;
 
-std::uint64_t now_minute(const Game& game) {
-    return base::sat_cast<std::uint64_t>(game.clock.minutes);
-}
-
 // The location the hero stands on: `location`, else the one covering his tile.
 std::optional<std::size_t> standing_place(const Game& game) {
     const world::World& w = game.world;
@@ -44,23 +41,10 @@ bool alive(const units::Unit& u) {
     return u.hp > 0;
 }
 
-// The squad's day of gold wages, as the Innkeeper weighs it.
-std::int64_t day_gold_wages(const Game& game) {
-    const content::Content& c = *game.content;
-    if (c.rules().free_units) return 0;
-    std::int64_t sum = 0;
-    for (const units::Unit& u : game.squad) {
-        if (!alive(u)) continue;
-        if (u.wage_kind == content::WageKind::Recruit && c.paid_in_mana(u.def)) continue;
-        sum = base::saturating_add(sum, c.wage_for(u.def, u.wage_kind));
-    }
-    return sum;
-}
-
 // Running spell effects on the living units whose spell targets the hero's
 // own side.
 std::uint64_t own_side_effects(const Game& game) {
-    const std::uint64_t now = now_minute(game);
+    const std::uint64_t now = game.clock.whole();
     std::uint64_t n = 0;
     for (const units::Unit& u : game.squad) {
         if (!alive(u)) continue;
@@ -77,7 +61,7 @@ bool innkeeper_fits(const Game& game) {
     const auto unpaid = static_cast<std::size_t>(std::count_if(
         game.squad.begin(), game.squad.end(), [](const auto& u) { return u.unpaid; }));
     if (unpaid < game.squad.size() / 2) return false;
-    return std::int64_t{game.gold} + game.stored_income < day_gold_wages(game);
+    return std::int64_t{game.gold} + game.stored_income < economy::gold_wage_sum(game);
 }
 
 bool priest_fits(const Game& game) {
@@ -168,7 +152,7 @@ void enter_building(Game& game, LocationIndex at, bool arriving, std::vector<Eve
     const LocationKind kind = place().kind;
     if (kind != LocationKind::StoneBridge && kind != LocationKind::WoodenBridge &&
         kind != LocationKind::Obelisk) {
-        game.chronicle.note_first_visit(now_minute(game), place().id);
+        game.chronicle.note_first_visit(game.clock.whole(), place().id);
     }
     game.offer.reset();
     if (kind == LocationKind::Village && place().tribute_gold > 0 && game.offered_at != at &&

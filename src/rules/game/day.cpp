@@ -28,10 +28,6 @@ constexpr std::int64_t CHASE_DISTANCE = 6;
 constexpr std::size_t SEARCH_LIMIT = 4000;
 constexpr std::int32_t PATROL_TRIES = 3;
 
-std::uint64_t whole(double minutes) {
-    return base::sat_cast<std::uint64_t>(minutes);
-}
-
 map::Tile tile_of(world::TilePair p) {
     return {p.first, p.second};
 }
@@ -190,7 +186,7 @@ void slice_tail(Game& g, float minutes, double now, map::Tile hero, map::Tile fi
 
 void pay_noon_report(Game& g, std::uint64_t day, std::vector<Event>& out) {
     g.noon_due.reset();
-    g.noon_from = whole(g.clock.minutes) / 1440 + 1;
+    g.noon_from = clock::whole_minutes(g.clock.minutes) / 1440 + 1;
     if (auto report = new_day(g, day)) {
         out.emplace_back(std::move(*report));
         g.noon_label = save::date_name(g.clock.minutes);
@@ -219,7 +215,7 @@ std::optional<DayReport> new_day(Game& g, std::uint64_t day) {
     }
 
     if (!reported) return std::nullopt;
-    g.chronicle.record(whole(g.clock.minutes), chronicle::Noon{gold, income, wages});
+    g.chronicle.record(clock::whole_minutes(g.clock.minutes), chronicle::Noon{gold, income, wages});
     return DayReport{day,  income, wages, pay.mana_wages, pay.unpaid, std::move(pay.deserted),
                      gold, mana};
 }

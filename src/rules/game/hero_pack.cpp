@@ -1,6 +1,5 @@
 #include "rules/game/hero_pack.h"
 
-#include <cmath>
 #include <cstddef>
 
 #include "base/num.h"
@@ -10,11 +9,6 @@ namespace rules::items {
 namespace {
 
 using ka::data::ArtefactType;
-
-// The clock's whole minutes: truncated, 0 when negative or not a number.
-std::uint64_t now_minute(const game::Game& game) {
-    return base::sat_cast<std::uint64_t>(std::trunc(game.clock.minutes));
-}
 
 bool is_potion(const content::Content& content, ItemId item) {
     const ka::data::ArtefactDef* d = content.try_item(item);
@@ -103,7 +97,7 @@ GiveOutcome give_held(game::Game& game, std::uint32_t squad) {
     if (content.try_item(held) == nullptr) return Refused{EquipError::NoSuchItem};
     units::Unit& unit = game.squad[squad];
     if (is_potion(content, held)) {
-        const auto change = drink(content, unit, held, now_minute(game));
+        const auto change = drink(content, unit, held, game.clock.whole());
         if (!change) return Refused{change.error()};
         game.held_item.reset();
         return Drunk{*change};
@@ -137,7 +131,7 @@ std::optional<EquipError> held_refusal(const game::Game& game, std::uint32_t squ
     const units::Unit& unit = game.squad[squad];
     if (is_potion(content, held)) {
         units::Unit trial = unit;
-        const auto change = drink(content, trial, held, now_minute(game));
+        const auto change = drink(content, trial, held, game.clock.whole());
         if (!change) return change.error();
         return std::nullopt;
     }

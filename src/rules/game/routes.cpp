@@ -1,12 +1,11 @@
 #include "rules/game/routes.h"
 
-#include "rules/map_queries.h"
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "rules/game/action.h"
 #include "rules/game/step.h"
+#include "rules/map_queries.h"
 #include "rules/recording/hook.h"
 #include "rules/ships.h"
 

@@ -29,10 +29,6 @@ using world::LocationKind;
 constexpr float WALK_CAP = 200.0f;
 constexpr std::uint64_t PLANNER_CELLS = 40000;
 
-std::uint64_t whole(double minutes) {
-    return base::sat_cast<std::uint64_t>(minutes);
-}
-
 std::int64_t round_sat(double v) {
     return base::sat_cast<std::int64_t>(std::round(v));
 }
@@ -131,7 +127,7 @@ void respawn(Game& g, world::Army army, std::size_t seat, std::uint64_t now) {
 
 void respawns(Game& g, double end) {
     auto& list = g.world.respawns;
-    const std::uint64_t now = whole(end);
+    const std::uint64_t now = clock::whole_minutes(end);
     for (std::size_t i = 0; i < list.size();) {
         if (!(list[i].due < end)) {
             ++i;
@@ -304,15 +300,15 @@ std::uint8_t begin_slice(Game& g, std::uint8_t mode, float minutes, std::vector<
     p.end = p.start + (minutes > 0 ? static_cast<double>(minutes) : 0.0);
     g.clock.minutes = p.end;
     p.span = round_sat(static_cast<double>(minutes) * 100.0);
-    const std::uint64_t from = whole(p.start) / 720 + 1;
-    const std::uint64_t to = whole(p.end) / 720;
+    const std::uint64_t from = clock::whole_minutes(p.start) / 720 + 1;
+    const std::uint64_t to = clock::whole_minutes(p.end) / 720;
     for (std::uint64_t h = from; h <= to && h != 0; ++h) {
         p.half_days.push_back(HalfDay{static_cast<std::uint8_t>(h % 2), h / 2});
         if (h % 2 == 0) p.midnights.push_back(static_cast<double>(h / 2) * 1440.0);
     }
 
     const content::Content& c = *g.content;
-    const std::uint64_t now = whole(p.end);
+    const std::uint64_t now = clock::whole_minutes(p.end);
     for (auto& u : g.squad) expire_unit(u, c, now);
     for (auto& l : g.world.locations) {
         for (auto& s : l.stationed) expire_unit(s.unit, c, now);
@@ -372,7 +368,7 @@ std::pair<std::uint8_t, bool> run_pause(Game& g, SliceTest keep_going, std::vect
         g.step_from.reset();
         g.step_flag = true;
         const map::Tile here = tile(g);
-        g.chronicle.route_step(whole(g.clock.minutes), here.x, here.y);
+        g.chronicle.route_step(clock::whole_minutes(g.clock.minutes), here.x, here.y);
         outcome = STEP_DONE;
     }
     bool go_on = true;

@@ -1,13 +1,12 @@
 #include "rules/game/start.h"
 
-#include "rules/economy/market.h"
-
 #include "base/num.h"
 #include "base/panic.h"
 #include "ka/kam.h"
 #include "rules/ai/ai.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
+#include "rules/economy/market.h"
 #include "rules/events/engine.h"
 #include "rules/game/contacts.h"
 #include "rules/items.h"
@@ -18,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <span>
@@ -111,10 +109,6 @@ units::Unit hero_unit(const content::Content& content, content::HeroClass hc,
     return hero;
 }
 
-std::uint64_t whole_minutes(const Game& g) {
-    return base::sat_cast<std::uint64_t>(std::trunc(g.clock.minutes));
-}
-
 }  // namespace
 
 Game with_world(std::shared_ptr<const content::Content> content, world::World world,
@@ -125,7 +119,7 @@ Game with_world(std::shared_ptr<const content::Content> content, world::World wo
     g.experimental = g.content->rules();
     g.wide_row = g.content->three_rows() && g.content->columns() == 6;
     const double start = world.start.minutes;
-    const auto whole = base::sat_cast<std::uint64_t>(std::trunc(start));
+    const auto whole = clock::whole_minutes(start);
     g.clock = clock::Clock{start};
     g.start_day = whole / 1440;
     g.map_start = whole;
@@ -181,7 +175,7 @@ Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero
     g.archetype = static_cast<std::uint8_t>(hero_class + 1);
     g.hero_figure = static_cast<std::uint8_t>(hero_class + 1);
     g.origin = save::Demo{};
-    g.chronicle.start(g.world.title, whole_minutes(g));
+    g.chronicle.start(g.world.title, g.clock.whole());
     return g;
 }
 
@@ -209,7 +203,7 @@ Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::S
 
     Game g = with_world(std::move(content), std::move(w), std::move(squad), col, row);
     g.journal.name_chapter(g.world.title);
-    g.chronicle.start(g.world.title, whole_minutes(g));
+    g.chronicle.start(g.world.title, g.clock.whole());
 
     arrange_units(c, g.squad, [](units::Unit& u) -> units::Unit& { return u; });
     world::World& wd = g.world;

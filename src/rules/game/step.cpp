@@ -22,10 +22,6 @@ namespace {
 
 using world::LocationKind;
 
-std::uint64_t whole(double minutes) {
-    return base::sat_cast<std::uint64_t>(minutes);
-}
-
 float pace_of(const Game& g) {
     if (g.speed_set) return static_cast<float>(*g.speed_set);
     return g.archetype == 3 ? 4.0f : 5.0f;
@@ -112,7 +108,7 @@ void capture(Game& g, LocationIndex index, std::vector<Event>& pass) {
     l.faction = 1;
     l.relations = g.world.relations[0];
     l.attitude = world::signed_byte(l.relations[0]);
-    g.chronicle.record(whole(g.clock.minutes), chronicle::Captured{l.id});
+    g.chronicle.record(clock::whole_minutes(g.clock.minutes), chronicle::Captured{l.id});
     pass.emplace_back(Captured{index});
     if (g.story) append(pass, triggers::story_events(g, triggers::LocationCaptured{l.id}));
 }

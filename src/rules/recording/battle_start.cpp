@@ -25,7 +25,7 @@ BattleStart battle_start(const game::Game& game) {
     out.max_ai = game.max_ai;
     out.max_guard = game.max_guard;
     out.god = game.cheats.god;
-    out.day = base::sat_cast<std::uint64_t>(game.clock.minutes) / 1440;
+    out.day = game.clock.whole() / 1440;
     if (game.content) out.formation_cols = game.content->columns();
     return out;
 }
