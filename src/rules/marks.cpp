@@ -1,21 +1,15 @@
 #include "rules/marks.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <utf8proc.h>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "base/utf8.h"
 #include "diag.h"
-#include "platform.h"
 #include "record/record.h"
+#include "rules/save/files.h"
 
 namespace rules::marks {
 namespace {
@@ -23,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view FILE_NAME = "marks.json";
-constexpr std::string_view TEMP_SUFFIX = ".tmp";
 constexpr std::string_view BAD_SUFFIX = ".bad";
 
 // "level": the four names other than "yellow" give their levels; anything
@@ -75,79 +68,10 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// The save folder: $MORVEK_SAVE_DIR when set and not empty, else
-// morvek/saves under the user's configuration folder.
-std::optional<fs::path> save_dir() {
-    if (const char* env = std::getenv("MORVEK_SAVE_DIR"); env != nullptr && *env != '\0') {
-        return fs::path(env);
-    }
-    const auto config = platform::System::current().config;
-    if (!config) return std::nullopt;
-    return *config / "morvek" / "saves";
-}
-
 fs::path sibling(const fs::path& file, std::string_view suffix) {
     fs::path out = file;
     out += std::string(suffix);
     return out;
-}
-
-// The whole file, or none when it cannot be read.
-std::optional<std::string> read_whole(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
-// Writes `text` to a temporary sibling, flushes it to disk and renames it
-// over `file`. The error text of the first step that failed, or none.
-std::optional<std::string> write_atomically(const fs::path& file, std::string_view text) {
-    const fs::path temp = sibling(file, TEMP_SUFFIX);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::strerror(errno);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return error;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const std::string error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const std::string error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    // Make the rename itself last; a folder that cannot be synced changes nothing.
-    const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
 }
 
 std::recursive_mutex& file_mutex() {
@@ -282,7 +206,7 @@ std::unique_lock<std::recursive_mutex> lock_file() {
 }
 
 std::optional<fs::path> Records::path() {
-    auto dir = save_dir();
+    auto dir = save::default_dir();
     if (!dir) return std::nullopt;
     return *dir / FILE_NAME;
 }
@@ -291,7 +215,7 @@ Records Records::load() {
     const auto lock = lock_file();
     const auto file = path();
     if (!file) return {};
-    const auto text = read_whole(*file);
+    const auto text = save::read_whole(*file);
     if (!text) return {};
     if (auto records = parse(*text)) return std::move(*records);
     // Keep the unreadable file for the player instead of writing over it.
@@ -317,7 +241,7 @@ void Records::save() const {
         diag::log(fmt::format("{}: {}", file->string(), ec.message()));
         return;
     }
-    if (auto error = write_atomically(*file, to_json())) {
+    if (auto error = save::write_atomically(*file, to_json())) {
         diag::log(fmt::format("{}: {}", file->string(), *error));
     }
 }
