@@ -174,7 +174,7 @@ void enter_building(Game& game, LocationIndex at, bool arriving, std::vector<Eve
         if (auto paid = economy::collect_tribute(game)) out.push_back(Tributed{at, *paid, mana});
     }
     if (game.story)
-        append(out, triggers::story_events(game, triggers::EnteredLocation{place().id}));
+        append(out, triggers::story_events(game, triggers::HeroEntersBuilding{place().id}));
 }
 
 std::vector<Event> reenter_building(Game& game) {

@@ -177,9 +177,9 @@ void slice_tail(Game& g, float minutes, double now, map::Tile hero, map::Tile fi
             const auto tell = [&](const triggers::When& when) {
                 for (auto& e : triggers::story_events(g, when)) out.push_back(std::move(e));
             };
-            tell(triggers::DayStart{h.day});
-            if (h.day % 7 == 0) tell(triggers::WeekStart{h.day});
-            if (h.day % 28 == 0) tell(triggers::NewMoon{h.day});
+            tell(triggers::DayStart{});
+            if (h.day % 7 == 0) tell(triggers::WeekStart{});
+            if (h.day % 28 == 0) tell(triggers::NewMoon{});
         }
     }
 }

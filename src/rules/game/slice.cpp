@@ -356,7 +356,7 @@ std::pair<std::uint8_t, bool> run_pause(Game& g, SliceTest keep_going, std::vect
                 0.5;
     g.clock.minutes = p.end;
     for (const std::uint16_t id : std::exchange(g.lost_locations, {})) {
-        for (auto& e : triggers::story_events(g, triggers::LocationLost{id})) {
+        for (auto& e : triggers::story_events(g, triggers::BuildingLost{id})) {
             g.ai_events.push_back(std::move(e));
         }
     }

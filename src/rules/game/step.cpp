@@ -110,7 +110,7 @@ void capture(Game& g, LocationIndex index, std::vector<Event>& pass) {
     l.attitude = world::signed_byte(l.relations[0]);
     g.chronicle.record(clock::whole_minutes(g.clock.minutes), chronicle::Captured{l.id});
     pass.emplace_back(Captured{index});
-    if (g.story) append(pass, triggers::story_events(g, triggers::LocationCaptured{l.id}));
+    if (g.story) append(pass, triggers::story_events(g, triggers::BuildingCaptured{l.id}));
 }
 
 // The outcome of a pass that ran no slice.
@@ -313,7 +313,8 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
         if (outcome == STEP_DONE) {
             const map::Tile now_at = tile(g);
             if (g.story && now_at != start_tile) {
-                append(pass, triggers::story_events(g, triggers::EnteredTile{now_at.x, now_at.y}));
+                append(pass, triggers::story_events(
+                                 g, triggers::HeroEnters{triggers::Cell{now_at.x, now_at.y}}));
             }
         } else if (outcome == WAIT_DONE) {
             const bool new_day = std::any_of(pass.begin(), pass.end(), [](const Event& e) {

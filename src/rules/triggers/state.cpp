@@ -88,4 +88,36 @@ bool from_json(record::Reader& in, TriggerState& v) {
     return TRIGGER_STATE.read(in, v);
 }
 
+std::uint32_t story_draw(std::uint32_t& rng) {
+    rng = rng * 1103515245u + 12345u;
+    return rng;
+}
+
+std::uint32_t percent_roll(std::uint32_t& rng) {
+    const std::uint64_t s = story_draw(rng);
+    return static_cast<std::uint32_t>((s * 100u) >> 32);
+}
+
+bool chance_holds(std::uint32_t& rng, std::uint32_t percent) {
+    return percent_roll(rng) < percent;
+}
+
+std::int64_t range_draw(std::uint32_t& rng, std::int64_t min, std::int64_t max) {
+    const std::uint32_t s = story_draw(rng);
+    if (max <= min) return min;
+    // n lies in 2..2^64 and s * n below 2^96: neither fits 64 bits.
+    using u128 = unsigned __int128;
+    const u128 n =
+        static_cast<u128>(static_cast<std::uint64_t>(max) - static_cast<std::uint64_t>(min)) + 1;
+    const auto offset = static_cast<std::uint64_t>((static_cast<u128>(s) * n) >> 32);
+    // offset < n, so min + offset lies in min..max; the sum wraps in unsigned
+    // arithmetic to the right two's-complement value.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(min) + offset);
+}
+
+std::uint32_t attached_rng(std::uint32_t rng, std::uint32_t seed) {
+    if (rng != 0) return rng;
+    return seed == 0 ? 1 : seed;
+}
+
 }  // namespace rules::triggers

@@ -93,4 +93,24 @@ struct TriggerState {
 void to_json(record::Writer& out, const TriggerState& v);
 bool from_json(record::Reader& in, TriggerState& v);
 
+// The story's own generator: a 32-bit linear congruential generator kept in
+// `TriggerState::rng`. One draw replaces the state by
+// state * 1103515245 + 12345 (mod 2^32) and yields the new state.
+std::uint32_t story_draw(std::uint32_t& rng);
+
+// One draw made into a percent roll, 0 to 99: the upper 32 bits of s * 100.
+std::uint32_t percent_roll(std::uint32_t& rng);
+
+// One draw; true when its percent roll is below `percent`.
+bool chance_holds(std::uint32_t& rng, std::uint32_t percent);
+
+// One draw made into a value from min to max: min + ((s * n) >> 32) with
+// n = max - min + 1 when n >= 2, else min (also when max < min). Exact for
+// any 64-bit bounds.
+std::int64_t range_draw(std::uint32_t& rng, std::int64_t min, std::int64_t max);
+
+// The generator state when a story with `seed` is attached: a non-zero state
+// stays; else the seed, or 1 for a seed of 0.
+std::uint32_t attached_rng(std::uint32_t rng, std::uint32_t seed);
+
 }  // namespace rules::triggers
