@@ -16,7 +16,7 @@ inline void PrintTo(const StoryError& e, std::ostream* os) {
 }
 }  // namespace rules::triggers::compile
 
-namespace {
+namespace story_compile_test {
 
 namespace pt = ::pack::triggers;
 namespace pa = ::pack::triggers::action;
@@ -598,4 +598,4 @@ TEST(StoryGoalText, Describes) {
     for (const Case& c : cases) EXPECT_EQ(rt::goal_text(s, c.goal), c.text);
 }
 
-}  // namespace
+}  // namespace story_compile_test

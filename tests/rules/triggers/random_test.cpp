@@ -6,7 +6,7 @@
 
 #include "rules/triggers/state.h"
 
-namespace {
+namespace story_random_test {
 
 using rules::triggers::attached_rng;
 using rules::triggers::chance_holds;
@@ -111,4 +111,4 @@ TEST(StoryGenerator, SameStateSameDraws) {
     }
 }
 
-}  // namespace
+}  // namespace story_random_test
