@@ -1,15 +1,14 @@
 #include "rules/triggers/compile.h"
 
 #include <set>
-#include <type_traits>
 #include <utility>
 
 namespace rules::triggers::compile {
 
 namespace {
 
-namespace pt = pack::triggers;
-namespace pa = pack::triggers::action;
+namespace pt = ::pack::triggers;
+namespace pa = ::pack::triggers::action;
 
 constexpr std::string_view T004 = "T004";
 constexpr std::string_view T005 = "T005";
