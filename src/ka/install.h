@@ -14,6 +14,7 @@
 #include "ka/data/units.h"
 #include "ka/english.h"
 #include "ka/files.h"
+#include "ka/install/maps.h"
 
 namespace ka::install {
 
