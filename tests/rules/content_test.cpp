@@ -218,7 +218,8 @@ ka::install::KaInstall install_at(const std::filesystem::path& root) {
     heal.id = 1;
     heal.name = "Лечение";
     in.spells = {heal};
-    in.globals.cost_recrut_div = 3;
+    in.options.cost_recrut_div = 3;
+    in.play.wide_row = false;
     in.english = dictionary({{"Копейщик", "Spearman"},
                              {"Ратник", "Levy"},
                              {"Лучник", "Archer"},
@@ -238,7 +239,7 @@ TEST(Content, FromInstall) {
     EXPECT_EQ(four.globals().cost_recrut_div, 3);
     EXPECT_EQ(four.rules(), rules::content::ExperimentalRules{});
 
-    in.play_options.six_columns = true;
+    in.play.wide_row = true;
     EXPECT_EQ(Content::from_ka(in).columns(), 6);
 
     four.set_price_percent(100);
