@@ -77,7 +77,10 @@ std::optional<Path> read_remembered(const Path& file) {
     if (in.bad()) return std::nullopt;
     const std::string text = s.str();
     if (!base::unicode::is_valid(text)) return std::nullopt;
-    return Path(std::string(base::unicode::trim(text)));
+    const std::string_view folder = base::unicode::trim(text);
+    // An empty path would name the working folder.
+    if (folder.empty()) return std::nullopt;
+    return Path(std::string(folder));
 }
 
 // The executable's folder, from its canonical path when that can be had.
@@ -180,7 +183,6 @@ std::optional<Path> search(const Path& folder, unsigned depth) {
         if (p.filename().native().starts_with('.')) continue;
         kept.push_back(p);
     }
-    if (ec) return std::nullopt;
     std::sort(kept.begin(), kept.end());
     for (const Path& p : kept) {
         if (auto found = search(p, depth - 1)) return found;

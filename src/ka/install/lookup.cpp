@@ -38,6 +38,11 @@ std::vector<Path> components(const Path& p) {
     return out;
 }
 
+std::size_t overlay_count() {
+    const std::lock_guard lock(overlays_lock());
+    return overlays().size();
+}
+
 char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -159,12 +164,16 @@ base::Result<Path, KaError> find_here(const Path& folder, std::string_view name)
 
 base::Result<Path, KaError> find(const Path& folder, std::string_view name) {
     auto here = find_here(folder, name);
-    if (here) return here;
-    if (unsafe_name(name)) return here;
-    const auto fallback = overlay_fallback(folder);
-    if (!fallback) return here;
-    auto there = find(*fallback, name);
-    if (there) return there;
+    if (here || unsafe_name(name)) return here;
+    // Each hop of a chain of mods takes another registration; more hops than
+    // registrations mean a loop (a base inside its own overlay folder).
+    Path at = folder;
+    for (std::size_t hops = overlay_count(); hops > 0; --hops) {
+        auto fallback = overlay_fallback(at);
+        if (!fallback) break;
+        at = std::move(*fallback);
+        if (auto there = find_here(at, name)) return there;
+    }
     return here;
 }
 
@@ -184,8 +193,10 @@ base::Result<Path, KaError> find_path(const Path& root, std::string_view relativ
     return at;
 }
 
-base::Result<std::vector<Path>, KaError> read_dir_overlaid(const Path& folder) {
-    const auto fallback = overlay_fallback(folder);
+namespace {
+
+base::Result<std::vector<Path>, KaError> read_dir_merged(const Path& folder, std::size_t hops) {
+    const auto fallback = hops > 0 ? overlay_fallback(folder) : std::nullopt;
     Listing own = list(folder);
     if (!own.entries && (own.opened || !fallback)) return std::move(own.entries);
     std::vector<Path> out;
@@ -193,13 +204,19 @@ base::Result<std::vector<Path>, KaError> read_dir_overlaid(const Path& folder) {
     if (!fallback) return out;
     std::set<std::string> names;
     for (const Path& p : out) names.insert(lowered(text::lossy_utf8(p.filename().native())));
-    auto theirs = read_dir_overlaid(*fallback);
+    auto theirs = read_dir_merged(*fallback, hops - 1);
     if (!theirs) return out;
     for (Path& p : *theirs) {
         if (names.insert(lowered(text::lossy_utf8(p.filename().native()))).second)
             out.push_back(std::move(p));
     }
     return out;
+}
+
+}  // namespace
+
+base::Result<std::vector<Path>, KaError> read_dir_overlaid(const Path& folder) {
+    return read_dir_merged(folder, overlay_count());
 }
 
 const files::Files& lookup() {

@@ -167,9 +167,14 @@ TEST(InstallLocateWith, PrecedenceAndTheRememberedFile) {
                                    " is not an install (no such folder)\n"));
     EXPECT_EQ(read_file(file), (dir / "root/found").string());
 
-    // A remembered file that is not UTF-8 counts as none.
+    // A remembered file that is not UTF-8, or holds only blanks, counts as
+    // none (the blank one would name the working folder).
     write_file(file, "\xff\xfe");
     EXPECT_EQ(locate_with(std::nullopt, std::nullopt, file, {}), std::nullopt);
+    write_file(file, " \n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(locate_with(std::nullopt, std::nullopt, file, {}), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // Without a remembered-path file nothing is written.
     EXPECT_EQ(locate_with(std::nullopt, std::nullopt, std::nullopt, roots), dir / "root/found");
 }

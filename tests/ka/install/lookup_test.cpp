@@ -127,4 +127,31 @@ TEST(InstallOverlay, FallsBackToTheBaseWithTheModsError) {
     EXPECT_FALSE(ka::install::lookup().find_path(mod, "../base/Rus_Units.ini"));
 }
 
+TEST(InstallOverlay, ChainsAndLoops) {
+    const TempDir dir;
+    write_file(dir / "base/Rus_Units.ini", "");
+    write_file(dir / "mod1/Rus_Spells.ini", "");
+    fs::create_directories(dir / "mod2");
+    set_overlay(dir / "mod1", dir / "base");
+    set_overlay(dir / "mod2", dir / "mod1");
+    EXPECT_EQ(find(dir / "mod2", "rus_units.ini"), dir / "base/Rus_Units.ini");
+    EXPECT_EQ(find(dir / "mod2", "rus_spells.ini"), dir / "mod1/Rus_Spells.ini");
+    auto listed = read_dir_overlaid(dir / "mod2");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(lookup_names(*listed), (std::vector<std::string>{"Rus_Spells.ini", "Rus_Units.ini"}));
+
+    // A base inside its own overlay folder, and two folders over each
+    // other: lookups end with the first folder's error.
+    write_file(dir / "nest/inner/a.ini", "");
+    set_overlay(dir / "nest", dir / "nest/inner");
+    set_overlay(dir / "one", dir / "two");
+    set_overlay(dir / "two", dir / "one");
+    fs::create_directories(dir / "one");
+    EXPECT_EQ(find(dir / "nest", "A.ini"), dir / "nest/inner/a.ini");
+    EXPECT_EQ(io_path(find(dir / "nest", "b.ini").error()), (dir / "nest/b.ini").string());
+    EXPECT_EQ(io_path(find(dir / "one", "b.ini").error()), (dir / "one/b.ini").string());
+    EXPECT_TRUE(read_dir_overlaid(dir / "nest"));
+    EXPECT_TRUE(read_dir_overlaid(dir / "one"));
+}
+
 }  // namespace
