@@ -49,8 +49,6 @@ void rescore_buildings(game::Game& game, std::size_t army);
 
 // Adds an army to the world and to the world AI's records.
 void insert_army(game::Game& game, world::Army army);
-// Refills the world AI's per-army records.
-void fill_records(game::Game& game);
 
 // The number of planner threads asked for.
 void set_threads(std::uint32_t requested);
