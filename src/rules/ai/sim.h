@@ -88,6 +88,8 @@ bool probes_agree(const std::vector<Probe>& probes, const SlotRecords& records);
 
 // Fights a whole battle of A (side 0) against B with the built-in battle AI,
 // at most 20000 steps, and gives it as it stands. `keep` keeps the forecast.
+// The battle reads this thread's rule-patch counters (PatchGlobals), so
+// simulations run on the rules thread only.
 battle::Battle fight(std::shared_ptr<const content::Content> content, const Side& a, const Side& b,
                      bool keep, const SlotRecords& records);
 
