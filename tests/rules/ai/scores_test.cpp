@@ -322,3 +322,25 @@ TEST(AiContentValues, FromTheGlobalOptions) {
 }
 
 }  // namespace
+
+TEST(AiBuildingScore, DefendedPlacesByStyleAndTurnLimit) {
+    const auto feudal = [](std::int32_t aggression) {
+        Fixture f;
+        f.at(0).garrison = troops(BRUTE, 4);
+        f.army().ai.style = rules::ai::Style::Feudal;
+        f.army().ai.aggression = aggression;
+        return f.score(0);
+    };
+    EXPECT_EQ(feudal(0), -1);  // nothing left of the army: it keeps away
+    // Daring enough to count its whole strength: the base of 100 grows by
+    // 5 x 30 x (what the defenders keep + 1) + 1.
+    EXPECT_GT(feudal(100), 100 + 150);
+
+    // A battle that runs out of turns leaves the base as it is.
+    ka::data::GlobalOptions g = targets();
+    g.battle_end_turn = 1;
+    Fixture f;
+    f.g.content = ai_content(g);
+    f.at(0).garrison = troops(BRUTE, 4);
+    EXPECT_EQ(f.score(0), 100);
+}
