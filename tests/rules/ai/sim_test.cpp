@@ -336,6 +336,16 @@ TEST_F(AiSimCache, EmptiesOnlyWhenFullAndANewKeyMustBeFought) {
     EXPECT_EQ(cache.map.size(), 1u);
 }
 
+TEST_F(AiSimCache, AnEmptySideNeedsNoBattle) {
+    SimCache cache;
+    const SimOutcome out = cache.get(c, Side{}, side_of(*c, SOLDIER, 2));
+    EXPECT_EQ(out.a_before, 0);
+    EXPECT_EQ(out.a_after, 0);
+    EXPECT_EQ(out.b_after, out.b_before);
+    EXPECT_FALSE(out.lost);
+    EXPECT_EQ(rules::ai::army_score(out, 0, 0, 0, 5, 1, 1, 25), 0);
+}
+
 TEST(AiSimCacheCell, LendsOneAtATimeAndCopiesEmpty) {
     const auto c = ai_content();
     rules::ai::SimCacheCell cell;
