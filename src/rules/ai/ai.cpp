@@ -38,13 +38,9 @@ void armies_snap(game::Game& game) {
 
 void settle_plans(game::Game&) {}
 
-void rescore_buildings(game::Game&, std::size_t) {}
-
 void insert_army(game::Game& game, world::Army army) {
     game.world.armies.push_back(std::move(army));
 }
-
-void fill_records(game::Game&) {}
 
 void set_threads(std::uint32_t) {}
 

@@ -44,13 +44,12 @@ void armies_snap(game::Game& game);
 // Applies every finished pending plan in queue order.
 void settle_plans(game::Game& game);
 
-// Recomputes an army's scores of buildings.
+// Replaces an army's scores of the world's locations (its mind's
+// `buildings`), one per location in location order; see scores.h.
 void rescore_buildings(game::Game& game, std::size_t army);
 
 // Adds an army to the world and to the world AI's records.
 void insert_army(game::Game& game, world::Army army);
-// Refills the world AI's per-army records.
-void fill_records(game::Game& game);
 
 // The number of planner threads asked for.
 void set_threads(std::uint32_t requested);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/num.h"
+#include "rules/ai/sim.h"
 #include "rules/experience.h"
 #include "rules/items.h"
 #include "rules/units.h"
@@ -39,12 +40,12 @@ units::Unit unit_of(const content::Content& content, const world::Troop& t) {
     return u;
 }
 
-std::int32_t adjusted(const content::Content& content, const units::Stats& stats,
-                      std::int32_t defence, content::UnitId kind) {
+std::int32_t rated(const content::Content& content, const units::Stats& stats, std::int32_t defence,
+                   content::UnitId kind) {
     const std::int64_t s =
         experience::strength(stats, defence, content.globals().shot_weapon_range);
-    const std::int64_t v = std::int64_t{content.unit(kind).cost_multipler} * s / 100;
-    return base::sat_narrow<std::int32_t>(v < 1 ? 1 - v : v);
+    return base::sat_narrow<std::int32_t>(
+        ai::adjusted(std::int64_t{content.unit(kind).cost_multipler} * s / 100));
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ bool wear(const content::Content& content, world::Troop& troop, content::ItemId 
 std::int32_t tactical_now(const content::Content& content, const world::Troop& troop,
                           std::int32_t defence) {
     const units::Unit u = unit_of(content, troop);
-    return adjusted(content, u.stats(content), defence, troop.unit);
+    return rated(content, u.stats(content), defence, troop.unit);
 }
 
 std::pair<std::int32_t, std::int32_t> tactical_modes(const content::Content& content,
@@ -75,7 +76,7 @@ std::pair<std::int32_t, std::int32_t> tactical_modes(const content::Content& con
                                                      std::int32_t defence) {
     const std::uint32_t level = static_cast<std::uint32_t>(std::max(troop.level, 1));
     const units::Stats bare = units::Stats::of_level(content, troop.unit, level);
-    return {adjusted(content, bare, defence, troop.unit), tactical_now(content, troop, defence)};
+    return {rated(content, bare, defence, troop.unit), tactical_now(content, troop, defence)};
 }
 
 }  // namespace rules::ai

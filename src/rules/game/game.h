@@ -20,6 +20,7 @@
 #pragma once
 
 #include "rules/ai/news.h"
+#include "rules/ai/sim_cell.h"
 #include "rules/ai/stats.h"
 #include "rules/cheats.h"
 #include "rules/chronicle.h"
@@ -217,6 +218,7 @@ struct Game {
     bool army_list = false;
     bool leader_caption = true;
     bool keep_xp_pending = false;
+    ai::SimCacheCell sim_cache;  // simulated battles of the world AI
 
     // --- Battle bookkeeping (battles) ---
     std::optional<BattleUndo> battle_undo;  // not in snapshots

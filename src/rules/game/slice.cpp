@@ -120,7 +120,6 @@ void respawn(Game& g, world::Army army, std::size_t seat, std::uint64_t now) {
     arrange_troops(*g.content, army.troops, army.mind.defence);
     army.mind.clean.clear();
     for (auto& other : g.world.armies) other.mind.clean.erase(army.uid);
-    ai::fill_records(g);
     ai::insert_army(g, std::move(army));
     ++g.ai_stats.respawns;
 }

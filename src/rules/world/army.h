@@ -158,6 +158,8 @@ struct Army {
     // end of its move in a slice: 0 a fight, 1 a meeting, 2 nothing.
     std::uint8_t contact = 2;
     std::int32_t idle_offset = 0;  // of its idle animation
+    // In a battle of the world AI: out of the sides list, scores nothing.
+    bool battle_mark = false;
 
     // The tile nearest to `pos` on the map's grid.
     map::Tile tile(const map::TileMap& map) const;
