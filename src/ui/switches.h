@@ -155,9 +155,10 @@ inline constinit const env::Once<std::optional<std::array<float, 8>>> ENV{"MORVE
 }  // namespace ui::display::env_safe_area
 
 namespace ui::clock::fixed {
-// The UI clock runs on fixed steps.
+// The UI clock runs on fixed steps. The clock's own FIXED flag takes this
+// value at start.
 bool parse(env::Raw raw);
-inline constinit const env::Once<bool> FIXED{"MORVEK_SNAPSHOT", parse, true};
+inline constinit const env::Once<bool> SNAPSHOT{"MORVEK_SNAPSHOT", parse, true};
 }  // namespace ui::clock::fixed
 
 namespace ui::weather::env_day {
