@@ -12,7 +12,6 @@
 #include "base/thread.h"
 #include "diag.h"
 #include "lab.h"
-#include "ui/clock.h"
 #include "ui/entry.h"
 #include "ui/snapshot.h"
 #include "ui/standins.h"
@@ -43,22 +42,12 @@ int main(int argc, char** argv) {
     ui::trailer::CONFIG::set(std::move(*config));
     const ui::trailer::Config& stored = *ui::trailer::CONFIG::get();
     if (stored.kind == ui::trailer::Kind::Shot) {
-        // Before diag::init: this line goes to the standard error stream only.
-        diag::log(ui::entry::trailer_line(stored));
         // A recording never touches the player's saves, nor a folder another
-        // user could have put in its way. No thread exists yet.
-        const char* saves = std::getenv("MORVEK_SAVE_DIR");
-        if (!saves || !*saves) {
-            auto dir = ui::entry::make_shot_save_dir(temp_folder(), ::getpid());
-            if (!dir) {
-                std::fprintf(stderr, "%s\n", dir.error().c_str());
-                return 2;
-            }
-            ::setenv("MORVEK_SAVE_DIR", dir->c_str(), 1);
+        // user could have put in its way.
+        if (auto ready = ui::entry::prepare_shot_run(stored, temp_folder(), ::getpid()); !ready) {
+            std::fprintf(stderr, "%s\n", ready.error().c_str());
+            return 2;
         }
-        if (stored.shot->fps > 0) ui::clock::STEP.store(1.0 / stored.shot->fps);
-        ui::clock::FRAMES.store(0);
-        ui::clock::SHOT.store(true);
     }
 
     // A panic on the main thread has been reported (and shown) by the panic

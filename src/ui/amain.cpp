@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/num.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "diag.h"
@@ -39,6 +40,14 @@ std::optional<std::string> env_value(const char* name) {
 
 void store_screen(const Host& host) {
     frame_state::SCREEN.slot() = {host.width(), host.height(), host.dpi_scale()};
+}
+
+// A command-line error of the start-up: the message, then exit code 2 at once.
+[[noreturn]] void end_with_two(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 // Every pixel made opaque, as the saved pictures are.
@@ -143,14 +152,9 @@ void Task::startup() {
     for (std::size_t i = 1; i < args_.size(); ++i)
         if (args_[i] == "--editor") app_->open_editor();
     if (auto studio = studio::requested(args_)) {
-        if (!*studio) {
-            std::fprintf(stderr, "%s\n", studio->error().c_str());
-            std::exit(2);
-        }
-        if (auto opened = app_->open_studio(**studio); !opened) {
-            std::fprintf(stderr, "--studio: %s\n", opened.error().c_str());
-            std::exit(2);
-        }
+        if (!*studio) end_with_two(studio->error());
+        if (auto opened = app_->open_studio(**studio); !opened)
+            end_with_two("--studio: " + opened.error());
     }
     // 19.
     standin::staging::stage(*app_);
@@ -310,7 +314,8 @@ bool Task::frame() {
         const std::uint64_t f = target_->frames;
         constexpr std::string_view reason = "snapshot taken (MORVEK_SNAPSHOT), the run ends";
         if (auto series = snapshot::series()) {
-            std::uint64_t last = f + (series->count - 1) * series->every;
+            std::uint64_t last =
+                base::saturating_add(f, base::saturating_mul(series->count - 1, series->every));
             if (frames_ >= f && (frames_ - f) % series->every == 0) {
                 std::string path = snapshot::series_path(target_->path, frames_ - f);
                 take_picture(path, "snapshot", frames_ >= last);

@@ -13,6 +13,8 @@
 
 #include "base/num.h"
 #include "base/utf8.h"
+#include "diag.h"
+#include "ui/clock.h"
 #include "ui/standins.h"
 
 namespace ui::entry {
@@ -139,6 +141,22 @@ base::Result<std::filesystem::path, std::string> make_shot_save_dir(
     std::string second = std::generic_category().message(errno);
     return base::err(fmt::format("trailer: no private save folder could be made: {}: {}; {}: {}",
                                  named.string(), first, pattern, second));
+}
+
+base::Result<void, std::string> prepare_shot_run(const trailer::Config& config,
+                                                 const std::filesystem::path& tmp, pid_t pid) {
+    diag::log(trailer_line(config));
+    const char* saves = std::getenv("MORVEK_SAVE_DIR");
+    if (!saves || !*saves) {
+        auto dir = make_shot_save_dir(tmp, pid);
+        if (!dir) return base::err(dir.error());
+        ::setenv("MORVEK_SAVE_DIR", dir->c_str(), 1);
+    }
+    std::uint32_t fps = config.shot ? config.shot->fps : 0;
+    if (fps > 0) clock::STEP.store(1.0 / fps);
+    clock::FRAMES.store(0);
+    clock::SHOT.store(true);
+    return {};
 }
 
 snapshot::Size window_size(const std::optional<trailer::Config>& config,

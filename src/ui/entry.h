@@ -65,6 +65,13 @@ base::Result<trailer::Config, std::string> build_config(const Args& args, const 
 base::Result<std::filesystem::path, std::string> make_shot_save_dir(
     const std::filesystem::path& tmp, pid_t pid);
 
+// A shot run's set-up, before any thread: the trailer line (diagnostics are
+// not open yet, so it goes to the standard error stream), MORVEK_SAVE_DIR set
+// to a private folder when unset or empty, and the clock's fixed step of
+// 1 / fps. The error is the message for exit code 2.
+base::Result<void, std::string> prepare_shot_run(const trailer::Config& config,
+                                                 const std::filesystem::path& tmp, pid_t pid);
+
 // Trailer work gives the configuration's size; else MORVEK_SIZE's; else 1280x800.
 snapshot::Size window_size(const std::optional<trailer::Config>& config,
                            std::optional<snapshot::Size> asked);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "support/support.h"
+#include "ui/clock.h"
 
 namespace {
 
@@ -310,6 +311,46 @@ TEST(Entry, ConfigIsSetOnce) {
     }
     EXPECT_NE(ui::trailer::CONFIG::get()->encoder, "second");
     EXPECT_FALSE(ui::trailer::working());
+}
+
+TEST(Entry, ShotRunSetUp) {
+    testing_support::TempDir tmp;
+    ui::trailer::Config config = preview_config("s.txt", 2);
+    config.shot->fps = 25;
+    double step = ui::clock::STEP.load();
+    {
+        testing_support::EnvVar saves("MORVEK_SAVE_DIR", "/kept/saves");
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(ui::entry::prepare_shot_run(config, tmp.path(), 99));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("trailer: Preview of Some(\"s.txt\"): 50 frames at 25 fps, 640x360"),
+                  std::string::npos)
+            << err;
+        EXPECT_STREQ(std::getenv("MORVEK_SAVE_DIR"), "/kept/saves");
+        EXPECT_FALSE(std::filesystem::exists(tmp / "morvek-trailer-saves-99"));
+        EXPECT_DOUBLE_EQ(ui::clock::STEP.load(), 1.0 / 25);
+        EXPECT_TRUE(ui::clock::SHOT.load());
+    }
+    for (std::optional<std::string> unset :
+         {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+        testing_support::EnvVar saves("MORVEK_SAVE_DIR", unset);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(ui::entry::prepare_shot_run(config, tmp.path(), unset ? 98 : 99));
+        testing::internal::GetCapturedStderr();
+        auto want = tmp / (unset ? "morvek-trailer-saves-98" : "morvek-trailer-saves-99");
+        EXPECT_EQ(std::getenv("MORVEK_SAVE_DIR"), want.string());
+        EXPECT_TRUE(std::filesystem::is_directory(want));
+    }
+    {
+        testing_support::EnvVar saves("MORVEK_SAVE_DIR", std::nullopt);
+        testing::internal::CaptureStderr();
+        auto failed = ui::entry::prepare_shot_run(config, tmp / "missing", 5);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(std::getenv("MORVEK_SAVE_DIR"), nullptr);
+    }
+    ui::clock::STEP.store(step);
+    ui::clock::SHOT.store(false);
 }
 
 }  // namespace
