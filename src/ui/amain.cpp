@@ -75,7 +75,7 @@ TaskHooks TaskHooks::real() {
 Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
     : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {}
 
-void Task::startup() {
+void Task::first_black_frame() {
     // 1. The framework only records a close request; the loop acts on it.
     // 2. An interrupted import of the program's own copy of the older game.
     if (platform::unpack_dir()) standin::saves::recover_import();
@@ -96,6 +96,10 @@ void Task::startup() {
         fmt::format("startup: the first black frame was shown {:.1f} ms after the window "
                     "opened",
                     black_ms));
+}
+
+void Task::startup() {
+    first_black_frame();
     // 8-9. Fonts.
     fonts::load(hooks_.env, hooks_.log);
     hooks_.step("fonts loaded");

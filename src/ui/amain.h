@@ -52,6 +52,8 @@ class Task {
 
     // The start-up road up to the frame loop (the loop itself is `run`).
     void startup();
+    // Its first stretch: the services started and one black frame shown.
+    void first_black_frame();
     // Polls the loader's channel once a frame, drawing wait frames, until a
     // message arrives or the channel closes.
     void prep_wait(const standin::InstallReceiver& receiver);
