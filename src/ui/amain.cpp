@@ -198,7 +198,7 @@ void Task::prep_wait(const standin::InstallReceiver& receiver) {
         wait_frame(previous);
     }
     hooks_.log(fmt::format("prep wait: {} frames, longest {} ms, ended after {} ms", prep_.frames,
-                           prep_.longest_ms, ms_since(start)));
+                           decimal(prep_.longest_ms), decimal(ms_since(start))));
 }
 
 void Task::wait_frame(Instant& previous) {
@@ -255,7 +255,6 @@ void Task::take_picture(const std::string& path, std::string_view what, bool fin
 }
 
 bool Task::exit(std::string_view reason) {
-    exited_ = true;
     hooks_.exit(*app_, reason);
     return false;
 }
@@ -364,8 +363,9 @@ bool Task::frame() {
             std::string stages = standin::frame_probe::last_frame_stages();
             if (!stages.empty()) stages = " | stages: " + stages;
             hooks_.log(fmt::format("slow frame: {} ms = work {} + render {} ({} -> {}){}",
-                                   total * 1000, work * 1000, (total - work) * 1000,
-                                   screen_at_start, screen_now, stages));
+                                   decimal(total * 1000), decimal(work * 1000),
+                                   decimal((total - work) * 1000), screen_at_start, screen_now,
+                                   stages));
         }
     }
     return true;

@@ -87,7 +87,6 @@ class Task {
     std::optional<snapshot::Target> target_;
     std::uint64_t frames_ = 0;
     std::uint32_t slow_countdown_ = 0;
-    bool exited_ = false;
 };
 
 // The task's body as the window framework runs it.

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,13 @@ bool sync_file(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string decimal(double value) {
+    char buf[512];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc{}) return fmt::format("{}", value);
+    return std::string(buf, end);
+}
 
 std::optional<std::uint64_t> quit_after_from(std::optional<std::string_view> value) {
     if (!value) return std::nullopt;

@@ -14,6 +14,10 @@
 
 namespace ui {
 
+// A number as decimal digits with its fraction, the shortest that reads back
+// the same, never in exponent form ("0.00005", "12.5", "3").
+std::string decimal(double value);
+
 // MORVEK_QUIT_AFTER trimmed, read as a decimal with an optional leading "+";
 // none when unset, not valid text, empty, malformed or too large.
 std::optional<std::uint64_t> quit_after();

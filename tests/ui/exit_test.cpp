@@ -28,6 +28,14 @@ TEST(Exit, QuitAfter) {
         EXPECT_EQ(ui::quit_after_from(c.value), c.want) << c.value.value_or("(unset)");
 }
 
+TEST(Exit, DecimalsNeverUseAnExponent) {
+    EXPECT_EQ(ui::decimal(0.00005), "0.00005");
+    EXPECT_EQ(ui::decimal(12.5), "12.5");
+    EXPECT_EQ(ui::decimal(3), "3");
+    EXPECT_EQ(ui::decimal(0), "0");
+    EXPECT_EQ(ui::decimal(1e21), "1000000000000000000000");
+}
+
 struct Recorded {
     std::vector<std::string> lines;
     int terminated = 0;

@@ -1,6 +1,7 @@
 // A window that records what is drawn, for the spine's tests without a GPU.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
