@@ -4,17 +4,14 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <system_error>
 
 #include "base/num.h"
 #include "base/utf8.h"
 #include "diag.h"
 #include "ui/clock.h"
+#include "ui/files.h"
 #include "ui/standins.h"
 
 namespace ui::entry {
@@ -75,13 +72,7 @@ Sources Sources::real() {
         if (!v) return std::nullopt;
         return std::string(v);
     };
-    s.read = [](const std::string& path) -> base::Result<std::string, std::string> {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return base::err(std::generic_category().message(errno));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return base::err(std::generic_category().message(errno));
-        return text;
-    };
+    s.read = read_whole_file;
     s.parse = [](std::string_view text) { return standin::trailer::parse(text); };
     return s;
 }

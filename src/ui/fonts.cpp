@@ -2,13 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <system_error>
 #include <vector>
 
+#include "ui/files.h"
 #include "ui/widgets/fonts.h"
 
 // The faces come from fonts-paratype, assembled into the program as they are.
@@ -38,15 +35,6 @@ namespace {
 
 std::span<const std::uint8_t> between(const std::uint8_t* begin, const std::uint8_t* end) {
     return {begin, static_cast<std::size_t>(end - begin)};
-}
-
-base::Result<std::vector<std::uint8_t>, std::string> read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return base::err(std::generic_category().message(errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return base::err(std::generic_category().message(errno));
-    return bytes;
 }
 
 }  // namespace
@@ -80,12 +68,13 @@ void load(const std::function<std::optional<std::string>(const char*)>& env,
         const char* variable = VARIABLES[i];
         auto path = env(variable);
         if (!path) continue;
-        auto bytes = read_whole(*path);
+        auto bytes = read_whole_file(*path);
         if (!bytes) {
             log(fmt::format("{}={}: {}", variable, *path, bytes.error()));
             continue;
         }
-        auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+        auto shared =
+            std::make_shared<const std::vector<std::uint8_t>>(bytes->begin(), bytes->end());
         auto font = widgets::Font::from_bytes(*shared, shared);
         if (!font) {
             log(fmt::format("{}: {}", variable, font.error()));

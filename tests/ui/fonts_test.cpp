@@ -50,11 +50,13 @@ TEST(Fonts, PlayerFilesAndTheirFailures) {
     std::string missing = (tmp / "missing.ttf").string();
     run.env = {{"MORVEK_FONT", missing},
                {"MORVEK_FONT_BOLD", (tmp / "bold.ttf").string()},
-               {"MORVEK_FONT_TITLE", (tmp / "junk.ttf").string()}};
+               {"MORVEK_FONT_TITLE", (tmp / "junk.ttf").string()},
+               {"MORVEK_FONT_SUBTITLE", tmp.path().string()}};
     run.load();
-    ASSERT_EQ(run.lines.size(), 2u);
+    ASSERT_EQ(run.lines.size(), 3u);
     EXPECT_EQ(run.lines[0], "MORVEK_FONT=" + missing + ": No such file or directory");
     EXPECT_TRUE(run.lines[1].starts_with("MORVEK_FONT_TITLE: ")) << run.lines[1];
+    EXPECT_EQ(run.lines[2], "MORVEK_FONT_SUBTITLE=" + tmp.path().string() + ": Is a directory");
     const auto& own = ui::widgets::OWN_FONTS.slot();
     const auto& data = ui::widgets::OWN_DATA.slot();
     EXPECT_FALSE(own[0]);

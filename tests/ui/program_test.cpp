@@ -154,6 +154,17 @@ TEST(Program, UnreadableShotFileEndsBeforeAnyWindow) {
     EXPECT_EQ(ran.err, "nosuch.txt: cannot read the shot file: No such file or directory\n");
     // Diagnostics (and so the window) never started.
     EXPECT_FALSE(ran.log_exists);
+
+    Ran folder = run_program(dir, {"--trailer", "."}, {});
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_EQ(folder.err, ".: cannot read the shot file: Is a directory\n");
+
+    // The shot script player is not built yet: a readable script is declined.
+    testing_support::write_file(dir / "shot.txt", "size 640x360\n");
+    Ran declined = run_program(dir, {"--trailer", "shot.txt"}, {});
+    EXPECT_EQ(declined.code, 2);
+    EXPECT_TRUE(declined.err.starts_with("shot.txt:\n  ")) << declined.err;
+    EXPECT_FALSE(declined.log_exists);
 }
 
 TEST(Program, AWindowThatCannotBeMadeIsFatalWithTheLibrarysText) {
