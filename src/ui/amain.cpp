@@ -76,18 +76,17 @@ Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
     : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {}
 
 void Task::first_black_frame() {
-    // 1. The framework only records a close request; the loop acts on it.
-    // 2. An interrupted import of the program's own copy of the older game.
+    // The window only records a close request; the loop acts on it. First
+    // put back a game folder that an interrupted import left aside.
     if (platform::unpack_dir()) standin::saves::recover_import();
-    // 3-5. Background services; nothing slow runs before the black frame.
+    // Background services only start threads: nothing slow runs before the black frame.
     standin::updater::remote_config_start();
     standin::telemetry::start(hooks_.env("MORVEK_KA_DIR"));
     std::thread([] { (void)base::run_root(standin::saves::tidy_app_dir); }).detach();
     std::thread([] { (void)base::run_root(standin::assets::prune_picture_cache); }).detach();
-    // 6.
     hooks_.step(fmt::format("window open: {}, {}", host_.backend(), host_.gl_version()));
     standin::perf_log::startup();
-    // 7. One black frame at once, so the window is never blank.
+    // One black frame at once, so the window is never blank.
     host_.clear(Rgba{0, 0, 0, 1});
     host_.next_frame();
     double black_ms = ms_since(host_.opened());
@@ -100,13 +99,10 @@ void Task::first_black_frame() {
 
 void Task::startup() {
     first_black_frame();
-    // 8-9. Fonts.
     fonts::load(hooks_.env, hooks_.log);
     hooks_.step("fonts loaded");
-    // 10.
     standin::language::init();
     content_ = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    // 11.
     hooks_.step("loading the art and sounds");
     auto started = standin::prep_line::start();
     standin::InstallReceiver receiver;
@@ -116,10 +112,9 @@ void Task::startup() {
     } else {
         art = std::get<standin::KaArt>(started);
     }
-    // 12.
     auto assets = standin::assets::load_with(art, content_);
     if (assets.art) standin::assets::announce_install(assets);
-    // 13. Menu art without older-game art.
+    // Menu art without older-game art.
     if (!assets.art) {
         std::vector<std::string> candidates;
         auto dir = hooks_.env("MORVEK_MENU_ART_DIR");
@@ -140,19 +135,15 @@ void Task::startup() {
             break;
         }
     }
-    // 14.
     standin::telemetry::install_loaded(assets.art.has_value());
     if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
     standin::updater::server_status_probe(standin::cloud::has_account());
-    // 15.
     app_ = standin::App::make(std::move(assets));
     standin::telemetry::session_start(*app_);
     standin::app::launch_start();
-    // 16.
     if (receiver) prep_wait(receiver);
-    // 17.
     hooks_.step("started");
-    // 18.
+    // The editor, then the studio, asked on the command line.
     for (std::size_t i = 1; i < args_.size(); ++i)
         if (args_[i] == "--editor") app_->open_editor();
     if (auto studio = studio::requested(args_)) {
@@ -160,7 +151,7 @@ void Task::startup() {
         if (auto opened = app_->open_studio(**studio); !opened)
             end_with_two("--studio: " + opened.error());
     }
-    // 19.
+    // Staging, then the frame loop.
     standin::staging::stage(*app_);
     auto quiet = hooks_.env("MORVEK_SCENE_QUIET");
     stage(snapshot::target(), quiet && !quiet->empty() && base::unicode::is_valid(*quiet),
@@ -261,29 +252,27 @@ bool Task::exit(std::string_view reason) {
 
 bool Task::frame() {
     standin::App& app = *app_;
-    // 1-3.
     store_screen(host_);
     standin::crt::frame_start(host_);
     Instant start = Clock::now();
     std::string_view screen_at_start = screen_name(app.screen);
-    // 4. Staging.
+    // Deferred staging.
     if (standin::staging::open_later(app, frames_)) slow_countdown_ = 6;
     standin::staging::preset_later(app, frames_);
-    // 5. The app's frame.
+    // The app's frame: the screens draw and handle input.
     standin::app::text_probe_begin_frame();
     standin::app::touch_probe_begin_frame();
     standin::trailer::before_frame(app);
     app.frame(host_);
-    // 6.
     standin::perf_log::after_frame(app, screen_at_start);
     standin::perf_log::tick();
     app.draw_fps(standin::pan::end_frame());
     standin::staging::draw_overlay(host_);
-    // 7-9.
+    // Overlays.
     if (hooks_.debug_mode()) debug_banner();
     if (!trailer::working()) standin::cursor::draw(host_);
     standin::crt::frame_end(host_);
-    // 10. The performance test's pictures.
+    // The performance test's pictures.
     auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");
     auto mid_path = hooks_.env("MORVEK_BENCH_MID");
     if (mid_cell && mid_path) {
@@ -303,16 +292,15 @@ bool Task::frame() {
         }
         return exit("performance test: end picture (MORVEK_BENCH_END)");
     }
-    // 11.
     if (standin::trailer::after_frame(app)) return exit("trailer: last frame written");
-    // 12. Quiet staging keeps dialogs off the screen.
+    // Quiet staging keeps dialogs off the screen.
     if (quiet_) app.dialogs.clear();
-    // 13.
+    // Frame counters of the fixed-step clock.
     double work = std::chrono::duration<double>(Clock::now() - start).count();
     frames_ += 1;
     if (clock::fixed_step()) clock::FRAMES.fetch_add(1);
     clock::DRAW_FRAME.fetch_add(1);
-    // 14. The screenshot target.
+    // The screenshot target.
     if (target_) {
         const std::uint64_t f = target_->frames;
         constexpr std::string_view reason = "snapshot taken (MORVEK_SNAPSHOT), the run ends";
@@ -329,27 +317,24 @@ bool Task::frame() {
             return exit(reason);
         }
     }
-    // 15. Quit conditions; a close acts only here.
+    // Quit conditions; a close request acts only here.
     if (host_.close_requested()) return exit("window closed or quit requested");
     if (app.quit) return exit("quit from a menu or the game");
     if (limit_ && frames_ >= *limit_) return exit("MORVEK_QUIT_AFTER frames reached");
-    // 16-17.
     standin::app::sync_keyboard();
     (void)standin::frame_probe::map_frame_now();  // no GPU stage timers yet
     if (lab::gpu_finish()) host_.finish();
     if (auto swap = lab::take_swap()) host_.set_swap_interval(*swap);
-    // 18. The telemetry feed needs the hub.
-    // 19-20. No cap until the pacer lands: no wait.
+    // The telemetry feed needs the hub, which does not exist yet.
+    // Present; no frame cap until the pacer lands, so no wait.
     host_.next_frame();
     standin::frame_cap::pace(!target_ && !trailer::working());
-    // 21.
     standin::bench::measure_step(app);
-    // 22.
     if (frames_ == 1) {
         hooks_.step("first frame shown");
         standin::telemetry::set_screen(screen_name(app.screen));
     }
-    // 23.
+    // Profiling and the slow-frame line.
     if (hooks_.profiling()) {
         double total = std::chrono::duration<double>(Clock::now() - start).count();
         standin::frame_probe::submit(host_.take_counters());

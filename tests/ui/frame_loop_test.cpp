@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 #include "base/channel.h"
 #include "ui/amain.h"
@@ -20,13 +21,14 @@ struct LoopRun {
     std::vector<std::string> silent;
     std::map<std::string, std::string> env;
     bool debug = false;
+    bool profiling = false;
 
     ui::TaskHooks hooks() {
         ui::TaskHooks h;
         h.log = [this](std::string_view l) { lines.emplace_back(l); };
         h.step = [this](std::string_view s) { lines.push_back("-- " + std::string(s)); };
         h.debug_mode = [this] { return debug; };
-        h.profiling = [] { return false; };
+        h.profiling = [this] { return profiling; };
         h.exit = [this](standin::App&, std::string_view reason) { exits.emplace_back(reason); };
         h.export_png = [this](const ui::Picture& p, const std::string& path,
                               std::string_view what) {
@@ -153,6 +155,30 @@ TEST(FrameLoop, DebugBannerGeometry) {
     EXPECT_EQ(r.h, 24);  // 24 x the UI scale of 1, no top inset
     EXPECT_FLOAT_EQ(r.colour.r, 0.42f);
     EXPECT_FLOAT_EQ(r.colour.a, 0.94f);
+}
+
+TEST(FrameLoop, SlowFrameLineWhileProfiling) {
+    for (bool profiling : {false, true}) {
+        FakeHost host;
+        LoopRun run;
+        run.profiling = profiling;
+        // Presenting takes longer than the slow-frame threshold of 100 ms.
+        host.on_present = [] { std::this_thread::sleep_for(std::chrono::milliseconds(120)); };
+        ui::Task task(host, {"morvek"}, run.hooks());
+        task.stage(std::nullopt, false, 2);
+        run_to_exit(task);
+        std::vector<std::string> slow;
+        for (const auto& l : run.lines)
+            if (l.starts_with("slow frame: ")) slow.push_back(l);
+        if (!profiling) {
+            EXPECT_TRUE(slow.empty());
+            continue;
+        }
+        ASSERT_EQ(slow.size(), 1u);  // the second frame exits before presenting
+        EXPECT_TRUE(slow[0].ends_with(" (main menu -> main menu)")) << slow[0];
+        EXPECT_NE(slow[0].find(" ms = work "), std::string::npos) << slow[0];
+        EXPECT_NE(slow[0].find(" + render "), std::string::npos) << slow[0];
+    }
 }
 
 TEST(PrepWait, WaitsUntilAMessageOrTheClose) {
