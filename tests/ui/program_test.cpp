@@ -1,11 +1,13 @@
 // The built program, run as a player or a script would run it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "gfx/image.h"
 #include "support/support.h"
@@ -26,8 +28,8 @@ struct Ran {
 // Runs the program with `vars` over this process's environment (a value of
 // "" unsets), its log and standard error under `dir`. `wrapper` goes before
 // the program (xvfb-run).
-Ran run_program(const TempDir& dir, std::vector<std::string> args,
-                std::map<std::string, std::string> vars, std::vector<std::string> wrapper = {}) {
+pid_t start_program(const TempDir& dir, std::vector<std::string> args,
+                    std::map<std::string, std::string> vars, std::vector<std::string> wrapper) {
     vars.emplace("SDL_VIDEODRIVER", "offscreen");
     vars["MORVEK_LOG"] = (dir / "morvek.log").string();
     vars.emplace("XDG_CONFIG_HOME", dir.path().string());
@@ -57,6 +59,11 @@ Ran run_program(const TempDir& dir, std::vector<std::string> args,
         ::execvpe(a[0], a.data(), e.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+Ran finish_program(const TempDir& dir, pid_t pid) {
+    std::string err_path = (dir / "stderr.txt").string();
     int status = 0;
     ::waitpid(pid, &status, 0);
     Ran ran;
@@ -65,6 +72,16 @@ Ran run_program(const TempDir& dir, std::vector<std::string> args,
     if (ran.log_exists) ran.log = testing_support::read_file(dir / "morvek.log");
     ran.err = testing_support::read_file(err_path);
     return ran;
+}
+
+Ran run_program(const TempDir& dir, std::vector<std::string> args,
+                std::map<std::string, std::string> vars, std::vector<std::string> wrapper = {}) {
+    return finish_program(dir,
+                          start_program(dir, std::move(args), std::move(vars), std::move(wrapper)));
+}
+
+bool has_xvfb() {
+    return ::access("/usr/bin/xvfb-run", X_OK) == 0;
 }
 
 // The log's lines without their time stamps.
@@ -141,10 +158,48 @@ TEST(Program, QuitAfterThreeFrames) {
 }
 
 TEST(Program, QuitAfterThreeFramesUnderXvfb) {
-    if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    if (!has_xvfb()) GTEST_SKIP() << "no xvfb-run";
     TempDir dir;
     expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}, {"SDL_VIDEODRIVER", "x11"}},
                                   {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24"}));
+}
+
+// A close request (SDL turns SIGTERM into one) ends the run in order.
+TEST(Program, RunsFramesUntilClosed) {
+    TempDir dir;
+    pid_t pid = start_program(dir, {}, {}, {});
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::error_code ec;
+        if (std::filesystem::exists(dir / "morvek.log", ec))
+            shown = testing_support::read_file(dir / "morvek.log").find("-- first frame shown") !=
+                    std::string::npos;
+    }
+    ::kill(pid, SIGTERM);
+    Ran ran = finish_program(dir, pid);
+    ASSERT_TRUE(shown) << ran.log;
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_TRUE(in_order(lines_of(ran.log),
+                         {"-- first frame shown", "exit: path: window closed or quit requested",
+                          "exit: ending the process now (the last line of a clean exit)"}))
+        << ran.log;
+}
+
+TEST(Program, TheWindowIsCalledMorvekUnderXvfb) {
+    if (!has_xvfb() || ::access("/usr/bin/xwininfo", X_OK) != 0) GTEST_SKIP() << "no X tools";
+    TempDir dir;
+    const std::string script =
+        "\"$0\" & p=$!; i=0; while [ $i -lt 100 ]; do "
+        "xwininfo -root -tree 2>/dev/null | grep -q '\"Morvek\"' && break; sleep 0.1; "
+        "i=$((i+1)); done; xwininfo -root -tree > windows.txt 2>&1; kill -TERM $p; wait $p";
+    Ran ran = run_program(dir, {}, {{"SDL_VIDEODRIVER", "x11"}},
+                          {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", script});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    std::string windows = testing_support::read_file(dir / "windows.txt");
+    EXPECT_NE(windows.find("\"Morvek\": (\"morvek\""), std::string::npos) << windows;
+    EXPECT_NE(ran.log.find("exit: path: window closed or quit requested"), std::string::npos)
+        << ran.log;
 }
 
 TEST(Program, UnreadableShotFileEndsBeforeAnyWindow) {
