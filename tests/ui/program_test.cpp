@@ -231,10 +231,17 @@ TEST(Program, AWindowThatCannotBeMadeIsFatalWithTheLibrarysText) {
     EXPECT_EQ(ran.log.find("-- window open"), std::string::npos);
 }
 
-TEST(Program, SnapshotIsAnOpaquePictureOfTheWindow) {
+void expect_snapshot(bool xvfb) {
     TempDir dir;
     std::string path = (dir / "a.png").string();
-    Ran ran = run_program(dir, {}, {{"MORVEK_SNAPSHOT", path}, {"MORVEK_SNAPSHOT_FRAMES", "5"}});
+    std::map<std::string, std::string> vars = {{"MORVEK_SNAPSHOT", path},
+                                               {"MORVEK_SNAPSHOT_FRAMES", "5"}};
+    std::vector<std::string> wrapper;
+    if (xvfb) {
+        vars["SDL_VIDEODRIVER"] = "x11";
+        wrapper = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24"};
+    }
+    Ran ran = run_program(dir, {}, vars, wrapper);
     EXPECT_EQ(ran.code, 0) << ran.err;
     auto picture = gfx::read_png(path);
     ASSERT_TRUE(picture) << picture.error();
@@ -251,6 +258,15 @@ TEST(Program, SnapshotIsAnOpaquePictureOfTheWindow) {
                              "exit: path: snapshot taken (MORVEK_SNAPSHOT), the run ends",
                          }))
         << ran.log;
+}
+
+TEST(Program, SnapshotIsAnOpaquePictureOfTheWindow) {
+    expect_snapshot(false);
+}
+
+TEST(Program, SnapshotUnderXvfb) {
+    if (!has_xvfb()) GTEST_SKIP() << "no xvfb-run";
+    expect_snapshot(true);
 }
 
 TEST(Program, SnapshotSeries) {
