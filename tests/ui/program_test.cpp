@@ -269,6 +269,24 @@ TEST(Program, SnapshotUnderXvfb) {
     expect_snapshot(true);
 }
 
+TEST(Program, StudioErrorsEndWithCodeTwo) {
+    TempDir dir;
+    Ran missing = run_program(dir, {"--studio"}, {});
+    EXPECT_EQ(missing.code, 2);
+    // The log's lines go to the standard error stream too; the message is last.
+    EXPECT_TRUE(missing.err.ends_with(
+        "\n--studio: name a package folder (examples/packs/hello-story is not here)\n"))
+        << missing.err;
+    EXPECT_NE(missing.log.find("-- started"), std::string::npos);
+    EXPECT_EQ(missing.log.find("exit: "), std::string::npos);
+
+    // The studio screen is not built yet, so a named package cannot open.
+    Ran named = run_program(dir, {"--editor", "--studio", "packs/mine"}, {});
+    EXPECT_EQ(named.code, 2);
+    EXPECT_TRUE(named.err.ends_with("\n--studio: the studio is not part of this build yet\n"))
+        << named.err;
+}
+
 TEST(Program, SnapshotSeries) {
     TempDir dir;
     std::string path = (dir / "s.png").string();
