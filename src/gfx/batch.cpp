@@ -25,27 +25,32 @@ Batcher::Batcher(std::uint32_t max_vertices, std::uint32_t max_indices)
 }
 
 void Batcher::set_projection(const Mat4& projection) {
+    quad_room_ = 0;
     projection_ = projection;
     dirty_ = true;
 }
 
 void Batcher::set_render_pass(std::uint64_t pass) {
+    quad_room_ = 0;
     render_pass_ = pass;
     dirty_ = true;
 }
 
 void Batcher::set_clip(std::optional<IRect> clip) {
+    quad_room_ = 0;
     clip_ = clip;
     dirty_ = true;
 }
 
 void Batcher::set_viewport(std::optional<IRect> viewport) {
+    quad_room_ = 0;
     viewport_ = viewport;
     dirty_ = true;
 }
 
 void Batcher::set_pipeline(std::uint32_t pipeline, std::span<const std::uint8_t> uniforms,
                            std::span<const TextureId> samplers) {
+    quad_room_ = 0;
     pipeline_ = pipeline;
     uniforms_ = uniforms;
     samplers_ = samplers;
@@ -53,16 +58,19 @@ void Batcher::set_pipeline(std::uint32_t pipeline, std::span<const std::uint8_t>
 }
 
 void Batcher::set_capture(bool capture) {
+    quad_room_ = 0;
     capture_ = capture;
     dirty_ = true;
 }
 
 void Batcher::push_model_matrix(const Mat4& matrix) {
+    quad_room_ = 0;
     model_stack_.push_back(mul(model_stack_.back(), matrix));
     dirty_ = true;
 }
 
 void Batcher::pop_model_matrix() {
+    quad_room_ = 0;
     if (model_stack_.size() > 1) model_stack_.pop_back();
     dirty_ = true;
 }
@@ -110,6 +118,7 @@ bool Batcher::fits(TextureId texture, DrawMode mode, std::size_t vertices, std::
 }
 
 DrawCall& Batcher::open_call(TextureId texture, DrawMode mode) {
+    quad_room_ = 0;
     if (count_ == calls_.size()) calls_.emplace_back();
     DrawCall& call = calls_[count_++];
     call.first_vertex = static_cast<std::uint32_t>(vcount_);
@@ -159,6 +168,7 @@ std::uint16_t* Batcher::grow_indices(std::size_t n) {
 
 void Batcher::geometry(std::span<const Vertex> vertices, std::span<const std::uint16_t> indices,
                        TextureId texture, DrawMode mode) {
+    quad_room_ = 0;
     if (vertices.size() > max_vertices_ || indices.size() > max_indices_) {
         ++dropped_;
         return;
@@ -185,7 +195,7 @@ void Batcher::geometry(std::span<const Vertex> vertices, std::span<const std::ui
     call.index_count += static_cast<std::uint32_t>(indices.size());
 }
 
-Vertex* Batcher::quad(TextureId texture) {
+Vertex* Batcher::quad_slow(TextureId texture) {
     if (!fits(texture, DrawMode::Triangles, 4, 6)) open_call(texture, DrawMode::Triangles);
     DrawCall& call = calls_[count_ - 1];
     const auto n = static_cast<std::uint16_t>(call.vertex_count);
@@ -199,10 +209,17 @@ Vertex* Batcher::quad(TextureId texture) {
     index[5] = static_cast<std::uint16_t>(n + 3);
     call.vertex_count += 4;
     call.index_count += 6;
+    quad_call_ = &call;
+    quad_texture_ = texture;
+    quad_room_ = std::min({(max_vertices_ - std::min(max_vertices_, call.vertex_count)) / 4,
+                           (max_indices_ - std::min(max_indices_, call.index_count)) / 6,
+                           static_cast<std::uint32_t>((vertices_.size() - vcount_) / 4),
+                           static_cast<std::uint32_t>((indices_.size() - icount_) / 6)});
     return out;
 }
 
 void Batcher::flush(const Submit& submit) {
+    quad_room_ = 0;
     ++epoch_;
     if (submit && count_ > 0) submit(*this);
     count_ = 0;
@@ -284,6 +301,7 @@ std::optional<BatchSave> Batcher::save(const BatchMark& start) const {
 }
 
 void Batcher::replay(const BatchSave& saved) {
+    quad_room_ = 0;
     const std::size_t vstart = vcount_;
     const std::size_t istart = icount_;
     std::copy(saved.vertices.begin(), saved.vertices.end(), grow_vertices(saved.vertices.size()));

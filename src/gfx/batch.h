@@ -130,7 +130,10 @@ class Batcher {
     void set_pipeline(std::uint32_t pipeline, std::span<const std::uint8_t> uniforms,
                       std::span<const TextureId> samplers);
     // The material's uniforms or samplers changed in place.
-    void touch() { dirty_ = true; }
+    void touch() {
+        dirty_ = true;
+        quad_room_ = 0;
+    }
     void set_capture(bool capture);
     void set_time(float seconds) { time_ = seconds; }
 
@@ -150,10 +153,32 @@ class Batcher {
                   TextureId texture, DrawMode mode = DrawMode::Triangles);
     // Reserves room for a quad in the current call (opening one as needed)
     // and returns its four vertices to fill; the indices are written.
-    Vertex* quad(TextureId texture);
+    Vertex* quad(TextureId texture) {
+        if (texture == quad_texture_ && quad_room_ != 0) [[likely]] {
+            --quad_room_;
+            const auto n = static_cast<std::uint16_t>(quad_call_->vertex_count);
+            quad_call_->vertex_count += 4;
+            quad_call_->index_count += 6;
+            std::uint16_t* index = indices_.data() + icount_;
+            index[0] = n;
+            index[1] = static_cast<std::uint16_t>(n + 1);
+            index[2] = static_cast<std::uint16_t>(n + 2);
+            index[3] = n;
+            index[4] = static_cast<std::uint16_t>(n + 2);
+            index[5] = static_cast<std::uint16_t>(n + 3);
+            Vertex* out = vertices_.data() + vcount_;
+            vcount_ += 4;
+            icount_ += 6;
+            return out;
+        }
+        return quad_slow(texture);
+    }
 
     // The next geometry opens a new call.
-    void set_break() { break_ = true; }
+    void set_break() {
+        break_ = true;
+        quad_room_ = 0;
+    }
     bool break_flag() const { return break_; }
 
     std::size_t draw_call_count() const { return count_; }
@@ -186,6 +211,7 @@ class Batcher {
     void replay(const BatchSave& saved);
 
   private:
+    Vertex* quad_slow(TextureId texture);
     DrawCall& open_call(TextureId texture, DrawMode mode);
     bool fits(TextureId texture, DrawMode mode, std::size_t vertices, std::size_t indices);
     bool same_state(const DrawCall& call) const;
@@ -219,6 +245,12 @@ class Batcher {
     std::vector<Mat4> model_stack_{IDENTITY};
     std::vector<Mat4> cpu_stack_{IDENTITY};
     bool cpu_identity_ = true;
+
+    // The quad fast path: how many more quads of quad_texture_ the open call
+    // quad_call_ takes without a look at the state (0 after any change).
+    DrawCall* quad_call_ = nullptr;
+    TextureId quad_texture_ = 0;
+    std::size_t quad_room_ = 0;
 };
 
 // The zeroed ranges of `DrawState`: the offsets of "Model", "_Time" and

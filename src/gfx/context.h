@@ -72,9 +72,17 @@ struct Context {
 };
 
 // The open window's context, or null.
-Context* context();
+extern Context* CONTEXT;
+inline Context* context() {
+    return CONTEXT;
+}
+[[noreturn]] void no_window();
 // The same; panics without a window.
-Context& need_context();
+inline Context& need_context() {
+    if (!CONTEXT) [[unlikely]]
+        no_window();
+    return *CONTEXT;
+}
 // Runs the GL deletion now when no pending draw call may refer to the
 // object, else after the next flush. Nothing when the window has gone.
 void delete_later(std::uint64_t generation, std::function<void()> deletion);

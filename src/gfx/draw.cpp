@@ -10,13 +10,6 @@ namespace gfx {
 
 namespace {
 
-std::uint8_t byte_of(float c) {
-    const float v = c * 255.0f;
-    if (!(v > 0.0f)) return 0;  // NaN too
-    if (v >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(v);
-}
-
 Batcher& window_batcher() {
     return detail::need_context().batcher;
 }
@@ -31,46 +24,8 @@ Vertex plain(float x, float y, const std::array<std::uint8_t, 4>& color) {
 }  // namespace
 
 std::array<std::uint8_t, 4> color_bytes(Color color) {
-    return {byte_of(color.r), byte_of(color.g), byte_of(color.b), byte_of(color.a)};
-}
-
-void quad_vertices(std::span<Vertex, 4> out, Vec2 tex_size, float x, float y, Color color,
-                   const DrawTextureParams& params, Vec4 normal) {
-    const float tw = tex_size.x;
-    const float th = tex_size.y;
-    const Rect source = params.source.value_or(Rect{0.0f, 0.0f, tw, th});
-    float w = params.dest_size ? params.dest_size->x : source.w;
-    float h = params.dest_size ? params.dest_size->y : source.h;
-    if (params.flip_x) {
-        x = x + w;
-        w = -w;
-    }
-    if (params.flip_y) {
-        y = y + h;
-        h = -h;
-    }
-    const Vec2 p = params.pivot.value_or(Vec2{x + w / 2.0f, y + h / 2.0f});
-    // cos 0 = 1 and sin 0 = 0 exactly, so the unrotated case skips the calls
-    // without changing a bit of the result.
-    const float c = params.rotation == 0.0f ? 1.0f : std::cos(params.rotation);
-    const float s = params.rotation == 0.0f ? 0.0f : std::sin(params.rotation);
-    const float cx[4] = {x, x + w, x + w, x};
-    const float cy[4] = {y, y, y + h, y + h};
-    const float u0 = source.x / tw;
-    const float v0 = source.y / th;
-    const float u1 = (source.x + source.w) / tw;
-    const float v1 = (source.y + source.h) / th;
-    const float us[4] = {u0, u1, u1, u0};
-    const float vs[4] = {v0, v0, v1, v1};
-    const auto bytes = color_bytes(color);
-    for (int i = 0; i < 4; ++i) {
-        const float dx = cx[i] - p.x;
-        const float dy = cy[i] - p.y;
-        out[i].position = {dx * c - dy * s + p.x, dx * s + dy * c + p.y, 0.0f};
-        out[i].texcoord = {us[i], vs[i]};
-        out[i].color = bytes;
-        out[i].normal = normal;
-    }
+    return {detail::byte_of(color.r), detail::byte_of(color.g), detail::byte_of(color.b),
+            detail::byte_of(color.a)};
 }
 
 void draw_texture(const Texture& texture, float x, float y, Color color) {

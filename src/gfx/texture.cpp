@@ -87,6 +87,9 @@ struct TextureData {
 struct TextureAccess {
     static Texture wrap(std::shared_ptr<TextureData> data) {
         Texture t;
+        t.id_ = data->id;
+        t.width_ = data->width;
+        t.height_ = data->height;
         t.data_ = std::move(data);
         return t;
     }
@@ -112,15 +115,6 @@ Texture Texture::from_image(const Image& image, Filter filter) {
     return make(image.width, image.height, image.bytes, filter);
 }
 
-TextureId Texture::id() const {
-    return data_ ? data_->id : 0;
-}
-std::uint32_t Texture::width() const {
-    return data_ ? data_->width : 0;
-}
-std::uint32_t Texture::height() const {
-    return data_ ? data_->height : 0;
-}
 Filter Texture::filter() const {
     return data_ ? data_->filter : Filter::Linear;
 }

@@ -31,9 +31,9 @@ class Texture {
                         std::span<const std::uint8_t> rgba, Filter filter = Filter::Linear);
     static Texture from_image(const Image& image, Filter filter = Filter::Linear);
 
-    TextureId id() const;
-    std::uint32_t width() const;
-    std::uint32_t height() const;
+    TextureId id() const { return id_; }
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
     Vec2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
     explicit operator bool() const { return id() != 0; }
 
@@ -55,6 +55,9 @@ class Texture {
 
   private:
     std::shared_ptr<TextureData> data_;
+    TextureId id_ = 0;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
     friend struct TextureAccess;
 };
 

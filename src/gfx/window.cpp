@@ -13,7 +13,6 @@ namespace gfx {
 namespace detail {
 namespace {
 
-Context* CONTEXT = nullptr;
 std::uint64_t GENERATION = 0;
 
 constexpr const char* DEFAULT_VERTEX = R"(#version 100
@@ -261,13 +260,10 @@ double seconds_since(std::uint64_t start) {
 
 }  // namespace
 
-Context* context() {
-    return CONTEXT;
-}
+Context* CONTEXT = nullptr;
 
-Context& need_context() {
-    if (!CONTEXT) base::panic("gfx: no window is open");
-    return *CONTEXT;
+void no_window() {
+    base::panic("gfx: no window is open");
 }
 
 std::uint64_t next_id() {
