@@ -1,20 +1,65 @@
-// Process entry.
+// Process entry: the command-line modes, the trailer set-up, diagnostics and
+// the render switches, then the window and the UI thread's task.
+#include <fmt/format.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/thread.h"
 #include "diag.h"
 #include "lab.h"
+#include "ui/entry.h"
+#include "ui/snapshot.h"
+#include "ui/standins.h"
+#include "ui/trailer.h"
+#include "ui/window.h"
 
-int main(int, char**) {
+namespace {
+
+std::filesystem::path temp_folder() {
+    std::error_code ec;
+    auto tmp = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : tmp;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     base::set_main_thread();
+    std::vector<std::string> args(argv, argv + argc);
+    if (auto code = standin::difftest::cli(args)) return *code;
+    if (auto code = standin::hub::export_cli(args)) return *code;
+
+    auto config = ui::entry::build_config(args, ui::entry::Sources::real());
+    if (!config) {
+        std::fputs(config.error().c_str(), stderr);
+        return 2;
+    }
+    ui::trailer::CONFIG::set(std::move(*config));
+    const ui::trailer::Config& stored = *ui::trailer::CONFIG::get();
+    if (stored.kind == ui::trailer::Kind::Shot) {
+        // A recording never touches the player's saves, nor a folder another
+        // user could have put in its way.
+        if (auto ready = ui::entry::prepare_shot_run(stored, temp_folder(), ::getpid()); !ready) {
+            std::fprintf(stderr, "%s\n", ready.error().c_str());
+            return 2;
+        }
+    }
+
     // A panic on the main thread has been reported (and shown) by the panic
     // hook when it reaches this root; the process then ends with a failure.
-    auto ran = base::run_root([] {
+    auto ran = base::run_root([&] {
         diag::init();
         lab::set(lab::Flags::from_env());
-        diag::step("started");
-        std::puts("Morvek: the game window is not built yet; the rules libraries are.");
-        diag::step("quitting");
+        standin::dotenv::load();
+        standin::updater::init();
+        auto size = ui::entry::window_size(ui::trailer::CONFIG::get(), ui::snapshot::size());
+        diag::step(fmt::format("opening the window ({}x{}, OpenGL)", size.width, size.height));
+        ui::run_window(size, args);
     });
     return ran ? 0 : 101;
 }

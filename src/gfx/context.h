@@ -1,0 +1,105 @@
+// The window's context: the platform layer's private state. Included only
+// by the layer's own .cpp files (it brings in SDL and GL).
+#pragma once
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/result.h"
+#include "gfx/batch.h"
+#include "gfx/camera.h"
+#include "gfx/input.h"
+#include "gfx/material.h"
+#include "gfx/texture.h"
+
+namespace gfx::detail {
+
+// Fixed attribute locations of every program.
+inline constexpr GLuint ATTR_POSITION = 0;
+inline constexpr GLuint ATTR_TEXCOORD = 1;
+inline constexpr GLuint ATTR_COLOR = 2;
+inline constexpr GLuint ATTR_NORMAL = 3;
+
+struct PipelineGL {
+    GLuint program = 0;
+    PipelineParams params;
+    std::vector<UniformDesc> uniforms;  // block order
+    std::vector<std::uint32_t> offsets;
+    std::vector<GLint> locations;
+    GLint texture_location = -1;
+    std::vector<GLint> sampler_locations;
+};
+
+struct PassGL {
+    GLuint fbo = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+struct Context {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    std::uint64_t generation = 0;  // which opening of the window this is
+    Batcher batcher;
+    Input input;
+    bool close_requested = false;
+
+    std::unordered_map<TextureId, GLuint> textures;
+    std::unordered_map<std::uint64_t, PassGL> passes;
+    std::unordered_map<std::uint32_t, PipelineGL> pipelines;
+    std::vector<std::function<void()>> deferred;  // GL deletions after the next flush
+
+    GLuint vertex_buffer = 0;
+    GLuint index_buffer = 0;
+    GLuint white = 0;
+
+    Material material;  // in use; empty: the default
+    std::optional<RenderTarget> target;
+    Mat4 projection = IDENTITY;
+    std::optional<IRect> scissor;
+
+    std::uint64_t start_counter = 0;
+    double last_frame = 0.0;
+    double frame_time = 0.0;
+};
+
+// The open window's context, or null.
+extern Context* CONTEXT;
+inline Context* context() {
+    return CONTEXT;
+}
+[[noreturn]] void no_window();
+// The same; panics without a window.
+inline Context& need_context() {
+    if (!CONTEXT) [[unlikely]]
+        no_window();
+    return *CONTEXT;
+}
+// Runs the GL deletion now when no pending draw call may refer to the
+// object, else after the next flush. Nothing when the window has gone.
+void delete_later(std::uint64_t generation, std::function<void()> deletion);
+
+// Applies a pipeline's fixed-function settings.
+void apply_pipeline(const PipelineParams& params);
+// The pass's size in physical pixels.
+PassGL pass(std::uint64_t id);
+// Binds the pass's framebuffer for a direct operation (clear, read, copy)
+// and returns it.
+PassGL bind_pass(std::uint64_t id);
+
+// Compiles a program with the fixed attribute locations; the error text is
+// the compiler's.
+base::Result<GLuint, MaterialError> compile_program(std::string_view vertex,
+                                                    std::string_view fragment);
+
+std::uint64_t next_id();
+
+}  // namespace gfx::detail

@@ -1,0 +1,152 @@
+#include "gfx/draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "gfx/context.h"
+
+namespace gfx {
+
+namespace {
+
+Batcher& window_batcher() {
+    return detail::need_context().batcher;
+}
+
+Vertex plain(float x, float y, const std::array<std::uint8_t, 4>& color) {
+    Vertex v;
+    v.position = {x, y, 0.0f};
+    v.color = color;
+    return v;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 4> color_bytes(Color color) {
+    return {detail::byte_of(color.r), detail::byte_of(color.g), detail::byte_of(color.b),
+            detail::byte_of(color.a)};
+}
+
+void draw_texture(const Texture& texture, float x, float y, Color color) {
+    draw_texture_ex(texture, x, y, color, {});
+}
+
+void draw_texture_ex(const Texture& texture, float x, float y, Color color,
+                     const DrawTextureParams& params) {
+    Batcher& b = window_batcher();
+    if (b.cpu_identity()) {
+        Vertex* v = b.quad(texture.id());
+        quad_vertices(std::span<Vertex, 4>(v, 4), texture.size(), x, y, color, params);
+        return;
+    }
+    Vertex v[4];
+    quad_vertices(v, texture.size(), x, y, color, params);
+    const auto indices = quad_indices(0);
+    b.geometry(v, indices, texture.id());
+}
+
+void draw_mesh(const Mesh& mesh) {
+    draw_mesh(mesh.vertices, mesh.indices, mesh.texture ? &*mesh.texture : nullptr);
+}
+
+void draw_mesh(std::span<const Vertex> vertices, std::span<const std::uint16_t> indices,
+               const Texture* texture) {
+    window_batcher().geometry(vertices, indices, texture ? texture->id() : 0);
+}
+
+void draw_rectangle(float x, float y, float w, float h, Color color) {
+    const auto c = color_bytes(color);
+    const Vertex v[4] = {plain(x, y, c), plain(x + w, y, c), plain(x + w, y + h, c),
+                         plain(x, y + h, c)};
+    const auto indices = quad_indices(0);
+    window_batcher().geometry(v, indices, 0);
+}
+
+void draw_rectangle_lines(float x, float y, float w, float h, float thickness, Color color) {
+    const float t = thickness;
+    draw_rectangle(x, y, w, t, color);
+    draw_rectangle(x, y + h - t, w, t, color);
+    draw_rectangle(x, y + t, t, h - 2.0f * t, color);
+    draw_rectangle(x + w - t, y + t, t, h - 2.0f * t, color);
+}
+
+void draw_line(float x1, float y1, float x2, float y2, float thickness, Color color) {
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f)) return;
+    const float nx = -dy / length * thickness / 2.0f;
+    const float ny = dx / length * thickness / 2.0f;
+    const auto c = color_bytes(color);
+    const Vertex v[4] = {plain(x1 + nx, y1 + ny, c), plain(x2 + nx, y2 + ny, c),
+                         plain(x2 - nx, y2 - ny, c), plain(x1 - nx, y1 - ny, c)};
+    const auto indices = quad_indices(0);
+    window_batcher().geometry(v, indices, 0);
+}
+
+namespace {
+
+int circle_sides(float radius) {
+    return std::clamp(static_cast<int>(std::abs(radius) / 2.0f), 20, 200);
+}
+
+}  // namespace
+
+void draw_circle(float x, float y, float radius, Color color) {
+    const int sides = circle_sides(radius);
+    const auto c = color_bytes(color);
+    std::vector<Vertex> v;
+    std::vector<std::uint16_t> indices;
+    v.reserve(static_cast<std::size_t>(sides) + 1);
+    v.push_back(plain(x, y, c));
+    for (int i = 0; i < sides; ++i) {
+        const float a =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(sides);
+        v.push_back(plain(x + radius * std::cos(a), y + radius * std::sin(a), c));
+        indices.push_back(0);
+        indices.push_back(static_cast<std::uint16_t>(i + 1));
+        indices.push_back(static_cast<std::uint16_t>((i + 1) % sides + 1));
+    }
+    window_batcher().geometry(v, indices, 0);
+}
+
+void draw_circle_lines(float x, float y, float radius, float thickness, Color color) {
+    const int sides = circle_sides(radius);
+    for (int i = 0; i < sides; ++i) {
+        const float a0 =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(sides);
+        const float a1 = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i + 1) /
+                         static_cast<float>(sides);
+        draw_line(x + radius * std::cos(a0), y + radius * std::sin(a0), x + radius * std::cos(a1),
+                  y + radius * std::sin(a1), thickness, color);
+    }
+}
+
+void draw_triangle(Vec2 a, Vec2 b, Vec2 c, Color color) {
+    const auto bytes = color_bytes(color);
+    const Vertex v[3] = {plain(a.x, a.y, bytes), plain(b.x, b.y, bytes), plain(c.x, c.y, bytes)};
+    const std::uint16_t indices[3] = {0, 1, 2};
+    window_batcher().geometry(v, indices, 0);
+}
+
+void draw_triangle_lines(Vec2 a, Vec2 b, Vec2 c, float thickness, Color color) {
+    draw_line(a.x, a.y, b.x, b.y, thickness, color);
+    draw_line(b.x, b.y, c.x, c.y, thickness, color);
+    draw_line(c.x, c.y, a.x, a.y, thickness, color);
+}
+
+void push_model_matrix(const Mat4& matrix) {
+    window_batcher().push_model_matrix(matrix);
+}
+void pop_model_matrix() {
+    window_batcher().pop_model_matrix();
+}
+void push_cpu_model_matrix(const Mat4& matrix) {
+    window_batcher().push_cpu_model_matrix(matrix);
+}
+void pop_cpu_model_matrix() {
+    window_batcher().pop_cpu_model_matrix();
+}
+
+}  // namespace gfx

@@ -1,0 +1,114 @@
+#include "gfx/image.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace gfx {
+
+std::uint32_t Image::pixel(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+    if (x >= width || y >= height || at + 4 > bytes.size()) return 0;
+    return static_cast<std::uint32_t>(bytes[at]) << 24 |
+           static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+void Image::make_opaque() {
+    for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
+}
+
+void Image::flip_rows() {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (row == 0 || bytes.size() < row * height) return;
+    for (std::uint32_t y = 0; y < height / 2; ++y) {
+        std::swap_ranges(bytes.begin() + y * row, bytes.begin() + (y + 1) * row,
+                         bytes.begin() + (height - 1 - y) * row);
+    }
+}
+
+base::Result<Image, std::string> decode_png(std::span<const std::uint8_t> bytes) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        return base::err(std::string("PNG: ") + png.message);
+    }
+    png.format = PNG_FORMAT_RGBA;
+    Image image;
+    image.width = png.width;
+    image.height = png.height;
+    image.bytes.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.bytes.data(), 0, nullptr)) {
+        std::string message = std::string("PNG: ") + png.message;
+        png_image_free(&png);
+        return base::err(message);
+    }
+    return image;
+}
+
+base::Result<Image, std::string> read_png(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return base::err(path.string() + ": " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) return base::err(path.string() + ": read error");
+    return decode_png(bytes);
+}
+
+base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image) {
+    if (image.width == 0 || image.height == 0 ||
+        image.bytes.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
+        return base::err(std::string("PNG: the picture has no pixels or too few bytes"));
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image.width;
+    png.height = image.height;
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.bytes.data(), 0, nullptr)) {
+        return base::err(std::string("PNG: ") + png.message);
+    }
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.bytes.data(), 0, nullptr)) {
+        return base::err(std::string("PNG: ") + png.message);
+    }
+    out.resize(size);
+    return out;
+}
+
+base::Result<void, std::string> write_png(const std::filesystem::path& path, const Image& image) {
+    auto bytes = encode_png(image);
+    if (!bytes) return base::err(bytes.error());
+    std::filesystem::path part = path;
+    part += ".part";
+    {
+        std::FILE* file = std::fopen(part.c_str(), "wb");
+        if (!file) return base::err(path.string() + ": " + std::strerror(errno));
+        const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
+        const int saved = errno;
+        const bool closed = std::fclose(file) == 0;
+        if (!written || !closed) {
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            return base::err(path.string() + ": " + std::strerror(written ? errno : saved));
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        return base::err(path.string() + ": " + ec.message());
+    }
+    return {};
+}
+
+}  // namespace gfx

@@ -1,0 +1,39 @@
+// RGBA pictures in memory and their PNG form.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+
+namespace gfx {
+
+// An 8-bit RGBA picture, rows top first, 4 bytes a pixel.
+struct Image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> bytes;
+
+    bool operator==(const Image&) const = default;
+    // The pixel at (x, y) as 0xRRGGBBAA.
+    std::uint32_t pixel(std::uint32_t x, std::uint32_t y) const;
+    // Sets every alpha byte to 255.
+    void make_opaque();
+    // Reverses the order of the rows.
+    void flip_rows();
+};
+
+// Decodes a PNG of any colour type into RGBA; the error is a display text.
+base::Result<Image, std::string> decode_png(std::span<const std::uint8_t> bytes);
+base::Result<Image, std::string> read_png(const std::filesystem::path& path);
+
+// Encodes the picture as an RGBA PNG.
+base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image);
+// Writes the picture as PNG; the file appears whole or not at all (written
+// beside the target and renamed over it).
+base::Result<void, std::string> write_png(const std::filesystem::path& path, const Image& image);
+
+}  // namespace gfx

@@ -1,0 +1,104 @@
+// The input state gathered by `next_frame`: held and newly pressed keys,
+// typed characters, mouse buttons and wheel, touches.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/types.h"
+
+namespace gfx {
+
+// Key codes: printable keys are their lower-case character ('a', '1', ' ').
+enum class Key : std::int32_t {
+    Unknown = 0,
+    Backspace = 8,
+    Tab = 9,
+    Enter = 13,
+    Escape = 27,
+    Space = 32,
+    Delete = 127,
+    F1 = 0x4000003A,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    PrintScreen = 0x40000046,
+    Insert = 0x40000049,
+    Home = 0x4000004A,
+    PageUp = 0x4000004B,
+    End = 0x4000004D,
+    PageDown = 0x4000004E,
+    Right = 0x4000004F,
+    Left = 0x40000050,
+    Down = 0x40000051,
+    Up = 0x40000052,
+    KeypadEnter = 0x40000058,
+    LeftControl = 0x400000E0,
+    LeftShift = 0x400000E1,
+    LeftAlt = 0x400000E2,
+    LeftSuper = 0x400000E3,
+    RightControl = 0x400000E4,
+    RightShift = 0x400000E5,
+    RightAlt = 0x400000E6,
+    RightSuper = 0x400000E7,
+    Back = 0x4000010E,  // the Android back key
+};
+
+// The key of a printable character ('A' and 'a' give the same key).
+Key char_key(char c);
+
+enum class MouseButton : std::uint8_t { Left, Middle, Right, X1, X2 };
+
+enum class TouchPhase : std::uint8_t { Started, Stationary, Moved, Ended, Cancelled };
+
+struct Touch {
+    std::uint64_t id = 0;
+    TouchPhase phase = TouchPhase::Started;
+    Vec2 position;  // logical pixels
+    bool operator==(const Touch&) const = default;
+};
+
+struct Input {
+    std::vector<Key> held;      // in the order they went down
+    std::vector<Key> pressed;   // went down during the last frame (repeats excluded)
+    std::vector<Key> repeated;  // auto-repeats during the last frame
+    std::vector<Key> released;
+    std::u32string chars;           // characters typed during the last frame
+    Vec2 mouse;                     // logical pixels
+    std::uint8_t buttons_held = 0;  // bit per MouseButton
+    std::uint8_t buttons_pressed = 0;
+    std::uint8_t buttons_released = 0;
+    Vec2 wheel;  // summed over the last frame
+    std::vector<Touch> touches;
+    bool resized = false;  // the window changed size during the last frame
+
+    bool key_down(Key key) const;
+    bool key_pressed(Key key) const;
+    bool key_released(Key key) const;
+    bool button_down(MouseButton button) const;
+    bool button_pressed(MouseButton button) const;
+    bool button_released(MouseButton button) const;
+    bool shift() const;
+    bool control() const;
+    bool alt() const;
+
+    // Forgets what belongs to one frame (pressed, released, characters,
+    // wheel, ended touches), keeping what is held.
+    void begin_frame();
+};
+
+// The window's input state (empty while no window is open).
+const Input& input();
+// The same, writable: for tests and for synthetic input.
+Input& input_mut();
+
+}  // namespace gfx

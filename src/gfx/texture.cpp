@@ -1,0 +1,250 @@
+#include "gfx/texture.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "gfx/context.h"
+#include "gfx/window.h"
+
+namespace gfx {
+
+using detail::Context;
+
+namespace {
+
+std::atomic<std::size_t> LIVE{0};
+
+void upload(GLuint name, std::uint32_t w, std::uint32_t h, std::span<const std::uint8_t> rgba) {
+    const std::size_t need = std::size_t{w} * h * 4;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (rgba.size() >= need) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else {
+        std::vector<std::uint8_t> padded(need, 0);
+        std::copy(rgba.begin(), rgba.end(), padded.begin());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+    }
+}
+
+void apply_filter(GLuint name, Filter filter) {
+    const GLint f = filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// Reads w x h pixels of a texture through a scratch framebuffer, rows in
+// texture order.
+Image read_texture(GLuint name, std::uint32_t w, std::uint32_t h) {
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.bytes.assign(std::size_t{w} * h * 4, 0);
+    if (w == 0 || h == 0) return image;
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.bytes.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return image;
+}
+
+}  // namespace
+
+struct TextureData {
+    TextureId id = 0;
+    GLuint name = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Filter filter = Filter::Linear;
+    std::uint64_t generation = 0;
+
+    TextureData() { ++LIVE; }
+    TextureData(const TextureData&) = delete;
+    TextureData& operator=(const TextureData&) = delete;
+    ~TextureData() {
+        --LIVE;
+        const TextureId gone = id;
+        const GLuint gl = name;
+        detail::delete_later(generation, [gone, gl] {
+            if (Context* c = detail::context()) c->textures.erase(gone);
+            glDeleteTextures(1, &gl);
+        });
+    }
+};
+
+struct TextureAccess {
+    static Texture wrap(std::shared_ptr<TextureData> data) {
+        Texture t;
+        t.id_ = data->id;
+        t.width_ = data->width;
+        t.height_ = data->height;
+        t.data_ = std::move(data);
+        return t;
+    }
+};
+
+Texture Texture::make(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                      Filter filter) {
+    Context& c = detail::need_context();
+    auto data = std::make_shared<TextureData>();
+    data->id = detail::next_id();
+    data->width = width;
+    data->height = height;
+    data->filter = filter;
+    data->generation = c.generation;
+    glGenTextures(1, &data->name);
+    upload(data->name, width, height, rgba);
+    apply_filter(data->name, filter);
+    c.textures[data->id] = data->name;
+    return TextureAccess::wrap(std::move(data));
+}
+
+Texture Texture::from_image(const Image& image, Filter filter) {
+    return make(image.width, image.height, image.bytes, filter);
+}
+
+Filter Texture::filter() const {
+    return data_ ? data_->filter : Filter::Linear;
+}
+std::uint32_t Texture::gl_name() const {
+    return data_ ? data_->name : 0;
+}
+
+void Texture::update(std::span<const std::uint8_t> rgba) {
+    if (!data_ || !detail::context()) return;
+    flush();  // draws queued before the change show the old picture
+    upload(data_->name, data_->width, data_->height, rgba);
+}
+
+void Texture::update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                          std::span<const std::uint8_t> rgba) {
+    if (!data_ || !detail::context() || w <= 0 || h <= 0 || x < 0 || y < 0) return;
+    if (static_cast<std::uint32_t>(x + w) > data_->width ||
+        static_cast<std::uint32_t>(y + h) > data_->height) {
+        return;
+    }
+    if (rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) return;
+    flush();
+    glBindTexture(GL_TEXTURE_2D, data_->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+void Texture::set_filter(Filter filter) {
+    if (!data_ || !detail::context() || data_->filter == filter) return;
+    flush();
+    data_->filter = filter;
+    apply_filter(data_->name, filter);
+}
+
+Image Texture::read() const {
+    if (!data_ || !detail::context()) return Image{width(), height(), {}};
+    flush();
+    return read_texture(data_->name, data_->width, data_->height);
+}
+
+std::size_t live_textures() {
+    return LIVE.load();
+}
+
+struct TargetData {
+    Texture texture;
+    std::uint64_t id = 0;
+    GLuint fbo = 0;
+    GLuint depth = 0;
+    std::uint64_t generation = 0;
+
+    TargetData() = default;
+    TargetData(const TargetData&) = delete;
+    TargetData& operator=(const TargetData&) = delete;
+    ~TargetData() {
+        const std::uint64_t gone = id;
+        const GLuint f = fbo;
+        const GLuint d = depth;
+        detail::delete_later(generation, [gone, f, d] {
+            if (Context* c = detail::context()) c->passes.erase(gone);
+            glDeleteFramebuffers(1, &f);
+            if (d) glDeleteRenderbuffers(1, &d);
+        });
+    }
+};
+
+struct TargetAccess {
+    static RenderTarget wrap(std::shared_ptr<TargetData> data) {
+        RenderTarget t;
+        t.data_ = std::move(data);
+        return t;
+    }
+};
+
+RenderTarget RenderTarget::make(std::uint32_t width, std::uint32_t height, Filter filter,
+                                bool depth) {
+    Context& c = detail::need_context();
+    auto data = std::make_shared<TargetData>();
+    data->texture = Texture::make(width, height, {}, filter);
+    data->id = detail::next_id();
+    data->generation = c.generation;
+    glGenFramebuffers(1, &data->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, data->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           data->texture.gl_name(), 0);
+    if (depth) {
+        glGenRenderbuffers(1, &data->depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, data->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, static_cast<GLsizei>(width),
+                              static_cast<GLsizei>(height));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  data->depth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    c.passes[data->id] = detail::PassGL{data->fbo, static_cast<std::int32_t>(width),
+                                        static_cast<std::int32_t>(height)};
+    return TargetAccess::wrap(std::move(data));
+}
+
+const Texture& RenderTarget::texture() const {
+    static const Texture none;
+    return data_ ? data_->texture : none;
+}
+
+std::uint64_t RenderTarget::id() const {
+    return data_ ? data_->id : 0;
+}
+
+Image RenderTarget::read_pixels() const {
+    Image image = texture().read();
+    image.flip_rows();
+    return image;
+}
+
+bool copy_framebuffer(Texture& texture) {
+    Context* c = detail::context();
+    if (!c || !texture) return false;
+    flush();
+    gl_errors();
+    const std::uint64_t pass = c->target ? c->target->id() : 0;
+    const detail::PassGL p = detail::bind_pass(pass);
+    const auto w = std::min<std::int64_t>(texture.width(), p.width);
+    const auto h = std::min<std::int64_t>(texture.height(), p.height);
+    glBindTexture(GL_TEXTURE_2D, texture.gl_name());
+    if (w > 0 && h > 0) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(w),
+                            static_cast<GLsizei>(h));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return gl_errors().empty();
+}
+
+}  // namespace gfx

@@ -1,0 +1,99 @@
+// GPU textures and render targets. Handles are shared: copying one copies
+// the reference, and the GPU object goes with the last copy.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "gfx/image.h"
+#include "gfx/types.h"
+
+namespace gfx {
+
+enum class Filter : std::uint8_t { Nearest, Linear };
+
+// A texture's identity: unique for the process, never reused after the
+// texture is gone (unlike GL names). 0 means no texture.
+using TextureId = std::uint64_t;
+
+struct TextureData;
+
+// An RGBA8 texture with clamped edges.
+class Texture {
+  public:
+    Texture() = default;  // the empty handle (id 0, size 0 x 0)
+
+    // Makes a texture from width x height RGBA bytes, rows in texture order
+    // (row 0 is texture coordinate v = 0, drawn at the top). Fewer bytes
+    // than needed leave the rest zero; empty bytes give a zeroed texture.
+    static Texture make(std::uint32_t width, std::uint32_t height,
+                        std::span<const std::uint8_t> rgba, Filter filter = Filter::Linear);
+    static Texture from_image(const Image& image, Filter filter = Filter::Linear);
+
+    TextureId id() const { return id_; }
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    Vec2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
+    explicit operator bool() const { return id() != 0; }
+
+    // Replaces the whole picture (bytes as for make, same size).
+    void update(std::span<const std::uint8_t> rgba);
+    // Replaces a part: w x h bytes at (x, y) in texture rows.
+    void update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                     std::span<const std::uint8_t> rgba);
+    void set_filter(Filter filter);
+    Filter filter() const;
+
+    // The texture's bytes in texture row order (as made). Flushes first.
+    Image read() const;
+
+    // The GL name, for the platform layer's own use; 0 for none.
+    std::uint32_t gl_name() const;
+
+    bool operator==(const Texture& other) const { return id() == other.id(); }
+
+  private:
+    std::shared_ptr<TextureData> data_;
+    TextureId id_ = 0;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    friend struct TextureAccess;
+};
+
+// The number of live textures (for tests and the memory probe).
+std::size_t live_textures();
+
+struct TargetData;
+
+// A colour texture with its render pass. Drawing into it through a pixel
+// camera (zoom 2/w, -2/h) stores the picture upside down in texture rows, so
+// drawing the texture back uses the vertical flip.
+class RenderTarget {
+  public:
+    RenderTarget() = default;
+    // A target of width x height; with depth, a 16-bit depth buffer as well.
+    static RenderTarget make(std::uint32_t width, std::uint32_t height,
+                             Filter filter = Filter::Linear, bool depth = false);
+
+    const Texture& texture() const;
+    // The render pass's identity, unique for the process; 0 for none.
+    std::uint64_t id() const;
+    explicit operator bool() const { return id() != 0; }
+    bool operator==(const RenderTarget& other) const { return id() == other.id(); }
+
+    // The picture as drawn (top row first, the reverse of the texture's rows).
+    Image read_pixels() const;
+
+  private:
+    std::shared_ptr<TargetData> data_;
+    friend struct TargetAccess;
+};
+
+// Copies the pixels of the pass in use (the window or the camera's render
+// target) from (0, 0) into the texture, as many as fit; stored like a render
+// target's picture (drawn back with the vertical flip). Flushes first.
+// Returns false when the copy failed (GL error).
+bool copy_framebuffer(Texture& texture);
+
+}  // namespace gfx

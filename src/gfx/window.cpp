@@ -1,0 +1,834 @@
+#include "gfx/window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "base/panic.h"
+#include "gfx/context.h"
+#include "gfx/draw.h"
+
+namespace gfx {
+namespace detail {
+namespace {
+
+std::uint64_t GENERATION = 0;
+
+constexpr const char* DEFAULT_VERTEX = R"(#version 100
+attribute vec3 position;
+attribute vec2 texcoord;
+attribute vec4 color0;
+attribute vec4 normal;
+varying lowp vec4 color;
+varying mediump vec2 uv;
+uniform mat4 Model;
+uniform mat4 Projection;
+void main() {
+    gl_Position = Projection * Model * vec4(position, 1.0);
+    color = color0 / 255.0;
+    uv = texcoord;
+}
+)";
+
+constexpr const char* DEFAULT_FRAGMENT = R"(#version 100
+varying lowp vec4 color;
+varying mediump vec2 uv;
+uniform sampler2D Texture;
+void main() {
+    gl_FragColor = color * texture2D(Texture, uv);
+}
+)";
+
+GLenum gl_factor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SourceColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSourceColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SourceAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSourceAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DestinationColor:
+            return GL_DST_COLOR;
+        case BlendFactor::OneMinusDestinationColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DestinationAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDestinationAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SourceAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+    }
+    return GL_ONE;
+}
+
+GLenum gl_equation(Equation e) {
+    switch (e) {
+        case Equation::Add:
+            return GL_FUNC_ADD;
+        case Equation::Subtract:
+            return GL_FUNC_SUBTRACT;
+        case Equation::ReverseSubtract:
+            return GL_FUNC_REVERSE_SUBTRACT;
+    }
+    return GL_FUNC_ADD;
+}
+
+GLenum gl_comparison(Comparison c) {
+    switch (c) {
+        case Comparison::Never:
+            return GL_NEVER;
+        case Comparison::Less:
+            return GL_LESS;
+        case Comparison::LessOrEqual:
+            return GL_LEQUAL;
+        case Comparison::Greater:
+            return GL_GREATER;
+        case Comparison::GreaterOrEqual:
+            return GL_GEQUAL;
+        case Comparison::Equal:
+            return GL_EQUAL;
+        case Comparison::NotEqual:
+            return GL_NOTEQUAL;
+        case Comparison::Always:
+            return GL_ALWAYS;
+    }
+    return GL_ALWAYS;
+}
+
+void set_attributes(std::size_t first_vertex) {
+    const auto at = [first_vertex](std::size_t offset) {
+        return reinterpret_cast<const void*>(first_vertex * sizeof(Vertex) + offset);
+    };
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, position)));
+    glVertexAttribPointer(ATTR_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, texcoord)));
+    glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, color)));
+    glVertexAttribPointer(ATTR_NORMAL, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          at(offsetof(Vertex, normal)));
+}
+
+GLuint texture_name(const Context& c, TextureId id) {
+    if (id == 0) return c.white;
+    const auto it = c.textures.find(id);
+    return it == c.textures.end() ? c.white : it->second;
+}
+
+void set_uniforms(const PipelineGL& p, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < p.uniforms.size(); ++i) {
+        const GLint location = p.locations[i];
+        if (location < 0) continue;
+        if (p.offsets[i] + uniform_size(p.uniforms[i].type) > bytes.size()) continue;
+        float v[16];
+        std::memcpy(v, bytes.data() + p.offsets[i], uniform_size(p.uniforms[i].type));
+        switch (p.uniforms[i].type) {
+            case UniformType::Float:
+                glUniform1fv(location, 1, v);
+                break;
+            case UniformType::Vec2:
+                glUniform2fv(location, 1, v);
+                break;
+            case UniformType::Vec3:
+                glUniform3fv(location, 1, v);
+                break;
+            case UniformType::Vec4:
+                glUniform4fv(location, 1, v);
+                break;
+            case UniformType::Mat4:
+                glUniformMatrix4fv(location, 1, GL_FALSE, v);
+                break;
+        }
+    }
+}
+
+void submit(Context& c, const Batcher& b) {
+    const auto started = std::chrono::steady_clock::now();
+    Counters& counters = c.batcher.counters();
+    const auto vertices = b.vertices();
+    const auto indices = b.indices();
+    glBindBuffer(GL_ARRAY_BUFFER, c.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.index_buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
+                 indices.data(), GL_STREAM_DRAW);
+    counters.bytes += vertices.size_bytes() + indices.size_bytes();
+    for (GLuint a : {ATTR_POSITION, ATTR_TEXCOORD, ATTR_COLOR, ATTR_NORMAL}) {
+        glEnableVertexAttribArray(a);
+    }
+
+    std::optional<std::uint64_t> bound_pass;
+    PassGL target;
+    std::uint32_t bound_pipeline = ~0u;
+    const PipelineGL* pipeline = nullptr;
+    bool batch_buffers = true;
+    for (const DrawCall& call : b.calls()) {
+        if (call.index_count == 0 && !call.static_segment) continue;
+        if (bound_pass != call.render_pass) {
+            const auto it = c.passes.find(call.render_pass);
+            if (it == c.passes.end()) continue;
+            target = pass(call.render_pass);
+            glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+            bound_pass = call.render_pass;
+        }
+        const auto found = c.pipelines.find(call.pipeline);
+        if (found == c.pipelines.end()) continue;
+        if (call.pipeline != bound_pipeline) {
+            pipeline = &found->second;
+            glUseProgram(pipeline->program);
+            apply_pipeline(pipeline->params);
+            bound_pipeline = call.pipeline;
+        }
+        if (call.viewport) {
+            const IRect v = *call.viewport;
+            glViewport(v.x, target.height - v.y - v.h, v.w, v.h);
+        } else {
+            glViewport(0, 0, target.width, target.height);
+        }
+        if (call.clip) {
+            const IRect r = *call.clip;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.x, target.height - r.y - r.h, std::max(r.w, 0), std::max(r.h, 0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        if (call.has_uniforms) {
+            set_uniforms(*pipeline, call.uniforms);
+        } else {
+            static std::vector<std::uint8_t> bytes(128);
+            std::memcpy(bytes.data(), call.projection.data(), 64);
+            std::memcpy(bytes.data() + 64, call.model.data(), 64);
+            set_uniforms(*pipeline, bytes);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture_name(c, call.texture));
+        if (pipeline->texture_location >= 0) glUniform1i(pipeline->texture_location, 0);
+        for (std::size_t i = 0; i < pipeline->sampler_locations.size(); ++i) {
+            const TextureId id = i < call.samplers.size() ? call.samplers[i] : 0;
+            glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
+            glBindTexture(GL_TEXTURE_2D, texture_name(c, id));
+            if (pipeline->sampler_locations[i] >= 0) {
+                glUniform1i(pipeline->sampler_locations[i], static_cast<GLint>(i + 1));
+            }
+        }
+        glActiveTexture(GL_TEXTURE0);
+        const GLenum mode = call.mode == DrawMode::Lines ? GL_LINES : GL_TRIANGLES;
+        if (call.static_segment) {
+            const StaticSegment& s = *call.static_segment;
+            glBindBuffer(GL_ARRAY_BUFFER, s.geometry.vertex_buffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.geometry.index_buffer);
+            set_attributes(0);
+            glDrawElements(mode, static_cast<GLsizei>(s.index_count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(std::size_t{s.first_index} * 2));
+            batch_buffers = false;
+        } else {
+            if (!batch_buffers) {
+                glBindBuffer(GL_ARRAY_BUFFER, c.vertex_buffer);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.index_buffer);
+                batch_buffers = true;
+            }
+            set_attributes(call.first_vertex);
+            glDrawElements(mode, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(std::size_t{call.first_index} * 2));
+        }
+        ++counters.draw_calls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    counters.seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void run_deferred(Context& c) {
+    auto deferred = std::move(c.deferred);
+    c.deferred.clear();
+    for (auto& deletion : deferred) deletion();
+}
+
+double seconds_since(std::uint64_t start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
+
+Context* CONTEXT = nullptr;
+
+void no_window() {
+    base::panic("gfx: no window is open");
+}
+
+std::uint64_t next_id() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
+void delete_later(std::uint64_t generation, std::function<void()> deletion) {
+    if (!CONTEXT || CONTEXT->generation != generation) return;
+    if (CONTEXT->batcher.draw_call_count() == 0) {
+        deletion();
+    } else {
+        CONTEXT->deferred.push_back(std::move(deletion));
+    }
+}
+
+void apply_pipeline(const PipelineParams& p) {
+    if (p.color_blend) {
+        const BlendState color = *p.color_blend;
+        const BlendState alpha = p.alpha_blend.value_or(color);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(gl_factor(color.source), gl_factor(color.destination),
+                            gl_factor(alpha.source), gl_factor(alpha.destination));
+        glBlendEquationSeparate(gl_equation(color.equation), gl_equation(alpha.equation));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (p.depth_test == Comparison::Always && !p.depth_write) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(gl_comparison(p.depth_test));
+    }
+    glDepthMask(p.depth_write ? GL_TRUE : GL_FALSE);
+    if (p.cull_face == CullFace::Nothing) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(p.cull_face == CullFace::Front ? GL_FRONT : GL_BACK);
+    }
+    glFrontFace(p.front_face == FrontFace::Clockwise ? GL_CW : GL_CCW);
+    glColorMask(p.color_write[0], p.color_write[1], p.color_write[2], p.color_write[3]);
+}
+
+PassGL pass(std::uint64_t id) {
+    Context& c = need_context();
+    if (id == 0) {
+        PassGL window;
+        SDL_GL_GetDrawableSize(c.window, &window.width, &window.height);
+        return window;
+    }
+    const auto it = c.passes.find(id);
+    return it == c.passes.end() ? PassGL{} : it->second;
+}
+
+PassGL bind_pass(std::uint64_t id) {
+    const PassGL p = pass(id);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+    return p;
+}
+
+base::Result<GLuint, MaterialError> compile_program(std::string_view vertex,
+                                                    std::string_view fragment) {
+    const auto compile = [](GLenum kind,
+                            std::string_view source) -> std::pair<GLuint, std::string> {
+        const GLuint shader = glCreateShader(kind);
+        const char* text = source.data();
+        const auto length = static_cast<GLint>(source.size());
+        glShaderSource(shader, 1, &text, &length);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (ok) return {shader, {}};
+        GLint size = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
+        std::string log(static_cast<std::size_t>(std::max(size, 1)), '\0');
+        glGetShaderInfoLog(shader, size, &size, log.data());
+        log.resize(static_cast<std::size_t>(std::max(size, 0)));
+        glDeleteShader(shader);
+        if (log.empty()) log = "compilation failed";
+        return {0, log};
+    };
+    const auto [vs, vs_error] = compile(GL_VERTEX_SHADER, vertex);
+    if (!vs) return base::err(MaterialError{MaterialErrorKind::VertexCompile, vs_error});
+    const auto [fs, fs_error] = compile(GL_FRAGMENT_SHADER, fragment);
+    if (!fs) {
+        glDeleteShader(vs);
+        return base::err(MaterialError{MaterialErrorKind::FragmentCompile, fs_error});
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, ATTR_POSITION, "position");
+    glBindAttribLocation(program, ATTR_TEXCOORD, "texcoord");
+    glBindAttribLocation(program, ATTR_COLOR, "color0");
+    glBindAttribLocation(program, ATTR_NORMAL, "normal");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint size = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &size);
+        std::string log(static_cast<std::size_t>(std::max(size, 1)), '\0');
+        glGetProgramInfoLog(program, size, &size, log.data());
+        log.resize(static_cast<std::size_t>(std::max(size, 0)));
+        glDeleteProgram(program);
+        if (log.empty()) log = "linking failed";
+        return base::err(MaterialError{MaterialErrorKind::Link, log});
+    }
+    return program;
+}
+
+// Fills a built-in pipeline's uniform table (Projection, Model).
+void builtin_pipeline(Context& c, std::uint32_t id, GLuint program, DrawMode mode) {
+    PipelineGL p;
+    p.program = program;
+    p.params = alpha_blended();
+    p.params.primitive = mode;
+    p.uniforms = {{"Projection", UniformType::Mat4}, {"Model", UniformType::Mat4}};
+    p.offsets = {0, 64};
+    p.locations = {glGetUniformLocation(program, "Projection"),
+                   glGetUniformLocation(program, "Model")};
+    p.texture_location = glGetUniformLocation(program, "Texture");
+    c.pipelines[id] = std::move(p);
+}
+
+}  // namespace detail
+
+using detail::Context;
+using detail::CONTEXT;
+
+base::Result<void, std::string> open_window(const WindowConfig& config) {
+    if (CONTEXT) close_window();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return base::err(std::string(SDL_GetError()));
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, config.high_dpi ? "0" : "1");
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    if (config.sample_count > 1) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, config.sample_count);
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(config.width, 1), std::max(config.height, 1), flags);
+    if (!window) {
+        std::string error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return base::err(error);
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        std::string error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return base::err(error);
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    const Image* icon = nullptr;
+    for (const Image& i : config.icons) {
+        if (i.bytes.size() >= std::size_t{i.width} * i.height * 4 &&
+            (!icon || i.width > icon->width)) {
+            icon = &i;
+        }
+    }
+    if (icon) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(icon->bytes.data()), static_cast<int>(icon->width),
+            static_cast<int>(icon->height), 32, static_cast<int>(icon->width * 4),
+            SDL_PIXELFORMAT_RGBA32);
+        if (surface) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+
+    auto* c = new Context{.batcher = Batcher(config.max_vertices, config.max_indices)};
+    c->window = window;
+    c->gl = gl;
+    c->generation = ++detail::GENERATION;
+    CONTEXT = c;
+
+    auto program = detail::compile_program(detail::DEFAULT_VERTEX, detail::DEFAULT_FRAGMENT);
+    if (!program) {
+        std::string error = message(program.error());
+        close_window();
+        return base::err(error);
+    }
+    detail::builtin_pipeline(*c, 0, *program, DrawMode::Triangles);
+    detail::builtin_pipeline(*c, 1, *program, DrawMode::Lines);
+    glGenBuffers(1, &c->vertex_buffer);
+    glGenBuffers(1, &c->index_buffer);
+    glGenTextures(1, &c->white);
+    glBindTexture(GL_TEXTURE_2D, c->white);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    c->passes[0] = detail::PassGL{};
+    c->start_counter = SDL_GetPerformanceCounter();
+    set_default_camera();
+    gl_use_default_material();
+    return {};
+}
+
+void close_window() {
+    Context* c = CONTEXT;
+    if (!c) return;
+    c->batcher.flush();
+    detail::run_deferred(*c);
+    CONTEXT = nullptr;  // objects still alive no longer touch GL
+    c->material = Material{};
+    c->target.reset();
+    SDL_GL_DeleteContext(c->gl);
+    SDL_DestroyWindow(c->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    delete c;
+}
+
+bool window_open() {
+    return CONTEXT != nullptr;
+}
+
+void flush() {
+    Context& c = detail::need_context();
+    c.batcher.set_time(static_cast<float>(get_time()));
+    c.batcher.flush([&c](const Batcher& b) { detail::submit(c, b); });
+    detail::run_deferred(c);
+}
+
+void finish() {
+    flush();
+    glFinish();
+}
+
+namespace {
+
+std::u32string utf32(const char* text) {
+    std::u32string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s) {
+        char32_t cp = 0;
+        int extra = 0;
+        if (*s < 0x80) {
+            cp = *s;
+        } else if ((*s & 0xE0) == 0xC0) {
+            cp = *s & 0x1F;
+            extra = 1;
+        } else if ((*s & 0xF0) == 0xE0) {
+            cp = *s & 0x0F;
+            extra = 2;
+        } else if ((*s & 0xF8) == 0xF0) {
+            cp = *s & 0x07;
+            extra = 3;
+        } else {
+            ++s;
+            continue;
+        }
+        ++s;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i, ++s) {
+            if ((*s & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = cp << 6 | (*s & 0x3F);
+        }
+        if (ok && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) out.push_back(cp);
+    }
+    return out;
+}
+
+std::uint8_t button_bit(std::uint8_t sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT:
+            return 1u << static_cast<int>(MouseButton::Left);
+        case SDL_BUTTON_MIDDLE:
+            return 1u << static_cast<int>(MouseButton::Middle);
+        case SDL_BUTTON_RIGHT:
+            return 1u << static_cast<int>(MouseButton::Right);
+        case SDL_BUTTON_X1:
+            return 1u << static_cast<int>(MouseButton::X1);
+        case SDL_BUTTON_X2:
+            return 1u << static_cast<int>(MouseButton::X2);
+        default:
+            return 0;
+    }
+}
+
+void pump(Context& c) {
+    Input& in = c.input;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(c.window, &w, &h);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                c.close_requested = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) c.close_requested = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    in.resized = true;
+                    SDL_GetWindowSize(c.window, &w, &h);
+                }
+                break;
+            case SDL_KEYDOWN: {
+                const auto key = static_cast<Key>(e.key.keysym.sym);
+                if (e.key.repeat) {
+                    in.repeated.push_back(key);
+                } else if (!in.key_down(key)) {
+                    in.held.push_back(key);
+                    in.pressed.push_back(key);
+                }
+                break;
+            }
+            case SDL_KEYUP: {
+                const auto key = static_cast<Key>(e.key.keysym.sym);
+                std::erase(in.held, key);
+                in.released.push_back(key);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                in.chars += utf32(e.text.text);
+                break;
+            case SDL_MOUSEMOTION:
+                in.mouse = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                in.mouse = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                in.buttons_held |= button_bit(e.button.button);
+                in.buttons_pressed |= button_bit(e.button.button);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                in.mouse = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                in.buttons_held &= static_cast<std::uint8_t>(~button_bit(e.button.button));
+                in.buttons_released |= button_bit(e.button.button);
+                break;
+            case SDL_MOUSEWHEEL:
+                in.wheel.x += e.wheel.preciseX;
+                in.wheel.y += e.wheel.preciseY;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Started
+                                         : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                                  : TouchPhase::Moved;
+                const Vec2 at{e.tfinger.x * static_cast<float>(w),
+                              e.tfinger.y * static_cast<float>(h)};
+                const auto id = static_cast<std::uint64_t>(e.tfinger.fingerId);
+                auto it = std::find_if(in.touches.begin(), in.touches.end(),
+                                       [id](const Touch& t) { return t.id == id; });
+                if (it == in.touches.end()) {
+                    in.touches.push_back({id, phase, at});
+                } else {
+                    it->position = at;
+                    if (it->phase != TouchPhase::Started || phase != TouchPhase::Moved) {
+                        it->phase = phase;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void next_frame() {
+    Context& c = detail::need_context();
+    flush();
+    SDL_GL_SwapWindow(c.window);
+    c.input.begin_frame();
+    pump(c);
+    const double now = get_time();
+    c.frame_time = now - c.last_frame;
+    c.last_frame = now;
+    set_default_camera();
+    set_scissor(std::nullopt);
+    gl_use_default_material();
+}
+
+float screen_width() {
+    int w = 0;
+    SDL_GetWindowSize(detail::need_context().window, &w, nullptr);
+    return static_cast<float>(w);
+}
+
+float screen_height() {
+    int h = 0;
+    SDL_GetWindowSize(detail::need_context().window, nullptr, &h);
+    return static_cast<float>(h);
+}
+
+std::int32_t drawable_width() {
+    return detail::pass(0).width;
+}
+std::int32_t drawable_height() {
+    return detail::pass(0).height;
+}
+
+float dpi_scale() {
+    const float w = screen_width();
+    return w > 0.0f ? static_cast<float>(drawable_width()) / w : 1.0f;
+}
+
+void set_window_size(std::int32_t width, std::int32_t height) {
+    SDL_SetWindowSize(detail::need_context().window, std::max(width, 1), std::max(height, 1));
+}
+
+void set_fullscreen(bool fullscreen) {
+    SDL_SetWindowFullscreen(detail::need_context().window,
+                            fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void hide_window() {
+    SDL_HideWindow(detail::need_context().window);
+}
+void show_window() {
+    SDL_ShowWindow(detail::need_context().window);
+}
+
+void set_swap_interval(std::int32_t interval) {
+    detail::need_context();
+    SDL_GL_SetSwapInterval(interval);
+}
+
+void show_mouse(bool shown) {
+    detail::need_context();
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void start_text_input() {
+    SDL_StartTextInput();
+}
+void stop_text_input() {
+    SDL_StopTextInput();
+}
+
+double get_time() {
+    const Context* c = CONTEXT;
+    return c ? detail::seconds_since(c->start_counter) : 0.0;
+}
+
+double frame_time() {
+    const Context* c = CONTEXT;
+    return c ? c->frame_time : 0.0;
+}
+
+bool close_requested() {
+    const Context* c = CONTEXT;
+    return c && c->close_requested;
+}
+
+void request_close() {
+    detail::need_context().close_requested = true;
+}
+
+ContextInfo context_info() {
+    detail::need_context();
+    const auto text = [](GLenum name) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(s ? s : "");
+    };
+    return {"OpenGL ES", text(GL_VERSION), text(GL_RENDERER), text(GL_SHADING_LANGUAGE_VERSION)};
+}
+
+std::vector<std::string> gl_errors() {
+    std::vector<std::string> out;
+    if (!CONTEXT) return out;
+    for (int guard = 0; guard < 32; ++guard) {
+        const GLenum e = glGetError();
+        if (e == GL_NO_ERROR) break;
+        switch (e) {
+            case GL_INVALID_ENUM:
+                out.emplace_back("GL_INVALID_ENUM");
+                break;
+            case GL_INVALID_VALUE:
+                out.emplace_back("GL_INVALID_VALUE");
+                break;
+            case GL_INVALID_OPERATION:
+                out.emplace_back("GL_INVALID_OPERATION");
+                break;
+            case GL_INVALID_FRAMEBUFFER_OPERATION:
+                out.emplace_back("GL_INVALID_FRAMEBUFFER_OPERATION");
+                break;
+            case GL_OUT_OF_MEMORY:
+                out.emplace_back("GL_OUT_OF_MEMORY");
+                break;
+            default:
+                out.push_back("GL error " + std::to_string(e));
+                break;
+        }
+    }
+    return out;
+}
+
+Image read_screen() {
+    flush();
+    const detail::PassGL p = detail::bind_pass(0);
+    Image image;
+    image.width = static_cast<std::uint32_t>(std::max(p.width, 0));
+    image.height = static_cast<std::uint32_t>(std::max(p.height, 0));
+    image.bytes.resize(std::size_t{image.width} * image.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, image.bytes.data());
+    image.flip_rows();
+    return image;
+}
+
+Batcher& batcher() {
+    return detail::need_context().batcher;
+}
+Counters counters() {
+    return detail::need_context().batcher.counters();
+}
+Counters take_counters() {
+    return detail::need_context().batcher.take_counters();
+}
+void reset_counters() {
+    detail::need_context().batcher.counters() = {};
+}
+
+StaticGeometry StaticGeometry::make(std::span<const Vertex> vertices,
+                                    std::span<const std::uint16_t> indices) {
+    base::check(vertices.size() <= 65536, "StaticGeometry: more vertices than u16 indices reach");
+    base::check(!indices.empty(), "StaticGeometry: no indices");
+    detail::need_context();
+    StaticGeometry g;
+    glGenBuffers(1, &g.vertex_buffer);
+    glGenBuffers(1, &g.index_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.index_buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
+                 indices.data(), GL_STATIC_DRAW);
+    g.index_count = static_cast<std::uint32_t>(indices.size());
+    return g;
+}
+
+void StaticGeometry::destroy(const StaticGeometry& geometry) {
+    if (!CONTEXT) return;
+    glDeleteBuffers(1, &geometry.vertex_buffer);
+    glDeleteBuffers(1, &geometry.index_buffer);
+}
+
+}  // namespace gfx

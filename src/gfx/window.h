@@ -1,0 +1,96 @@
+// The window with its OpenGL ES 2.0 context (GLSL ES 1.00), the frame pump
+// and the window-wide services: sizes, time, flush, read-back, counters.
+// Everything runs on the thread that opened the window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "gfx/batch.h"
+#include "gfx/image.h"
+#include "gfx/types.h"
+
+namespace gfx {
+
+struct WindowConfig {
+    std::string title = "Morvek";
+    std::int32_t width = 1280;
+    std::int32_t height = 800;
+    bool high_dpi = true;
+    bool resizable = true;
+    bool fullscreen = false;
+    std::int32_t sample_count = 1;              // the default: no multisampling
+    std::vector<Image> icons;                   // RGBA pictures, e.g. 16, 32 and 64 pixels square
+    std::uint32_t max_vertices = MAX_VERTICES;  // per draw call
+    std::uint32_t max_indices = MAX_INDICES;    // per draw call
+    bool hidden = false;                        // open without showing
+};
+
+// Opens the window and its context. The error is SDL's own text (or the GL
+// driver's) saying what could not be made; the caller decides it is fatal.
+// A close request is only recorded (see close_requested).
+base::Result<void, std::string> open_window(const WindowConfig& config);
+// Closes the window and its context (tests; the program ends without it).
+void close_window();
+bool window_open();
+
+// Flushes the batch, presents the frame, and pumps the events into the input
+// state; resets the camera, scissor and material to their defaults.
+void next_frame();
+
+// The window's size in logical pixels (the default camera's units).
+float screen_width();
+float screen_height();
+// The drawable's size in physical pixels.
+std::int32_t drawable_width();
+std::int32_t drawable_height();
+// Physical pixels per logical pixel.
+float dpi_scale();
+void set_window_size(std::int32_t width, std::int32_t height);
+void set_fullscreen(bool fullscreen);
+void hide_window();
+void show_window();
+void set_swap_interval(std::int32_t interval);
+void show_mouse(bool shown);
+// The on-screen keyboard and text events.
+void start_text_input();
+void stop_text_input();
+
+// Seconds since the window opened; the last frame's duration.
+double get_time();
+double frame_time();
+
+// A close was requested (window close, quit event, request_close).
+bool close_requested();
+void request_close();
+
+struct ContextInfo {
+    std::string backend;  // "OpenGL ES"
+    std::string version;  // GL_VERSION
+    std::string renderer;
+    std::string shading;  // GL_SHADING_LANGUAGE_VERSION
+};
+ContextInfo context_info();
+
+// Submits the pending draw calls.
+void flush();
+// Flushes and waits until the GPU is done.
+void finish();
+
+// The GL error flags raised since the last call ("GL_INVALID_ENUM", ...),
+// empty when none.
+std::vector<std::string> gl_errors();
+
+// The window's pixels as RGBA, top row first, in physical pixels. Flushes first.
+Image read_screen();
+
+// The window batcher and its submission counters.
+Batcher& batcher();
+Counters counters();
+Counters take_counters();
+void reset_counters();
+
+}  // namespace gfx

@@ -1,0 +1,370 @@
+#include "ui/amain.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "base/num.h"
+#include "base/thread.h"
+#include "base/utf8.h"
+#include "diag.h"
+#include "i18n.h"
+#include "lab.h"
+#include "platform.h"
+#include "rules/content.h"
+#include "ui/clock.h"
+#include "ui/fonts.h"
+#include "ui/frame_state.h"
+#include "ui/studio/requested.h"
+#include "ui/trailer.h"
+#include "ui/widgets/fonts.h"
+
+namespace ui {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Instant from, Instant to = Clock::now()) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::optional<std::string> env_value(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+void store_screen(const Host& host) {
+    frame_state::SCREEN.slot() = {host.width(), host.height(), host.dpi_scale()};
+}
+
+// A command-line error of the start-up: the message, then exit code 2 at once.
+[[noreturn]] void end_with_two(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+// Every pixel made opaque, as the saved pictures are.
+void opaque(Picture& picture) {
+    for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
+}
+
+}  // namespace
+
+TaskHooks TaskHooks::real() {
+    TaskHooks h;
+    h.log = [](std::string_view line) { diag::log(line); };
+    h.step = [](std::string_view name) { diag::step(name); };
+    h.debug_mode = [] { return diag::debug_mode(); };
+    h.profiling = [] { return diag::profiling(); };
+    h.exit = [](standin::App& app, std::string_view reason) { exit_now(app, reason); };
+    h.export_png = [](const Picture& picture, const std::string& path, std::string_view what) {
+        export_exit_png(picture, path, what);
+    };
+    h.write_png = ui::write_png;
+    h.env = env_value;
+    return h;
+}
+
+Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
+    : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {}
+
+void Task::first_black_frame() {
+    // The window only records a close request; the loop acts on it. First
+    // put back a game folder that an interrupted import left aside.
+    if (platform::unpack_dir()) standin::saves::recover_import();
+    // Background services only start threads: nothing slow runs before the black frame.
+    standin::updater::remote_config_start();
+    standin::telemetry::start(hooks_.env("MORVEK_KA_DIR"));
+    std::thread([] { (void)base::run_root(standin::saves::tidy_app_dir); }).detach();
+    std::thread([] { (void)base::run_root(standin::assets::prune_picture_cache); }).detach();
+    hooks_.step(fmt::format("window open: {}, {}", host_.backend(), host_.gl_version()));
+    standin::perf_log::startup();
+    // One black frame at once, so the window is never blank.
+    host_.clear(Rgba{0, 0, 0, 1});
+    host_.next_frame();
+    double black_ms = ms_since(host_.opened());
+    hooks_.step("first black frame shown");
+    hooks_.log(
+        fmt::format("startup: the first black frame was shown {:.1f} ms after the window "
+                    "opened",
+                    black_ms));
+}
+
+void Task::startup() {
+    first_black_frame();
+    fonts::load(hooks_.env, hooks_.log);
+    hooks_.step("fonts loaded");
+    standin::language::init();
+    content_ = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    hooks_.step("loading the art and sounds");
+    auto started = standin::prep_line::start();
+    standin::InstallReceiver receiver;
+    std::optional<standin::KaArt> art;
+    if (auto* r = std::get_if<standin::InstallReceiver>(&started)) {
+        receiver = *r;
+    } else {
+        art = std::get<standin::KaArt>(started);
+    }
+    auto assets = standin::assets::load_with(art, content_);
+    if (assets.art) standin::assets::announce_install(assets);
+    // Menu art without older-game art.
+    if (!assets.art) {
+        std::vector<std::string> candidates;
+        auto dir = hooks_.env("MORVEK_MENU_ART_DIR");
+        if (dir && !dir->empty()) {
+            candidates.push_back(*dir);
+        } else {
+            std::error_code ec;
+            auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+            if (!ec) candidates.push_back((program.parent_path() / "menu-art").string());
+        }
+        for (const auto& folder : candidates) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(
+                    std::filesystem::path(folder) / "Graphics/Windows/Win-marble.lit", ec))
+                continue;
+            hooks_.log(fmt::format("menu art: {}", folder));
+            standin::chrome::set_install(folder);
+            break;
+        }
+    }
+    standin::telemetry::install_loaded(assets.art.has_value());
+    if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
+    standin::updater::server_status_probe(standin::cloud::has_account());
+    app_ = standin::App::make(std::move(assets));
+    standin::telemetry::session_start(*app_);
+    standin::app::launch_start();
+    if (receiver) prep_wait(receiver);
+    hooks_.step("started");
+    // The editor, then the studio, asked on the command line.
+    for (std::size_t i = 1; i < args_.size(); ++i)
+        if (args_[i] == "--editor") app_->open_editor();
+    if (auto studio = studio::requested(args_)) {
+        if (!*studio) end_with_two(studio->error());
+        if (auto opened = app_->open_studio(**studio); !opened)
+            end_with_two("--studio: " + opened.error());
+    }
+    // Staging, then the frame loop.
+    standin::staging::stage(*app_);
+    auto quiet = hooks_.env("MORVEK_SCENE_QUIET");
+    stage(snapshot::target(), quiet && !quiet->empty() && base::unicode::is_valid(*quiet),
+          quit_after());
+}
+
+void Task::stage(std::optional<snapshot::Target> target, bool quiet,
+                 std::optional<std::uint64_t> limit) {
+    if (!app_) app_ = standin::App::make({});
+    target_ = std::move(target);
+    quiet_ = quiet;
+    limit_ = limit;
+    frames_ = 0;
+    slow_countdown_ = 0;
+}
+
+void Task::prep_wait(const standin::InstallReceiver& receiver) {
+    Instant start = Clock::now();
+    Instant previous = start;
+    prep_ = PrepWait{};
+    for (;;) {
+        auto message = receiver->try_recv();
+        // A message sent just before the close is still taken.
+        if (!message && receiver->closed()) message = receiver->try_recv();
+        if (message) {
+            if (!*message) {
+                hooks_.log(fmt::format("Kovendar Ages install not usable, using placeholders: {}",
+                                       message->error()));
+            } else {
+                app_->adopt_started_install(**message);
+            }
+            break;
+        }
+        if (receiver->closed()) break;
+        wait_frame(previous);
+    }
+    hooks_.log(fmt::format("prep wait: {} frames, longest {} ms, ended after {} ms", prep_.frames,
+                           decimal(prep_.longest_ms), decimal(ms_since(start))));
+}
+
+void Task::wait_frame(Instant& previous) {
+    if (!prep_.first_logged) {
+        prep_.first_logged = true;
+        hooks_.log(fmt::format("prep wait: first wait frame, settings orientation {}",
+                               standin::app::settings_orientation()));
+    }
+    store_screen(host_);
+    host_.clear(Rgba{0, 0, 0, 1});
+    standin::app::follow_settings(host_);
+    widgets::BLOCKED.slot() = true;
+    standin::menu::frame(*app_, host_);
+    widgets::BLOCKED.slot() = false;
+    host_.fill_rect(0, 0, host_.width(), host_.height(), Rgba{0, 0, 0, 0.1f});
+    standin::prep_line::draw_line_and_bar(host_);
+    host_.next_frame();
+    prep_.frames += 1;
+    Instant now = Clock::now();
+    prep_.longest_ms = std::max(prep_.longest_ms, ms_since(previous, now));
+    previous = now;
+}
+
+void Task::debug_banner() {
+    std::string_view text = i18n::tr("Debug mode is on — FPS may drop");
+    float dp = standin::app::dp();
+    float bar, size;
+    if (dp > 0) {
+        bar = 30 * dp;
+        size = 14 * dp;
+    } else {
+        float k = standin::chrome::k();
+        bar = 24 * k;
+        size = 13 * k;
+    }
+    float top = platform::safe_insets().top;
+    float w = host_.width();
+    host_.fill_rect(0, 0, w, top + bar, Rgba{0.42f, 0.22f, 0.02f, 0.94f});
+    float text_w = standin::chrome::measure_ttf(text, size);
+    standin::chrome::shadow_text(host_, text, w / 2 - text_w / 2, top + (bar + 0.7f * size) / 2,
+                                 size, Rgba{0.96f, 0.91f, 0.76f, 1.0f});
+}
+
+void Task::take_picture(const std::string& path, std::string_view what, bool final) {
+    standin::app::text_probe_write();
+    standin::app::touch_probe_write();
+    Picture picture = host_.read_back();
+    opaque(picture);
+    if (final) {
+        hooks_.export_png(picture, path, what);
+    } else {
+        (void)hooks_.write_png(picture, path);
+    }
+}
+
+bool Task::exit(std::string_view reason) {
+    hooks_.exit(*app_, reason);
+    return false;
+}
+
+bool Task::frame() {
+    standin::App& app = *app_;
+    store_screen(host_);
+    standin::crt::frame_start(host_);
+    Instant start = Clock::now();
+    std::string_view screen_at_start = screen_name(app.screen);
+    // Deferred staging.
+    if (standin::staging::open_later(app, frames_)) slow_countdown_ = 6;
+    standin::staging::preset_later(app, frames_);
+    // The app's frame: the screens draw and handle input.
+    standin::app::text_probe_begin_frame();
+    standin::app::touch_probe_begin_frame();
+    standin::trailer::before_frame(app);
+    app.frame(host_);
+    standin::perf_log::after_frame(app, screen_at_start);
+    standin::perf_log::tick();
+    app.draw_fps(standin::pan::end_frame());
+    standin::staging::draw_overlay(host_);
+    // Overlays.
+    if (hooks_.debug_mode()) debug_banner();
+    if (!trailer::working()) standin::cursor::draw(host_);
+    standin::crt::frame_end(host_);
+    // The performance test's pictures.
+    auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");
+    auto mid_path = hooks_.env("MORVEK_BENCH_MID");
+    if (mid_cell && mid_path) {
+        auto cell = snapshot::unsigned_decimal(base::unicode::trim(*mid_cell));
+        if (cell && standin::bench::mid_picture_due(*cell)) {
+            Picture picture = host_.read_back();
+            opaque(picture);
+            (void)hooks_.write_png(picture, *mid_path);
+        }
+    }
+    if (auto end_path = hooks_.env("MORVEK_BENCH_END");
+        end_path && standin::bench::end_picture_due()) {
+        if (base::unicode::is_valid(*end_path)) {
+            Picture picture = host_.read_back();
+            opaque(picture);
+            hooks_.export_png(picture, *end_path, "performance test end picture");
+        }
+        return exit("performance test: end picture (MORVEK_BENCH_END)");
+    }
+    if (standin::trailer::after_frame(app)) return exit("trailer: last frame written");
+    // Quiet staging keeps dialogs off the screen.
+    if (quiet_) app.dialogs.clear();
+    // Frame counters of the fixed-step clock.
+    double work = std::chrono::duration<double>(Clock::now() - start).count();
+    frames_ += 1;
+    if (clock::fixed_step()) clock::FRAMES.fetch_add(1);
+    clock::DRAW_FRAME.fetch_add(1);
+    // The screenshot target.
+    if (target_) {
+        const std::uint64_t f = target_->frames;
+        constexpr std::string_view reason = "snapshot taken (MORVEK_SNAPSHOT), the run ends";
+        if (auto series = snapshot::series()) {
+            std::uint64_t last =
+                base::saturating_add(f, base::saturating_mul(series->count - 1, series->every));
+            if (frames_ >= f && (frames_ - f) % series->every == 0) {
+                std::string path = snapshot::series_path(target_->path, frames_ - f);
+                take_picture(path, "snapshot", frames_ >= last);
+            }
+            if (frames_ >= last) return exit(reason);
+        } else if (frames_ >= f) {
+            take_picture(target_->path, "snapshot", true);
+            return exit(reason);
+        }
+    }
+    // Quit conditions; a close request acts only here.
+    if (host_.close_requested()) return exit("window closed or quit requested");
+    if (app.quit) return exit("quit from a menu or the game");
+    if (limit_ && frames_ >= *limit_) return exit("MORVEK_QUIT_AFTER frames reached");
+    standin::app::sync_keyboard();
+    (void)standin::frame_probe::map_frame_now();  // no GPU stage timers yet
+    if (lab::gpu_finish()) host_.finish();
+    if (auto swap = lab::take_swap()) host_.set_swap_interval(*swap);
+    // The telemetry feed needs the hub, which does not exist yet.
+    // Present; no frame cap until the pacer lands, so no wait.
+    host_.next_frame();
+    standin::frame_cap::pace(!target_ && !trailer::working());
+    standin::bench::measure_step(app);
+    if (frames_ == 1) {
+        hooks_.step("first frame shown");
+        standin::telemetry::set_screen(screen_name(app.screen));
+    }
+    // Profiling and the slow-frame line.
+    if (hooks_.profiling()) {
+        double total = std::chrono::duration<double>(Clock::now() - start).count();
+        standin::frame_probe::submit(host_.take_counters());
+        standin::perf_log::profile_once();
+        std::string_view screen_now = screen_name(app.screen);
+        standin::frame_probe::set_screen(screen_now);
+        standin::frame_probe::end_frame(work, total);
+        bool slow = static_cast<std::uint64_t>(total * 1000) > diag::slow_frame_ms();
+        if (slow || slow_countdown_ > 0) {
+            if (slow_countdown_ > 0) slow_countdown_ -= 1;
+            std::string stages = standin::frame_probe::last_frame_stages();
+            if (!stages.empty()) stages = " | stages: " + stages;
+            hooks_.log(fmt::format("slow frame: {} ms = work {} + render {} ({} -> {}){}",
+                                   decimal(total * 1000), decimal(work * 1000),
+                                   decimal((total - work) * 1000), screen_at_start, screen_now,
+                                   stages));
+        }
+    }
+    return true;
+}
+
+void Task::run() {
+    while (frame()) {
+    }
+}
+
+void amain(Host& host, std::vector<std::string> args) {
+    Task task(host, std::move(args));
+    task.startup();
+    task.run();
+}
+
+}  // namespace ui

@@ -1,0 +1,157 @@
+#include "ui/exit.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/utf8.h"
+#include "diag.h"
+#include "ui/snapshot.h"
+
+namespace ui {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::string ms_text(Clock::duration d) {
+    return fmt::format("{}", ms(d));
+}
+
+bool sync_file(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
+
+std::string decimal(double value) {
+    char buf[512];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc{}) return fmt::format("{}", value);
+    return std::string(buf, end);
+}
+
+std::optional<std::uint64_t> quit_after_from(std::optional<std::string_view> value) {
+    if (!value) return std::nullopt;
+    return snapshot::unsigned_decimal(base::unicode::trim(*value));
+}
+
+std::optional<std::uint64_t> quit_after() {
+    auto v = snapshot::env_text("MORVEK_QUIT_AFTER");
+    return quit_after_from(v ? std::optional<std::string_view>(*v) : std::nullopt);
+}
+
+void export_exit_png(const Picture& picture, const std::string& path, std::string_view what,
+                     const PngWriter& write, const LogLine& log_line) {
+    auto log = [&](std::string_view line) {
+        if (log_line) {
+            log_line(line);
+        } else {
+            diag::log(line);
+        }
+    };
+    log(fmt::format("exit: writing the {} to {} ({} bytes of RGBA)", what, path,
+                    picture.pixels.size()));
+    std::filesystem::path file(path);
+    if (auto error = write(picture, file))
+        log(fmt::format("exit: the {} could not be written: {}", what, *error));
+    bool synced = sync_file(file);
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    std::string size_text = ec ? std::string("None") : fmt::format("Some({})", size);
+    log(fmt::format("exit: {} written: {} bytes on disk, synced: {}", what, size_text,
+                    synced ? "true" : "false"));
+}
+
+ExitHooks ExitHooks::real() {
+    ExitHooks h;
+    h.log = [](std::string_view line) { diag::log(line); };
+    h.step = [](std::string_view name) { diag::step(name); };
+    h.profiling = [] { return diag::profiling(); };
+    h.terminate = [] { std::_Exit(0); };
+    return h;
+}
+
+void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hooks) {
+    const auto& log = hooks.log;
+    // Telemetry: the session end and the performance report, when the hub exists.
+    if (standin::telemetry::hub()) standin::telemetry::session_end();
+    double since_start = std::chrono::duration<double>(diag::since_start()).count();
+    if (standin::telemetry::hub()) standin::telemetry::send_perf(since_start);
+    // A last cloud push, waited for at most 4 seconds.
+    if (standin::cloud::active() && standin::cloud::on()) {
+        standin::cloud::submit_push();
+        standin::cloud::finish(4.0);
+    }
+    hooks.step("quitting");
+    log(fmt::format("exit: path: {}", reason));
+
+    bool profiling = hooks.profiling();
+    auto t0 = Clock::now();
+    log("exit: frame probe summary");
+    standin::frame_probe::flush();
+    log("exit: frame probe done, waiting for the autosave writer");
+    auto t1 = Clock::now();
+    standin::saves::finish_pending_writes();
+    log("exit: autosave writer done, app shutdown (replay, session slot, music, settings)");
+    auto t2 = Clock::now();
+
+    standin::bench::abort(app);
+
+    auto t3 = Clock::now();
+    log("exit: closing the replay");
+    standin::session::recording_quit(app);
+    standin::session::keeper_end(app);
+    log("exit: replay closed, session end done");
+    auto t4 = Clock::now();
+    log("exit: stopping the music");
+    standin::audio::shutdown(app);
+    log("exit: music stopped, changed settings written");
+    if (profiling)
+        log(fmt::format("exit timing: session end {} ms, audio shutdown {} ms", ms_text(t4 - t3),
+                        ms_text(Clock::now() - t4)));
+
+    log("exit: app shutdown done");
+    auto t5 = Clock::now();
+    log("exit: hiding the window");
+    log("exit: window hidden");
+    auto t6 = Clock::now();
+    log("exit: releasing morvek.lock");
+    log("exit: morvek.lock released, update restart check");
+    standin::updater::restart();
+
+    log("exit: flushing the standard output and error");
+    std::fflush(stdout);
+    std::fflush(stderr);
+
+    if (profiling)
+        log(fmt::format(
+            "exit timing: frame probe {} ms, autosave join {} ms, app shutdown {} ms, hide {} ms, "
+            "restart {} ms",
+            ms_text(t1 - t0), ms_text(t2 - t1), ms_text(t5 - t2), ms_text(t6 - t5),
+            ms_text(Clock::now() - t6)));
+
+    log("exit: ending the process now (the last line of a clean exit)");
+    hooks.terminate();
+}
+
+void exit_now(standin::App& app, std::string_view reason) {
+    exit_with(app, reason, ExitHooks::real());
+    // Termination returned: fail fast.
+    std::abort();
+}
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+// The ordered exit: every normal end of the program, the frame limit of
+// MORVEK_QUIT_AFTER and the final picture of a run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/host.h"
+#include "ui/standins.h"
+
+namespace ui {
+
+// A number as decimal digits with its fraction, the shortest that reads back
+// the same, never in exponent form ("0.00005", "12.5", "3").
+std::string decimal(double value);
+
+// MORVEK_QUIT_AFTER trimmed, read as a decimal with an optional leading "+";
+// none when unset, not valid text, empty, malformed or too large.
+std::optional<std::uint64_t> quit_after();
+std::optional<std::uint64_t> quit_after_from(std::optional<std::string_view> value);
+
+// Writes a picture as PNG; the error text, or none.
+using PngWriter =
+    std::function<std::optional<std::string>(const Picture&, const std::filesystem::path&)>;
+// The platform layer's PNG export.
+std::optional<std::string> write_png(const Picture& picture, const std::filesystem::path& path);
+
+// Writes `picture` as PNG to `path` and logs it and what reached the disk;
+// `what` names the picture in the log ("snapshot"). Failures are only logged.
+using LogLine = std::function<void(std::string_view)>;
+void export_exit_png(const Picture& picture, const std::string& path, std::string_view what,
+                     const PngWriter& write = write_png, const LogLine& log = {});
+
+// The parts of the exit that tests replace.
+struct ExitHooks {
+    std::function<void(std::string_view)> log;
+    std::function<void(std::string_view)> step;
+    std::function<bool()> profiling;
+    std::function<void()> terminate;  // ends the process, exit code 0
+    static ExitHooks real();
+};
+
+// Finishes the work that must not be lost, logging every step, and ends the
+// process with exit code 0 without unwinding.
+[[noreturn]] void exit_now(standin::App& app, std::string_view reason);
+// exit_now with its hooks; returns only when `terminate` does.
+void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hooks);
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+// The screen's size and DPI scale as the frame loop saw them this frame.
+#pragma once
+
+#include "local.h"
+
+namespace ui::frame_state {
+
+struct Screen {
+    float width = 0;   // logical pixels
+    float height = 0;  // logical pixels
+    float dpi = 1;
+};
+
+inline constinit local::Local<Screen> SCREEN{[] { return Screen{}; }};
+
+}  // namespace ui::frame_state

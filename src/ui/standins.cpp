@@ -1,0 +1,206 @@
+#include "ui/standins.h"
+
+namespace standin {
+
+namespace prep_line {
+// No install lookup exists yet, so there is never a loader to wait for.
+std::variant<InstallReceiver, KaArt> start() {
+    return KaArt{};
+}
+void draw_line_and_bar(ui::Host&) {}
+}  // namespace prep_line
+
+namespace assets {
+Assets load_with(std::optional<KaArt>, std::shared_ptr<const rules::content::Content> content) {
+    // The placeholder art of the loader is not older-game art.
+    return Assets{std::nullopt, std::move(content)};
+}
+void announce_install(const Assets&) {}
+void prune_picture_cache() {}
+}  // namespace assets
+
+App App::make(assets::Assets assets) {
+    App app;
+    app.assets = std::move(assets);
+    return app;
+}
+// No screen draws yet: the frame is black.
+void App::frame(ui::Host& host) {
+    host.clear(ui::Rgba{0, 0, 0, 1});
+}
+void App::adopt_started_install(LoadedInstall) {}
+void App::open_editor() {
+    screen = ui::Screen::Editor;
+}
+base::Result<void, std::string> App::open_studio(const std::string&) {
+    return base::err(std::string("the studio is not part of this build yet"));
+}
+void App::draw_fps(float) {}
+
+namespace app {
+void launch_start() {}
+void follow_settings(ui::Host&) {}
+float dp() {
+    return 0;
+}
+void text_probe_begin_frame() {}
+void touch_probe_begin_frame() {}
+void text_probe_write() {}
+void touch_probe_write() {}
+void sync_keyboard() {}
+std::string settings_orientation() {
+    return "None";
+}
+}  // namespace app
+
+namespace menu {
+void frame(App&, ui::Host&) {}
+}  // namespace menu
+
+namespace chrome {
+float k() {
+    return 1;
+}
+void set_install(const std::string&) {}
+float measure_ttf(std::string_view, float) {
+    return 0;
+}
+void shadow_text(ui::Host&, std::string_view, float, float, float, ui::Rgba) {}
+}  // namespace chrome
+
+namespace cursor {
+void draw(ui::Host&) {}
+}  // namespace cursor
+namespace pan {
+float end_frame() {
+    return 0;
+}
+}  // namespace pan
+namespace crt {
+void frame_start(ui::Host&) {}
+void frame_end(ui::Host&) {}
+}  // namespace crt
+
+namespace frame_cap {
+void pace(bool) {}
+}  // namespace frame_cap
+
+namespace frame_probe {
+void flush() {}
+bool map_frame_now() {
+    return false;
+}
+void submit(const ui::Host::Counters&) {}
+void set_screen(std::string_view) {}
+void end_frame(double, double) {}
+std::string last_frame_stages() {
+    return {};
+}
+}  // namespace frame_probe
+
+namespace perf_log {
+void startup() {}
+void after_frame(App&, std::string_view) {}
+void tick() {}
+void profile_once() {}
+}  // namespace perf_log
+
+namespace bench {
+void abort(App&) {}
+void measure_step(App&) {}
+bool end_picture_due() {
+    return false;
+}
+bool mid_picture_due(std::uint64_t) {
+    return false;
+}
+}  // namespace bench
+
+namespace staging {
+void stage(App&) {}
+bool open_later(App&, std::uint64_t) {
+    return false;
+}
+void preset_later(App&, std::uint64_t) {}
+void draw_overlay(ui::Host&) {}
+}  // namespace staging
+
+namespace trailer {
+base::Result<::trailer::Shot, std::vector<std::string>> parse(std::string_view) {
+    return base::err(std::vector<std::string>{"shot scripts cannot be played by this build yet"});
+}
+void before_frame(App&) {}
+bool after_frame(App&) {
+    return false;
+}
+}  // namespace trailer
+
+namespace telemetry {
+void start(std::optional<std::string>) {}
+bool hub() {
+    return false;
+}
+void session_end() {}
+void send_perf(double) {}
+void install_loaded(bool) {}
+void session_start(App&) {}
+void set_screen(std::string_view) {}
+}  // namespace telemetry
+
+namespace cloud {
+bool active() {
+    return false;
+}
+bool on() {
+    return false;
+}
+bool has_account() {
+    return false;
+}
+void submit_push() {}
+void submit_sync() {}
+void finish(double) {}
+}  // namespace cloud
+
+namespace updater {
+void init() {}
+void restart() {}
+void remote_config_start() {}
+void server_status_probe(bool) {}
+}  // namespace updater
+
+namespace dotenv {
+void load() {}
+}  // namespace dotenv
+
+namespace language {
+void init() {}
+}  // namespace language
+
+namespace saves {
+void finish_pending_writes() {}
+void recover_import() {}
+void tidy_app_dir() {}
+}  // namespace saves
+
+namespace audio {
+void shutdown(App&) {}
+}  // namespace audio
+
+namespace session {
+void recording_quit(App&) {}
+void keeper_end(App&) {}
+}  // namespace session
+
+namespace difftest {
+std::optional<int> cli(const std::vector<std::string>&) {
+    return std::nullopt;
+}
+}  // namespace difftest
+namespace hub {
+std::optional<int> export_cli(const std::vector<std::string>&) {
+    return std::nullopt;
+}
+}  // namespace hub
+
+}  // namespace standin

@@ -1,0 +1,48 @@
+// The widget kit's font slots, filled once by the start-up road on the UI
+// thread and read by the kit's text drawing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "local.h"
+
+namespace ui::widgets {
+
+// A TrueType face checked by FreeType: its bytes (owned, or the program's
+// embedded copy) and what FreeType read of it.
+struct Font {
+    std::shared_ptr<const std::vector<std::uint8_t>> owned;
+    std::span<const std::uint8_t> bytes;
+    std::string family;
+    std::string style;
+    long glyphs = 0;
+
+    // The face in `bytes`, or FreeType's reason why it is not a usable
+    // scalable TrueType face. `owned` keeps the bytes alive when given.
+    static base::Result<Font, std::string> from_bytes(
+        std::span<const std::uint8_t> bytes,
+        std::shared_ptr<const std::vector<std::uint8_t>> owned = nullptr);
+};
+
+using FontFiles = std::array<std::optional<std::vector<std::uint8_t>>, 4>;
+using Fonts = std::array<std::optional<Font>, 4>;
+
+// The player's font files (MORVEK_FONT, _BOLD, _TITLE, _SUBTITLE) and the
+// fonts made from them; the embedded faces in the same roles.
+inline constinit local::Local<FontFiles> OWN_DATA{[] { return FontFiles{}; }};
+inline constinit local::Local<Fonts> OWN_FONTS{[] { return Fonts{}; }};
+inline constinit local::Local<Fonts> FACE_FONTS{[] { return Fonts{}; }};
+// The main text font; none means text is transliterated.
+inline constinit local::Local<std::optional<Font>> FONT{[] { return std::optional<Font>{}; }};
+inline constinit local::Local<bool> FONTS_READY{[] { return false; }};
+// True: widget input is ignored.
+inline constinit local::Local<bool> BLOCKED{[] { return false; }};
+
+}  // namespace ui::widgets

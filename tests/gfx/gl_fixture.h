@@ -1,0 +1,37 @@
+// A small window on the offscreen video driver (a GL ES context on Mesa's
+// software renderer, no display needed) for the tests that draw.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gfx/gfx.h"
+
+namespace gfx_test {
+
+class GlTest : public ::testing::Test {
+  protected:
+    static constexpr int W = 64;
+    static constexpr int H = 48;
+
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        gfx::WindowConfig config;
+        config.width = W;
+        config.height = H;
+        config.hidden = true;
+        config.resizable = false;
+        auto opened = gfx::open_window(config);
+        ASSERT_TRUE(opened) << opened.error();
+    }
+    static void TearDownTestSuite() { gfx::close_window(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(gfx::window_open());
+        gfx::next_frame();
+        gfx::clear_background(gfx::BLACK);
+    }
+};
+
+}  // namespace gfx_test

@@ -1,0 +1,491 @@
+// Drawing on the offscreen window, checked by reading the pixels back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numbers>
+
+#include "gl_fixture.h"
+#include "support/support.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::Image;
+using gfx_test::GlTest;
+
+constexpr std::uint32_t RED = 0xff0000ff;
+constexpr std::uint32_t GREEN = 0x00ff00ff;
+constexpr std::uint32_t BLUE = 0x0000ffff;
+constexpr std::uint32_t WHITE = 0xffffffff;
+constexpr std::uint32_t BLACK = 0x000000ff;
+
+std::vector<std::uint8_t> rgba(std::initializer_list<std::uint32_t> pixels) {
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t p : pixels) {
+        out.push_back(static_cast<std::uint8_t>(p >> 24));
+        out.push_back(static_cast<std::uint8_t>(p >> 16));
+        out.push_back(static_cast<std::uint8_t>(p >> 8));
+        out.push_back(static_cast<std::uint8_t>(p));
+    }
+    return out;
+}
+
+// The pixels of a w x h rectangle at (x, y) that differ from `colour`.
+int wrong_pixels(const Image& image, int x, int y, int w, int h, std::uint32_t colour) {
+    int wrong = 0;
+    for (int j = y; j < y + h; ++j) {
+        for (int i = x; i < x + w; ++i) {
+            if (image.pixel(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)) !=
+                colour) {
+                ++wrong;
+            }
+        }
+    }
+    return wrong;
+}
+
+// Every pixel outside the rectangle.
+int wrong_outside(const Image& image, int x, int y, int w, int h, std::uint32_t colour) {
+    int wrong = 0;
+    for (std::uint32_t j = 0; j < image.height; ++j) {
+        for (std::uint32_t i = 0; i < image.width; ++i) {
+            const bool inside = static_cast<int>(i) >= x && static_cast<int>(i) < x + w &&
+                                static_cast<int>(j) >= y && static_cast<int>(j) < y + h;
+            if (!inside && image.pixel(i, j) != colour) ++wrong;
+        }
+    }
+    return wrong;
+}
+
+constexpr const char* VERTEX = R"(#version 100
+attribute vec3 position;
+attribute vec2 texcoord;
+attribute vec4 color0;
+varying lowp vec4 color;
+varying mediump vec2 uv;
+uniform mat4 Model;
+uniform mat4 Projection;
+void main() {
+    gl_Position = Projection * Model * vec4(position, 1.0);
+    color = color0 / 255.0;
+    uv = texcoord;
+}
+)";
+
+constexpr const char* FRAGMENT = R"(#version 100
+precision mediump float;
+varying lowp vec4 color;
+varying mediump vec2 uv;
+uniform sampler2D Texture;
+void main() {
+    gl_FragColor = color * texture2D(Texture, uv);
+}
+)";
+
+TEST_F(GlTest, ACheckerAtEightTimesFlipsAndTurnsAboutItsPivot) {
+    const auto checker =
+        gfx::Texture::make(2, 2, rgba({RED, GREEN, BLUE, WHITE}), gfx::Filter::Nearest);
+    struct Case {
+        const char* name;
+        gfx::DrawTextureParams params;
+        std::uint32_t top_left, top_right, bottom_left, bottom_right;
+    };
+    const float quarter = std::numbers::pi_v<float> / 2;
+    const Case cases[] = {
+        {"plain", {}, RED, GREEN, BLUE, WHITE},
+        {"flip x", {.flip_x = true}, GREEN, RED, WHITE, BLUE},
+        {"flip y", {.flip_y = true}, BLUE, WHITE, RED, GREEN},
+        // A quarter turn is clockwise on screen (y grows downwards).
+        {"flip x, quarter turn about the centre",
+         {.rotation = quarter, .flip_x = true},
+         WHITE,
+         GREEN,
+         BLUE,
+         RED},
+        // About the quad's bottom-left corner: it swings from (16..32, 8..24)
+        // to (32..48, 8..24).
+        {"quarter turn about a corner",
+         {.rotation = quarter, .pivot = gfx::Vec2{32, 24}},
+         BLUE,
+         RED,
+         WHITE,
+         GREEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::clear_background(gfx::BLACK);
+        auto params = c.params;
+        params.dest_size = gfx::Vec2{16, 16};
+        const bool corner = c.params.pivot.has_value();
+        gfx::draw_texture_ex(checker, corner ? 16 : 24, 8, gfx::WHITE, params);
+        const Image image = gfx::read_screen();
+        const int x = corner ? 32 : 24;
+        EXPECT_EQ(wrong_pixels(image, x, 8, 8, 8, c.top_left), 0);
+        EXPECT_EQ(wrong_pixels(image, x + 8, 8, 8, 8, c.top_right), 0);
+        EXPECT_EQ(wrong_pixels(image, x, 16, 8, 8, c.bottom_left), 0);
+        EXPECT_EQ(wrong_pixels(image, x + 8, 16, 8, 8, c.bottom_right), 0);
+        EXPECT_EQ(wrong_outside(image, x, 8, 16, 16, BLACK), 0);
+    }
+}
+
+TEST_F(GlTest, ATopLeftMarkerStaysTopLeftThroughATargetTheReadBackAndThePng) {
+    const auto target = gfx::RenderTarget::make(W, H, gfx::Filter::Nearest);
+    auto camera = gfx::Camera2D::from_display_rect({0, 0, W, H});
+    camera.render_target = target;
+    gfx::set_camera(camera);
+    gfx::clear_background(Color{0, 0, 1, 1});
+    gfx::draw_rectangle(0, 0, 4, 2, Color{1, 0, 0, 1});
+
+    // Drawn as the camera saw it, and stored upside down in texture rows.
+    const Image seen = target.read_pixels();
+    EXPECT_EQ(wrong_pixels(seen, 0, 0, 4, 2, RED), 0);
+    EXPECT_EQ(wrong_outside(seen, 0, 0, 4, 2, BLUE), 0);
+    const Image rows = target.texture().read();
+    EXPECT_EQ(wrong_pixels(rows, 0, H - 2, 4, 2, RED), 0);
+
+    // Drawn back flipped, the marker is top-left on the window.
+    gfx::set_default_camera();
+    gfx::draw_texture_ex(target.texture(), 0, 0, gfx::WHITE, {.flip_y = true});
+    const Image screen = gfx::read_screen();
+    EXPECT_EQ(wrong_pixels(screen, 0, 0, 4, 2, RED), 0);
+    EXPECT_EQ(wrong_outside(screen, 0, 0, 4, 2, BLUE), 0);
+
+    testing_support::TempDir dir;
+    ASSERT_TRUE(gfx::write_png(dir / "marker.png", screen));
+    const auto png = gfx::read_png(dir / "marker.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(*png, screen);
+    EXPECT_EQ(png->pixel(0, 0), RED);
+    if (const char* keep = std::getenv("MORVEK_GFX_KEEP_PNG")) {
+        ASSERT_TRUE(gfx::write_png(keep, screen));
+    }
+
+    // Not flipped, it lands bottom-left: the target keeps GL's row order.
+    gfx::draw_texture(target.texture(), 0, 0, gfx::WHITE);
+    EXPECT_EQ(wrong_pixels(gfx::read_screen(), 0, H - 2, 4, 2, RED), 0);
+}
+
+TEST_F(GlTest, OnTheWindowATwoDCameraIsNegatedAndAMatrixCameraIsNot) {
+    const auto marker_at = [](auto camera) {
+        gfx::clear_background(gfx::BLACK);
+        gfx::set_camera(camera);
+        gfx::draw_rectangle(0, 0, 4, 2, Color{1, 0, 0, 1});
+        const Image image = gfx::read_screen();
+        gfx::set_default_camera();
+        if (wrong_pixels(image, 0, 0, 4, 2, RED) == 0) return std::string("top");
+        if (wrong_pixels(image, 0, H - 2, 4, 2, RED) == 0) return std::string("bottom");
+        return std::string("nowhere");
+    };
+    gfx::Camera2D window;
+    window.zoom = {2.0f / W, 2.0f / H};
+    window.target = {W / 2.0f, H / 2.0f};
+    EXPECT_EQ(marker_at(window), "top");
+    const auto into_target = gfx::Camera2D::from_display_rect({0, 0, W, H});
+    EXPECT_EQ(marker_at(into_target), "bottom");  // no target: the window's sign rule
+    // The pixel camera's matrix, set as a matrix, is never negated.
+    const gfx::Mat4 pixels = gfx::ortho(0, W, H, 0, -1, 1);
+    EXPECT_EQ(marker_at(gfx::MatrixCamera{pixels}), "top");
+    const gfx::Mat4 upward = gfx::ortho(0, W, 0, H, -1, 1);
+    EXPECT_EQ(marker_at(gfx::MatrixCamera{upward}), "bottom");
+    // The default camera is the pixel camera of the window.
+    EXPECT_EQ(marker_at(gfx::MatrixCamera{gfx::current_projection()}), "top");
+    for (int i : {0, 5, 12, 13}) EXPECT_NEAR(window.matrix()[i], pixels[i], 1e-6) << i;
+}
+
+TEST_F(GlTest, ScissorIsTopLeftOnTheWindowAndInATarget) {
+    gfx::set_scissor(gfx::IRect{8, 4, 16, 8});
+    gfx::draw_rectangle(0, 0, W, H, gfx::WHITE);
+    gfx::set_scissor(std::nullopt);
+    const Image screen = gfx::read_screen();
+    EXPECT_EQ(wrong_pixels(screen, 8, 4, 16, 8, WHITE), 0);
+    EXPECT_EQ(wrong_outside(screen, 8, 4, 16, 8, BLACK), 0);
+
+    const auto target = gfx::RenderTarget::make(W, H, gfx::Filter::Nearest);
+    auto camera = gfx::Camera2D::from_display_rect({0, 0, W, H});
+    camera.render_target = target;
+    gfx::set_camera(camera);
+    gfx::clear_background(gfx::BLACK);
+    gfx::set_scissor(gfx::IRect{8, 4, 16, 8});
+    gfx::draw_rectangle(0, 0, W, H, gfx::WHITE);
+    gfx::set_scissor(std::nullopt);
+    const Image seen = target.read_pixels();
+    EXPECT_EQ(wrong_pixels(seen, 8, 4, 16, 8, WHITE), 0);
+    EXPECT_EQ(wrong_outside(seen, 8, 4, 16, 8, BLACK), 0);
+}
+
+TEST_F(GlTest, ColourAndAlphaBlendApart) {
+    using gfx::BlendFactor;
+    using gfx::BlendState;
+    using gfx::Equation;
+    const BlendState over{Equation::Add, BlendFactor::SourceAlpha,
+                          BlendFactor::OneMinusSourceAlpha};
+    struct Case {
+        const char* name;
+        std::optional<BlendState> alpha;
+        int alpha_byte;
+    };
+    const Case cases[] = {
+        {"alpha replaced", BlendState{Equation::Add, BlendFactor::One, BlendFactor::Zero}, 128},
+        {"alpha kept", BlendState{Equation::Add, BlendFactor::Zero, BlendFactor::One}, 0},
+        {"alpha as colour", std::nullopt, 64},
+    };
+    const auto target = gfx::RenderTarget::make(8, 8, gfx::Filter::Nearest);
+    auto camera = gfx::Camera2D::from_display_rect({0, 0, 8, 8});
+    camera.render_target = target;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::MaterialParams params;
+        params.pipeline.color_blend = over;
+        params.pipeline.alpha_blend = c.alpha;
+        const auto material = gfx::load_material(VERTEX, FRAGMENT, params);
+        ASSERT_TRUE(material) << gfx::message(material.error());
+        gfx::set_camera(camera);
+        gfx::clear_background(gfx::BLANK);
+        gfx::gl_use_material(*material);
+        gfx::draw_rectangle(0, 0, 8, 8, Color{1, 1, 1, 128.0f / 255.0f});
+        gfx::gl_use_default_material();
+        const std::uint32_t p = target.read_pixels().pixel(3, 3);
+        EXPECT_NEAR(static_cast<int>(p >> 24), 128, 1);  // colour: half of white over black
+        EXPECT_NEAR(static_cast<int>(p & 0xff), c.alpha_byte, 1);
+    }
+}
+
+TEST_F(GlTest, UniformsAreTakenWhenADrawCallOpens) {
+    gfx::MaterialParams params;
+    params.uniforms = {{"Tint", gfx::UniformType::Vec4}, {"Gain", gfx::UniformType::Float}};
+    params.textures = {"Extra"};
+    const char* fragment = R"(#version 100
+precision mediump float;
+varying lowp vec4 color;
+varying mediump vec2 uv;
+uniform sampler2D Texture;
+uniform sampler2D Extra;
+uniform vec4 Tint;
+uniform float Gain;
+void main() {
+    gl_FragColor = Tint * Gain * texture2D(Extra, uv) * color * texture2D(Texture, uv);
+}
+)";
+    auto material = gfx::load_material(VERTEX, fragment, params);
+    ASSERT_TRUE(material) << gfx::message(material.error());
+    EXPECT_EQ(material->uniform_offset("Projection"), 0u);
+    EXPECT_EQ(material->uniform_offset("Model"), 64u);
+    EXPECT_EQ(material->uniform_offset("_Time"), 128u);
+    EXPECT_EQ(material->uniform_offset("Tint"), 144u);
+    EXPECT_EQ(material->uniform_offset("Gain"), 160u);
+    EXPECT_EQ(material->uniform_bytes().size(), 164u);
+
+    const auto white = gfx::Texture::make(1, 1, rgba({WHITE}));
+    material->set_texture("Extra", white);
+    material->set_uniform("Gain", 1.0f);
+    gfx::gl_use_material(*material);
+    material->set_uniform("Tint", gfx::Vec4{1, 0, 0, 1});
+    gfx::draw_rectangle(0, 0, 8, 8, gfx::WHITE);
+    material->set_uniform("Tint", gfx::Vec4{0, 1, 0, 1});
+    gfx::draw_rectangle(8, 0, 8, 8, gfx::WHITE);
+    material->set_uniform("Gain", 0.0f);
+    gfx::draw_rectangle(16, 0, 8, 8, gfx::WHITE);
+    material->set_uniform("Gain", 1.0f);
+    material->set_texture("Extra", gfx::Texture::make(1, 1, rgba({BLUE})));
+    material->set_uniform("Tint", gfx::Vec4{1, 1, 1, 1});
+    gfx::draw_rectangle(24, 0, 8, 8, gfx::WHITE);
+    gfx::gl_use_default_material();
+    EXPECT_EQ(gfx::batcher().draw_call_count(), 4u);
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(4, 4), RED);
+    EXPECT_EQ(image.pixel(12, 4), GREEN);
+    EXPECT_EQ(image.pixel(20, 4) >> 8, 0u);
+    EXPECT_EQ(image.pixel(28, 4), BLUE);
+}
+
+TEST_F(GlTest, ABadShaderGivesTheCompilersText) {
+    const auto broken = gfx::load_material(VERTEX, "#version 100\nvoid main() { nonsense; }\n", {});
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().kind, gfx::MaterialErrorKind::FragmentCompile);
+    EXPECT_NE(broken.error().text.find("nonsense"), std::string::npos) << broken.error().text;
+    EXPECT_EQ(gfx::message(broken.error()).rfind("fragment shader: ", 0), 0u);
+
+    const auto vertex =
+        gfx::load_material("#version 100\nvoid main() { gl_Position = 1; }\n", FRAGMENT, {});
+    ASSERT_FALSE(vertex);
+    EXPECT_EQ(vertex.error().kind, gfx::MaterialErrorKind::VertexCompile);
+    EXPECT_FALSE(vertex.error().text.empty());
+    EXPECT_TRUE(gfx::gl_errors().empty());
+}
+
+TEST_F(GlTest, NoTextureIdentityReturnsAndAGoneTextureStillDrawsWhatWasQueued) {
+    std::vector<gfx::TextureId> seen;
+    const std::size_t live = gfx::live_textures();
+    for (int i = 0; i < 20; ++i) {
+        const auto t = gfx::Texture::make(1, 1, rgba({RED}));
+        for (gfx::TextureId id : seen) ASSERT_NE(id, t.id());
+        seen.push_back(t.id());
+    }
+    EXPECT_EQ(gfx::live_textures(), live);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(gfx::Texture().id(), 0u);
+
+    {
+        const auto red = gfx::Texture::make(1, 1, rgba({RED}));
+        gfx::draw_texture_ex(red, 0, 0, gfx::WHITE, {.dest_size = gfx::Vec2{8, 8}});
+    }
+    // A texture made now may take the freed GL name; the queued draw keeps
+    // its own texture until the flush.
+    const auto green = gfx::Texture::make(1, 1, rgba({GREEN}));
+    gfx::draw_texture_ex(green, 8, 0, gfx::WHITE, {.dest_size = gfx::Vec2{8, 8}});
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(4, 4), RED);
+    EXPECT_EQ(image.pixel(12, 4), GREEN);
+}
+
+TEST_F(GlTest, TexturesAreMadeUpdatedAndReadBack) {
+    auto t = gfx::Texture::make(2, 2, rgba({RED, GREEN, BLUE, WHITE}));
+    EXPECT_EQ(t.read().bytes, rgba({RED, GREEN, BLUE, WHITE}));
+    gfx::draw_texture_ex(t, 0, 0, gfx::WHITE, {.dest_size = gfx::Vec2{8, 8}});
+    t.update(rgba({WHITE, WHITE, WHITE, WHITE}));  // the queued draw keeps the old picture
+    EXPECT_EQ(gfx::read_screen().pixel(1, 1), RED);
+    t.update_part(1, 1, 1, 1, rgba({BLACK}));
+    EXPECT_EQ(t.read().bytes, rgba({WHITE, WHITE, WHITE, BLACK}));
+    EXPECT_EQ(gfx::Texture::make(3, 1, {}).read().bytes, std::vector<std::uint8_t>(12, 0));
+}
+
+TEST_F(GlTest, TheFrameBufferCopyIsStoredLikeATarget) {
+    gfx::draw_rectangle(0, 0, 4, 2, Color{1, 0, 0, 1});
+    auto copy = gfx::Texture::make(W, H, {}, gfx::Filter::Nearest);
+    ASSERT_TRUE(gfx::copy_framebuffer(copy));
+    gfx::clear_background(gfx::BLACK);
+    gfx::draw_texture_ex(copy, 0, 0, gfx::WHITE, {.flip_y = true});
+    const Image screen = gfx::read_screen();
+    EXPECT_EQ(wrong_pixels(screen, 0, 0, 4, 2, RED), 0);
+    EXPECT_EQ(wrong_outside(screen, 0, 0, 4, 2, BLACK), 0);
+}
+
+TEST_F(GlTest, CountersCountTheSubmittedCalls) {
+    gfx::take_counters();
+    const auto a = gfx::Texture::make(1, 1, rgba({RED}));
+    const auto b = gfx::Texture::make(1, 1, rgba({GREEN}));
+    gfx::draw_texture(a, 0, 0, gfx::WHITE);
+    gfx::draw_texture(a, 2, 0, gfx::WHITE);
+    gfx::draw_texture(b, 4, 0, gfx::WHITE);
+    const std::uint64_t epoch = gfx::batcher().epoch();
+    gfx::flush();
+    EXPECT_EQ(gfx::batcher().epoch(), epoch + 1);
+    const gfx::Counters c = gfx::take_counters();
+    EXPECT_EQ(c.draw_calls, 2u);
+    EXPECT_EQ(c.bytes, 3u * (4 * 40 + 6 * 2));
+    EXPECT_GT(c.seconds, 0.0);
+    EXPECT_EQ(gfx::counters(), gfx::Counters{});
+}
+
+TEST_F(GlTest, ShapesMeshesModelMatricesAndStaticGeometry) {
+    gfx::draw_circle(8, 8, 6, Color{1, 0, 0, 1});
+    gfx::draw_triangle({20, 2}, {30, 2}, {20, 12}, Color{0, 1, 0, 1});
+    gfx::draw_line(0, 20, W, 20, 2, Color{0, 0, 1, 1});
+    gfx::push_model_matrix(gfx::translation(40, 0, 0));
+    gfx::draw_rectangle(0, 0, 4, 4, gfx::WHITE);
+    gfx::pop_model_matrix();
+    gfx::draw_rectangle_lines(40, 30, 10, 10, 1, gfx::WHITE);
+
+    std::vector<gfx::Vertex> v(65536);
+    const float corners[4][2] = {{0, 40}, {8, 40}, {8, 48}, {0, 48}};
+    for (int i = 0; i < 4; ++i)
+        v[static_cast<std::size_t>(i)].position = {corners[i][0], corners[i][1], 0};
+    const auto indices = gfx::quad_indices(0);
+    const auto geometry = gfx::StaticGeometry::make(v, indices);
+    gfx::batcher().draw_static(geometry, 0, 6);
+
+    gfx::Mesh mesh;
+    mesh.vertices = {v[0], v[1], v[2]};
+    for (auto& vertex : mesh.vertices) vertex.position.x += 16;
+    mesh.indices = {0, 1, 2};
+    mesh.texture = gfx::Texture::make(1, 1, rgba({GREEN}));
+    gfx::draw_mesh(mesh);
+
+    const Image image = gfx::read_screen();
+    gfx::StaticGeometry::destroy(geometry);
+    EXPECT_EQ(image.pixel(8, 8), RED);
+    EXPECT_EQ(image.pixel(22, 4), GREEN);
+    EXPECT_EQ(image.pixel(32, 20), BLUE);
+    EXPECT_EQ(image.pixel(41, 1), WHITE);
+    EXPECT_EQ(image.pixel(0, 0), BLACK);
+    EXPECT_EQ(image.pixel(40, 35), WHITE);
+    EXPECT_EQ(image.pixel(45, 35), BLACK);
+    EXPECT_EQ(image.pixel(4, 44), WHITE);
+    EXPECT_EQ(image.pixel(22, 41), GREEN);
+    EXPECT_TRUE(gfx::gl_errors().empty());
+}
+
+TEST_F(GlTest, TheFramePumpRecordsACloseAndKeepsTheWindow) {
+    EXPECT_FALSE(gfx::close_requested());
+    SDL_Event quit{};  // what the window's close button sends
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    gfx::next_frame();
+    EXPECT_TRUE(gfx::close_requested());
+    EXPECT_TRUE(gfx::window_open());
+    EXPECT_EQ(gfx::screen_width(), W);
+    EXPECT_EQ(gfx::dpi_scale(), 1.0f);
+    EXPECT_GT(gfx::get_time(), 0.0);
+    EXPECT_EQ(gfx::context_info().backend, "OpenGL ES");
+}
+
+TEST_F(GlTest, TheFramePumpGathersHeldAndPressedInput) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "\xd1\x8f!");  // "я!"
+    SDL_PushEvent(&text);
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.x = 5;
+    button.button.y = 7;
+    SDL_PushEvent(&button);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 1.5f;
+    SDL_PushEvent(&wheel);
+    gfx::next_frame();
+    const gfx::Input& in = gfx::input();
+    EXPECT_TRUE(in.key_pressed(gfx::char_key('A')));
+    EXPECT_TRUE(in.key_down(gfx::Key{'a'}));
+    EXPECT_EQ(in.chars, U"я!");
+    EXPECT_TRUE(in.button_pressed(gfx::MouseButton::Left));
+    EXPECT_EQ(in.mouse, (gfx::Vec2{5, 7}));
+    EXPECT_EQ(in.wheel.y, 1.5f);
+
+    gfx::next_frame();
+    EXPECT_FALSE(in.key_pressed(gfx::Key{'a'}));
+    EXPECT_TRUE(in.key_down(gfx::Key{'a'}));
+    EXPECT_TRUE(in.button_down(gfx::MouseButton::Left));
+    EXPECT_FALSE(in.button_pressed(gfx::MouseButton::Left));
+    EXPECT_TRUE(in.chars.empty());
+    EXPECT_EQ(in.wheel.y, 0.0f);
+
+    key.type = SDL_KEYUP;
+    SDL_PushEvent(&key);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 3;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    SDL_PushEvent(&finger);
+    gfx::next_frame();
+    EXPECT_TRUE(in.key_released(gfx::Key{'a'}));
+    EXPECT_FALSE(in.key_down(gfx::Key{'a'}));
+    ASSERT_EQ(in.touches.size(), 1u);
+    EXPECT_EQ(in.touches[0], (gfx::Touch{3, gfx::TouchPhase::Started, {W / 2.0f, H / 4.0f}}));
+    finger.type = SDL_FINGERUP;
+    SDL_PushEvent(&finger);
+    gfx::next_frame();
+    ASSERT_EQ(in.touches.size(), 1u);
+    EXPECT_EQ(in.touches[0].phase, gfx::TouchPhase::Ended);
+    gfx::next_frame();
+    EXPECT_TRUE(in.touches.empty());
+}
+
+}  // namespace

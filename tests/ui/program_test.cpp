@@ -1,0 +1,312 @@
+// The built program, run as a player or a script would run it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "gfx/image.h"
+#include "support/support.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::TempDir;
+
+struct Ran {
+    int code = -1;
+    std::string log;  // the diagnostics log, "" when none was written
+    bool log_exists = false;
+    std::string err;  // the standard error stream
+};
+
+// Runs the program with `vars` over this process's environment (a value of
+// "" unsets), its log and standard error under `dir`. `wrapper` goes before
+// the program (xvfb-run).
+pid_t start_program(const TempDir& dir, std::vector<std::string> args,
+                    std::map<std::string, std::string> vars, std::vector<std::string> wrapper) {
+    vars.emplace("SDL_VIDEODRIVER", "offscreen");
+    vars["MORVEK_LOG"] = (dir / "morvek.log").string();
+    vars.emplace("XDG_CONFIG_HOME", dir.path().string());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        std::string name = entry.substr(0, entry.find('='));
+        if (!vars.count(name)) env.push_back(entry);
+    }
+    for (const auto& [name, value] : vars)
+        if (!value.empty()) env.push_back(name + "=" + value);
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(MORVEK_PROGRAM);
+    for (auto& a : args) argv.push_back(a);
+
+    std::string err_path = (dir / "stderr.txt").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::chdir(dir.path().c_str());
+        std::vector<char*> a, e;
+        for (auto& s : argv) a.push_back(s.data());
+        a.push_back(nullptr);
+        for (auto& s : env) e.push_back(s.data());
+        e.push_back(nullptr);
+        ::execvpe(a[0], a.data(), e.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+Ran finish_program(const TempDir& dir, pid_t pid) {
+    std::string err_path = (dir / "stderr.txt").string();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Ran ran;
+    ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.log_exists = std::filesystem::exists(dir / "morvek.log");
+    if (ran.log_exists) ran.log = testing_support::read_file(dir / "morvek.log");
+    ran.err = testing_support::read_file(err_path);
+    return ran;
+}
+
+Ran run_program(const TempDir& dir, std::vector<std::string> args,
+                std::map<std::string, std::string> vars, std::vector<std::string> wrapper = {}) {
+    return finish_program(dir,
+                          start_program(dir, std::move(args), std::move(vars), std::move(wrapper)));
+}
+
+bool has_xvfb() {
+    return ::access("/usr/bin/xvfb-run", X_OK) == 0;
+}
+
+// The log's lines without their time stamps.
+std::vector<std::string> lines_of(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        auto close = line.find("] ");
+        out.push_back(close == std::string::npos ? line : line.substr(close + 2));
+    }
+    return out;
+}
+
+// Whether `want` appears in `lines` in this order (other lines may come between).
+::testing::AssertionResult in_order(const std::vector<std::string>& lines,
+                                    const std::vector<std::string>& want) {
+    std::size_t at = 0;
+    for (const auto& w : want) {
+        while (at < lines.size() && lines[at] != w) ++at;
+        if (at == lines.size())
+            return ::testing::AssertionFailure() << "missing or out of order: " << w;
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const std::vector<std::string> STEP_LINES = {
+    "-- opening the window (1280x800, OpenGL)",
+    "-- first black frame shown",
+    "-- fonts loaded",
+    "-- loading the art and sounds",
+    "-- started",
+    "-- first frame shown",
+    "-- quitting",
+};
+
+const std::vector<std::string> EXIT_LINES = {
+    "exit: path: MORVEK_QUIT_AFTER frames reached",
+    "exit: frame probe summary",
+    "exit: frame probe done, waiting for the autosave writer",
+    "exit: autosave writer done, app shutdown (replay, session slot, music, settings)",
+    "exit: closing the replay",
+    "exit: replay closed, session end done",
+    "exit: stopping the music",
+    "exit: music stopped, changed settings written",
+    "exit: app shutdown done",
+    "exit: hiding the window",
+    "exit: window hidden",
+    "exit: releasing morvek.lock",
+    "exit: morvek.lock released, update restart check",
+    "exit: flushing the standard output and error",
+    "exit: ending the process now (the last line of a clean exit)",
+};
+
+void expect_clean_quit(const Ran& ran) {
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    auto lines = lines_of(ran.log);
+    EXPECT_TRUE(in_order(lines, STEP_LINES)) << ran.log;
+    std::vector<std::string> exits;
+    for (const auto& l : lines)
+        if (l.starts_with("exit: ")) exits.push_back(l);
+    EXPECT_EQ(exits, EXIT_LINES);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), EXIT_LINES.back());
+    bool window_line = false;
+    for (const auto& l : lines)
+        if (l.starts_with("-- window open: ")) window_line = true;
+    EXPECT_TRUE(window_line);
+}
+
+TEST(Program, QuitAfterThreeFrames) {
+    TempDir dir;
+    expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}}));
+}
+
+TEST(Program, QuitAfterThreeFramesUnderXvfb) {
+    if (!has_xvfb()) GTEST_SKIP() << "no xvfb-run";
+    TempDir dir;
+    expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}, {"SDL_VIDEODRIVER", "x11"}},
+                                  {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24"}));
+}
+
+// A close request (SDL turns SIGTERM into one) ends the run in order.
+TEST(Program, RunsFramesUntilClosed) {
+    TempDir dir;
+    pid_t pid = start_program(dir, {}, {}, {});
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::error_code ec;
+        if (std::filesystem::exists(dir / "morvek.log", ec))
+            shown = testing_support::read_file(dir / "morvek.log").find("-- first frame shown") !=
+                    std::string::npos;
+    }
+    ::kill(pid, SIGTERM);
+    Ran ran = finish_program(dir, pid);
+    ASSERT_TRUE(shown) << ran.log;
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_TRUE(in_order(lines_of(ran.log),
+                         {"-- first frame shown", "exit: path: window closed or quit requested",
+                          "exit: ending the process now (the last line of a clean exit)"}))
+        << ran.log;
+}
+
+TEST(Program, TheWindowIsCalledMorvekUnderXvfb) {
+    if (!has_xvfb() || ::access("/usr/bin/xwininfo", X_OK) != 0) GTEST_SKIP() << "no X tools";
+    TempDir dir;
+    const std::string script =
+        "\"$0\" & p=$!; i=0; while [ $i -lt 100 ]; do "
+        "xwininfo -root -tree 2>/dev/null | grep -q '\"Morvek\"' && break; sleep 0.1; "
+        "i=$((i+1)); done; xwininfo -root -tree > windows.txt 2>&1; kill -TERM $p; wait $p";
+    Ran ran = run_program(dir, {}, {{"SDL_VIDEODRIVER", "x11"}},
+                          {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", script});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    std::string windows = testing_support::read_file(dir / "windows.txt");
+    EXPECT_NE(windows.find("\"Morvek\": (\"morvek\""), std::string::npos) << windows;
+    EXPECT_NE(ran.log.find("exit: path: window closed or quit requested"), std::string::npos)
+        << ran.log;
+}
+
+TEST(Program, UnreadableShotFileEndsBeforeAnyWindow) {
+    TempDir dir;
+    Ran ran = run_program(dir, {"--trailer", "nosuch.txt"}, {});
+    EXPECT_EQ(ran.code, 2);
+    EXPECT_EQ(ran.err, "nosuch.txt: cannot read the shot file: No such file or directory\n");
+    // Diagnostics (and so the window) never started.
+    EXPECT_FALSE(ran.log_exists);
+
+    Ran folder = run_program(dir, {"--trailer", "."}, {});
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_EQ(folder.err, ".: cannot read the shot file: Is a directory\n");
+
+    // The shot script player is not built yet: a readable script is declined.
+    testing_support::write_file(dir / "shot.txt", "size 640x360\n");
+    Ran declined = run_program(dir, {"--trailer", "shot.txt"}, {});
+    EXPECT_EQ(declined.code, 2);
+    EXPECT_TRUE(declined.err.starts_with("shot.txt:\n  ")) << declined.err;
+    EXPECT_FALSE(declined.log_exists);
+}
+
+TEST(Program, AWindowThatCannotBeMadeIsFatalWithTheLibrarysText) {
+    TempDir dir;
+    Ran ran = run_program(dir, {}, {{"SDL_VIDEODRIVER", "bogus"}, {"CI", "1"}});
+    EXPECT_EQ(ran.code, 101);
+    EXPECT_NE(ran.log.find("PANIC in thread 'main'"), std::string::npos) << ran.log;
+    EXPECT_NE(ran.log.find(": bogus not available"), std::string::npos) << ran.log;
+    EXPECT_EQ(ran.log.find("-- window open"), std::string::npos);
+}
+
+void expect_snapshot(bool xvfb) {
+    TempDir dir;
+    std::string path = (dir / "a.png").string();
+    std::map<std::string, std::string> vars = {{"MORVEK_SNAPSHOT", path},
+                                               {"MORVEK_SNAPSHOT_FRAMES", "5"}};
+    std::vector<std::string> wrapper;
+    if (xvfb) {
+        vars["SDL_VIDEODRIVER"] = "x11";
+        wrapper = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24"};
+    }
+    Ran ran = run_program(dir, {}, vars, wrapper);
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    auto picture = gfx::read_png(path);
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, 1280u);
+    EXPECT_EQ(picture->height, 800u);
+    for (std::size_t i = 3; i < picture->bytes.size(); i += 4) ASSERT_EQ(picture->bytes[i], 255);
+    auto size = std::filesystem::file_size(path);
+    auto lines = lines_of(ran.log);
+    EXPECT_TRUE(in_order(lines,
+                         {
+                             "exit: writing the snapshot to " + path + " (4096000 bytes of RGBA)",
+                             "exit: snapshot written: Some(" + std::to_string(size) +
+                                 ") bytes on disk, synced: true",
+                             "exit: path: snapshot taken (MORVEK_SNAPSHOT), the run ends",
+                         }))
+        << ran.log;
+}
+
+TEST(Program, SnapshotIsAnOpaquePictureOfTheWindow) {
+    expect_snapshot(false);
+}
+
+TEST(Program, SnapshotUnderXvfb) {
+    if (!has_xvfb()) GTEST_SKIP() << "no xvfb-run";
+    expect_snapshot(true);
+}
+
+TEST(Program, StudioErrorsEndWithCodeTwo) {
+    TempDir dir;
+    Ran missing = run_program(dir, {"--studio"}, {});
+    EXPECT_EQ(missing.code, 2);
+    // The log's lines go to the standard error stream too; the message is last.
+    EXPECT_TRUE(missing.err.ends_with(
+        "\n--studio: name a package folder (examples/packs/hello-story is not here)\n"))
+        << missing.err;
+    EXPECT_NE(missing.log.find("-- started"), std::string::npos);
+    EXPECT_EQ(missing.log.find("exit: "), std::string::npos);
+
+    // The studio screen is not built yet, so a named package cannot open.
+    Ran named = run_program(dir, {"--editor", "--studio", "packs/mine"}, {});
+    EXPECT_EQ(named.code, 2);
+    EXPECT_TRUE(named.err.ends_with("\n--studio: the studio is not part of this build yet\n"))
+        << named.err;
+}
+
+TEST(Program, SnapshotSeries) {
+    TempDir dir;
+    std::string path = (dir / "s.png").string();
+    Ran ran = run_program(dir, {},
+                          {{"MORVEK_SNAPSHOT", path},
+                           {"MORVEK_SNAPSHOT_SERIES", "3:10"},
+                           {"MORVEK_SIZE", "320x200"}});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    for (const char* name : {"s-000.png", "s-010.png", "s-020.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::size_t writes = 0;
+    for (const auto& l : lines_of(ran.log))
+        if (l.starts_with("exit: writing the snapshot to ")) {
+            ++writes;
+            EXPECT_EQ(l, "exit: writing the snapshot to " + (dir / "s-020.png").string() +
+                             " (256000 bytes of RGBA)");
+        }
+    EXPECT_EQ(writes, 1u);
+    EXPECT_NE(ran.log.find("-- opening the window (320x200, OpenGL)"), std::string::npos);
+}
+
+}  // namespace
