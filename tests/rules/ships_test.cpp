@@ -37,7 +37,7 @@ game::Game harbour() {
 }
 
 bool flag(const game::Game& g, std::string_view name) {
-    return events::engine_flag(**g.script, name);
+    return events::EventEngine::flag_test((*g.script)->saved.flags, name);
 }
 
 TEST(RentShip, AtAShipyardForItsPrice) {
@@ -53,7 +53,7 @@ TEST(RentShip, AtAShipyardForItsPrice) {
     g.gold = 250;
     g.ship = Ship{{0, 5}, false};
     g.ship_yard = 0;
-    events::set_engine_flag(**g.script, "EnterShipyard", true);
+    (*g.script)->set_engine_flag("EnterShipyard", true);
     EXPECT_EQ(rent_ship(g), (RentAnswer{Rent::Hired, 250}));
     EXPECT_EQ(g.gold, 0);
     EXPECT_FALSE(g.ship.has_value());  // the moored one is given up
