@@ -1,6 +1,7 @@
 #include "rules/ships.h"
 
 #include "rules/game/game.h"
+#include "rules/game/record.h"
 #include "rules/game/timeflow_fixture.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,23 @@ TEST(MoveToCell, OntoWaterAndOntoAnObelisk) {
     EXPECT_FALSE(o.location.has_value());
     move_to_cell(o, {4, 4}, {4, 4});
     EXPECT_FALSE(o.location.has_value());
+}
+
+TEST(MoveToCell, GoingAboardIsSavedInTheFlagString) {
+    game::Game g = harbour();
+    g.location.reset();
+    (*g.script)->set_flag_string("Gate");
+    move_to_cell(g, {1, 3}, {0, 3});
+    std::string text;
+    game::serialize(g, text);
+    auto back = game::deserialize(text);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->script);
+    EXPECT_EQ((*back->script)->saved.flags, "GateSea\xA0");
+    // Map events test it like any flag.
+    EXPECT_TRUE(events::EventEngine::flag_test((*back->script)->saved.flags, "Sea"));
+    move_to_cell(g, {0, 3}, {1, 3});
+    EXPECT_EQ((*g.script)->saved.flags, "Gate");
 }
 
 TEST(MoveToCell, BridgesAndTheShipyardMark) {

@@ -384,26 +384,56 @@ bool EventEngine::byte_compare(std::uint16_t n, const EditRecord& record) const 
     }
 }
 
-std::vector<std::uint16_t> EventEngine::candidates(EventWorld& world) const {
-    std::vector<std::uint16_t> out;
-    const std::size_t total = count();
+namespace {
+
+// Calls f(n) for each candidate of one pass in order until it returns true;
+// the place is read before any candidate is looked at.
+template <class F>
+void visit_candidates(const EventEngine& engine, EventWorld& world, F&& f) {
+    const std::size_t total = engine.count();
+    const std::optional<Place> point = world.point();
+    const std::optional<Place> place = world.place();
     for (std::size_t i = 0; i < total; ++i) {
-        if (events[i].kind == 1) out.push_back(static_cast<std::uint16_t>(i + 1));
+        if (engine.events[i].kind == 1 && f(static_cast<std::uint16_t>(i + 1))) return;
     }
-    if (const auto p = world.point(); p && std::holds_alternative<Point>(*p)) {
-        const auto list = events_at(*p);
-        out.insert(out.end(), list.begin(), list.end());
+    if (point && std::holds_alternative<Point>(*point)) {
+        for (const std::uint16_t n : engine.events_at(*point)) {
+            if (f(n)) return;
+        }
     }
-    if (const auto p = world.place(); p && saved.fresh_visit) {
-        if (const auto* b = std::get_if<Building>(&*p)) {
-            const bool entry = entry_buildings.contains(b->number);
-            for (const std::uint16_t n : events_at(*p)) {
+    if (place && engine.saved.fresh_visit) {
+        if (const auto* b = std::get_if<Building>(&*place)) {
+            const bool entry = engine.entry_buildings.contains(b->number);
+            for (const std::uint16_t n : engine.events_at(*place)) {
                 if (n > total) continue;
-                if (entry || events[n - 1u].kind == 2) out.push_back(n);
+                if ((entry || engine.events[n - 1u].kind == 2) && f(n)) return;
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> EventEngine::candidates(EventWorld& world) const {
+    std::vector<std::uint16_t> out;
+    visit_candidates(*this, world, [&](std::uint16_t n) {
+        out.push_back(n);
+        return false;
+    });
     return out;
+}
+
+std::optional<std::uint16_t> EventEngine::first_candidate(EventWorld& world) const {
+    const bool meeting = saved.meeting.has_value();
+    const std::uint8_t met = saved.meeting.value_or(0);
+    std::optional<std::uint16_t> found;
+    visit_candidates(*this, world, [&](std::uint16_t n) {
+        if (n == 0 || n > count()) return false;
+        if (!due(*this, n, world) || !check(n, world, meeting, met).holds) return false;
+        found = n;
+        return true;
+    });
+    return found;
 }
 
 std::vector<std::uint16_t> EventEngine::hall(EventWorld& world) const {

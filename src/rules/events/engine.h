@@ -113,6 +113,9 @@ struct EventEngine {
     // byte in no field.
     std::optional<std::uint8_t> record_byte(std::uint16_t event, std::uint16_t byte) const;
     std::vector<std::uint16_t> candidates(EventWorld& world) const;
+    // The first candidate that is due and whose conditions hold, with the
+    // engine's meeting.
+    std::optional<std::uint16_t> first_candidate(EventWorld& world) const;
     std::vector<std::uint16_t> hall(EventWorld& world) const;
     std::vector<std::uint8_t> meeting_marks(EventWorld& world) const;
     bool meeting_waiting(EventWorld& world, std::uint8_t army) const;

@@ -86,14 +86,7 @@ struct Run {
         saved().meeting.reset();
     }
 
-    std::optional<std::uint16_t> pick() {
-        const bool meeting = saved_c().meeting.has_value();
-        const std::uint8_t met = saved_c().meeting.value_or(0);
-        for (const std::uint16_t n : engine.candidates(world)) {
-            if (engine.is_due(n, world) && engine.check(n, world, meeting, met).holds) return n;
-        }
-        return std::nullopt;
-    }
+    std::optional<std::uint16_t> pick() { return engine.first_candidate(world); }
 
     void open(std::uint16_t n, std::size_t depth) {
         const ka::kam::Event& e = event(n);
