@@ -500,5 +500,15 @@ TEST(EventRun, FlagActions) {
     EXPECT_EQ(e.saved.flags, "Stage");
 }
 
+TEST(EventRun, FlagTextsInTheCodePage) {
+    EXPECT_EQ(cp1251("Key"), "Key");
+    EXPECT_EQ(cp1251("Дверь\u00A0"), "\xC4\xE2\xE5\xF0\xFC\xA0");
+    EXPECT_EQ(cp1251("\u0098x"), "\x98x");
+    EXPECT_EQ(cp1251("a\u65E5b"), "a&#26085;b");  // not in the code page
+    EventEngine e = engine_of({});
+    e.flag_action("+\u65E5");
+    EXPECT_EQ(e.saved.flags, "&#26085;\xA0");
+}
+
 }  // namespace
 }  // namespace rules::events::run_test
