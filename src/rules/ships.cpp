@@ -58,7 +58,7 @@ std::uint32_t pace(const game::Game& g) {
 }
 
 void set_flag(game::Game& g, std::string_view name, bool value) {
-    if (g.script) events::set_engine_flag(**g.script, name, value);
+    if (g.script) (*g.script)->set_engine_flag(name, value);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void move_to_cell(game::Game& game, map::Tile from, map::Tile to) {
         }
         if (!(a && is_bridge(w, *b))) {
             if ((!a || a != b) && game.ship_yard == *b && game.script &&
-                !events::engine_flag(**game.script, "EnterShipyard")) {
+                !events::EventEngine::flag_test((*game.script)->saved.flags, "EnterShipyard")) {
                 set_flag(game, "EnterShipyard", true);
             }
             if (water(w.map, from)) {

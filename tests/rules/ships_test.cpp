@@ -1,6 +1,7 @@
 #include "rules/ships.h"
 
 #include "rules/game/game.h"
+#include "rules/game/record.h"
 #include "rules/game/timeflow_fixture.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ game::Game harbour() {
 }
 
 bool flag(const game::Game& g, std::string_view name) {
-    return events::engine_flag(**g.script, name);
+    return events::EventEngine::flag_test((*g.script)->saved.flags, name);
 }
 
 TEST(RentShip, AtAShipyardForItsPrice) {
@@ -53,7 +54,7 @@ TEST(RentShip, AtAShipyardForItsPrice) {
     g.gold = 250;
     g.ship = Ship{{0, 5}, false};
     g.ship_yard = 0;
-    events::set_engine_flag(**g.script, "EnterShipyard", true);
+    (*g.script)->set_engine_flag("EnterShipyard", true);
     EXPECT_EQ(rent_ship(g), (RentAnswer{Rent::Hired, 250}));
     EXPECT_EQ(g.gold, 0);
     EXPECT_FALSE(g.ship.has_value());  // the moored one is given up
@@ -101,6 +102,23 @@ TEST(MoveToCell, OntoWaterAndOntoAnObelisk) {
     EXPECT_FALSE(o.location.has_value());
     move_to_cell(o, {4, 4}, {4, 4});
     EXPECT_FALSE(o.location.has_value());
+}
+
+TEST(MoveToCell, GoingAboardIsSavedInTheFlagString) {
+    game::Game g = harbour();
+    g.location.reset();
+    (*g.script)->set_flag_string("Gate");
+    move_to_cell(g, {1, 3}, {0, 3});
+    std::string text;
+    game::serialize(g, text);
+    auto back = game::deserialize(text);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->script);
+    EXPECT_EQ((*back->script)->saved.flags, "GateSea\xA0");
+    // Map events test it like any flag.
+    EXPECT_TRUE(events::EventEngine::flag_test((*back->script)->saved.flags, "Sea"));
+    move_to_cell(g, {0, 3}, {1, 3});
+    EXPECT_EQ((*g.script)->saved.flags, "Gate");
 }
 
 TEST(MoveToCell, BridgesAndTheShipyardMark) {

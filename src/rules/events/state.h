@@ -2,6 +2,7 @@
 // of one map's events between runs, and its JSON form.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,10 +26,12 @@ constexpr auto record_names(const Answer*) {
 struct Building {
     std::uint16_t number = 0;
     friend bool operator==(const Building&, const Building&) = default;
+    friend auto operator<=>(const Building&, const Building&) = default;
 };
 struct Point {
     std::uint8_t id = 0;
     friend bool operator==(const Point&, const Point&) = default;
+    friend auto operator<=>(const Point&, const Point&) = default;
 };
 using Place = std::variant<Building, Point>;
 constexpr auto record_names(const Place*) {

@@ -230,7 +230,7 @@ Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::S
     g.gold = start.gold;
     g.archetype = static_cast<std::uint8_t>(hero_class + 1);
     g.hero_figure = static_cast<std::uint8_t>(hero_class + 1);
-    g.script = Boxed<events::EventEngine>(events::engine_for(scenario));
+    g.script = Boxed<events::EventEngine>(events::EventEngine::create(scenario));
 
     const std::vector<std::int32_t> offsets = idle_offsets(scenario, wd.map);
     ai::ai_init(g, 0);

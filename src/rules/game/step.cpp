@@ -84,7 +84,7 @@ void land(Game& g, map::Tile here) {
     } else {
         g.ship = ships::Ship{here, false};
     }
-    if (g.script) events::set_engine_flag(**g.script, "Sea", false);
+    if (g.script) (*g.script)->set_engine_flag("Sea", false);
     for (auto& a : g.world.armies) {
         if (a.ship != 0) continue;
         a.budget = 0;

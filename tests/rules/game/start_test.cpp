@@ -244,6 +244,22 @@ TEST(Unstarted, StartTileDecidesShipAndStepBase) {
     }
 }
 
+TEST(Unstarted, BuildsTheMapEventEngine) {
+    recording::hook::HOOK.slot() = recording::hook::Hook{};
+    auto s = start_map();
+    ka::kam::Event ev;
+    ev.kind = 2;
+    ev.title = "Gate  opens%+Gate";
+    s.events = {ev, ev};
+    s.header.victory_event = 2;
+    const Game g = unstarted(builtin(), s, 0);
+    ASSERT_TRUE(g.script.has_value());
+    EXPECT_EQ(**g.script, events::EventEngine::create(s));
+    EXPECT_EQ((*g.script)->count(), 2u);
+    EXPECT_EQ((*g.script)->events[0].title, "Gate opens%+Gate");
+    EXPECT_EQ((*g.script)->victory_event, 2);
+}
+
 TEST(Unstarted, ClassFiguresAndTheFirstLook) {
     recording::hook::HOOK.slot() = recording::hook::Hook{};
     const auto s = start_map();

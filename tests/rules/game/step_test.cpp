@@ -168,7 +168,7 @@ TEST(Tick, SailingAshoreMoorsTheShip) {
         }
         Game g = game_in(std::move(w), {0, 2});
         g.script.emplace();
-        events::set_engine_flag(**g.script, "Sea", true);
+        (*g.script)->set_engine_flag("Sea", true);
         g.ship = ships::Ship{{0, 2}, true};
         world::Army land = army_at(g, {4, 4}, 9);
         land.mind.countdown = 5;
@@ -182,7 +182,7 @@ TEST(Tick, SailingAshoreMoorsTheShip) {
         } else {
             EXPECT_EQ(g.ship, std::optional<ships::Ship>(ships::Ship{{0, 2}, false}));
         }
-        EXPECT_FALSE(events::engine_flag(**g.script, "Sea"));
+        EXPECT_FALSE(events::EventEngine::flag_test((*g.script)->saved.flags, "Sea"));
         EXPECT_EQ(g.world.armies[0].mind.countdown, 0);
     }
 }
