@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +58,9 @@ struct Context {
     std::unordered_map<std::uint64_t, PassGL> passes;
     std::unordered_map<std::uint32_t, PipelineGL> pipelines;
     std::vector<std::function<void()>> deferred;  // GL deletions after the next flush
+    std::thread::id thread;                       // the window's thread
+    std::mutex foreign_mutex;
+    std::vector<std::function<void()>> foreign;  // deletions asked for on other threads
 
     GLuint vertex_buffer = 0;
     GLuint index_buffer = 0;

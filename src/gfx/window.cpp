@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "base/panic.h"
 #include "gfx/context.h"
@@ -220,7 +222,9 @@ void submit(Context& c, const Batcher& b) {
             }
         }
         glActiveTexture(GL_TEXTURE0);
-        const GLenum mode = call.mode == DrawMode::Lines ? GL_LINES : GL_TRIANGLES;
+        const bool lines =
+            call.mode == DrawMode::Lines || pipeline->params.primitive == DrawMode::Lines;
+        const GLenum mode = lines ? GL_LINES : GL_TRIANGLES;
         if (call.static_segment) {
             const StaticSegment& s = *call.static_segment;
             glBindBuffer(GL_ARRAY_BUFFER, s.geometry.vertex_buffer);
@@ -250,6 +254,11 @@ void submit(Context& c, const Batcher& b) {
 void run_deferred(Context& c) {
     auto deferred = std::move(c.deferred);
     c.deferred.clear();
+    {
+        std::lock_guard lock(c.foreign_mutex);
+        for (auto& deletion : c.foreign) deferred.push_back(std::move(deletion));
+        c.foreign.clear();
+    }
     for (auto& deletion : deferred) deletion();
 }
 
@@ -273,6 +282,13 @@ std::uint64_t next_id() {
 
 void delete_later(std::uint64_t generation, std::function<void()> deletion) {
     if (!CONTEXT || CONTEXT->generation != generation) return;
+    if (std::this_thread::get_id() != CONTEXT->thread) {
+        // A handle dropped on another thread: GL is touched only on the
+        // window's thread, at its next flush.
+        std::lock_guard lock(CONTEXT->foreign_mutex);
+        CONTEXT->foreign.push_back(std::move(deletion));
+        return;
+    }
     if (CONTEXT->batcher.draw_call_count() == 0) {
         deletion();
     } else {
@@ -456,6 +472,7 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     c->window = window;
     c->gl = gl;
     c->generation = ++detail::GENERATION;
+    c->thread = std::this_thread::get_id();
     CONTEXT = c;
 
     auto program = detail::compile_program(detail::DEFAULT_VERTEX, detail::DEFAULT_FRAGMENT);
@@ -505,7 +522,6 @@ bool window_open() {
 
 void flush() {
     Context& c = detail::need_context();
-    c.batcher.set_time(static_cast<float>(get_time()));
     c.batcher.flush([&c](const Batcher& b) { detail::submit(c, b); });
     detail::run_deferred(c);
 }
@@ -582,6 +598,11 @@ void pump(Context& c) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) c.close_requested = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // Keys let go elsewhere send no release here.
+                    for (Key key : in.held) in.released.push_back(key);
+                    in.held.clear();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     in.resized = true;
                     SDL_GetWindowSize(c.window, &w, &h);
@@ -661,6 +682,7 @@ void next_frame() {
     const double now = get_time();
     c.frame_time = now - c.last_frame;
     c.last_frame = now;
+    c.batcher.set_time(static_cast<float>(now));
     set_default_camera();
     set_scissor(std::nullopt);
     gl_use_default_material();

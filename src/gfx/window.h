@@ -87,7 +87,8 @@ std::vector<std::string> gl_errors();
 // The window's pixels as RGBA, top row first, in physical pixels. Flushes first.
 Image read_screen();
 
-// The window batcher and its submission counters.
+// The window batcher and its submission counters (bytes: the batch's
+// vertices and indices and the texture pictures uploaded).
 Batcher& batcher();
 Counters counters();
 Counters take_counters();

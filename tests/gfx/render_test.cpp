@@ -58,6 +58,13 @@ int wrong_outside(const Image& image, int x, int y, int w, int h, std::uint32_t 
     return wrong;
 }
 
+// With MORVEK_GFX_KEEP_DIR set, the pictures are written there to be looked at.
+void keep_png(const std::string& name, const Image& image) {
+    if (const char* dir = std::getenv("MORVEK_GFX_KEEP_DIR")) {
+        ASSERT_TRUE(gfx::write_png(std::filesystem::path(dir) / (name + ".png"), image));
+    }
+}
+
 constexpr const char* VERTEX = R"(#version 100
 attribute vec3 position;
 attribute vec2 texcoord;
@@ -120,6 +127,7 @@ TEST_F(GlTest, ACheckerAtEightTimesFlipsAndTurnsAboutItsPivot) {
         const bool corner = c.params.pivot.has_value();
         gfx::draw_texture_ex(checker, corner ? 16 : 24, 8, gfx::WHITE, params);
         const Image image = gfx::read_screen();
+        keep_png(c.name, image);
         const int x = corner ? 32 : 24;
         EXPECT_EQ(wrong_pixels(image, x, 8, 8, 8, c.top_left), 0);
         EXPECT_EQ(wrong_pixels(image, x + 8, 8, 8, 8, c.top_right), 0);
@@ -157,9 +165,7 @@ TEST_F(GlTest, ATopLeftMarkerStaysTopLeftThroughATargetTheReadBackAndThePng) {
     ASSERT_TRUE(png);
     EXPECT_EQ(*png, screen);
     EXPECT_EQ(png->pixel(0, 0), RED);
-    if (const char* keep = std::getenv("MORVEK_GFX_KEEP_PNG")) {
-        ASSERT_TRUE(gfx::write_png(keep, screen));
-    }
+    keep_png("marker", screen);
 
     // Not flipped, it lands bottom-left: the target keeps GL's row order.
     gfx::draw_texture(target.texture(), 0, 0, gfx::WHITE);
@@ -249,6 +255,21 @@ TEST_F(GlTest, ColourAndAlphaBlendApart) {
         EXPECT_NEAR(static_cast<int>(p >> 24), 128, 1);  // colour: half of white over black
         EXPECT_NEAR(static_cast<int>(p & 0xff), c.alpha_byte, 1);
     }
+}
+
+TEST_F(GlTest, TheColourMaskKeepsTheMaskedChannels) {
+    gfx::MaterialParams params;
+    params.pipeline.color_write = {true, false, false, true};
+    const auto material = gfx::load_material(VERTEX, FRAGMENT, params);
+    ASSERT_TRUE(material);
+    gfx::clear_background(Color{0, 0, 1, 1});
+    gfx::gl_use_material(*material);
+    gfx::draw_rectangle(0, 0, 8, 8, gfx::WHITE);
+    gfx::gl_use_default_material();
+    gfx::draw_rectangle(8, 0, 8, 8, Color{0, 1, 0, 1});
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(4, 4), 0xff00ffffu);
+    EXPECT_EQ(image.pixel(12, 4), GREEN);
 }
 
 TEST_F(GlTest, UniformsAreTakenWhenADrawCallOpens) {
@@ -373,7 +394,7 @@ TEST_F(GlTest, CountersCountTheSubmittedCalls) {
     EXPECT_EQ(gfx::batcher().epoch(), epoch + 1);
     const gfx::Counters c = gfx::take_counters();
     EXPECT_EQ(c.draw_calls, 2u);
-    EXPECT_EQ(c.bytes, 3u * (4 * 40 + 6 * 2));
+    EXPECT_EQ(c.bytes, 2u * 4 + 3u * (4 * 40 + 6 * 2));  // two 1 x 1 pictures, three quads
     EXPECT_GT(c.seconds, 0.0);
     EXPECT_EQ(gfx::counters(), gfx::Counters{});
 }
