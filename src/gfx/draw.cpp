@@ -136,6 +136,36 @@ void draw_triangle_lines(Vec2 a, Vec2 b, Vec2 c, float thickness, Color color) {
     draw_line(c.x, c.y, a.x, a.y, thickness, color);
 }
 
+BatchMark batch_mark() {
+    return window_batcher().mark();
+}
+
+std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>> batch_span(
+    const BatchMark& start, const BatchMark& end) {
+    return window_batcher().batch_span(start, end);
+}
+
+std::optional<DrawState> draw_state(std::size_t call) {
+    return window_batcher().draw_state(call);
+}
+
+void draw_static(const StaticGeometry& geometry, std::uint32_t first, std::uint32_t end,
+                 const Texture* texture) {
+    window_batcher().draw_static(geometry, first, end, texture ? texture->id() : 0);
+}
+
+std::optional<BatchSave> batch_save(const BatchMark& start) {
+    return window_batcher().batch_save(start);
+}
+
+void batch_replay(const BatchSave& saved) {
+    window_batcher().batch_replay(saved);
+}
+
+void batch_break() {
+    window_batcher().set_break();
+}
+
 void push_model_matrix(const Mat4& matrix) {
     window_batcher().push_model_matrix(matrix);
 }

@@ -133,6 +133,18 @@ void draw_circle_lines(float x, float y, float radius, float thickness, Color co
 void draw_triangle(Vec2 a, Vec2 b, Vec2 c, Color color);
 void draw_triangle_lines(Vec2 a, Vec2 b, Vec2 c, float thickness, Color color);
 
+// The record and replay operations on the window batcher (see Batcher).
+BatchMark batch_mark();
+std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>> batch_span(
+    const BatchMark& start, const BatchMark& end);
+std::optional<DrawState> draw_state(std::size_t call);
+void draw_static(const StaticGeometry& geometry, std::uint32_t first, std::uint32_t end,
+                 const Texture* texture = nullptr);
+std::optional<BatchSave> batch_save(const BatchMark& start);
+void batch_replay(const BatchSave& saved);
+// The next geometry opens a new draw call.
+void batch_break();
+
 // The window batcher's model stacks (see Batcher).
 void push_model_matrix(const Mat4& matrix);
 void pop_model_matrix();

@@ -414,7 +414,7 @@ TEST_F(GlTest, ShapesMeshesModelMatricesAndStaticGeometry) {
         v[static_cast<std::size_t>(i)].position = {corners[i][0], corners[i][1], 0};
     const auto indices = gfx::quad_indices(0);
     const auto geometry = gfx::StaticGeometry::make(v, indices);
-    gfx::batcher().draw_static(geometry, 0, 6);
+    gfx::draw_static(geometry, 0, 6);
 
     gfx::Mesh mesh;
     mesh.vertices = {v[0], v[1], v[2]};
@@ -435,6 +435,26 @@ TEST_F(GlTest, ShapesMeshesModelMatricesAndStaticGeometry) {
     EXPECT_EQ(image.pixel(4, 44), WHITE);
     EXPECT_EQ(image.pixel(22, 41), GREEN);
     EXPECT_TRUE(gfx::gl_errors().empty());
+}
+
+TEST_F(GlTest, ASavedBatchDrawsAgainInALaterFrame) {
+    const auto red = gfx::Texture::make(1, 1, rgba({RED}));
+    gfx::batch_break();
+    const auto start = gfx::batch_mark();
+    gfx::draw_texture_ex(red, 0, 0, gfx::WHITE, {.dest_size = gfx::Vec2{8, 8}});
+    gfx::draw_rectangle(8, 0, 8, 8, Color{0, 1, 0, 1});
+    const auto saved = gfx::batch_save(start);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->calls.size(), 2u);
+    gfx::next_frame();
+    gfx::clear_background(gfx::BLACK);
+    gfx::draw_rectangle(0, 16, 4, 4, gfx::WHITE);
+    gfx::batch_replay(*saved);
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(4, 4), RED);
+    EXPECT_EQ(image.pixel(12, 4), GREEN);
+    EXPECT_EQ(image.pixel(1, 17), WHITE);
+    EXPECT_FALSE(gfx::batch_save(start));  // its epoch is gone
 }
 
 TEST_F(GlTest, TheFramePumpRecordsACloseAndKeepsTheWindow) {
