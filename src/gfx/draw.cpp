@@ -32,18 +32,28 @@ void draw_texture(const Texture& texture, float x, float y, Color color) {
     draw_texture_ex(texture, x, y, color, {});
 }
 
-void draw_texture_ex(const Texture& texture, float x, float y, Color color,
-                     const DrawTextureParams& params) {
-    Batcher& b = window_batcher();
-    if (b.cpu_identity()) {
-        Vertex* v = b.quad(texture.id());
-        quad_vertices(std::span<Vertex, 4>(v, 4), texture.size(), x, y, color, params);
-        return;
-    }
+namespace {
+
+// Under a CPU model matrix the quad goes through the transforming path.
+[[gnu::noinline]] void transformed_quad(Batcher& b, const Texture& texture, float x, float y,
+                                        Color color, const DrawTextureParams& params) {
     Vertex v[4];
     quad_vertices(v, texture.size(), x, y, color, params);
     const auto indices = quad_indices(0);
     b.geometry(v, indices, texture.id());
+}
+
+}  // namespace
+
+void draw_texture_ex(const Texture& texture, float x, float y, Color color,
+                     const DrawTextureParams& params) {
+    Batcher& b = window_batcher();
+    if (!b.cpu_identity()) [[unlikely]] {
+        transformed_quad(b, texture, x, y, color, params);
+        return;
+    }
+    Vertex* v = b.quad(texture.id());
+    quad_vertices(std::span<Vertex, 4>(v, 4), texture.size(), x, y, color, params);
 }
 
 void draw_mesh(const Mesh& mesh) {

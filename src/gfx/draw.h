@@ -42,8 +42,10 @@ inline std::uint8_t byte_of(float c) {
 // (x, y), (x + w, y), (x + w, y + h), (x, y + h) of a texture of tex_size
 // drawn at (x, y) with the parameters, rotated about the pivot, with their
 // texture coordinates, colour bytes and the given normal.
-inline void quad_vertices(std::span<Vertex, 4> out, Vec2 tex_size, float x, float y, Color color,
-                          const DrawTextureParams& params, Vec4 normal = {}) {
+[[gnu::always_inline]] inline void quad_vertices(std::span<Vertex, 4> out, Vec2 tex_size, float x,
+                                                 float y, Color color,
+                                                 const DrawTextureParams& params,
+                                                 Vec4 normal = {}) {
     const float tw = tex_size.x;
     const float th = tex_size.y;
     const Rect source = params.source ? *params.source : Rect{0.0f, 0.0f, tw, th};
