@@ -450,6 +450,7 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
         return base::err(error);
     }
     SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(config.swap_interval);
     const Image* icon = nullptr;
     for (const Image& i : config.icons) {
         if (i.bytes.size() >= std::size_t{i.width} * i.height * 4 &&

@@ -27,6 +27,7 @@ struct WindowConfig {
     std::uint32_t max_vertices = MAX_VERTICES;  // per draw call
     std::uint32_t max_indices = MAX_INDICES;    // per draw call
     bool hidden = false;                        // open without showing
+    std::int32_t swap_interval = 1;             // requested (vsync), not read back
 };
 
 // Opens the window and its context. The error is SDL's own text (or the GL

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/panic.h"
 #include "gl_fixture.h"
 #include "support/support.h"
 
@@ -527,6 +528,20 @@ TEST_F(GlTest, TheFramePumpGathersHeldAndPressedInput) {
     EXPECT_EQ(in.touches[0].phase, gfx::TouchPhase::Ended);
     gfx::next_frame();
     EXPECT_TRUE(in.touches.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, AWindowThatCannotBeMadeGivesSdlsText) {
+    ASSERT_FALSE(gfx::window_open());
+    testing_support::EnvVar driver("SDL_VIDEODRIVER", "nosuchdriver");
+    const auto opened = gfx::open_window({});
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("nosuchdriver"), std::string::npos) << opened.error();
+    EXPECT_FALSE(gfx::window_open());
+    EXPECT_THROW(gfx::next_frame(), base::Panic);
 }
 
 }  // namespace
