@@ -88,6 +88,9 @@ inline Context& need_context() {
         no_window();
     return *CONTEXT;
 }
+// The context, checked to be used on the window's own thread (GL objects
+// are made only there); panics otherwise.
+Context& need_gl_thread();
 // Runs the GL deletion now when no pending draw call may refer to the
 // object, else after the next flush. Nothing when the window has gone.
 void delete_later(std::uint64_t generation, std::function<void()> deletion);

@@ -98,7 +98,7 @@ struct TextureAccess {
 
 Texture Texture::make(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                       Filter filter) {
-    Context& c = detail::need_context();
+    Context& c = detail::need_gl_thread();
     auto data = std::make_shared<TextureData>();
     data->id = detail::next_id();
     data->width = width;
@@ -194,7 +194,7 @@ struct TargetAccess {
 
 RenderTarget RenderTarget::make(std::uint32_t width, std::uint32_t height, Filter filter,
                                 bool depth) {
-    Context& c = detail::need_context();
+    Context& c = detail::need_gl_thread();
     auto data = std::make_shared<TargetData>();
     data->texture = Texture::make(width, height, {}, filter);
     data->id = detail::next_id();

@@ -275,6 +275,14 @@ void no_window() {
     base::panic("gfx: no window is open");
 }
 
+Context& need_gl_thread() {
+    Context& c = need_context();
+    if (std::this_thread::get_id() != c.thread) {
+        base::panic("gfx: GL objects are made on the window's thread only");
+    }
+    return c;
+}
+
 std::uint64_t next_id() {
     static std::atomic<std::uint64_t> next{1};
     return next.fetch_add(1);
@@ -834,7 +842,7 @@ StaticGeometry StaticGeometry::make(std::span<const Vertex> vertices,
                                     std::span<const std::uint16_t> indices) {
     base::check(vertices.size() <= 65536, "StaticGeometry: more vertices than u16 indices reach");
     base::check(!indices.empty(), "StaticGeometry: no indices");
-    detail::need_context();
+    detail::need_gl_thread();
     StaticGeometry g;
     glGenBuffers(1, &g.vertex_buffer);
     glGenBuffers(1, &g.index_buffer);

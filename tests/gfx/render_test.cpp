@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <numbers>
+#include <thread>
 
 #include "base/panic.h"
 #include "gl_fixture.h"
@@ -542,6 +543,30 @@ TEST(Window, AWindowThatCannotBeMadeGivesSdlsText) {
     EXPECT_NE(opened.error().find("nosuchdriver"), std::string::npos) << opened.error();
     EXPECT_FALSE(gfx::window_open());
     EXPECT_THROW(gfx::next_frame(), base::Panic);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlTest, GlObjectsAreMadeOnTheWindowsThreadOnly) {
+    bool refused = false;
+    std::thread other([&] {
+        try {
+            gfx::Texture::make(1, 1, {});
+        } catch (const base::Panic&) {
+            refused = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(refused);
+    // A handle let go on another thread is deleted on the window's thread.
+    auto texture = gfx::Texture::make(1, 1, {});
+    const std::size_t live = gfx::live_textures();
+    std::thread([t = std::move(texture)]() mutable { t = {}; }).join();
+    EXPECT_EQ(gfx::live_textures(), live - 1);
+    gfx::flush();
+    EXPECT_TRUE(gfx::gl_errors().empty());
 }
 
 }  // namespace
