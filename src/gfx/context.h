@@ -53,6 +53,7 @@ struct Context {
     Batcher batcher;
     Input input;
     bool close_requested = false;
+    bool show_pending = false;  // shown when the first frame is presented
 
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;

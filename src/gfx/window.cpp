@@ -441,7 +441,9 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    // The window stays hidden until the first frame is presented, so that it
+    // never shows an empty face while the context and programs are made.
+    flags |= SDL_WINDOW_HIDDEN;
     SDL_Window* window =
         SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(config.width, 1), std::max(config.height, 1), flags);
@@ -482,6 +484,7 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     c->gl = gl;
     c->generation = ++detail::GENERATION;
     c->thread = std::this_thread::get_id();
+    c->show_pending = !config.hidden;
     CONTEXT = c;
 
     auto program = detail::compile_program(detail::DEFAULT_VERTEX, detail::DEFAULT_FRAGMENT);
@@ -685,6 +688,10 @@ void pump(Context& c) {
 void next_frame() {
     Context& c = detail::need_context();
     flush();
+    if (c.show_pending) {
+        SDL_ShowWindow(c.window);
+        c.show_pending = false;
+    }
     SDL_GL_SwapWindow(c.window);
     c.input.begin_frame();
     pump(c);
@@ -731,10 +738,15 @@ void set_fullscreen(bool fullscreen) {
 }
 
 void hide_window() {
-    SDL_HideWindow(detail::need_context().window);
+    Context& c = detail::need_context();
+    c.show_pending = false;
+    SDL_HideWindow(c.window);
 }
+
 void show_window() {
-    SDL_ShowWindow(detail::need_context().window);
+    Context& c = detail::need_context();
+    c.show_pending = false;
+    SDL_ShowWindow(c.window);
 }
 
 void set_swap_interval(std::int32_t interval) {

@@ -30,9 +30,10 @@ struct WindowConfig {
     std::int32_t swap_interval = 1;             // requested (vsync), not read back
 };
 
-// Opens the window and its context. The error is SDL's own text (or the GL
-// driver's) saying what could not be made; the caller decides it is fatal.
-// A close request is only recorded (see close_requested).
+// Opens the window and its context. The window appears when the first frame
+// is presented (the first next_frame), not before. The error is SDL's own
+// text (or the GL driver's) saying what could not be made; the caller
+// decides it is fatal. A close request is only recorded (see close_requested).
 base::Result<void, std::string> open_window(const WindowConfig& config);
 // Closes the window and its context (tests; the program ends without it).
 void close_window();
