@@ -227,8 +227,8 @@ void Batcher::flush(const Submit& submit) {
     icount_ = 0;
 }
 
-std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>> Batcher::span(
-    const BatchMark& start, const BatchMark& end) const {
+std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>>
+Batcher::batch_span(const BatchMark& start, const BatchMark& end) const {
     if (start.epoch != epoch_ || end.epoch != epoch_ || start.vertices > end.vertices ||
         start.indices > end.indices || end.vertices > vcount_ || end.indices > icount_) {
         return std::nullopt;
@@ -283,7 +283,7 @@ void Batcher::draw_static(const StaticGeometry& geometry, std::uint32_t first, s
     break_ = true;
 }
 
-std::optional<BatchSave> Batcher::save(const BatchMark& start) const {
+std::optional<BatchSave> Batcher::batch_save(const BatchMark& start) const {
     if (start.epoch != epoch_ || count_ < start.draw_calls || start.vertices > vcount_ ||
         start.indices > icount_) {
         return std::nullopt;
@@ -300,7 +300,7 @@ std::optional<BatchSave> Batcher::save(const BatchMark& start) const {
     return out;
 }
 
-void Batcher::replay(const BatchSave& saved) {
+void Batcher::batch_replay(const BatchSave& saved) {
     quad_room_ = 0;
     const std::size_t vstart = vcount_;
     const std::size_t istart = icount_;

@@ -201,14 +201,16 @@ class Batcher {
 
     // Marks and the record/replay operations.
     BatchMark mark() const { return {count_, vcount_, icount_, epoch_}; }
-    std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>> span(
+    // The vertices and indices appended between two marks of this epoch.
+    std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>> batch_span(
         const BatchMark& start, const BatchMark& end) const;
     std::optional<DrawState> draw_state(std::size_t call) const;
     // Draws indices first..end-1 of the geometry with the current state.
     void draw_static(const StaticGeometry& geometry, std::uint32_t first, std::uint32_t end,
                      TextureId texture = 0);
-    std::optional<BatchSave> save(const BatchMark& start) const;
-    void replay(const BatchSave& saved);
+    // Everything recorded since the mark, to be re-emitted in a later frame.
+    std::optional<BatchSave> batch_save(const BatchMark& start) const;
+    void batch_replay(const BatchSave& saved);
 
   private:
     Vertex* quad_slow(TextureId texture);

@@ -33,7 +33,7 @@ struct MatrixCamera {
     Mat4 matrix = IDENTITY;
     std::optional<RenderTarget> render_target;
     std::optional<IRect> viewport;
-    bool depth = false;  // clear-free depth testing allowed (target with depth)
+    bool depth = false;  // the caller draws with depth (a target made with depth); informational
 };
 
 // Sets the camera for the following draws.

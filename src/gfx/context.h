@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -51,11 +53,15 @@ struct Context {
     Batcher batcher;
     Input input;
     bool close_requested = false;
+    bool show_pending = false;  // shown when the first frame is presented
 
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;
     std::unordered_map<std::uint32_t, PipelineGL> pipelines;
     std::vector<std::function<void()>> deferred;  // GL deletions after the next flush
+    std::thread::id thread;                       // the window's thread
+    std::mutex foreign_mutex;
+    std::vector<std::function<void()>> foreign;  // deletions asked for on other threads
 
     GLuint vertex_buffer = 0;
     GLuint index_buffer = 0;
@@ -83,6 +89,9 @@ inline Context& need_context() {
         no_window();
     return *CONTEXT;
 }
+// The context, checked to be used on the window's own thread (GL objects
+// are made only there); panics otherwise.
+Context& need_gl_thread();
 // Runs the GL deletion now when no pending draw call may refer to the
 // object, else after the next flush. Nothing when the window has gone.
 void delete_later(std::uint64_t generation, std::function<void()> deletion);

@@ -32,18 +32,28 @@ void draw_texture(const Texture& texture, float x, float y, Color color) {
     draw_texture_ex(texture, x, y, color, {});
 }
 
-void draw_texture_ex(const Texture& texture, float x, float y, Color color,
-                     const DrawTextureParams& params) {
-    Batcher& b = window_batcher();
-    if (b.cpu_identity()) {
-        Vertex* v = b.quad(texture.id());
-        quad_vertices(std::span<Vertex, 4>(v, 4), texture.size(), x, y, color, params);
-        return;
-    }
+namespace {
+
+// Under a CPU model matrix the quad goes through the transforming path.
+[[gnu::noinline]] void transformed_quad(Batcher& b, const Texture& texture, float x, float y,
+                                        Color color, const DrawTextureParams& params) {
     Vertex v[4];
     quad_vertices(v, texture.size(), x, y, color, params);
     const auto indices = quad_indices(0);
     b.geometry(v, indices, texture.id());
+}
+
+}  // namespace
+
+void draw_texture_ex(const Texture& texture, float x, float y, Color color,
+                     const DrawTextureParams& params) {
+    Batcher& b = window_batcher();
+    if (!b.cpu_identity()) [[unlikely]] {
+        transformed_quad(b, texture, x, y, color, params);
+        return;
+    }
+    Vertex* v = b.quad(texture.id());
+    quad_vertices(std::span<Vertex, 4>(v, 4), texture.size(), x, y, color, params);
 }
 
 void draw_mesh(const Mesh& mesh) {
@@ -134,6 +144,36 @@ void draw_triangle_lines(Vec2 a, Vec2 b, Vec2 c, float thickness, Color color) {
     draw_line(a.x, a.y, b.x, b.y, thickness, color);
     draw_line(b.x, b.y, c.x, c.y, thickness, color);
     draw_line(c.x, c.y, a.x, a.y, thickness, color);
+}
+
+BatchMark batch_mark() {
+    return window_batcher().mark();
+}
+
+std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>> batch_span(
+    const BatchMark& start, const BatchMark& end) {
+    return window_batcher().batch_span(start, end);
+}
+
+std::optional<DrawState> draw_state(std::size_t call) {
+    return window_batcher().draw_state(call);
+}
+
+void draw_static(const StaticGeometry& geometry, std::uint32_t first, std::uint32_t end,
+                 const Texture* texture) {
+    window_batcher().draw_static(geometry, first, end, texture ? texture->id() : 0);
+}
+
+std::optional<BatchSave> batch_save(const BatchMark& start) {
+    return window_batcher().batch_save(start);
+}
+
+void batch_replay(const BatchSave& saved) {
+    window_batcher().batch_replay(saved);
+}
+
+void batch_break() {
+    window_batcher().set_break();
 }
 
 void push_model_matrix(const Mat4& matrix) {

@@ -42,8 +42,10 @@ inline std::uint8_t byte_of(float c) {
 // (x, y), (x + w, y), (x + w, y + h), (x, y + h) of a texture of tex_size
 // drawn at (x, y) with the parameters, rotated about the pivot, with their
 // texture coordinates, colour bytes and the given normal.
-inline void quad_vertices(std::span<Vertex, 4> out, Vec2 tex_size, float x, float y, Color color,
-                          const DrawTextureParams& params, Vec4 normal = {}) {
+[[gnu::always_inline]] inline void quad_vertices(std::span<Vertex, 4> out, Vec2 tex_size, float x,
+                                                 float y, Color color,
+                                                 const DrawTextureParams& params,
+                                                 Vec4 normal = {}) {
     const float tw = tex_size.x;
     const float th = tex_size.y;
     const Rect source = params.source ? *params.source : Rect{0.0f, 0.0f, tw, th};
@@ -132,6 +134,18 @@ void draw_circle(float x, float y, float radius, Color color);
 void draw_circle_lines(float x, float y, float radius, float thickness, Color color);
 void draw_triangle(Vec2 a, Vec2 b, Vec2 c, Color color);
 void draw_triangle_lines(Vec2 a, Vec2 b, Vec2 c, float thickness, Color color);
+
+// The record and replay operations on the window batcher (see Batcher).
+BatchMark batch_mark();
+std::optional<std::pair<std::span<const Vertex>, std::span<const std::uint16_t>>> batch_span(
+    const BatchMark& start, const BatchMark& end);
+std::optional<DrawState> draw_state(std::size_t call);
+void draw_static(const StaticGeometry& geometry, std::uint32_t first, std::uint32_t end,
+                 const Texture* texture = nullptr);
+std::optional<BatchSave> batch_save(const BatchMark& start);
+void batch_replay(const BatchSave& saved);
+// The next geometry opens a new draw call.
+void batch_break();
 
 // The window batcher's model stacks (see Batcher).
 void push_model_matrix(const Mat4& matrix);

@@ -154,7 +154,7 @@ void Material::set_texture(std::string_view name, const Texture& texture) {
 base::Result<Material, MaterialError> load_material(std::string_view vertex,
                                                     std::string_view fragment,
                                                     const MaterialParams& params) {
-    Context& c = detail::need_context();
+    Context& c = detail::need_gl_thread();
     auto program = detail::compile_program(vertex, fragment);
     if (!program) return base::err(program.error());
 

@@ -16,6 +16,7 @@ std::atomic<std::size_t> LIVE{0};
 
 void upload(GLuint name, std::uint32_t w, std::uint32_t h, std::span<const std::uint8_t> rgba) {
     const std::size_t need = std::size_t{w} * h * 4;
+    if (Context* c = detail::context()) c->batcher.counters().bytes += need;
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (rgba.size() >= need) {
@@ -97,7 +98,7 @@ struct TextureAccess {
 
 Texture Texture::make(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                       Filter filter) {
-    Context& c = detail::need_context();
+    Context& c = detail::need_gl_thread();
     auto data = std::make_shared<TextureData>();
     data->id = detail::next_id();
     data->width = width;
@@ -137,6 +138,8 @@ void Texture::update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::i
     }
     if (rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) return;
     flush();
+    detail::need_context().batcher.counters().bytes +=
+        static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     glBindTexture(GL_TEXTURE_2D, data_->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -191,7 +194,7 @@ struct TargetAccess {
 
 RenderTarget RenderTarget::make(std::uint32_t width, std::uint32_t height, Filter filter,
                                 bool depth) {
-    Context& c = detail::need_context();
+    Context& c = detail::need_gl_thread();
     auto data = std::make_shared<TargetData>();
     data->texture = Texture::make(width, height, {}, filter);
     data->id = detail::next_id();

@@ -93,7 +93,8 @@ class RenderTarget {
 // Copies the pixels of the pass in use (the window or the camera's render
 // target) from (0, 0) into the texture, as many as fit; stored like a render
 // target's picture (drawn back with the vertical flip). Flushes first.
-// Returns false when the copy failed (GL error).
+// Returns false when the copy failed (GL error); the GL error flags raised
+// before it are taken (cleared) on the way.
 bool copy_framebuffer(Texture& texture);
 
 }  // namespace gfx

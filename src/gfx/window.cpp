@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "base/panic.h"
 #include "gfx/context.h"
@@ -220,7 +222,9 @@ void submit(Context& c, const Batcher& b) {
             }
         }
         glActiveTexture(GL_TEXTURE0);
-        const GLenum mode = call.mode == DrawMode::Lines ? GL_LINES : GL_TRIANGLES;
+        const bool lines =
+            call.mode == DrawMode::Lines || pipeline->params.primitive == DrawMode::Lines;
+        const GLenum mode = lines ? GL_LINES : GL_TRIANGLES;
         if (call.static_segment) {
             const StaticSegment& s = *call.static_segment;
             glBindBuffer(GL_ARRAY_BUFFER, s.geometry.vertex_buffer);
@@ -250,6 +254,11 @@ void submit(Context& c, const Batcher& b) {
 void run_deferred(Context& c) {
     auto deferred = std::move(c.deferred);
     c.deferred.clear();
+    {
+        std::lock_guard lock(c.foreign_mutex);
+        for (auto& deletion : c.foreign) deferred.push_back(std::move(deletion));
+        c.foreign.clear();
+    }
     for (auto& deletion : deferred) deletion();
 }
 
@@ -266,6 +275,14 @@ void no_window() {
     base::panic("gfx: no window is open");
 }
 
+Context& need_gl_thread() {
+    Context& c = need_context();
+    if (std::this_thread::get_id() != c.thread) {
+        base::panic("gfx: GL objects are made on the window's thread only");
+    }
+    return c;
+}
+
 std::uint64_t next_id() {
     static std::atomic<std::uint64_t> next{1};
     return next.fetch_add(1);
@@ -273,6 +290,13 @@ std::uint64_t next_id() {
 
 void delete_later(std::uint64_t generation, std::function<void()> deletion) {
     if (!CONTEXT || CONTEXT->generation != generation) return;
+    if (std::this_thread::get_id() != CONTEXT->thread) {
+        // A handle dropped on another thread: GL is touched only on the
+        // window's thread, at its next flush.
+        std::lock_guard lock(CONTEXT->foreign_mutex);
+        CONTEXT->foreign.push_back(std::move(deletion));
+        return;
+    }
     if (CONTEXT->batcher.draw_call_count() == 0) {
         deletion();
     } else {
@@ -417,7 +441,9 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     if (config.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    // The window stays hidden until the first frame is presented, so that it
+    // never shows an empty face while the context and programs are made.
+    flags |= SDL_WINDOW_HIDDEN;
     SDL_Window* window =
         SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(config.width, 1), std::max(config.height, 1), flags);
@@ -434,6 +460,7 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
         return base::err(error);
     }
     SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(config.swap_interval);
     const Image* icon = nullptr;
     for (const Image& i : config.icons) {
         if (i.bytes.size() >= std::size_t{i.width} * i.height * 4 &&
@@ -456,6 +483,8 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     c->window = window;
     c->gl = gl;
     c->generation = ++detail::GENERATION;
+    c->thread = std::this_thread::get_id();
+    c->show_pending = !config.hidden;
     CONTEXT = c;
 
     auto program = detail::compile_program(detail::DEFAULT_VERTEX, detail::DEFAULT_FRAGMENT);
@@ -505,7 +534,6 @@ bool window_open() {
 
 void flush() {
     Context& c = detail::need_context();
-    c.batcher.set_time(static_cast<float>(get_time()));
     c.batcher.flush([&c](const Batcher& b) { detail::submit(c, b); });
     detail::run_deferred(c);
 }
@@ -582,6 +610,11 @@ void pump(Context& c) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) c.close_requested = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    // Keys let go elsewhere send no release here.
+                    for (Key key : in.held) in.released.push_back(key);
+                    in.held.clear();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     in.resized = true;
                     SDL_GetWindowSize(c.window, &w, &h);
@@ -655,12 +688,17 @@ void pump(Context& c) {
 void next_frame() {
     Context& c = detail::need_context();
     flush();
+    if (c.show_pending) {
+        SDL_ShowWindow(c.window);
+        c.show_pending = false;
+    }
     SDL_GL_SwapWindow(c.window);
     c.input.begin_frame();
     pump(c);
     const double now = get_time();
     c.frame_time = now - c.last_frame;
     c.last_frame = now;
+    c.batcher.set_time(static_cast<float>(now));
     set_default_camera();
     set_scissor(std::nullopt);
     gl_use_default_material();
@@ -700,10 +738,15 @@ void set_fullscreen(bool fullscreen) {
 }
 
 void hide_window() {
-    SDL_HideWindow(detail::need_context().window);
+    Context& c = detail::need_context();
+    c.show_pending = false;
+    SDL_HideWindow(c.window);
 }
+
 void show_window() {
-    SDL_ShowWindow(detail::need_context().window);
+    Context& c = detail::need_context();
+    c.show_pending = false;
+    SDL_ShowWindow(c.window);
 }
 
 void set_swap_interval(std::int32_t interval) {
@@ -811,7 +854,7 @@ StaticGeometry StaticGeometry::make(std::span<const Vertex> vertices,
                                     std::span<const std::uint16_t> indices) {
     base::check(vertices.size() <= 65536, "StaticGeometry: more vertices than u16 indices reach");
     base::check(!indices.empty(), "StaticGeometry: no indices");
-    detail::need_context();
+    detail::need_gl_thread();
     StaticGeometry g;
     glGenBuffers(1, &g.vertex_buffer);
     glGenBuffers(1, &g.index_buffer);

@@ -27,11 +27,13 @@ struct WindowConfig {
     std::uint32_t max_vertices = MAX_VERTICES;  // per draw call
     std::uint32_t max_indices = MAX_INDICES;    // per draw call
     bool hidden = false;                        // open without showing
+    std::int32_t swap_interval = 1;             // requested (vsync), not read back
 };
 
-// Opens the window and its context. The error is SDL's own text (or the GL
-// driver's) saying what could not be made; the caller decides it is fatal.
-// A close request is only recorded (see close_requested).
+// Opens the window and its context. The window appears when the first frame
+// is presented (the first next_frame), not before. The error is SDL's own
+// text (or the GL driver's) saying what could not be made; the caller
+// decides it is fatal. A close request is only recorded (see close_requested).
 base::Result<void, std::string> open_window(const WindowConfig& config);
 // Closes the window and its context (tests; the program ends without it).
 void close_window();
@@ -87,7 +89,8 @@ std::vector<std::string> gl_errors();
 // The window's pixels as RGBA, top row first, in physical pixels. Flushes first.
 Image read_screen();
 
-// The window batcher and its submission counters.
+// The window batcher and its submission counters (bytes: the batch's
+// vertices and indices and the texture pictures uploaded).
 Batcher& batcher();
 Counters counters();
 Counters take_counters();

@@ -189,20 +189,20 @@ TEST(BatchRecord, SpansBetweenMarks) {
     quads(b, 1);
     const auto start = b.mark();
     EXPECT_EQ(start, (gfx::BatchMark{1, 4, 6, 0}));
-    const auto same = b.span(start, start);
+    const auto same = b.batch_span(start, start);
     ASSERT_TRUE(same);
     EXPECT_TRUE(same->first.empty());
     EXPECT_TRUE(same->second.empty());
     quads(b, 2);
     const auto end = b.mark();
-    const auto span = b.span(start, end);
+    const auto span = b.batch_span(start, end);
     ASSERT_TRUE(span);
     EXPECT_EQ(span->first.size(), 8u);
     EXPECT_EQ(span->second.size(), 12u);
-    EXPECT_FALSE(b.span(end, start));  // reversed
+    EXPECT_FALSE(b.batch_span(end, start));  // reversed
     b.flush();
-    EXPECT_FALSE(b.span(start, start));  // a stale epoch
-    EXPECT_FALSE(b.save(start));
+    EXPECT_FALSE(b.batch_span(start, start));  // a stale epoch
+    EXPECT_FALSE(b.batch_save(start));
 }
 
 TEST(BatchRecord, ReplayRebasesEachCopyAndSetsTheBreakFlag) {
@@ -212,7 +212,7 @@ TEST(BatchRecord, ReplayRebasesEachCopyAndSetsTheBreakFlag) {
     const auto start = b.mark();
     quads(b, 2, 2);
     quads(b, 1, 3);
-    const auto saved = b.save(start);
+    const auto saved = b.batch_save(start);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->calls.size(), 2u);
     EXPECT_EQ(saved->vertex_base, 4u);
@@ -220,8 +220,8 @@ TEST(BatchRecord, ReplayRebasesEachCopyAndSetsTheBreakFlag) {
     b.flush();
 
     quads(b, 1, 9);
-    b.replay(*saved);
-    b.replay(*saved);
+    b.batch_replay(*saved);
+    b.batch_replay(*saved);
     EXPECT_TRUE(b.break_flag());
     ASSERT_EQ(b.draw_call_count(), 5u);
     const auto calls = b.calls();
@@ -236,9 +236,9 @@ TEST(BatchRecord, ReplayRebasesEachCopyAndSetsTheBreakFlag) {
 
     Batcher empty;
     quads(empty, 1);
-    const auto nothing = empty.save(empty.mark());
+    const auto nothing = empty.batch_save(empty.mark());
     ASSERT_TRUE(nothing);
-    empty.replay(*nothing);
+    empty.batch_replay(*nothing);
     EXPECT_TRUE(empty.break_flag());
     quads(empty, 1);
     EXPECT_EQ(empty.draw_call_count(), 2u);

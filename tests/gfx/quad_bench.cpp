@@ -89,6 +89,7 @@ void BM_QuadDrawFlushed(benchmark::State& state) {
     gfx::finish();
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_QuadDrawFlushed)->Unit(benchmark::kMicrosecond);
+// Wall time: the software renderer draws on threads of its own.
+BENCHMARK(BM_QuadDrawFlushed)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <numbers>
+#include <thread>
 
+#include "base/panic.h"
 #include "gl_fixture.h"
 #include "support/support.h"
 
@@ -56,6 +58,13 @@ int wrong_outside(const Image& image, int x, int y, int w, int h, std::uint32_t 
         }
     }
     return wrong;
+}
+
+// With MORVEK_GFX_KEEP_DIR set, the pictures are written there to be looked at.
+void keep_png(const std::string& name, const Image& image) {
+    if (const char* dir = std::getenv("MORVEK_GFX_KEEP_DIR")) {
+        ASSERT_TRUE(gfx::write_png(std::filesystem::path(dir) / (name + ".png"), image));
+    }
 }
 
 constexpr const char* VERTEX = R"(#version 100
@@ -120,6 +129,7 @@ TEST_F(GlTest, ACheckerAtEightTimesFlipsAndTurnsAboutItsPivot) {
         const bool corner = c.params.pivot.has_value();
         gfx::draw_texture_ex(checker, corner ? 16 : 24, 8, gfx::WHITE, params);
         const Image image = gfx::read_screen();
+        keep_png(c.name, image);
         const int x = corner ? 32 : 24;
         EXPECT_EQ(wrong_pixels(image, x, 8, 8, 8, c.top_left), 0);
         EXPECT_EQ(wrong_pixels(image, x + 8, 8, 8, 8, c.top_right), 0);
@@ -157,9 +167,7 @@ TEST_F(GlTest, ATopLeftMarkerStaysTopLeftThroughATargetTheReadBackAndThePng) {
     ASSERT_TRUE(png);
     EXPECT_EQ(*png, screen);
     EXPECT_EQ(png->pixel(0, 0), RED);
-    if (const char* keep = std::getenv("MORVEK_GFX_KEEP_PNG")) {
-        ASSERT_TRUE(gfx::write_png(keep, screen));
-    }
+    keep_png("marker", screen);
 
     // Not flipped, it lands bottom-left: the target keeps GL's row order.
     gfx::draw_texture(target.texture(), 0, 0, gfx::WHITE);
@@ -249,6 +257,21 @@ TEST_F(GlTest, ColourAndAlphaBlendApart) {
         EXPECT_NEAR(static_cast<int>(p >> 24), 128, 1);  // colour: half of white over black
         EXPECT_NEAR(static_cast<int>(p & 0xff), c.alpha_byte, 1);
     }
+}
+
+TEST_F(GlTest, TheColourMaskKeepsTheMaskedChannels) {
+    gfx::MaterialParams params;
+    params.pipeline.color_write = {true, false, false, true};
+    const auto material = gfx::load_material(VERTEX, FRAGMENT, params);
+    ASSERT_TRUE(material);
+    gfx::clear_background(Color{0, 0, 1, 1});
+    gfx::gl_use_material(*material);
+    gfx::draw_rectangle(0, 0, 8, 8, gfx::WHITE);
+    gfx::gl_use_default_material();
+    gfx::draw_rectangle(8, 0, 8, 8, Color{0, 1, 0, 1});
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(4, 4), 0xff00ffffu);
+    EXPECT_EQ(image.pixel(12, 4), GREEN);
 }
 
 TEST_F(GlTest, UniformsAreTakenWhenADrawCallOpens) {
@@ -373,7 +396,7 @@ TEST_F(GlTest, CountersCountTheSubmittedCalls) {
     EXPECT_EQ(gfx::batcher().epoch(), epoch + 1);
     const gfx::Counters c = gfx::take_counters();
     EXPECT_EQ(c.draw_calls, 2u);
-    EXPECT_EQ(c.bytes, 3u * (4 * 40 + 6 * 2));
+    EXPECT_EQ(c.bytes, 2u * 4 + 3u * (4 * 40 + 6 * 2));  // two 1 x 1 pictures, three quads
     EXPECT_GT(c.seconds, 0.0);
     EXPECT_EQ(gfx::counters(), gfx::Counters{});
 }
@@ -393,7 +416,7 @@ TEST_F(GlTest, ShapesMeshesModelMatricesAndStaticGeometry) {
         v[static_cast<std::size_t>(i)].position = {corners[i][0], corners[i][1], 0};
     const auto indices = gfx::quad_indices(0);
     const auto geometry = gfx::StaticGeometry::make(v, indices);
-    gfx::batcher().draw_static(geometry, 0, 6);
+    gfx::draw_static(geometry, 0, 6);
 
     gfx::Mesh mesh;
     mesh.vertices = {v[0], v[1], v[2]};
@@ -414,6 +437,26 @@ TEST_F(GlTest, ShapesMeshesModelMatricesAndStaticGeometry) {
     EXPECT_EQ(image.pixel(4, 44), WHITE);
     EXPECT_EQ(image.pixel(22, 41), GREEN);
     EXPECT_TRUE(gfx::gl_errors().empty());
+}
+
+TEST_F(GlTest, ASavedBatchDrawsAgainInALaterFrame) {
+    const auto red = gfx::Texture::make(1, 1, rgba({RED}));
+    gfx::batch_break();
+    const auto start = gfx::batch_mark();
+    gfx::draw_texture_ex(red, 0, 0, gfx::WHITE, {.dest_size = gfx::Vec2{8, 8}});
+    gfx::draw_rectangle(8, 0, 8, 8, Color{0, 1, 0, 1});
+    const auto saved = gfx::batch_save(start);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->calls.size(), 2u);
+    gfx::next_frame();
+    gfx::clear_background(gfx::BLACK);
+    gfx::draw_rectangle(0, 16, 4, 4, gfx::WHITE);
+    gfx::batch_replay(*saved);
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(4, 4), RED);
+    EXPECT_EQ(image.pixel(12, 4), GREEN);
+    EXPECT_EQ(image.pixel(1, 17), WHITE);
+    EXPECT_FALSE(gfx::batch_save(start));  // its epoch is gone
 }
 
 TEST_F(GlTest, TheFramePumpRecordsACloseAndKeepsTheWindow) {
@@ -486,6 +529,44 @@ TEST_F(GlTest, TheFramePumpGathersHeldAndPressedInput) {
     EXPECT_EQ(in.touches[0].phase, gfx::TouchPhase::Ended);
     gfx::next_frame();
     EXPECT_TRUE(in.touches.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, AWindowThatCannotBeMadeGivesSdlsText) {
+    ASSERT_FALSE(gfx::window_open());
+    testing_support::EnvVar driver("SDL_VIDEODRIVER", "nosuchdriver");
+    const auto opened = gfx::open_window({});
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("nosuchdriver"), std::string::npos) << opened.error();
+    EXPECT_FALSE(gfx::window_open());
+    EXPECT_THROW(gfx::next_frame(), base::Panic);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlTest, GlObjectsAreMadeOnTheWindowsThreadOnly) {
+    bool refused = false;
+    std::thread other([&] {
+        try {
+            gfx::Texture::make(1, 1, {});
+        } catch (const base::Panic&) {
+            refused = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(refused);
+    // A handle let go on another thread is deleted on the window's thread.
+    auto texture = gfx::Texture::make(1, 1, {});
+    const std::size_t live = gfx::live_textures();
+    std::thread([t = std::move(texture)]() mutable { t = {}; }).join();
+    EXPECT_EQ(gfx::live_textures(), live - 1);
+    gfx::flush();
+    EXPECT_TRUE(gfx::gl_errors().empty());
 }
 
 }  // namespace
