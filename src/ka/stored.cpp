@@ -360,8 +360,10 @@ IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes) 
     const std::uint64_t length = bytes.size();
     std::uint64_t p = (flg & 0x01) ? 19 : 15;
     bool well_formed = false;
+    std::uint64_t blocks = 0;
     while (p + 4 <= length) {
         const std::uint32_t w = le32(bytes.data() + p);
+        ++blocks;
         if (w == 0) {
             well_formed = p + 4 + ((flg & 0x04) ? 4 : 0) == length;
             break;
@@ -376,7 +378,10 @@ IoResult<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> bytes) 
     if (LZ4F_isError(LZ4F_createDecompressionContext(&ctx, LZ4F_VERSION)))
         return base::err(IoError{IoError::Kind::Other, "cannot start the LZ4 decoder"});
     std::vector<std::uint8_t> out;
-    out.resize(static_cast<std::size_t>(std::min(c, MAX_RESERVE)));
+    // No block decodes to more than the header's block maximum size.
+    const unsigned bd = (bytes[5] >> 4) & 7;
+    const std::uint64_t block_max = bd >= 4 ? std::uint64_t(1) << (8 + 2 * bd) : (4u << 20);
+    out.resize(static_cast<std::size_t>(std::min({c, MAX_RESERVE, blocks * block_max})));
     std::size_t done = 0;
     std::size_t pos = 0;
     std::optional<IoError> failure;
