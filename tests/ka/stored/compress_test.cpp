@@ -241,7 +241,8 @@ TEST(StoredConvert, ReadersRacingTheConverterAlwaysFindWholeFiles) {
         }
     });
     // Two conversions of the same tree at once: the second waits for the first.
-    std::thread other([&] { (void)convert_tree(dir.path()); });
+    ka::stored::IoResult<ConvertStats> other_stats;
+    std::thread other([&] { other_stats = convert_tree(dir.path()); });
     const auto stats = convert_tree(dir.path());
     other.join();
     // Let the reader finish at least one round over the converted tree.
@@ -250,6 +251,11 @@ TEST(StoredConvert, ReadersRacingTheConverterAlwaysFindWholeFiles) {
     done = true;
     reader.join();
     ASSERT_TRUE(stats) << stats.error().text;
+    ASSERT_TRUE(other_stats) << other_stats.error().text;
+    EXPECT_EQ(stats->converted + other_stats->converted, 36u);
+    EXPECT_EQ(
+        stats->replaced + other_stats->replaced + stats->parts_removed + other_stats->parts_removed,
+        0u);
     EXPECT_EQ(failures, 0);
     EXPECT_FALSE(ka::stored::conversion_progress(dir.path()));
     for (std::size_t i = 0; i < seen.size(); ++i) {
