@@ -463,10 +463,6 @@ Path folder_key(const Path& folder) {
     return key;
 }
 
-bool same_key(const Path& a, const Path& b) {
-    return platform::same_path(a, b);
-}
-
 bool owned_in(const Path& folder, const std::optional<Path>& unpack_dir) {
     if (!unpack_dir || !same_dir(folder, *unpack_dir)) return false;
     return is_regular(folder / Path(std::string(OWNED_MARKER)));

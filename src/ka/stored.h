@@ -112,8 +112,6 @@ std::vector<std::uint8_t> encode(std::span<const std::uint8_t> bytes);
 bool same_dir(const Path& a, const Path& b);
 // The key under which conversions of a folder are tracked.
 Path folder_key(const Path& folder);
-// Whether the key paths are equal component by component.
-bool same_key(const Path& a, const Path& b);
 // The folder is the unpack folder and holds the marker as a regular file.
 bool owned_in(const Path& folder, const std::optional<Path>& unpack_dir);
 
