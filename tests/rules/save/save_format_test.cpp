@@ -1,5 +1,8 @@
 #include "store_helpers.h"
 
+#include "rules/game/record.h"
+#include "rules/save/save_in.h"
+
 #include "../helpers.h"
 
 #include <cstdio>
@@ -107,6 +110,28 @@ TEST(SaveFormat, MetaKeysAreSortedAndEmptyOnesLeftOut) {
     EXPECT_EQ(bare_keys, (std::vector<std::string>{"cheats", "date", "hero", "kind", "name",
                                                    "saved_at", "scenario", "title", "version"}));
     EXPECT_NE(bare.find("\"keep_xp\":false"), std::string::npos);
+}
+
+TEST(SaveFormat, WholeSaveReadsBackWithItsKeepXpMark) {
+    auto game = demo_game();
+    const std::vector<std::uint8_t> bytes = {1, 2, 3};
+    game.origin = save::MapRef{"m", save::fnv1a(bytes)};
+    game.map_bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    const std::string json = *save::encode_json(full_meta(), game);
+    const auto whole = save::read_save_json(json);
+    ASSERT_TRUE(whole) << save::message(whole.error());
+    EXPECT_EQ(whole->meta, full_meta());
+    EXPECT_EQ(whole->map, std::optional<std::string>("AQID"));
+    std::string a, b;
+    rules::game::serialize(whole->game, a);
+    rules::game::serialize(game, b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(*save::keep_xp_in(json), std::optional<bool>(false));
+    EXPECT_EQ(*save::keep_xp_in(R"({"game":{"experimental":{}}})"), std::optional<bool>());
+    EXPECT_EQ(*save::keep_xp_in(R"({"game":{"experimental":{"keep_xp":true}}})"),
+              std::optional<bool>(true));
+    EXPECT_EQ(save::keep_xp_in(R"({"game":{}})").error().kind, K::Damaged);
+    EXPECT_EQ(save::read_save_json(R"({"meta":{}})").error().kind, K::Damaged);
 }
 
 TEST(SaveFormat, HeaderReadsBackWithAHashAbove2To53) {
