@@ -474,8 +474,8 @@ void Content::build_indexes() {
 }
 
 Content Content::from_ka(const ka::install::KaInstall& install) {
-    return Content(install.units, install.artefacts, install.spells, install.globals, true,
-                   install.play_options.six_columns ? 6 : 4);
+    return Content(install.units, install.artefacts, install.spells, install.options, true,
+                   install.play.wide_row ? 6 : 4);
 }
 
 Content Content::from_ka_in(const ka::install::KaInstall& install,
@@ -583,7 +583,7 @@ void Content::translate_data(const ka::install::KaInstall& install,
     if (!prefix) return;
     if (!is_eng(*prefix)) {
         const auto own =
-            ka::english::Dictionary::load_prefix(install.root, *prefix, install.files());
+            ka::english::Dictionary::load_prefix(install.root, *prefix, ka::install::lookup());
         if (own) own->apply(units_, items_, spells_);
     }
     if (install.english) install.english->apply(units_, items_, spells_);

@@ -218,7 +218,8 @@ ka::install::KaInstall install_at(const std::filesystem::path& root) {
     heal.id = 1;
     heal.name = "Лечение";
     in.spells = {heal};
-    in.globals.cost_recrut_div = 3;
+    in.options.cost_recrut_div = 3;
+    in.play.wide_row = false;
     in.english = dictionary({{"Копейщик", "Spearman"},
                              {"Ратник", "Levy"},
                              {"Лучник", "Archer"},
@@ -238,11 +239,30 @@ TEST(Content, FromInstall) {
     EXPECT_EQ(four.globals().cost_recrut_div, 3);
     EXPECT_EQ(four.rules(), rules::content::ExperimentalRules{});
 
-    in.play_options.six_columns = true;
+    in.play.wide_row = true;
     EXPECT_EQ(Content::from_ka(in).columns(), 6);
 
     four.set_price_percent(100);
     EXPECT_EQ(four.globals().price_percent, 100);
+}
+
+TEST(Content, FormationWidthOfALoadedInstall) {
+    testing_support::TempDir dir;
+    write_ini(dir / "_Global.ini", {"[GlobalOptions]"});
+    write_ini(dir / "Rus_Units.ini",
+              {"[1 Копейщик]", "GlobalIndex=1", "Name=Копейщик", "StartExpirience=1", "Cost=5"});
+    write_ini(dir / "Rus_Artefacts.ini", {});
+    write_ini(dir / "Rus_Spells.ini", {});
+    std::filesystem::create_directories(dir / "Maps_Rus");
+    const auto wide = ka::install::KaInstall::load(dir.path());
+    ASSERT_TRUE(wide) << wide.error();
+    EXPECT_EQ(Content::from_ka(*wide).columns(), 6);
+    EXPECT_EQ(Content::from_ka(*wide).unit(UnitId(1)).name, "Копейщик");
+
+    write_ini(dir / "Rus_KovendarAges.ini", {"[Options]", "OptValue11=0"});
+    const auto narrow = ka::install::KaInstall::load(dir.path());
+    ASSERT_TRUE(narrow) << narrow.error();
+    EXPECT_EQ(Content::from_ka(*narrow).columns(), 4);
 }
 
 TEST(Content, TranslateData) {
