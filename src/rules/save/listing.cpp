@@ -8,6 +8,7 @@
 
 #include "base/thread.h"
 #include "base/utf8.h"
+#include "ka/install/maps.h"
 #include "platform.h"
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
@@ -74,27 +75,14 @@ bool belongs(const ScenarioRef& scenario, const MapHashes& maps) {
     });
 }
 
-// The stand-in for the install's map listing: the "*.KAm" files (any letter
-// case) of its "Maps_Rus" folder, by name.
+// The install's map files with the hashes of their bytes; files that cannot
+// be read are skipped, a listing that fails gives none.
 MapHashes listed_maps(const fs::path& install) {
     MapHashes out;
-    std::error_code ec;
-    fs::directory_iterator it(install / "Maps_Rus", ec);
-    if (ec) return out;
-    std::vector<std::pair<std::string, fs::path>> files;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) {
-            return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        });
-        std::error_code type_ec;
-        if (ext != ".kam" || !it->is_regular_file(type_ec)) continue;
-        files.emplace_back(it->path().stem().string(), it->path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& [name, path] : files) {
-        if (auto bytes = read_whole(path)) out.emplace_back(name, fnv1a(*bytes));
+    auto maps = ka::install::list_maps(install);
+    if (!maps) return out;
+    for (const auto& map : *maps) {
+        if (auto bytes = read_whole(map.path)) out.emplace_back(map.name, fnv1a(*bytes));
     }
     return out;
 }

@@ -62,7 +62,8 @@ std::optional<std::string> delete_save(const std::filesystem::path& save);
 using MapHashes = std::vector<std::pair<std::string, std::uint64_t>>;
 // How the claim and the adoption learn the install's maps.
 using MapLister = std::function<MapHashes(const std::filesystem::path& install)>;
-// The lister in use (by default the install's map listing); for tests.
+// The lister in use (by default ka::install::list_maps with each file's
+// hash); for tests.
 void set_map_lister(MapLister lister);
 MapHashes install_maps(const std::filesystem::path& install);
 

@@ -206,6 +206,29 @@ TEST_F(SaveListing, ClaimMovesTheInstallsSavesIntoANewGamesFolder) {
     EXPECT_TRUE(fs::exists(m / "map2.mvsave"));
 }
 
+TEST_F(SaveListing, ClaimMatchesTheInstallsMapFilesByNameAndHash) {
+    testing_support::TempDir install;
+    write_file(install / "Maps_Rus" / "Isles.KAm", "isles map");
+    write_file(install / "Maps_Rus" / "Notes.txt", "not a map");
+    auto same = meta("same map");
+    same.scenario = save::MapRef{"Isles", save::fnv1a("isles map")};
+    auto changed = meta("changed map");
+    changed.scenario = save::MapRef{"Isles", save::fnv1a("older isles map")};
+    auto notes = meta("notes");
+    notes.scenario = save::MapRef{"Notes", save::fnv1a("not a map")};
+    write_small(root() / "manual" / "same.mvsave", same);
+    write_small(root() / "manual" / "changed.mvsave", changed);
+    write_small(root() / "auto" / "notes.mvsave", notes);
+    EXPECT_EQ(save::install_maps(install.path()),
+              (save::MapHashes{{"Isles", save::fnv1a("isles map")}}));
+    save::set_install(install.path());
+    const auto games = save::games_dir();
+    ASSERT_TRUE(games);
+    EXPECT_TRUE(fs::exists(*games / "manual" / "same.mvsave"));
+    EXPECT_TRUE(fs::exists(root() / "manual" / "changed.mvsave"));
+    EXPECT_TRUE(fs::exists(root() / "auto" / "notes.mvsave"));
+}
+
 TEST_F(SaveListing, AdoptionNumbersCopiesAndRemovesDuplicates) {
     const Shared s;
     testing_support::TempDir install;
