@@ -47,11 +47,11 @@ inline std::uint32_t rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::u
 inline Bytes lit_plane_bytes(const std::array<std::uint8_t, 64>& q,
                              const std::array<std::uint8_t, 64>& rank,
                              const std::vector<std::array<std::int8_t, 64>>& blocks) {
-    Bytes out(q.begin(), q.end());
-    out.insert(out.end(), rank.begin(), rank.end());
     const std::size_t n = blocks.size();
-    const std::size_t slots = out.size();
-    out.resize(slots + 64 * n);
+    const std::size_t slots = 128;
+    Bytes out(slots + 64 * n);
+    std::copy(q.begin(), q.end(), out.begin());
+    std::copy(rank.begin(), rank.end(), out.begin() + 64);
     for (std::size_t b = 0; b < n; ++b) {
         for (int k = 0; k < 64; ++k) {
             out[slots + rank[k] * n + b] = static_cast<std::uint8_t>(blocks[b][k]);
