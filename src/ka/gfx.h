@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -15,6 +16,10 @@
 
 #include "base/result.h"
 #include "ka/error.h"
+
+namespace ka::install {
+struct KaInstall;
+}
 
 namespace ka::gfx {
 
@@ -107,5 +112,9 @@ struct ObjectSprites {
 };
 
 base::Result<ObjectSprites, KaError> decode_objects_ugs(Bytes bytes);
+
+// The index of an item's icon in the item-icon sheet (id − 1) when the
+// install's artefact table holds the id and it is not 0.
+std::optional<std::size_t> artefact_icon_frame(const install::KaInstall& install, std::uint32_t id);
 
 }  // namespace ka::gfx

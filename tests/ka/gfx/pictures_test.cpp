@@ -7,6 +7,7 @@
 #include "base/panic.h"
 #include "ka/gfx.h"
 #include "ka/gfx/encoders.h"
+#include "ka/install.h"
 
 namespace {
 
@@ -456,6 +457,23 @@ TEST(GfxBmp, Errors) {
     };
     for (const auto& [file, text] : cases)
         EXPECT_EQ(error_text(ka::gfx::decode_bmp(file)), text) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GfxInstall, ArtefactIconFrame) {
+    ka::install::KaInstall install;
+    for (const std::uint32_t id : {0u, 1u, 7u}) {
+        ka::data::ArtefactDef a;
+        a.global_index = id;
+        install.artefacts.push_back(a);
+    }
+    EXPECT_EQ(ka::gfx::artefact_icon_frame(install, 0), std::nullopt);
+    EXPECT_EQ(ka::gfx::artefact_icon_frame(install, 1), 0u);
+    EXPECT_EQ(ka::gfx::artefact_icon_frame(install, 7), 6u);
+    EXPECT_EQ(ka::gfx::artefact_icon_frame(install, 2), std::nullopt);
 }
 
 }  // namespace
