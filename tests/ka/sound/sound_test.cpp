@@ -215,6 +215,30 @@ Bytes ogg_of(const Pcm& pcm, const TempDir& dir) {
     return Bytes(text.begin(), text.end());
 }
 
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected.
+std::uint32_t ogg_crc(const Bytes& page) {
+    std::uint32_t crc = 0;
+    for (std::uint8_t byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int i = 0; i < 8; ++i) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The file with its identification header's sample rate replaced.
+Bytes with_rate(Bytes ogg, std::uint32_t rate) {
+    const std::size_t segments = ogg[26];
+    std::size_t body = 27 + segments;
+    std::size_t length = body;
+    for (std::size_t i = 0; i < segments; ++i) length += ogg[27 + i];
+    for (int i = 0; i < 4; ++i) ogg[body + 12 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+    for (int i = 0; i < 4; ++i) ogg[22 + i] = 0;
+    const std::uint32_t crc =
+        ogg_crc(Bytes(ogg.begin(), ogg.begin() + static_cast<std::ptrdiff_t>(length)));
+    for (int i = 0; i < 4; ++i) ogg[22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return ogg;
+}
+
 TEST(SoundOgg, DecodesOggencOutput) {
     TempDir dir;
     const Bytes mono = ogg_of(tone(8000, 1, 800), dir);
@@ -235,6 +259,13 @@ TEST(SoundOgg, DecodesOggencOutput) {
 
     EXPECT_EQ(describe(ka::sound::parse_ogg(ogg_of(tone(44100, 6, 100), dir))),
               "sound: Ogg Vorbis at 44100 Hz with 6 channels");
+
+    EXPECT_EQ(describe(ka::sound::parse_ogg(with_rate(mono, 2000))),
+              "sound: Ogg Vorbis at 2000 Hz with 1 channels");
+    EXPECT_EQ(describe(ka::sound::parse_ogg(with_rate(mono, 192001))),
+              "sound: Ogg Vorbis at 192001 Hz with 1 channels");
+    EXPECT_EQ(describe(ka::sound::parse_ogg(with_rate(mono, 4000))).substr(0, 20),
+              "Pcm(1600 bytes, 4000");
 
     const Bytes riff = tone(8000, 1, 10).to_wav();
     const std::string bad = describe(ka::sound::parse_ogg(riff));
