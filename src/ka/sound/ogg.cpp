@@ -26,6 +26,7 @@ std::size_t read_cb(void* out, std::size_t size, std::size_t count, void* source
     if (size == 0) return 0;
     const std::uint64_t left = r.bytes.size() - r.at;
     const std::uint64_t items = std::min<std::uint64_t>(count, left / size);
+    if (items == 0) return 0;
     std::memcpy(out, r.bytes.data() + r.at, items * size);
     r.at += items * size;
     return items;
