@@ -59,6 +59,10 @@ struct KaInstall {
     // Reads the folder's tables (warnings in them are logged one line each);
     // a missing table or map folder fails the whole load.
     static base::Result<KaInstall, KaError> load(const std::filesystem::path& folder);
+    // The install of the environment: the early location (or a new one), the
+    // start-up file check, then the load (of the active mod's folder); a
+    // failure is recorded as the install problem (ka/install/startup.h).
+    static base::Result<KaInstall, KaError> from_env();
 
     std::optional<std::size_t> unit_picture_frame(std::uint32_t id) const;
 };
