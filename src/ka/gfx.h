@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -112,6 +113,17 @@ struct ObjectSprites {
 };
 
 base::Result<ObjectSprites, KaError> decode_objects_ugs(Bytes bytes);
+
+// `relative` (such as "Graphics/Windows/Win-paper.lit") inside the install,
+// every part matched ignoring letter case, a lone compressed copy included.
+base::Result<std::filesystem::path, KaError> file(const install::KaInstall& install,
+                                                  std::string_view relative);
+
+// The install's "Graphics/Objects/Objects.ugs", read directly and decoded.
+base::Result<ObjectSprites, KaError> map_objects(const install::KaInstall& install);
+
+// The pictures of a file, by the decoder its name selects; no cache.
+base::Result<std::vector<Image>, KaError> decode_uncached(const std::filesystem::path& path);
 
 // The index of an item's icon in the item-icon sheet (id − 1) when the
 // install's artefact table holds the id and it is not 0.
