@@ -92,7 +92,13 @@ TEST(GfxDispatch, InstallLookups) {
     const auto found = ka::gfx::file(install, "Graphics/Windows/Win-paper.lit");
     ASSERT_TRUE(found) << found.error();
     EXPECT_EQ(*found, plain / "GRAPHICS" / "windows" / "WIN-PAPER.LIT");
-    EXPECT_FALSE(ka::gfx::file(install, "Graphics/Windows/Other.lit"));
+    const auto other = ka::gfx::file(install, "Graphics/Windows/Other.lit");
+    ASSERT_FALSE(other);
+    EXPECT_EQ(
+        other.error().message().rfind(
+            "cannot read " + (plain / "GRAPHICS" / "windows" / "Other.lit").string() + ": ", 0),
+        0u)
+        << other.error();
 
     TempDir packed;
     write_bytes(packed / "Graphics" / "Windows" / "win-paper.lit.lz4",
