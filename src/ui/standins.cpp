@@ -191,10 +191,6 @@ void remote_config_start() {}
 void server_status_probe(bool) {}
 }  // namespace updater
 
-namespace dotenv {
-void load() {}
-}  // namespace dotenv
-
 namespace language {
 void init() {}
 }  // namespace language

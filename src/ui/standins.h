@@ -208,11 +208,6 @@ void remote_config_start();
 void server_status_probe(bool has_account);
 }  // namespace updater
 
-// --- .env -------------------------------------------------------------------
-namespace dotenv {
-void load();
-}
-
 // --- language ---------------------------------------------------------------
 namespace language {
 void init();
