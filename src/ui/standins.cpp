@@ -1,6 +1,11 @@
 #include "ui/standins.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "ui/audio/file.h"
+#include "ui/switches.h"
 
 namespace standin {
 
@@ -25,11 +30,15 @@ App App::make(assets::Assets assets) {
     App app;
     app.assets = std::move(assets);
     app.settings = ui::audio::Settings::load();
+    frame_cap::SETTING.store(static_cast<std::int32_t>(
+        std::min<std::uint32_t>(app.settings.frame_cap, std::numeric_limits<std::int32_t>::max())));
     return app;
 }
-// No screen draws yet: the frame is black.
+// No screen draws yet: the frame is black. Of the pollers only the settings
+// file's put-off write runs.
 void App::frame(ui::Host& host) {
     host.clear(ui::Rgba{0, 0, 0, 1});
+    ui::audio::flush_deferred();
 }
 void App::adopt_started_install(LoadedInstall) {}
 void App::open_editor() {
@@ -51,9 +60,6 @@ void touch_probe_begin_frame() {}
 void text_probe_write() {}
 void touch_probe_write() {}
 void sync_keyboard() {}
-std::string settings_orientation() {
-    return "None";
-}
 std::optional<ui::perf_log::MapFacts> map_facts(const App&) {
     return std::nullopt;
 }
@@ -90,10 +96,14 @@ void frame_end(ui::Host&) {}
 namespace frame_cap {
 void pace(bool) {}
 std::uint32_t setting() {
-    return 0;
+    return static_cast<std::uint32_t>(std::max(SETTING.load(), 0));
 }
 std::uint32_t in_use() {
-    return 0;
+    return in_use_of(ui::frame_cap::in_use::SWITCH.get(), SETTING.load());
+}
+std::uint32_t in_use_of(std::optional<std::uint32_t> override, std::int32_t setting) {
+    if (override) return *override;
+    return setting == 30 || setting == 60 ? static_cast<std::uint32_t>(setting) : 0;
 }
 }  // namespace frame_cap
 

@@ -5,6 +5,7 @@
 // callers move over.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -81,8 +82,6 @@ void touch_probe_begin_frame();
 void text_probe_write();
 void touch_probe_write();
 void sync_keyboard();
-// The screen orientation of the settings, in its optional debug form.
-std::string settings_orientation();
 // What the map lines tell of the open game; none while no game is open (the
 // stand-in app opens none).
 std::optional<ui::perf_log::MapFacts> map_facts(const App& app);
@@ -114,13 +113,18 @@ void frame_start(ui::Host& host);
 void frame_end(ui::Host& host);
 }  // namespace crt
 
-// --- frame cap (the app shell's pacer): no cap, so no wait -----------------
+// --- frame cap (the app shell's pacer): the cap is known, but nothing waits
+// for it yet -----------------------------------------------------------------
 namespace frame_cap {
+// The player's cap as the app recorded it from the settings; -1 while unset.
+inline constinit std::atomic<std::int32_t> SETTING{-1};
 void pace(bool real_time);
-// The frame-cap setting as the pacer recorded it; 0 while unset.
+// The frame-cap setting; 0 while unset.
 std::uint32_t setting();
-// The cap in force: none (0) while nothing paces the frames.
+// The cap in force: the environment's override when it holds one, else the
+// setting when it is 30 or 60, else none (0).
 std::uint32_t in_use();
+std::uint32_t in_use_of(std::optional<std::uint32_t> override, std::int32_t setting);
 }  // namespace frame_cap
 
 // --- GPU timer markers (the app shell's GPU probe): none placed yet --------
