@@ -192,7 +192,7 @@ void Task::prep_wait(const standin::InstallReceiver& receiver) {
         if (message) {
             if (!*message) {
                 hooks_.log(fmt::format("Kovendar Ages install not usable, using placeholders: {}",
-                                       message->error()));
+                                       message->error().message()));
             } else {
                 app_->adopt_started_install(**message);
             }

@@ -4,25 +4,58 @@
 #include <cmath>
 #include <limits>
 
+#include "base/thread.h"
+
+#include "rules/save/folders.h"
 #include "ui/audio/file.h"
 #include "ui/switches.h"
 
 namespace standin {
 
+KaArt KaArt::from_env() {
+    auto loaded = ka::install::KaInstall::from_env();
+    if (!loaded) return KaArt{};
+    return KaArt{std::move(*loaded)};
+}
+
 namespace prep_line {
-// No install lookup exists yet, so there is never a loader to wait for.
+namespace {
+// The loader thread, kept so that it is never joined on the UI thread.
+std::optional<base::Thread>& loader() {
+    static std::optional<base::Thread> thread;
+    return thread;
+}
+}  // namespace
+
 std::variant<InstallReceiver, KaArt> start() {
-    return KaArt{};
+    if (!ka::install::begin_load()) return KaArt::from_env();
+    auto results = base::make_channel<ka::install::LoadResult>();
+    auto thread = base::try_spawn("install-load", [results] {
+        // Closed however the body ends, so a dead loader ends the wait too.
+        struct Close {
+            base::Channel<ka::install::LoadResult>& channel;
+            ~Close() { channel.close(); }
+        } close{*results};
+        ka::install::install_load_body(*results);
+    });
+    if (!thread) return KaArt::from_env();
+    loader() = std::move(*thread);
+    return results;
 }
 void draw_line_and_bar(ui::Host&) {}
 }  // namespace prep_line
 
 namespace assets {
-Assets load_with(std::optional<KaArt>, std::shared_ptr<const rules::content::Content> content) {
-    // The placeholder art of the loader is not older-game art.
-    return Assets{std::nullopt, std::move(content)};
+Assets load_with(std::optional<KaArt> art, std::shared_ptr<const rules::content::Content> content) {
+    // The placeholder art is not older-game art.
+    if (art && !art->install) art.reset();
+    return Assets{std::move(art), std::move(content)};
 }
-void announce_install(const Assets&) {}
+void announce_install(const Assets& assets) {
+    if (!assets.art || !assets.art->install) return;
+    // The saves belong to the base install, also while a mod is played.
+    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install->root));
+}
 void prune_picture_cache() {}
 }  // namespace assets
 
@@ -40,7 +73,10 @@ void App::frame(ui::Host& host) {
     host.clear(ui::Rgba{0, 0, 0, 1});
     ui::audio::flush_deferred();
 }
-void App::adopt_started_install(LoadedInstall) {}
+void App::adopt_started_install(ka::install::KaInstall install) {
+    assets.art = KaArt{std::move(install)};
+    assets::announce_install(assets);
+}
 void App::open_editor() {
     screen = ui::Screen::Editor;
 }

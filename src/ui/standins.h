@@ -18,6 +18,7 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "frame_probe.h"
+#include "ka/install/startup.h"
 #include "ui/audio/settings.h"
 #include "ui/host.h"
 #include "ui/perf_log.h"
@@ -30,16 +31,24 @@ class Content;
 
 namespace standin {
 
-// --- older-game art and the install loader (replaced by the install and art
-// subsystems) ---------------------------------------------------------------
-struct KaArt {};
-struct LoadedInstall {};
-// One message of the loader thread: the loaded install or its error.
-using InstallMessage = base::Result<LoadedInstall, std::string>;
-using InstallReceiver = std::shared_ptr<base::Channel<InstallMessage>>;
+// --- older-game art (replaced by the art subsystem): only the install it is
+// made from ------------------------------------------------------------------
+struct KaArt {
+    // The loaded install; none for the placeholder art.
+    std::optional<ka::install::KaInstall> install;
+    // Loads the install at once on this thread; a failure (logged and
+    // recorded by the loader) gives the placeholder art.
+    static KaArt from_env();
+};
+// The receiving end of the "install-load" thread's one message.
+using InstallReceiver = std::shared_ptr<base::Channel<ka::install::LoadResult>>;
 
-// --- prep line without loader: no install lookup yet, so never a loader ------
+// --- prep line: the install loader is started for real; its line and bar are
+// not drawn yet -------------------------------------------------------------
 namespace prep_line {
+// Locates the install early; when loading must wait, starts "install-load"
+// and gives its channel (closed when the thread ends), else the art made at
+// once.
 std::variant<InstallReceiver, KaArt> start();
 void draw_line_and_bar(ui::Host& host);
 }  // namespace prep_line
@@ -64,7 +73,7 @@ struct App {
 
     static App make(assets::Assets assets);
     void frame(ui::Host& host);
-    void adopt_started_install(LoadedInstall install);
+    void adopt_started_install(ka::install::KaInstall install);
     void open_editor();
     base::Result<void, std::string> open_studio(const std::string& folder);
     void draw_fps(float fps);

@@ -1,7 +1,12 @@
 // The start-up road and the frame loop with the player's settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/channel.h"
+#include "ka/install/locate.h"
+#include "ka/install/startup.h"
+#include "rules/save/folders.h"
 #include "support/support.h"
 #include "ui/amain.h"
 #include "ui/audio/file.h"
@@ -81,6 +86,46 @@ TEST_F(StartupSettings, EachFrameWritesAPutOffSettingsFile) {
     EXPECT_EQ(testing_support::read_file(root_ / "audio.json"), "{\"parked\": true}");
 }
 
+// Without an install anywhere the install is looked for at once, the reason
+// is recorded, and no loader thread is waited for.
+TEST_F(StartupSettings, NoInstallIsRecordedWithoutAWait) {
+    testing_support::EnvVar home("HOME", tmp_.path().string());
+    testing_support::EnvVar ka_dir("MORVEK_KA_DIR", (tmp_.path() / "nowhere").string());
+    ka::install::set_problem(std::nullopt);
+    ui_test::FakeHost host;
+    ui::Task task(host, {"morvek"}, quiet_hooks(lines_));
+    task.startup();
+    auto problem = ka::install::problem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_TRUE(std::holds_alternative<ka::install::NoInstall>(*problem));
+    auto art = std::find(lines_.begin(), lines_.end(), "-- loading the art and sounds");
+    ASSERT_NE(art, lines_.end());
+    auto started = std::find(art, lines_.end(), "-- started");
+    ASSERT_NE(started, lines_.end());
+    EXPECT_TRUE(std::none_of(art, started,
+                             [](const std::string& l) { return l.starts_with("prep wait: "); }));
+    EXPECT_FALSE(task.app().assets.art.has_value());
+    ka::install::set_problem(std::nullopt);
+}
+
+// An install that arrives over the loader's channel becomes the saves' install.
+TEST_F(StartupSettings, TheLoadedInstallIsTheSavesInstall) {
+    rules::save::clear_install();
+    ui_test::FakeHost host;
+    ui::Task task(host, {"morvek"}, quiet_hooks(lines_));
+    task.stage(std::nullopt, false, std::nullopt);
+    auto channel = base::make_channel<ka::install::LoadResult>();
+    ka::install::KaInstall install;
+    install.root = tmp_.path() / "Kovendar";
+    channel->send(install);
+    channel->close();
+    task.prep_wait(channel);
+    ASSERT_TRUE(task.app().assets.art.has_value());
+    fs::path want = ka::install::base_dir().value_or(install.root);
+    EXPECT_EQ(rules::save::install_dir(), want);
+    rules::save::clear_install();
+}
+
 TEST(FrameCap, TheCapInForce) {
     struct Case {
         std::optional<std::uint32_t> override;
@@ -103,7 +148,7 @@ TEST(PrepWait, TheFirstWaitFrameNamesTheSettingsOrientation) {
     ui::Task task(host, {"morvek"}, quiet_hooks(lines));
     task.stage(std::nullopt, false, std::nullopt);
     task.app().settings.orientation = ui::display::Orientation::Portrait;
-    auto channel = base::make_channel<standin::InstallMessage>();
+    auto channel = base::make_channel<ka::install::LoadResult>();
     host.on_present = [&] { channel->close(); };
     task.prep_wait(channel);
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
