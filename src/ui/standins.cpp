@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "base/thread.h"
-
 #include "rules/save/folders.h"
 #include "ui/audio/file.h"
 #include "ui/switches.h"
