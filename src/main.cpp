@@ -11,6 +11,7 @@
 
 #include "base/thread.h"
 #include "diag.h"
+#include "ka/install/dotenv.h"
 #include "lab.h"
 #include "ui/entry.h"
 #include "ui/snapshot.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     auto ran = base::run_root([&] {
         diag::init();
         lab::set(lab::Flags::from_env());
-        standin::dotenv::load();
+        ka::install::load_dotenv();
         standin::updater::init();
         auto size = ui::entry::window_size(ui::trailer::CONFIG::get(), ui::snapshot::size());
         diag::step(fmt::format("opening the window ({}x{}, OpenGL)", size.width, size.height));

@@ -791,7 +791,14 @@ ContextInfo context_info() {
         const auto* s = reinterpret_cast<const char*>(glGetString(name));
         return std::string(s ? s : "");
     };
-    return {"OpenGL ES", text(GL_VERSION), text(GL_RENDERER), text(GL_SHADING_LANGUAGE_VERSION)};
+    ContextInfo info{"OpenGL ES", text(GL_VERSION), text(GL_RENDERER),
+                     text(GL_SHADING_LANGUAGE_VERSION)};
+    if (const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR)))
+        info.vendor = vendor;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    info.max_texture_size = size;
+    return info;
 }
 
 std::vector<std::string> gl_errors() {

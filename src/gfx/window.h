@@ -74,6 +74,10 @@ struct ContextInfo {
     std::string version;  // GL_VERSION
     std::string renderer;
     std::string shading;  // GL_SHADING_LANGUAGE_VERSION
+    // GL_VENDOR; none when the driver gives no string.
+    std::optional<std::string> vendor;
+    // GL_MAX_TEXTURE_SIZE; 0 when the query leaves it unset.
+    std::int64_t max_texture_size = 0;
 };
 ContextInfo context_info();
 

@@ -19,8 +19,10 @@
 #include "ui/clock.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
+#include "ui/keymap.h"
 #include "ui/perf_log.h"
 #include "ui/studio/requested.h"
+#include "ui/switches.h"
 #include "ui/trailer.h"
 #include "ui/widgets/fonts.h"
 
@@ -38,6 +40,12 @@ std::optional<std::string> env_value(const char* name) {
     const char* v = std::getenv(name);
     if (!v) return std::nullopt;
     return std::string(v);
+}
+
+// The settings' orientation as the prep-wait line shows it.
+std::string orientation_text(const std::optional<display::Orientation>& o) {
+    if (!o) return "None";
+    return *o == display::Orientation::Portrait ? "Some(Portrait)" : "Some(Landscape)";
 }
 
 void store_screen(const Host& host) {
@@ -100,6 +108,7 @@ void Task::first_black_frame() {
 }
 
 void Task::startup() {
+    clock::fixed::FIXED.store(clock::fixed::SNAPSHOT.get());
     first_black_frame();
     fonts::load(hooks_.env, hooks_.log);
     hooks_.step("fonts loaded");
@@ -141,6 +150,8 @@ void Task::startup() {
     if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
     standin::updater::server_status_probe(standin::cloud::has_account());
     app_ = standin::App::make(std::move(assets));
+    keymap::reset();
+    keymap::load(app_->settings.keys);
     standin::telemetry::session_start(*app_);
     standin::app::launch_start();
     if (receiver) prep_wait(receiver);
@@ -181,7 +192,7 @@ void Task::prep_wait(const standin::InstallReceiver& receiver) {
         if (message) {
             if (!*message) {
                 hooks_.log(fmt::format("Kovendar Ages install not usable, using placeholders: {}",
-                                       message->error()));
+                                       message->error().message()));
             } else {
                 app_->adopt_started_install(**message);
             }
@@ -198,7 +209,7 @@ void Task::wait_frame(Instant& previous) {
     if (!prep_.first_logged) {
         prep_.first_logged = true;
         hooks_.log(fmt::format("prep wait: first wait frame, settings orientation {}",
-                               standin::app::settings_orientation()));
+                               orientation_text(app_->settings.orientation)));
     }
     store_screen(host_);
     host_.clear(Rgba{0, 0, 0, 1});

@@ -105,7 +105,8 @@ GlFacts gl_facts() {
     auto present = [](const std::string& s) {
         return s.empty() ? std::nullopt : std::optional<std::string>(s);
     };
-    // The platform layer names neither the vendor nor the largest texture.
+    gl.vendor = info.vendor;
+    gl.max_texture = info.max_texture_size;
     gl.renderer = present(info.renderer);
     gl.version = present(info.version);
     gl.glsl = present(info.shading);

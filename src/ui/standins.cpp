@@ -1,23 +1,60 @@
 #include "ui/standins.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "base/thread.h"
+#include "rules/save/folders.h"
+#include "ui/audio/file.h"
+#include "ui/switches.h"
 
 namespace standin {
 
+KaArt KaArt::from_env() {
+    auto loaded = ka::install::KaInstall::from_env();
+    if (!loaded) return KaArt{};
+    return KaArt{std::move(*loaded)};
+}
+
 namespace prep_line {
-// No install lookup exists yet, so there is never a loader to wait for.
+namespace {
+// The loader thread, kept so that it is never joined on the UI thread.
+std::optional<base::Thread>& loader() {
+    static std::optional<base::Thread> thread;
+    return thread;
+}
+}  // namespace
+
 std::variant<InstallReceiver, KaArt> start() {
-    return KaArt{};
+    if (!ka::install::begin_load()) return KaArt::from_env();
+    auto results = base::make_channel<ka::install::LoadResult>();
+    auto thread = base::try_spawn("install-load", [results] {
+        // Closed however the body ends, so a dead loader ends the wait too.
+        struct Close {
+            base::Channel<ka::install::LoadResult>& channel;
+            ~Close() { channel.close(); }
+        } close{*results};
+        ka::install::install_load_body(*results);
+    });
+    if (!thread) return KaArt::from_env();
+    loader() = std::move(*thread);
+    return results;
 }
 void draw_line_and_bar(ui::Host&) {}
 }  // namespace prep_line
 
 namespace assets {
-Assets load_with(std::optional<KaArt>, std::shared_ptr<const rules::content::Content> content) {
-    // The placeholder art of the loader is not older-game art.
-    return Assets{std::nullopt, std::move(content)};
+Assets load_with(std::optional<KaArt> art, std::shared_ptr<const rules::content::Content> content) {
+    // The placeholder art is not older-game art.
+    if (art && !art->install) art.reset();
+    return Assets{std::move(art), std::move(content)};
 }
-void announce_install(const Assets&) {}
+void announce_install(const Assets& assets) {
+    if (!assets.art || !assets.art->install) return;
+    // The saves belong to the base install, also while a mod is played.
+    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install->root));
+}
 void prune_picture_cache() {}
 }  // namespace assets
 
@@ -25,13 +62,20 @@ App App::make(assets::Assets assets) {
     App app;
     app.assets = std::move(assets);
     app.settings = ui::audio::Settings::load();
+    frame_cap::SETTING.store(static_cast<std::int32_t>(
+        std::min<std::uint32_t>(app.settings.frame_cap, std::numeric_limits<std::int32_t>::max())));
     return app;
 }
-// No screen draws yet: the frame is black.
+// No screen draws yet: the frame is black. Of the pollers only the settings
+// file's put-off write runs.
 void App::frame(ui::Host& host) {
     host.clear(ui::Rgba{0, 0, 0, 1});
+    ui::audio::flush_deferred();
 }
-void App::adopt_started_install(LoadedInstall) {}
+void App::adopt_started_install(ka::install::KaInstall install) {
+    assets.art = KaArt{std::move(install)};
+    assets::announce_install(assets);
+}
 void App::open_editor() {
     screen = ui::Screen::Editor;
 }
@@ -51,9 +95,6 @@ void touch_probe_begin_frame() {}
 void text_probe_write() {}
 void touch_probe_write() {}
 void sync_keyboard() {}
-std::string settings_orientation() {
-    return "None";
-}
 std::optional<ui::perf_log::MapFacts> map_facts(const App&) {
     return std::nullopt;
 }
@@ -90,10 +131,14 @@ void frame_end(ui::Host&) {}
 namespace frame_cap {
 void pace(bool) {}
 std::uint32_t setting() {
-    return 0;
+    return static_cast<std::uint32_t>(std::max(SETTING.load(), 0));
 }
 std::uint32_t in_use() {
-    return 0;
+    return in_use_of(ui::frame_cap::in_use::SWITCH.get(), SETTING.load());
+}
+std::uint32_t in_use_of(std::optional<std::uint32_t> override, std::int32_t setting) {
+    if (override) return *override;
+    return setting == 30 || setting == 60 ? static_cast<std::uint32_t>(setting) : 0;
 }
 }  // namespace frame_cap
 
@@ -190,10 +235,6 @@ void restart() {}
 void remote_config_start() {}
 void server_status_probe(bool) {}
 }  // namespace updater
-
-namespace dotenv {
-void load() {}
-}  // namespace dotenv
 
 namespace language {
 void init() {}

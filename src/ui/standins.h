@@ -5,6 +5,7 @@
 // callers move over.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "frame_probe.h"
+#include "ka/install/startup.h"
 #include "ui/audio/settings.h"
 #include "ui/host.h"
 #include "ui/perf_log.h"
@@ -29,16 +31,24 @@ class Content;
 
 namespace standin {
 
-// --- older-game art and the install loader (replaced by the install and art
-// subsystems) ---------------------------------------------------------------
-struct KaArt {};
-struct LoadedInstall {};
-// One message of the loader thread: the loaded install or its error.
-using InstallMessage = base::Result<LoadedInstall, std::string>;
-using InstallReceiver = std::shared_ptr<base::Channel<InstallMessage>>;
+// --- older-game art (replaced by the art subsystem): only the install it is
+// made from ------------------------------------------------------------------
+struct KaArt {
+    // The loaded install; none for the placeholder art.
+    std::optional<ka::install::KaInstall> install;
+    // Loads the install at once on this thread; a failure (logged and
+    // recorded by the loader) gives the placeholder art.
+    static KaArt from_env();
+};
+// The receiving end of the "install-load" thread's one message.
+using InstallReceiver = std::shared_ptr<base::Channel<ka::install::LoadResult>>;
 
-// --- prep line without loader: no install lookup yet, so never a loader ------
+// --- prep line: the install loader is started for real; its line and bar are
+// not drawn yet -------------------------------------------------------------
 namespace prep_line {
+// Locates the install early; when loading must wait, starts "install-load"
+// and gives its channel (closed when the thread ends), else the art made at
+// once.
 std::variant<InstallReceiver, KaArt> start();
 void draw_line_and_bar(ui::Host& host);
 }  // namespace prep_line
@@ -63,7 +73,7 @@ struct App {
 
     static App make(assets::Assets assets);
     void frame(ui::Host& host);
-    void adopt_started_install(LoadedInstall install);
+    void adopt_started_install(ka::install::KaInstall install);
     void open_editor();
     base::Result<void, std::string> open_studio(const std::string& folder);
     void draw_fps(float fps);
@@ -81,8 +91,6 @@ void touch_probe_begin_frame();
 void text_probe_write();
 void touch_probe_write();
 void sync_keyboard();
-// The screen orientation of the settings, in its optional debug form.
-std::string settings_orientation();
 // What the map lines tell of the open game; none while no game is open (the
 // stand-in app opens none).
 std::optional<ui::perf_log::MapFacts> map_facts(const App& app);
@@ -114,13 +122,18 @@ void frame_start(ui::Host& host);
 void frame_end(ui::Host& host);
 }  // namespace crt
 
-// --- frame cap (the app shell's pacer): no cap, so no wait -----------------
+// --- frame cap (the app shell's pacer): the cap is known, but nothing waits
+// for it yet -----------------------------------------------------------------
 namespace frame_cap {
+// The player's cap as the app recorded it from the settings; -1 while unset.
+inline constinit std::atomic<std::int32_t> SETTING{-1};
 void pace(bool real_time);
-// The frame-cap setting as the pacer recorded it; 0 while unset.
+// The frame-cap setting; 0 while unset.
 std::uint32_t setting();
-// The cap in force: none (0) while nothing paces the frames.
+// The cap in force: the environment's override when it holds one, else the
+// setting when it is 30 or 60, else none (0).
 std::uint32_t in_use();
+std::uint32_t in_use_of(std::optional<std::uint32_t> override, std::int32_t setting);
 }  // namespace frame_cap
 
 // --- GPU timer markers (the app shell's GPU probe): none placed yet --------
@@ -207,11 +220,6 @@ void restart();
 void remote_config_start();
 void server_status_probe(bool has_account);
 }  // namespace updater
-
-// --- .env -------------------------------------------------------------------
-namespace dotenv {
-void load();
-}
 
 // --- language ---------------------------------------------------------------
 namespace language {

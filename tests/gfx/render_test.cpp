@@ -473,6 +473,14 @@ TEST_F(GlTest, TheFramePumpRecordsACloseAndKeepsTheWindow) {
     EXPECT_EQ(gfx::context_info().backend, "OpenGL ES");
 }
 
+TEST_F(GlTest, TheContextNamesItsVendorAndLargestTexture) {
+    gfx::ContextInfo info = gfx::context_info();
+    ASSERT_TRUE(info.vendor.has_value());
+    EXPECT_FALSE(info.vendor->empty());
+    // Every GL ES 2 context takes textures of at least 64 pixels a side.
+    EXPECT_GE(info.max_texture_size, 64);
+}
+
 TEST_F(GlTest, TheFramePumpGathersHeldAndPressedInput) {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;

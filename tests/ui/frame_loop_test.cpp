@@ -237,10 +237,10 @@ TEST(PrepWait, WaitsUntilAMessageOrTheClose) {
         LoopRun run;
         ui::Task task(host, {"morvek"}, run.hooks());
         task.stage(std::nullopt, false, std::nullopt);
-        auto channel = base::make_channel<standin::InstallMessage>();
+        auto channel = base::make_channel<ka::install::LoadResult>();
         auto answer = [&] {
-            if (c.answer == 1) channel->send(standin::LoadedInstall{});
-            if (c.answer == 2) channel->send(base::err(std::string("no units table")));
+            if (c.answer == 1) channel->send(ka::install::KaInstall{});
+            if (c.answer == 2) channel->send(base::err(ka::KaError(ka::KaError::NoInstall{})));
             channel->close();
         };
         if (c.frames_before == 0) answer();
@@ -263,7 +263,8 @@ TEST(PrepWait, WaitsUntilAMessageOrTheClose) {
         EXPECT_EQ(first_logged, c.frames_before > 0) << c.name;
         bool error_logged =
             std::count(run.lines.begin(), run.lines.end(),
-                       "Kovendar Ages install not usable, using placeholders: no units table");
+                       "Kovendar Ages install not usable, using placeholders: no Kovendar Ages "
+                       "install found (set MORVEK_KA_DIR once, or put the game in ~/Games)");
         EXPECT_EQ(error_logged, c.answer == 2) << c.name;
         // Each wait frame is covered by black at 10 % over the whole screen.
         for (const auto& rects : host.frames_rects) {
@@ -281,12 +282,13 @@ TEST(PrepWait, AMessageSentJustBeforeTheCloseIsTaken) {
     LoopRun run;
     ui::Task task(host, {"morvek"}, run.hooks());
     task.stage(std::nullopt, false, std::nullopt);
-    auto channel = base::make_channel<standin::InstallMessage>();
-    channel->send(base::err(std::string("broken")));
+    auto channel = base::make_channel<ka::install::LoadResult>();
+    channel->send(base::err(ka::KaError(ka::KaError::MissingFiles{{"Data/a.bin", "Data/b.bin"}})));
     channel->close();
     task.prep_wait(channel);
     EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(),
-                         "Kovendar Ages install not usable, using placeholders: broken"),
+                         "Kovendar Ages install not usable, using placeholders: missing game "
+                         "files: Data/a.bin, Data/b.bin"),
               1);
 }
 

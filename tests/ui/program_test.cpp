@@ -157,6 +157,35 @@ TEST(Program, QuitAfterThreeFrames) {
     expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}}));
 }
 
+// The ".env" of the working folder is read before the window opens: its
+// frame limit and window size are used, while a variable the caller set wins.
+TEST(Program, TheDotEnvFileSetsWhatTheEnvironmentLacks) {
+    TempDir dir;
+    testing_support::write_file(dir / ".env",
+                                "MORVEK_QUIT_AFTER=2\nMORVEK_SIZE=640x480\nMORVEK_SCENE_QUIET=\n");
+    pid_t pid =
+        start_program(dir, {}, {{"MORVEK_QUIT_AFTER", ""}, {"MORVEK_SCENE_QUIET", "1"}}, {});
+    // Without the file's limit the run would not end by itself.
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Peeks without reaping, so the pid stays this child's until it is waited for.
+        siginfo_t info{};
+        ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid;
+    }
+    if (!ended) ::kill(pid, SIGTERM);
+    Ran ran = finish_program(dir, pid);
+    std::string file = std::filesystem::canonical(dir / ".env").string();
+    auto lines = lines_of(ran.log);
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_TRUE(in_order(lines, {".env: " + file, "  MORVEK_QUIT_AFTER=\"2\"",
+                                 "  MORVEK_SCENE_QUIET already set, the file's value is not used",
+                                 "-- opening the window (640x480, OpenGL)",
+                                 "exit: path: MORVEK_QUIT_AFTER frames reached"}))
+        << ran.log;
+}
+
 TEST(Program, QuitAfterThreeFramesUnderXvfb) {
     if (!has_xvfb()) GTEST_SKIP() << "no xvfb-run";
     TempDir dir;

@@ -4,6 +4,7 @@
 
 #include "gfx/window.h"
 #include "ui/amain.h"
+#include "ui/perf_log.h"
 #include "ui/window.h"
 
 namespace {
@@ -107,6 +108,14 @@ TEST_F(SpineWindow, CloseRequestActsAtTheQuitStep) {
     gfx::request_close();
     EXPECT_FALSE(task.frame());
     EXPECT_EQ(exits, std::vector<std::string>{"window closed or quit requested"});
+}
+
+// The performance log names the driver's vendor, "unknown" only without one.
+TEST_F(SpineWindow, ThePerformanceLogNamesTheVendor) {
+    auto vendor = gfx::context_info().vendor;
+    ASSERT_TRUE(vendor.has_value());
+    EXPECT_EQ(ui::perf_log::gl_string(ui::perf_log::GlName::Vendor), *vendor);
+    EXPECT_NE(*vendor, "unknown");
 }
 
 }  // namespace
