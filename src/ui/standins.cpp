@@ -29,14 +29,7 @@ std::optional<base::Thread>& loader() {
 std::variant<InstallReceiver, KaArt> start() {
     if (!ka::install::begin_load()) return KaArt::from_env();
     auto results = base::make_channel<ka::install::LoadResult>();
-    auto thread = base::try_spawn("install-load", [results] {
-        // Closed however the body ends, so a dead loader ends the wait too.
-        struct Close {
-            base::Channel<ka::install::LoadResult>& channel;
-            ~Close() { channel.close(); }
-        } close{*results};
-        ka::install::install_load_body(*results);
-    });
+    auto thread = ka::install::start_install_load(results);
     if (!thread) return KaArt::from_env();
     loader() = std::move(*thread);
     return results;

@@ -145,8 +145,14 @@ void install_load_body(base::Channel<LoadResult>& results, const Startup& startu
 
 base::Result<base::Thread, std::string> start_install_load(
     std::shared_ptr<base::Channel<LoadResult>> results) {
-    return base::try_spawn("install-load",
-                           [results = std::move(results)] { install_load_body(*results); });
+    return base::try_spawn("install-load", [results = std::move(results)] {
+        // Closed however the body ends, so a loader that dies ends the wait too.
+        struct Close {
+            base::Channel<LoadResult>& channel;
+            ~Close() { channel.close(); }
+        } close{*results};
+        install_load_body(*results);
+    });
 }
 
 }  // namespace ka::install

@@ -81,7 +81,8 @@ using LoadResult = base::Result<KaInstall, KaError>;
 // The "install-load" worker's body: loads and sends the result (dropped when
 // the channel is closed).
 void install_load_body(base::Channel<LoadResult>& results, const Startup& startup = {});
-// Starts the worker thread "install-load"; the error is the system's reason.
+// Starts the worker thread "install-load", which closes the channel however
+// its body ends; the error is the system's reason.
 base::Result<base::Thread, std::string> start_install_load(
     std::shared_ptr<base::Channel<LoadResult>> results);
 

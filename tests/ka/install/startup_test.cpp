@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/channel.h"
 #include "ka/integrity.h"
 #include "ka/text.h"
 #include "support/support.h"
@@ -193,6 +194,25 @@ TEST_F(Startup_, TheModStoreChoosesTheFolderAndWhetherToWait) {
     ka::install::install_load_body(results, s);
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(results.try_recv());
+}
+
+// The worker thread sends its result and closes the channel when it ends, so
+// the start-up wait never outlives the loader.
+TEST(InstallLoadThread, SendsItsResultThenClosesTheChannel) {
+    const TempDir dir;
+    write_install(dir / "game");
+    testing_support::EnvVar ka_dir("MORVEK_KA_DIR", (dir / "game").string());
+    auto results = base::make_channel<LoadResult>();
+    testing::internal::CaptureStderr();
+    auto thread = ka::install::start_install_load(results);
+    ASSERT_TRUE(thread);
+    const auto got = results->recv();
+    const auto after = results->recv();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ((*got)->root, dir / "game");
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(results->closed());
 }
 
 }  // namespace startup_tests
