@@ -74,7 +74,7 @@ struct TriggerState {
 
     // Saved:
     std::vector<PendingDialog> dialogs;
-    std::map<std::string, pack::triggers::VarValue> vars;
+    std::map<std::string, ::pack::triggers::VarValue> vars;
     std::set<std::string> fired;
     std::set<std::uint8_t> spawned;
     std::uint32_t rng = 0;
