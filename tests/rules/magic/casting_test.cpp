@@ -321,6 +321,21 @@ TEST(MagicCasting, AtOnceAndReadings) {
     EXPECT_EQ(g.mana, 85);
 }
 
+TEST(MagicCasting, CastPassesTheReadingTime) {
+    game::Game g = magic_game();
+    g.squad[1].hp = 30;
+    const auto r = cast(g, HOUR, Own{});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(std::holds_alternative<Done>(r->outcome));
+    EXPECT_EQ(g.clock.whole(), 6060u);
+    EXPECT_EQ(g.mana, 75);
+    EXPECT_EQ(g.reading, std::nullopt);
+    EXPECT_EQ(g.wait_ticks, 0u);
+    ASSERT_FALSE(r->events.empty());
+    EXPECT_EQ(r->events.back(), game::Event(game::SpellCast{HOUR, Own{}, r->outcome}));
+    EXPECT_EQ(cast(g, HOUR, ArmyTarget{5}).error(), CastError::WrongTarget);
+}
+
 TEST(MagicTooltip, LinesGroupAndPermanent) {
     using Slots = std::array<std::optional<units::SpellSlot>, 4>;
     const std::vector<Slots> units = {
