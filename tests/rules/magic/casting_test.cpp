@@ -336,6 +336,19 @@ TEST(MagicCasting, CastPassesTheReadingTime) {
     EXPECT_EQ(cast(g, HOUR, ArmyTarget{5}).error(), CastError::WrongTarget);
 }
 
+TEST(MagicCasting, ACurseThatDestroysItsArmy) {
+    game::Game g = magic_game();
+    g.world.armies = {army_at(12, 6, 6, {35, 36}), army_at(13, 8, 8)};
+    g.reading = Reading{CURSE, ArmyTarget{12}};
+    std::vector<game::Event> out;
+    end_reading(g, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(std::get<game::SpellCast>(out[0]).outcome, CastOutcome(Done{-9, 2, true}));
+    ASSERT_EQ(g.world.armies.size(), 1u);
+    EXPECT_EQ(g.world.armies[0].uid, 13u);
+    EXPECT_EQ(g.mana, 95);
+}
+
 TEST(MagicTooltip, LinesGroupAndPermanent) {
     using Slots = std::array<std::optional<units::SpellSlot>, 4>;
     const std::vector<Slots> units = {
