@@ -300,7 +300,8 @@ base::Result<void, Refusal> learn_spell(Game& game, std::uint32_t spell) {
         return refuse(ServiceError::BookFull);
     }
     if (def->cost_gold > game.gold) return refuse(ServiceError::CannotAfford);
-    game.gold -= def->cost_gold;
+    // A negative price from a modded table would add gold: it costs nothing.
+    game.gold -= std::max(def->cost_gold, 0);
     game.spells.push_back(static_cast<std::uint8_t>(spell));
     game.chronicle.record(game.clock.whole(), chronicle::SpellLearned{spell});
     return {};

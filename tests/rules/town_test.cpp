@@ -23,7 +23,7 @@ using game::Game;
 using world::LocationKind;
 
 // Kinds: 1 the hero, 2 a warrior (cost 100, 40 hits), 3 an archer (cost 60,
-// 20 hits). Spells 3 (100 gold) and 4 (50 gold).
+// 20 hits). Spells 3 (100 gold), 4 (50 gold) and 5 (-50 gold, a modded table).
 content::Content town_content(content::ExperimentalRules rules = {}) {
     auto kind = [](std::uint32_t id, std::int32_t cost, std::int32_t hits, std::int32_t blow) {
         auto u = rules_test::unit(id, "Kind " + std::to_string(id));
@@ -41,7 +41,7 @@ content::Content town_content(content::ExperimentalRules rules = {}) {
     };
     return content::Content({kind(1, 0, 30, 5), kind(2, 100, 40, 5), kind(3, 60, 20, 0)},
                             {rules_test::item(1), rules_test::item(2), rules_test::item(7)},
-                            {spell(3, 100), spell(4, 50)}, {}, true, 6)
+                            {spell(3, 100), spell(4, 50), spell(5, -50)}, {}, true, 6)
         .with_experimental(rules);
 }
 
@@ -235,6 +235,13 @@ TEST(TownServices, LearnSpell) {
     Game g = game_in(place(LocationKind::Church, false));
     EXPECT_EQ(error_of(learn_spell(g, 9)), ServiceError::NotHere);
     EXPECT_TRUE(spells_here(g).empty());
+
+    // A negative price is learnt for nothing, never paid out.
+    world::Location odd = place(LocationKind::Church, false);
+    odd.spells = {5};
+    Game h = game_in(odd);
+    ASSERT_TRUE(learn_spell(h, 5));
+    EXPECT_EQ(h.gold, 1000);
 }
 
 TEST(TownServices, LeaveInGarrison) {

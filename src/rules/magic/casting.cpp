@@ -9,7 +9,6 @@
 #include "rules/game/routes.h"
 #include "rules/game/start.h"
 #include "rules/game/wait.h"
-#include "rules/items.h"
 #include "rules/magic/effects.h"
 #include "rules/magic/reading.h"
 #include "rules/script/run.h"
@@ -121,7 +120,7 @@ bool caster_in_army(const game::Game& game) {
     for (const units::Unit& u : game.squad) {
         const ka::data::UnitDef* def = c.try_unit(u.def);
         if (def && def->bonus == caster) return true;
-        if (def && items::rebuild_stats(c, u, {}).has(caster)) return true;
+        if (def && u.stats(c).has(caster)) return true;
     }
     return false;
 }
