@@ -11,9 +11,9 @@
 #include "rules/ai/wear.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
-#include "rules/battle/scope.h"
 #include "rules/experience.h"
 #include "rules/game/start.h"
+#include "rules/recording/hook.h"
 #include "rules/world.h"
 
 namespace rules::ai {
@@ -91,7 +91,7 @@ bool probes_agree(const std::vector<Probe>& probes, const SlotRecords& records) 
 
 battle::Battle fight(std::shared_ptr<const content::Content> content, const Side& a, const Side& b,
                      bool keep, const SlotRecords& records) {
-    battle::EngineScope engine;
+    recording::hook::EngineScope engine;
     std::vector<std::pair<std::uint32_t, units::Unit>> first;
     first.reserve(a.units.size());
     for (std::size_t i = 0; i < a.units.size(); ++i) {

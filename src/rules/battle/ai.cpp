@@ -2,8 +2,8 @@
 
 #include "base/num.h"
 #include "rules/battle/internal.h"
-#include "rules/battle/scope.h"
 #include "rules/experience.h"
+#include "rules/recording/hook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,10 @@
 namespace rules::battle {
 
 using namespace detail;
+namespace rec = recording::actions;
 using ka::data::MagicDirection;
 using ka::data::Nature;
+using recording::hook::EngineScope;
 
 namespace {
 
@@ -699,13 +701,14 @@ bool playable(const Battle& b) {
            b.end == 4 && b.active && b.valid(*b.active) && b.fighter(*b.active).hp > 0;
 }
 
-std::optional<StepReport> play_steps(Battle& b, bool hero, std::uint8_t kind) {
+std::optional<StepReport> play_steps(Battle& b, bool hero) {
     std::optional<StepReport> last;
     for (int step = 0; step < 20000; ++step) {
         if (b.fighters.empty() || !b.side_standing(Team::Player) || !b.side_standing(Team::Enemy) ||
             b.end != 4)
             break;
-        CommandScope scope(kind, {});
+        const rec::Scope scope =
+            hero ? rec::battle_scope(rec::HeroAutoStep{}) : rec::battle_scope(rec::AutoStep{});
         last = auto_step_by(b, hero);
     }
     return last;
@@ -757,25 +760,25 @@ std::optional<StepReport> auto_step_by(Battle& b, bool hero) {
 }
 
 std::optional<StepReport> hero_auto_step(Battle& b) {
-    CommandScope scope(cmd::AUTO_PLAYER, {});
+    const rec::Scope scope = rec::battle_scope(rec::HeroAutoStep{});
     return auto_step_by(b, true);
 }
 
 Outcome auto_play_to_end(Battle& b) {
     EngineScope engine;
     b.begin();
-    play_steps(b, false, cmd::AUTO_ENEMY);
+    play_steps(b, false);
     return b.outcome();
 }
 
 Outcome hero_auto_play_to_end(Battle& b) {
     if (b.arranging) {
-        CommandScope scope(cmd::BEGIN, {});
+        const rec::Scope scope = rec::battle_scope(rec::Begin{});
         b.begin();
     }
-    CommandScope scope(cmd::AUTO_PLAYER_TO_END, {});
+    const rec::Scope scope = rec::battle_scope(rec::HeroAutoPlayToEnd{});
     b.begin();
-    play_steps(b, true, cmd::AUTO_PLAYER);
+    play_steps(b, true);
     return b.outcome();
 }
 

@@ -2,17 +2,29 @@
 #include "base/panic.h"
 #include "rules/battle/battle.h"
 #include "rules/battle/internal.h"
-#include "rules/battle/scope.h"
+#include "rules/recording/hook.h"
 
 #include <algorithm>
 
 namespace rules::battle {
 
 using namespace detail;
+namespace rec = recording::actions;
+using recording::hook::EngineScope;
+
+namespace {
+
+// A cell as an act records it; a row past the grid stays as given.
+formation::Slot slot_of(std::uint8_t row, std::uint8_t col) {
+    return formation::Slot{static_cast<formation::Row>(row), col};
+}
+
+}  // namespace
 
 MoveCode Battle::move_card(std::uint8_t from_row, std::uint8_t from_col, std::uint8_t to_row,
                            std::uint8_t to_col) {
-    CommandScope scope(cmd::MOVE_CARD, {from_row, from_col, to_row, to_col});
+    const rec::Scope scope =
+        rec::battle_scope(rec::MoveCard{slot_of(from_row, from_col), slot_of(to_row, to_col)});
     if (!arranging) return MoveCode::Nothing;
     if (to_row > 2 || !formation.contains(static_cast<formation::Row>(to_row), to_col)) {
         return MoveCode::Refused;
@@ -33,7 +45,7 @@ MoveCode Battle::move_card(std::uint8_t from_row, std::uint8_t from_col, std::ui
 }
 
 bool Battle::sit_out(std::uint32_t source, bool out) {
-    CommandScope scope(cmd::SIT_OUT, {source, out ? 1 : 0});
+    const rec::Scope scope = rec::battle_scope(rec::SitOut{source, out});
     if (source == 0 || !arranging) return false;
     if (out) {
         const auto it = std::find_if(fighters.begin(), fighters.end(), [&](const Fighter& f) {
@@ -64,7 +76,7 @@ bool Battle::sit_out(std::uint32_t source, bool out) {
 }
 
 MoveCode Battle::move_active(std::uint8_t row, std::uint8_t col) {
-    CommandScope scope(cmd::MOVE_ACTIVE, {row, col});
+    const rec::Scope scope = rec::battle_scope(rec::MoveActive{slot_of(row, col)});
     const auto [may, a] = active_fighter();
     if (!may) return MoveCode::NotNow;
     const std::vector<Cell> open = moves(*a);
@@ -81,7 +93,7 @@ MoveCode Battle::move_active(std::uint8_t row, std::uint8_t col) {
 }
 
 std::optional<ActReport> Battle::own_cell() {
-    CommandScope scope(cmd::OWN_CELL, {});
+    const rec::Scope scope = rec::battle_scope(rec::OwnCell{});
     const auto [may, a] = active_fighter();
     if (!may) return std::nullopt;
     const Fighter& f = fighters[*a];

@@ -2,7 +2,7 @@
 // side records.
 #include "rules/battle/battle.h"
 #include "rules/battle/internal.h"
-#include "rules/battle/scope.h"
+#include "rules/recording/hook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,8 @@
 namespace rules::battle {
 
 using namespace detail;
+namespace rec = recording::actions;
+using recording::hook::EngineScope;
 
 namespace {
 
@@ -38,7 +40,7 @@ std::optional<std::uint8_t> Battle::end_reason() const {
 }
 
 void Battle::force_end(Team winner) {
-    CommandScope scope(cmd::FORCE_END, {static_cast<std::int64_t>(winner)});
+    const rec::Scope scope = rec::battle_scope(rec::ForceEnd{winner == Team::Enemy});
     if (arranging) begin();
     const Team loser = other(winner);
     for (Fighter& f : fighters) {

@@ -3,14 +3,16 @@
 #include "base/panic.h"
 #include "rules/battle/battle.h"
 #include "rules/battle/internal.h"
-#include "rules/battle/scope.h"
 #include "rules/experience.h"
+#include "rules/recording/hook.h"
 
 #include <algorithm>
 
 namespace rules::battle {
 
 using namespace detail;
+namespace rec = recording::actions;
+using recording::hook::EngineScope;
 
 namespace {
 
@@ -49,7 +51,7 @@ void Battle::fall(std::size_t i) {
 
 void Battle::start_play() {
     if (!arranging) return;
-    CommandScope scope(cmd::BEGIN, {});
+    const rec::Scope scope = rec::battle_scope(rec::Begin{});
     begin();
 }
 
@@ -629,7 +631,7 @@ std::vector<Cell> Battle::moves(std::size_t i) const {
 // --- One action ---
 
 base::Result<ActReport, ActError> Battle::act(std::size_t target) {
-    CommandScope scope(cmd::ACT, {static_cast<std::int64_t>(target)});
+    const rec::Scope scope = rec::battle_scope(rec::Act{static_cast<std::uint32_t>(target)});
     const auto [may, a] = active_fighter();
     if (!may) return base::err(ActError::NotNow);
     if (!valid(target)) return base::err(ActError::Unavailable);
@@ -640,8 +642,8 @@ base::Result<ActReport, ActError> Battle::act(std::size_t target) {
 }
 
 base::Result<ActReport, ActError> Battle::act_with(std::size_t target, ActKind kind) {
-    CommandScope scope(cmd::ACT_WITH,
-                       {static_cast<std::int64_t>(target), static_cast<std::int64_t>(kind)});
+    const rec::Scope scope = rec::battle_scope(
+        rec::ActWith{static_cast<std::uint32_t>(target), static_cast<std::uint8_t>(kind)});
     return do_act_with(target, kind);
 }
 
@@ -719,7 +721,7 @@ bool Battle::start_action(std::size_t actor) {
 }
 
 void Battle::pass() {
-    CommandScope scope(cmd::PASS, {});
+    const rec::Scope scope = rec::battle_scope(rec::Pass{});
     do_pass();
 }
 

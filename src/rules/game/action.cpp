@@ -9,8 +9,8 @@ ActionScope::ActionScope(Game& game, const recording::actions::PlayerAction& act
     bool outermost = false;
     {
         hook::Hook& h = hook::HOOK.slot();
-        outermost = h.depth == 0 && h.ticks == 0;
-        ++h.depth;
+        outermost = h.action_depth == 0 && h.engine_depth == 0;
+        ++h.action_depth;
     }
     if (!outermost) return;
     try {
@@ -19,14 +19,14 @@ ActionScope::ActionScope(Game& game, const recording::actions::PlayerAction& act
         hook::leave_action();
         throw;
     }
-    const hook::Position at{game.stretches, game.asks};
+    const recording::stream::Stamp at{game.stretches, game.asks};
     bool record = false;
     {
         hook::Hook& h = hook::HOOK.slot();
-        h.position = at;
-        record = !h.read_only && (h.recorder || h.stream);
+        h.stamp = at;
+        record = h.listening();
     }
-    if (record) hook::record_input(at, action);
+    if (record) hook::record_input(at, recording::stream::Action{action});
 }
 
 ActionScope::~ActionScope() {

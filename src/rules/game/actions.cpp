@@ -183,7 +183,7 @@ bool promote(Game& game, std::uint64_t squad, content::UnitId kind) {
 }
 
 bool move_unit(Game& game, std::uint64_t squad, formation::Row row, std::uint8_t col) {
-    ActionScope scope(game, act::MoveUnit{arg32(squad), static_cast<std::uint8_t>(row), col});
+    ActionScope scope(game, act::MoveUnit{arg32(squad), formation::Slot{row, col}});
     if (squad >= game.squad.size()) return false;
     const formation::Slot target{row, col};
     if (!current_formation(game).contains(target)) return false;

@@ -274,39 +274,39 @@ battle::Battle start_battle(Game& game) {
 
     ++game.battles;
     const std::uint64_t ordinal = game.battles;
+    const auto mark = base::sat_narrow<std::uint32_t>(ordinal);
     {
-        const hook::Position at{game.stretches, game.asks};
-        std::optional<hook::BattleCounters> replayed;
+        std::optional<recording::stream::PatchWords> replayed;
         {
             const hook::Hook& h = hook::HOOK.slot();
-            if (auto it = h.replay_counters.find(ordinal); it != h.replay_counters.end())
-                replayed = it->second;
+            if (h.playback) {
+                const auto& patches = h.playback->battle_patches;
+                if (const auto it = patches.find(mark); it != patches.end()) replayed = it->second;
+            }
         }
         if (replayed) {
-            battle::set_patch_globals(
-                battle::PatchGlobals{replayed->side_blocks, replayed->hunger_counter,
-                                     replayed->hunger_seen, replayed->screen_living});
+            battle::set_patch_globals(recording::stream::widen(*replayed));
         } else {
-            const battle::PatchGlobals now = battle::patch_globals();
-            hook::record_at(at, hook::BattleCounters{ordinal, now.side_blocks, now.hunger_counter,
-                                                     now.hunger_seen, now.screen_living});
+            hook::record_at(std::nullopt,
+                            recording::stream::BattleMark{
+                                mark, recording::stream::patch_words(battle::patch_globals())});
         }
     }
     std::optional<recording::battle_start::BattleStart> record;
     bool recorder = false;
     {
         const hook::Hook& h = hook::HOOK.slot();
-        recorder = !h.read_only && h.recorder != nullptr;
-        if (!h.read_only && (h.recorder || h.stream)) {
+        recorder = h.read_only_depth == 0 && h.recorder != nullptr;
+        if (h.listening()) {
             record = recording::battle_start::battle_start(game);
-            record->ordinal = ordinal;
+            record->ordinal = mark;
         }
     }
 
     battle::Battle b = battle::Battle::create(game.content, player, enemy, is_army);
-    b.ordinal = base::sat_narrow<std::uint32_t>(ordinal);
+    b.ordinal = mark;
     if (record) hook::record_battle_start(*record);
-    if (recorder) hook::HOOK.slot().checkpoint_due = true;
+    if (recorder) hook::HOOK.slot().checkpoint_wanted = true;
 
     std::size_t k = 0;
     for (battle::Fighter& f : b.fighters) {
@@ -360,7 +360,7 @@ bool can_retreat(const Game& game) {
 }
 
 bool set_unit_battle_disabled(Game& game, std::uint64_t squad, bool disabled) {
-    ActionScope scope(game, recording::actions::SetBattleDisabled{
+    ActionScope scope(game, recording::actions::SetUnitBattleDisabled{
                                 base::sat_narrow<std::uint32_t>(squad), disabled});
     if (squad == 0 || !game.allow_unit_benching || squad >= game.squad.size()) return false;
     units::Unit& u = game.squad[squad];

@@ -168,7 +168,8 @@ bool step_playing(const Game& game) {
 
 std::pair<std::uint64_t, std::uint32_t> music_rotate(Game& game, std::uint64_t playing) {
     const auto next = music::rotate(playing, game.rng);
-    recording::hook::record_at({game.stretches, game.asks}, recording::hook::Music{next.first});
+    recording::hook::record_at(recording::stream::Stamp{game.stretches, game.asks},
+                               recording::stream::Music{static_cast<std::uint8_t>(next.first)});
     return next;
 }
 

@@ -59,20 +59,19 @@ void append(std::vector<Event>& to, std::vector<Event> from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
-// Counts a tick in progress in the recorder hook for the call's duration.
+// A time step is the rules acting on their own: an engine scope for the
+// call's duration, with the hook's stamp at the step's start, so that
+// decisions taken during the step carry its stamp.
 class TickScope {
   public:
     explicit TickScope(const Game& g) {
-        auto& h = recording::hook::HOOK.slot();
-        ++h.ticks;
-        h.position = {g.stretches, g.asks};
-    }
-    ~TickScope() {
-        auto& h = recording::hook::HOOK.slot();
-        if (h.ticks > 0) --h.ticks;
+        recording::hook::HOOK.slot().stamp = {g.stretches, g.asks};
     }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
+
+  private:
+    recording::hook::EngineScope engine_;
 };
 
 // The landing of a hero at sea: the walk ends with this step and the ship

@@ -14,10 +14,10 @@ constexpr auto READING = record::table<Reading>("Reading", record::key("spell", 
 RECORD_CODEC(Reading, READING)
 
 void to_json(record::Writer& out, const ArmyTarget& v) {
-    out.write(v.army);
+    out.write(v.uid);
 }
 bool from_json(record::Reader& in, ArmyTarget& v) {
-    return in.read(v.army);
+    return in.read(v.uid);
 }
 void to_json(record::Writer& out, const Done& v) {
     DONE.write(out, v);

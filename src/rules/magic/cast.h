@@ -14,7 +14,7 @@ struct Own {
     bool operator==(const Own&) const = default;
 };
 struct ArmyTarget {
-    std::uint64_t army = 0;  // index in the world's armies
+    std::uint32_t uid = 0;  // the army's uid
     bool operator==(const ArmyTarget&) const = default;
 };
 using CastTarget = std::variant<Own, ArmyTarget>;

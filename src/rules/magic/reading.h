@@ -1,7 +1,5 @@
-// Finishing the reading of a world-map spell that takes hours.
-//
-// This is the interface with a stand-in implementation: the reading ends
-// without an effect. The world-map magic rules replace it.
+// Finishing the reading of a world-map spell that takes hours (the rules
+// are in magic/casting.cpp).
 #pragma once
 
 #include "rules/game/events.h"
@@ -14,8 +12,10 @@ struct Game;
 
 namespace rules::magic {
 
-// Ends the spell being read, if any, appending its events; clears the
-// reading and the wait steps left. With no reading nothing changes.
+// Ends the spell being read, if any: it takes effect unless a battle is
+// due, and its SpellCast event is appended; the reading and the wait steps
+// left are cleared. Then the spells map events queued meanwhile are cast on
+// the hero's army, each appending an EventSpell.
 void end_reading(game::Game& game, std::vector<game::Event>& out);
 
 }  // namespace rules::magic

@@ -1,13 +1,18 @@
-// The record of the hero's battle start that a recorder keeps, so that a
-// replay can set the battle up again.
-//
-// A stand-in: it carries the set-up the game decides (ordinal, foe kind,
-// settings, day); the replay files' full form replaces it.
+// A battle as it starts: both sides' units, the squad members left out, the
+// rule switches in force and the place's defence. A recorder keeps it so that
+// a replay can show the battle and set it up again.
 #pragma once
 
-#include "rules/recording/hook.h"
+#include "record/fwd.h"
+#include "rules/battle/battle.h"
+#include "rules/formation.h"
+#include "rules/units.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace rules::game {
 struct Game;
@@ -16,27 +21,30 @@ struct Game;
 namespace rules::recording::battle_start {
 
 struct BattleStart {
-    std::uint64_t ordinal = 0;
-    bool army_foe = false;
-    std::int32_t xp_correction = 100;
+    std::uint32_t ordinal = 0;  // the first battle of a game is 1
+    battle::Team attacker = battle::Team::Player;
+    std::vector<std::pair<std::uint32_t, units::Unit>> player;  // (squad index, unit)
+    std::vector<units::Unit> enemy;
+    std::vector<formation::Slot> bench;  // the slots of squad members left out
+    std::int32_t xp_correction = 100;    // percent
     bool improved_ai = false;
     bool max_ai = false;
     bool max_guard = false;
     bool god = false;
     bool bare_enemy = false;
+    std::array<std::int32_t, 2> building_defence{0, 0};  // (player's side, enemy's side)
+    battle::PatchGlobals patch;
+    battle::MaxStakes max_stakes = battle::MaxStakes::Campaign;
     std::uint64_t day = 0;
-    std::uint8_t formation_cols = 0;
+    std::optional<std::uint8_t> formation_cols;
     bool operator==(const BattleStart&) const = default;
 };
 
-// The record for the game's current foe; its ordinal is the caller's.
+void to_json(record::Writer& out, const BattleStart& v);
+bool from_json(record::Reader& in, BattleStart& v);
+
+// The battle the game is about to fight, against its current foe; the
+// ordinal is the game's battle count plus one.
 BattleStart battle_start(const game::Game& game);
 
 }  // namespace rules::recording::battle_start
-
-namespace rules::recording::hook {
-
-// Hands the record to the installed recorder; ignored while read-only.
-void record_battle_start(const battle_start::BattleStart& record);
-
-}  // namespace rules::recording::hook

@@ -1,223 +1,122 @@
-// The per-thread recorder hook: every player action and game start passes
-// through it on its way to a recorder. Only the interface lives here; the
-// recorder, its stream and the replay player plug in through `Recorder`.
-// With no recorder installed, recording does nothing.
+// The per-thread recorder hook. Every input method of the game and of the
+// battle, and the few rule decisions a replay cannot recompute, report to it;
+// it stamps each report with the game time, drops it while nobody listens or
+// while read-only (a replay being watched), copies it into an armed battle
+// capture and hands it to the installed recorder. During playback it holds
+// the tables of the recording that the rules consult in place of fresh draws.
+//
+// Each thread has its own hook; only the thread with a recorder records.
 #pragma once
 
 #include "local.h"
-#include "rules/game/rule_settings.h"
+#include "rules/recording/battle_start.h"
+#include "rules/recording/stream.h"
 
-#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
-#include <variant>
+#include <utility>
+#include <vector>
 
-namespace rules::recording {
+namespace rules::recording::hook {
 
-namespace actions {
+using stream::Entry;
+using stream::Item;
+using stream::Stamp;
 
-// The player's actions with their arguments, as they are recorded.
-struct SetDestination {
-    std::int32_t col = 0;
-    std::int32_t row = 0;
-    bool operator==(const SetDestination&) const = default;
-};
-struct LookAround {
-    bool operator==(const LookAround&) const = default;
-};
-struct EventChord {
-    bool operator==(const EventChord&) const = default;
-};
-struct Hire {
-    std::uint32_t unit = 0;
-    bool operator==(const Hire&) const = default;
-};
-struct Buy {
-    std::uint32_t good = 0;
-    bool operator==(const Buy&) const = default;
-};
-struct Sell {
-    std::uint32_t cell = 0;
-    bool operator==(const Sell&) const = default;
-};
-struct Drink {
-    std::uint32_t squad = 0;
-    std::uint32_t cell = 0;
-    bool operator==(const Drink&) const = default;
-};
-struct Equip {
-    std::uint32_t squad = 0;
-    std::uint32_t cell = 0;
-    bool operator==(const Equip&) const = default;
-};
-struct Unequip {
-    std::uint32_t squad = 0;
-    std::uint32_t worn = 0;
-    bool operator==(const Unequip&) const = default;
-};
-struct Promote {
-    std::uint32_t squad = 0;
-    std::uint32_t unit = 0;
-    bool operator==(const Promote&) const = default;
-};
-struct MoveUnit {
-    std::uint32_t squad = 0;
-    std::uint8_t row = 0;
-    std::uint8_t col = 0;
-    bool operator==(const MoveUnit&) const = default;
-};
-struct SetFormation {
-    bool three_rows = false;
-    std::uint8_t cols = 0;
-    bool operator==(const SetFormation&) const = default;
-};
-struct SetHeroName {
-    std::string text;  // untrimmed
-    bool operator==(const SetHeroName&) const = default;
-};
-struct SetRuleSettings {
-    game::RuleSettings settings;
-    bool operator==(const SetRuleSettings&) const = default;
-};
-// Buildings and battles.
-struct ReenterBuilding {
-    bool operator==(const ReenterBuilding&) const = default;
-};
-struct EnterWaitingBuilding {
-    bool operator==(const EnterWaitingBuilding&) const = default;
-};
-struct ArmyWindowOpened {
-    bool operator==(const ArmyWindowOpened&) const = default;
-};
-struct StartBattle {
-    bool operator==(const StartBattle&) const = default;
-};
-struct ResolveBattle {
-    bool operator==(const ResolveBattle&) const = default;
-};
-struct RetreatBattle {
-    bool operator==(const RetreatBattle&) const = default;
-};
-struct SetBattleDisabled {
-    std::uint32_t squad = 0;
-    bool disabled = false;
-    bool operator==(const SetBattleDisabled&) const = default;
-};
-struct CollectTribute {
-    bool operator==(const CollectTribute&) const = default;
-};
-
-// Moving the hero's items with the pointer.
-struct PressPack {
-    std::uint32_t cell = 0;
-    bool operator==(const PressPack&) const = default;
-};
-struct PressWorn {
-    std::uint32_t squad = 0;
-    std::uint32_t cell = 0;
-    bool operator==(const PressWorn&) const = default;
-};
-struct GiveHeld {
-    std::uint32_t squad = 0;
-    bool operator==(const GiveHeld&) const = default;
-};
-struct DropHeld {
-    bool operator==(const DropHeld&) const = default;
-};
-
-// Waiting and ships.
-struct BeginWait {
-    std::uint32_t hours = 0;
-    bool operator==(const BeginWait&) const = default;
-};
-struct BeginEndlessWait {
-    bool operator==(const BeginEndlessWait&) const = default;
-};
-struct EndEndlessWait {
-    bool operator==(const EndEndlessWait&) const = default;
-};
-struct RentShip {
-    bool operator==(const RentShip&) const = default;
-};
-
-using PlayerAction =
-    std::variant<SetDestination, LookAround, EventChord, Hire, Buy, Sell, Drink, Equip, Unequip,
-                 Promote, MoveUnit, SetFormation, SetHeroName, SetRuleSettings, PressPack,
-                 PressWorn, GiveHeld, DropHeld, ReenterBuilding, EnterWaitingBuilding,
-                 ArmyWindowOpened, StartBattle, ResolveBattle, RetreatBattle, SetBattleDisabled,
-                 CollectTribute, BeginWait, BeginEndlessWait, EndEndlessWait, RentShip>;
-
-}  // namespace actions
-
-namespace battle_start {
-struct BattleStart;
-}
-
-namespace hook {
-
-// A recording position: slices begun, and yes answers inside the current one.
-struct Position {
-    std::uint64_t stretch = 0;
-    std::uint32_t ask = 0;
-    bool operator==(const Position&) const = default;
-};
-
-// An entry recorded at an explicit position.
-struct Music {
-    std::uint64_t track = 0;
-    bool operator==(const Music&) const = default;
-};
-// The battle rules' shared counters at the start of a battle, by its ordinal.
-struct BattleCounters {
-    std::uint64_t ordinal = 0;
-    std::array<std::uint64_t, 2> side_blocks{0, 0};
-    std::uint64_t hunger_counter = 3;
-    std::uint64_t hunger_seen = 3;
-    std::uint64_t screen_living = 0;
-    bool operator==(const BattleCounters&) const = default;
-};
-using Entry = std::variant<Music, BattleCounters>;
-
-// What a recorder or replay player provides.
+// Where entries go. Called while the hook is borrowed: it must not call back
+// into the hook.
 class Recorder {
   public:
     virtual ~Recorder() = default;
-    virtual void input(Position at, const actions::PlayerAction& action) = 0;
-    virtual void entry(Position at, const Entry& entry) = 0;
-    // The seed of a game start: a replay gives its recorded one; none lets
-    // the hook draw a fresh seed, which a recorder then sees in `started`.
-    virtual std::optional<std::uint32_t> replay_seed(std::uint8_t kind) = 0;
-    virtual void started(std::uint8_t kind, std::uint32_t seed) = 0;
-    // The set-up of the hero's battle as it starts.
-    virtual void battle_start(const battle_start::BattleStart&) {}
+    virtual void record(Entry entry) = 0;
+};
+
+// One battle's set-up and every entry recorded after it.
+struct Tap {
+    battle_start::BattleStart start;
+    std::vector<Entry> entries;
+    bool operator==(const Tap&) const = default;
+};
+using CapturedBattle = Tap;
+
+// The tables of a recording being replayed.
+struct Playback {
+    std::deque<std::pair<std::uint32_t, stream::PatchWords>> starts;  // oldest first
+    std::map<std::pair<std::uint32_t, std::uint32_t>, stream::MaxCode> decisions;
+    std::map<std::uint32_t, stream::PatchWords> battle_patches;
+    std::map<std::uint32_t, bool> pre_battle;  // whether the player arranged the battle
+
+    static Playback from_entries(const std::vector<Entry>& entries);
+    bool operator==(const Playback&) const = default;
 };
 
 struct Hook {
-    std::uint32_t depth = 0;  // player actions open on this thread
-    std::uint32_t ticks = 0;  // ticks in progress
-    Position position;
-    bool read_only = false;
-    bool stream = false;
-    bool checkpoint_due = false;
-    std::shared_ptr<Recorder> recorder;
-    // During playback: the recorded battle counters by battle ordinal.
-    std::map<std::uint64_t, BattleCounters> replay_counters;
+    std::vector<battle_start::BattleStart> battle_starts;
+    std::optional<Playback> playback;
+    std::optional<Tap> tap;
+    std::optional<std::pair<Stamp, bool>> saved;  // put aside by read-only mode
+    std::unique_ptr<Recorder> recorder;
+    Stamp stamp;
+    std::uint32_t action_depth = 0;
+    std::uint32_t engine_depth = 0;
+    std::uint32_t read_only_depth = 0;
+    bool checkpoint_wanted = false;
+    bool tap_armed = false;
+    bool borrowed = false;  // a recorder is being called
+
+    // Whether an entry would reach anyone: not read-only, and a recorder or
+    // an armed tap.
+    bool listening() const { return read_only_depth == 0 && (recorder || tap_armed); }
 };
 
 inline constinit local::Local<Hook> HOOK{[] { return Hook{}; }};
 
-// The seed for a game's map-event generator: the replay's when one is
-// played, else a fresh one (not reproducible; recorded while recording).
-std::uint32_t game_start(std::uint8_t kind);
-// Hands one action to the installed recorder; ignored while read-only.
-void record_input(Position at, const actions::PlayerAction& action);
-// Records an entry at an explicit position; ignored while read-only.
-void record_at(Position at, const Entry& entry);
+// Replaces the thread's recorder; none removes it.
+void install_recorder(std::unique_ptr<Recorder> recorder);
+
+// Records one item at the stamp, or the hook's own stamp when none.
+void record_at(std::optional<Stamp> stamp, Item item);
+void record_input(std::optional<Stamp> stamp, Item item);
+
 // Lowers the action depth by one, never below 0.
 void leave_action();
 
-}  // namespace hook
-}  // namespace rules::recording
+// Read-only mode while alive (nested): nothing is recorded; the stamp and the
+// checkpoint flag come back when the last guard goes.
+class ReadOnly {
+  public:
+    ReadOnly();
+    ~ReadOnly();
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+};
+[[nodiscard]] inline ReadOnly read_only() {
+    return ReadOnly{};
+}
+
+// Held while the rules act on their own: no input method records.
+class EngineScope {
+  public:
+    EngineScope();
+    ~EngineScope();
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+};
+
+// The battle capture.
+void arm_battle_tap(bool armed);
+bool battle_tap_open();
+std::optional<CapturedBattle> take_battle_tap();
+
+// Records a battle's set-up (to the tap and the recorder's list).
+void record_battle_start(const battle_start::BattleStart& start);
+
+// The seed of a game's map-event generator: the oldest recorded start during
+// playback (whose patch becomes the live patch), else one from the clock.
+// Recorded as a Start entry when anyone listens.
+std::uint32_t game_start(bool restored);
+
+}  // namespace rules::recording::hook

@@ -425,31 +425,27 @@ TEST(AutoPlay, Recording) {
         Battle b = battle_of(content, full_side(), full_side());
         Recorder rec;
         EXPECT_NE(auto_play_to_end(b), Outcome::Ongoing);
-        EXPECT_TRUE(rec.commands.empty());
+        EXPECT_TRUE(rec.acts().empty());
     }
     {
         Battle b = battle_of(content, full_side(), full_side());
         b.start_play();
         Recorder rec;
         EXPECT_NE(hero_auto_play_to_end(b), Outcome::Ongoing);
-        ASSERT_EQ(rec.commands.size(), 1u);
-        EXPECT_EQ(rec.commands[0].kind, cmd::AUTO_PLAYER_TO_END);
+        EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::HeroAutoPlayToEnd{}}));
     }
     {
         Battle b = battle_of(content, full_side(), full_side());
         Recorder rec;
         hero_auto_play_to_end(b);
-        ASSERT_EQ(rec.commands.size(), 2u);
-        EXPECT_EQ(rec.commands[0].kind, cmd::BEGIN);
-        EXPECT_EQ(rec.commands[1].kind, cmd::AUTO_PLAYER_TO_END);
+        EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::Begin{}, act::HeroAutoPlayToEnd{}}));
     }
     {
         Battle b = battle_of(content, full_side(), full_side());
         b.start_play();
         Recorder rec;
         ASSERT_TRUE(hero_auto_step(b).has_value());
-        ASSERT_EQ(rec.commands.size(), 1u);
-        EXPECT_EQ(rec.commands[0].kind, cmd::AUTO_PLAYER);
+        EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::HeroAutoStep{}}));
     }
     set_patch_globals(saved);
 }

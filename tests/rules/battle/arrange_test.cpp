@@ -162,7 +162,7 @@ TEST(Arranging, OwnCell) {
     Recorder rec;
     EXPECT_EQ(c.own_cell(), std::nullopt);
     EXPECT_EQ(c.fighters[0].actions_used, 1);
-    EXPECT_EQ(rec.commands, (std::vector<Command>{{cmd::OWN_CELL, {}, 0}}));
+    EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::OwnCell{}}));
 
     Battle arranging = make_battle(content, {{2, Row::Front, 2}}, {{4, Row::Front, 2}});
     EXPECT_EQ(arranging.own_cell(), std::nullopt);

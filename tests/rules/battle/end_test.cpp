@@ -90,8 +90,7 @@ TEST(BattleEnd, ForceEnd) {
         EXPECT_EQ(b.log.back(), winner == Team::Player ? "The enemy falls to a cheat"
                                                        : "Your army falls to a cheat");
         EXPECT_EQ(b.outcome(), winner == Team::Player ? Outcome::Victory : Outcome::Defeat);
-        EXPECT_EQ(rec.commands,
-                  (std::vector<Command>{{cmd::FORCE_END, {static_cast<std::int64_t>(winner)}, 1}}));
+        EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::ForceEnd{winner == Team::Enemy}}));
     }
 }
 

@@ -217,8 +217,7 @@ TEST(TurnFlow, SkipPassesEveryAction) {
     b.begin();
     Recorder rec;
     b.skip();
-    ASSERT_EQ(rec.commands.size(), 3u);
-    for (const Command& c : rec.commands) EXPECT_EQ(c.kind, cmd::PASS);
+    EXPECT_EQ(rec.acts(), (std::vector<BattleAct>(3, act::Pass{})));
     EXPECT_TRUE(contains_line(b, "Thrice waits"));
     EXPECT_EQ(b.active, 1u);
 }
@@ -232,15 +231,13 @@ TEST(TurnFlow, OnlyTheOutermostCommandIsRecorded) {
     b.act(1);
     b.act_with(0, ActKind::Strike);
     b.act(99);
-    EXPECT_EQ(rec.commands, (std::vector<Command>{{cmd::BEGIN, {}, 0},
-                                                  {cmd::ACT, {1}, 1},
-                                                  {cmd::ACT_WITH, {0, 0}, 2},
-                                                  {cmd::ACT, {99}, 1}}));
+    EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::Begin{}, act::Act{1}, act::ActWith{0, 0},
+                                                  act::Act{99}}));
     {
-        EngineScope engine;
+        const rules::recording::hook::EngineScope engine;
         b.pass();
     }
-    EXPECT_EQ(rec.commands.size(), 4u);
+    EXPECT_EQ(rec.acts().size(), 4u);
 }
 
 World options_world() {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "rules/battle/battle.h"
-#include "rules/battle/scope.h"
 #include "rules/content.h"
+#include "rules/recording/tape.h"
 #include "rules/units.h"
 
 #include <memory>
@@ -122,14 +122,16 @@ inline std::vector<std::size_t> pass_order(Battle& b, std::size_t n) {
     return out;
 }
 
-// Records the battle commands given on this thread while it lives.
+namespace act = rules::recording::actions;
+using rules::recording::actions::BattleAct;
+
+// Records the battle acts given on this thread while it lives.
 class Recorder {
   public:
-    Recorder() {
-        SCOPE.slot().sink = [this](const Command& c) { commands.push_back(c); };
-    }
-    ~Recorder() { SCOPE.slot().sink = nullptr; }
-    std::vector<Command> commands;
+    std::vector<rules::recording::actions::BattleAct> acts() const { return tape_.acts(); }
+
+  private:
+    rules_test::TapeLog tape_;
 };
 
 }  // namespace battle_test

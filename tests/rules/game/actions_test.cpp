@@ -290,7 +290,7 @@ TEST(SquadActions, AreRecordedEvenWhenRefused) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], act::PlayerAction{(act::Equip{9, 9})});
     EXPECT_EQ(seen[1], act::PlayerAction{(act::Promote{0, 6})});
-    EXPECT_EQ(seen[2], act::PlayerAction{(act::MoveUnit{1, 0, 9})});
+    EXPECT_EQ(seen[2], act::PlayerAction{(act::MoveUnit{1, {Row::Front, 9}})});
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(Battles, AFoeMissingFromTheWorldIsAFault) {
     g.foe = Army{5};
     EXPECT_EQ(rules_test::panic_of([&] { start_battle(g); }),
               std::optional<std::string>("a battle's foe is in the world"));
-    EXPECT_EQ(recording::hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(recording::hook::HOOK.slot().action_depth, 0u);
     EXPECT_FALSE(can_retreat(g));
 
     // Without a foe the enemy side is empty.
@@ -327,8 +327,7 @@ TEST_F(Battles, NamesFromTheMapCannotForgeLogLines) {
 }
 
 TEST_F(Battles, StartIsRecordedWithItsOrdinalAndCounters) {
-    auto tape = std::make_shared<Tape>();
-    recording::hook::HOOK.slot().recorder = tape;
+    Tape* tape = install_tape();
     Game g = against_army();
     g.battles = 4;
     const battle::Battle first = start_battle(g);
@@ -337,11 +336,11 @@ TEST_F(Battles, StartIsRecordedWithItsOrdinalAndCounters) {
     ASSERT_EQ(tape->inputs.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<recording::actions::StartBattle>(tape->inputs[0].action));
     ASSERT_EQ(tape->entries.size(), 1u);
-    EXPECT_EQ(std::get<recording::hook::BattleCounters>(tape->entries[0]).ordinal, 5u);
-    ASSERT_EQ(tape->starts.size(), 1u);
-    EXPECT_EQ(tape->starts[0].ordinal, 5u);
-    EXPECT_TRUE(tape->starts[0].army_foe);
-    EXPECT_TRUE(recording::hook::HOOK.slot().checkpoint_due);
+    EXPECT_EQ(std::get<recording::stream::BattleMark>(tape->entries[0].item).ordinal, 5u);
+    ASSERT_EQ(tape->starts().size(), 1u);
+    EXPECT_EQ(tape->starts()[0].ordinal, 5u);
+    EXPECT_EQ(tape->starts()[0].attacker, Team::Enemy);
+    EXPECT_TRUE(recording::hook::HOOK.slot().checkpoint_wanted);
 
     // A second start on the same foe counts again and keeps a new copy.
     g.squad[1].hp = 3;
@@ -351,12 +350,12 @@ TEST_F(Battles, StartIsRecordedWithItsOrdinalAndCounters) {
     EXPECT_EQ(g.battle_undo->squad[1].hp, 3);
 
     // A replay's counters for the ordinal are put in force, not recorded.
-    recording::hook::BattleCounters replayed{7, {2, 1}, 9, 8, 3};
-    recording::hook::HOOK.slot().replay_counters[7] = replayed;
+    recording::hook::HOOK.slot().playback.emplace().battle_patches[7] =
+        recording::stream::PatchWords{{2, 1}, 9, 8, 3};
     start_battle(g);
     EXPECT_EQ(battle::patch_globals(), (battle::PatchGlobals{{2, 1}, 9, 8, 3}));
     EXPECT_EQ(tape->entries.size(), 2u);
-    EXPECT_EQ(recording::hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(recording::hook::HOOK.slot().action_depth, 0u);
 }
 
 TEST_F(Battles, BenchingIsTheHerosOwnChoiceForLivingUnits) {
@@ -373,8 +372,7 @@ TEST_F(Battles, BenchingIsTheHerosOwnChoiceForLivingUnits) {
         {"benching off", 1, false, 10, false},
     };
     for (const Case& c : cases) {
-        auto tape = std::make_shared<Tape>();
-        recording::hook::HOOK.slot().recorder = tape;
+        Tape* tape = install_tape();
         Game g = field_game();
         g.allow_unit_benching = c.benching;
         g.squad[std::min<std::uint64_t>(c.index, 2)].hp = c.hp;
@@ -384,7 +382,7 @@ TEST_F(Battles, BenchingIsTheHerosOwnChoiceForLivingUnits) {
         }
         ASSERT_EQ(tape->inputs.size(), 1u) << c.what;  // refused ones too
         EXPECT_EQ(tape->inputs[0].action,
-                  recording::actions::PlayerAction(recording::actions::SetBattleDisabled{
+                  recording::actions::PlayerAction(recording::actions::SetUnitBattleDisabled{
                       static_cast<std::uint32_t>(c.index), true}));
     }
 }
@@ -458,8 +456,7 @@ TEST_F(Battles, RetreatStaysPutWhenTheFallBackTileHoldsAContact) {
 }
 
 TEST_F(Battles, NoRetreatFromADefendedOwnBuilding) {
-    auto tape = std::make_shared<Tape>();
-    recording::hook::HOOK.slot().recorder = tape;
+    Tape* tape = install_tape();
     Game g = against_army();
     world::Location home = place(LocationKind::Castle, {2, 3}, 40);
     home.owner = world::PlayerOwner{};
@@ -748,7 +745,7 @@ TEST_F(Battles, SameSeedSameBattle) {
     struct Run {
         BattleResult result;
         std::vector<Tape::Input> inputs;
-        std::vector<recording::hook::Entry> entries;
+        std::vector<recording::stream::Entry> entries;
         std::vector<recording::battle_start::BattleStart> starts;
         std::vector<units::Unit> squad;
         std::vector<world::Army> armies;
@@ -760,8 +757,7 @@ TEST_F(Battles, SameSeedSameBattle) {
     auto play = [] {
         recording::hook::HOOK.slot() = recording::hook::Hook{};
         battle::set_patch_globals(battle::PatchGlobals{});
-        auto tape = std::make_shared<Tape>();
-        recording::hook::HOOK.slot().recorder = tape;
+        Tape* tape = install_tape();
         // The hero walks into a gang; the contact makes it the foe.
         Game g = field_game();
         add_army(g, ARMY_AT, {troop(BANDIT, 0), troop(BANDIT, 1)}, 7, 0);
@@ -776,7 +772,7 @@ TEST_F(Battles, SameSeedSameBattle) {
         b.begin();
         battle::hero_auto_play_to_end(b);
         BattleResult r = finish(g, b);
-        return Run{r,      tape->inputs, tape->entries, tape->starts, g.squad, g.world.armies,
+        return Run{r,      tape->inputs, tape->entries, tape->starts(), g.squad, g.world.armies,
                    g.gold, g.pack,       g.chronicle,   g.rng.state};
     };
     const Run one = play();
@@ -792,9 +788,11 @@ TEST_F(Battles, SameSeedSameBattle) {
     EXPECT_EQ(one.pack, two.pack);
     EXPECT_EQ(one.chronicle, two.chronicle);
     EXPECT_EQ(one.rng, two.rng);
-    ASSERT_EQ(one.inputs.size(), 2u);
+    ASSERT_EQ(one.inputs.size(), 3u);
     EXPECT_TRUE(std::holds_alternative<recording::actions::StartBattle>(one.inputs[0].action));
-    EXPECT_TRUE(std::holds_alternative<recording::actions::ResolveBattle>(one.inputs[1].action));
+    EXPECT_EQ(one.inputs[1].action, recording::actions::PlayerAction(recording::actions::Battle{
+                                        recording::actions::HeroAutoPlayToEnd{}}));
+    EXPECT_TRUE(std::holds_alternative<recording::actions::ResolveBattle>(one.inputs[2].action));
 }
 
 }  // namespace

@@ -243,8 +243,7 @@ TEST_F(Buildings, HeroDefenceOfHisOwnAndOfFriendlyBuildings) {
         {"hostile", world::NeutralOwner{}, -1, 30, 0, 0},
     };
     for (const Case& c : cases) {
-        auto tape = std::make_shared<Tape>();
-        recording::hook::HOOK.slot().recorder = tape;
+        Tape* tape = install_tape();
         Game g = field_game();
         world::Location l = place(LocationKind::Castle, HERE, 31);
         l.owner = c.owner;
@@ -289,7 +288,7 @@ TEST_F(Buildings, ReentryWaitsForTheScreensAndTheEngine) {
         c.set(g);
         const auto out = reenter_building(g);
         EXPECT_EQ(!out.empty(), c.enters) << c.what;
-        EXPECT_EQ(recording::hook::HOOK.slot().depth, 0u);
+        EXPECT_EQ(recording::hook::HOOK.slot().action_depth, 0u);
     }
 }
 

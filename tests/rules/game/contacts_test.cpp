@@ -21,7 +21,7 @@ TEST(EventChord, OneDrawOfTheRulesGenerator) {
     Game g;
     EXPECT_EQ(event_chord(g), 2);
     EXPECT_EQ(g.rng.state, 2745024u);
-    EXPECT_EQ(recording::hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(recording::hook::HOOK.slot().action_depth, 0u);
     // Traced with the bound 3.
     rng::trace::DRAWS.slot() = std::vector<rng::trace::Draw>{};
     event_chord(g);

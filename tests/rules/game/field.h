@@ -134,26 +134,31 @@ inline std::uint64_t add_army(Game& g, Tile at, std::vector<rules::world::Troop>
 class Tape : public rules::recording::hook::Recorder {
   public:
     struct Input {
-        rules::recording::hook::Position at;
+        rules::recording::stream::Stamp at;
         rules::recording::actions::PlayerAction action;
         bool operator==(const Input&) const = default;
     };
-    std::vector<Input> inputs;
-    std::vector<rules::recording::hook::Entry> entries;
-    std::vector<rules::recording::battle_start::BattleStart> starts;
+    std::vector<Input> inputs;                             // the player actions
+    std::vector<rules::recording::stream::Entry> entries;  // every other entry
 
-    void input(rules::recording::hook::Position at,
-               const rules::recording::actions::PlayerAction& a) override {
-        inputs.push_back({at, a});
+    void record(rules::recording::stream::Entry e) override {
+        if (const auto* a = std::get_if<rules::recording::stream::Action>(&e.item))
+            inputs.push_back({e.stamp, a->action});
+        else
+            entries.push_back(std::move(e));
     }
-    void entry(rules::recording::hook::Position, const rules::recording::hook::Entry& e) override {
-        entries.push_back(e);
-    }
-    std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return std::nullopt; }
-    void started(std::uint8_t, std::uint32_t) override {}
-    void battle_start(const rules::recording::battle_start::BattleStart& s) override {
-        starts.push_back(s);
+    // The battle set-ups recorded meanwhile.
+    const std::vector<rules::recording::battle_start::BattleStart>& starts() const {
+        return rules::recording::hook::HOOK.slot().battle_starts;
     }
 };
+
+// Installs a fresh tape as this thread's recorder; the hook owns it.
+inline Tape* install_tape() {
+    auto tape = std::make_unique<Tape>();
+    Tape* out = tape.get();
+    rules::recording::hook::install_recorder(std::move(tape));
+    return out;
+}
 
 }  // namespace rules_test::field

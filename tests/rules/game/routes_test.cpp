@@ -201,7 +201,7 @@ TEST(Destinations, StoreTheRouteAndWhomToMeet) {
 
     ASSERT_TRUE(set_destination(g, {3, 1}));
     EXPECT_EQ(g.talk_to, std::optional<std::uint32_t>(22));
-    EXPECT_EQ(recording::hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(recording::hook::HOOK.slot().action_depth, 0u);
 }
 
 TEST(Chase, Answers) {

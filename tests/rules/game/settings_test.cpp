@@ -3,6 +3,7 @@
 #include "rules/game/action.h"
 #include "rules/music.h"
 #include "rules/recording/hook.h"
+#include "rules/recording/tape.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,17 @@ namespace hook = recording::hook;
 namespace actions = recording::actions;
 
 struct Seen {
-    hook::Position at;
+    recording::stream::Stamp at;
     actions::PlayerAction action;
 };
 
 class FakeRecorder : public hook::Recorder {
   public:
     std::vector<Seen> inputs;
-    void input(hook::Position at, const actions::PlayerAction& a) override {
-        inputs.push_back({at, a});
+    void record(recording::stream::Entry e) override {
+        if (const auto* a = std::get_if<recording::stream::Action>(&e.item))
+            inputs.push_back({e.stamp, a->action});
     }
-    void entry(hook::Position, const hook::Entry&) override {}
-    std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return std::nullopt; }
-    void started(std::uint8_t, std::uint32_t) override {}
 };
 
 // Installs a recorder on this thread for the fixture's lifetime.
@@ -41,12 +40,14 @@ class Recording : public ::testing::Test {
   protected:
     void SetUp() override {
         hook::HOOK.slot() = hook::Hook{};
-        hook::HOOK.slot().recorder = recorder;
+        auto owned = std::make_unique<FakeRecorder>();
+        recorder = owned.get();
+        hook::install_recorder(std::move(owned));
         game.content = std::make_shared<const content::Content>();
     }
     void TearDown() override { hook::HOOK.slot() = hook::Hook{}; }
 
-    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    FakeRecorder* recorder = nullptr;
     Game game;
 };
 
@@ -55,30 +56,34 @@ TEST_F(Recording, ActionIsRecordedAtTheGamePositionBeforeItsWork) {
     game.asks = 3;
     {
         ActionScope scope(game, actions::LookAround{});
-        EXPECT_EQ(hook::HOOK.slot().depth, 1u);
+        EXPECT_EQ(hook::HOOK.slot().action_depth, 1u);
         ASSERT_EQ(recorder->inputs.size(), 1u);
-        EXPECT_EQ(recorder->inputs[0].at, (hook::Position{41, 3}));
-        EXPECT_EQ(hook::HOOK.slot().position, (hook::Position{41, 3}));
+        EXPECT_EQ(recorder->inputs[0].at, (recording::stream::Stamp{41, 3}));
+        EXPECT_EQ(hook::HOOK.slot().stamp, (recording::stream::Stamp{41, 3}));
     }
-    EXPECT_EQ(hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(hook::HOOK.slot().action_depth, 0u);
 }
 
 TEST_F(Recording, NestedActionsAndTicksRecordNothingMore) {
     {
         ActionScope outer(game, actions::LookAround{});
         ActionScope inner(game, actions::EventChord{});
-        EXPECT_EQ(hook::HOOK.slot().depth, 2u);
+        EXPECT_EQ(hook::HOOK.slot().action_depth, 2u);
     }
     EXPECT_EQ(recorder->inputs.size(), 1u);
-    hook::HOOK.slot().ticks = 1;
-    { ActionScope during_tick(game, actions::EventChord{}); }
+    {
+        const hook::EngineScope engine;
+        ActionScope during_tick(game, actions::EventChord{});
+    }
     EXPECT_EQ(recorder->inputs.size(), 1u);
-    EXPECT_EQ(hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(hook::HOOK.slot().action_depth, 0u);
 }
 
 TEST_F(Recording, ReadOnlyHookRecordsNothing) {
-    hook::HOOK.slot().read_only = true;
-    { ActionScope scope(game, actions::LookAround{}); }
+    {
+        const hook::ReadOnly read_only = hook::read_only();
+        ActionScope scope(game, actions::LookAround{});
+    }
     EXPECT_TRUE(recorder->inputs.empty());
 }
 
@@ -88,11 +93,11 @@ TEST_F(Recording, FailingBodyLeavesDepthAtZero) {
         throw std::runtime_error("refused");
     };
     EXPECT_THROW(body(), std::runtime_error);
-    EXPECT_EQ(hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(hook::HOOK.slot().action_depth, 0u);
     // The action was recorded before the body failed.
     EXPECT_EQ(recorder->inputs.size(), 1u);
     hook::leave_action();
-    EXPECT_EQ(hook::HOOK.slot().depth, 0u);
+    EXPECT_EQ(hook::HOOK.slot().action_depth, 0u);
 }
 
 TEST_F(Recording, RuleSettingsRecordOnlyChanges) {
@@ -387,32 +392,19 @@ TEST(Queries, StepPlaying) {
 }
 
 TEST(Music, RotateDrawsAnotherTrackAndRecordsIt) {
-    class MusicRecorder : public hook::Recorder {
-      public:
-        std::vector<std::pair<hook::Position, hook::Entry>> entries;
-        void input(hook::Position, const actions::PlayerAction&) override {}
-        void entry(hook::Position at, const hook::Entry& e) override {
-            entries.emplace_back(at, e);
-        }
-        std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return std::nullopt; }
-        void started(std::uint8_t, std::uint32_t) override {}
-    };
-    auto rec = std::make_shared<MusicRecorder>();
-    hook::HOOK.slot() = hook::Hook{};
-    hook::HOOK.slot().recorder = rec;
+    const rules_test::TapeLog tape;
     Game g;
     g.stretches = 7;
     g.asks = 2;
     rng::Rng expected = g.rng;
     const auto want = music::rotate(4, expected);
     const auto got = music_rotate(g, 4);
-    hook::HOOK.slot() = hook::Hook{};
     EXPECT_EQ(got, want);
     EXPECT_NE(got.first, 4u);
     EXPECT_EQ(g.rng, expected);
-    ASSERT_EQ(rec->entries.size(), 1u);
-    EXPECT_EQ(rec->entries[0].first, (hook::Position{7, 2}));
-    EXPECT_EQ(rec->entries[0].second, hook::Entry{hook::Music{got.first}});
+    EXPECT_EQ(tape.entries(),
+              (std::vector<recording::stream::Entry>{
+                  {recording::stream::Music{static_cast<std::uint8_t>(got.first)}, {7, 2}}}));
 }
 
 }  // namespace

@@ -247,9 +247,9 @@ TEST(Tick, AStoppedSliceStaysOpenAndTheNextCallPlaysItOn) {
     g.path = {{4, 1}};
     tick_within(g, 0.15f, [] { return false; });
     ASSERT_TRUE(g.pause.has_value());
-    recording::hook::HOOK.slot().depth = 1;
+    recording::hook::HOOK.slot().action_depth = 1;
     EXPECT_TRUE(set_destination(g, {6, 1}));
-    recording::hook::HOOK.slot().depth = 0;
+    recording::hook::HOOK.slot().action_depth = 0;
     EXPECT_FALSE(g.pause.has_value());
 }
 

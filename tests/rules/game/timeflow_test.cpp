@@ -13,13 +13,6 @@ namespace {
 using namespace timeflow_test;
 using map::Tile;
 
-struct Seeded : recording::hook::Recorder {
-    void input(recording::hook::Position, const recording::actions::PlayerAction&) override {}
-    void entry(recording::hook::Position, const recording::hook::Entry&) override {}
-    std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return 1234; }
-    void started(std::uint8_t, std::uint32_t) override {}
-};
-
 struct Played {
     std::vector<Event> events;
     std::vector<std::uint64_t> positions;  // stretches after each call
@@ -29,7 +22,9 @@ struct Played {
 
 Played play() {
     recording::hook::HOOK.slot() = recording::hook::Hook{};
-    recording::hook::HOOK.slot().recorder = std::make_shared<Seeded>();
+    // A recorded game start gives the map events a fixed seed.
+    recording::hook::HOOK.slot().playback.emplace().starts.emplace_back(
+        1234, recording::stream::patch_words(battle::patch_globals()));
     const auto c = content_with();
     world::World w = grass(map::Grid::Square, 10, 6, 1400);
     world::Location fort;

@@ -2,6 +2,7 @@
 
 #include "rules/game/step.h"
 #include "rules/game/timeflow_fixture.h"
+#include "rules/recording/tape.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@ namespace rules::game {
 namespace {
 
 using namespace timeflow_test;
-
-struct Recorded : recording::hook::Recorder {
-    std::vector<recording::actions::PlayerAction> actions;
-    void input(recording::hook::Position, const recording::actions::PlayerAction& a) override {
-        actions.push_back(a);
-    }
-    void entry(recording::hook::Position, const recording::hook::Entry&) override {}
-    std::optional<std::uint32_t> replay_seed(std::uint8_t) override { return 7; }
-    void started(std::uint8_t, std::uint32_t) override {}
-};
 
 TEST(BeginWait, HalfHourStepsAndASaturatedCount) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
@@ -40,8 +31,7 @@ TEST(BeginWait, HalfHourStepsAndASaturatedCount) {
 
 TEST(BeginWait, RecordedEvenWithABattleDue) {
     Game g = small_game();
-    auto rec = std::make_shared<Recorded>();
-    recording::hook::HOOK.slot().recorder = rec;
+    const rules_test::TapeLog tape;
     g.foe = Garrison{0};
     g.path = {{2, 1}};
     begin_wait(g, 2);
@@ -52,10 +42,9 @@ TEST(BeginWait, RecordedEvenWithABattleDue) {
     begin_endless_wait(g);
     end_endless_wait(g);
     namespace act = recording::actions;
-    EXPECT_EQ(rec->actions,
+    EXPECT_EQ(tape.actions(),
               (std::vector<act::PlayerAction>{act::BeginWait{2}, act::BeginEndlessWait{},
                                               act::BeginEndlessWait{}, act::EndEndlessWait{}}));
-    recording::hook::HOOK.slot() = recording::hook::Hook{};
 }
 
 TEST(EndlessWait, EndedBeforeItsFirstStepStillRunsOne) {

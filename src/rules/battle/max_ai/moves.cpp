@@ -1,8 +1,9 @@
 #include "rules/battle/max_ai/moves.h"
 
+#include "base/num.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/max_ai/search.h"
-#include "rules/battle/scope.h"
+#include "rules/recording/hook.h"
 
 #include <algorithm>
 #include <atomic>
@@ -175,7 +176,7 @@ bool caster_exposed(const Battle& b, Team side) {
 }
 
 Played play_max_move(Battle& b, const MaxMove& m) {
-    EngineScope engine;
+    const recording::hook::EngineScope engine;
     if (!playable(b)) return {};
     const std::size_t a = *b.active;
     const bool stepped = m.type != MaxMove::Type::Wait &&
@@ -186,46 +187,41 @@ Played play_max_move(Battle& b, const MaxMove& m) {
     return {Played::Kind::Waited, a};
 }
 
-MaxEntry max_entry(std::uint32_t ordinal, std::int32_t count, const MaxMove& m) {
-    MaxEntry e{ordinal, count, 0, {}, 0};
+recording::stream::MaxCode max_code(const MaxMove& m) {
+    recording::stream::MaxCode c;
     switch (m.type) {
         case MaxMove::Type::Wait:
             break;
         case MaxMove::Type::Act:
-            e.kind = 1;
-            e.values = {static_cast<std::int64_t>(m.kind), static_cast<std::int64_t>(m.target), 0};
-            e.used = 2;
+            c.kind = 1;
+            c.n = base::sat_narrow<std::uint32_t>(m.target);
+            c.a = static_cast<std::uint8_t>(m.kind);
             break;
         case MaxMove::Type::Move:
-            e.kind = 2;
-            e.values = {m.row, m.col, 0};
-            e.used = 2;
+            c.kind = 2;
+            c.a = m.row;
+            c.b = m.col;
             break;
         case MaxMove::Type::Pass:
-            e.kind = 3;
+            c.kind = 3;
             break;
     }
-    return e;
+    return c;
 }
 
-std::optional<MaxMove> entry_move(const Battle& b, const MaxEntry& e) {
-    switch (e.kind) {
+std::optional<MaxMove> code_move(const Battle& b, const recording::stream::MaxCode& c) {
+    switch (c.kind) {
         case 0:
             return MaxMove::wait();
         case 1: {
-            if (e.used < 2 || e.values[0] < 0 || e.values[0] >= NO_KIND) return std::nullopt;
-            if (e.values[1] < 0 || static_cast<std::uint64_t>(e.values[1]) >= b.fighters.size())
-                return std::nullopt;
-            const auto kind = act_kind(static_cast<std::uint8_t>(e.values[0]));
+            if (c.n >= b.fighters.size()) return std::nullopt;
+            const auto kind = act_kind(c.a);
             if (!kind) return std::nullopt;
-            return MaxMove::act(*kind, static_cast<std::size_t>(e.values[1]));
+            return MaxMove::act(*kind, c.n);
         }
         case 2:
-            if (e.used < 2 || e.values[0] < 0 || e.values[0] >= 3 || e.values[1] < 0 ||
-                e.values[1] >= 6)
-                return std::nullopt;
-            return MaxMove::move(static_cast<std::uint8_t>(e.values[0]),
-                                 static_cast<std::uint8_t>(e.values[1]));
+            if (c.a >= 3 || c.b >= 6) return std::nullopt;
+            return MaxMove::move(c.a, c.b);
         case 3:
             return MaxMove::pass();
         default:
@@ -233,12 +229,20 @@ std::optional<MaxMove> entry_move(const Battle& b, const MaxEntry& e) {
     }
 }
 
+std::optional<MaxMove> recorded_move(const Battle& b) {
+    const recording::hook::Hook& h = recording::hook::HOOK.slot();
+    if (!h.playback || b.max_count < 0) return std::nullopt;
+    const auto& d = h.playback->decisions;
+    const auto it = d.find({b.ordinal, static_cast<std::uint32_t>(b.max_count)});
+    if (it == d.end()) return std::nullopt;
+    return code_move(b, it->second);
+}
+
 Played apply_max(Battle& b, const MaxReport& report) {
-    EngineScope engine;
-    const MaxEntry e = max_entry(b.ordinal, b.max_count, report.chosen);
-    MAX_RECORDER.with([&](const MaxRecorder& r) {
-        if (r.record) r.record(e);
-    });
+    const recording::hook::EngineScope engine;
+    recording::hook::record_at(std::nullopt, recording::stream::Decision{
+                                                 b.ordinal, static_cast<std::uint32_t>(b.max_count),
+                                                 max_code(report.chosen)});
     b.max_count += 1;
     return play_max_move(b, report.chosen);
 }

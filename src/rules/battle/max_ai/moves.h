@@ -5,6 +5,7 @@
 #include "local.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
+#include "rules/recording/stream.h"
 
 #include <array>
 #include <functional>
@@ -62,29 +63,16 @@ struct Played {
 // the recorder. Wait, or a refused step, makes the active fighter wait.
 Played play_max_move(Battle& b, const MaxMove& m);
 
-// A search move as the replay keeps it, under (ordinal, count): kind Wait 0,
-// Act 1 (option kind, target), Move 2 (row, col), Pass 3.
-struct MaxEntry {
-    std::uint32_t ordinal = 0;
-    std::int32_t count = 0;
-    std::uint8_t kind = 0;
-    std::array<std::int64_t, 3> values{};
-    std::uint8_t used = 0;  // values given
-    bool operator==(const MaxEntry&) const = default;
-};
-MaxEntry max_entry(std::uint32_t ordinal, std::int32_t count, const MaxMove& m);
-// The move of a recorded entry; none when the entry cannot be a move of this
+// A search move as a recording keeps it: Wait kind 0, Act 1 (n target,
+// a option kind), Move 2 (a row, b column), Pass 3.
+recording::stream::MaxCode max_code(const MaxMove& m);
+// The move of a recorded code; none when the code cannot be a move of this
 // battle (an unknown kind, an option kind past the list, a target past the
 // fighters, a cell outside the grid).
-std::optional<MaxMove> entry_move(const Battle& b, const MaxEntry& e);
-
-// Where search moves go while recording and come from while replaying; set
-// by the recorder on the thread that plays the game.
-struct MaxRecorder {
-    std::function<void(const MaxEntry&)> record;
-    std::function<std::optional<MaxEntry>(std::uint32_t ordinal, std::int32_t count)> recorded;
-};
-inline constinit local::Local<MaxRecorder> MAX_RECORDER{[] { return MaxRecorder{}; }};
+std::optional<MaxMove> code_move(const Battle& b, const recording::stream::MaxCode& c);
+// The recorded move of the playback installed on this thread for the
+// battle's ordinal and decision index, when there is one.
+std::optional<MaxMove> recorded_move(const Battle& b);
 
 struct MaxReport;
 // Records the report's chosen move under (ordinal, max_count), counts it and

@@ -118,17 +118,12 @@ void MaxThinker::think_ahead(const Battle& battle) {
 PollAnswer MaxThinker::poll(const Battle& battle) {
     reap(false);
     if (playable(battle) && battle.fighters[*battle.active].team == side_) {
-        const MaxRecorder& rec = MAX_RECORDER.slot();
-        if (rec.recorded) {
-            if (const auto e = rec.recorded(battle.ordinal, battle.max_count)) {
-                if (const auto m = entry_move(battle, *e)) {
-                    MaxReport r;
-                    r.chosen = *m;
-                    r.first = *m;
-                    r.complete = true;
-                    return r;
-                }
-            }
+        if (const auto m = recorded_move(battle)) {
+            MaxReport r;
+            r.chosen = *m;
+            r.first = *m;
+            r.complete = true;
+            return r;
         }
     }
     const MaxKey key = max_key(battle, side_);

@@ -3,7 +3,7 @@
 #include "i18n.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/max_ai/search_state.h"
-#include "rules/battle/scope.h"
+#include "rules/recording/hook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,9 @@ double fraction(std::int64_t num, std::int64_t den) {
 // One automatic step of the built-in AI; a fighter without a usable move
 // waits.
 void automatic_step(Battle& b) {
-    EngineScope engine;
+    const recording::hook::EngineScope engine;
+    const recording::actions::Scope scope =
+        recording::actions::battle_scope(recording::actions::AutoStep{});
     auto_step_by(b, false);
 }
 
@@ -720,7 +722,8 @@ std::optional<MaxReport> max_choice_with(const Battle& battle, const MaxOptions&
 }
 
 Outcome max_play_to_end(Battle& battle, const MaxOptions& options) {
-    CommandScope scope(cmd::MAX_TO_END, {});
+    const recording::actions::Scope scope =
+        recording::actions::battle_scope(recording::actions::MaxPlayToEnd{});
     battle.begin();
     std::array<MaxTables, 2> tables;
     for (int i = 0; i < 20000 && playable(battle); ++i) {

@@ -227,7 +227,7 @@ TEST(MaxMoves, PlayingAMove) {
     Recorder rec;
     Battle quiet = start;
     play_max_move(quiet, MaxMove::act(ActKind::Strike, 1));
-    EXPECT_TRUE(rec.commands.empty());
+    EXPECT_TRUE(rec.acts().empty());
 }
 
 }  // namespace

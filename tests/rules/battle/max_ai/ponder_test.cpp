@@ -1,5 +1,6 @@
 #include "rules/battle/max_ai/ponder.h"
 #include "rules/battle/max_ai/search_state.h"
+#include "rules/recording/tape.h"
 #include "world.h"
 
 #include <gtest/gtest.h>
@@ -139,26 +140,25 @@ TEST(MaxThinker, NoMoveWhenTheThreadIsRefused) {
 
 TEST(MaxThinker, ReplayAnswersFromRecordedMoves) {
     const Battle b = duel();
+    using rules::recording::stream::MaxCode;
     struct Case {
         const char* what;
-        MaxEntry entry;
+        MaxCode code;
         std::optional<MaxMove> move;  // none: the poll searches
     };
     const Case cases[] = {
-        {"wait", {0, 0, 0, {}, 0}, MaxMove::wait()},
-        {"strike", {0, 0, 1, {0, 2, 0}, 2}, MaxMove::act(ActKind::Strike, 2)},
-        {"move to row 2", {0, 0, 2, {2, 1, 0}, 2}, MaxMove::move(2, 1)},
-        {"pass", {0, 0, 3, {}, 0}, MaxMove::pass()},
-        {"move to row 3", {0, 0, 2, {3, 1, 0}, 2}, std::nullopt},
-        {"option kind 7", {0, 0, 1, {7, 2, 0}, 2}, std::nullopt},
-        {"target past the fighters", {0, 0, 1, {0, 4, 0}, 2}, std::nullopt},
-        {"negative target", {0, 0, 1, {0, -1, 0}, 2}, std::nullopt},
-        {"unknown kind", {0, 0, 9, {}, 0}, std::nullopt},
+        {"wait", {0, 0, 0, 0}, MaxMove::wait()},
+        {"strike", {1, 0, 0, 2}, MaxMove::act(ActKind::Strike, 2)},
+        {"move to row 2", {2, 2, 1, 0}, MaxMove::move(2, 1)},
+        {"pass", {3, 0, 0, 0}, MaxMove::pass()},
+        {"move to row 3", {2, 3, 1, 0}, std::nullopt},
+        {"option kind 7", {1, 7, 0, 2}, std::nullopt},
+        {"target past the fighters", {1, 0, 0, 4}, std::nullopt},
+        {"unknown kind", {9, 0, 0, 0}, std::nullopt},
     };
+    auto& hook = rules::recording::hook::HOOK.slot();
     for (const Case& c : cases) {
-        MAX_RECORDER.slot().recorded = [&c](std::uint32_t, std::int32_t) {
-            return std::optional<MaxEntry>(c.entry);
-        };
+        hook.playback.emplace().decisions[{b.ordinal, 0}] = c.code;
         MaxThinker t(Team::Player);
         const PollAnswer a = t.poll(b);
         if (c.move) {
@@ -170,28 +170,34 @@ TEST(MaxThinker, ReplayAnswersFromRecordedMoves) {
             EXPECT_TRUE(t.has_job()) << c.what;  // searching instead
         }
     }
-    MAX_RECORDER.slot().recorded = nullptr;
+    // A decision of another index is no answer.
+    hook.playback.emplace().decisions[{b.ordinal, 1}] = MaxCode{3, 0, 0, 0};
+    MaxThinker t(Team::Player);
+    t.poll(b);
+    EXPECT_TRUE(t.has_job());
+    hook.playback.reset();
 }
 
 TEST(MaxThinker, AppliedMovesAreRecordedAndCounted) {
+    using rules::recording::stream::Decision;
     Battle b = duel();
     b.ordinal = 4;
-    std::vector<MaxEntry> seen;
-    MAX_RECORDER.slot().record = [&](const MaxEntry& e) { seen.push_back(e); };
+    rules_test::TapeLog tape;
     MaxReport r;
     r.chosen = MaxMove::act(ActKind::Strike, 2);
     EXPECT_EQ(apply_max(b, r).kind, Played::Kind::Done);
     r.chosen = MaxMove::wait();
     apply_max(b, r);
-    MAX_RECORDER.slot().record = nullptr;
+    const std::vector<Decision> seen = tape.items<Decision>();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], (MaxEntry{4, 0, 1, {0, 2, 0}, 2}));
-    EXPECT_EQ(seen[1], (MaxEntry{4, 1, 0, {}, 0}));
+    EXPECT_EQ(seen[0], (Decision{4, 0, {1, 0, 0, 2}}));
+    EXPECT_EQ(seen[1], (Decision{4, 1, {0, 0, 0, 0}}));
+    EXPECT_EQ(tape.entries().size(), 2u);  // the moves played record no acts
     EXPECT_EQ(b.max_count, 2);
-    for (const MaxEntry& e : seen) {
-        const auto m = entry_move(b, e);
+    for (const Decision& d : seen) {
+        const auto m = code_move(b, d.code);
         ASSERT_TRUE(m);
-        EXPECT_EQ(max_entry(e.ordinal, e.count, *m), e);
+        EXPECT_EQ(max_code(*m), d.code);
     }
 }
 

@@ -140,7 +140,7 @@ TEST(MaxChoice, SearchLeavesTheThreadAsItFoundIt) {
     EXPECT_GT(r->nodes, 0u);
     EXPECT_EQ(patch_globals(), mine);
     EXPECT_FALSE(i18n::SILENT.slot());
-    EXPECT_TRUE(rec.commands.empty());
+    EXPECT_TRUE(rec.acts().empty());
     set_patch_globals(PatchGlobals{});
 }
 
@@ -444,8 +444,7 @@ TEST(MaxThreads, QuickBattlePlaysToTheEndWithPrefetch) {
     const Outcome out = max_play_to_end(b, MaxOptions::quick());
     EXPECT_EQ(thread_count(), before);
     EXPECT_NE(out, Outcome::Ongoing);
-    ASSERT_EQ(rec.commands.size(), 1u);
-    EXPECT_EQ(rec.commands[0].kind, cmd::MAX_TO_END);
+    EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::MaxPlayToEnd{}}));
 }
 
 }  // namespace
