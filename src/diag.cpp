@@ -293,6 +293,10 @@ void set_forced_profile(bool on) {
     FORCED_PROFILE.store(on, std::memory_order_relaxed);
 }
 
+bool forced_profile() {
+    return FORCED_PROFILE.load(std::memory_order_relaxed);
+}
+
 bool profiling() {
     static const bool ENV = [] {
         if (std::getenv("MORVEK_PROFILE")) return true;

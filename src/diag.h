@@ -50,6 +50,8 @@ std::chrono::nanoseconds since_start();
 bool debug_mode();
 void set_debug(bool on);
 void set_forced_profile(bool on);
+// A benchmark forces profiling.
+bool forced_profile();
 // Debug mode, a benchmark's forced profiling, MORVEK_PROFILE or the marker
 // file "profile" in the program's configuration folder.
 bool profiling();

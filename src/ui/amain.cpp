@@ -11,6 +11,7 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "diag.h"
+#include "frame_probe.h"
 #include "i18n.h"
 #include "lab.h"
 #include "platform.h"
@@ -18,6 +19,7 @@
 #include "ui/clock.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
+#include "ui/perf_log.h"
 #include "ui/studio/requested.h"
 #include "ui/trailer.h"
 #include "ui/widgets/fonts.h"
@@ -85,7 +87,7 @@ void Task::first_black_frame() {
     std::thread([] { (void)base::run_root(standin::saves::tidy_app_dir); }).detach();
     std::thread([] { (void)base::run_root(standin::assets::prune_picture_cache); }).detach();
     hooks_.step(fmt::format("window open: {}, {}", host_.backend(), host_.gl_version()));
-    standin::perf_log::startup();
+    perf_log::startup();
     // One black frame at once, so the window is never blank.
     host_.clear(Rgba{0, 0, 0, 1});
     host_.next_frame();
@@ -264,8 +266,8 @@ bool Task::frame() {
     standin::app::touch_probe_begin_frame();
     standin::trailer::before_frame(app);
     app.frame(host_);
-    standin::perf_log::after_frame(app, screen_at_start);
-    standin::perf_log::tick();
+    perf_log::after_frame(app, screen_at_start);
+    perf_log::tick();
     app.draw_fps(standin::pan::end_frame());
     standin::staging::draw_overlay(host_);
     // Overlays.
@@ -296,7 +298,8 @@ bool Task::frame() {
     // Quiet staging keeps dialogs off the screen.
     if (quiet_) app.dialogs.clear();
     // Frame counters of the fixed-step clock.
-    double work = std::chrono::duration<double>(Clock::now() - start).count();
+    const Clock::duration work_time = Clock::now() - start;
+    double work = std::chrono::duration<double>(work_time).count();
     frames_ += 1;
     if (clock::fixed_step()) clock::FRAMES.fetch_add(1);
     clock::DRAW_FRAME.fetch_add(1);
@@ -322,8 +325,17 @@ bool Task::frame() {
     if (app.quit) return exit("quit from a menu or the game");
     if (limit_ && frames_ >= *limit_) return exit("MORVEK_QUIT_AFTER frames reached");
     standin::app::sync_keyboard();
-    (void)standin::frame_probe::map_frame_now();  // no GPU stage timers yet
-    if (lab::gpu_finish()) host_.finish();
+    // GPU bookkeeping: the interface's GPU wait or marker in map frames.
+    auto gpu_finish = [this] { host_.finish(); };
+    if (frame_probe::map_frame_now()) {
+        if (frame_probe::gpu_sampled_now()) {
+            frame_probe::time(frame_probe::Stage::GpuUi, gpu_finish);
+        } else if (frame_probe::gpu_waits_on()) {
+            standin::gpu_probe::timers::marker(frame_probe::current_frame(),
+                                               frame_probe::Stage::GpuUi);
+        }
+    }
+    if (lab::gpu_finish()) frame_probe::time(frame_probe::Stage::Finish, gpu_finish);
     if (auto swap = lab::take_swap()) host_.set_swap_interval(*swap);
     // The telemetry feed needs the hub, which does not exist yet.
     // Present; no frame cap until the pacer lands, so no wait.
@@ -336,16 +348,20 @@ bool Task::frame() {
     }
     // Profiling and the slow-frame line.
     if (hooks_.profiling()) {
-        double total = std::chrono::duration<double>(Clock::now() - start).count();
-        standin::frame_probe::submit(host_.take_counters());
-        standin::perf_log::profile_once();
+        const Clock::duration total_time = Clock::now() - start;
+        double total = std::chrono::duration<double>(total_time).count();
+        if (frame_probe::on()) {
+            Host::Counters c = host_.take_counters();
+            frame_probe::submitted(frame_probe::Stage::Submit, c.draw_calls, c.bytes, c.seconds);
+        }
+        perf_log::profile_once();
         std::string_view screen_now = screen_name(app.screen);
-        standin::frame_probe::set_screen(screen_now);
-        standin::frame_probe::end_frame(work, total);
+        frame_probe::set_screen(screen_now);
+        frame_probe::end_frame(work_time, total_time);
         bool slow = static_cast<std::uint64_t>(total * 1000) > diag::slow_frame_ms();
         if (slow || slow_countdown_ > 0) {
             if (slow_countdown_ > 0) slow_countdown_ -= 1;
-            std::string stages = standin::frame_probe::last_frame_stages();
+            std::string stages = frame_probe::last_frame_stages();
             if (!stages.empty()) stages = " | stages: " + stages;
             hooks_.log(fmt::format("slow frame: {} ms = work {} + render {} ({} -> {}){}",
                                    decimal(total * 1000), decimal(work * 1000),

@@ -11,6 +11,7 @@
 
 #include "base/utf8.h"
 #include "diag.h"
+#include "frame_probe.h"
 #include "ui/snapshot.h"
 
 namespace ui {
@@ -102,7 +103,7 @@ void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hook
     bool profiling = hooks.profiling();
     auto t0 = Clock::now();
     log("exit: frame probe summary");
-    standin::frame_probe::flush();
+    frame_probe::flush();
     log("exit: frame probe done, waiting for the autosave writer");
     auto t1 = Clock::now();
     standin::saves::finish_pending_writes();

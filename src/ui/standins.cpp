@@ -1,5 +1,7 @@
 #include "ui/standins.h"
 
+#include <cmath>
+
 namespace standin {
 
 namespace prep_line {
@@ -22,6 +24,7 @@ void prune_picture_cache() {}
 App App::make(assets::Assets assets) {
     App app;
     app.assets = std::move(assets);
+    app.settings = ui::audio::Settings::load();
     return app;
 }
 // No screen draws yet: the frame is black.
@@ -50,6 +53,9 @@ void touch_probe_write() {}
 void sync_keyboard() {}
 std::string settings_orientation() {
     return "None";
+}
+std::optional<ui::perf_log::MapFacts> map_facts(const App&) {
+    return std::nullopt;
 }
 }  // namespace app
 
@@ -83,27 +89,43 @@ void frame_end(ui::Host&) {}
 
 namespace frame_cap {
 void pace(bool) {}
+std::uint32_t setting() {
+    return 0;
+}
+std::uint32_t in_use() {
+    return 0;
+}
 }  // namespace frame_cap
 
-namespace frame_probe {
-void flush() {}
-bool map_frame_now() {
+namespace gpu_probe::timers {
+void marker(std::uint64_t, frame_probe::Stage) {}
+}  // namespace gpu_probe::timers
+
+namespace sprite_retain {
+bool enabled() {
     return false;
 }
-void submit(const ui::Host::Counters&) {}
-void set_screen(std::string_view) {}
-void end_frame(double, double) {}
-std::string last_frame_stages() {
-    return {};
-}
-}  // namespace frame_probe
+}  // namespace sprite_retain
 
-namespace perf_log {
-void startup() {}
-void after_frame(App&, std::string_view) {}
-void tick() {}
-void profile_once() {}
-}  // namespace perf_log
+namespace quality_preset {
+std::optional<std::string_view> current(const ui::audio::Settings&) {
+    return std::nullopt;
+}
+}  // namespace quality_preset
+
+namespace map_scale {
+float in_use(const ui::audio::Settings& settings) {
+    for (float m : {1.0f, 0.75f, 0.5f})
+        if (std::fabs(settings.map_render_scale - m) <= 0.001f) return m;
+    return 1.0f;
+}
+}  // namespace map_scale
+
+namespace world_view {
+bool tilt_view(const ui::audio::Settings& settings) {
+    return settings.map_tilt;
+}
+}  // namespace world_view
 
 namespace bench {
 void abort(App&) {}

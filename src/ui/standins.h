@@ -16,7 +16,10 @@
 
 #include "base/channel.h"
 #include "base/result.h"
+#include "frame_probe.h"
+#include "ui/audio/settings.h"
 #include "ui/host.h"
+#include "ui/perf_log.h"
 #include "ui/screen.h"
 #include "ui/trailer.h"
 
@@ -64,6 +67,9 @@ struct App {
     void open_editor();
     base::Result<void, std::string> open_studio(const std::string& folder);
     void draw_fps(float fps);
+
+    // The player's settings, as the app loads them at its start.
+    ui::audio::Settings settings;
 };
 namespace app {
 void launch_start();
@@ -77,6 +83,9 @@ void touch_probe_write();
 void sync_keyboard();
 // The screen orientation of the settings, in its optional debug form.
 std::string settings_orientation();
+// What the map lines tell of the open game; none while no game is open (the
+// stand-in app opens none).
+std::optional<ui::perf_log::MapFacts> map_facts(const App& app);
 }  // namespace app
 
 // --- menu -------------------------------------------------------------------
@@ -108,25 +117,38 @@ void frame_end(ui::Host& host);
 // --- frame cap (the app shell's pacer): no cap, so no wait -----------------
 namespace frame_cap {
 void pace(bool real_time);
+// The frame-cap setting as the pacer recorded it; 0 while unset.
+std::uint32_t setting();
+// The cap in force: none (0) while nothing paces the frames.
+std::uint32_t in_use();
+}  // namespace frame_cap
+
+// --- GPU timer markers (the app shell's GPU probe): none placed yet --------
+namespace gpu_probe::timers {
+void marker(std::uint64_t frame, frame_probe::Stage stage);
 }
 
-// --- frame_probe (the frame profiler) ---------------------------------------
-namespace frame_probe {
-void flush();
-bool map_frame_now();
-void submit(const ui::Host::Counters& counters);
-void set_screen(std::string_view name);
-void end_frame(double work_secs, double total_secs);
-std::string last_frame_stages();
-}  // namespace frame_probe
+// --- sprite retain mode of the drawing layer: off until it lands -----------
+namespace sprite_retain {
+bool enabled();
+}
 
-// --- ui::perf_log -----------------------------------------------------------
-namespace perf_log {
-void startup();
-void after_frame(App& app, std::string_view screen);
-void tick();
-void profile_once();
-}  // namespace perf_log
+// --- quality presets: no preset is defined yet, so the settings match none --
+namespace quality_preset {
+// The name of the preset the settings match ("Original", "Low", ...), or none.
+std::optional<std::string_view> current(const ui::audio::Settings& settings);
+}  // namespace quality_preset
+
+// --- map render scale in use: the settings' scale when it is 1, 0.75 or 0.5
+// (within 0.001), else 1; no environment override yet -----------------------
+namespace map_scale {
+float in_use(const ui::audio::Settings& settings);
+}
+
+// --- the world view's tilt: the tilt setting, until the world view lands ----
+namespace world_view {
+bool tilt_view(const ui::audio::Settings& settings);
+}
 
 // --- benchmark (the performance test and its measuring) ---------------------
 namespace bench {

@@ -309,4 +309,45 @@ TEST(Program, SnapshotSeries) {
     EXPECT_NE(ran.log.find("-- opening the window (320x200, OpenGL)"), std::string::npos);
 }
 
+TEST(Program, AProfiledRunWritesTheFrameCsvAndTheSummary) {
+    TempDir dir;
+    Ran ran = run_program(dir, {},
+                          {{"MORVEK_PROFILE", "1"},
+                           {"MORVEK_PROFILE_FRAMES", "frames.csv"},
+                           {"MORVEK_QUIT_AFTER", "5"}});
+    expect_clean_quit(ran);
+    // The fifth frame ends the run before the profiler sees it.
+    std::string csv = testing_support::read_file(dir / "frames.csv");
+    std::vector<std::string> rows;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 5u) << csv;
+    EXPECT_TRUE(rows[0].starts_with("frame,kind,work_ms,total_ms,tick,")) << rows[0];
+    EXPECT_TRUE(rows[1].starts_with("1,other,")) << rows[1];
+    EXPECT_TRUE(rows[4].starts_with("4,other,")) << rows[4];
+    EXPECT_TRUE(rows[4].ends_with(",main menu")) << rows[4];
+    auto lines = lines_of(ran.log);
+    std::size_t device = 0, gl = 0, display = 0, summary = 0, sampled = 0;
+    bool after_exit_line = false;
+    for (const auto& l : lines) {
+        device += l.starts_with("device: os=linux ");
+        gl += l.starts_with("gl: vendor=");
+        display += l.starts_with("display: screen=1280x800 ");
+        if (l == "exit: frame probe summary") after_exit_line = true;
+        if (l.starts_with("frame probe ")) {
+            EXPECT_TRUE(after_exit_line) << l;
+            EXPECT_NE(l.find(" other[main menu] n=4 | "), std::string::npos) << l;
+            ++summary;
+        }
+        sampled += l.find("gpu-sample ") != std::string::npos;
+    }
+    EXPECT_EQ(device, 1u);
+    EXPECT_EQ(gl, 1u);
+    EXPECT_EQ(display, 1u);
+    EXPECT_EQ(summary, 1u) << ran.log;
+    // MORVEK_PROFILE alone never samples the GPU.
+    EXPECT_EQ(sampled, 0u);
+    EXPECT_NE(ran.log.find("profile: frame_cap setting=0 in_use=0 "), std::string::npos);
+}
+
 }  // namespace
