@@ -37,10 +37,15 @@ bool begin_pass(const PassKey& key, const Clip& clip) {
 
 bool offer_piece(std::span<const gfx::Vertex>, std::span<const std::uint16_t>, gfx::TextureId,
                  std::array<float, 2>) {
+    auto state = STATE.slot().borrow();
+    if (state->current) ++state->current->offered;
     return false;
 }
 
-void mark_boundary(std::string_view, const Clip&) {}
+void mark_boundary(std::string_view name, const Clip&) {
+    auto state = STATE.slot().borrow();
+    if (state->current) state->current->boundaries.emplace_back(name);
+}
 
 void finish_pass() {
     auto state = STATE.slot().borrow();

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "gfx/batch.h"
 #include "gfx/types.h"
@@ -41,6 +43,8 @@ struct PassKey {
 struct Retained {
     PassKey key;
     Clip clip;
+    std::vector<std::string> boundaries;  // segment ends marked, in order
+    std::uint32_t offered = 0;            // pieces offered
 };
 
 struct State {
