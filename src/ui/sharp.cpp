@@ -659,7 +659,7 @@ void close_session() {
 namespace detail {
 
 bool begin_retained(bool retainable, bool shadowed) {
-    if (!retainable || shadowed || !retain::enabled() || gfx::current_render_target()) {
+    if (!retainable || shadowed || !retain::switched_on() || gfx::current_render_target()) {
         return false;
     }
     const retain::PassKey key{gfx::current_projection(), sprite_fog::UPLOADS.slot()};

@@ -1,24 +1,11 @@
 #include "ui/sharp_retain.h"
 
-#include <cstdlib>
-#include <string>
+#include "ui/switches.h"
 
 namespace ui::sharp::retain {
 
-bool switch_on(const char* value) {
-    if (!value) return false;
-    std::string_view v(value);
-    const auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!v.empty() && space(v.front())) v.remove_prefix(1);
-    while (!v.empty() && space(v.back())) v.remove_suffix(1);
-    return v == "1";
-}
-
-bool enabled() {
-    static const bool ON = switch_on(std::getenv("MORVEK_SPRITE_RETAIN"));
-    return ON;
+bool switched_on() {
+    return enabled::ON.get();
 }
 
 bool idle() {

@@ -63,10 +63,9 @@ inline constexpr std::string_view SEGMENT_WHITE = "white";
 inline constexpr std::string_view SEGMENT_BLEND = "blend";
 inline constexpr std::string_view SEGMENT_END = "end";
 
-// MORVEK_SPRITE_RETAIN, trimmed of white space, is "1" (read once).
-bool enabled();
-// The switch's reading of a value (none: unset).
-bool switch_on(const char* value);
+// The switch is `retain::enabled::ON` (ui/switches.h): MORVEK_SPRITE_RETAIN,
+// trimmed of white space, is "1" (read once).
+bool switched_on();
 
 // Whether no pass is in progress.
 bool idle();

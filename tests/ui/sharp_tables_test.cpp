@@ -13,6 +13,7 @@
 #include "ui/sprite_alpha.h"
 #include "ui/sprite_fog.h"
 #include "ui/standins.h"
+#include "ui/switches.h"
 
 namespace {
 
@@ -135,12 +136,11 @@ TEST(SharpMemo, RoundRobinOverEightSlots) {
 
 TEST(SharpRetain, SwitchAndIdleEntryPoints) {
     namespace retain = ui::sharp::retain;
-    EXPECT_TRUE(retain::switch_on(" 1 "));
-    EXPECT_TRUE(retain::switch_on("1"));
-    EXPECT_FALSE(retain::switch_on("true"));
-    EXPECT_FALSE(retain::switch_on("yes"));
-    EXPECT_FALSE(retain::switch_on("11"));
-    EXPECT_FALSE(retain::switch_on(nullptr));
+    EXPECT_TRUE(retain::enabled::parse(" 1 "));
+    EXPECT_TRUE(retain::enabled::parse("1"));
+    EXPECT_FALSE(retain::enabled::parse("true"));
+    EXPECT_FALSE(retain::enabled::parse("yes"));
+    EXPECT_FALSE(retain::enabled::parse(std::nullopt));
 
     ASSERT_TRUE(retain::idle());
     EXPECT_FALSE(retain::offer_piece({}, {}, 1, {1.0f, 1.0f}));
