@@ -298,33 +298,71 @@ namespace {
 
 using detail::batch_break;
 
+// The addresses of this thread's context slots, which stay fixed for the
+// thread's life, taken once: every draw reads most of them.
+struct Slots {
+    Cell<std::optional<gfx::Material>>* base = nullptr;
+    std::optional<Size>* last = nullptr;
+    bool* plain = nullptr;
+    Cell<std::vector<std::optional<gfx::Material>>>* blend = nullptr;
+    float* perspective = nullptr;
+    float* raster = nullptr;
+    Size* fog_cell = nullptr;
+    memo::Recent<gfx::TextureId, Size>* sizes = nullptr;
+    Cell<retain::State>* retain = nullptr;
+};
+thread_local Slots SLOTS;
+
+[[gnu::noinline]] void take_slots() {
+    SLOTS.base = &BASE.slot();
+    SLOTS.last = &LAST.slot();
+    SLOTS.plain = &PLAIN.slot();
+    SLOTS.blend = &BLEND.slot();
+    SLOTS.perspective = &PERSPECTIVE.slot();
+    SLOTS.raster = &RASTER.slot();
+    SLOTS.fog_cell = &FOG_CELL.slot();
+    SLOTS.sizes = &SIZES.slot();
+    SLOTS.retain = &retain::STATE.slot();
+}
+
+Slots& slots() {
+    if (!SLOTS.retain) [[unlikely]]
+        take_slots();
+    return SLOTS;
+}
+
 gfx::Vec2 vec(Size s) {
     return {s[0], s[1]};
 }
 
 bool has_base() {
-    return BASE.slot().borrow()->has_value();
+    return slots().base->borrow()->has_value();
 }
 
 // The top BLEND entry: none when the stack is empty.
 std::optional<std::optional<gfx::Material>> blend_top() {
-    auto blend = BLEND.slot().borrow();
-    if (blend->empty()) return std::nullopt;
+    auto blend = slots().blend->borrow();
+    if (blend->empty()) [[likely]]
+        return std::nullopt;
     return blend->back();
 }
 
 bool blend_empty() {
-    return BLEND.slot().borrow()->empty();
+    return slots().blend->borrow()->empty();
+}
+
+bool retain_idle() {
+    return slots().retain->borrow()->mode == retain::Mode::Idle;
 }
 
 // The quad's magnification: destination over source size, by the
 // perspective and raster factors.
-Size quad_scale(const gfx::DrawTextureParams& params, Size texel) {
+[[gnu::always_inline]] inline Size quad_scale(const gfx::DrawTextureParams& params, Size texel) {
     const float sw = params.source ? params.source->w : texel[0];
     const float sh = params.source ? params.source->h : texel[1];
     const float dw = params.dest_size ? params.dest_size->x : sw;
     const float dh = params.dest_size ? params.dest_size->y : sh;
-    const float k = PERSPECTIVE.slot() * RASTER.slot();
+    const float k = *slots().perspective * *slots().raster;
     return {std::fabs(dw) / sw * k, std::fabs(dh) / sh * k};
 }
 
@@ -332,19 +370,10 @@ void bind_fog(gfx::Material& m) {
     m.set_texture("FogVis", sprite_fog::texture_or_placeholder());
 }
 
-// Draws one quad through SPRITE_MESH. When nothing captures or retains the
-// piece, the quad goes straight into the batch: the same vertices and
-// indices that drawing the mesh would append.
-void sprite_mesh_quad(const gfx::Texture& texture, float x, float y, gfx::Color color,
-                      const gfx::DrawTextureParams& params, Size scale) {
-    gfx::Batcher& b = gfx::batcher();
-    if (!CAPTURING.load(std::memory_order_relaxed) && b.cpu_identity() && retain::idle()) {
-        const Size fog = FOG_CELL.slot();
-        gfx::Vertex* v = b.quad(texture.id());
-        gfx::quad_vertices(std::span<gfx::Vertex, 4>(v, 4), texture.size(), x, y, color, params,
-                           gfx::Vec4{scale[0], scale[1], fog[0], fog[1]});
-        return;
-    }
+// Draws one quad through SPRITE_MESH.
+[[gnu::noinline]] void sprite_mesh_piece(const gfx::Texture& texture, float x, float y,
+                                         gfx::Color color, const gfx::DrawTextureParams& params,
+                                         Size scale) {
     auto mesh = SPRITE_MESH.slot().borrow();
     mesh->vertices.clear();
     mesh->indices.clear();
@@ -354,12 +383,32 @@ void sprite_mesh_quad(const gfx::Texture& texture, float x, float y, gfx::Color 
     mesh->texture.reset();
 }
 
+// The same; when nothing captures or retains the piece, the quad goes
+// straight into the batch: the vertices and indices drawing the mesh would
+// append.
+[[gnu::always_inline]] inline void sprite_mesh_quad(const gfx::Texture& texture, float x, float y,
+                                                    gfx::Color color,
+                                                    const gfx::DrawTextureParams& params,
+                                                    Size scale) {
+    gfx::Batcher& b = gfx::batcher();
+    if (!CAPTURING.load(std::memory_order_relaxed) && b.cpu_identity() && retain_idle())
+        [[likely]] {
+        const Size fog = *slots().fog_cell;
+        gfx::Vertex* v = b.quad(texture.id());
+        gfx::quad_vertices(std::span<gfx::Vertex, 4>(v, 4), texture.size(), x, y, color, params,
+                           gfx::Vec4{scale[0], scale[1], fog[0], fog[1]});
+        return;
+    }
+    sprite_mesh_piece(texture, x, y, color, params, scale);
+}
+
 // Under a session: sets TexSize when the texel size changed.
 void session_texels(Size t) {
-    std::optional<Size>& last = LAST.slot();
-    if (last == t) return;
+    std::optional<Size>& last = *slots().last;
+    if (last == t) [[likely]]
+        return;
     batch_break();
-    auto base = BASE.slot().borrow();
+    auto base = slots().base->borrow();
     if (*base) (*base)->set_uniform("TexSize", vec(t));
     last = t;
 }
@@ -374,8 +423,30 @@ gfx::Mesh empty_sprite_mesh() {
 
 void draw(const gfx::Texture& texture, float x, float y, gfx::Color color,
           const gfx::DrawTextureParams& params) {
+    Slots& s = slots();
     count_draw(&texture, 4);
-    if (std::optional<std::optional<gfx::Material>> top = blend_top()) {
+    if (s.blend->borrow()->empty()) [[likely]] {
+        bool session = false;
+        {
+            auto base = s.base->borrow();
+            session = base->has_value();
+        }
+        if (session) [[likely]] {
+            // Consecutive draws of one texel size touch neither the
+            // material nor the batch's state.
+            const Size t = s.sizes->get_or_insert_with(texture.id(), [&] {
+                return Size{static_cast<float>(texture.width()),
+                            static_cast<float>(texture.height())};
+            });
+            const std::optional<Size>& last = *s.last;
+            if (!last || (*last)[0] != t[0] || (*last)[1] != t[1]) [[unlikely]]
+                session_texels(t);
+            if (*s.plain) [[unlikely]]
+                session_material();
+            sprite_mesh_quad(texture, x, y, color, params, quad_scale(params, t));
+            return;
+        }
+    } else if (std::optional<std::optional<gfx::Material>> top = blend_top()) {
         if (!*top) {
             gfx::draw_texture_ex(texture, x, y, color, params);
             return;
@@ -385,13 +456,6 @@ void draw(const gfx::Texture& texture, float x, float y, gfx::Color color,
         const Size t = texels(texture);
         m.set_uniform("TexSize", vec(t));
         m.set_uniform("Scale", vec(quad_scale(params, t)));
-        sprite_mesh_quad(texture, x, y, color, params, quad_scale(params, t));
-        return;
-    }
-    if (has_base()) {
-        const Size t = texels(texture);
-        session_texels(t);
-        session_material();
         sprite_mesh_quad(texture, x, y, color, params, quad_scale(params, t));
         return;
     }
@@ -432,7 +496,7 @@ void piece(const gfx::Mesh& mesh) {
         gfx::draw_mesh(mesh);
         return;
     }
-    if (!retain::idle() && blend_empty()) {
+    if (!retain_idle() && blend_empty()) {
         if (retain::offer_piece(mesh.vertices, mesh.indices, mesh.texture->id(),
                                 texels(*mesh.texture))) {
             return;
@@ -455,7 +519,7 @@ void draw_quad(gfx::Material& material, const gfx::Mesh& mesh, float w, float h)
 }
 
 Size texels(const gfx::Texture& texture) {
-    return SIZES.slot().get_or_insert_with(texture.id(), [&] {
+    return slots().sizes->get_or_insert_with(texture.id(), [&] {
         return Size{static_cast<float>(texture.width()), static_cast<float>(texture.height())};
     });
 }
@@ -479,7 +543,7 @@ void plain_draw() {
 }
 
 void session_material() {
-    bool& plain = PLAIN.slot();
+    bool& plain = *slots().plain;
     if (!plain) return;
     plain = false;
     std::optional<gfx::Material> base = *BASE.slot().borrow();
