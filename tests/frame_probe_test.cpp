@@ -370,6 +370,17 @@ TEST_F(FrameProbe, SwitchesAndTerrainOptions) {
     fp::set_map_options("opt=none");
     EXPECT_EQ(fp::map_options(), "opt=1+opt=2");
 
+    fp::testing::set_gpu_stages(true);
+    EXPECT_TRUE(fp::gpu_timers_on());
+    EXPECT_TRUE(fp::gpu_waits_on());
+    diag::set_debug(false);
+    if (!diag::profiling()) {
+        EXPECT_FALSE(fp::gpu_waits_on());
+    }
+    fp::testing::set_gpu_stages(false);
+    diag::set_debug(true);
+    EXPECT_FALSE(fp::gpu_timers_on());
+
     fp::Instant t = fake_now();
     EXPECT_TRUE(fp::due(std::nullopt, t, 5s));
     EXPECT_FALSE(fp::due(t, t + 4999ms, 5s));

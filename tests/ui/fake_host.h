@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/host.h"
@@ -46,8 +47,10 @@ class FakeHost : public ui::Host {
         if (on_present) on_present();
     }
     bool close_requested() const override { return close; }
-    Counters take_counters() override { return {}; }
-    void finish() override {}
+    Counters counters;  // handed out by the next take_counters
+    int finishes = 0;
+    Counters take_counters() override { return std::exchange(counters, Counters{}); }
+    void finish() override { ++finishes; }
     void set_swap_interval(int) override {}
     std::chrono::steady_clock::time_point opened() const override { return opened_at; }
     std::chrono::steady_clock::time_point opened_at = std::chrono::steady_clock::now();

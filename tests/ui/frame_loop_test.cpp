@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "base/channel.h"
+#include "diag.h"
+#include "frame_probe.h"
+#include "lab.h"
 #include "ui/amain.h"
 #include "ui/clock.h"
 #include "ui/fake_host.h"
@@ -178,6 +181,41 @@ TEST(FrameLoop, SlowFrameLineWhileProfiling) {
         EXPECT_TRUE(slow[0].ends_with(" (main menu -> main menu)")) << slow[0];
         EXPECT_NE(slow[0].find(" ms = work "), std::string::npos) << slow[0];
         EXPECT_NE(slow[0].find(" + render "), std::string::npos) << slow[0];
+    }
+}
+
+TEST(FrameLoop, ProfiledFramesReachTheProfiler) {
+    for (bool gpu_finish : {false, true}) {
+        std::thread([&] {
+            diag::set_debug(true);
+            lab::Flags flags;
+            flags.gpu_finish = gpu_finish;
+            lab::set(flags);
+            FakeHost host;
+            host.counters = {3, 4096, 0.001};
+            LoopRun run;
+            run.profiling = true;
+            ui::Task task(host, {"morvek"}, run.hooks());
+            task.stage(std::nullopt, false, 3);
+            run_to_exit(task);
+            // The third frame ends the run before the profiler sees it; no
+            // frame is a map frame, so no GPU wait of the interface.
+            EXPECT_EQ(host.finishes, gpu_finish ? 2 : 0);
+            const auto& st = frame_probe::STATE.slot();
+            EXPECT_EQ(st.frame, 2u);
+            ASSERT_EQ(st.window_samples.size(), 2u);
+            const frame_probe::Sample& first = st.window_samples[0];
+            EXPECT_EQ(first.screen, "main menu");
+            EXPECT_EQ(first.gl_draws, 3u);
+            EXPECT_EQ(first.gl_bytes, 4096u);
+            EXPECT_FLOAT_EQ(first.stage(frame_probe::Stage::Submit), 1.0f);
+            EXPECT_GT(first.total_ms, 0.0f);
+            EXPECT_GE(first.total_ms, first.work_ms);
+            EXPECT_EQ(st.window_samples[1].gl_draws, 0u);
+            EXPECT_TRUE(st.window_samples[1].gpu_sampled);  // debug mode samples at once
+            lab::set(lab::Flags{});
+            diag::set_debug(false);
+        }).join();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "rules/game/day.h"
 
 #include "base/num.h"
+#include "frame_probe.h"
 #include "rules/ai/ai.h"
 #include "rules/economy/market.h"
 #include "rules/economy/noon.h"
@@ -164,7 +165,8 @@ void slice_tail(Game& g, float minutes, double now, map::Tile hero, map::Tile fi
     }
 
     bool blocked = false;
-    for (auto& e : script::run_script(g)) {
+    for (auto& e :
+         frame_probe::time(frame_probe::Stage::Script, [&] { return script::run_script(g); })) {
         blocked = blocked || blocks_noon(e);
         out.push_back(std::move(e));
     }
@@ -187,7 +189,7 @@ void slice_tail(Game& g, float minutes, double now, map::Tile hero, map::Tile fi
 void pay_noon_report(Game& g, std::uint64_t day, std::vector<Event>& out) {
     g.noon_due.reset();
     g.noon_from = clock::whole_minutes(g.clock.minutes) / 1440 + 1;
-    if (auto report = new_day(g, day)) {
+    if (auto report = frame_probe::time(frame_probe::Stage::Day, [&] { return new_day(g, day); })) {
         out.emplace_back(std::move(*report));
         g.noon_label = save::date_name(g.clock.minutes);
     }

@@ -2,6 +2,7 @@
 
 #include "base/num.h"
 #include "base/panic.h"
+#include "frame_probe.h"
 #include "rules/ai/ai.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -359,8 +360,10 @@ std::pair<std::uint8_t, bool> run_pause(Game& g, SliceTest keep_going, std::vect
             g.ai_events.push_back(std::move(e));
         }
     }
-    slice_tail(g, p.minutes, p.now, p.hero, p.tail_footing.first, p.tail_footing.second,
-               p.half_days, p.midnights, p.mode == MODE_STEP || p.mode == MODE_WAIT, events);
+    frame_probe::time(frame_probe::Stage::Armies, [&] {
+        slice_tail(g, p.minutes, p.now, p.hero, p.tail_footing.first, p.tail_footing.second,
+                   p.half_days, p.midnights, p.mode == MODE_STEP || p.mode == MODE_WAIT, events);
+    });
 
     std::uint8_t outcome = WAIT_DONE;
     if (p.mode == MODE_STEP || p.mode == MODE_ARRIVAL) {

@@ -1,6 +1,7 @@
 #include "rules/game/step.h"
 
 #include "base/num.h"
+#include "frame_probe.h"
 #include "rules/ai/ai.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -205,7 +206,7 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
             return out;
         }
         g.step_elapsed += paced;
-        ai::armies_snap(g);
+        frame_probe::time(frame_probe::Stage::Snap, [&] { ai::armies_snap(g); });
         g.snapped = false;
     }
 
@@ -235,7 +236,8 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
                     play_step(g, MODE_WAIT, WAIT_STEP_MINUTES, wrapper, pass);
             } else {
                 g.walk_flags.first = true;
-                const ChaseAnswer answer = chase(g);
+                const ChaseAnswer answer =
+                    frame_probe::time(frame_probe::Stage::Route, [&] { return chase(g); });
                 bool gave_up = false;
                 if (std::holds_alternative<StopChasing>(answer)) {
                     g.talk_to.reset();
@@ -286,7 +288,7 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
                             g.pos = g.world.map.center(next.x, next.y);
                             ships::move_to_cell(g, here, next);
                             g.point_zeroed = false;
-                            look_around(g);
+                            frame_probe::time(frame_probe::Stage::Look, [&] { look_around(g); });
                             g.facing = std::pair{next.x - here.x, next.y - here.y};
                             g.bridge_stood_on = bridge_at(g, next);
                             g.back_to = here;
@@ -297,7 +299,7 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
                             g.location.reset();
                             g.bridge_stood_on.reset();
                             g.step_base.reset();
-                            look_around(g);
+                            frame_probe::time(frame_probe::Stage::Look, [&] { look_around(g); });
                             g.facing = std::pair{next.x - here.x, next.y - here.y};
                             mode = MODE_ARRIVAL;
                         }
@@ -359,7 +361,9 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
 
 std::vector<Event> tick_shown_within(Game& g, float limit, TickTest keep_going) {
     const std::size_t n = g.reveals.size();
-    auto stamped = stamp_last(g, tick_within(g, limit, keep_going));
+    auto stamped = stamp_last(g, frame_probe::time(frame_probe::Stage::Tick, [&] {
+                                  return tick_within(g, limit, keep_going);
+                              }));
     g.held.insert(g.held.end(), std::make_move_iterator(stamped.begin()),
                   std::make_move_iterator(stamped.end()));
     for (std::size_t i = n; i < g.reveals.size(); ++i) {
