@@ -421,32 +421,12 @@ gfx::Mesh empty_sprite_mesh() {
     return mesh;
 }
 
-void draw(const gfx::Texture& texture, float x, float y, gfx::Color color,
-          const gfx::DrawTextureParams& params) {
-    Slots& s = slots();
-    count_draw(&texture, 4);
-    if (s.blend->borrow()->empty()) [[likely]] {
-        bool session = false;
-        {
-            auto base = s.base->borrow();
-            session = base->has_value();
-        }
-        if (session) [[likely]] {
-            // Consecutive draws of one texel size touch neither the
-            // material nor the batch's state.
-            const Size t = s.sizes->get_or_insert_with(texture.id(), [&] {
-                return Size{static_cast<float>(texture.width()),
-                            static_cast<float>(texture.height())};
-            });
-            const std::optional<Size>& last = *s.last;
-            if (!last || (*last)[0] != t[0] || (*last)[1] != t[1]) [[unlikely]]
-                session_texels(t);
-            if (*s.plain) [[unlikely]]
-                session_material();
-            sprite_mesh_quad(texture, x, y, color, params, quad_scale(params, t));
-            return;
-        }
-    } else if (std::optional<std::optional<gfx::Material>> top = blend_top()) {
+namespace {
+
+// The draw outside a session: under a blend entry, or standalone.
+[[gnu::noinline]] void draw_outside(const gfx::Texture& texture, float x, float y, gfx::Color color,
+                                    const gfx::DrawTextureParams& params) {
+    if (std::optional<std::optional<gfx::Material>> top = blend_top()) {
         if (!*top) {
             gfx::draw_texture_ex(texture, x, y, color, params);
             return;
@@ -471,6 +451,34 @@ void draw(const gfx::Texture& texture, float x, float y, gfx::Color color,
     gfx::gl_use_material(*m);
     sprite_mesh_quad(texture, x, y, color, params, quad_scale(params, t));
     gfx::gl_use_default_material();
+}
+
+}  // namespace
+
+void draw(const gfx::Texture& texture, float x, float y, gfx::Color color,
+          const gfx::DrawTextureParams& params) {
+    Slots& s = slots();
+    count_draw(&texture, 4);
+    bool session = false;
+    if (s.blend->borrow()->empty()) [[likely]] {
+        auto base = s.base->borrow();
+        session = base->has_value();
+    }
+    if (!session) [[unlikely]] {
+        draw_outside(texture, x, y, color, params);
+        return;
+    }
+    // Consecutive draws of one texel size touch neither the material nor
+    // the batch's state.
+    const Size t = s.sizes->get_or_insert_with(texture.id(), [&] {
+        return Size{static_cast<float>(texture.width()), static_cast<float>(texture.height())};
+    });
+    const std::optional<Size>& last = *s.last;
+    if (!last || (*last)[0] != t[0] || (*last)[1] != t[1]) [[unlikely]]
+        session_texels(t);
+    if (*s.plain) [[unlikely]]
+        session_material();
+    sprite_mesh_quad(texture, x, y, color, params, quad_scale(params, t));
 }
 
 void append_sprite_quad(gfx::Mesh& mesh, const gfx::Texture& texture, float x, float y,
