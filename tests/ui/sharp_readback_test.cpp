@@ -1,7 +1,12 @@
 // The sharp materials on the GPU (Mesa's software renderer), read back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -163,6 +168,9 @@ TEST_F(SharpReadBack, WindowsWithoutGarlandAreTheCandleGlow) {
 TEST_F(SharpReadBack, AFailedMaterialLosesTheEffectNotThePicture) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto run = [] {
+        // The log goes to standard error: keep it to count its lines.
+        std::FILE* log = std::tmpfile();
+        if (!log || dup2(fileno(log), 2) < 0) std::exit(100);
         sharp::detail::BREAK_SOURCES = true;
         sharp_test::reset_context();
         const gfx::Texture red_tex = sharp_test::solid(2, 2, {255, 0, 0, 255});
@@ -182,10 +190,23 @@ TEST_F(SharpReadBack, AFailedMaterialLosesTheEffectNotThePicture) {
         const gfx::Image image = gfx::read_screen();
         int drawn = 0;
         for (std::uint32_t x = 4; x < 56; x += 8) drawn += image.pixel(x, 4) == 0xff0000ffu;
-        std::exit(drawn);
+        std::fflush(log);
+        std::rewind(log);
+        std::string text;
+        for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+        const auto count = [&](std::string_view what) {
+            int n = 0;
+            for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+                ++n;
+            }
+            return n;
+        };
+        // Each material is logged once, with its prefix.
+        const bool once = count("sharp material: ") == 2 && count("lit sharp material: ") == 1 &&
+                          count("windows material: ") == 1;
+        std::exit(once ? drawn : 50 + drawn);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(7),
-                "sharp material: .*lit sharp material: .*windows material: ");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
