@@ -260,3 +260,30 @@ std::optional<int> export_cli(const std::vector<std::string>&) {
 }  // namespace hub
 
 }  // namespace standin
+
+// === Sharp drawing's stand-ins ==============================================
+#include "gfx/window.h"
+#include "local.h"
+#include "ui/clock.h"
+
+namespace standin {
+
+namespace minimap {
+namespace {
+inline constinit local::Local<Shown> SHOWN{[] { return Shown{}; }};
+}
+Shown& shown() {
+    return SHOWN.slot();
+}
+}  // namespace minimap
+
+namespace ui_clock {
+double now() {
+    if (ui::clock::fixed_step()) {
+        return static_cast<double>(ui::clock::FRAMES.load()) * ui::clock::STEP.load();
+    }
+    return gfx::window_open() ? gfx::get_time() : 0.0;
+}
+}  // namespace ui_clock
+
+}  // namespace standin

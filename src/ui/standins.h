@@ -254,3 +254,26 @@ std::optional<int> export_cli(const std::vector<std::string>& args);
 }
 
 }  // namespace standin
+
+// === Sharp drawing's stand-ins (kept apart from the block above) ============
+namespace standin {
+
+// --- ui::minimap::SHOWN (the minimap's shown layer) -------------------------
+namespace minimap {
+struct Shown {
+    std::uint64_t generation = 0;
+    std::int32_t width = 0;  // the map the layer was made for
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> values;  // one a cell, 255: fully covered
+};
+// This thread's shown layer; empty until the minimap lands.
+Shown& shown();
+}  // namespace minimap
+
+// --- ui::clock::now (the app shell's UI clock) ------------------------------
+namespace ui_clock {
+// Seconds: frames x the fixed step when the clock is fixed, else the window's time.
+double now();
+}  // namespace ui_clock
+
+}  // namespace standin
