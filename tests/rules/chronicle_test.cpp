@@ -7,6 +7,7 @@
 #include "events/fake_world.h"
 
 #include <climits>
+#include <map>
 #include <vector>
 
 namespace rules::chronicle {
@@ -78,6 +79,15 @@ TEST(ChronicleNotes, DayOfCountsFromTheFirstChapter) {
         std::uint64_t at, day;
     } cases[] = {{0, 1}, {999, 1}, {1000, 1}, {2439, 1}, {2440, 2}, {9000, 6}};
     for (const auto& k : cases) EXPECT_EQ(c.day_of(k.at), k.day) << k.at;
+}
+
+TEST(ChronicleNotes, WalkDaysCountByTheAbsoluteDay) {
+    Chronicle c;
+    c.start("", 1000);  // the chapter's start does not shift the days
+    c.route_step(1439, 1, 1);
+    c.route_step(1440, 2, 1);
+    c.route_step(1441, 2, 1);  // the same cell counts nothing
+    EXPECT_EQ(c.chapters[0].walk_days, (std::map<std::uint64_t, std::uint32_t>{{0, 1}, {1, 1}}));
 }
 
 TEST(ChronicleTotals, CountsAndSaturates) {
