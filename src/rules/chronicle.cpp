@@ -1,7 +1,9 @@
 #include "rules/chronicle.h"
 
 #include "record/record.h"
+#include "rules/chronicle_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -139,6 +141,144 @@ void Chronicle::route_step(std::uint64_t now, std::int32_t x, std::int32_t y) {
 
 void Chronicle::note_first_visit(std::uint64_t now, std::uint16_t location) {
     if (current(now).visited.insert(location).second) record(now, FirstVisit{location});
+}
+
+void Chronicle::begin_after_load(std::string title, std::uint64_t now) {
+    if (!chapters.empty()) return;
+    start(std::move(title), now);
+    record(now, EarlierDaysNotRecorded{});
+}
+
+void Chronicle::note_quest_done(std::uint64_t now, std::uint16_t quest) {
+    const Chapter& ch = current(now);
+    for (auto it = ch.entries.rbegin(); it != ch.entries.rend(); ++it) {
+        if (const auto* done = std::get_if<QuestDone>(&it->kind); done && done->quest == quest)
+            return;
+        if (const auto* taken = std::get_if<QuestTaken>(&it->kind); taken && taken->quest == quest)
+            break;
+    }
+    record(now, QuestDone{quest});
+}
+
+void Chronicle::note_answer(std::uint64_t now, std::uint16_t event, bool answer) {
+    Chapter& ch = current(now);
+    for (auto it = ch.entries.rbegin(); it != ch.entries.rend(); ++it) {
+        auto* text = std::get_if<Text>(&it->kind);
+        if (!text || text->answer) continue;
+        const auto* number = std::get_if<std::uint16_t>(&text->text);
+        if (number && *number == event) {
+            text->answer = answer;
+            return;
+        }
+    }
+    record(now, Text{TextRef(std::in_place_type<std::uint16_t>, event), answer});
+}
+
+void Chronicle::note_text(std::uint64_t now, std::uint16_t event) {
+    record(now, Text{TextRef(std::in_place_type<std::uint16_t>, event), std::nullopt});
+}
+
+std::uint64_t Chronicle::day_of(std::uint64_t minutes) const {
+    const std::uint64_t start = chapters.empty() ? minutes : chapters.front().from_minutes;
+    return (minutes > start ? minutes - start : 0) / 1440 + 1;
+}
+
+Chronicle Chronicle::with_texts(const game::Game& game) const {
+    Chronicle out = *this;
+    for (Chapter& ch : out.chapters) {
+        for (Entry& e : ch.entries) {
+            auto* text = std::get_if<Text>(&e.kind);
+            if (!text) continue;
+            const auto* number = std::get_if<std::uint16_t>(&text->text);
+            if (!number) continue;
+            if (auto finished = chronicle_text::event_text(game, *number, text->answer.has_value()))
+                text->text = TextRef(std::in_place_type<std::string>, std::move(*finished));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) {
+    return b > UINT32_MAX - a ? UINT32_MAX : a + b;
+}
+
+}  // namespace
+
+Totals totals_of(std::span<const Chapter> chapters, std::uint64_t now) {
+    Totals t;
+    if (chapters.empty()) return t;
+    std::uint64_t latest = 0;
+    for (const Chapter& ch : chapters) {
+        for (const Entry& e : ch.entries) {
+            latest = std::max(latest, e.at_minutes);
+            if (const auto* b = std::get_if<Battle>(&e.kind)) {
+                std::uint32_t& outcome = b->won ? t.battles_won : t.battles_lost;
+                outcome = saturating_add(outcome, 1);
+                t.own_losses = saturating_add(t.own_losses, b->own_losses);
+                t.foe_losses = saturating_add(t.foe_losses, b->foe_losses);
+            } else if (std::holds_alternative<Captured>(e.kind)) {
+                t.places_taken = saturating_add(t.places_taken, 1);
+            } else if (std::holds_alternative<ArtefactFound>(e.kind) ||
+                       std::holds_alternative<ArtefactBought>(e.kind)) {
+                t.artefacts_got = saturating_add(t.artefacts_got, 1);
+            } else if (std::holds_alternative<QuestDone>(e.kind)) {
+                t.quests_done = saturating_add(t.quests_done, 1);
+            }
+        }
+    }
+    const std::uint64_t end = std::max(now, latest);
+    const std::uint64_t from = chapters.front().from_minutes;
+    t.days = (end > from ? end - from : 0) / 1440 + 1;
+    return t;
+}
+
+std::optional<Summary> Chronicle::summary(std::size_t first_chapter, std::uint64_t now,
+                                          bool defeat) const {
+    if (chapters.empty()) return std::nullopt;
+    const std::size_t first = std::min(first_chapter, chapters.size() - 1);
+    const std::span<const Chapter> run = std::span(chapters).subspan(first);
+    const Chapter& last = chapters.back();
+
+    Summary s;
+    s.title = last.title;
+    s.route = last.route;
+    for (const Entry& e : last.entries) {
+        if (const auto* b = std::get_if<Battle>(&e.kind)) {
+            s.sites.push_back(SummarySite{.captured = false, .won = b->won, .at = b->at});
+        } else if (const auto* c = std::get_if<Captured>(&e.kind)) {
+            s.sites.push_back(SummarySite{.captured = true, .location = c->location});
+        }
+    }
+    s.first_chapter = first;
+    s.from_minutes = run.front().from_minutes;
+    s.totals = totals_of(run, now);
+    s.defeat = defeat;
+
+    Highlights& h = s.highlights;
+    std::uint32_t biggest = 0;
+    for (const Chapter& ch : run) {
+        for (const Entry& e : ch.entries) {
+            if (const auto* b = std::get_if<Battle>(&e.kind)) {
+                const std::uint32_t losses = saturating_add(b->own_losses, b->foe_losses);
+                if (!h.biggest_battle || losses > biggest) {
+                    h.biggest_battle = Dated<Battle>{*b, e.at_minutes};
+                    biggest = losses;
+                }
+            } else if (const auto* hired = std::get_if<Hired>(&e.kind)) {
+                if (!h.most_hired || hired->count > h.most_hired->kind.count)
+                    h.most_hired = Dated<Hired>{*hired, e.at_minutes};
+            } else if (const auto* noon = std::get_if<Noon>(&e.kind)) {
+                if (!h.richest || noon->gold > h.richest->kind.gold)
+                    h.richest = Dated<Noon>{*noon, e.at_minutes};
+            }
+        }
+        for (const auto& [day, steps] : ch.walk_days) {
+            if (!h.longest_walk || steps > h.longest_walk->steps) h.longest_walk = Walk{day, steps};
+        }
+    }
+    return s;
 }
 
 }  // namespace rules::chronicle

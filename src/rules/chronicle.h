@@ -2,10 +2,12 @@
 // It holds ids and numbers only; lines are made from them when shown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,6 +15,10 @@
 
 #include "record/fwd.h"
 #include "record/names.h"
+
+namespace rules::game {
+struct Game;
+}
 
 namespace rules::chronicle {
 
@@ -145,6 +151,70 @@ struct Chapter {
     friend bool operator==(const Chapter&, const Chapter&) = default;
 };
 
+// An entry kind with the minute it was written at.
+template <class K>
+struct Dated {
+    K kind;
+    std::uint64_t at_minutes = 0;
+    friend bool operator==(const Dated&, const Dated&) = default;
+};
+
+// The day (absolute, minutes / 1440) with the most route cells walked.
+struct Walk {
+    std::uint64_t day = 0;
+    std::uint32_t steps = 0;
+    friend bool operator==(const Walk&, const Walk&) = default;
+};
+
+struct Highlights {
+    std::optional<Dated<Battle>> biggest_battle;  // most losses on both sides
+    std::optional<Dated<Hired>> most_hired;       // largest count
+    std::optional<Dated<Noon>> richest;           // most gold held
+    std::optional<Walk> longest_walk;
+    friend bool operator==(const Highlights&, const Highlights&) = default;
+};
+
+// A mark on the summary's map: a battle site, or a place taken. Fields that
+// do not apply are zero.
+struct SummarySite {
+    bool captured = false;
+    bool won = false;            // battles only
+    std::uint16_t location = 0;  // places only
+    Tile at{0, 0};               // battles only
+    friend bool operator==(const SummarySite&, const SummarySite&) = default;
+};
+
+// Sums stop at the largest 32-bit value.
+struct Totals {
+    std::uint64_t days = 0;
+    std::uint32_t battles_won = 0;
+    std::uint32_t battles_lost = 0;
+    std::uint32_t own_losses = 0;
+    std::uint32_t foe_losses = 0;
+    std::uint32_t places_taken = 0;
+    std::uint32_t artefacts_got = 0;
+    std::uint32_t quests_done = 0;
+    friend bool operator==(const Totals&, const Totals&) = default;
+};
+
+// The end-of-game summary of the chapters from `first_chapter` to the last.
+struct Summary {
+    Highlights highlights;
+    std::string title;               // the last chapter's
+    std::vector<Tile> route;         // the last chapter's
+    std::vector<SummarySite> sites;  // the last chapter's, in entry order
+    std::size_t first_chapter = 0;
+    std::uint64_t from_minutes = 0;  // the first chapter's; summary days count from it
+    Totals totals;
+    bool defeat = false;
+    friend bool operator==(const Summary&, const Summary&) = default;
+};
+
+// The totals of a run of chapters: entries counted by kind, and the days
+// from the first chapter's start to the later of `now` and the newest entry.
+// An empty run gives zeros.
+Totals totals_of(std::span<const Chapter> chapters, std::uint64_t now);
+
 struct Chronicle {
     std::vector<Chapter> chapters;  // the last one is current
     friend bool operator==(const Chronicle&, const Chronicle&) = default;
@@ -162,6 +232,28 @@ struct Chronicle {
     void route_step(std::uint64_t now, std::int32_t x, std::int32_t y);
     // Writes FirstVisit once per location and chapter.
     void note_first_visit(std::uint64_t now, std::uint16_t location);
+    // On a chronicle without chapters (a save that had none): opens one and
+    // notes that the earlier days are not recorded. Otherwise nothing.
+    void begin_after_load(std::string title, std::uint64_t now);
+    // Writes QuestDone unless the newest note of the quest in the current
+    // chapter is already its completion.
+    void note_quest_done(std::uint64_t now, std::uint16_t quest);
+    // Answers the newest unanswered Text of the event in the current
+    // chapter, or writes a new answered one.
+    void note_answer(std::uint64_t now, std::uint16_t event, bool answer);
+    // Writes an unanswered Text of the event.
+    void note_text(std::uint64_t now, std::uint16_t event);
+
+    // The day, from 1, of a moment counted from the first chapter's start; a
+    // moment before it is day 1.
+    std::uint64_t day_of(std::uint64_t minutes) const;
+    // A copy whose event references are replaced by the events' finished
+    // texts, so that it no longer points into this map's events. References
+    // the game cannot resolve stay.
+    Chronicle with_texts(const game::Game& game) const;
+    // The summary from chapter `first_chapter` (at most the last) to the
+    // last; none without chapters. Ties between highlights go to the earliest.
+    std::optional<Summary> summary(std::size_t first_chapter, std::uint64_t now, bool defeat) const;
 
   private:
     Chapter& current(std::uint64_t now);

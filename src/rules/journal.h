@@ -32,6 +32,17 @@ struct Entry {
     friend bool operator==(const Entry&, const Entry&) = default;
 };
 
+// One row of the hero window's diary tabs.
+struct Row {
+    std::optional<double> time;     // the game minute behind the row
+    std::optional<double> elapsed;  // minutes since a quest began
+    std::string title;
+    std::string text;
+    std::int32_t chapter = 0;
+
+    friend bool operator==(const Row&, const Row&) = default;
+};
+
 struct History {
     std::vector<Entry> entries;  // oldest first
     std::uint32_t chapter = 0;   // the current chapter
@@ -40,9 +51,29 @@ struct History {
 
     friend bool operator==(const History&, const History&) = default;
 
+    // Appends the entry unless its twin is among the newest entries of its
+    // minute: the repeat check stops at the first entry of another minute.
+    void push(Entry entry);
+    // Pushes a map-event entry of the current chapter.
+    void record(EntryKind kind, std::uint16_t event, std::uint64_t minutes, std::string_view title,
+                std::string_view text);
+    // Rewrites the newest open Quest of the story in place (title, text and
+    // chapter), or pushes a new one.
+    void story_quest(std::string_view story, std::uint64_t minutes, std::string_view title,
+                     std::string_view text);
+    // Moves the newest open Quest of the story to the end as Completed, at
+    // `minutes` in the current chapter, without a repeat check. False, and
+    // nothing changed, when the story has no open quest.
+    bool story_quest_done(std::string_view story, std::uint64_t minutes);
+    // Pushes a story Message; a text blank after trimming adds nothing, any
+    // other is kept as given.
+    void story_message(std::string_view story, std::uint64_t minutes, std::string_view title,
+                       std::string_view text);
     // Gives the current chapter the trimmed name (a blank name leaves it
     // untitled), adding empty titles up to it.
     void name_chapter(std::string_view name);
+    // The chapter's title, or "Chapter {n}" numbered from 1 when it has none.
+    std::string chapter_heading(std::uint32_t chapter) const;
 };
 
 // {"kind":"Quest","event":n,"story":…,"chapter":n,"minutes":n,"title":…,"text":…};
