@@ -42,8 +42,6 @@ void insert_army(game::Game& game, world::Army army) {
     game.world.armies.push_back(std::move(army));
 }
 
-void set_threads(std::uint32_t) {}
-
 std::pair<std::int32_t, std::int32_t> troop_hp(const content::Content& content,
                                                const world::Troop& troop) {
     const auto [unit, stats] = game::troop_unit_stats(content, troop);

@@ -51,9 +51,6 @@ void rescore_buildings(game::Game& game, std::size_t army);
 // Adds an army to the world and to the world AI's records.
 void insert_army(game::Game& game, world::Army army);
 
-// The number of planner threads asked for.
-void set_threads(std::uint32_t requested);
-
 // (hit points, maximum hit points) of a troop.
 std::pair<std::int32_t, std::int32_t> troop_hp(const content::Content& content,
                                                const world::Troop& troop);
