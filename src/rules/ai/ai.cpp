@@ -9,8 +9,6 @@
 
 namespace rules::ai {
 
-void ai_init(game::Game&, std::uint32_t) {}
-
 bool ai_move_run(game::Game& game, game::Pause& pause, KeepGoing keep_going) {
     bool first = true;
     while (!pause.queue.empty()) {
@@ -37,10 +35,6 @@ void armies_snap(game::Game& game) {
 }
 
 void settle_plans(game::Game&) {}
-
-void insert_army(game::Game& game, world::Army army) {
-    game.world.armies.push_back(std::move(army));
-}
 
 std::pair<std::int32_t, std::int32_t> troop_hp(const content::Content& content,
                                                const world::Troop& troop) {
