@@ -1,4 +1,5 @@
 #include "rules/ai/ai.h"
+#include "rules/ai/plan.h"
 
 #include "base/num.h"
 
@@ -34,7 +35,12 @@ void armies_snap(game::Game& game) {
     settle_plans(game);
 }
 
-void settle_plans(game::Game&) {}
+void settle_plans(game::Game& game) {
+    while (!game.pending_plans.empty()) {
+        const std::uint32_t uid = game.pending_plans.front_uid();
+        apply_plan(game, uid, game.pending_plans.pop_front().wait());
+    }
+}
 
 std::pair<std::int32_t, std::int32_t> troop_hp(const content::Content& content,
                                                const world::Troop& troop) {

@@ -49,7 +49,7 @@ bool ai_move_run(game::Game& game, game::Pause& pause, KeepGoing keep_going);
 // settles pending plans.
 void armies_snap(game::Game& game);
 
-// Applies every finished pending plan in queue order.
+// Takes every pending plan out, oldest first, waits for it and applies it.
 void settle_plans(game::Game& game);
 
 // Replaces an army's scores of the world's locations (its mind's

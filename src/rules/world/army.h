@@ -161,6 +161,9 @@ struct Army {
     std::uint32_t idle_redraws = 0;  // how often `idle_offset` was drawn anew
     // In a battle of the world AI: out of the sides list, scores nothing.
     bool battle_mark = false;
+    // Per step of `path` (and one more): 3 for a diagonal on a square map, else
+    // 2; 0 past the plan's steps.
+    std::vector<std::uint8_t> step_kinds;
 
     // The tile nearest to `pos` on the map's grid.
     map::Tile tile(const map::TileMap& map) const;
