@@ -20,8 +20,8 @@ PendingPlans::PendingPlans(const PendingPlans& other) {
 }
 
 PendingPlans& PendingPlans::operator=(const PendingPlans& other) {
-    base::check(other.entries_.empty() && entries_.empty(),
-                "a game copied while it held pending plans");
+    base::check(other.entries_.empty(), "a game copied while it held pending plans");
+    entries_.clear();
     return *this;
 }
 
