@@ -182,6 +182,8 @@ struct Location {
     std::string description;
     std::vector<std::uint32_t> raw_treasure;
     bool has_barracks = false;
+    // The world AI heads here to heal. Nothing sets it yet.
+    bool heals = false;
 
     // `name` up to its first '#', without trailing spaces.
     std::string_view shown_name() const;

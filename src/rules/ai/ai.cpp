@@ -1,4 +1,5 @@
 #include "rules/ai/ai.h"
+#include "rules/ai/plan.h"
 
 #include "base/num.h"
 
@@ -8,8 +9,6 @@
 #include "rules/game/start.h"
 
 namespace rules::ai {
-
-void ai_init(game::Game&, std::uint32_t) {}
 
 bool ai_move_run(game::Game& game, game::Pause& pause, KeepGoing keep_going) {
     bool first = true;
@@ -36,13 +35,12 @@ void armies_snap(game::Game& game) {
     settle_plans(game);
 }
 
-void settle_plans(game::Game&) {}
-
-void insert_army(game::Game& game, world::Army army) {
-    game.world.armies.push_back(std::move(army));
+void settle_plans(game::Game& game) {
+    while (!game.pending_plans.empty()) {
+        const std::uint32_t uid = game.pending_plans.front_uid();
+        apply_plan(game, uid, game.pending_plans.pop_front().wait());
+    }
 }
-
-void set_threads(std::uint32_t) {}
 
 std::pair<std::int32_t, std::int32_t> troop_hp(const content::Content& content,
                                                const world::Troop& troop) {

@@ -26,8 +26,16 @@ struct Troop;
 
 namespace rules::ai {
 
-// Sets up the world AI's state for every army at the start of a game.
-void ai_init(game::Game& game, std::uint32_t from);
+// Sets up every army's world-AI memory before the first slice: for a game
+// started from its map, or (`loaded`) for a game read from a save.
+void ai_init(game::Game& game, bool loaded);
+
+// The minute of the next noon at or after `minutes`.
+double next_noon(double minutes);
+
+// Gives every army (active, inactive and respawning) whose map id is 1 to
+// the count of values the value for its id.
+void set_idle_offsets(game::Game& game, const std::vector<std::int32_t>& values);
 
 // Asked before every move but the first of a call, with the move's steps.
 using KeepGoing = map::FnRef<bool(std::uint32_t)>;
@@ -41,18 +49,16 @@ bool ai_move_run(game::Game& game, game::Pause& pause, KeepGoing keep_going);
 // settles pending plans.
 void armies_snap(game::Game& game);
 
-// Applies every finished pending plan in queue order.
+// Takes every pending plan out, oldest first, waits for it and applies it.
 void settle_plans(game::Game& game);
 
 // Replaces an army's scores of the world's locations (its mind's
 // `buildings`), one per location in location order; see scores.h.
 void rescore_buildings(game::Game& game, std::size_t army);
 
-// Adds an army to the world and to the world AI's records.
+// Puts an army into the active list after every army of a lower or equal
+// map id; the game's army foe keeps pointing at its army.
 void insert_army(game::Game& game, world::Army army);
-
-// The number of planner threads asked for.
-void set_threads(std::uint32_t requested);
 
 // (hit points, maximum hit points) of a troop.
 std::pair<std::int32_t, std::int32_t> troop_hp(const content::Content& content,

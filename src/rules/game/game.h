@@ -20,6 +20,7 @@
 #pragma once
 
 #include "rules/ai/news.h"
+#include "rules/ai/plan.h"
 #include "rules/ai/sim_cell.h"
 #include "rules/ai/stats.h"
 #include "rules/cheats.h"
@@ -218,7 +219,8 @@ struct Game {
     bool army_list = false;
     bool leader_caption = true;
     bool keep_xp_pending = false;
-    ai::SimCacheCell sim_cache;  // simulated battles of the world AI
+    ai::SimCacheCell sim_cache;      // simulated battles of the world AI
+    ai::PendingPlans pending_plans;  // plans on the planner threads
 
     // --- Battle bookkeeping (battles) ---
     std::optional<BattleUndo> battle_undo;  // not in snapshots

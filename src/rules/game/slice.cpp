@@ -4,6 +4,7 @@
 #include "base/panic.h"
 #include "frame_probe.h"
 #include "rules/ai/ai.h"
+#include "rules/ai/flood_pool.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/day.h"
@@ -19,7 +20,6 @@
 #include <limits>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace rules::game {
 
@@ -161,18 +161,6 @@ void respawns(Game& g, double end) {
         }
         respawn(g, std::move(entry.army), *seat, now);
     }
-}
-
-std::optional<std::uint32_t> plan_threads_override() {
-    static const std::optional<std::uint32_t> value = []() -> std::optional<std::uint32_t> {
-        const char* text = std::getenv("MORVEK_PLAN_THREADS");
-        if (!text || !*text) return std::nullopt;
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(text, &end, 10);
-        if (*end != '\0' || text[0] == '-') return std::nullopt;
-        return static_cast<std::uint32_t>(std::min<unsigned long>(n, 4294967295ul));
-    }();
-    return value;
 }
 
 void fill_budgets(Game& g, Pause& p, float minutes) {
@@ -328,9 +316,9 @@ std::uint8_t begin_slice(Game& g, std::uint8_t mode, float minutes, std::vector<
     ai::settle_plans(g);
     respawns(g, p.end);
 
-    const auto cores = std::thread::hardware_concurrency();
-    ai::set_threads(planner_threads(g.world.map.width, g.world.map.height, g.ai_load,
-                                    c.rules().fast_ai, plan_threads_override(), cores));
+    ai::flood_pool::set_threads(planner_threads(g.world.map.width, g.world.map.height, g.ai_load,
+                                                c.rules().fast_ai, ai::flood_pool::env_threads(),
+                                                ai::flood_pool::cores()));
 
     fill_budgets(g, p, minutes);
     p.events = std::move(events);

@@ -233,13 +233,8 @@ Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::S
     g.script = Boxed<events::EventEngine>(events::EventEngine::create(scenario));
 
     const std::vector<std::int32_t> offsets = idle_offsets(scenario, wd.map);
-    ai::ai_init(g, 0);
-    auto take_offset = [&](world::Army& a) {
-        if (a.id >= 1 && a.id <= offsets.size()) a.idle_offset = offsets[a.id - 1u];
-    };
-    for (auto& a : wd.armies) take_offset(a);
-    for (auto& a : wd.inactive) take_offset(a);
-    for (auto& r : wd.respawns) take_offset(r.army);
+    ai::ai_init(g, false);
+    ai::set_idle_offsets(g, offsets);
 
     g.stored_income = stored_income_of(wd);
     g.hero_strength_bd = own_building_defence(g);

@@ -157,9 +157,13 @@ struct Army {
     // What the army seeks with the hero, as the world AI leaves it at the
     // end of its move in a slice: 0 a fight, 1 a meeting, 2 nothing.
     std::uint8_t contact = 2;
-    std::int32_t idle_offset = 0;  // of its idle animation
+    std::int32_t idle_offset = 0;    // of its idle animation
+    std::uint32_t idle_redraws = 0;  // how often `idle_offset` was drawn anew
     // In a battle of the world AI: out of the sides list, scores nothing.
     bool battle_mark = false;
+    // Per step of `path` (and one more): 3 for a diagonal on a square map, else
+    // 2; 0 past the plan's steps.
+    std::vector<std::uint8_t> step_kinds;
 
     // The tile nearest to `pos` on the map's grid.
     map::Tile tile(const map::TileMap& map) const;

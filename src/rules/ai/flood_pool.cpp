@@ -1,0 +1,322 @@
+#include "rules/ai/flood_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/panic.h"
+#include "base/thread.h"
+#include "rules/ai/direct.h"
+
+namespace rules::ai::flood_pool {
+
+// --- Plans ------------------------------------------------------------------
+
+namespace {
+
+std::size_t index_of(const MapShape& map, std::int32_t x, std::int32_t y) {
+    return static_cast<std::size_t>(x) +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(map.width);
+}
+
+bool is_stop(std::span<const map::Tile> stops, map::Tile t) {
+    return std::find(stops.begin(), stops.end(), t) != stops.end();
+}
+
+// The single goal tile of a direct search: the one tile all usable seeds
+// share.
+std::optional<map::Tile> direct_goal(const MapShape& map, std::span<const std::uint16_t> costs,
+                                     std::span<const Seed> seeds, map::Tile start) {
+    std::optional<map::Tile> goal;
+    for (const Seed& s : seeds) {
+        const map::Tile t{s.x, s.y};
+        if (!map.inside(t.x, t.y) || t == start || costs[index_of(map, t.x, t.y)] == 0) continue;
+        if (goal && *goal != t) return std::nullopt;
+        goal = t;
+    }
+    return goal;
+}
+
+std::vector<map::FloodStart> flood_starts(std::span<const Seed> seeds) {
+    std::vector<map::FloodStart> out;
+    out.reserve(seeds.size());
+    for (const Seed& s : seeds) {
+        out.push_back({s.x, s.y, static_cast<std::uint32_t>(std::max(s.value, 0))});
+    }
+    return out;
+}
+
+// A tile map of the plan's shape, for its floods; it holds no terrain.
+map::TileMap shell_of(const MapShape& shape) {
+    map::TileMap m;
+    m.grid = shape.grid;
+    m.width = shape.width;
+    m.height = shape.height;
+    m.codes.resize(shape.tile_count());
+    return m;
+}
+
+std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std::uint16_t> costs,
+                                     std::span<const std::uint16_t> mask,
+                                     std::span<const Seed> seeds, std::span<const map::Tile> stops,
+                                     map::Tile start, bool windowed, std::int32_t radius) {
+    const map::TileMap m = shell_of(shape);
+    map::FloodField field;
+    if (windowed) {
+        const window::Window win = window::around(shape, start, radius);
+        std::vector<std::uint16_t> closed(mask.begin(), mask.end());
+        window::close_outside(closed, shape.width, shape.height, win);
+        const std::int32_t estimate = window::step_estimate(costs);
+        const std::vector<Seed> moved = window::seeds_in(shape, costs, seeds, win, estimate);
+        field = m.flood_maps(costs, closed, flood_starts(moved), start.x, start.y);
+    } else {
+        field = m.flood_maps(costs, mask, flood_starts(seeds), start.x, start.y);
+    }
+    for (const map::Tile& t : stops) {
+        if (shape.inside(t.x, t.y)) field.dist[index_of(shape, t.x, t.y)] = 0;
+    }
+    if (field.dist.empty()) return std::nullopt;
+    map::Route route = m.descend(field, start.x, start.y);
+    if (route.empty()) return std::nullopt;
+    return route;
+}
+
+}  // namespace
+
+PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> costs,
+                        std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
+                        std::span<const map::Tile> stops, map::Tile start, bool windowed,
+                        std::int32_t window, bool direct, std::int32_t countdown) {
+    const std::size_t n = map.tile_count();
+    base::check(costs.size() >= n && mask.size() >= n, "plan grids shorter than the map");
+    std::optional<map::Route> path;
+    if (direct && !seeds.empty()) {
+        const std::optional<map::Tile> goal = direct_goal(map, costs, seeds, start);
+        if (goal && !is_stop(stops, *goal) && !is_stop(stops, start)) {
+            map::Route found = direct::path(map, costs, mask, *goal, start, stops);
+            if (!found.empty()) path = std::move(found);
+        }
+    }
+    if (!path) path = flood_path(map, costs, mask, seeds, stops, start, windowed, window);
+
+    PlanOutput out;
+    out.countdown = countdown;
+    if (!path) return out;
+    const bool square = map.grid.kind() == map::Grid::Square;
+    map::Tile prev = start;
+    out.step_kinds.reserve(path->size());
+    for (const map::Tile& t : *path) {
+        out.step_kinds.push_back(square && t.x != prev.x && t.y != prev.y ? 3 : 2);
+        prev = t;
+    }
+    out.first = map::Tile{path->front().x - start.x, path->front().y - start.y};
+    out.path = std::move(path);
+    return out;
+}
+
+PlanOutput compute(const PlanInput& in) {
+    return compute_with(in.map, in.costs, in.mask, in.seeds, in.stops, in.start, in.windowed,
+                        in.window, in.direct, in.countdown);
+}
+
+// --- Pool size --------------------------------------------------------------
+
+std::optional<std::uint32_t> parse_threads(std::string_view text) {
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFu) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> env_threads() {
+    static const std::optional<std::uint32_t> value = []() -> std::optional<std::uint32_t> {
+        const char* text = std::getenv("MORVEK_PLAN_THREADS");
+        if (!text) return std::nullopt;
+        const auto parsed = parse_threads(text);
+        if (!parsed) return std::nullopt;
+        return std::min(*parsed, MAX_THREADS);
+    }();
+    return value;
+}
+
+std::uint32_t cores() {
+    static const std::uint32_t value = std::max(std::thread::hardware_concurrency(), 1u);
+    return value;
+}
+
+std::uint32_t size_limit_of(std::optional<std::uint32_t> setting, std::uint32_t processors) {
+    if (setting) return std::min(*setting, MAX_THREADS);
+    return std::min(std::max(processors, 1u) - 1, MAX_THREADS);
+}
+
+std::uint32_t size_limit() {
+    static const std::uint32_t value = size_limit_of(env_threads(), cores());
+    return value;
+}
+
+// --- Jobs and workers -------------------------------------------------------
+
+struct Job {
+    std::mutex lock;
+    std::condition_variable changed;
+    State state = State::Pending;
+    std::optional<PlanInput> input;    // while Pending
+    std::optional<PlanOutput> output;  // when Done without a failure
+    std::exception_ptr failure;        // when Done with one
+};
+
+namespace {
+
+struct Queue {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> jobs;
+};
+
+std::atomic<std::uint32_t> ACTIVE{0};
+std::atomic<std::uint32_t> STARTED{0};
+
+// The process's pool: created on first use and never destroyed, so that no
+// join runs at exit while workers wait.
+struct Pool {
+    std::shared_ptr<Queue> queue = std::make_shared<Queue>();
+    std::vector<base::Thread> threads;
+};
+
+std::atomic<Pool*> POOL{nullptr};
+std::once_flag POOL_ONCE;
+
+void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock lock(queue->lock);
+            queue->wake.wait(lock, [&] { return index < ACTIVE.load() && !queue->jobs.empty(); });
+            job = std::move(queue->jobs.front());
+            queue->jobs.pop_front();
+        }
+        PlanInput input;
+        {
+            std::lock_guard lock(job->lock);
+            if (job->state != State::Pending) continue;
+            input = std::move(*job->input);
+            job->input.reset();
+            job->state = State::Running;
+        }
+        std::optional<PlanOutput> output;
+        std::exception_ptr failure;
+        try {
+            output = compute(input);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            std::lock_guard lock(job->lock);
+            job->output = std::move(output);
+            job->failure = failure;
+            job->state = State::Done;
+            job->changed.notify_all();
+        }
+    }
+}
+
+Pool* pool() {
+    std::call_once(POOL_ONCE, [] {
+        const std::uint32_t n = size_limit();
+        if (n == 0) return;
+        auto* p = new Pool;  // never destroyed
+        for (std::uint32_t i = 0; i < n; ++i) {
+            auto queue = p->queue;
+            auto started = base::try_spawn("morvek-planner-" + std::to_string(i),
+                                           [i, queue] { work(i, queue); });
+            if (started) p->threads.push_back(std::move(*started));
+        }
+        if (p->threads.empty()) {
+            delete p;
+            return;
+        }
+        STARTED.store(static_cast<std::uint32_t>(p->threads.size()));
+        POOL.store(p);
+    });
+    return POOL.load();
+}
+
+}  // namespace
+
+void set_threads(std::uint32_t requested) {
+    const std::uint32_t count = std::min(size_limit(), requested);
+    const std::uint32_t before = ACTIVE.exchange(count);
+    if (before == count) return;
+    if (Pool* p = POOL.load()) {
+        std::lock_guard lock(p->queue->lock);
+        p->queue->wake.notify_all();
+    }
+}
+
+std::uint32_t active_threads() {
+    return ACTIVE.load();
+}
+
+std::uint32_t started_threads() {
+    return STARTED.load();
+}
+
+Ticket dispatch(PlanInput input) {
+    if (input.map.tile_count() >= POOL_TILES && ACTIVE.load() > 0) {
+        if (Pool* p = pool()) {
+            auto job = std::make_shared<Job>();
+            job->input = std::move(input);
+            {
+                std::lock_guard lock(p->queue->lock);
+                p->queue->jobs.push_back(job);
+                p->queue->wake.notify_all();
+            }
+            return Ticket(std::move(job));
+        }
+    }
+    return Ticket(compute(input));
+}
+
+PlanOutput Ticket::wait() && {
+    if (auto* ready = std::get_if<PlanOutput>(&held_)) return std::move(*ready);
+    const std::shared_ptr<Job> job = std::move(std::get<std::shared_ptr<Job>>(held_));
+    std::unique_lock lock(job->lock);
+    for (;;) {
+        const State state = std::exchange(job->state, State::Taken);
+        switch (state) {
+            case State::Pending: {
+                PlanInput input = std::move(*job->input);
+                job->input.reset();
+                lock.unlock();
+                return compute(input);
+            }
+            case State::Running:
+                job->state = State::Running;
+                job->changed.wait(lock);
+                continue;
+            case State::Done:
+                lock.unlock();
+                if (job->failure) std::rethrow_exception(job->failure);
+                return std::move(*job->output);
+            case State::Taken:
+                break;
+        }
+        base::panic("a plan ticket waited twice");
+    }
+}
+
+}  // namespace rules::ai::flood_pool

@@ -1,0 +1,104 @@
+// Flood plans and the planner pool: one army's plan computed from a
+// self-contained input, inline or on the "morvek-planner-" threads.
+//
+// A plan is a pure function of its input: the same input gives the same plan
+// on any thread and at any pool size. Nothing but the input and the
+// computing thread's scratch is touched, so plans may run side by side.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "rules/ai/window.h"
+#include "rules/map.h"
+
+namespace rules::ai::flood_pool {
+
+// Maps of this many tiles or more may be planned on the pool.
+inline constexpr std::size_t POOL_TILES = 40000;
+// The most workers the pool runs.
+inline constexpr std::uint32_t MAX_THREADS = 7;
+
+// Everything one plan needs, owned.
+struct PlanInput {
+    MapShape map;
+    std::vector<std::uint16_t> costs;  // per tile; 0 cannot be entered
+    std::vector<std::uint16_t> mask;   // per tile; 0 closed, above 1 repelled
+    std::vector<Seed> seeds;
+    std::vector<map::Tile> stops;  // a path ends before entering one
+    map::Tile start;
+    bool windowed = false;
+    std::int32_t window = 64;
+    bool direct = false;
+    std::int32_t countdown = 0;
+    bool operator==(const PlanInput&) const = default;
+};
+
+struct PlanOutput {
+    // Per path step: 3 for a step changing column and row on a square map,
+    // else 2; the first step is compared with the start.
+    std::vector<std::uint8_t> step_kinds;
+    std::optional<map::Route> path;  // first step first, the goal last
+    std::optional<map::Tile> first;  // the first path tile less the start
+    std::int32_t countdown = 0;
+    bool operator==(const PlanOutput&) const = default;
+};
+
+PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> costs,
+                        std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
+                        std::span<const map::Tile> stops, map::Tile start, bool windowed,
+                        std::int32_t window, bool direct, std::int32_t countdown);
+PlanOutput compute(const PlanInput& input);
+
+// --- The pool ---------------------------------------------------------------
+
+// A pool size setting: trimmed, an optional "+", then decimal digits; nullopt
+// for anything else or a number beyond 32 bits. The value is not capped.
+std::optional<std::uint32_t> parse_threads(std::string_view text);
+// MORVEK_PLAN_THREADS as parsed and capped at 7, read once per process.
+std::optional<std::uint32_t> env_threads();
+// The processor count, read once per process (at least 1).
+std::uint32_t cores();
+// The pool size limit: env_threads(), else min(cores() - 1, 7).
+std::uint32_t size_limit();
+// The limit from a setting and a processor count (0 counting as 1).
+std::uint32_t size_limit_of(std::optional<std::uint32_t> setting, std::uint32_t processors);
+
+// Allows min(size limit, requested) workers to take jobs.
+void set_threads(std::uint32_t requested);
+// The number of workers allowed to take jobs.
+std::uint32_t active_threads();
+
+enum class State : std::uint8_t { Pending, Running, Done, Taken };
+
+struct Job;
+
+// A plan handed out: computed at once, or a job of the pool.
+class Ticket {
+  public:
+    explicit Ticket(PlanOutput ready) : held_(std::move(ready)) {}
+    explicit Ticket(std::shared_ptr<Job> job) : held_(std::move(job)) {}
+
+    bool pooled() const { return std::holds_alternative<std::shared_ptr<Job>>(held_); }
+    // The plan. A job no worker has started is computed here; a failure of
+    // the worker's computation is raised again here.
+    PlanOutput wait() &&;
+
+  private:
+    std::variant<PlanOutput, std::shared_ptr<Job>> held_;
+};
+
+// Queues the plan on the pool (maps of 40000 tiles or more, workers active)
+// or computes it at once.
+Ticket dispatch(PlanInput input);
+
+// Used by tests: the number of workers started (0 before the pool exists).
+std::uint32_t started_threads();
+
+}  // namespace rules::ai::flood_pool

@@ -1,0 +1,90 @@
+// World-AI planning: an army's scores, purse and surroundings turned into a
+// flood input, and the plans handed out to the planner pool until they are
+// taken over at the slice's fixed points.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "rules/ai/flood_pool.h"
+#include "rules/map.h"
+
+namespace rules::game {
+struct Game;
+}
+namespace rules::world {
+struct Army;
+}
+
+namespace rules::ai {
+
+// Plans handed to the pool, oldest first, by army uid. Not saved. Outside a
+// slice's AI run it is empty; a game is copied only then, so copying one
+// that holds a plan is a fault rather than a job shared by two games.
+class PendingPlans {
+  public:
+    PendingPlans() = default;
+    PendingPlans(const PendingPlans& other);
+    PendingPlans& operator=(const PendingPlans& other);
+    PendingPlans(PendingPlans&&) noexcept = default;
+    PendingPlans& operator=(PendingPlans&&) noexcept = default;
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void push(std::uint32_t uid, flood_pool::Ticket ticket);
+    // The oldest entry's uid; the queue must not be empty.
+    std::uint32_t front_uid() const;
+    // The oldest entry's ticket, taken out; the queue must not be empty.
+    flood_pool::Ticket pop_front();
+    bool holds(std::uint32_t uid) const;
+    // The ticket of the uid's first entry, taken out; it must be held.
+    flood_pool::Ticket take(std::uint32_t uid);
+
+  private:
+    std::deque<std::pair<std::uint32_t, flood_pool::Ticket>> entries_;
+};
+
+// One entry of an army's scan: the hero or another army, with its distance.
+struct ScanEntry {
+    bool hero = false;
+    std::size_t army = 0;
+    std::int32_t distance = 0;
+    bool operator==(const ScanEntry&) const = default;
+};
+
+// The hero's tiles as the armies see them during a slice.
+struct HeroGuard {
+    std::optional<map::Tile> first;
+    std::optional<map::Tile> second;  // the hero's next tile
+    map::Tile hero;
+    bool meetings = false;
+    bool operator==(const HeroGuard&) const = default;
+};
+
+// Adds repelling costs around (x, y) to the mask, which is width x height.
+void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height, map::Tile at,
+               double fall_off, std::int32_t strength);
+
+// The flood input of one army's planning, with the rescoring, healing want
+// and settling of other armies' plans that building it takes.
+flood_pool::PlanInput plan_input(game::Game& game, std::size_t army,
+                                 std::span<const ScanEntry> scan, const HeroGuard& guard);
+
+// Makes one plan for the army and hands it out; gives true.
+bool ai_plan(game::Game& game, std::size_t army, std::span<const ScanEntry> scan,
+             const HeroGuard& guard);
+
+// Gives a finished plan to the army with the uid; dropped when it is gone.
+void apply_plan(game::Game& game, std::uint32_t uid, const flood_pool::PlanOutput& plan);
+// Takes the army's pending plan, if any, waits for it and applies it.
+void settle_index(game::Game& game, std::size_t army);
+// Something about the army with the uid changed: it forgets which of its
+// scores are current, and every other army forgets its score of it.
+void mark_dirty(std::vector<world::Army>& armies, std::uint32_t uid);
+
+}  // namespace rules::ai
