@@ -82,7 +82,7 @@ int Reader::error_code() const {
     return code > 0 ? code : 0;
 }
 
-base::Result<std::optional<Member>, std::string> Reader::next() {
+base::Result<std::optional<Member>, std::string> Reader::next(bool refuse_encrypted) {
     archive_entry* e = nullptr;
     const int r = archive_read_next_header(a_.get(), &e);
     if (r == ARCHIVE_EOF) return std::optional<Member>();
@@ -96,7 +96,8 @@ base::Result<std::optional<Member>, std::string> Reader::next() {
     if (raw) m.name = decode_name(raw);
     m.size = archive_entry_size_is_set(e) ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0;
     m.is_dir = archive_entry_filetype(e) == AE_IFDIR;
-    if (archive_entry_is_encrypted(e))
+    m.encrypted = archive_entry_is_encrypted(e) != 0;
+    if (m.encrypted && refuse_encrypted)
         return base::err((m.name ? *m.name : std::string("a member")) +
                          ": the member is encrypted");
     return std::optional<Member>(std::move(m));

@@ -27,6 +27,7 @@ struct Member {
     std::optional<std::string> name;  // none when it cannot be decoded
     std::uint64_t size = 0;           // declared uncompressed size
     bool is_dir = false;              // the library's folder kind
+    bool encrypted = false;
     bool operator==(const Member&) const = default;
 };
 
@@ -46,8 +47,9 @@ class Reader {
     Reader& operator=(Reader&&) noexcept = default;
     ~Reader();
 
-    // The next member's header; none after the last one.
-    base::Result<std::optional<Member>, std::string> next();
+    // The next member's header; none after the last one. An encrypted
+    // member is an error unless `refuse_encrypted` is off.
+    base::Result<std::optional<Member>, std::string> next(bool refuse_encrypted = true);
     // Up to `n` bytes of the current member's data; 0 at its end.
     base::Result<std::size_t, std::string> read(std::uint8_t* into, std::size_t n);
     // Passes over the rest of the current member's data.
