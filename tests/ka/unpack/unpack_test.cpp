@@ -181,19 +181,24 @@ TEST(UnpackInspect, EncryptedMembersFail) {
     Archives a;
     game_tree(a.src, "Game");
     const auto zip = ka::unpack::inspect(a.zip("enc.zip", "Game", "-P secret"));
-    EXPECT_FALSE(zip);
+    ASSERT_FALSE(zip);
+    EXPECT_TRUE(zip.error().ends_with(": the member is encrypted")) << zip.error();
     const auto seven = ka::unpack::inspect(a.sevenz("enc.7z", "Game", "-psecret"));
-    EXPECT_FALSE(seven);
+    ASSERT_FALSE(seven);
+    EXPECT_TRUE(seven.error().ends_with(": the member is encrypted")) << seven.error();
     const auto hidden = ka::unpack::inspect(a.sevenz("hdr.7z", "Game", "-psecret -mhe=on"));
     EXPECT_FALSE(hidden);
 }
 
 TEST(UnpackInspect, Cp437Names) {
     TempDir tmp;
+    // A name marked as UTF-8 in its header.
+    zip_support::Member flagged = zip_support::stored("Maps_Rus/\xD0\xAF.KAm", "ya");
+    flagged.utf8_flag = true;
     // 0x81 is u with diaeresis in code page 437 and invalid UTF-8.
     write_file(tmp / "n.zip",
                zip_support::zip_of({zip_support::stored("Maps_Rus/M\x81.KAm", "m"),
-                                    zip_support::stored("Maps_Rus/\xC3\xA9.KAm", "e")}));
+                                    zip_support::stored("Maps_Rus/\xC3\xA9.KAm", "e"), flagged}));
     std::vector<std::string> names;
     const auto found = ka::unpack::inspect(tmp / "n.zip");
     ASSERT_TRUE(found && *found) << (found ? "" : found.error());
