@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -188,6 +189,19 @@ TEST(GameImport, SiblingsAndRecovery) {
     ka::game_import::recover(d);
     EXPECT_EQ(read_file(d / "Rus_Units.ini"), "old");
     EXPECT_TRUE(fs::exists(tmp / "KA.old"));
+}
+
+TEST(GameImport, CollectFilesKeepsLinksUnfollowed) {
+    TempDir tmp;
+    write_file(tmp / "s" / "a" / "b.txt", "b");
+    write_file(tmp / "s" / "c.txt", "c");
+    write_file(tmp / "elsewhere" / "x.txt", "x");
+    fs::create_directory_symlink(tmp / "elsewhere", tmp / "s" / "a" / "link");
+    std::vector<fs::path> files;
+    ASSERT_TRUE(ka::game_import::collect_files(tmp / "s", tmp / "s", files));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<fs::path>{"a/b.txt", "a/link", "c.txt"}));
+    EXPECT_FALSE(ka::game_import::collect_files(tmp / "s", tmp / "missing", files));
 }
 
 TEST(GameImport, TargetAndRepair) {
