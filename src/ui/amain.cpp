@@ -13,6 +13,7 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "i18n.h"
+#include "ka/game_import.h"
 #include "lab.h"
 #include "platform.h"
 #include "rules/content.h"
@@ -88,7 +89,7 @@ Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
 void Task::first_black_frame() {
     // The window only records a close request; the loop acts on it. First
     // put back a game folder that an interrupted import left aside.
-    if (platform::unpack_dir()) standin::saves::recover_import();
+    if (const auto dir = platform::unpack_dir()) ka::game_import::recover(*dir);
     // Background services only start threads: nothing slow runs before the black frame.
     standin::updater::remote_config_start();
     standin::telemetry::start(hooks_.env("MORVEK_KA_DIR"));

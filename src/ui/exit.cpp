@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "diag.h"
 #include "frame_probe.h"
+#include "rules/save/writers.h"
 #include "ui/snapshot.h"
 
 namespace ui {
@@ -106,7 +107,7 @@ void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hook
     frame_probe::flush();
     log("exit: frame probe done, waiting for the autosave writer");
     auto t1 = Clock::now();
-    standin::saves::finish_pending_writes();
+    rules::save::finish_pending_writes();
     log("exit: autosave writer done, app shutdown (replay, session slot, music, settings)");
     auto t2 = Clock::now();
 

@@ -234,8 +234,6 @@ void init() {}
 }  // namespace language
 
 namespace saves {
-void finish_pending_writes() {}
-void recover_import() {}
 void tidy_app_dir() {}
 }  // namespace saves
 

@@ -226,10 +226,8 @@ namespace language {
 void init();
 }
 
-// --- saves (the autosave writer and the import recovery) --------------------
+// --- saves (tidying the program's folder) -----------------------------------
 namespace saves {
-void finish_pending_writes();
-void recover_import();
 void tidy_app_dir();
 }  // namespace saves
 

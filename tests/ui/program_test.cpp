@@ -29,7 +29,8 @@ struct Ran {
 // "" unsets), its log and standard error under `dir`. `wrapper` goes before
 // the program (xvfb-run).
 pid_t start_program(const TempDir& dir, std::vector<std::string> args,
-                    std::map<std::string, std::string> vars, std::vector<std::string> wrapper) {
+                    std::map<std::string, std::string> vars, std::vector<std::string> wrapper,
+                    std::string program = MORVEK_PROGRAM) {
     vars.emplace("SDL_VIDEODRIVER", "offscreen");
     vars["MORVEK_LOG"] = (dir / "morvek.log").string();
     vars.emplace("XDG_CONFIG_HOME", dir.path().string());
@@ -42,7 +43,7 @@ pid_t start_program(const TempDir& dir, std::vector<std::string> args,
     for (const auto& [name, value] : vars)
         if (!value.empty()) env.push_back(name + "=" + value);
     std::vector<std::string> argv = wrapper;
-    argv.push_back(MORVEK_PROGRAM);
+    argv.push_back(program);
     for (auto& a : args) argv.push_back(a);
 
     std::string err_path = (dir / "stderr.txt").string();
@@ -184,6 +185,22 @@ TEST(Program, TheDotEnvFileSetsWhatTheEnvironmentLacks) {
                                  "-- opening the window (640x480, OpenGL)",
                                  "exit: path: MORVEK_QUIT_AFTER frames reached"}))
         << ran.log;
+}
+
+// A crash in the middle of a game import leaves the old game folder set aside
+// as "KovendarAges.old"; the next start puts it back before anything reads it.
+TEST(Program, AnInterruptedImportIsPutBackAtStart) {
+    TempDir dir;
+    const auto program = dir / "app" / "morvek";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(MORVEK_PROGRAM, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    testing_support::write_file(dir / "app" / "KovendarAges.old" / "Rus_Units.ini", "[1]\r\n");
+    Ran ran = finish_program(
+        dir, start_program(dir, {}, {{"MORVEK_QUIT_AFTER", "1"}}, {}, program.string()));
+    EXPECT_EQ(ran.code, 0) << ran.log;
+    EXPECT_TRUE(std::filesystem::exists(dir / "app" / "KovendarAges" / "Rus_Units.ini"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "app" / "KovendarAges.old"));
 }
 
 TEST(Program, QuitAfterThreeFramesUnderXvfb) {
