@@ -540,17 +540,13 @@ bool rows_in_grid(const BattleAct& act) {
 
 Scope battle_scope(const BattleAct& act) {
     Scope scope;
-    scope.live_ = true;
     hook::Hook& h = hook::HOOK.slot();
+    scope.depth_ = &h.action_depth;
     const bool outermost = h.action_depth == 0;
     h.action_depth += 1;
     if (outermost && h.engine_depth == 0 && h.listening() && rows_in_grid(act))
         hook::record_input(std::nullopt, stream::Action{Battle{act}});
     return scope;
-}
-
-Scope::~Scope() {
-    if (live_) hook::leave_action();
 }
 
 }  // namespace rules::recording::actions
