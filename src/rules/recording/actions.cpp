@@ -14,6 +14,7 @@
 #include "rules/game/routes.h"
 #include "rules/game/settings.h"
 #include "rules/game/wait.h"
+#include "rules/recording/apply_events.h"
 #include "rules/recording/hook.h"
 #include "rules/recording/read_try.h"
 #include "rules/recording/stream.h"
@@ -485,6 +486,11 @@ struct ApplyGame {
 
 bool apply_game(game::Game& g, const PlayerAction& action) {
     return std::visit(ApplyGame{g}, action);
+}
+
+std::vector<game::Event> apply_game_events(game::Game& g, const PlayerAction& action) {
+    apply_game(g, action);
+    return {};
 }
 
 void apply_battle(battle::Battle& b, const BattleAct& act) {
