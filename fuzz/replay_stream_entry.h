@@ -28,10 +28,12 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
     if (!entries) {
         require(!entries.error().empty(), "an error has a text");
     } else {
+        // Compared by their encodings: a walk pace may be a NaN, unequal to itself.
         const stream::Bytes again = stream::encode(*entries);
         const auto back = stream::decode(again);
-        require(back.has_value() && *back == *entries, "decoding an encoding gives it back");
-        require(stream::encode(*back) == again, "encoding is a function of the entries");
+        require(back.has_value() && back->size() == entries->size(),
+                "decoding an encoding gives the entries back");
+        require(stream::encode(*back) == again, "decoding an encoding gives the entries back");
     }
 
     // The payload readers on their own, from the first byte.
@@ -41,7 +43,10 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
         actions::put_action(out, *a);
         stream::Reader in(out);
         const auto back = actions::get_action(in);
-        require(back.has_value() && *back == *a && in.at_end(), "an action reads back");
+        require(back.has_value() && in.at_end(), "an action reads back");
+        stream::Bytes again;
+        actions::put_action(again, *back);
+        require(again == out, "an action reads back");
     } else {
         require(!a.error().empty(), "an action error has a text");
     }

@@ -14,6 +14,7 @@
 #include "rules/game/routes.h"
 #include "rules/game/settings.h"
 #include "rules/game/wait.h"
+#include "rules/recording/apply_events.h"
 #include "rules/recording/hook.h"
 #include "rules/recording/read_try.h"
 #include "rules/recording/stream.h"
@@ -487,6 +488,11 @@ bool apply_game(game::Game& g, const PlayerAction& action) {
     return std::visit(ApplyGame{g}, action);
 }
 
+std::vector<game::Event> apply_game_events(game::Game& g, const PlayerAction& action) {
+    apply_game(g, action);
+    return {};
+}
+
 void apply_battle(battle::Battle& b, const BattleAct& act) {
     struct Apply {
         battle::Battle& b;
@@ -540,17 +546,13 @@ bool rows_in_grid(const BattleAct& act) {
 
 Scope battle_scope(const BattleAct& act) {
     Scope scope;
-    scope.live_ = true;
     hook::Hook& h = hook::HOOK.slot();
+    scope.depth_ = &h.action_depth;
     const bool outermost = h.action_depth == 0;
     h.action_depth += 1;
     if (outermost && h.engine_depth == 0 && h.listening() && rows_in_grid(act))
         hook::record_input(std::nullopt, stream::Action{Battle{act}});
     return scope;
-}
-
-Scope::~Scope() {
-    if (live_) hook::leave_action();
 }
 
 }  // namespace rules::recording::actions

@@ -350,15 +350,19 @@ void apply_battle(battle::Battle& battle, const BattleAct& act);
 class Scope {
   public:
     Scope() = default;
-    ~Scope();
-    Scope(Scope&& other) noexcept : live_(other.live_) { other.live_ = false; }
+    ~Scope() {
+        if (depth_ && *depth_ > 0) *depth_ -= 1;
+    }
+    Scope(Scope&& other) noexcept : depth_(other.depth_) { other.depth_ = nullptr; }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     Scope& operator=(Scope&&) = delete;
 
   private:
     friend Scope battle_scope(const BattleAct& act);
-    bool live_ = false;
+    // The action depth of this thread's hook, which outlives every scope on
+    // the thread's stack; none once moved from.
+    std::uint32_t* depth_ = nullptr;
 };
 
 // Opens the recording scope of the act (one per battle operation).

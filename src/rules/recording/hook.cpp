@@ -68,16 +68,6 @@ ReadOnly::~ReadOnly() {
     });
 }
 
-EngineScope::EngineScope() {
-    HOOK.slot().engine_depth += 1;
-}
-
-EngineScope::~EngineScope() {
-    HOOK.try_with([](Hook& h) {
-        if (h.engine_depth > 0) h.engine_depth -= 1;
-    });
-}
-
 void arm_battle_tap(bool armed) {
     Hook& h = HOOK.slot();
     h.tap_armed = armed;

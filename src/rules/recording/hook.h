@@ -97,13 +97,19 @@ class ReadOnly {
     return ReadOnly{};
 }
 
-// Held while the rules act on their own: no input method records.
+// Held while the rules act on their own: no input method records. It keeps
+// its thread's hook, which outlives every scope on that thread's stack.
 class EngineScope {
   public:
-    EngineScope();
-    ~EngineScope();
+    EngineScope() : hook_(&HOOK.slot()) { hook_->engine_depth += 1; }
+    ~EngineScope() {
+        if (hook_->engine_depth > 0) hook_->engine_depth -= 1;
+    }
     EngineScope(const EngineScope&) = delete;
     EngineScope& operator=(const EngineScope&) = delete;
+
+  private:
+    Hook* hook_;
 };
 
 // The battle capture.

@@ -71,11 +71,14 @@ TEST_F(Recording, NestedActionsAndTicksRecordNothingMore) {
         EXPECT_EQ(hook::HOOK.slot().action_depth, 2u);
     }
     EXPECT_EQ(recorder->inputs.size(), 1u);
+    const recording::stream::Stamp before = hook::HOOK.slot().stamp;
+    game.stretches += 5;
     {
         const hook::EngineScope engine;
         ActionScope during_tick(game, actions::EventChord{});
     }
     EXPECT_EQ(recorder->inputs.size(), 1u);
+    EXPECT_EQ(hook::HOOK.slot().stamp, before);  // not refreshed either
     EXPECT_EQ(hook::HOOK.slot().action_depth, 0u);
 }
 

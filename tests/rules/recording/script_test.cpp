@@ -10,6 +10,7 @@
 #include "rules/game/record.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
+#include "rules/recording/apply_events.h"
 #include "rules/recording/hook.h"
 #include "rules/recording/tape.h"
 
@@ -102,7 +103,10 @@ TEST_F(Recorded, ActionsOfServicesNotBuiltAreSkipped) {
     const act::PlayerAction skipped[] = {act::AnswerQuestion{true}, act::Heal{0},
                                          act::AcceptOffer{},        act::OpenGarrison{},
                                          act::Cast{1, 2},           act::TakeHallEntry{3}};
-    for (const auto& a : skipped) EXPECT_FALSE(act::apply_game(g, a)) << int(act::code(a));
+    for (const auto& a : skipped) {
+        EXPECT_FALSE(act::apply_game(g, a)) << int(act::code(a));
+        EXPECT_TRUE(act::apply_game_events(g, a).empty()) << int(act::code(a));
+    }
     const act::PlayerAction kept[] = {act::StartBattle{}, act::ResolveBattle{},
                                       act::RetreatBattle{}, act::Battle{act::Pass{}}};
     for (const auto& a : kept) EXPECT_TRUE(act::apply_game(g, a)) << int(act::code(a));
