@@ -1,4 +1,5 @@
 #include "rules/town.h"
+#include "rules/recording/actions.h"
 
 #include "rules/chronicle.h"
 #include "rules/game/game.h"
@@ -428,28 +429,6 @@ TEST(TownServices, StoreAndDismiss) {
 }
 
 // Plays recorded town inputs on a game.
-void play(Game& g, const recording::actions::PlayerAction& a) {
-    namespace act = recording::actions;
-    std::visit(
-        [&g](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, act::Heal>) (void)heal(g, v.unit);
-            if constexpr (std::is_same_v<T, act::Resurrect>) (void)resurrect(g, v.unit);
-            if constexpr (std::is_same_v<T, act::LearnSpell>) (void)learn_spell(g, v.spell);
-            if constexpr (std::is_same_v<T, act::OpenGarrison>) open_garrison(g);
-            if constexpr (std::is_same_v<T, act::LeaveInGarrison>)
-                (void)leave_in_garrison(g, v.unit, v.slot);
-            if constexpr (std::is_same_v<T, act::TakeFromStore>) (void)take_from_store(g, v.unit);
-            if constexpr (std::is_same_v<T, act::TakeFromGarrison>)
-                (void)take_from_garrison(g, v.unit, v.slot, v.flag);
-            if constexpr (std::is_same_v<T, act::SwapWithGarrison>)
-                (void)swap_with_garrison(g, v.squad, v.guard, v.flag);
-            if constexpr (std::is_same_v<T, act::MoveGuard>) (void)move_guard(g, v.unit, v.slot);
-            if constexpr (std::is_same_v<T, act::Dismiss>) (void)dismiss(g, v.unit);
-        },
-        a);
-}
-
 TEST(TownServices, RecordedRunReplaysToAnEqualGame) {
     content::ExperimentalRules rules;
     rules.building_store = true;
@@ -480,7 +459,7 @@ TEST(TownServices, RecordedRunReplaysToAnEqualGame) {
     }
     ASSERT_EQ(tape.size(), 8u);
     Game replayed = start;
-    for (const auto& a : tape) play(replayed, a);
+    for (const auto& a : tape) EXPECT_TRUE(recording::actions::apply_game(replayed, a));
     std::string a;
     std::string b;
     game::serialize(played, a);

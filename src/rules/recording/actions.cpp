@@ -4,6 +4,7 @@
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
 #include "rules/battle/max_ai/search.h"
+#include "rules/economy/offers.h"
 #include "rules/economy/tribute.h"
 #include "rules/game/actions.h"
 #include "rules/game/battle.h"
@@ -14,11 +15,13 @@
 #include "rules/game/routes.h"
 #include "rules/game/settings.h"
 #include "rules/game/wait.h"
+#include "rules/magic/casting.h"
 #include "rules/recording/apply_events.h"
 #include "rules/recording/hook.h"
 #include "rules/recording/read_try.h"
 #include "rules/recording/stream.h"
 #include "rules/ships.h"
+#include "rules/town.h"
 
 #include <fmt/format.h>
 
@@ -475,6 +478,70 @@ struct ApplyGame {
     bool operator()(const ResolveBattle&) const { return true; }
     bool operator()(const RetreatBattle&) const { return true; }
     bool operator()(const Battle&) const { return true; }
+    static magic::CastTarget cast_target(const std::optional<std::uint32_t>& uid) {
+        if (uid) return magic::ArmyTarget{*uid};
+        return magic::Own{};
+    }
+    bool operator()(const BeginCast& a) const {
+        (void)magic::begin_cast(g, a.spell, cast_target(a.target));
+        return true;
+    }
+    bool operator()(const Cast& a) const {
+        (void)magic::cast(g, a.spell, cast_target(a.target));
+        return true;
+    }
+    bool operator()(const Heal& a) const {
+        (void)town::heal(g, a.unit);
+        return true;
+    }
+    bool operator()(const Resurrect& a) const {
+        (void)town::resurrect(g, a.unit);
+        return true;
+    }
+    bool operator()(const LearnSpell& a) const {
+        (void)town::learn_spell(g, a.spell);
+        return true;
+    }
+    bool operator()(const OpenGarrison&) const {
+        town::open_garrison(g);
+        return true;
+    }
+    bool operator()(const LeaveInGarrison& a) const {
+        (void)town::leave_in_garrison(g, a.unit, a.slot);
+        return true;
+    }
+    bool operator()(const TakeFromStore& a) const {
+        (void)town::take_from_store(g, a.unit);
+        return true;
+    }
+    bool operator()(const TakeFromGarrison& a) const {
+        (void)town::take_from_garrison(g, a.unit, a.slot, a.flag);
+        return true;
+    }
+    bool operator()(const SwapWithGarrison& a) const {
+        (void)town::swap_with_garrison(g, a.squad, a.guard, a.flag);
+        return true;
+    }
+    bool operator()(const MoveGuard& a) const {
+        (void)town::move_guard(g, a.unit, a.slot);
+        return true;
+    }
+    bool operator()(const Dismiss& a) const {
+        (void)town::dismiss(g, a.unit);
+        return true;
+    }
+    bool operator()(const AcceptOffer&) const {
+        (void)economy::accept_offer(g);
+        return true;
+    }
+    bool operator()(const DeclineOffer&) const {
+        (void)economy::decline_offer(g);
+        return true;
+    }
+    bool operator()(const FinishOffer&) const {
+        economy::finish_offer(g);
+        return true;
+    }
     // Inputs of services without a game method in this build.
     template <class T>
     bool operator()(const T&) const {

@@ -1,4 +1,5 @@
 #include "rules/economy/offers.h"
+#include "rules/recording/actions.h"
 
 #include "rules/economy/tribute.h"
 #include "rules/game/game.h"
@@ -213,12 +214,7 @@ TEST(VillageOffers, RecordedAnswersReplay) {
     }
     ASSERT_EQ(tape.size(), 4u);
     game::Game replayed = start;
-    for (const auto& a : tape) {
-        namespace act = recording::actions;
-        if (std::holds_alternative<act::AcceptOffer>(a)) (void)accept_offer(replayed);
-        if (std::holds_alternative<act::DeclineOffer>(a)) (void)decline_offer(replayed);
-        if (std::holds_alternative<act::FinishOffer>(a)) finish_offer(replayed);
-    }
+    for (const auto& a : tape) EXPECT_TRUE(recording::actions::apply_game(replayed, a));
     std::string x;
     std::string y;
     game::serialize(played, x);

@@ -1,4 +1,5 @@
 #include "rules/magic/casting.h"
+#include "rules/recording/actions.h"
 
 #include "rules/game/game.h"
 #include "rules/game/record.h"
@@ -385,11 +386,7 @@ TEST(MagicCasting, RecordedCastsReplay) {
     }
     ASSERT_EQ(tape.size(), 4u);
     game::Game replayed = start;
-    for (const auto& a : tape) {
-        const auto& b = std::get<recording::actions::BeginCast>(a);
-        const CastTarget t = b.target ? CastTarget(ArmyTarget{*b.target}) : CastTarget(Own{});
-        (void)begin_cast(replayed, b.spell, t);
-    }
+    for (const auto& a : tape) EXPECT_TRUE(recording::actions::apply_game(replayed, a));
     std::string x;
     std::string y;
     game::serialize(played, x);

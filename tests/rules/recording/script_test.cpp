@@ -100,9 +100,8 @@ TEST_F(Recorded, AScriptReplaysOnACopyOfTheStartingGame) {
 TEST_F(Recorded, ActionsOfServicesNotBuiltAreSkipped) {
     game::Game g = rules_test::field::field_game();
     const std::string before = text_of(g);
-    const act::PlayerAction skipped[] = {act::AnswerQuestion{true}, act::Heal{0},
-                                         act::AcceptOffer{},        act::OpenGarrison{},
-                                         act::Cast{1, 2},           act::TakeHallEntry{3}};
+    const act::PlayerAction skipped[] = {act::AnswerQuestion{true}, act::EventWindowClosed{},
+                                         act::TakeHallEntry{3}};
     for (const auto& a : skipped) {
         EXPECT_FALSE(act::apply_game(g, a)) << int(act::code(a));
         EXPECT_TRUE(act::apply_game_events(g, a).empty()) << int(act::code(a));
