@@ -69,6 +69,17 @@ std::optional<Sound> load_pcm(const ka::sound::Pcm& pcm) {
     });
 }
 
+// Equal by components: "." pieces and trailing separators do not count.
+bool same_path(const fs::path& a, const fs::path& b) {
+    auto parts = [](const fs::path& p) {
+        std::vector<fs::path> out;
+        for (const fs::path& c : p)
+            if (c != "." && !c.empty()) out.push_back(c);
+        return out;
+    };
+    return parts(a) == parts(b);
+}
+
 float music_volume(const Settings& s) {
     return s.music_muted ? 0.0f : s.music_volume;
 }
@@ -329,7 +340,7 @@ std::optional<Backend> Audio::load_for(const std::optional<fs::path>& install) {
 
 void Audio::set_install(const std::optional<fs::path>& install) {
     if (!install && !backend) return;
-    if (install && backend && *install == backend->dir) return;
+    if (install && backend && same_path(*install, backend->dir)) return;
     if (backend) backend->retire();
     backend.reset();
     backend = load_for(install);
