@@ -1,5 +1,7 @@
 #include "ui/standins.h"
 
+#include "ui/audio/engine.h"
+
 #include <cmath>
 
 namespace standin {
@@ -24,7 +26,8 @@ void prune_picture_cache() {}
 App App::make(assets::Assets assets) {
     App app;
     app.assets = std::move(assets);
-    app.settings = ui::audio::Settings::load();
+    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
+    app.settings = app.audio->settings;
     return app;
 }
 // No screen draws yet: the frame is black.
@@ -204,10 +207,6 @@ void finish_pending_writes() {}
 void recover_import() {}
 void tidy_app_dir() {}
 }  // namespace saves
-
-namespace audio {
-void shutdown(App&) {}
-}  // namespace audio
 
 namespace session {
 void recording_quit(App&) {}
