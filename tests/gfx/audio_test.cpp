@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -111,6 +113,35 @@ TEST(AudioMixer, PlayingAgainRestartsTheVoice) {
     const auto out = render(m, 1);
     EXPECT_EQ(out[0], expected(s[0], 1.0f));
     EXPECT_EQ(m.playing(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The mixing thread renders while the UI thread plays, changes and removes
+// sounds: no sound's samples are read after its removal, no lock is lost.
+TEST(AudioMixer, RendersWhileSoundsComeAndGo) {
+    auto output = gfx::audio::null_output();
+    Mixer& m = output->mixer();
+    std::atomic<bool> stop{false};
+    std::thread mixing([&] {
+        std::vector<std::int16_t> out(512 * 2);
+        while (!stop.load()) m.render(out.data(), 512);
+    });
+    const auto s = sine(2000);
+    for (int round = 0; round < 300; ++round) {
+        auto id = m.load(wav16(s, 1));
+        ASSERT_TRUE(id);
+        m.play(*id, 0.5f, round % 2 == 0);
+        m.set_volume(*id, 0.25f);
+        if (round % 3 == 0) m.stop(*id);
+        m.remove(*id);
+    }
+    stop = true;
+    mixing.join();
+    EXPECT_EQ(m.playing(), 0u);
+    EXPECT_EQ(m.loaded(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ui/audio/audio_support.h"
 #include "ui/clock.h"
 
@@ -389,6 +392,40 @@ TEST(DeviceFollow, RetryRule) {
     f.reopened(12.0, "c", true);
     EXPECT_EQ(f.on, "c");
     EXPECT_EQ(f.failing, std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioEngine, TheWatcherFollowsTheFacilitysDefaultDevice) {
+    imp::open();  // the watcher runs from the first open on
+    {
+        std::lock_guard guard(fake_->lock);
+        fake_->device = "dev-w";
+    }
+    for (int i = 0; i < 60 && imp::current() != "dev-w"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(imp::current(), "dev-w");
+}
+
+TEST_F(AudioEngine, CloudValuesLandAndTheKeysAreAppliedAgain) {
+    Audio audio = Audio::make(std::nullopt);
+    auto& in = ui::audio::inputs::INPUTS.slot();
+    std::vector<std::string> seen;
+    in.apply_language = [&](const std::string& code) { seen.push_back("language " + code); };
+    in.apply_synced_audio = [&](ui::audio::Settings& s, const std::string& key,
+                                const std::string& value) {
+        seen.push_back(key + " " + value);
+        if (key == "music_volume") s.music_volume = 0.1f;
+    };
+    in.cloud_pulled = {{"language", "ru"}, {"music_volume", "0.1"}, {"keys", "x"}};
+    audio.take_cloud_pulled();
+    EXPECT_EQ(seen, (std::vector<std::string>{"language ru", "music_volume 0.1", "keys x"}));
+    EXPECT_TRUE(in.cloud_pulled.empty());
+    EXPECT_FALSE(fs::exists(settings_file()));
+    audio.frame(SILENCE);  // written by the next frame
+    EXPECT_EQ(ui::audio::Settings::load().music_volume, 0.1f);
 }
 
 }  // namespace
