@@ -429,3 +429,46 @@ TEST_F(AudioEngine, CloudValuesLandAndTheKeysAreAppliedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioEngine, TheHolidayHoverSoundAndItsFallback) {
+    const fs::path bell = tmp_.path() / "bell.ogg";
+    const fs::path wav = tmp_.path() / "bell.wav";
+    write_bytes(wav, tone(4410).to_wav());
+    const std::string command = "oggenc -Q -o '" + bell.string() + "' '" + wav.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "oggenc (package vorbis-tools) failed";
+    auto& in = ui::audio::inputs::INPUTS.slot();
+    in.holiday_on = true;
+    in.holiday_mod_running = true;
+    {
+        testing_support::EnvVar env("MORVEK_HOLIDAY_HOVER", bell.string());
+        Audio audio = Audio::make(install());
+        ui::audio::cue(K::MenuSelect);
+        const std::string log = logged([&] { audio.frame(SILENCE); });
+        EXPECT_EQ(count(log, "audio: holiday bell at 0.8"), 1u) << log;
+        EXPECT_EQ(count(log, "audio: sfx"), 0u) << log;
+        EXPECT_TRUE(audio.backend->hover);
+    }
+    {
+        const fs::path bad = tmp_.path() / "bad.ogg";
+        testing_support::write_file(bad, "not ogg");
+        testing_support::EnvVar env("MORVEK_HOLIDAY_HOVER", bad.string());
+        Audio audio = Audio::make(install());
+        for (int i = 0; i < 2; ++i) {
+            ui::audio::cue(K::MenuSelect);
+            const std::string log = logged([&] { audio.frame(SILENCE); });
+            EXPECT_EQ(count(log, "holiday hover " + bad.string() + ": "), i == 0 ? 1u : 0u) << log;
+            EXPECT_EQ(count(log, "audio: sfx MainMenuSelect-1 (select.wav) at 0.8"), 1u) << log;
+        }
+        EXPECT_TRUE(audio.backend->hover_tried);
+    }
+    in.holiday_on = false;
+    testing_support::EnvVar env("MORVEK_HOLIDAY_HOVER", bell.string());
+    Audio audio = Audio::make(install());
+    ui::audio::cue(K::MenuSelect);
+    const std::string log = logged([&] { audio.frame(SILENCE); });
+    EXPECT_EQ(count(log, "audio: sfx MainMenuSelect-1 (select.wav) at 0.8"), 1u) << log;
+}
+
+}  // namespace
