@@ -199,7 +199,8 @@ std::unique_ptr<Output> null_output() {
 namespace {
 
 std::once_flag SDL_AUDIO_ONCE;
-std::optional<std::string> SDL_AUDIO_ERROR;
+// Never destroyed: a thread asking for the default device may outlive statics.
+std::optional<std::string>& SDL_AUDIO_ERROR = *new std::optional<std::string>;
 
 const std::optional<std::string>& start_sdl_audio() {
     std::call_once(SDL_AUDIO_ONCE, [] {

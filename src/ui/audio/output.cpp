@@ -9,9 +9,10 @@
 
 namespace ui::audio::output::imp {
 
-Guarded<std::optional<Live>> LIVE;
-Guarded<std::optional<std::string>> OPENED_ON;
-Guarded<std::shared_ptr<const std::optional<std::string>>> CURRENT;
+Guarded<std::optional<Live>>& LIVE = *new Guarded<std::optional<Live>>;
+Guarded<std::optional<std::string>>& OPENED_ON = *new Guarded<std::optional<std::string>>;
+Guarded<std::shared_ptr<const std::optional<std::string>>>& CURRENT =
+    *new Guarded<std::shared_ptr<const std::optional<std::string>>>;
 
 namespace {
 
@@ -25,7 +26,7 @@ class Sdl final : public Facility {
     }
 };
 
-Guarded<std::shared_ptr<Facility>> FACILITY;
+Guarded<std::shared_ptr<Facility>>& FACILITY = *new Guarded<std::shared_ptr<Facility>>;
 std::once_flag WATCHING;
 
 std::shared_ptr<Facility> facility() {

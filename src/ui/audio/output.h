@@ -40,10 +40,11 @@ struct Live {
     std::uint64_t generation = 0;
 };
 
+// Never destroyed: the watcher thread outlives the program's static values.
 inline constinit std::atomic<std::uint64_t> NEXT_GENERATION{1};
-extern Guarded<std::optional<Live>> LIVE;
-extern Guarded<std::optional<std::string>> OPENED_ON;
-extern Guarded<std::shared_ptr<const std::optional<std::string>>> CURRENT;
+extern Guarded<std::optional<Live>>& LIVE;
+extern Guarded<std::optional<std::string>>& OPENED_ON;
+extern Guarded<std::shared_ptr<const std::optional<std::string>>>& CURRENT;
 
 // Deletes the sound from the live context when that is still its context.
 class Guard {
