@@ -59,7 +59,11 @@ bool holiday_now() {
 
 // Resampled, made WAV and loaded; none when the output takes no sound.
 std::optional<Sound> load_pcm(const ka::sound::Pcm& pcm) {
-    const std::vector<std::uint8_t> wav = pcm.resampled(gfx::audio::RATE).to_wav();
+    // 16-bit sound at the mixing rate comes out of the resampler unchanged.
+    const bool at_rate =
+        pcm.rate == gfx::audio::RATE && pcm.bits == 16 && (pcm.channels == 1 || pcm.channels == 2);
+    const std::vector<std::uint8_t> wav =
+        at_rate ? pcm.to_wav() : pcm.resampled(gfx::audio::RATE).to_wav();
     return diag::quiet([&]() -> std::optional<Sound> {
         try {
             return output::imp::load(wav);

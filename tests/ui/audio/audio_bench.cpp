@@ -170,16 +170,37 @@ void BM_ReadOgg3Min(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadOgg3Min)->Unit(benchmark::kMillisecond);
 
-// The start hitch of a music track: decode, resample to 44100 Hz, make WAV.
+// The start hitch of a music track: decoding on the UI thread.
 void BM_DecodeOgg3Min(benchmark::State& state) {
     static Track track;
     if (!track.ok) return state.SkipWithError("oggenc failed");
     for (auto _ : state) {
         auto pcm = ui::audio::read_ogg_pcm(track.ogg);
         if (!pcm) return state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(pcm->resampled(44100).to_wav());
+        benchmark::DoNotOptimize(pcm->bytes.data());
     }
 }
 BENCHMARK(BM_DecodeOgg3Min)->Unit(benchmark::kMillisecond);
+
+// The whole start of a 3-minute track: decoding, made WAV and loaded.
+void BM_StartOgg3Min(benchmark::State& state) {
+    static Track track;
+    if (!track.ok) return state.SkipWithError("oggenc failed");
+    imp::set_facility(std::make_shared<NullFacility>());
+    imp::open();
+    for (auto _ : state) {
+        auto pcm = ui::audio::read_ogg_pcm(track.ogg);
+        if (!pcm) return state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(imp::load(pcm->to_wav()));
+    }
+}
+BENCHMARK(BM_StartOgg3Min)->Unit(benchmark::kMillisecond);
+
+// Resampling the same track from 22050 Hz, as the older game's raw music is.
+void BM_Resample3MinFrom22050(benchmark::State& state) {
+    const ka::sound::Pcm pcm = tone(22050 * 180, 22050, 220.0);
+    for (auto _ : state) benchmark::DoNotOptimize(pcm.resampled(44100).bytes.data());
+}
+BENCHMARK(BM_Resample3MinFrom22050)->Unit(benchmark::kMillisecond);
 
 }  // namespace
