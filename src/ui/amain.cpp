@@ -17,6 +17,8 @@
 #include "lab.h"
 #include "platform.h"
 #include "rules/content.h"
+#include "ui/audio/engine.h"
+#include "ui/audio/file.h"
 #include "ui/clock.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
@@ -278,6 +280,12 @@ bool Task::frame() {
     standin::app::touch_probe_begin_frame();
     standin::trailer::before_frame(app);
     app.frame(host_);
+    if (app.audio) {
+        // The screens change the settings record in place; the engine writes it.
+        app.audio->settings = app.settings;
+        app.audio->frame(ui::jukebox::Mood{});
+        ui::audio::flush_deferred();
+    }
     perf_log::after_frame(app, screen_at_start);
     perf_log::tick();
     app.draw_fps(standin::pan::end_frame());

@@ -13,6 +13,7 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "rules/save/writers.h"
+#include "ui/audio/engine.h"
 #include "ui/snapshot.h"
 
 namespace ui {
@@ -120,7 +121,10 @@ void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hook
     log("exit: replay closed, session end done");
     auto t4 = Clock::now();
     log("exit: stopping the music");
-    standin::audio::shutdown(app);
+    if (app.audio) {
+        app.audio->settings = app.settings;
+        app.audio->shutdown();
+    }
     log("exit: music stopped, changed settings written");
     if (profiling)
         log(fmt::format("exit timing: session end {} ms, audio shutdown {} ms", ms_text(t4 - t3),

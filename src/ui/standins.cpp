@@ -6,6 +6,7 @@
 
 #include "base/thread.h"
 #include "rules/save/folders.h"
+#include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/switches.h"
 
@@ -54,7 +55,8 @@ void prune_picture_cache() {}
 App App::make(assets::Assets assets) {
     App app;
     app.assets = std::move(assets);
-    app.settings = ui::audio::Settings::load();
+    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
+    app.settings = app.audio->settings;
     frame_cap::SETTING.store(static_cast<std::int32_t>(
         std::min<std::uint32_t>(app.settings.frame_cap, std::numeric_limits<std::int32_t>::max())));
     return app;
@@ -236,10 +238,6 @@ void init() {}
 namespace saves {
 void tidy_app_dir() {}
 }  // namespace saves
-
-namespace audio {
-void shutdown(App&) {}
-}  // namespace audio
 
 namespace session {
 void recording_quit(App&) {}

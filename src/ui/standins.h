@@ -28,6 +28,9 @@
 namespace rules::content {
 class Content;
 }
+namespace ui::audio {
+class Audio;
+}
 
 namespace standin {
 
@@ -80,6 +83,8 @@ struct App {
 
     // The player's settings, as the app loads them at its start.
     ui::audio::Settings settings;
+    // The audio engine, which writes the settings when they changed.
+    std::shared_ptr<ui::audio::Audio> audio;
 };
 namespace app {
 void launch_start();
@@ -230,11 +235,6 @@ void init();
 namespace saves {
 void tidy_app_dir();
 }  // namespace saves
-
-// --- audio ------------------------------------------------------------------
-namespace audio {
-void shutdown(App& app);
-}
 
 // --- session (the live recording and the session keeper) --------------------
 namespace session {
