@@ -7,10 +7,12 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "base/panic.h"
 #include "ka/install/lookup.h"
@@ -292,7 +294,39 @@ base::Result<Stored, KaError> find_file(const Path& root, std::string_view relat
     return find_path(root, relative);
 }
 
+namespace {
+// Swaps begun and ended in this process.
+std::atomic<std::uint64_t> SWAPS_BEGUN{0};
+std::atomic<std::uint64_t> SWAPS_ENDED{0};
+
+Listing list_once(const Path& folder);
+}  // namespace
+
+namespace detail {
+Swapping::Swapping() {
+    SWAPS_BEGUN.fetch_add(1, std::memory_order_seq_cst);
+}
+Swapping::~Swapping() {
+    SWAPS_ENDED.fetch_add(1, std::memory_order_seq_cst);
+}
+}  // namespace detail
+
 Listing list_here(const Path& folder) {
+    // A read that no swap overlapped is whole; under a long conversion the
+    // last read is taken after a bounded number of tries.
+    Listing out;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::uint64_t ended = SWAPS_ENDED.load(std::memory_order_seq_cst);
+        const std::uint64_t begun = SWAPS_BEGUN.load(std::memory_order_seq_cst);
+        out = list_once(folder);
+        if (begun == ended && SWAPS_BEGUN.load(std::memory_order_seq_cst) == begun) break;
+        std::this_thread::yield();
+    }
+    return out;
+}
+
+namespace {
+Listing list_once(const Path& folder) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return {};
@@ -333,6 +367,8 @@ Listing list_here(const Path& folder) {
               [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
+
+}  // namespace
 
 Listing list(const Path& folder) {
     Listing out = list_here(folder);

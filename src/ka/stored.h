@@ -98,6 +98,19 @@ using Listing = std::vector<std::pair<std::string, Stored>>;
 // The game files of `folder` by logical name, sorted by bytes; a plain file
 // wins over its copy, part files and non-picture copies are left out.
 Listing list_here(const Path& folder);
+
+namespace detail {
+// Marks a plain file being swapped for its copy (the copy renamed into place,
+// then the plain file removed), so that a folder listing racing it reads the
+// folder again: a directory read that overlaps both steps can see neither name.
+class Swapping {
+  public:
+    Swapping();
+    ~Swapping();
+    Swapping(const Swapping&) = delete;
+    Swapping& operator=(const Swapping&) = delete;
+};
+}  // namespace detail
 // `list_here` with the overlay's base files that the folder lacks.
 Listing list(const Path& folder);
 

@@ -359,6 +359,7 @@ IoResult<Path> compress_file(const Path& plain) {
     if (!decoded || *decoded != *content)
         return fail(
             IoError::invalid(name + ": the converted copy does not decode to the original"));
+    const detail::Swapping swapping;
     if (::rename(part.c_str(), copy.c_str()) != 0) return fail(errno_error());
     sync_folder(plain.parent_path());
     if (auto removed = remove_file(plain); !removed) return base::err(std::move(removed.error()));

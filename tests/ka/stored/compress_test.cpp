@@ -258,9 +258,11 @@ TEST(StoredConvert, ReadersRacingTheConverterAlwaysFindWholeFiles) {
         0u);
     EXPECT_EQ(failures, 0);
     EXPECT_FALSE(ka::stored::conversion_progress(dir.path()));
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        EXPECT_EQ(seen[i].second, 36u);
-        EXPECT_LE(seen[i].first, 36u);
+    // The conversion that waited finds nothing left to do and shows (0, 0).
+    for (const auto& [files_done, total] : seen) {
+        EXPECT_TRUE(total == 36u || (files_done == 0u && total == 0u))
+            << files_done << "/" << total;
+        EXPECT_LE(files_done, total);
     }
     for (const auto& [rel, content] : files) {
         const bool picture_file = ka::stored::is_compressible(rel);
