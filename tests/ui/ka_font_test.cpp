@@ -12,6 +12,7 @@
 
 #include "gfx/gfx.h"
 #include "ui/fonts.h"
+#include "ui/script_font.h"
 #include "ui/sharp_fixture.h"
 #include "ui/standins.h"
 #include "ui/widgets/fonts.h"
@@ -286,6 +287,19 @@ TEST_F(KaFontDraw, GlyphsBeforeFallbackAndPixelPlacement) {
     EXPECT_EQ(asked, std::vector<std::string>{"Windows/SanSerif.lit"});
 }
 
+TEST_F(KaFontDraw, WrongSheetLeavesTheFaceToTrueType) {
+    kf::SHEETS.slot() = [](std::string_view) -> std::optional<ka::gfx::Image> {
+        return sheet(148);
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(kf::with_current());
+    EXPECT_FALSE(kf::with_current("AB", 12.5f));
+    EXPECT_FALSE(kf::draw_shadow("AB", 0, 0, 12.5f, 1.0f));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("expected 149"), err.rfind("expected 149")) << err;
+    EXPECT_NE(err.find("expected 149"), std::string::npos);
+}
+
 TEST_F(KaFontDraw, MissingSheetAskedOnce) {
     kf::SHEETS.slot() = [this](std::string_view name) -> std::optional<ka::gfx::Image> {
         asked.emplace_back(name);
@@ -333,6 +347,55 @@ TEST_F(KaFontDraw, ShadowOnlyForBitmapFacesWithAShadowSheet) {
 TEST_F(KaFontDraw, MeasureInCurrentFace) {
     EXPECT_EQ(kf::with_current("AB", 12.5f), (kf::Measured{2 * BOX_W, 12.5f, 9.0f}));
     EXPECT_EQ(kf::cell_baseline(12.5f), 11.0f);
+}
+
+// One line in the synthetic bitmap face, one in PT Sans and one of mixed
+// Latin and Devanagari, against the stored picture (written when missing).
+TEST_F(KaFontDraw, ScreenshotOfThreeFaces) {
+    namespace sf = ui::script_font;
+    *sf::CHAIN.slot().borrow() = sf::Chain::make({}, nullptr);
+    kf::with_current("Hab cd", 2.0f, 14.0f, 12.5f, gfx::WHITE,
+                     [](std::string_view, float, float) { return 0.0f; });
+    sf::draw(0, "Ab Жж", 2.0f, 30.0f, 12, gfx::WHITE);
+    std::vector<sf::ScriptRun> runs;
+    std::size_t primary = 0;
+    const std::string mixed = "Om नमस्ते";
+    {
+        auto chain = sf::CHAIN.slot().borrow();
+        runs = sf::runs(**chain, ui::fonts::face(0), mixed);
+        primary = *(*chain)->primary(ui::fonts::face(0));
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    float pen = 2.0f;
+    for (const sf::ScriptRun& run : runs) {
+        pen += sf::draw(run.font.value_or(primary),
+                        std::string_view(mixed).substr(run.start, run.end - run.start), pen, 46.0f,
+                        12, gfx::WHITE);
+    }
+    const gfx::Image screen = gfx::read_screen();
+    *sf::CHAIN.slot().borrow() = std::nullopt;
+
+    const std::filesystem::path reference =
+        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "faces" / "three_faces.png";
+    if (!std::filesystem::exists(reference)) {
+        std::filesystem::create_directories(reference.parent_path());
+        ASSERT_TRUE(gfx::write_png(reference, screen));
+        GTEST_SKIP() << "wrote " << reference;
+    }
+    auto stored = gfx::read_png(reference);
+    ASSERT_TRUE(stored) << stored.error();
+    ASSERT_EQ(stored->width, screen.width);
+    ASSERT_EQ(stored->height, screen.height);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < screen.bytes.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int{screen.bytes[i + c]} - int{stored->bytes[i + c]}) > 24) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    EXPECT_LE(differ, screen.bytes.size() / 4 / 100) << "pixels differing from " << reference;
 }
 
 }  // namespace
