@@ -21,12 +21,24 @@ MORVEK_EMBED(morvek_face_title, "PTC75F.ttf");
 MORVEK_EMBED(morvek_face_subtitle, "PTZ55F.ttf");
 MORVEK_EMBED(morvek_face_sans, "PTS55F.ttf");
 
+// The fallback faces of other scripts come from fonts-noto-core.
+#define MORVEK_EMBED_NOTO(symbol, file)                                               \
+    asm(".pushsection .rodata\n.balign 16\n.global " #symbol "\n" #symbol             \
+        ":\n"                                                                         \
+        ".incbin \"" MORVEK_NOTO_DIR "/" file "\"\n.global " #symbol "_end\n" #symbol \
+        "_end:\n.popsection\n")
+
+MORVEK_EMBED_NOTO(morvek_face_noto, "NotoSans-Regular.ttf");
+MORVEK_EMBED_NOTO(morvek_face_devanagari, "NotoSansDevanagari-Regular.ttf");
+
 extern "C" {
 extern const std::uint8_t morvek_face_serif[], morvek_face_serif_end[];
 extern const std::uint8_t morvek_face_serif_bold[], morvek_face_serif_bold_end[];
 extern const std::uint8_t morvek_face_title[], morvek_face_title_end[];
 extern const std::uint8_t morvek_face_subtitle[], morvek_face_subtitle_end[];
 extern const std::uint8_t morvek_face_sans[], morvek_face_sans_end[];
+extern const std::uint8_t morvek_face_noto[], morvek_face_noto_end[];
+extern const std::uint8_t morvek_face_devanagari[], morvek_face_devanagari_end[];
 }
 
 namespace ui::fonts {
@@ -56,6 +68,14 @@ std::span<const std::uint8_t> face(std::size_t index) {
 
 std::span<const std::uint8_t> main_face() {
     return between(morvek_face_sans, morvek_face_sans_end);
+}
+
+std::span<const std::uint8_t> noto_sans() {
+    return between(morvek_face_noto, morvek_face_noto_end);
+}
+
+std::span<const std::uint8_t> noto_devanagari() {
+    return between(morvek_face_devanagari, morvek_face_devanagari_end);
 }
 
 void load(const std::function<std::optional<std::string>(const char*)>& env,

@@ -15,6 +15,9 @@ namespace ui::fonts {
 // subtitle (PT Serif Caption); and the main fallback face (PT Sans).
 std::span<const std::uint8_t> face(std::size_t index);
 std::span<const std::uint8_t> main_face();
+// The fallback faces of other scripts: Noto Sans and Noto Sans Devanagari.
+std::span<const std::uint8_t> noto_sans();
+std::span<const std::uint8_t> noto_devanagari();
 
 // The variables naming the player's font files for slots 0 to 3.
 inline constexpr const char* VARIABLES[4] = {"MORVEK_FONT", "MORVEK_FONT_BOLD", "MORVEK_FONT_TITLE",

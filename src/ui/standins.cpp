@@ -101,13 +101,16 @@ void frame(App&, ui::Host&) {}
 
 namespace chrome {
 float k() {
-    return 1;
+    return K.slot();
 }
 void set_install(const std::string&) {}
 float measure_ttf(std::string_view, float) {
     return 0;
 }
 void shadow_text(ui::Host&, std::string_view, float, float, float, ui::Rgba) {}
+std::optional<ka::gfx::Image> image(std::string_view) {
+    return std::nullopt;
+}
 }  // namespace chrome
 
 namespace cursor {

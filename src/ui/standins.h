@@ -18,7 +18,9 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "frame_probe.h"
+#include "ka/gfx.h"
 #include "ka/install/startup.h"
+#include "local.h"
 #include "ui/audio/settings.h"
 #include "ui/host.h"
 #include "ui/perf_log.h"
@@ -108,11 +110,16 @@ void frame(App& app, ui::Host& host);
 
 // --- chrome text (the widget kit's text and the window chrome) --------------
 namespace chrome {
+// The chrome scale factor of this thread (1 until the widget kit lands).
+inline constinit local::Local<float> K{[] { return 1.0f; }};
 float k();
 void set_install(const std::string& folder);
 float measure_ttf(std::string_view text, float size);
 void shadow_text(ui::Host& host, std::string_view text, float x, float y, float size,
                  ui::Rgba colour);
+// A picture of the install's "Graphics/" by name; none until the widget kit
+// lands.
+std::optional<ka::gfx::Image> image(std::string_view name);
 }  // namespace chrome
 
 // --- cursor, pan, old-monitor pass ------------------------------------------
