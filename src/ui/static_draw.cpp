@@ -31,11 +31,14 @@ void retire(Store& store, Record& record, std::uint64_t epoch) {
 // Whether the entry may take part in a run: its piece, or none for Empty.
 enum class Test : std::uint8_t { Fails, Empty, Piece };
 
-Test test(std::span<const Span> spans, const Entry& entry) {
-    if (!entry.capturable || entry.object >= spans.size()) return Test::Fails;
+// The entry's piece, or none for an Empty span; false when the entry may
+// not take part in a run.
+bool test(std::span<const Span> spans, const Entry& entry, const span::Piece*& piece) {
+    piece = nullptr;
+    if (!entry.capturable || entry.object >= spans.size()) return false;
     const Span& s = spans[entry.object];
-    if (std::holds_alternative<span::Refused>(s)) return Test::Fails;
-    return std::holds_alternative<span::Empty>(s) ? Test::Empty : Test::Piece;
+    piece = std::get_if<span::Piece>(&s);
+    return piece != nullptr || std::holds_alternative<span::Empty>(s);
 }
 
 }  // namespace
@@ -50,33 +53,40 @@ std::vector<Step> plan(std::span<const Span> spans, std::span<const Entry> list)
     std::uint32_t run = 0;
     std::size_t i = 0;
     while (i < list.size()) {
-        if (test(spans, list[i]) == Test::Fails) {
+        const span::Piece* piece = nullptr;
+        if (!test(spans, list[i], piece)) {
             ++i;
             continue;
         }
-        std::vector<std::size_t> members;
+        // The run's first member's position, its first, second and last
+        // members and their count.
+        std::size_t first_at = 0;
+        const span::Piece* first = nullptr;
+        const span::Piece* second = nullptr;
+        const span::Piece* last = nullptr;
+        std::size_t members = 0;
         std::size_t j = i;
         for (; j < list.size(); ++j) {
-            const Test t = test(spans, list[j]);
-            if (t == Test::Fails) break;
-            if (t == Test::Empty) continue;
-            const auto& piece = std::get<span::Piece>(spans[list[j].object]);
-            if (!members.empty()) {
-                const auto& prev = std::get<span::Piece>(spans[list[members.back()].object]);
-                if (piece.state != prev.state || piece.chunk != prev.chunk ||
-                    piece.first != prev.first + prev.count) {
-                    break;
-                }
+            if (!test(spans, list[j], piece)) break;
+            if (piece == nullptr) continue;
+            if (members != 0 && (piece->state != last->state || piece->chunk != last->chunk ||
+                                 piece->first != last->first + last->count)) {
+                break;
             }
-            members.push_back(j);
+            if (members == 0) {
+                first_at = j;
+                first = piece;
+            }
+            if (members == 1) {
+                second = piece;
+            }
+            last = piece;
+            ++members;
         }
-        if (members.size() >= 2) {
-            const auto& first = std::get<span::Piece>(spans[list[members[0]].object]);
-            const auto& second = std::get<span::Piece>(spans[list[members[1]].object]);
-            const auto& last = std::get<span::Piece>(spans[list[members.back()].object]);
-            steps[members[0]] = step::Begin{run, first.state};
-            for (std::size_t k = members[0] + 1; k + 1 < j; ++k) steps[k] = step::Inside{run};
-            steps[j - 1] = step::End{run, first.chunk, second.first, last.first + last.count};
+        if (members >= 2) {
+            steps[first_at] = step::Begin{run, first->state};
+            for (std::size_t k = first_at + 1; k + 1 < j; ++k) steps[k] = step::Inside{run};
+            steps[j - 1] = step::End{run, first->chunk, second->first, last->first + last->count};
             ++run;
         }
         // An entry that neither fails nor starts a run is passed by.
@@ -115,6 +125,15 @@ Pass begin(std::optional<std::span<const std::uint64_t>> key, std::uint8_t key_b
 
 void Pass::object(std::size_t position, bool capturable, std::uint32_t object,
                   const std::function<void()>& draw) {
+    if (auto* replaying = std::get_if<mode::Replaying>(&mode_)) {
+        // Most replayed objects lie inside a run and draw nothing.
+        if (position < replaying->steps.size()) {
+            if (const auto* inside = std::get_if<step::Inside>(&replaying->steps[position])) {
+                if (broken_run_ == inside->run) draw();
+                return;
+            }
+        }
+    }
     gfx::Batcher& batcher = target_->batcher();
     if (auto* recording = std::get_if<mode::Recording>(&mode_)) {
         if (!capturable) {
