@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame_probe.h"
+#include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "ui/sharp.h"
 #include "ui/switches.h"
@@ -26,8 +27,8 @@ void texel_size_on_base(std::array<float, 2> texel) {
 }
 
 // Segments through the window batcher's static segments: each group one
-// indexed draw from the retained buffers, with the session material and the
-// clip in force (the segment replays where it was recorded).
+// indexed draw from the retained buffers with the session material, under
+// the segment's own clip.
 class WindowGpu final : public Gpu {
   public:
     gfx::StaticGeometry upload(std::span<const gfx::Vertex> vertices,
@@ -38,11 +39,17 @@ class WindowGpu final : public Gpu {
         gfx::StaticGeometry::destroy(buffers);
     }
     void draw_segment(const Retained& retained, const Seg& segment) override {
+        const std::optional<gfx::IRect> scissor = gfx::scissor();
+        const Clip& clip = segment.clip;
+        gfx::set_scissor(clip.set ? std::optional<gfx::IRect>(
+                                        gfx::IRect{clip.x, clip.y, clip.width, clip.height})
+                                  : std::nullopt);
         for (const Group& group : segment.groups) {
             texel_size_on_base(group.texel_size);
             gfx::draw_static(retained.buffers, group.first, group.first + group.count,
                              &group.texture);
         }
+        gfx::set_scissor(scissor);
         frame_probe::batch_break();
     }
     void emit(const Retained& retained, std::uint32_t piece) override {

@@ -105,6 +105,36 @@ TEST_F(RetainReadBack, AReplayedPassDrawsTheLivePicture) {
     *retain::STATE.slot().borrow() = retain::State{};
 }
 
+TEST_F(RetainReadBack, AReplayedSegmentKeepsItsClip) {
+    *retain::STATE.slot().borrow() = retain::State{};
+    const gfx::Texture texture = tiles();
+    const retain::Clip clip{true, 0, 0, 10, 48};
+    std::vector<gfx::Image> frames;
+    for (int f = 0; f < 2; ++f) {
+        gfx::clear_background(gfx::BLACK);
+        retain::CLIP.slot() = clip;
+        gfx::set_scissor(gfx::IRect{0, 0, 10, 48});
+        ASSERT_TRUE(retain::begin_pass({}, clip));
+        const gfx::Mesh mesh = quad_mesh(texture, 4.0f, 4.0f, 12.0f);
+        if (!retain::offer_piece(mesh.vertices, mesh.indices, texture, {2.0f, 2.0f})) {
+            gfx::draw_mesh(mesh);
+        }
+        // The clip is lifted before the boundary is marked.
+        retain::CLIP.slot() = retain::Clip{};
+        gfx::set_scissor(std::nullopt);
+        retain::mark_boundary(retain::SEGMENT_CLIP, retain::CLIP.slot());
+        retain::finish_pass();
+        frames.push_back(gfx::read_screen());
+        gfx::next_frame();
+    }
+    EXPECT_TRUE(retain::STATE.slot().borrow()->retained);
+    EXPECT_EQ(frames[1], frames[0]);
+    EXPECT_EQ(frames[1].pixel(5, 5) >> 8, 0xff0000U);
+    EXPECT_EQ(frames[1].pixel(12, 5) >> 8, 0U);  // beyond the clip
+    retain::CLIP.slot() = retain::Clip{};
+    *retain::STATE.slot().borrow() = retain::State{};
+}
+
 TEST_F(RetainReadBack, ShadowMaterialsCompileAndMultiplyTheGround) {
     ui::shadow::COVERAGE_MATERIAL.slot().reset();
     ui::shadow::MULTIPLY_MATERIAL.slot().reset();
