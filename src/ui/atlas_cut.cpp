@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/panic.h"
+
 namespace ui::atlas_cut {
 
 namespace {
@@ -74,6 +76,11 @@ Box picture_box(const ka::gfx::Image& picture, std::optional<std::span<const std
 }
 
 ka::gfx::Image crop(const ka::gfx::Image& picture, const Box& box) {
+    base::check(
+        box.x0 <= box.x1 && box.y0 <= box.y1 && box.x1 <= picture.width &&
+            box.y1 <= picture.height &&
+            picture.rgba.size() >= static_cast<std::size_t>(picture.width) * picture.height * 4,
+        "atlas cut: the box lies outside the picture");
     ka::gfx::Image out;
     out.width = box.x1 - box.x0;
     out.height = box.y1 - box.y0;

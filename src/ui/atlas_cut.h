@@ -46,7 +46,7 @@ struct CellCut {
 // mask byte is not 0. No counting pixel gives the whole picture.
 Box picture_box(const ka::gfx::Image& picture, std::optional<std::span<const std::uint8_t>> mask);
 
-// The pixels of the box (which lies inside the picture) as a new picture.
+// The pixels of the box as a new picture; a box outside the picture panics.
 ka::gfx::Image crop(const ka::gfx::Image& picture, const Box& box);
 
 // One packed picture: the picture, its atlas position and its mask.

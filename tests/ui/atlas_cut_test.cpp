@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/panic.h"
+
 namespace ui::atlas_cut {
 namespace {
 
@@ -56,6 +58,8 @@ TEST(AtlasCutCrop, CopiesTheBoxRows) {
     EXPECT_EQ(out.pixel(0, 0), image.pixel(1, 1));
     EXPECT_EQ(out.pixel(1, 1), image.pixel(2, 2));
     EXPECT_TRUE(crop(image, Box{0, 1, 3, 1}).rgba.empty());
+    EXPECT_THROW(crop(image, Box{1, 1, 4, 3}), base::Panic);
+    EXPECT_THROW(crop(image, Box{2, 1, 1, 3}), base::Panic);
 }
 
 TEST(AtlasCutRecords, PackedPictureRecordsInFieldOrder) {
