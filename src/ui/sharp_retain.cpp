@@ -39,6 +39,7 @@ class WindowGpu final : public Gpu {
         gfx::StaticGeometry::destroy(buffers);
     }
     void draw_segment(const Retained& retained, const Seg& segment) override {
+        const bool plain = PLAIN.slot();
         const std::optional<gfx::IRect> scissor = gfx::scissor();
         const Clip& clip = segment.clip;
         gfx::set_scissor(clip.set ? std::optional<gfx::IRect>(
@@ -51,6 +52,12 @@ class WindowGpu final : public Gpu {
         }
         gfx::set_scissor(scissor);
         frame_probe::batch_break();
+        // A plain stretch in progress goes on with the default material.
+        if (plain) {
+            PLAIN.slot() = true;
+            gfx::batch_break();
+            gfx::gl_use_default_material();
+        }
     }
     void emit(const Retained& retained, std::uint32_t piece) override {
         const Recording& r = retained.recording;
