@@ -18,6 +18,7 @@
 #include "ui/bench/device.h"
 #include "ui/frame_state.h"
 #include "ui/screen.h"
+#include "ui/sharp_retain.h"
 #include "ui/standins.h"
 
 namespace ui::perf_log {
@@ -279,7 +280,7 @@ void startup() {
     LOG("device: " + device_text());
     LOG(gl_line(gl_facts()));
     LOG("display: " + display_text());
-    const bool retain = standin::sprite_retain::enabled();
+    const bool retain = sharp::retain::switched_on();
     LOG(retain ? "sprite retain: on" : "sprite retain: off");
     if (lab::static_draw()) {
         const char* line = !lab::replay_floor() && !retain

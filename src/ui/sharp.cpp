@@ -505,7 +505,7 @@ void piece(const gfx::Mesh& mesh) {
         return;
     }
     if (!retain_idle() && blend_empty()) {
-        if (retain::offer_piece(mesh.vertices, mesh.indices, mesh.texture->id(),
+        if (retain::offer_piece(mesh.vertices, mesh.indices, *mesh.texture,
                                 texels(*mesh.texture))) {
             return;
         }

@@ -1,7 +1,8 @@
-// The retained sprite passes' entry points as the drawing primitive, the
-// sessions, panning and the chrome call them, with their idle behaviour.
-// While no pass is in progress (always, unless MORVEK_SPRITE_RETAIN is
-// "1") every entry point is inert.
+// Retained sprite passes: an unlit pass recorded once into GPU buffers and,
+// while later passes offer the very same pieces, redrawn segment by segment
+// from those buffers; the first difference falls back to ordinary drawing.
+// While no pass is in progress (always, unless MORVEK_SPRITE_RETAIN is "1")
+// every entry point is inert.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "gfx/batch.h"
+#include "gfx/texture.h"
 #include "gfx/types.h"
 #include "local.h"
 #include "ui/sharp_cell.h"
@@ -39,20 +41,89 @@ struct PassKey {
     bool operator==(const PassKey&) const = default;
 };
 
-// The pass kept from the last recording.
-struct Retained {
-    PassKey key;
+// One recorded piece: positions in the recording's vertex and index lists.
+struct PieceRecord {
+    gfx::TextureId identity = 0;
+    gfx::Texture texture;  // kept alive for drawing the piece alone
+    std::array<float, 2> texel_size{};
+    std::uint32_t first_vertex = 0;
+    std::uint32_t vertex_count = 0;
+    std::uint32_t first_index = 0;
+    std::uint32_t index_count = 0;
+};
+
+// A segment's end: its name, its pieces [first, end) and the clip in force.
+struct Boundary {
+    std::string name;
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
     Clip clip;
-    std::vector<std::string> boundaries;  // segment ends marked, in order
-    std::uint32_t offered = 0;            // pieces offered
+    bool operator==(const Boundary&) const = default;
+};
+
+struct Recording {
+    PassKey key;
+    std::vector<gfx::Vertex> vertices;
+    std::vector<std::uint16_t> indices;  // each piece's own
+    std::vector<PieceRecord> pieces;
+    std::vector<Boundary> boundaries;
+    std::uint32_t segment_start = 0;
+    Clip clip;
+};
+
+// A run of a segment's pieces of one texture in the merged index buffer.
+struct Group {
+    gfx::TextureId identity = 0;
+    gfx::Texture texture;
+    std::array<float, 2> texel_size{};
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+struct Seg {
+    std::vector<Group> groups;
+    std::string name;
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    Clip clip;
+};
+
+// The pass kept from the last recording, with its buffers: every vertex,
+// and every piece's indices offset by its first vertex.
+struct Retained {
+    Recording recording;
+    std::vector<Seg> segments;
+    gfx::StaticGeometry buffers;
+};
+
+struct Progress {
+    std::vector<std::uint32_t> pending;  // matched pieces not yet drawn
+    std::size_t segment = 0;
+    std::uint32_t matched = 0;
+    bool diverged = false;
 };
 
 struct State {
-    std::optional<Retained> pass;
+    std::optional<Retained> retained;
     Mode mode = Mode::Idle;
-    // The pass in progress.
-    std::optional<Retained> current;
+    Recording recording;  // while recording
+    Progress replay;      // while replaying
 };
+
+// Where retained passes go on the GPU; the window's by default.
+class Gpu {
+  public:
+    virtual ~Gpu() = default;
+    virtual gfx::StaticGeometry upload(std::span<const gfx::Vertex> vertices,
+                                       std::span<const std::uint16_t> indices) = 0;
+    virtual void release(const gfx::StaticGeometry& buffers) = 0;
+    // Draws a segment's groups straight from the buffers.
+    virtual void draw_segment(const Retained& retained, const Seg& segment) = 0;
+    // Draws one recorded piece the ordinary way.
+    virtual void emit(const Retained& retained, std::uint32_t piece) = 0;
+};
+Gpu& window_gpu();
+inline constinit local::Local<Gpu*> GPU{[] { return &window_gpu(); }};
 
 inline constinit local::Local<Cell<State>> STATE{[] { return Cell<State>{}; }};
 
@@ -74,9 +145,17 @@ bool idle();
 bool begin_pass(const PassKey& key, const Clip& clip);
 // True when the piece belongs to a replayed segment and is not to be drawn.
 bool offer_piece(std::span<const gfx::Vertex> vertices, std::span<const std::uint16_t> indices,
-                 gfx::TextureId texture, std::array<float, 2> texel_size);
+                 const gfx::Texture& texture, std::array<float, 2> texel_size);
 void mark_boundary(std::string_view name, const Clip& clip);
 // Ends the pass begun by begin_pass; back to idle.
 void finish_pass();
+
+// Whether a recorded piece is the one offered (contents skipped with NOCMP).
+bool same_as(const Recording& recording, const PieceRecord& piece,
+             std::span<const gfx::Vertex> vertices, std::span<const std::uint16_t> indices,
+             gfx::TextureId identity, std::array<float, 2> texel_size);
+// Keeps the pass (or none) as the retained one, dropping the previous one.
+void end(std::optional<Retained> retained);
+void drop_retained(Retained& retained);
 
 }  // namespace ui::sharp::retain

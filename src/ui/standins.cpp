@@ -144,12 +144,6 @@ namespace gpu_probe::timers {
 void marker(std::uint64_t, frame_probe::Stage) {}
 }  // namespace gpu_probe::timers
 
-namespace sprite_retain {
-bool enabled() {
-    return false;
-}
-}  // namespace sprite_retain
-
 namespace quality_preset {
 std::optional<std::string_view> current(const ui::audio::Settings&) {
     return std::nullopt;

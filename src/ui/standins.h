@@ -153,11 +153,6 @@ namespace gpu_probe::timers {
 void marker(std::uint64_t frame, frame_probe::Stage stage);
 }
 
-// --- sprite retain mode of the drawing layer: off until it lands -----------
-namespace sprite_retain {
-bool enabled();
-}
-
 // --- quality presets: no preset is defined yet, so the settings match none --
 namespace quality_preset {
 // The name of the preset the settings match ("Original", "Low", ...), or none.

@@ -276,8 +276,9 @@ TEST_F(SharpDraw, MeshScalesAndTheWhiteBoundary) {
     sharp::piece(mesh);
     {
         auto state = retain::STATE.slot().borrow();
-        EXPECT_EQ(state->current->boundaries, (std::vector<std::string>{"white"}));
-        EXPECT_EQ(state->current->offered, 1u);
+        ASSERT_EQ(state->recording.boundaries.size(), 1u);
+        EXPECT_EQ(state->recording.boundaries[0].name, "white");
+        EXPECT_EQ(state->recording.pieces.size(), 1u);
     }
     retain::finish_pass();
 }

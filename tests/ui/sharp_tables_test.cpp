@@ -143,14 +143,14 @@ TEST(SharpRetain, SwitchAndIdleEntryPoints) {
     EXPECT_FALSE(retain::enabled::parse(std::nullopt));
 
     ASSERT_TRUE(retain::idle());
-    EXPECT_FALSE(retain::offer_piece({}, {}, 1, {1.0f, 1.0f}));
+    EXPECT_FALSE(retain::offer_piece({}, {}, gfx::Texture{}, {1.0f, 1.0f}));
     retain::mark_boundary(retain::SEGMENT_CLIP, {});
     retain::finish_pass();
     EXPECT_TRUE(retain::idle());
 
     ASSERT_TRUE(retain::begin_pass({}, {}));
     EXPECT_FALSE(retain::begin_pass({gfx::IDENTITY, 7}, {true, 1, 2, 3, 4}));
-    EXPECT_EQ(retain::STATE.slot().borrow()->current->key.fog_uploads, 0u);
+    EXPECT_EQ(retain::STATE.slot().borrow()->recording.key.fog_uploads, 0u);
     retain::finish_pass();
     EXPECT_TRUE(retain::idle());
 }
