@@ -54,7 +54,7 @@ TEST(MaxThinker, PollsWithoutWaitingAndAnswers) {
         EXPECT_TRUE(r.chosen.type == MaxMove::Type::Wait ||
                     std::find(all.begin(), all.end(), r.chosen) != all.end());
     }
-    EXPECT_EQ(thread_count(), threads);
+    EXPECT_EQ(settled_thread_count(threads), threads);
 }
 
 TEST(MaxThinker, AWrongPredictionRestartsTheJob) {

@@ -359,7 +359,7 @@ TEST(MaxThreads, ParallelRootSearchEndsItsThreads) {
     MaxTables t;
     const std::size_t before = thread_count();
     const auto r = max_choice_with(b, o, &t, nullptr);
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_EQ(settled_thread_count(before), before);
     ASSERT_TRUE(r);
     EXPECT_TRUE(legal(b, r->chosen));
     EXPECT_GT(r->nodes, 0u);
@@ -430,7 +430,7 @@ TEST(MaxThreads, TheCallerSearchesBesideItsThreads) {
         EXPECT_EQ(got->score, want->score) << c.what;
         EXPECT_EQ(got->first_score, want->first_score) << c.what;
         EXPECT_EQ(s.nodes, alone.nodes) << c.what;
-        EXPECT_EQ(thread_count(), before) << c.what;
+        EXPECT_EQ(settled_thread_count(before), before) << c.what;
     }
 }
 
@@ -442,7 +442,7 @@ TEST(MaxThreads, QuickBattlePlaysToTheEndWithPrefetch) {
     const std::size_t before = thread_count();
     Recorder rec;
     const Outcome out = max_play_to_end(b, MaxOptions::quick());
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_EQ(settled_thread_count(before), before);
     EXPECT_NE(out, Outcome::Ongoing);
     EXPECT_EQ(rec.acts(), (std::vector<BattleAct>{act::MaxPlayToEnd{}}));
 }

@@ -4,6 +4,7 @@
 #include "rules/battle/max_ai/moves.h"
 #include "rules/battle/support.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
@@ -60,6 +61,18 @@ inline std::size_t thread_count() {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;
+    return n;
+}
+
+// The thread count once joined threads have left the task list: a joined
+// thread's entry can outlive the join for a moment on a busy machine. Gives
+// up after two seconds, so a thread still running shows as one too many.
+inline std::size_t settled_thread_count(std::size_t expected) {
+    std::size_t n = thread_count();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = thread_count();
+    }
     return n;
 }
 
