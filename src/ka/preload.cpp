@@ -227,8 +227,16 @@ void Preloader::start_writer(const Path& path, Source::Target target, Pictures p
 }
 
 base::Result<Pictures, KaError> Preloader::decode_shared(const Path& path) {
-    const auto began = Clock::now();
     const bool profiling = diag::profiling();
+    if (!profiling) return decode_shared_now(path, false);
+    const auto began = Clock::now();
+    auto out = decode_shared_now(path, true);
+    const double ms = ms_since(began);
+    if (ms > 2.0) diag::log(fmt::format("slow load: {} {:.1f} ms", path.string(), ms));
+    return out;
+}
+
+base::Result<Pictures, KaError> Preloader::decode_shared_now(const Path& path, bool profiling) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (auto it = store_.ready.find(path); it != store_.ready.end()) return it->second;
@@ -253,12 +261,7 @@ base::Result<Pictures, KaError> Preloader::decode_shared(const Path& path) {
             "slow load: re-read {} from the picture cache, {:.1f} ms (dropped from the store)",
             path.string(), ms_since(load_began)));
     }
-    auto out = finish(path, std::move(loaded), g, false);
-    if (profiling) {
-        const double ms = ms_since(began);
-        if (ms > 2.0) diag::log(fmt::format("slow load: {} {:.1f} ms", path.string(), ms));
-    }
-    return out;
+    return finish(path, std::move(loaded), g, false);
 }
 
 base::Result<std::vector<gfx::Image>, KaError> Preloader::decode_file(const Path& path) {

@@ -101,6 +101,7 @@ class Preloader {
   private:
     using Loaded = std::pair<std::vector<gfx::Image>, Source>;
     base::Result<Loaded, KaError> load(const Path& path);
+    base::Result<Pictures, KaError> decode_shared_now(const Path& path, bool profiling);
     base::Result<Pictures, KaError> finish(const Path& path, base::Result<Loaded, KaError> result,
                                            std::uint64_t generation, bool from_worker);
     void worker();
