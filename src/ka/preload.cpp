@@ -179,7 +179,7 @@ base::Result<Pictures, KaError> Preloader::finish(const Path& path,
             store_.queue.clear();
             diag::log(fmt::format(
                 "art ahead: the {} MiB cap is reached, the rest of the queue decodes on demand",
-                cap_ / 1048576));
+                MEMORY_CAP / 1048576));
             store_it = false;
         } else {
             ++store_.decoded;

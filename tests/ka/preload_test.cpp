@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -220,8 +221,17 @@ TEST(Preload, MemoryCapStopsTheQueue) {
     Rig rig(false, false, /*cap=*/16);
     ASSERT_TRUE(rig.store.decode_shared("full.lit"));  // on demand: not capped
     const std::vector<Path> paths = {"b.lit", "c.lit", "d.lit", "e.lit"};
+    testing::internal::CaptureStderr();
     rig.store.preload(paths);
     rig.store.wait_idle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "art ahead: the 1024 MiB cap is reached, the rest of the queue decodes on demand";
+    std::size_t lines = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 2u);  // one per worker decode that meets the cap
+    EXPECT_EQ(log.find("queue done"), std::string::npos);
     auto view = rig.store.view();
     EXPECT_EQ(view.ready.size(), 1u);
     EXPECT_EQ(view.decoded, 0u);
