@@ -14,6 +14,7 @@
 #include "frame_probe.h"
 #include "i18n.h"
 #include "ka/game_import.h"
+#include "ka/pic_cache.h"
 #include "lab.h"
 #include "platform.h"
 #include "rules/content.h"
@@ -96,7 +97,7 @@ void Task::first_black_frame() {
     standin::updater::remote_config_start();
     standin::telemetry::start(hooks_.env("MORVEK_KA_DIR"));
     std::thread([] { (void)base::run_root(standin::saves::tidy_app_dir); }).detach();
-    std::thread([] { (void)base::run_root(standin::assets::prune_picture_cache); }).detach();
+    std::thread([] { (void)base::run_root(ka::picture_cache::prune); }).detach();
     hooks_.step(fmt::format("window open: {}, {}", host_.backend(), host_.gl_version()));
     perf_log::startup();
     // One black frame at once, so the window is never blank.

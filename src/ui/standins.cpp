@@ -49,7 +49,6 @@ void announce_install(const Assets& assets) {
     // The saves belong to the base install, also while a mod is played.
     rules::save::set_install(ka::install::base_dir().value_or(assets.art->install->root));
 }
-void prune_picture_cache() {}
 }  // namespace assets
 
 App App::make(assets::Assets assets) {

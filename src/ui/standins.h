@@ -66,7 +66,6 @@ struct Assets {
 };
 Assets load_with(std::optional<KaArt> art, std::shared_ptr<const rules::content::Content> content);
 void announce_install(const Assets& assets);
-void prune_picture_cache();
 }  // namespace assets
 
 // --- app (the app shell, its screens, display and probes) -------------------
