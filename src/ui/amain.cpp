@@ -20,6 +20,7 @@
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/keymap.h"
+#include "ui/pan.h"
 #include "ui/perf_log.h"
 #include "ui/studio/requested.h"
 #include "ui/switches.h"
@@ -279,7 +280,8 @@ bool Task::frame() {
     app.frame(host_);
     perf_log::after_frame(app, screen_at_start);
     perf_log::tick();
-    app.draw_fps(standin::pan::end_frame());
+    ui::pan::end_frame();
+    app.draw_fps(0.0f);
     standin::staging::draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();

@@ -110,12 +110,9 @@ void shadow_text(ui::Host& host, std::string_view text, float x, float y, float 
                  ui::Rgba colour);
 }  // namespace chrome
 
-// --- cursor, pan, old-monitor pass ------------------------------------------
+// --- cursor, old-monitor pass -----------------------------------------------
 namespace cursor {
 void draw(ui::Host& host);
-}
-namespace pan {
-float end_frame();
 }
 namespace crt {
 void frame_start(ui::Host& host);
