@@ -146,14 +146,6 @@ std::optional<std::string_view> current(const ui::audio::Settings&) {
 }
 }  // namespace quality_preset
 
-namespace map_scale {
-float in_use(const ui::audio::Settings& settings) {
-    for (float m : {1.0f, 0.75f, 0.5f})
-        if (std::fabs(settings.map_render_scale - m) <= 0.001f) return m;
-    return 1.0f;
-}
-}  // namespace map_scale
-
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings) {
     return settings.map_tilt;

@@ -149,12 +149,6 @@ namespace quality_preset {
 std::optional<std::string_view> current(const ui::audio::Settings& settings);
 }  // namespace quality_preset
 
-// --- map render scale in use: the settings' scale when it is 1, 0.75 or 0.5
-// (within 0.001), else 1; no environment override yet -----------------------
-namespace map_scale {
-float in_use(const ui::audio::Settings& settings);
-}
-
 // --- the world view's tilt: the tilt setting, until the world view lands ----
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings);
