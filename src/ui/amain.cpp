@@ -17,6 +17,7 @@
 #include "platform.h"
 #include "rules/content.h"
 #include "ui/clock.h"
+#include "ui/crt.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/keymap.h"
@@ -267,7 +268,7 @@ bool Task::exit(std::string_view reason) {
 bool Task::frame() {
     standin::App& app = *app_;
     store_screen(host_);
-    standin::crt::frame_start(host_);
+    ui::crt::frame_start();
     Instant start = Clock::now();
     std::string_view screen_at_start = screen_name(app.screen);
     // Deferred staging.
@@ -286,7 +287,7 @@ bool Task::frame() {
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
     if (!trailer::working()) standin::cursor::draw(host_);
-    standin::crt::frame_end(host_);
+    ui::crt::frame_end();
     // The performance test's pictures.
     auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");
     auto mid_path = hooks_.env("MORVEK_BENCH_MID");

@@ -111,10 +111,6 @@ void shadow_text(ui::Host&, std::string_view, float, float, float, ui::Rgba) {}
 namespace cursor {
 void draw(ui::Host&) {}
 }  // namespace cursor
-namespace crt {
-void frame_start(ui::Host&) {}
-void frame_end(ui::Host&) {}
-}  // namespace crt
 
 namespace frame_cap {
 void pace(bool) {}

@@ -110,14 +110,10 @@ void shadow_text(ui::Host& host, std::string_view text, float x, float y, float 
                  ui::Rgba colour);
 }  // namespace chrome
 
-// --- cursor, old-monitor pass -----------------------------------------------
+// --- cursor -----------------------------------------------------------------
 namespace cursor {
 void draw(ui::Host& host);
 }
-namespace crt {
-void frame_start(ui::Host& host);
-void frame_end(ui::Host& host);
-}  // namespace crt
 
 // --- frame cap (the app shell's pacer): the cap is known, but nothing waits
 // for it yet -----------------------------------------------------------------
