@@ -132,6 +132,8 @@ class CrtWindow : public ::testing::Test {
         config.resizable = false;
         auto opened = gfx::open_window(config);
         ASSERT_TRUE(opened) << opened.error();
+        // Materials belong to the window they were made with.
+        ui::render_cache::COPY.slot().reset();
     }
     static void TearDownTestSuite() {
         ui::crt::TARGET.slot().reset();
@@ -139,6 +141,7 @@ class CrtWindow : public ::testing::Test {
         ui::crt::MATERIALS.slot() = {};
         ui::crt::DOWN.slot().reset();
         ui::render_cache::set_screen_target(std::nullopt);
+        ui::render_cache::COPY.slot().reset();
         gfx::close_window();
     }
 

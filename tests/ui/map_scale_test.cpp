@@ -47,9 +47,12 @@ class MapScaleWindow : public ::testing::Test {
         config.resizable = false;
         auto opened = gfx::open_window(config);
         ASSERT_TRUE(opened) << opened.error();
+        // Materials belong to the window they were made with.
+        ui::render_cache::COPY.slot().reset();
     }
     static void TearDownTestSuite() {
         ms::TARGET.slot().reset();
+        ui::render_cache::COPY.slot().reset();
         gfx::close_window();
     }
     void SetUp() override {
