@@ -7,6 +7,7 @@
 #include "base/thread.h"
 #include "rules/save/folders.h"
 #include "ui/audio/file.h"
+#include "ui/map_freeze.h"
 #include "ui/switches.h"
 
 namespace standin {
@@ -62,6 +63,8 @@ App App::make(assets::Assets assets) {
 // No screen draws yet: the frame is black. Of the pollers only the settings
 // file's put-off write runs.
 void App::frame(ui::Host& host) {
+    ui::map_freeze::begin_frame();
+    ui::map_freeze::note_settings(settings);
     host.clear(ui::Rgba{0, 0, 0, 1});
     ui::audio::flush_deferred();
 }
