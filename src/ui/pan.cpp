@@ -156,14 +156,23 @@ std::optional<gfx::IRect> clip_for(bool cover, float w, float h, float dpi, floa
 
 void restore_scissor() {
     const FrameInput& f = FRAME.slot();
-    apply_clip(
-        clip_for(COVER.slot(), gfx::screen_width(), gfx::screen_height(), gfx::dpi_scale(), f.bar));
+    const float dpi = gfx::window_open() ? gfx::dpi_scale() : 1.0f;
+    apply_clip(clip_for(COVER.slot(), f.w, f.h, dpi, f.bar));
+}
+
+bool on_bar(float pointer_y, bool on, float offset_y, float h, float bar) {
+    const float y = on ? pointer_y + offset_y : pointer_y;
+    return y >= h - bar;
 }
 
 void cover_bar() {
     if (!overflows_now()) return;
     COVER.slot() = true;
     restore_scissor();
+    const Input& input = INPUT.slot();
+    const FrameInput& f = FRAME.slot();
+    if (on_bar(input.pointer_y(), ON.slot(), offset().y, f.h, f.bar) && input.pressed())
+        input.swallow();
 }
 
 gfx::Rect screen_rect(gfx::Rect rect, bool on, gfx::Vec2 offset, bool cover, float h, float bar) {

@@ -100,12 +100,21 @@ struct Kind {
 inline constexpr Kind WINDOW_KIND{2, 0};
 inline constexpr Kind DRAG_KIND{4, 0};
 
-// The input layer's side: where swipe areas go and whether item-drag
-// controls are on. The defaults do nothing.
+// The input and widget layers' side: where swipe areas go, whether item-drag
+// controls are on, and the press that the bar swallows. The defaults do nothing.
 struct Input {
     void (*swipe_area)(gfx::Rect screen, Kind kind) = [](gfx::Rect, Kind) {};
     bool (*drag_controls)() = [] { return false; };
+    // The pointer's y in design coordinates (the widgets' override first).
+    float (*pointer_y)() = [] { return 0.0f; };
+    // No control held, and a left press without touch simulation or a touch press.
+    bool (*pressed)() = [] { return false; };
+    // Makes the widgets ignore this frame's press.
+    void (*swallow)() = [] {};
 };
+
+// Whether a press at design y lands on the bottom bar of a window h high.
+bool on_bar(float pointer_y, bool on, float offset_y, float h, float bar);
 inline constinit local::Local<Input> INPUT{[] { return Input{}; }};
 
 void drag_source(gfx::Rect rect);

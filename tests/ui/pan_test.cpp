@@ -235,4 +235,61 @@ TEST(PanWindow, CameraShiftsDrawingAndUnpannedDoesNot) {
     gfx::close_window();
 }
 
+std::vector<std::pair<gfx::Rect, std::uint8_t>>& areas() {
+    static std::vector<std::pair<gfx::Rect, std::uint8_t>> list;
+    return list;
+}
+int& swallowed() {
+    static int n = 0;
+    return n;
+}
+
+// A registering input layer, the pointer on the bar's top row, a press down.
+ui::pan::Input recording_input() {
+    ui::pan::Input in;
+    in.swipe_area = [](gfx::Rect r, ui::pan::Kind k) { areas().emplace_back(r, k.tag); };
+    in.drag_controls = [] { return true; };
+    in.pointer_y = [] { return 530.0f; };
+    in.pressed = [] { return true; };
+    in.swallow = [] { ++swallowed(); };
+    return in;
+}
+
+TEST(PanAreas, RegisteredOnlyWhenTheDesignAreaOverflows) {
+    ui::pan::INPUT.slot() = recording_input();
+    areas().clear();
+    swallowed() = 0;
+    // 960 x 720 fits: no drag or window areas, no cover; pull sources always.
+    ui::pan::FRAME.slot() = frame(960, 720);
+    ui::pan::drag_source({0, 0, 10, 10});
+    ui::pan::window_area({0, 0, 10, 10});
+    ui::pan::pull_source({1, 2, 3, 4}, {0, 7});
+    ui::pan::cover_bar();
+    EXPECT_FALSE(ui::pan::COVER.slot());
+    ASSERT_EQ(areas().size(), 1u);
+    EXPECT_EQ(areas()[0].second, 0);
+    EXPECT_EQ(swallowed(), 0);
+
+    // 800 x 600 overflows: each kind registers, the cover swallows a bar press.
+    areas().clear();
+    ui::pan::FRAME.slot() = frame(800, 600);
+    ui::pan::drag_source({0, 0, 10, 10});
+    ui::pan::window_area({0, 0, 10, 10});
+    ASSERT_EQ(areas().size(), 2u);
+    EXPECT_EQ(areas()[0].second, 4);
+    EXPECT_EQ(areas()[1].second, 2);
+    ui::pan::COVER.slot() = false;
+    ui::sharp::retain::CLIP.slot() = {};
+    ui::pan::cover_bar();
+    EXPECT_TRUE(ui::pan::COVER.slot());
+    EXPECT_EQ(swallowed(), 1);  // 530 is below 600 - 80
+    EXPECT_FALSE(ui::pan::on_bar(519, false, 0, 600, BAR));
+    EXPECT_TRUE(ui::pan::on_bar(540, true, -20, 600, BAR));
+
+    ui::pan::COVER.slot() = false;
+    ui::sharp::retain::CLIP.slot() = {};
+    ui::pan::INPUT.slot() = {};
+    ui::pan::FRAME.slot() = {};
+}
+
 }  // namespace
