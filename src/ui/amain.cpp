@@ -21,9 +21,11 @@
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/clock.h"
+#include "ui/crt.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/keymap.h"
+#include "ui/pan.h"
 #include "ui/perf_log.h"
 #include "ui/studio/requested.h"
 #include "ui/switches.h"
@@ -270,7 +272,7 @@ bool Task::exit(std::string_view reason) {
 bool Task::frame() {
     standin::App& app = *app_;
     store_screen(host_);
-    standin::crt::frame_start(host_);
+    ui::crt::frame_start();
     Instant start = Clock::now();
     std::string_view screen_at_start = screen_name(app.screen);
     // Deferred staging.
@@ -289,12 +291,13 @@ bool Task::frame() {
     }
     perf_log::after_frame(app, screen_at_start);
     perf_log::tick();
-    app.draw_fps(standin::pan::end_frame());
+    ui::pan::end_frame();
+    app.draw_fps(0.0f);
     standin::staging::draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
     if (!trailer::working()) standin::cursor::draw(host_);
-    standin::crt::frame_end(host_);
+    ui::crt::frame_end();
     // The performance test's pictures.
     auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");
     auto mid_path = hooks_.env("MORVEK_BENCH_MID");

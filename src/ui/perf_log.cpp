@@ -17,6 +17,7 @@
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/frame_state.h"
+#include "ui/map_scale.h"
 #include "ui/screen.h"
 #include "ui/sharp_retain.h"
 #include "ui/standins.h"
@@ -249,7 +250,7 @@ std::vector<std::string> map_lines(const MapFacts& f, const ScreenSize& screen,
         "map: file={} title={} mod={} cells={}x{} objects={} buildings={} armies={} hero=({},{})",
         bench::quoted(f.file), bench::quoted(f.title), f.mod, f.width, f.height, f.objects,
         f.buildings, f.armies, f.hero_x, f.hero_y));
-    float m = standin::map_scale::in_use(settings);
+    float m = map_scale::in_use_of(settings);
     auto [mw, mh] = map_render_size(screen, m);
     lines.push_back(fmt::format(
         "view: window={}x{} dpi={} map_render={}x{} map_scale={}% map_zoom={:.2f} view={} "
@@ -328,7 +329,7 @@ void profile_once() {
 
 std::vector<std::string> bench_header(const audio::Settings& settings) {
     ScreenSize screen = screen_size();
-    float m = standin::map_scale::in_use(settings);
+    float m = map_scale::in_use_of(settings);
     auto [mw, mh] = map_render_size(screen, m);
     return {
         "Device: " + device_text(),

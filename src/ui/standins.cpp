@@ -8,6 +8,7 @@
 #include "rules/save/folders.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/map_freeze.h"
 #include "ui/switches.h"
 
 namespace standin {
@@ -63,6 +64,8 @@ App App::make(assets::Assets assets) {
 // No screen draws yet: the frame is black. Of the pollers only the settings
 // file's put-off write runs.
 void App::frame(ui::Host& host) {
+    ui::map_freeze::begin_frame();
+    ui::map_freeze::note_settings(settings);
     host.clear(ui::Rgba{0, 0, 0, 1});
     ui::audio::flush_deferred();
 }
@@ -115,15 +118,6 @@ std::optional<ka::gfx::Image> image(std::string_view) {
 namespace cursor {
 void draw(ui::Host&) {}
 }  // namespace cursor
-namespace pan {
-float end_frame() {
-    return 0;
-}
-}  // namespace pan
-namespace crt {
-void frame_start(ui::Host&) {}
-void frame_end(ui::Host&) {}
-}  // namespace crt
 
 namespace frame_cap {
 void pace(bool) {}
@@ -148,14 +142,6 @@ std::optional<std::string_view> current(const ui::audio::Settings&) {
     return std::nullopt;
 }
 }  // namespace quality_preset
-
-namespace map_scale {
-float in_use(const ui::audio::Settings& settings) {
-    for (float m : {1.0f, 0.75f, 0.5f})
-        if (std::fabs(settings.map_render_scale - m) <= 0.001f) return m;
-    return 1.0f;
-}
-}  // namespace map_scale
 
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings) {

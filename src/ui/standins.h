@@ -121,17 +121,10 @@ void shadow_text(ui::Host& host, std::string_view text, float x, float y, float 
 std::optional<ka::gfx::Image> image(std::string_view name);
 }  // namespace chrome
 
-// --- cursor, pan, old-monitor pass ------------------------------------------
+// --- cursor -----------------------------------------------------------------
 namespace cursor {
 void draw(ui::Host& host);
 }
-namespace pan {
-float end_frame();
-}
-namespace crt {
-void frame_start(ui::Host& host);
-void frame_end(ui::Host& host);
-}  // namespace crt
 
 // --- frame cap (the app shell's pacer): the cap is known, but nothing waits
 // for it yet -----------------------------------------------------------------
@@ -157,12 +150,6 @@ namespace quality_preset {
 // The name of the preset the settings match ("Original", "Low", ...), or none.
 std::optional<std::string_view> current(const ui::audio::Settings& settings);
 }  // namespace quality_preset
-
-// --- map render scale in use: the settings' scale when it is 1, 0.75 or 0.5
-// (within 0.001), else 1; no environment override yet -----------------------
-namespace map_scale {
-float in_use(const ui::audio::Settings& settings);
-}
 
 // --- the world view's tilt: the tilt setting, until the world view lands ----
 namespace world_view {
