@@ -1,7 +1,12 @@
 #include "ka/files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <system_error>
+
+#include "ka/text.h"
 
 namespace ka::files {
 namespace {
@@ -92,6 +97,31 @@ std::optional<std::vector<std::string_view>> safe_parts(std::string_view relativ
 const Files& plain() {
     static const Plain PLAIN;
     return PLAIN;
+}
+
+base::Result<std::vector<std::uint8_t>, KaError> read_bytes(const std::filesystem::path& path) {
+    struct Close {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    auto io_error = [&](int code) {
+        return KaError{
+            KaError::Io{text::lossy_utf8(path.native()), std::generic_category().message(code)}};
+    };
+    errno = 0;
+    std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return base::err(io_error(errno ? errno : EIO));
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        errno = 0;
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (n < sizeof buffer) {
+            if (std::ferror(file.get())) return base::err(io_error(errno ? errno : EIO));
+            break;
+        }
+    }
+    return bytes;
 }
 
 }  // namespace ka::files

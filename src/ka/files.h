@@ -3,6 +3,7 @@
 // subsystem provides the real lookup; `plain()` serves a bare folder.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "ka/error.h"
 
 namespace ka::files {
 
@@ -36,5 +38,8 @@ std::optional<std::vector<std::string_view>> safe_parts(std::string_view relativ
 
 // The folder itself, no overlay; entries listed in byte order of their names.
 const Files& plain();
+
+// The whole file; an I/O error names the path and the system's reason.
+base::Result<std::vector<std::uint8_t>, KaError> read_bytes(const std::filesystem::path& path);
 
 }  // namespace ka::files

@@ -1,4 +1,5 @@
 #include "ka/install.h"
+#include "ka/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,31 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t DRAIN_ADDRESS = 0x484466;
 constexpr std::uint8_t DRAIN_BYTE = 0xE9;
-
-base::Result<std::vector<std::uint8_t>, KaError> read_bytes(const fs::path& path) {
-    struct Close {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    auto io_error = [&](int code) {
-        return KaError{
-            KaError::Io{text::lossy_utf8(path.native()), std::generic_category().message(code)}};
-    };
-    errno = 0;
-    std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return base::err(io_error(errno ? errno : EIO));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[64 * 1024];
-    for (;;) {
-        errno = 0;
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            if (std::ferror(file.get())) return base::err(io_error(errno ? errno : EIO));
-            break;
-        }
-    }
-    return bytes;
-}
 
 void log_warnings(std::string_view file, const std::vector<std::string>& warnings) {
     for (const std::string& w : warnings) {
@@ -92,7 +68,7 @@ PlayOptions PlayOptions::read(const fs::path& folder) {
 base::Result<ini::Ini, KaError> read_ini(const fs::path& folder, std::string_view name) {
     auto path = find(folder, name);
     if (!path) return base::err(std::move(path.error()));
-    auto bytes = read_bytes(*path);
+    auto bytes = files::read_bytes(*path);
     if (!bytes) return base::err(std::move(bytes.error()));
     return ini::Ini::from_cp1251(std::span<const std::uint8_t>(*bytes));
 }
@@ -138,7 +114,7 @@ std::optional<std::uint64_t> pe_file_offset(std::span<const std::uint8_t> bytes,
 
 bool drain_rule(const fs::path& folder, const ini::Ini& global) {
     if (auto exe = find(folder, "KovendarAges.exe")) {
-        if (auto bytes = read_bytes(*exe)) {
+        if (auto bytes = files::read_bytes(*exe)) {
             const auto at = pe_file_offset(*bytes, DRAIN_ADDRESS);
             if (at && *at < bytes->size()) return (*bytes)[*at] != DRAIN_BYTE;
         }

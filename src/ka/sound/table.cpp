@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/utf8.h"
+#include "ka/files.h"
 #include "ka/install/lookup.h"
 #include "ka/sound.h"
 #include "ka/text.h"
@@ -56,31 +57,6 @@ std::vector<SoundEntry> entries(const ini::Ini& ini, std::string_view name) {
         }
     }
     return out;
-}
-
-base::Result<std::vector<std::uint8_t>, KaError> read_bytes(const fs::path& path) {
-    struct Close {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    auto io_error = [&](int code) {
-        return KaError{
-            KaError::Io{text::lossy_utf8(path.native()), std::generic_category().message(code)}};
-    };
-    errno = 0;
-    std::unique_ptr<std::FILE, Close> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return base::err(io_error(errno ? errno : EIO));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[64 * 1024];
-    for (;;) {
-        errno = 0;
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            if (std::ferror(file.get())) return base::err(io_error(errno ? errno : EIO));
-            break;
-        }
-    }
-    return bytes;
 }
 
 // The extension of the name's last component, without its dot.
@@ -172,7 +148,7 @@ std::optional<std::string> SoundTable::effect(std::string_view name) const {
 base::Result<SoundTable, KaError> read_table(const fs::path& install) {
     auto path = install::find_path(install, "_Sounds.ini");
     if (!path) return base::err(path.error());
-    auto bytes = read_bytes(*path);
+    auto bytes = files::read_bytes(*path);
     if (!bytes) return base::err(bytes.error());
     return SoundTable::from_ini(ini::Ini::from_cp1251(std::span<const std::uint8_t>(*bytes)));
 }
@@ -182,13 +158,13 @@ base::Result<Pcm, KaError> read_sound(const fs::path& install, std::string_view 
     std::string stem = fs::path(std::string(file)).stem().string();
     if (!base::unicode::is_valid(stem)) stem = std::string(file);
     if (auto ogg = install::find_path(install, "Sounds/" + stem + ".ogg")) {
-        auto bytes = read_bytes(*ogg);
+        auto bytes = files::read_bytes(*ogg);
         if (!bytes) return base::err(bytes.error());
         return parse_ogg(*bytes);
     }
     auto path = install::find_path(install, "Sounds/" + std::string(file));
     if (!path) return base::err(path.error());
-    auto bytes = read_bytes(*path);
+    auto bytes = files::read_bytes(*path);
     if (!bytes) return base::err(bytes.error());
     return decode(file, *bytes, raw_rate);
 }
