@@ -1,0 +1,481 @@
+#include "rules/game/event_world.h"
+
+#include "rules/ai/ai.h"
+#include "rules/ai/growth.h"
+#include "rules/game/start.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace rules::game {
+namespace {
+
+constexpr std::int64_t MAX_TOTAL = std::numeric_limits<std::int32_t>::max();
+// How long after the map's start spells set by an event last, in minutes.
+constexpr std::uint64_t EVENT_SPELL_SPAN = 156'588;
+
+std::int32_t clamp_total(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, MAX_TOTAL));
+}
+
+}  // namespace
+
+void unit_gains(Game& game, std::size_t index, std::int64_t amount) {
+    if (index >= game.squad.size()) return;
+    auto& unit = game.squad[index];
+    if (unit.gain_xp(*game.content, clamp_total(amount)) == 0) return;
+    game.effect_events.push_back(LevelUp{index, unit.level});
+    if (index == 0) game.chronicle.record(game.clock.whole(), chronicle::LevelUp{unit.level});
+    auto_promote_unit(game, index);
+}
+
+std::int64_t strength_of(const content::Content& content, const units::Unit& unit) {
+    return unit.tactical(content, 0);
+}
+
+bool is_weak(std::int64_t s, std::vector<std::int64_t> strengths) {
+    if (strengths.empty()) return false;
+    std::sort(strengths.begin(), strengths.end());
+    const std::size_t n = strengths.size();
+    const std::int64_t a = strengths[(n - 1) / 2];
+    const std::int64_t b = strengths[n / 2];
+    return 4 * s < a + b;
+}
+
+namespace {
+
+std::int32_t carried_hp(std::int32_t h, std::int32_t old_max, std::int32_t new_max) {
+    if (h == old_max) return new_max;
+    return std::max(1, std::min(new_max, h));
+}
+
+world::Army* find_army(Game& game, std::uint8_t id) {
+    for (auto* list : {&game.world.armies, &game.world.inactive})
+        for (auto& a : *list)
+            if (a.id == id) return &a;
+    return nullptr;
+}
+
+world::Location* find_location(Game& game, std::uint16_t id) {
+    for (auto& l : game.world.locations)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+// The troops of an army or building holder; none for the squad or an
+// unknown holder.
+std::vector<world::Troop>* troops_of(Game& game, events::ArmyRef holder) {
+    switch (holder & 0xFF) {
+        case 1:
+            if (auto* a = find_army(game, static_cast<std::uint8_t>(holder >> 8)))
+                return &a->troops;
+            return nullptr;
+        case 2:
+            if (auto* l = find_location(game, static_cast<std::uint16_t>(holder >> 16)))
+                return &l->garrison;
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+bool is_squad(events::ArmyRef holder) {
+    return (holder & 0xFF) == 0;
+}
+
+}  // namespace
+
+void retype_unit(Game& game, events::ArmyRef holder, std::size_t index, content::UnitId kind) {
+    const auto& content = *game.content;
+    if (is_squad(holder)) {
+        if (index >= game.squad.size()) return;
+        auto& u = game.squad[index];
+        const std::int32_t old_max = u.max_hp(content);
+        u.def = kind;
+        if (u.hp > 0) u.hp = carried_hp(u.hp, old_max, u.max_hp(content));
+        return;
+    }
+    auto* troops = troops_of(game, holder);
+    if (troops == nullptr || index >= troops->size()) return;
+    auto& t = (*troops)[index];
+    const std::int32_t old_max = ai::troop_hp(content, t).second;
+    t.unit = kind;
+    if (t.died_at) return;
+    const std::int32_t new_max = ai::troop_hp(content, t).second;
+    t.hurt = new_max - carried_hp(old_max - t.hurt, old_max, new_max);
+}
+
+}  // namespace rules::game
+
+namespace rules::script {
+
+using game::find_army;
+using game::find_location;
+using game::is_squad;
+using game::troops_of;
+
+namespace {
+
+events::UnitRecord troop_record(const world::Troop& t) {
+    return {t.unit.value, t.died_at ? 0u : 1u, t.named,
+            static_cast<std::uint8_t>(t.kind == content::WageKind::Event ? 1 : 0)};
+}
+
+// Every army of the faction: active, inactive, then waiting to return.
+template <class F>
+void for_faction(game::Game& game, std::uint8_t faction, F&& f) {
+    for (auto& a : game.world.armies)
+        if (a.faction == faction) f(a);
+    for (auto& a : game.world.inactive)
+        if (a.faction == faction) f(a);
+    for (auto& r : game.world.respawns)
+        if (r.army.faction == faction) f(r.army);
+}
+
+bool knows_spells(const std::array<std::optional<units::SpellSlot>, 4>& cells,
+                  std::span<const std::uint8_t> spells) {
+    return std::all_of(spells.begin(), spells.end(), [&](std::uint8_t s) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [&](const auto& c) { return c && c->spell == s; });
+    });
+}
+
+}  // namespace
+
+std::uint64_t GameWorld::now() {
+    return game_.clock.whole();
+}
+std::uint8_t GameWorld::hero_archetype() {
+    return game_.archetype;
+}
+std::int32_t GameWorld::hero_level() {
+    return game_.squad.front().level - 1;
+}
+std::uint32_t GameWorld::hero_hp() {
+    return static_cast<std::uint32_t>(std::max(0, game_.squad.front().hp));
+}
+std::int32_t GameWorld::gold() {
+    return game_.gold;
+}
+std::int32_t GameWorld::mana() {
+    return game_.mana;
+}
+std::uint32_t GameWorld::squad_count() {
+    return static_cast<std::uint32_t>(game_.squad.size());
+}
+std::int64_t GameWorld::army_strength() {
+    std::int64_t total = 0;
+    for (const auto& u : game_.squad)
+        if (u.hp > 0) total += game::strength_of(*game_.content, u);
+    return total;
+}
+
+std::optional<events::BuildingState> GameWorld::building_state(std::uint16_t building) {
+    const auto* l = find_location(game_, building);
+    if (l == nullptr) return std::nullopt;
+    return events::BuildingState{std::holds_alternative<world::PlayerOwner>(l->owner), l->faction};
+}
+
+std::vector<events::UnitRecord> GameWorld::player_units() {
+    std::vector<events::UnitRecord> out;
+    for (const auto& u : game_.squad)
+        out.push_back({u.def.value, static_cast<std::uint32_t>(std::max(0, u.hp)), u.named,
+                       static_cast<std::uint8_t>(u.wage_kind == content::WageKind::Event ? 1 : 0)});
+    return out;
+}
+
+std::vector<std::vector<events::UnitRecord>> GameWorld::faction_units(std::uint8_t faction) {
+    std::vector<std::vector<events::UnitRecord>> out;
+    for_faction(game_, faction, [&](const world::Army& a) {
+        auto& list = out.emplace_back();
+        for (const auto& t : a.troops) list.push_back(troop_record(t));
+    });
+    return out;
+}
+
+events::PlayerItems GameWorld::player_items() {
+    events::PlayerItems out;
+    for (const auto& c : game_.pack.cells)
+        if (c) out.pack.push_back(static_cast<std::uint8_t>(c->value));
+    for (const auto& u : game_.squad)
+        for (const auto& c : u.items)
+            if (c) out.worn.push_back(static_cast<std::uint8_t>(c->value));
+    return out;
+}
+
+std::vector<std::uint8_t> GameWorld::faction_worn_items(std::uint8_t faction) {
+    std::vector<std::uint8_t> out;
+    for_faction(game_, faction, [&](const world::Army& a) {
+        for (const auto& t : a.troops)
+            for (const auto& c : t.worn)
+                if (c) out.push_back(static_cast<std::uint8_t>(c->value));
+    });
+    return out;
+}
+
+bool GameWorld::player_defeated(std::uint8_t army) {
+    return game_.beaten_armies.contains(army);
+}
+bool GameWorld::army_beaten_by_anyone(std::uint8_t army) {
+    return game_.beaten_armies.contains(army) || game_.ai_beaten.contains(army);
+}
+bool GameWorld::army_active(std::uint8_t army) {
+    return std::any_of(game_.world.armies.begin(), game_.world.armies.end(),
+                       [&](const auto& a) { return a.id == army; });
+}
+bool GameWorld::army_inactive(std::uint8_t army) {
+    return std::any_of(game_.world.inactive.begin(), game_.world.inactive.end(),
+                       [&](const auto& a) { return a.id == army; });
+}
+bool GameWorld::army_at_home(std::uint8_t army) {
+    const world::Army* found = find_army(game_, army);
+    if (found == nullptr)
+        for (const auto& r : game_.world.respawns)
+            if (r.army.id == army) {
+                found = &r.army;
+                break;
+            }
+    if (found == nullptr || !found->home) return true;
+    return found->mind.standing == found->home;
+}
+
+std::optional<events::Place> GameWorld::place() {
+    if (game_.location && *game_.location < game_.world.locations.size())
+        return events::Building{game_.world.locations[*game_.location].id};
+    return point();
+}
+std::optional<events::Place> GameWorld::point() {
+    return std::nullopt;  // map points under the hero are not looked up yet
+}
+
+void GameWorld::add_experience(std::int32_t amount) {
+    game::unit_gains(game_, 0, amount);
+}
+void GameWorld::add_gold(std::int32_t change) {
+    game_.gold = game::clamp_total(std::int64_t{game_.gold} + change);
+}
+void GameWorld::add_mana(std::int32_t change) {
+    game_.mana = game::clamp_total(std::int64_t{game_.mana} + change);
+}
+void GameWorld::add_unit(std::uint8_t, std::uint8_t, bool, std::uint8_t) {}
+bool GameWorld::hero_alone() {
+    return game_.squad.size() == 1;
+}
+void GameWorld::arrange_joined(bool) {}
+void GameWorld::remove_unit(std::size_t, bool, bool, std::uint8_t) {}
+
+void GameWorld::give_item(std::uint8_t artefact) {
+    const content::ItemId item(artefact);
+    if (game_.content->try_item(item) == nullptr) return;
+    game_.pack.add(item);
+    game_.chronicle.record(now(), chronicle::ArtefactFound{artefact});
+}
+
+bool GameWorld::take_item(std::uint8_t artefact) {
+    const content::ItemId item(artefact);
+    for (std::size_t i = 0; i < game_.pack.cells.size(); ++i)
+        if (game_.pack.cells[i] == item) {
+            game_.pack.set(i, std::nullopt);
+            return true;
+        }
+    for (auto& u : game_.squad)
+        for (auto& c : u.items)
+            if (c == item) {
+                const std::int32_t old_max = u.max_hp(*game_.content);
+                c.reset();
+                u.follow_max(*game_.content, old_max);
+                return true;
+            }
+    return false;
+}
+
+void GameWorld::learn_spell(std::uint8_t spell) {
+    if (spell == 0 ||
+        std::find(game_.spells.begin(), game_.spells.end(), spell) != game_.spells.end())
+        return;
+    game_.spells.push_back(spell);
+    game_.chronicle.record(now(), chronicle::SpellLearned{spell});
+}
+
+void GameWorld::apply_spell(std::uint8_t) {}
+void GameWorld::activate_army(std::uint8_t) {}
+void GameWorld::deactivate_army(std::uint8_t) {}
+void GameWorld::show_army(std::uint8_t) {}
+void GameWorld::move_army_to_hero(std::uint8_t) {}
+void GameWorld::light_lantern(std::uint16_t) {}
+void GameWorld::shown_by(std::uint16_t) {}
+
+void GameWorld::change_patrol(std::uint8_t army, std::int8_t change) {
+    auto* a = find_army(game_, army);
+    if (a == nullptr) return;
+    a->patrol_radius = std::max<std::int32_t>(0, a->patrol_radius + change);
+    a->patrols = a->patrol_radius > 0;
+    a->box_centre.reset();
+}
+
+void GameWorld::set_hero_class(std::uint8_t class_code) {
+    const content::UnitId kind(class_code);
+    if (game_.content->try_unit(kind) == nullptr) return;
+    game::retype_unit(game_, 0, 0, kind);
+}
+
+void GameWorld::start_battle(std::uint8_t) {}
+void GameWorld::delay_player(std::uint32_t) {}
+
+void GameWorld::equip_unit(events::ArmyRef holder, std::uint8_t slot, std::uint32_t artefacts) {
+    const auto& content = *game_.content;
+    auto known = [&](std::uint32_t shift) -> std::optional<content::ItemId> {
+        const std::uint32_t n = (artefacts >> shift) & 0xFF;
+        if (n == 0 || content.try_item(content::ItemId(n)) == nullptr) return std::nullopt;
+        return content::ItemId(n);
+    };
+    if (is_squad(holder)) {
+        if (slot >= game_.squad.size()) return;
+        auto& u = game_.squad[slot];
+        const auto before = u.items;
+        const std::int32_t old_max = u.max_hp(content);
+        for (std::uint32_t i = 0; i < 4; ++i) u.items[i] = known(8 * i);
+        u.items[4].reset();
+        u.items[5].reset();
+        u.follow_max(content, old_max);
+        for (const auto& c : before)
+            if (c) game_.pack.add(*c);
+        return;
+    }
+    if ((holder & 0xFF) != 1) return;
+    auto* a = find_army(game_, static_cast<std::uint8_t>(holder >> 8));
+    if (a == nullptr) return;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        if (auto item = known(8 * i)) a->items.push_back(item->value);
+}
+
+void GameWorld::replace_unit(events::ArmyRef holder, std::uint8_t slot, std::uint8_t kind) {
+    if (game_.content->try_unit(content::UnitId(kind)) == nullptr) return;
+    game::retype_unit(game_, holder, slot, content::UnitId(kind));
+}
+
+void GameWorld::set_army_speed(events::ArmyRef, std::int32_t) {}
+
+void GameWorld::set_faction(events::ArmyRef holder, std::uint8_t faction) {
+    if ((holder & 0xFF) == 2) {
+        if (auto* l = find_location(game_, static_cast<std::uint16_t>(holder >> 16)))
+            l->faction = faction;
+    }
+}
+
+void GameWorld::set_relation(events::ArmyRef, std::uint8_t, std::uint16_t) {}
+
+void GameWorld::set_spells(events::ArmyRef holder, std::optional<std::uint8_t> slot,
+                           std::array<std::uint8_t, 4> spells) {
+    const auto& content = *game_.content;
+    const std::uint64_t until =
+        game_.map_start.value_or(game_.start_day * 1440) + game::EVENT_SPELL_SPAN;
+    std::array<std::optional<units::SpellSlot>, 4> cells{};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (spells[i] != 0) cells[i] = units::SpellSlot{spells[i], until};
+    auto chosen = [&](std::size_t i) { return !slot || *slot == i; };
+    if (is_squad(holder)) {
+        for (std::size_t i = 0; i < game_.squad.size(); ++i) {
+            if (!chosen(i)) continue;
+            auto& u = game_.squad[i];
+            const std::int32_t old_max = u.max_hp(content);
+            u.spells = cells;
+            u.follow_max(content, old_max);
+        }
+        return;
+    }
+    auto* troops = troops_of(game_, holder);
+    if (troops == nullptr) return;
+    for (std::size_t i = 0; i < troops->size(); ++i) {
+        if (!chosen(i)) continue;
+        auto& t = (*troops)[i];
+        auto u = game::troop_unit_stats(content, t).first;
+        u.spells = cells;
+        t.spells = u.spells;
+        t.drain = u.drain;
+        t.carry = u.carry;
+        if (u.hp > 0) {
+            t.died_at.reset();
+            t.kept_death.reset();
+            t.hurt = std::max(0, u.max_hp(content) - u.hp);
+        } else if (!t.died_at) {
+            t.died_at = now();
+            t.kept_death.reset();
+        }
+    }
+}
+
+void GameWorld::set_named_unit(events::ArmyRef holder, std::uint8_t slot, std::uint8_t character,
+                               std::uint8_t code) {
+    if (is_squad(holder)) {
+        if (slot < game_.squad.size()) game_.squad[slot].named = character;
+    } else if ((holder & 0xFF) == 1) {
+        auto* troops = troops_of(game_, holder);
+        if (troops != nullptr && slot < troops->size()) (*troops)[slot].named = character;
+    }
+    if (code != 0 && game_.content->try_unit(content::UnitId(code)) != nullptr)
+        game::retype_unit(game_, holder, slot, content::UnitId(code));
+}
+
+void GameWorld::give_unit_xp(events::ArmyRef holder, std::optional<std::uint8_t> slot,
+                             std::int16_t experience) {
+    auto chosen = [&](std::size_t i) { return !slot || *slot == i; };
+    if (is_squad(holder)) {
+        for (std::size_t i = 0; i < game_.squad.size(); ++i)
+            if (chosen(i)) game::unit_gains(game_, i, experience);
+        return;
+    }
+    auto* troops = troops_of(game_, holder);
+    if (troops == nullptr) return;
+    for (std::size_t i = 0; i < troops->size(); ++i)
+        if (chosen(i))
+            ai::troop_gain_xp(*game_.content, (*troops)[i], game::clamp_total(experience));
+}
+
+bool GameWorld::build() {
+    return false;  // the content tables keep no rule-edition flag
+}
+
+bool GameWorld::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t slot,
+                           std::span<const std::uint8_t> spells) {
+    auto test = [&](const auto& list, auto cells_of) {
+        if (one_slot) {
+            if (slot < 0 || static_cast<std::size_t>(slot) >= list.size()) return true;
+            return knows_spells(cells_of(list[static_cast<std::size_t>(slot)]), spells);
+        }
+        return std::all_of(list.begin(), list.end(),
+                           [&](const auto& u) { return knows_spells(cells_of(u), spells); });
+    };
+    if (is_squad(holder)) return test(game_.squad, [](const units::Unit& u) { return u.spells; });
+    auto* troops = troops_of(game_, holder);
+    if (troops == nullptr) return false;
+    return test(*troops, [](const world::Troop& t) { return t.spells; });
+}
+
+void GameWorld::forget_spell(std::uint8_t spell) {
+    std::erase(game_.spells, spell);
+}
+
+void GameWorld::set_army_model(events::ArmyRef holder, std::uint8_t figure) {
+    if (is_squad(holder)) {
+        game_.hero_figure = figure;
+    } else if ((holder & 0xFF) == 1) {
+        if (auto* a = find_army(game_, static_cast<std::uint8_t>(holder >> 8))) a->figure = figure;
+    }
+}
+
+std::int32_t GameWorld::random(std::int32_t lo, std::int32_t hi) {
+    return events::random_draw(game_.event_rng, lo, hi);
+}
+
+void GameWorld::set_army_target(std::uint8_t, std::int32_t, std::int32_t) {}
+
+bool GameWorld::army_at(std::uint8_t army, std::int32_t column, std::int32_t row) {
+    for (const auto& a : game_.world.armies)
+        if (a.id == army) return a.tile(game_.world.map) == map::Tile{column, row};
+    return false;
+}
+
+void GameWorld::teleport_player(std::int32_t, std::int32_t) {}
+
+}  // namespace rules::script

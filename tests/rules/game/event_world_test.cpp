@@ -1,0 +1,204 @@
+#include "rules/game/event_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "field.h"
+
+namespace rules::script {
+namespace {
+
+using content::ItemId;
+using content::UnitId;
+using rules_test::field::FURS;
+using rules_test::field::RING;
+using rules_test::field::SOLDIER;
+
+std::size_t entries(const game::Game& g) {
+    return g.chronicle.chapters.empty() ? 0 : g.chronicle.chapters.back().entries.size();
+}
+
+TEST(GameWorldTest, GoldAndManaStayWithinTheirRange) {
+    struct Case {
+        std::int32_t start, change, expected;
+    };
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    for (const Case& c : {Case{300, -500, 0}, Case{top, 1, top}, Case{top - 5, 3, top - 2},
+                          Case{0, std::numeric_limits<std::int32_t>::min(), 0}}) {
+        auto g = rules_test::field::field_game();
+        GameWorld w(g);
+        g.gold = c.start;
+        g.mana = c.start;
+        w.add_gold(c.change);
+        w.add_mana(c.change);
+        EXPECT_EQ(g.gold, c.expected) << c.start << " + " << c.change;
+        EXPECT_EQ(g.mana, c.expected) << c.start << " + " << c.change;
+    }
+}
+
+TEST(GameWorldTest, ReadsTheHeroAndSquad) {
+    auto g = rules_test::field::field_game();
+    GameWorld w(g);
+    EXPECT_EQ(w.hero_level(), 0);
+    EXPECT_EQ(w.squad_count(), 3u);
+    EXPECT_FALSE(w.hero_alone());
+    const auto units = w.player_units();
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[1].kind, SOLDIER);
+    EXPECT_EQ(units[1].added, 0);
+    EXPECT_EQ(w.now(), g.clock.whole());
+}
+
+TEST(GameWorldTest, TakeItemPrefersThePackThenTheFirstWearer) {
+    auto g = rules_test::field::field_game();
+    GameWorld w(g);
+    g.squad[1].items[2] = ItemId(RING);
+    g.squad[2].items[0] = ItemId(RING);
+    g.pack.add(ItemId(FURS));
+    g.pack.add(ItemId(RING));
+    ASSERT_TRUE(w.take_item(RING));
+    EXPECT_EQ(g.pack.cells.size(), 1u);  // the emptied trailing cell is dropped
+    EXPECT_TRUE(g.squad[1].items[2]);
+    ASSERT_TRUE(w.take_item(RING));
+    EXPECT_FALSE(g.squad[1].items[2]);
+    EXPECT_TRUE(g.squad[2].items[0]);
+    ASSERT_TRUE(w.take_item(RING));
+    EXPECT_FALSE(w.take_item(RING));
+}
+
+TEST(GameWorldTest, GiveItemAndLearnSpellChronicleOnlyWhatIsNew) {
+    auto g = rules_test::field::field_game();
+    GameWorld w(g);
+    w.give_item(7);  // unknown
+    EXPECT_TRUE(g.pack.cells.empty());
+    w.give_item(FURS);
+    ASSERT_EQ(g.pack.cells.size(), 1u);
+    EXPECT_EQ(entries(g), 1u);
+    w.learn_spell(3);
+    w.learn_spell(3);
+    w.learn_spell(0);
+    EXPECT_EQ(g.spells, std::vector<std::uint8_t>{3});
+    EXPECT_EQ(entries(g), 2u);
+    g.spells = {1, 3, 1};
+    w.forget_spell(1);
+    EXPECT_EQ(g.spells, std::vector<std::uint8_t>{3});
+}
+
+TEST(GameWorldTest, SetSpellsFillsTheGivenCellsAndHasSpellsReadsThem) {
+    auto g = rules_test::field::field_game();
+    g.map_start = 1000;
+    GameWorld w(g);
+    w.set_spells(0, std::uint8_t{1}, {3, 0, 7, 0});
+    const auto& cells = g.squad[1].spells;
+    ASSERT_TRUE(cells[0]);
+    EXPECT_EQ(cells[0]->spell, 3u);
+    EXPECT_EQ(cells[0]->until, 1000u + 156'588u);
+    EXPECT_FALSE(cells[1]);
+    ASSERT_TRUE(cells[2]);
+    EXPECT_EQ(cells[2]->spell, 7u);
+    EXPECT_FALSE(cells[3]);
+    EXPECT_FALSE(g.squad[0].spells[0]);
+
+    const std::vector<std::uint8_t> both{3, 7};
+    EXPECT_TRUE(w.has_spells(0, true, 1, both));
+    EXPECT_FALSE(w.has_spells(0, false, 0, both));
+    EXPECT_TRUE(w.has_spells(0, true, 9, both));  // past the squad
+    EXPECT_TRUE(w.has_spells(0, false, 0, {}));
+
+    rules_test::field::add_army(g, {5, 5}, {});
+    EXPECT_TRUE(w.has_spells(*events::army_ref(3), false, 0, both));   // no troops
+    EXPECT_FALSE(w.has_spells(*events::army_ref(4), false, 0, both));  // no such army
+}
+
+TEST(GameWorldTest, SetSpellsOnTroopsUsesTheMapStartDay) {
+    auto g = rules_test::field::field_game();
+    g.start_day = 2;
+    rules_test::field::add_army(
+        g, {5, 5}, {rules_test::field::troop(SOLDIER), rules_test::field::troop(SOLDIER)});
+    GameWorld w(g);
+    w.set_spells(*events::army_ref(3), std::nullopt, {1, 0, 0, 0});
+    for (const auto& t : g.world.armies[0].troops) {
+        ASSERT_TRUE(t.spells[0]);
+        EXPECT_EQ(t.spells[0]->until, 2u * 1440u + 156'588u);
+        EXPECT_FALSE(t.died_at);
+    }
+}
+
+TEST(GameWorldTest, RandomDrawsFromTheEventGenerator) {
+    struct Case {
+        std::int32_t lo, hi;
+        bool moves;
+    };
+    const auto min = std::numeric_limits<std::int32_t>::min();
+    const auto max = std::numeric_limits<std::int32_t>::max();
+    for (const Case& c : {Case{5, 5, true}, Case{7, 3, true}, Case{min, max, false}}) {
+        auto g = rules_test::field::field_game();
+        g.event_rng = 1;
+        GameWorld w(g);
+        const std::int32_t got = w.random(c.lo, c.hi);
+        EXPECT_EQ(g.event_rng != 1, c.moves) << c.lo << ".." << c.hi;
+        std::uint32_t state = 1;
+        EXPECT_EQ(got, events::random_draw(state, c.lo, c.hi));
+        if (c.lo == c.hi) {
+            EXPECT_EQ(got, 5);
+        }
+        if (!c.moves) {
+            EXPECT_EQ(got, min);
+        }
+    }
+}
+
+TEST(GameWorldTest, ArmiesAnswerByTheirIds) {
+    auto g = rules_test::field::field_game();
+    rules_test::field::add_army(g, {5, 5}, {rules_test::field::troop(SOLDIER)});
+    g.world.armies[0].faction = 2;
+    g.beaten_armies.insert(9);
+    g.ai_beaten.insert(8);
+    GameWorld w(g);
+    EXPECT_TRUE(w.army_active(3));
+    EXPECT_FALSE(w.army_inactive(3));
+    EXPECT_TRUE(w.army_at(3, 5, 5));
+    EXPECT_FALSE(w.army_at(3, 5, 4));
+    EXPECT_TRUE(w.army_at_home(3));   // no home
+    EXPECT_TRUE(w.army_at_home(77));  // unknown
+    EXPECT_TRUE(w.player_defeated(9));
+    EXPECT_FALSE(w.player_defeated(8));
+    EXPECT_TRUE(w.army_beaten_by_anyone(8));
+    ASSERT_EQ(w.faction_units(2).size(), 1u);
+    EXPECT_EQ(w.faction_units(2)[0].size(), 1u);
+    EXPECT_TRUE(w.faction_units(1).empty());
+
+    w.change_patrol(3, 4);
+    EXPECT_TRUE(g.world.armies[0].patrols);
+    w.change_patrol(3, -9);
+    EXPECT_EQ(g.world.armies[0].patrol_radius, 0);
+    EXPECT_FALSE(g.world.armies[0].patrols);
+}
+
+TEST(GameWorldTest, RetypeKeepsWoundsInProportion) {
+    auto g = rules_test::field::field_game();
+    GameWorld w(g);
+    auto& soldier = g.squad[1];
+    ASSERT_EQ(soldier.hp, soldier.max_hp(*g.content));
+    w.replace_unit(0, 1, rules_test::field::BANDIT);
+    EXPECT_EQ(soldier.def, UnitId(rules_test::field::BANDIT));
+    EXPECT_EQ(soldier.hp, soldier.max_hp(*g.content));  // full stays full
+    g.squad[2].hp = 15;
+    w.replace_unit(0, 2, rules_test::field::BANDIT);
+    EXPECT_EQ(g.squad[2].hp, std::min(15, g.squad[2].max_hp(*g.content)));
+    w.replace_unit(0, 2, 99);  // unknown kind
+    EXPECT_EQ(g.squad[2].def, UnitId(rules_test::field::BANDIT));
+}
+
+TEST(GameWorldTest, IsWeakComparesWithTheMiddleValues) {
+    EXPECT_FALSE(game::is_weak(1, {}));
+    EXPECT_TRUE(game::is_weak(4, {10, 40, 30}));     // 16 < 60
+    EXPECT_FALSE(game::is_weak(15, {10, 40, 30}));   // 60 < 60 fails
+    EXPECT_TRUE(game::is_weak(4, {10, 30, 20, 5}));  // 16 < 30
+}
+
+}  // namespace
+}  // namespace rules::script
