@@ -2,7 +2,10 @@
 
 #include "rules/ai/ai.h"
 #include "rules/ai/growth.h"
+#include "rules/battle/ai.h"
+#include "rules/experience.h"
 #include "rules/game/start.h"
+#include "rules/items.h"
 
 #include <algorithm>
 #include <limits>
@@ -77,6 +80,17 @@ std::vector<world::Troop>* troops_of(Game& game, events::ArmyRef holder) {
         default:
             return nullptr;
     }
+}
+
+// The squad's and an army's capacity: 12 for the six-column, three-row
+// formation, else rows times columns.
+std::size_t capacity_of(const content::Content& content) {
+    if (content.three_rows() && content.columns() == 6) return 12;
+    return std::size_t{content.three_rows() ? 3u : 2u} * content.columns();
+}
+
+formation::Formation formation_of(const content::Content& content) {
+    return {content.three_rows(), content.columns()};
 }
 
 bool is_squad(events::ArmyRef holder) {
@@ -257,12 +271,152 @@ void GameWorld::add_gold(std::int32_t change) {
 void GameWorld::add_mana(std::int32_t change) {
     game_.mana = game::clamp_total(std::int64_t{game_.mana} + change);
 }
-void GameWorld::add_unit(std::uint8_t, std::uint8_t, bool, std::uint8_t) {}
+void GameWorld::add_unit(std::uint8_t kind, std::uint8_t named, bool from_army, std::uint8_t army) {
+    const auto& content = *game_.content;
+    const content::UnitId id(kind);
+    if (content.try_unit(id) == nullptr) return;
+    auto& squad = game_.squad;
+    if (squad.size() >= game::capacity_of(content) && squad.size() > 1) {
+        std::size_t weakest = 1;
+        std::int64_t lowest = 0;
+        for (std::size_t i = 1; i < squad.size(); ++i) {
+            const auto& u = squad[i];
+            const auto stats =
+                units::Stats::of_level(content, u.def, static_cast<std::uint32_t>(u.level));
+            const std::int64_t v =
+                std::int64_t{content.unit(u.def).cost_multipler} *
+                experience::strength(stats, 0, content.globals().shot_weapon_range) / 100;
+            if (i == 1 || v < lowest) {
+                weakest = i;
+                lowest = v;
+            }
+        }
+        for (const auto& c : squad[weakest].items)
+            if (c) game_.pack.add(*c);
+        squad.erase(squad.begin() + static_cast<std::ptrdiff_t>(weakest));
+    }
+    const auto shape = game::formation_of(content);
+    std::vector<formation::Slot> taken;
+    for (const auto& u : squad) taken.push_back(u.slot);
+    const auto cols = shape.col_order();
+    const auto slot = shape.first_free(taken, cols);
+    if (!slot) return;
+
+    world::Troop fresh;
+    fresh.unit = id;
+    fresh.slot = *slot;
+    fresh.named = named;
+    fresh.kind = content::WageKind::Event;
+    fresh.last_paid = now();
+    auto joining = game::troop_unit_stats(content, fresh).first;
+    joining.from_event = true;
+    joining.heal_full(content);
+
+    bool emptied = false;
+    if (from_army) {
+        if (auto* a = find_army(game_, army)) {
+            std::vector<events::UnitRecord> records;
+            for (const auto& t : a->troops) records.push_back(troop_record(t));
+            if (auto i = events::find_unit(records, kind, named, 0)) {
+                const world::Troop taken_troop = a->troops[*i];
+                a->troops.erase(a->troops.begin() + static_cast<std::ptrdiff_t>(*i));
+                joining = game::troop_unit_stats(content, taken_troop).first;
+                joining.slot = *slot;
+                joining.wage_kind = taken_troop.kind;
+                joining.from_event = taken_troop.kind == content::WageKind::Event;
+                emptied = a->troops.empty();
+            }
+        }
+    }
+
+    if (game_.experimental.arrange_new_units) {
+        const auto stats = items::rebuild_stats(content, joining, {});
+        const std::int64_t s = game::strength_of(content, joining);
+        std::vector<std::int64_t> strengths;
+        for (const auto& u : squad)
+            if (u.hp > 0) strengths.push_back(game::strength_of(content, u));
+        strengths.push_back(s);
+        std::vector<formation::Row> rows;
+        if (game::is_weak(s, strengths)) rows.push_back(formation::Row::Reserve);
+        if (battle::ai_power_role(stats, false).second != 0)
+            rows.insert(rows.end(),
+                        {formation::Row::Back, formation::Row::Reserve, formation::Row::Front});
+        else
+            rows.insert(rows.end(),
+                        {formation::Row::Front, formation::Row::Reserve, formation::Row::Back});
+        for (auto row : rows)
+            if (auto free = shape.free_in_row(taken, row)) {
+                joining.slot = *free;
+                break;
+            }
+    }
+
+    squad.push_back(std::move(joining));
+    game::auto_promote_unit(game_, squad.size() - 1);
+    if (emptied) deactivate_army(army);
+}
 bool GameWorld::hero_alone() {
     return game_.squad.size() == 1;
 }
 void GameWorld::arrange_joined(bool) {}
-void GameWorld::remove_unit(std::size_t, bool, bool, std::uint8_t) {}
+void GameWorld::remove_unit(std::size_t slot, bool first, bool to_army, std::uint8_t army) {
+    const auto& content = *game_.content;
+    if (slot == 0 || slot >= game_.squad.size()) return;
+    const units::Unit u = game_.squad[slot];
+    game_.squad.erase(game_.squad.begin() + static_cast<std::ptrdiff_t>(slot));
+    if (!to_army) return;
+    auto* a = find_army(game_, army);
+    if (a == nullptr) return;
+
+    world::Troop t;
+    t.unit = u.def;
+    t.level = u.level;
+    t.xp = u.xp;
+    t.worn = u.items;
+    t.spells = u.spells;
+    t.drain = u.drain;
+    t.carry = u.carry;
+    t.unpaid = u.unpaid;
+    t.last_paid = u.last_paid;
+    t.kind = u.wage_kind;
+    t.named = u.named;
+    t.personal = u.personal;
+    if (u.hp > 0) {
+        t.hurt = std::max(0, u.max_hp(content) - u.hp);
+    } else {
+        t.died_at = u.died_at.value_or(now());
+    }
+
+    auto& troops = a->troops;
+    const bool full = troops.size() >= game::capacity_of(content);
+    const auto shape = game::formation_of(content);
+    auto free_slot = [&]() {
+        std::vector<formation::Slot> taken;
+        for (const auto& x : troops) taken.push_back(x.slot);
+        return shape.first_free(taken, shape.col_order());
+    };
+    if (first) {
+        if (full) {
+            if (!troops.empty()) {
+                t.slot = troops.back().slot;
+                troops.pop_back();
+            }
+        } else if (auto s = free_slot()) {
+            t.slot = *s;
+        } else {
+            return;
+        }
+        troops.insert(troops.begin(), std::move(t));
+        return;
+    }
+    if (full) {
+        t.slot = troops.back().slot;
+        troops.back() = std::move(t);
+    } else if (auto s = free_slot()) {
+        t.slot = *s;
+        troops.push_back(std::move(t));
+    }
+}
 
 void GameWorld::give_item(std::uint8_t artefact) {
     const content::ItemId item(artefact);
@@ -299,7 +453,40 @@ void GameWorld::learn_spell(std::uint8_t spell) {
 
 void GameWorld::apply_spell(std::uint8_t) {}
 void GameWorld::activate_army(std::uint8_t) {}
-void GameWorld::deactivate_army(std::uint8_t) {}
+void GameWorld::deactivate_army(std::uint8_t army) {
+    auto& w = game_.world;
+    for (const auto& a : w.inactive)
+        if (a.id == army && a.ship_marker) {
+            game_.ship.reset();
+            // Only an engine held in the game's slot hears of it: during an
+            // engine step the engine is out of the slot and keeps its flag.
+            if (game_.script) (*game_.script)->set_engine_flag("EnterShipyard", false);
+            game_.ship_yard.reset();
+            return;
+        }
+    for (std::size_t i = 0; i < w.armies.size(); ++i) {
+        if (w.armies[i].id != army) continue;
+        if (game_.foe)
+            if (auto* f = std::get_if<game::Army>(&*game_.foe)) {
+                if (f->army == i)
+                    game_.foe.reset();
+                else if (f->army > i)
+                    --f->army;
+            }
+        world::Army moved = std::move(w.armies[i]);
+        w.armies.erase(w.armies.begin() + static_cast<std::ptrdiff_t>(i));
+        moved.path.clear();
+        moved.chasing = false;
+        w.inactive.push_back(std::move(moved));
+        return;
+    }
+    for (std::size_t i = 0; i < w.respawns.size(); ++i) {
+        if (w.respawns[i].army.id != army) continue;
+        w.inactive.push_back(std::move(w.respawns[i].army));
+        w.respawns.erase(w.respawns.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
 void GameWorld::show_army(std::uint8_t) {}
 void GameWorld::move_army_to_hero(std::uint8_t) {}
 void GameWorld::light_lantern(std::uint16_t) {}

@@ -200,5 +200,128 @@ TEST(GameWorldTest, IsWeakComparesWithTheMiddleValues) {
     EXPECT_TRUE(game::is_weak(4, {10, 30, 20, 5}));  // 16 < 30
 }
 
+// A squad filled to the capacity of a two-row, four-column formation: the
+// hero and seven units of equal value, the first wearing furs and the
+// fourth a bandit.
+game::Game full_squad() {
+    auto g = rules_test::field::field_game();
+    using formation::Row;
+    g.squad.resize(1);
+    g.squad[0].slot = {Row::Front, 0};
+    for (std::uint8_t i = 1; i < 8; ++i) {
+        const auto row = i < 4 ? Row::Front : Row::Back;
+        const std::uint8_t col = i < 4 ? i : static_cast<std::uint8_t>(i - 4);
+        const auto kind = i == 4 ? rules_test::field::BANDIT : SOLDIER;
+        g.squad.push_back(rules_test::field::member(*g.content, kind, row, col));
+    }
+    g.squad[1].items[0] = ItemId(FURS);
+    return g;
+}
+
+TEST(GameWorldTest, AddUnitIntoAFullSquadSendsTheFirstWeakestAway) {
+    auto g = full_squad();
+    const auto freed = g.squad[1].slot;
+    GameWorld w(g);
+    w.add_unit(99, 0, false, 0);  // unknown kind
+    EXPECT_EQ(g.squad.size(), 8u);
+    w.add_unit(SOLDIER, 5, false, 0);
+    ASSERT_EQ(g.squad.size(), 8u);
+    EXPECT_EQ(g.squad[3].def, UnitId(rules_test::field::BANDIT));
+    EXPECT_FALSE(g.squad[1].items[0]);
+    ASSERT_EQ(g.pack.cells.size(), 1u);
+    EXPECT_EQ(g.pack.cells[0], ItemId(FURS));
+    const auto& joined = g.squad.back();
+    EXPECT_EQ(joined.slot, freed);
+    EXPECT_EQ(joined.named, 5);
+    EXPECT_TRUE(joined.from_event);
+    EXPECT_EQ(joined.wage_kind, content::WageKind::Event);
+    EXPECT_EQ(joined.hp, joined.max_hp(*g.content));
+}
+
+TEST(GameWorldTest, AddUnitTakingTheLastTroopDeactivatesTheArmy) {
+    auto g = rules_test::field::field_game();
+    auto t = rules_test::field::troop(SOLDIER);
+    t.kind = content::WageKind::Recruit;
+    t.level = 3;
+    rules_test::field::add_army(g, {5, 5}, {t});
+    GameWorld w(g);
+    w.add_unit(SOLDIER, 0, true, 3);
+    ASSERT_EQ(g.squad.size(), 4u);
+    EXPECT_EQ(g.squad.back().level, 3);
+    EXPECT_FALSE(g.squad.back().from_event);
+    EXPECT_TRUE(g.world.armies.empty());
+    ASSERT_EQ(g.world.inactive.size(), 1u);
+    EXPECT_TRUE(g.world.inactive[0].troops.empty());
+}
+
+TEST(GameWorldTest, RemoveUnitIntoAnArmy) {
+    struct Case {
+        std::size_t index;
+        bool first;
+        std::size_t troops;  // the army's troops before
+        std::size_t squad_after, troops_after;
+        bool newcomer_first;
+    };
+    for (const Case& c : {Case{0, false, 1, 3, 1, false}, Case{9, false, 1, 3, 1, false},
+                          Case{1, false, 1, 2, 2, false}, Case{1, true, 1, 2, 2, true},
+                          Case{2, false, 8, 2, 8, false}, Case{2, true, 8, 2, 8, true}}) {
+        auto g = rules_test::field::field_game();
+        std::vector<world::Troop> troops;
+        for (std::size_t i = 0; i < c.troops; ++i) {
+            auto t = rules_test::field::troop(rules_test::field::BANDIT);
+            t.slot = {i < 4 ? formation::Row::Front : formation::Row::Back,
+                      static_cast<std::uint8_t>(i % 4)};
+            troops.push_back(t);
+        }
+        rules_test::field::add_army(g, {5, 5}, troops);
+        g.squad[2].hp = 3;
+        GameWorld w(g);
+        w.remove_unit(c.index, c.first, true, 3);
+        const auto& army = g.world.armies[0].troops;
+        EXPECT_EQ(g.squad.size(), c.squad_after) << c.index << " " << c.first << " " << c.troops;
+        ASSERT_EQ(army.size(), c.troops_after) << c.index << " " << c.first << " " << c.troops;
+        if (c.squad_after == 3) continue;
+        const auto& newcomer = c.newcomer_first ? army.front() : army.back();
+        EXPECT_EQ(newcomer.unit, UnitId(SOLDIER));
+        if (c.troops == 8) {
+            EXPECT_EQ(newcomer.slot, (formation::Slot{formation::Row::Back, 3}));
+            EXPECT_GT(newcomer.hurt, 0);
+        }
+    }
+}
+
+TEST(GameWorldTest, DeactivatingShiftsTheFoeIndex) {
+    for (std::uint8_t gone : {std::uint8_t{3}, std::uint8_t{4}}) {
+        auto g = rules_test::field::field_game();
+        rules_test::field::add_army(g, {5, 5}, {}, 7, 3);
+        rules_test::field::add_army(g, {6, 5}, {}, 8, 4);
+        g.foe = game::Army{1};
+        GameWorld w(g);
+        w.deactivate_army(gone);
+        ASSERT_EQ(g.world.inactive.size(), 1u);
+        EXPECT_EQ(g.world.inactive[0].id, gone);
+        if (gone == 3) {
+            EXPECT_EQ(g.foe, game::Foe{game::Army{0}});
+        } else {
+            EXPECT_FALSE(g.foe);
+        }
+    }
+}
+
+TEST(GameWorldTest, DeactivatingAShipMarkerOnlyDropsTheShip) {
+    auto g = rules_test::field::field_game();
+    world::Army marker;
+    marker.id = 12;
+    marker.ship_marker = true;
+    g.world.inactive.push_back(marker);
+    g.ship = ships::Ship{};
+    g.ship_yard = 0;
+    GameWorld w(g);
+    w.deactivate_army(12);
+    EXPECT_FALSE(g.ship);
+    EXPECT_FALSE(g.ship_yard);
+    EXPECT_EQ(g.world.inactive.size(), 1u);
+}
+
 }  // namespace
 }  // namespace rules::script
