@@ -93,6 +93,17 @@ formation::Formation formation_of(const content::Content& content) {
     return {content.three_rows(), content.columns()};
 }
 
+// An army's attitude from its own first relation and its faction's
+// relation to the hero.
+void recompute_attitude(const world::World& w, world::Army& a) {
+    const std::int32_t own = world::signed_byte(a.ai.relations[0]);
+    const std::int32_t theirs = a.faction >= 1 && a.faction <= 4 ? w.relation(1, a.faction) : 0;
+    if (own < 0 || theirs < 0)
+        a.attitude = static_cast<std::int8_t>(theirs <= -2 ? theirs : -1);
+    else
+        a.attitude = static_cast<std::int8_t>((own + theirs) / 2);
+}
+
 bool is_squad(events::ArmyRef holder) {
     return (holder & 0xFF) == 0;
 }
@@ -254,12 +265,22 @@ bool GameWorld::army_at_home(std::uint8_t army) {
 }
 
 std::optional<events::Place> GameWorld::place() {
-    if (game_.location && *game_.location < game_.world.locations.size())
-        return events::Building{game_.world.locations[*game_.location].id};
+    const auto& locations = game_.world.locations;
+    if (game_.location && *game_.location < locations.size() && locations[*game_.location].id != 0)
+        return events::Building{locations[*game_.location].id};
+    if (game_.bridge_stood_on && *game_.bridge_stood_on < locations.size())
+        return events::Building{locations[*game_.bridge_stood_on].id};
     return point();
 }
+
 std::optional<events::Place> GameWorld::point() {
-    return std::nullopt;  // map points under the hero are not looked up yet
+    if (game_.point_zeroed) return std::nullopt;
+    const auto cell = game_.world.map.tile_at(game_.pos.first, game_.pos.second);
+    const auto& points = game_.world.points;
+    for (auto p = points.rbegin(); p != points.rend(); ++p)
+        if (std::int64_t{p->x} == cell.x && std::int64_t{p->y} == cell.y)
+            return events::Point{p->kind};
+    return std::nullopt;
 }
 
 void GameWorld::add_experience(std::int32_t amount) {
@@ -541,16 +562,58 @@ void GameWorld::replace_unit(events::ArmyRef holder, std::uint8_t slot, std::uin
     game::retype_unit(game_, holder, slot, content::UnitId(kind));
 }
 
-void GameWorld::set_army_speed(events::ArmyRef, std::int32_t) {}
+void GameWorld::set_army_speed(events::ArmyRef holder, std::int32_t change) {
+    const std::int32_t s = std::max(1, 5 - change);
+    if (is_squad(holder)) {
+        game_.speed_set = static_cast<std::uint32_t>(s);
+        return;
+    }
+    if ((holder & 0xFF) != 1) return;
+    auto* a = find_army(game_, static_cast<std::uint8_t>(holder >> 8));
+    if (a == nullptr) return;
+    const bool slow = !a->troops.empty() && a->troops.front().unit == content::UnitId(2);
+    a->speed = static_cast<std::uint32_t>(std::max(1, slow ? s - 1 : s));
+}
 
 void GameWorld::set_faction(events::ArmyRef holder, std::uint8_t faction) {
-    if ((holder & 0xFF) == 2) {
+    if ((holder & 0xFF) == 1) {
+        if (auto* a = find_army(game_, static_cast<std::uint8_t>(holder >> 8))) {
+            a->faction = faction;
+            game::recompute_attitude(game_.world, *a);
+        }
+    } else if ((holder & 0xFF) == 2) {
         if (auto* l = find_location(game_, static_cast<std::uint16_t>(holder >> 16)))
             l->faction = faction;
     }
 }
 
-void GameWorld::set_relation(events::ArmyRef, std::uint8_t, std::uint16_t) {}
+void GameWorld::set_relation(events::ArmyRef holder, std::uint8_t towards, std::uint16_t attitude) {
+    if (towards > 3) return;
+    const auto value = static_cast<std::uint8_t>(attitude & 0xFF);
+    auto& w = game_.world;
+    switch (holder & 0xFF) {
+        case 0:
+            w.relations[0][towards] = value;
+            for (auto& a : w.armies) game::recompute_attitude(w, a);
+            for (auto& a : w.inactive) game::recompute_attitude(w, a);
+            for (auto& r : w.respawns) game::recompute_attitude(w, r.army);
+            return;
+        case 1:
+            if (auto* a = find_army(game_, static_cast<std::uint8_t>(holder >> 8))) {
+                a->ai.relations[towards] = value;
+                game::recompute_attitude(w, *a);
+            }
+            return;
+        case 2:
+            if (auto* l = find_location(game_, static_cast<std::uint16_t>(holder >> 16))) {
+                l->relations[towards] = value;
+                l->attitude = world::signed_byte(l->relations[0]);
+            }
+            return;
+        default:
+            return;
+    }
+}
 
 void GameWorld::set_spells(events::ArmyRef holder, std::optional<std::uint8_t> slot,
                            std::array<std::uint8_t, 4> spells) {

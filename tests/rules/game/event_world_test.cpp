@@ -323,5 +323,63 @@ TEST(GameWorldTest, DeactivatingAShipMarkerOnlyDropsTheShip) {
     EXPECT_EQ(g.world.inactive.size(), 1u);
 }
 
+TEST(GameWorldTest, SetRelationRecomputesAttitudes) {
+    auto g = rules_test::field::field_game();
+    rules_test::field::add_army(g, {5, 5}, {}, 7, 3);
+    g.world.armies[0].faction = 2;
+    g.world.armies[0].ai.relations[0] = 6;
+    world::Army waiting;
+    waiting.id = 9;
+    waiting.faction = 2;
+    waiting.ai.relations[0] = 2;
+    g.world.respawns.push_back({1e9, waiting});
+    GameWorld w(g);
+    const auto relations = g.world.relations;
+    const auto attitude = g.world.armies[0].attitude;
+    w.set_relation(0, 4, 10);
+    EXPECT_EQ(g.world.relations, relations);
+    EXPECT_EQ(g.world.armies[0].attitude, attitude);
+    w.set_relation(0, 1, 4);  // the hero's relation to faction 2
+    EXPECT_EQ(g.world.relation(1, 2), 4);
+    EXPECT_EQ(g.world.armies[0].attitude, 5);
+    EXPECT_EQ(g.world.respawns[0].army.attitude, 3);
+    w.set_relation(0, 1, static_cast<std::uint16_t>(-3 & 0xFF));
+    EXPECT_EQ(g.world.armies[0].attitude, -3);
+    w.set_relation(0, 1, static_cast<std::uint16_t>(-1 & 0xFF));
+    EXPECT_EQ(g.world.armies[0].attitude, -1);
+    w.set_relation(*events::army_ref(3), 0, static_cast<std::uint16_t>(-5 & 0xFF));
+    EXPECT_EQ(g.world.armies[0].ai.relations[0], 0xFB);
+}
+
+TEST(GameWorldTest, PlaceAndPointUnderTheHero) {
+    auto g = rules_test::field::field_game();
+    g.world.points = {{2, 3, 0, 11, false}, {2, 3, 0, 12, false}, {4, 4, 0, 13, false}};
+    auto l = rules_test::field::place(world::LocationKind::Town, {7, 7}, 0);
+    g.location = rules_test::field::add_place(g, l);
+    GameWorld w(g);
+    EXPECT_EQ(w.place(), events::Place{events::Point{12}});  // a building with id 0
+    g.world.locations[*g.location].id = 5;
+    EXPECT_EQ(w.place(), events::Place{events::Building{5}});
+    EXPECT_EQ(w.point(), events::Place{events::Point{12}});
+    g.point_zeroed = true;
+    EXPECT_EQ(w.point(), std::nullopt);
+    g.location.reset();
+    EXPECT_EQ(w.place(), std::nullopt);
+}
+
+TEST(GameWorldTest, ArmySpeedFollowsTheValue) {
+    auto g = rules_test::field::field_game();
+    rules_test::field::add_army(g, {5, 5}, {rules_test::field::troop(2)});
+    GameWorld w(g);
+    w.set_army_speed(0, 2);
+    EXPECT_EQ(g.speed_set, 3u);
+    w.set_army_speed(0, 100);
+    EXPECT_EQ(g.speed_set, 1u);
+    w.set_army_speed(*events::army_ref(3), 0);
+    EXPECT_EQ(g.world.armies[0].speed, 4u);  // kind 2 goes one slower
+    w.set_army_speed(*events::army_ref(3), 100);
+    EXPECT_EQ(g.world.armies[0].speed, 1u);
+}
+
 }  // namespace
 }  // namespace rules::script
