@@ -134,6 +134,9 @@ void retype_unit(Game& game, events::ArmyRef holder, std::size_t index, content:
 
 namespace rules::script {
 
+// How many tiles an event-given army route may search.
+constexpr std::size_t ARMY_TARGET_LIMIT = 4'000;
+
 using game::find_army;
 using game::find_location;
 using game::is_squad;
@@ -189,9 +192,17 @@ std::uint32_t GameWorld::squad_count() {
     return static_cast<std::uint32_t>(game_.squad.size());
 }
 std::int64_t GameWorld::army_strength() {
+    const auto& w = game_.world;
+    std::optional<std::size_t> at = game_.location;
+    if (!at) at = w.location_covering(w.map.tile_at(game_.pos.first, game_.pos.second));
+    std::int32_t bonus = 0;
+    if (at && *at < w.locations.size()) {
+        const auto& l = w.locations[*at];
+        const bool mine = std::holds_alternative<world::PlayerOwner>(l.owner);
+        bonus = !mine && l.attitude <= 0 ? 0 : l.garrison_defence;
+    }
     std::int64_t total = 0;
-    for (const auto& u : game_.squad)
-        if (u.hp > 0) total += game::strength_of(*game_.content, u);
+    for (const auto& u : game_.squad) total += u.tactical(*game_.content, bonus);
     return total;
 }
 
@@ -718,7 +729,29 @@ std::int32_t GameWorld::random(std::int32_t lo, std::int32_t hi) {
     return events::random_draw(game_.event_rng, lo, hi);
 }
 
-void GameWorld::set_army_target(std::uint8_t, std::int32_t, std::int32_t) {}
+void GameWorld::set_army_target(std::uint8_t army, std::int32_t column, std::int32_t row) {
+    const auto& m = game_.world.map;
+    for (auto& a : game_.world.armies) {
+        if (a.id != army) continue;
+        std::vector<world::TilePair> path;
+        const auto cost = m.cost(column, row);
+        if (cost && *cost != 0) {
+            const auto from = a.tile(m);
+            for (const auto& t : m.path_where(from.x, from.y, column, row, ARMY_TARGET_LIMIT,
+                                              [](std::int32_t, std::int32_t) { return true; }))
+                path.emplace_back(t.x, t.y);
+        }
+        a.post = {column, row};
+        a.chasing = false;
+        a.path = std::move(path);
+        return;
+    }
+    for (auto& a : game_.world.inactive)
+        if (a.id == army) {
+            a.post = {column, row};
+            return;
+        }
+}
 
 bool GameWorld::army_at(std::uint8_t army, std::int32_t column, std::int32_t row) {
     for (const auto& a : game_.world.armies)

@@ -381,5 +381,27 @@ TEST(GameWorldTest, ArmySpeedFollowsTheValue) {
     EXPECT_EQ(g.world.armies[0].speed, 1u);
 }
 
+TEST(GameWorldTest, ArmyTargetsRouteActiveArmiesOnly) {
+    auto g = rules_test::field::field_game();
+    rules_test::field::add_army(g, {5, 5}, {}, 7, 3);
+    world::Army resting;
+    resting.id = 4;
+    g.world.inactive.push_back(resting);
+    g.world.armies[0].chasing = true;
+    GameWorld w(g);
+    w.set_army_target(3, 8, 5);
+    const auto& a = g.world.armies[0];
+    EXPECT_EQ(a.post, (world::TilePair{8, 5}));
+    EXPECT_FALSE(a.chasing);
+    ASSERT_FALSE(a.path.empty());
+    EXPECT_EQ(a.path.back(), (world::TilePair{8, 5}));
+    w.set_army_target(3, 40, 40);  // off the map
+    EXPECT_TRUE(g.world.armies[0].path.empty());
+    EXPECT_EQ(g.world.armies[0].post, (world::TilePair{40, 40}));
+    w.set_army_target(4, 1, 1);
+    EXPECT_EQ(g.world.inactive[0].post, (world::TilePair{1, 1}));
+    EXPECT_TRUE(g.world.inactive[0].path.empty());
+}
+
 }  // namespace
 }  // namespace rules::script
