@@ -5,7 +5,9 @@
 #include "rules/battle/ai.h"
 #include "rules/experience.h"
 #include "rules/game/start.h"
+#include "rules/game/wait.h"
 #include "rules/items.h"
+#include "rules/magic/effects.h"
 
 #include <algorithm>
 #include <limits>
@@ -483,7 +485,19 @@ void GameWorld::learn_spell(std::uint8_t spell) {
     game_.chronicle.record(now(), chronicle::SpellLearned{spell});
 }
 
-void GameWorld::apply_spell(std::uint8_t) {}
+void GameWorld::apply_spell(std::uint8_t spell) {
+    const auto& content = *game_.content;
+    const std::uint32_t id =
+        std::min<std::uint32_t>(spell, static_cast<std::uint32_t>(content.spells().size()));
+    if (game_.reading) {
+        game_.queued_casts.push_back(id);
+        return;
+    }
+    const auto* def = content.spell(id);
+    if (def == nullptr) return;
+    magic::spell_on_player(game_, *def, true);
+    game_.effect_events.push_back(game::EventSpell{id});
+}
 void GameWorld::activate_army(std::uint8_t) {}
 void GameWorld::deactivate_army(std::uint8_t army) {
     auto& w = game_.world;
@@ -539,7 +553,10 @@ void GameWorld::set_hero_class(std::uint8_t class_code) {
 }
 
 void GameWorld::start_battle(std::uint8_t) {}
-void GameWorld::delay_player(std::uint32_t) {}
+void GameWorld::delay_player(std::uint32_t minutes) {
+    game_.path.clear();
+    game::pass_time(game_, static_cast<float>(minutes), game_.effect_events);
+}
 
 void GameWorld::equip_unit(events::ArmyRef holder, std::uint8_t slot, std::uint32_t artefacts) {
     const auto& content = *game_.content;

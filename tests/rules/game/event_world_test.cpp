@@ -403,5 +403,21 @@ TEST(GameWorldTest, ArmyTargetsRouteActiveArmiesOnly) {
     EXPECT_TRUE(g.world.inactive[0].path.empty());
 }
 
+TEST(GameWorldTest, ApplySpellWaitsForTheReading) {
+    auto g = rules_test::field::field_game();
+    g.reading = magic::Reading{};
+    GameWorld w(g);
+    w.apply_spell(1);
+    w.apply_spell(200);  // lowered to the number of spells
+    EXPECT_EQ(g.queued_casts, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_TRUE(g.effect_events.empty());
+    g.reading.reset();
+    w.apply_spell(1);
+    ASSERT_EQ(g.effect_events.size(), 1u);
+    EXPECT_EQ(g.effect_events[0], game::Event{game::EventSpell{1}});
+    w.apply_spell(200);  // no spell 2
+    EXPECT_EQ(g.effect_events.size(), 1u);
+}
+
 }  // namespace
 }  // namespace rules::script
