@@ -34,6 +34,24 @@ void unit_gains(Game& game, std::size_t index, std::int64_t amount) {
     auto_promote_unit(game, index);
 }
 
+void reveal_area(Game& game, std::int32_t column, std::int32_t row, std::int32_t radius) {
+    radius = std::max(1, radius);
+    game.pending_reveals.push_back({column, row, radius});
+    if (!game.fog.enabled) return;
+    const auto& m = game.world.map;
+    std::vector<map::Tile> hidden;
+    for (std::int32_t y = row - (radius + 1); y <= row + radius + 1; ++y)
+        for (std::int32_t x = column - (radius + 1); x <= column + radius + 1; ++x)
+            if (m.inside(x, y) && !game.fog.explored(x, y)) hidden.push_back({x, y});
+    game.fog.reveal(column, row, radius);
+    Shown note;
+    note.centre = {column, row};
+    note.radius = radius;
+    for (const auto& t : hidden)
+        if (game.fog.explored(t.x, t.y)) note.cells.push_back(t);
+    game.reveals.push_back(std::move(note));
+}
+
 std::int64_t strength_of(const content::Content& content, const units::Unit& unit) {
     return unit.tactical(content, 0);
 }
@@ -533,10 +551,61 @@ void GameWorld::deactivate_army(std::uint8_t army) {
         return;
     }
 }
-void GameWorld::show_army(std::uint8_t) {}
-void GameWorld::move_army_to_hero(std::uint8_t) {}
-void GameWorld::light_lantern(std::uint16_t) {}
-void GameWorld::shown_by(std::uint16_t) {}
+void GameWorld::show_army(std::uint8_t army) {
+    const world::Army* found = find_army(game_, army);
+    if (found == nullptr)
+        for (const auto& r : game_.world.respawns)
+            if (r.army.id == army) {
+                found = &r.army;
+                break;
+            }
+    if (found == nullptr) return;
+    const auto cell = found->tile(game_.world.map);
+    game::reveal_area(game_, cell.x, cell.y, 3);
+}
+
+void GameWorld::move_army_to_hero(std::uint8_t army) {
+    auto* a = find_army(game_, army);
+    if (a == nullptr) return;
+    const auto& w = game_.world;
+    const auto& m = w.map;
+    const auto hero = m.tile_at(game_.pos.first, game_.pos.second);
+    const bool aboard = game_.ship && game_.ship->aboard;
+    constexpr std::array<std::pair<std::int32_t, std::int32_t>, 8> around = {
+        {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}}};
+    std::optional<std::pair<std::int64_t, map::Tile>> best;
+    for (const auto& [dx, dy] : around) {
+        const map::Tile c{hero.x + dx, hero.y + dy};
+        if (!m.inside(c.x, c.y)) continue;
+        const auto cost = aboard ? m.water_cost(c.x, c.y) : m.cost(c.x, c.y);
+        std::int64_t score = cost && *cost != 0 ? std::int64_t{*cost} : 100'000;
+        if (w.location_covering(c)) score += 50'000;
+        bool taken = game_.ship && !aboard && game_.ship->tile == c;
+        for (const auto& other : w.armies) taken = taken || other.tile(m) == c;
+        if (taken) score += 100'000;
+        if (!best || score < best->first) best = {score, c};
+    }
+    if (!best || best->first > 99'999) return;
+    if (!a->box_centre) a->box_centre = a->post;
+    a->pos = m.center(best->second.x, best->second.y);
+    a->post = {best->second.x, best->second.y};
+    a->path.clear();
+}
+
+void GameWorld::light_lantern(std::uint16_t lantern) {
+    for (const auto& p : game_.world.points)
+        if (p.kind == lantern && p.radius > 0) {
+            game::reveal_area(
+                game_, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y),
+                static_cast<std::int32_t>(std::min<std::uint32_t>(p.radius, INT32_MAX)));
+            return;
+        }
+}
+
+void GameWorld::shown_by(std::uint16_t event) {
+    for (auto& note : game_.reveals)
+        if (!note.after_window) note.after_window = event;
+}
 
 void GameWorld::change_patrol(std::uint8_t army, std::int8_t change) {
     auto* a = find_army(game_, army);

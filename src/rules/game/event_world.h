@@ -20,6 +20,10 @@ void unit_gains(Game& game, std::size_t index, std::int64_t amount);
 // proportion. The kind is not checked.
 void retype_unit(Game& game, events::ArmyRef holder, std::size_t index, content::UnitId kind);
 
+// Reveals the fog around a cell (the radius at least 1), queues the reveal
+// and notes the newly visible cells with no showing number yet.
+void reveal_area(Game& game, std::int32_t column, std::int32_t row, std::int32_t radius);
+
 // The unit's tactical value without a defence bonus.
 std::int64_t strength_of(const content::Content& content, const units::Unit& unit);
 

@@ -419,5 +419,36 @@ TEST(GameWorldTest, ApplySpellWaitsForTheReading) {
     EXPECT_EQ(g.effect_events.size(), 1u);
 }
 
+TEST(GameWorldTest, LanternsRevealAndNoteTheirCells) {
+    auto g = rules_test::field::field_game();
+    g.world.points = {{6, 4, 0, 44, false}, {6, 4, 2, 44, false}};
+    GameWorld w(g);
+    w.light_lantern(44 + 256);  // no point has that number
+    EXPECT_TRUE(g.pending_reveals.empty());
+    w.light_lantern(44);
+    ASSERT_EQ(g.pending_reveals.size(), 1u);
+    EXPECT_EQ(g.pending_reveals[0], (std::array<std::int32_t, 3>{6, 4, 2}));
+    EXPECT_TRUE(g.fog.explored(6, 4));
+    ASSERT_EQ(g.reveals.size(), 1u);
+    EXPECT_FALSE(g.reveals[0].cells.empty());
+    EXPECT_FALSE(g.reveals[0].after_window);
+    w.shown_by(12);
+    w.shown_by(13);
+    EXPECT_EQ(g.reveals[0].after_window, 12);
+}
+
+TEST(GameWorldTest, MoveArmyToHeroTakesTheFirstFreeNeighbour) {
+    auto g = rules_test::field::field_game();  // the hero at (2, 3)
+    rules_test::field::add_army(g, {1, 2}, {}, 8, 5);
+    rules_test::field::add_army(g, {7, 7}, {}, 7, 3);
+    g.world.armies[1].post = {7, 7};
+    GameWorld w(g);
+    w.move_army_to_hero(3);
+    const auto& a = g.world.armies[1];
+    EXPECT_EQ(a.tile(g.world.map), (map::Tile{2, 2}));
+    EXPECT_EQ(a.post, (world::TilePair{2, 2}));
+    EXPECT_EQ(a.box_centre, (world::TilePair{7, 7}));
+}
+
 }  // namespace
 }  // namespace rules::script
