@@ -1,5 +1,6 @@
 #include "rules/game/event_world.h"
 
+#include "base/num.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/growth.h"
 #include "rules/battle/ai.h"
@@ -8,6 +9,7 @@
 #include "rules/game/wait.h"
 #include "rules/items.h"
 #include "rules/magic/effects.h"
+#include "rules/map_queries.h"
 
 #include <algorithm>
 #include <limits>
@@ -156,6 +158,8 @@ namespace rules::script {
 
 // How many tiles an event-given army route may search.
 constexpr std::size_t ARMY_TARGET_LIMIT = 4'000;
+// How many rings around a teleport's target are searched for land.
+constexpr std::int32_t TELEPORT_RINGS = 8;
 
 using game::find_army;
 using game::find_location;
@@ -845,6 +849,27 @@ bool GameWorld::army_at(std::uint8_t army, std::int32_t column, std::int32_t row
     return false;
 }
 
-void GameWorld::teleport_player(std::int32_t, std::int32_t) {}
+void GameWorld::teleport_player(std::int32_t column, std::int32_t row) {
+    const auto& w = game_.world;
+    const auto& m = w.map;
+    auto land = [&](std::int32_t x, std::int32_t y) {
+        const auto cost = m.cost(x, y);
+        return cost && *cost != 0;
+    };
+    std::optional<map::Tile> target;
+    for (std::int32_t k = 0; k <= TELEPORT_RINGS && !target; ++k)
+        target = map::on_ring(m, {column, row}, k, land);
+    if (!target) return;
+    game_.pos = m.center(target->x, target->y);
+    game_.path.clear();
+    game_.goal.reset();
+    game_.location.reset();
+    game_.bridge_stood_on.reset();
+    const bool aboard = game_.ship && game_.ship->aboard;
+    const std::uint32_t cost = aboard ? ships::mixed_cost(w, target->x, target->y)
+                                      : m.cost(target->x, target->y).value_or(0);
+    const std::uint32_t pace = game_.speed_set.value_or(game_.archetype == 3 ? 4u : 5u);
+    game_.step_base = base::saturating_mul(pace, cost);
+}
 
 }  // namespace rules::script

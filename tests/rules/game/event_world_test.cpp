@@ -450,5 +450,26 @@ TEST(GameWorldTest, MoveArmyToHeroTakesTheFirstFreeNeighbour) {
     EXPECT_EQ(a.box_centre, (world::TilePair{7, 7}));
 }
 
+TEST(GameWorldTest, TeleportLandsOnTheNearestLand) {
+    auto g = rules_test::field::field_game();
+    std::vector<std::uint8_t> codes(80, 2);  // deep sea
+    codes[3 * 10 + 7] = 5;                   // one grass cell at (7, 3)
+    g.world.map = map::TileMap::from_codes(map::Grid::Square, 10, 8, codes, {});
+    g.path = {{2, 4}};
+    g.location = 0;
+    GameWorld w(g);
+    w.teleport_player(6, 3);
+    EXPECT_EQ(g.world.map.tile_at(g.pos.first, g.pos.second), (map::Tile{7, 3}));
+    EXPECT_TRUE(g.path.empty());
+    EXPECT_FALSE(g.location);
+    EXPECT_EQ(g.step_base, 5u * *g.world.map.cost(7, 3));
+
+    g.world.map =
+        map::TileMap::from_codes(map::Grid::Square, 10, 8, std::vector<std::uint8_t>(80, 2), {});
+    const auto before = g.pos;
+    w.teleport_player(1, 1);  // no land within eight rings
+    EXPECT_EQ(g.pos, before);
+}
+
 }  // namespace
 }  // namespace rules::script
