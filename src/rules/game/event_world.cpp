@@ -10,6 +10,7 @@
 #include "rules/items.h"
 #include "rules/magic/effects.h"
 #include "rules/map_queries.h"
+#include "rules/world/grid_placement.h"
 
 #include <algorithm>
 #include <limits>
@@ -150,6 +151,76 @@ void retype_unit(Game& game, events::ArmyRef holder, std::size_t index, content:
     if (t.died_at) return;
     const std::int32_t new_max = ai::troop_hp(content, t).second;
     t.hurt = new_max - carried_hp(old_max - t.hurt, old_max, new_max);
+}
+
+std::pair<bool, std::optional<ArmyIndex>> activate(Game& game, std::uint8_t army) {
+    auto& w = game.world;
+    for (std::size_t i = 0; i < w.armies.size(); ++i)
+        if (w.armies[i].id == army) return {true, i};
+    std::optional<std::size_t> inactive;
+    for (std::size_t i = 0; i < w.inactive.size() && !inactive; ++i)
+        if (w.inactive[i].id == army) inactive = i;
+    if (inactive && w.inactive[*inactive].ship_marker) {
+        if (!(game.ship && game.ship->aboard)) {
+            const auto post = w.inactive[*inactive].post;
+            game.ship = ships::Ship{map::Tile{post.first, post.second}, false};
+        }
+        return {false, std::nullopt};
+    }
+    std::optional<std::size_t> waiting;
+    if (!inactive)
+        for (std::size_t i = 0; i < w.respawns.size() && !waiting; ++i)
+            if (w.respawns[i].army.id == army) waiting = i;
+    if (!inactive && !waiting) return {false, std::nullopt};
+    const world::Army& found = inactive ? w.inactive[*inactive] : w.respawns[*waiting].army;
+    const auto cell = world::placement(w, found);
+    if (!cell) return {false, std::nullopt};
+
+    world::Army a;
+    if (inactive) {
+        a = std::move(w.inactive[*inactive]);
+        w.inactive.erase(w.inactive.begin() + static_cast<std::ptrdiff_t>(*inactive));
+    } else {
+        a = std::move(w.respawns[*waiting].army);
+        w.respawns.erase(w.respawns.begin() + static_cast<std::ptrdiff_t>(*waiting));
+        game.beaten_armies.erase(army);
+        game.ai_beaten.erase(army);
+    }
+    a.pos = w.map.center(cell->x, cell->y);
+    a.path.clear();
+    a.chasing = false;
+    const auto building = w.location_covering(*cell);
+    const std::int32_t defence = building ? w.locations[*building].garrison_defence : 0;
+    arrange_troops(*game.content, a.troops, defence);
+    if (!a.ai.enabled) {
+        w.armies.push_back(std::move(a));
+        return {true, w.armies.size() - 1};
+    }
+    const std::uint64_t now = game.clock.whole();
+    for (auto& t : a.troops) t.last_paid = now;
+    a.mind.walked = 0;
+    a.mind.no_path = true;
+    a.mind.free_step = true;
+    a.mind.standing = building;
+    a.mind.defence = defence;
+    if (building && a.home == building) {
+        auto& l = w.locations[*building];
+        l.owner = world::ArmyOwner{a.id};
+        l.faction = a.faction;
+        l.attitude = world::signed_byte(a.ai.relations[0]);
+        l.relations = a.ai.relations;
+    }
+    const std::uint32_t uid = a.uid;
+    a.mind.clean.clear();
+    ai::insert_army(game, std::move(a));
+    std::optional<ArmyIndex> index;
+    for (std::size_t i = 0; i < w.armies.size(); ++i) {
+        if (w.armies[i].uid == uid)
+            index = i;
+        else
+            w.armies[i].mind.clean.erase(uid);
+    }
+    return {index.has_value(), index};
 }
 
 }  // namespace rules::game
@@ -520,7 +591,9 @@ void GameWorld::apply_spell(std::uint8_t spell) {
     magic::spell_on_player(game_, *def, true);
     game_.effect_events.push_back(game::EventSpell{id});
 }
-void GameWorld::activate_army(std::uint8_t) {}
+void GameWorld::activate_army(std::uint8_t army) {
+    game::activate(game_, army);
+}
 void GameWorld::deactivate_army(std::uint8_t army) {
     auto& w = game_.world;
     for (const auto& a : w.inactive)
@@ -625,7 +698,14 @@ void GameWorld::set_hero_class(std::uint8_t class_code) {
     game::retype_unit(game_, 0, 0, kind);
 }
 
-void GameWorld::start_battle(std::uint8_t) {}
+void GameWorld::start_battle(std::uint8_t army) {
+    const auto [active, index] = game::activate(game_, army);
+    if (!active || !index) return;
+    game_.path.clear();
+    game_.foe = game::Army{*index};
+    game_.back_to.reset();
+    game_.effect_events.push_back(game::Encounter{*index});
+}
 void GameWorld::delay_player(std::uint32_t minutes) {
     game_.path.clear();
     game::pass_time(game_, static_cast<float>(minutes), game_.effect_events);

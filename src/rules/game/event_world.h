@@ -24,6 +24,10 @@ void retype_unit(Game& game, events::ArmyRef holder, std::size_t index, content:
 // and notes the newly visible cells with no showing number yet.
 void reveal_area(Game& game, std::int32_t column, std::int32_t row, std::int32_t radius);
 
+// Puts an army on the map: whether it is active now, with its index in
+// `armies`.
+std::pair<bool, std::optional<ArmyIndex>> activate(Game& game, std::uint8_t army);
+
 // The unit's tactical value without a defence bonus.
 std::int64_t strength_of(const content::Content& content, const units::Unit& unit);
 

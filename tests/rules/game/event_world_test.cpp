@@ -471,5 +471,38 @@ TEST(GameWorldTest, TeleportLandsOnTheNearestLand) {
     EXPECT_EQ(g.pos, before);
 }
 
+TEST(GameWorldTest, ActivatingPutsArmiesOnTheMap) {
+    auto g = rules_test::field::field_game();
+    world::Army marker;
+    marker.id = 12;
+    marker.ship_marker = true;
+    marker.post = {6, 6};
+    world::Army resting;
+    resting.id = 4;
+    resting.post = {5, 2};
+    resting.chasing = true;
+    resting.troops = {rules_test::field::troop(SOLDIER)};
+    g.world.inactive = {marker, resting};
+    GameWorld w(g);
+
+    w.activate_army(12);
+    ASSERT_TRUE(g.ship);
+    EXPECT_EQ(g.ship->tile, (map::Tile{6, 6}));
+    EXPECT_FALSE(g.ship->aboard);
+    EXPECT_EQ(g.world.inactive.size(), 2u);
+    EXPECT_TRUE(g.world.armies.empty());
+
+    w.start_battle(4);
+    ASSERT_EQ(g.world.armies.size(), 1u);
+    const auto& a = g.world.armies[0];
+    EXPECT_EQ(a.tile(g.world.map), (map::Tile{5, 2}));
+    EXPECT_FALSE(a.chasing);
+    EXPECT_EQ(g.foe, game::Foe{game::Army{0}});
+    ASSERT_EQ(g.effect_events.size(), 1u);
+    EXPECT_EQ(g.effect_events[0], game::Event{game::Encounter{0}});
+    EXPECT_EQ(game::activate(g, 4), (std::pair<bool, std::optional<game::ArmyIndex>>{true, 0}));
+    EXPECT_EQ(game::activate(g, 99).first, false);
+}
+
 }  // namespace
 }  // namespace rules::script
