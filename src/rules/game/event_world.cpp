@@ -485,7 +485,28 @@ void GameWorld::add_unit(std::uint8_t kind, std::uint8_t named, bool from_army, 
 bool GameWorld::hero_alone() {
     return game_.squad.size() == 1;
 }
-void GameWorld::arrange_joined(bool) {}
+void GameWorld::arrange_joined(bool was_alone) {
+    const auto& content = *game_.content;
+    auto& squad = game_.squad;
+    if (!was_alone || squad.size() <= 1 || !game_.experimental.arrange_new_units) return;
+    std::vector<std::pair<std::uint32_t, units::Unit>> numbered;
+    for (std::size_t i = 0; i < squad.size(); ++i)
+        numbered.emplace_back(static_cast<std::uint32_t>(i), squad[i]);
+    for (const auto& [i, slot] : game::arranged(content, numbered, 0))
+        if (i < squad.size()) squad[i].slot = slot;
+    std::vector<std::int64_t> strengths;
+    for (const auto& u : squad)
+        if (u.hp > 0) strengths.push_back(game::strength_of(content, u));
+    const auto shape = game::formation_of(content);
+    for (std::size_t i = 1; i < squad.size(); ++i) {
+        auto& u = squad[i];
+        if (u.hp <= 0 || !game::is_weak(game::strength_of(content, u), strengths)) continue;
+        std::vector<formation::Slot> taken;
+        for (std::size_t j = 0; j < squad.size(); ++j)
+            if (j != i) taken.push_back(squad[j].slot);
+        if (auto free = shape.free_in_row(taken, formation::Row::Reserve)) u.slot = *free;
+    }
+}
 void GameWorld::remove_unit(std::size_t slot, bool first, bool to_army, std::uint8_t army) {
     const auto& content = *game_.content;
     if (slot == 0 || slot >= game_.squad.size()) return;

@@ -504,5 +504,22 @@ TEST(GameWorldTest, ActivatingPutsArmiesOnTheMap) {
     EXPECT_EQ(game::activate(g, 99).first, false);
 }
 
+TEST(GameWorldTest, ArrangeJoinedOnlyWhenAskedAndSwitchedOn) {
+    content::ExperimentalRules arrange;
+    arrange.arrange_new_units = true;
+    auto g = rules_test::field::field_game(rules_test::field::field_content({true, 6}, arrange));
+    GameWorld w(g);
+    const auto before = g.squad;
+    w.arrange_joined(false);
+    EXPECT_EQ(g.squad, before);
+    g.experimental.arrange_new_units = true;
+    w.arrange_joined(true);
+    const formation::Formation shape{true, 6};
+    for (std::size_t i = 0; i < g.squad.size(); ++i) {
+        EXPECT_TRUE(shape.contains(g.squad[i].slot)) << i;
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(g.squad[i].slot, g.squad[j].slot) << i;
+    }
+}
+
 }  // namespace
 }  // namespace rules::script
