@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "../events/fake_world.h"
 #include "field.h"
 
 namespace rules::script {
@@ -519,6 +520,23 @@ TEST(GameWorldTest, ArrangeJoinedOnlyWhenAskedAndSwitchedOn) {
         EXPECT_TRUE(shape.contains(g.squad[i].slot)) << i;
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(g.squad[i].slot, g.squad[j].slot) << i;
     }
+}
+
+TEST(GameWorldTest, AnEngineEventChangesTheGame) {
+    ka::kam::Event ev = events::testing::global_event();
+    ev.conditions.confirm_question = 1;
+    ev.results.gold = 50;
+    ev.results.artifacts_add = {static_cast<std::uint8_t>(FURS), 0, 0};
+    auto engine = events::testing::engine_of({ev});
+    auto g = rules_test::field::field_game();
+    g.gold = 10;
+    GameWorld w(g);
+    const auto outcomes = engine.tick(w);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(g.gold, 60);
+    ASSERT_EQ(g.pack.cells.size(), 1u);
+    EXPECT_EQ(g.pack.cells[0], ItemId(FURS));
+    EXPECT_EQ(engine.times_fired(1), 1u);
 }
 
 }  // namespace
