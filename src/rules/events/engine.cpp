@@ -1,5 +1,7 @@
 #include "rules/events/engine.h"
 
+#include "rules/game/event_world.h"
+
 #include <algorithm>
 #include <string>
 
@@ -245,12 +247,16 @@ std::vector<EditRecord> event_edits(const ka::kam::Event& event) {
     return out;
 }
 
-bool meeting_waiting(const EventEngine&, const game::Game&, std::uint8_t) {
-    return false;
+// The meeting checks only ask the world questions; the game itself is never
+// a const object, so the world may hold it as changeable.
+bool meeting_waiting(const EventEngine& engine, const game::Game& game, std::uint8_t army) {
+    script::GameWorld world(const_cast<game::Game&>(game));
+    return engine.meeting_waiting(world, army);
 }
 
-std::vector<std::uint8_t> meeting_marks(const EventEngine&, const game::Game&) {
-    return {};
+std::vector<std::uint8_t> meeting_marks(const EventEngine& engine, const game::Game& game) {
+    script::GameWorld world(const_cast<game::Game&>(game));
+    return engine.meeting_marks(world);
 }
 
 }  // namespace rules::events

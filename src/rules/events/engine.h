@@ -147,8 +147,7 @@ struct EventEngine {
 // decimal numeric character references.
 std::string cp1251(std::string_view text);
 
-// The game-facing meeting checks: false and empty until the game answers
-// as the map-event world.
+// The game-facing meeting checks, with the game as the map-event world.
 bool meeting_waiting(const EventEngine& engine, const game::Game& game, std::uint8_t army);
 std::vector<std::uint8_t> meeting_marks(const EventEngine& engine, const game::Game& game);
 

@@ -1,0 +1,115 @@
+// The game as the world the map-event engine reads and changes.
+#pragma once
+
+#include "rules/events/world.h"
+#include "rules/game/game.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace rules::game {
+
+// Experience for one squad unit, clamped to 0..2147483647; a level gained is
+// reported, chronicled for the hero and followed by automatic promotion.
+// An index past the squad does nothing.
+void unit_gains(Game& game, std::size_t index, std::int64_t amount);
+
+// Changes the kind of the holder's unit at the index, keeping its wounds in
+// proportion. The kind is not checked.
+void retype_unit(Game& game, events::ArmyRef holder, std::size_t index, content::UnitId kind);
+
+// Reveals the fog around a cell (the radius at least 1), queues the reveal
+// and notes the newly visible cells with no showing number yet.
+void reveal_area(Game& game, std::int32_t column, std::int32_t row, std::int32_t radius);
+
+// Puts an army on the map: whether it is active now, with its index in
+// `armies`.
+std::pair<bool, std::optional<ArmyIndex>> activate(Game& game, std::uint8_t army);
+
+// The unit's tactical value without a defence bonus.
+std::int64_t strength_of(const content::Content& content, const units::Unit& unit);
+
+// Whether a unit of strength `s` is weak beside `strengths`: four times it
+// is below the sum of the two middle values. An empty list makes none weak.
+bool is_weak(std::int64_t s, std::vector<std::int64_t> strengths);
+
+}  // namespace rules::game
+
+namespace rules::script {
+
+// The map-event engine's view of one game. Unknown numbers make an
+// operation do nothing; the questions answer false or none for them.
+class GameWorld final : public events::EventWorld {
+  public:
+    explicit GameWorld(game::Game& game) : game_(game) {}
+
+    std::uint64_t now() override;
+    std::uint8_t hero_archetype() override;
+    std::int32_t hero_level() override;
+    std::uint32_t hero_hp() override;
+    std::int32_t gold() override;
+    std::int32_t mana() override;
+    std::uint32_t squad_count() override;
+    std::int64_t army_strength() override;
+    std::optional<events::BuildingState> building_state(std::uint16_t building) override;
+    std::vector<events::UnitRecord> player_units() override;
+    std::vector<std::vector<events::UnitRecord>> faction_units(std::uint8_t faction) override;
+    events::PlayerItems player_items() override;
+    std::vector<std::uint8_t> faction_worn_items(std::uint8_t faction) override;
+    bool player_defeated(std::uint8_t army) override;
+    bool army_beaten_by_anyone(std::uint8_t army) override;
+    bool army_active(std::uint8_t army) override;
+    bool army_inactive(std::uint8_t army) override;
+    bool army_at_home(std::uint8_t army) override;
+    std::optional<events::Place> place() override;
+    std::optional<events::Place> point() override;
+    void add_experience(std::int32_t amount) override;
+    void add_gold(std::int32_t change) override;
+    void add_mana(std::int32_t change) override;
+    void add_unit(std::uint8_t kind, std::uint8_t named, bool from_army,
+                  std::uint8_t army) override;
+    bool hero_alone() override;
+    void arrange_joined(bool was_alone) override;
+    void remove_unit(std::size_t slot, bool named, bool to_army, std::uint8_t army) override;
+    void give_item(std::uint8_t artefact) override;
+    bool take_item(std::uint8_t artefact) override;
+    void learn_spell(std::uint8_t spell) override;
+    void apply_spell(std::uint8_t spell) override;
+    void activate_army(std::uint8_t army) override;
+    void deactivate_army(std::uint8_t army) override;
+    void show_army(std::uint8_t army) override;
+    void move_army_to_hero(std::uint8_t army) override;
+    void light_lantern(std::uint16_t lantern) override;
+    void shown_by(std::uint16_t event) override;
+    void change_patrol(std::uint8_t army, std::int8_t change) override;
+    void set_hero_class(std::uint8_t class_code) override;
+    void start_battle(std::uint8_t army) override;
+    void delay_player(std::uint32_t minutes) override;
+    void equip_unit(events::ArmyRef army, std::uint8_t slot, std::uint32_t artefacts) override;
+    void replace_unit(events::ArmyRef army, std::uint8_t slot, std::uint8_t kind) override;
+    void set_army_speed(events::ArmyRef army, std::int32_t change) override;
+    void set_faction(events::ArmyRef army, std::uint8_t faction) override;
+    void set_relation(events::ArmyRef army, std::uint8_t towards, std::uint16_t attitude) override;
+    void set_spells(events::ArmyRef army, std::optional<std::uint8_t> slot,
+                    std::array<std::uint8_t, 4> spells) override;
+    void set_named_unit(events::ArmyRef army, std::uint8_t slot, std::uint8_t character,
+                        std::uint8_t code) override;
+    void give_unit_xp(events::ArmyRef army, std::optional<std::uint8_t> slot,
+                      std::int16_t experience) override;
+    bool build() override;
+    bool has_spells(events::ArmyRef army, bool one_slot, std::int32_t slot,
+                    std::span<const std::uint8_t> spells) override;
+    void forget_spell(std::uint8_t spell) override;
+    void set_army_model(events::ArmyRef army, std::uint8_t figure) override;
+    std::int32_t random(std::int32_t lo, std::int32_t hi) override;
+    void set_army_target(std::uint8_t army, std::int32_t column, std::int32_t row) override;
+    bool army_at(std::uint8_t army, std::int32_t column, std::int32_t row) override;
+    void teleport_player(std::int32_t column, std::int32_t row) override;
+
+  private:
+    game::Game& game_;
+};
+
+}  // namespace rules::script
