@@ -10,21 +10,25 @@
 
 namespace gfx_test {
 
+// Opens a hidden, fixed-size window of w × h on the offscreen driver.
+inline ::testing::AssertionResult open_test_window(int w, int h) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    gfx::WindowConfig config;
+    config.width = w;
+    config.height = h;
+    config.hidden = true;
+    config.resizable = false;
+    auto opened = gfx::open_window(config);
+    if (!opened) return ::testing::AssertionFailure() << opened.error();
+    return ::testing::AssertionSuccess();
+}
+
 class GlTest : public ::testing::Test {
   protected:
     static constexpr int W = 64;
     static constexpr int H = 48;
 
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = W;
-        config.height = H;
-        config.hidden = true;
-        config.resizable = false;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(open_test_window(W, H)); }
     static void TearDownTestSuite() { gfx::close_window(); }
 
     void SetUp() override {

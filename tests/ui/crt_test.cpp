@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "ui/render_cache.h"
 
 namespace {
@@ -124,14 +125,7 @@ class CrtWindow : public ::testing::Test {
     static constexpr int W = 160;
     static constexpr int H = 120;
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = W;
-        config.height = H;
-        config.hidden = true;
-        config.resizable = false;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(gfx_test::open_test_window(W, H));
         // Materials belong to the window they were made with.
         ui::render_cache::COPY.slot().reset();
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "ui/audio/settings.h"
 #include "ui/render_cache.h"
 
@@ -38,14 +39,7 @@ std::optional<std::uint32_t> failing_copy(gfx::Texture&) {
 class MapFreezeWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 64;
-        config.height = 48;
-        config.hidden = true;
-        config.resizable = false;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(gfx_test::open_test_window(64, 48));
         ui::render_cache::COPY.slot().reset();
     }
     static void TearDownTestSuite() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "ui/pan.h"
 #include "ui/render_cache.h"
 #include "ui/sharp.h"
@@ -39,14 +40,7 @@ TEST(MapScale, TargetSizeRoundsUp) {
 class MapScaleWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 64;
-        config.height = 48;
-        config.hidden = true;
-        config.resizable = false;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(gfx_test::open_test_window(64, 48));
         // Materials belong to the window they were made with.
         ui::render_cache::COPY.slot().reset();
     }

@@ -3,6 +3,7 @@
 #include "ui/pan.h"
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "ui/render_cache.h"
 #include "ui/sharp_retain.h"
 
@@ -193,14 +194,7 @@ TEST(PanPhoto, ClampsAndYawWrap) {
 
 // A 64 x 48 window under the UI scale 0.1: the design area is 96 x 72.
 TEST(PanWindow, CameraShiftsDrawingAndUnpannedDoesNot) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    gfx::WindowConfig config;
-    config.width = 64;
-    config.height = 48;
-    config.hidden = true;
-    config.resizable = false;
-    auto opened = gfx::open_window(config);
-    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE(gfx_test::open_test_window(64, 48));
     gfx::next_frame();
     gfx::set_default_camera();
     gfx::clear_background(gfx::BLACK);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ std::uint64_t current_target() {
 
 class RenderCacheWindow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = W;
-        config.height = H;
-        config.hidden = true;
-        config.resizable = false;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(gfx_test::open_test_window(W, H)); }
     static void TearDownTestSuite() {
         reset_slots();
         gfx::close_window();

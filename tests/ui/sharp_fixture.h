@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "ui/sharp.h"
 #include "ui/sprite_fog.h"
 
@@ -35,14 +36,7 @@ class SharpWindow : public ::testing::Test {
     static constexpr int H = 48;
 
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = W;
-        config.height = H;
-        config.hidden = true;
-        config.resizable = false;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(gfx_test::open_test_window(W, H));
         reset_context();
     }
     static void TearDownTestSuite() {
