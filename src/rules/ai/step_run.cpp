@@ -8,6 +8,7 @@
 #include "base/num.h"
 #include "frame_probe.h"
 #include "rules/ai/ai.h"
+#include "rules/ai/goals.h"
 #include "rules/ai/scores.h"
 #include "rules/ai/window.h"
 #include "rules/game/day.h"
@@ -46,10 +47,6 @@ bool goes_on(const Game& g, std::uint32_t uid) {
     return !(foe && foe->army == *i);
 }
 
-// Goal steering, until story goals steer armies: leaves the army's path
-// as it is.
-void steer_goal(Game&, std::size_t, const HeroGuard&) {}
-
 // The arrival rules, until they are built: nothing new (stance 2).
 std::uint8_t ai_arrive(Game&, std::uint32_t, const HeroGuard&) {
     return 2;
@@ -69,7 +66,7 @@ void after_step(Game& g, std::uint32_t uid, const HeroGuard& guard) {
             replanned = true;
         }
     } else {
-        steer_goal(g, *i, guard);
+        goals::steer(g, *i, guard);
     }
     if (!replanned) {
         i = army_by_uid(g, uid);
