@@ -9,7 +9,9 @@
 
 #include "ai_world.h"
 #include "rules/ai/ai.h"
+#include "rules/ai/flood_pool.h"
 #include "rules/game/pause.h"
+#include "rules/game/wait.h"
 
 namespace {
 
@@ -203,6 +205,47 @@ TEST(AiWander, PointsOnTheArmysOwnTileAreDropped) {
         EXPECT_GE(p.first, 0);
         EXPECT_LT(p.first, 12);
         EXPECT_LT(p.second, 12);
+    }
+}
+
+// A 256 by 256 grass world (pooled plans) with a dozen roaming armies after
+// four hours, at a planner request of `threads`.
+Game roamed(std::uint32_t threads) {
+    auto c = ai_content();
+    auto world = rules::world::World::empty(
+        "ai",
+        rules::map::TileMap::from_codes(rules::map::Grid::Square, 256, 256,
+                                        std::vector<std::uint8_t>(256 * 256, 5), {}),
+        0);
+    rules::units::Unit hero =
+        rules::units::Unit::make(*c, ai_test::UnitId(HERO), ai_test::Row::Front, 0);
+    Game g = rules::game::with_world(std::move(c), std::move(world), {hero}, 1, 1);
+    for (std::uint32_t k = 0; k < 12; ++k) {
+        const std::int32_t x = 20 + static_cast<std::int32_t>(k % 4) * 60;
+        const std::int32_t y = 30 + static_cast<std::int32_t>(k / 4) * 70;
+        add_army(g, troops(SOLDIER, 1 + k % 3), 100 + k, static_cast<std::uint8_t>(k + 1), {x, y});
+    }
+    rules::ai::flood_pool::fix_slice_request(threads);
+    std::vector<rules::game::Event> events;
+    rules::game::pass_time(g, 240, events);
+    rules::ai::flood_pool::fix_slice_request(std::nullopt);
+    EXPECT_TRUE(g.pending_plans.empty());
+    return g;
+}
+
+TEST(AiMoveRun, TheOutcomeDoesNotDependOnThePlannerThreads) {
+    const Game inline_run = roamed(0);
+    const auto moved = std::count_if(inline_run.world.armies.begin(), inline_run.world.armies.end(),
+                                     [](const Army& a) { return a.walk.points.size() > 1; });
+    EXPECT_GT(moved, 0);
+    for (const std::uint32_t threads : {1u, 4u}) {
+        const Game pooled = roamed(threads);
+        EXPECT_EQ(pooled.world.armies, inline_run.world.armies) << threads;
+        EXPECT_EQ(pooled.rng, inline_run.rng) << threads;
+        EXPECT_EQ(pooled.ai_stats, inline_run.ai_stats) << threads;
+    }
+    if (rules::ai::flood_pool::size_limit() > 0) {
+        EXPECT_GT(rules::ai::flood_pool::started_threads(), 0u);
     }
 }
 
