@@ -1,8 +1,4 @@
 // The world AI's entry points that the game calls.
-//
-// This is the interface with a do-nothing implementation: the armies keep
-// still, no plans are made and no threads are started. The world-AI rules
-// replace it.
 #pragma once
 
 #include "rules/map.h"
@@ -40,13 +36,16 @@ void set_idle_offsets(game::Game& game, const std::vector<std::int32_t>& values)
 // Asked before every move but the first of a call, with the move's steps.
 using KeepGoing = map::FnRef<bool(std::uint32_t)>;
 
-// Plays the pause's queued moves in order; a midnight of the pause that a
-// move's time lies past runs first, at its own time. On a no from
-// `keep_going` it stops and answers false, leaving the rest queued.
+// Runs the pause's queued events in time order: the armies' decisions and
+// the ends of their steps, with the pause's midnights that lie strictly
+// before an event run first at their own time. Settles the pending plans at
+// both exits. `keep_going` is asked before every event but the first of a
+// call; on a no the run answers false, leaving the rest queued.
 bool ai_move_run(game::Game& game, game::Pause& pause, KeepGoing keep_going);
 
-// When the game's snapshot of the armies is due: clears the flag and
-// settles pending plans.
+// When the game's snapshot of the armies is due: clears the flag, settles
+// pending plans and redraws the idle offsets of the patrolling armies that
+// face somewhere and stand in no place.
 void armies_snap(game::Game& game);
 
 // Takes every pending plan out, oldest first, waits for it and applies it.

@@ -1,6 +1,7 @@
 #include "rules/ai/beaten.h"
 
 #include "base/panic.h"
+#include "rules/ai/ai.h"
 #include "rules/game/game.h"
 
 #include <limits>
@@ -12,6 +13,8 @@ namespace rules::ai {
 void army_beaten(game::Game& game, std::uint64_t index, bool by_ai) {
     auto& armies = game.world.armies;
     base::check(index < armies.size(), "a beaten army is on the map");
+    // Plans in flight are taken over before the army list changes.
+    settle_plans(game);
     if (game.foe) {
         if (auto* foe = std::get_if<game::Army>(&*game.foe)) {
             if (foe->army == index) {

@@ -9,9 +9,9 @@ struct Game;
 
 namespace rules::ai {
 
-// Removes the army from the world, keeping the game's army foe pointed at
-// the same army; notes its number (when not 0) as beaten by an AI army or
-// by the hero; an AI-driven army is kept for a respawn.
+// Settles every pending plan, then removes the army from the world, keeping the game's army foe
+// pointed at the same army; notes its number (when not 0) as beaten by an AI army or by the hero;
+// an AI-driven army is kept for a respawn.
 void army_beaten(game::Game& game, std::uint64_t army, bool by_ai);
 
 }  // namespace rules::ai

@@ -163,9 +163,34 @@ std::uint32_t size_limit_of(std::optional<std::uint32_t> setting, std::uint32_t 
     return std::min(std::max(processors, 1u) - 1, MAX_THREADS);
 }
 
+namespace {
+std::atomic<bool> LIMIT_READ{false};
+std::optional<std::uint32_t> FIXED_LIMIT;
+std::atomic<std::int64_t> FIXED_REQUEST{-1};
+}  // namespace
+
 std::uint32_t size_limit() {
-    static const std::uint32_t value = size_limit_of(env_threads(), cores());
+    static const std::uint32_t value = [] {
+        LIMIT_READ.store(true);
+        return FIXED_LIMIT ? std::min(*FIXED_LIMIT, MAX_THREADS)
+                           : size_limit_of(env_threads(), cores());
+    }();
     return value;
+}
+
+void fix_size_limit(std::uint32_t limit) {
+    if (LIMIT_READ.load()) base::panic("the pool's size limit fixed before its first use");
+    FIXED_LIMIT = limit;
+}
+
+void fix_slice_request(std::optional<std::uint32_t> count) {
+    FIXED_REQUEST.store(count ? static_cast<std::int64_t>(*count) : -1);
+}
+
+std::optional<std::uint32_t> slice_request() {
+    const std::int64_t v = FIXED_REQUEST.load();
+    if (v < 0) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
 }
 
 // --- Jobs and workers -------------------------------------------------------

@@ -70,6 +70,14 @@ std::uint32_t size_limit();
 // The limit from a setting and a processor count (0 counting as 1).
 std::uint32_t size_limit_of(std::optional<std::uint32_t> setting, std::uint32_t processors);
 
+// Used by tests: fixes the pool's size limit, which must not have been read
+// yet, so that one process can compare pool sizes.
+void fix_size_limit(std::uint32_t limit);
+// Used by tests: the worker count every slice asks for, in place of its own
+// choice (none: the slice chooses).
+void fix_slice_request(std::optional<std::uint32_t> count);
+std::optional<std::uint32_t> slice_request();
+
 // Allows min(size limit, requested) workers to take jobs.
 void set_threads(std::uint32_t requested);
 // The number of workers allowed to take jobs.

@@ -1,11 +1,19 @@
-// A world-AI army's move in progress inside an open time slice.
+// A world-AI army's step in progress inside an open time slice.
 #pragma once
+
+#include "rules/map.h"
+
+#include <cstdint>
 
 namespace rules::ai {
 
-// Kept by the world AI between the parts of a slice; the stand-in world AI
-// keeps nothing in it.
+// The step an army walks while its completion event waits in the queue.
 struct AiMove {
+    bool has_step = false;  // the army had a next tile
+    map::Tile to;           // the next tile
+    std::uint32_t uid = 0;
+    float cost = 0.0f;  // the budget the step costs
+    bool free = false;  // `to` is none of the tiles the hero holds
     bool operator==(const AiMove&) const = default;
 };
 

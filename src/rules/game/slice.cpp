@@ -316,9 +316,11 @@ std::uint8_t begin_slice(Game& g, std::uint8_t mode, float minutes, std::vector<
     ai::settle_plans(g);
     respawns(g, p.end);
 
-    ai::flood_pool::set_threads(planner_threads(g.world.map.width, g.world.map.height, g.ai_load,
-                                                c.rules().fast_ai, ai::flood_pool::env_threads(),
-                                                ai::flood_pool::cores()));
+    const auto fixed = ai::flood_pool::slice_request();
+    ai::flood_pool::set_threads(
+        fixed ? *fixed
+              : planner_threads(g.world.map.width, g.world.map.height, g.ai_load, c.rules().fast_ai,
+                                ai::flood_pool::env_threads(), ai::flood_pool::cores()));
 
     fill_budgets(g, p, minutes);
     p.events = std::move(events);

@@ -142,6 +142,7 @@ TEST(RunPause, AStoppedSliceGoesOnWithTheNextKey) {
     for (std::uint32_t uid : {1u, 2u, 3u}) {
         world::Army a = army_at(g, {5, 5}, uid);
         a.ai.enabled = true;
+        a.speed = 1000000;  // too slow to pay a step: it decides once and keeps its budget
         g.world.armies.push_back(a);
     }
     std::vector<Event> events;

@@ -222,6 +222,7 @@ TEST(Tick, AStoppedSliceStaysOpenAndTheNextCallPlaysItOn) {
     for (std::uint32_t uid : {20u, 21u}) {
         world::Army a = army_at(g, {6, 4}, uid);
         a.ai.enabled = true;
+        a.speed = 1000000;  // too slow to pay a step: it decides once and keeps its budget
         g.world.armies.push_back(a);
     }
     g.path = {{2, 1}};
@@ -258,6 +259,7 @@ TEST(Tick, AskLimitStopsTheSliceAtTheRecordedPosition) {
     for (std::uint32_t uid : {20u, 21u, 22u}) {
         world::Army a = army_at(g, {6, 4}, uid);
         a.ai.enabled = true;
+        a.speed = 1000000;  // too slow to pay a step: it decides once and keeps its budget
         g.world.armies.push_back(a);
     }
     g.path = {{2, 1}};

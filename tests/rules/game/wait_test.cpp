@@ -131,6 +131,7 @@ TEST(PassTime, SlicesOfAtMostHalfAnHour) {
         world::Army a = army_at(g, {6, 4}, 9);
         a.ai.enabled = true;
         a.mind.busy_until = 59;
+        a.speed = 1000000;  // too slow to pay a step: it decides once and keeps its budget
         g.world.armies.push_back(a);
         std::vector<Event> events;
         pass_time(g, c.minutes, events);
