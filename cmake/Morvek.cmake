@@ -45,6 +45,13 @@ function(morvek_library name)
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
+    # Sources are compiled a few at a time; a file whose file-local helpers
+    # share names with another file's is listed in src/unity-skip.txt.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    file(STRINGS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt skip REGEX "^[^#]")
+    foreach(file ${skip})
+      set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
     morvek_warnings(${name})
