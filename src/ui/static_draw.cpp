@@ -95,6 +95,36 @@ std::vector<Step> plan(std::span<const Span> spans, std::span<const Entry> list)
     return steps;
 }
 
+Pass::Pass(Mode mode, Target& target) : mode_(std::move(mode)), target_(&target) {
+    if (const auto* replaying = std::get_if<mode::Replaying>(&mode_)) {
+        if (replaying->steps) {
+            steps_ = replaying->steps->data();
+            step_count_ = replaying->steps->size();
+        }
+    }
+}
+
+namespace {
+
+bool same_key(const Key& key, std::span<const std::uint64_t> list, std::uint8_t byte) {
+    return key.byte == byte && std::equal(key.list.begin(), key.list.end(), list.begin(),
+                                          list.end());
+}
+
+// The record's steps for the list: planned again only when the list differs
+// from the one they were planned for.
+std::shared_ptr<const std::vector<Step>> steps_for(Record& record, std::span<const Entry> list) {
+    if (!record.planned ||
+        !std::equal(list.begin(), list.end(), record.planned_for.begin(),
+                    record.planned_for.end())) {
+        record.planned = std::make_shared<const std::vector<Step>>(plan(record.spans, list));
+        record.planned_for.assign(list.begin(), list.end());
+    }
+    return record.planned;
+}
+
+}  // namespace
+
 Pass begin(std::optional<std::span<const std::uint64_t>> key, std::uint8_t key_byte,
            std::span<const Entry> list, bool veto, Target& target) {
     Store& store = STORE.slot();
@@ -109,31 +139,21 @@ Pass begin(std::optional<std::span<const std::uint64_t>> key, std::uint8_t key_b
         target.release(entry.second);
         return true;
     });
-    Key current{std::vector<std::uint64_t>(key->begin(), key->end()), key_byte};
-    const bool same_as_last = store.last_key && *store.last_key == current;
-    store.last_key = current;
+    const bool same_as_last = store.last_key && same_key(*store.last_key, *key, key_byte);
+    if (!same_as_last) store.last_key = Key{{key->begin(), key->end()}, key_byte};
     if (store.record) {
-        if (store.record->key == current) {
-            return Pass(mode::Replaying{plan(store.record->spans, list)}, target);
+        if (same_key(store.record->key, *key, key_byte)) {
+            return Pass(mode::Replaying{steps_for(*store.record, list)}, target);
         }
         retire(store, *store.record, epoch);
         store.record.reset();
     }
-    if (same_as_last) return Pass(mode::Recording{std::move(current), {}}, target);
+    if (same_as_last) return Pass(mode::Recording{*store.last_key, {}}, target);
     return Pass(mode::Settling{}, target);
 }
 
-void Pass::object(std::size_t position, bool capturable, std::uint32_t object,
-                  const std::function<void()>& draw) {
-    if (auto* replaying = std::get_if<mode::Replaying>(&mode_)) {
-        // Most replayed objects lie inside a run and draw nothing.
-        if (position < replaying->steps.size()) {
-            if (const auto* inside = std::get_if<step::Inside>(&replaying->steps[position])) {
-                if (broken_run_ == inside->run) draw();
-                return;
-            }
-        }
-    }
+void Pass::object_with(std::size_t position, bool capturable, std::uint32_t object,
+                       DrawRef draw) {
     gfx::Batcher& batcher = target_->batcher();
     if (auto* recording = std::get_if<mode::Recording>(&mode_)) {
         if (!capturable) {
@@ -164,12 +184,11 @@ void Pass::object(std::size_t position, bool capturable, std::uint32_t object,
         recording->captures.emplace_back(object, std::move(result));
         return;
     }
-    auto* replaying = std::get_if<mode::Replaying>(&mode_);
-    if (replaying == nullptr || position >= replaying->steps.size()) {
+    if (position >= step_count_) {
         draw();
         return;
     }
-    const Step& s = replaying->steps[position];
+    const Step& s = steps_[position];
     if (const auto* begin = std::get_if<step::Begin>(&s)) {
         const gfx::BatchMark before = batcher.mark();
         draw();
@@ -260,6 +279,8 @@ void Pass::finish(std::size_t object_count) {
     if (store.record) retire(store, *store.record, epoch);
     store.record = std::move(record);
     mode_ = mode::Off{};
+    steps_ = nullptr;
+    step_count_ = 0;
 }
 
 }  // namespace ui::static_draw

@@ -59,20 +59,6 @@ struct Refused {
 // Where an object's indices lie in its chunk.
 using Span = std::variant<span::Refused, span::Empty, span::Piece>;
 
-struct Record {
-    Key key;
-    std::vector<Span> spans;  // by object index
-    std::vector<gfx::DrawState> states;
-    std::vector<gfx::StaticGeometry> geometries;  // one per chunk
-};
-
-struct Store {
-    std::vector<std::pair<std::uint64_t, gfx::StaticGeometry>> retired;  // by batch epoch
-    std::optional<Key> last_key;
-    std::optional<Record> record;
-};
-
-inline constinit local::Local<Store> STORE{[] { return Store{}; }};
 
 // One recorded object: its state, its vertices and its indices relative to
 // its first vertex.
@@ -117,7 +103,27 @@ using Step = std::variant<step::Live, step::Begin, step::Inside, step::End>;
 struct Entry {
     bool capturable = false;
     std::uint32_t object = 0;
+    bool operator==(const Entry&) const = default;
 };
+
+struct Record {
+    Key key;
+    std::vector<Span> spans;  // by object index
+    std::vector<gfx::DrawState> states;
+    std::vector<gfx::StaticGeometry> geometries;  // one per chunk
+    // The steps last planned from the spans, and the list they were
+    // planned for: a frame with the same list reuses them.
+    std::vector<Entry> planned_for;
+    std::shared_ptr<const std::vector<Step>> planned;
+};
+
+struct Store {
+    std::vector<std::pair<std::uint64_t, gfx::StaticGeometry>> retired;  // by batch epoch
+    std::optional<Key> last_key;
+    std::optional<Record> record;
+};
+
+inline constinit local::Local<Store> STORE{[] { return Store{}; }};
 
 namespace mode {
 struct Off {};
@@ -127,28 +133,53 @@ struct Recording {
     std::vector<std::pair<std::uint32_t, Capture>> captures;
 };
 struct Replaying {
-    std::vector<Step> steps;
+    std::shared_ptr<const std::vector<Step>> steps;  // one per entry of the list
 };
 }  // namespace mode
 using Mode = std::variant<mode::Off, mode::Settling, mode::Recording, mode::Replaying>;
 
+// A draw callback passed down without being copied or wrapped.
+class DrawRef {
+  public:
+    template <class F>
+    DrawRef(F& draw)  // NOLINT(google-explicit-constructor)
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(draw)))),
+          call_([](void* f) { (*static_cast<F*>(f))(); }) {}
+    void operator()() const { call_(object_); }
+
+  private:
+    void* object_;
+    void (*call_)(void*);
+};
+
 class Pass {
   public:
-    Pass(Mode mode, Target& target) : mode_(std::move(mode)), target_(&target) {}
+    Pass(Mode mode, Target& target);
 
     const Mode& mode() const { return mode_; }
     std::optional<std::uint32_t> broken_run() const { return broken_run_; }
 
-    // Draws, records or skips the object at this position of the list.
-    void object(std::size_t position, bool capturable, std::uint32_t object,
-                const std::function<void()>& draw);
+    // Draws, records or skips the object at this position of the list. An
+    // object inside an unbroken replayed run returns at once.
+    template <class F>
+    void object(std::size_t position, bool capturable, std::uint32_t object, F&& draw) {
+        if (position < step_count_) {
+            const auto* inside = std::get_if<step::Inside>(&steps_[position]);
+            if (inside != nullptr && broken_run_ != inside->run) return;
+        }
+        object_with(position, capturable, object, DrawRef(draw));
+    }
     // Ends the pass; a recording pass builds and stores its record.
     void finish(std::size_t object_count);
 
   private:
+    void object_with(std::size_t position, bool capturable, std::uint32_t object, DrawRef draw);
+
     Mode mode_;
     Target* target_;
     std::optional<std::uint32_t> broken_run_;
+    const Step* steps_ = nullptr;  // a replaying pass's steps
+    std::size_t step_count_ = 0;
 };
 
 // Starts the frame's pass (the list as `object` will be called with).

@@ -115,6 +115,28 @@ TEST_F(StaticDrawTest, ARunBrokenAtItsBeginDrawsEveryMember) {
     for (const gfx::DrawCall& call : target.batcher().calls()) EXPECT_FALSE(call.static_segment);
 }
 
+TEST_F(StaticDrawTest, AReplayKeepsItsStepsUntilTheListChanges) {
+    const std::vector<std::uint64_t> keys{7};
+    const std::vector<Entry> list{{true, 0}, {true, 1}, {true, 2}};
+    frame({5, 5, 5});
+    frame({5, 5, 5});
+    target.batcher().flush();
+    const auto steps = [&](std::span<const Entry> entries) {
+        Pass pass = begin(std::span<const std::uint64_t>(keys), 1, entries, false, target);
+        const auto* replaying = std::get_if<mode::Replaying>(&pass.mode());
+        return replaying ? replaying->steps : nullptr;
+    };
+    const auto first = steps(list);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(steps(list), first);
+    // A figure drawn between two decorations splits the run.
+    const std::vector<Entry> split{{true, 0}, {true, 1}, {false, 1}, {true, 2}};
+    const auto second = steps(split);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, plan(STORE.slot().record->spans, split));
+    EXPECT_NE(*second, *first);
+}
+
 TEST_F(StaticDrawTest, ANewKeyRetiresTheRecordUntilALaterFlush) {
     frame({5, 5});
     frame({5, 5});
