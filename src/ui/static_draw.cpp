@@ -107,16 +107,15 @@ Pass::Pass(Mode mode, Target& target) : mode_(std::move(mode)), target_(&target)
 namespace {
 
 bool same_key(const Key& key, std::span<const std::uint64_t> list, std::uint8_t byte) {
-    return key.byte == byte && std::equal(key.list.begin(), key.list.end(), list.begin(),
-                                          list.end());
+    return key.byte == byte &&
+           std::equal(key.list.begin(), key.list.end(), list.begin(), list.end());
 }
 
 // The record's steps for the list: planned again only when the list differs
 // from the one they were planned for.
 std::shared_ptr<const std::vector<Step>> steps_for(Record& record, std::span<const Entry> list) {
-    if (!record.planned ||
-        !std::equal(list.begin(), list.end(), record.planned_for.begin(),
-                    record.planned_for.end())) {
+    if (!record.planned || !std::equal(list.begin(), list.end(), record.planned_for.begin(),
+                                       record.planned_for.end())) {
         record.planned = std::make_shared<const std::vector<Step>>(plan(record.spans, list));
         record.planned_for.assign(list.begin(), list.end());
     }
@@ -152,8 +151,7 @@ Pass begin(std::optional<std::span<const std::uint64_t>> key, std::uint8_t key_b
     return Pass(mode::Settling{}, target);
 }
 
-void Pass::object_with(std::size_t position, bool capturable, std::uint32_t object,
-                       DrawRef draw) {
+void Pass::object_with(std::size_t position, bool capturable, std::uint32_t object, DrawRef draw) {
     gfx::Batcher& batcher = target_->batcher();
     if (auto* recording = std::get_if<mode::Recording>(&mode_)) {
         if (!capturable) {

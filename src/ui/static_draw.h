@@ -59,7 +59,6 @@ struct Refused {
 // Where an object's indices lie in its chunk.
 using Span = std::variant<span::Refused, span::Empty, span::Piece>;
 
-
 // One recorded object: its state, its vertices and its indices relative to
 // its first vertex.
 struct Captured {
