@@ -10,6 +10,7 @@
 #include "base/panic.h"
 #include "gfx/context.h"
 #include "gfx/draw.h"
+#include "gfx/pass.h"
 
 namespace gfx {
 namespace detail {
@@ -861,24 +862,16 @@ StaticGeometry StaticGeometry::make(std::span<const Vertex> vertices,
                                     std::span<const std::uint16_t> indices) {
     base::check(vertices.size() <= 65536, "StaticGeometry: more vertices than u16 indices reach");
     base::check(!indices.empty(), "StaticGeometry: no indices");
-    detail::need_gl_thread();
     StaticGeometry g;
-    glGenBuffers(1, &g.vertex_buffer);
-    glGenBuffers(1, &g.index_buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vertex_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.index_buffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
-                 indices.data(), GL_STATIC_DRAW);
+    g.vertex_buffer = low::new_vertex_buffer(vertices);
+    g.index_buffer = low::new_index_buffer(indices);
     g.index_count = static_cast<std::uint32_t>(indices.size());
     return g;
 }
 
 void StaticGeometry::destroy(const StaticGeometry& geometry) {
-    if (!CONTEXT) return;
-    glDeleteBuffers(1, &geometry.vertex_buffer);
-    glDeleteBuffers(1, &geometry.index_buffer);
+    low::delete_buffer(geometry.vertex_buffer);
+    low::delete_buffer(geometry.index_buffer);
 }
 
 }  // namespace gfx
