@@ -6,7 +6,9 @@
 #include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
+#include "gfx/window.h"
 #include "ui/sharp.h"
+#include "ui/sprite_fog.h"
 #include "ui/switches.h"
 
 namespace ui::sharp::retain {
@@ -26,37 +28,89 @@ void texel_size_on_base(std::array<float, 2> texel) {
     session_material();
 }
 
-// Segments through the window batcher's static segments: each group one
-// indexed draw from the retained buffers with the session material, under
-// the segment's own clip.
+// The plain sharp fragment's body (the draw material's).
+constexpr std::string_view PLAIN_BODY = R"(    vec4 c = color;
+    c.a *= fog_vis();
+    gl_FragColor = c * sharp_tex(uv);)";
+
+// The uniform block of the segment shader: Model, Projection, TexSize.
+constexpr std::size_t MODEL_AT = 0;
+constexpr std::size_t PROJECTION_AT = 64;
+constexpr std::size_t TEX_SIZE_AT = 128;
+constexpr std::size_t UNIFORM_BYTES = 136;
+
+std::optional<gfx::low::PipelineId> make_pipeline() {
+    using gfx::UniformType;
+    using gfx::low::VertexFormat;
+    auto shader = gfx::low::new_shader(VERTEX_SCALED, fragment_fog_scaled("", PLAIN_BODY),
+                                       {{"Texture", "FogVis"},
+                                        {{"Model", UniformType::Mat4},
+                                         {"Projection", UniformType::Mat4},
+                                         {"TexSize", UniformType::Vec2}}});
+    if (!shader) return std::nullopt;
+    return gfx::low::new_pipeline({*shader,
+                                   {{"position", VertexFormat::Float3},
+                                    {"texcoord", VertexFormat::Float2},
+                                    {"color0", VertexFormat::Byte4},
+                                    {"normal", VertexFormat::Float4}},
+                                   sizeof(gfx::Vertex),
+                                   sharp_pipeline()});
+}
+
+// Retained passes on the window: the buffers are immutable GPU buffers and
+// a segment is drawn by the low-level pass, one indexed draw per group.
 class WindowGpu final : public Gpu {
   public:
     gfx::StaticGeometry upload(std::span<const gfx::Vertex> vertices,
                                std::span<const std::uint16_t> indices) override {
-        return gfx::StaticGeometry::make(vertices, indices);
+        return {gfx::low::new_vertex_buffer(vertices), gfx::low::new_index_buffer(indices),
+                static_cast<std::uint32_t>(indices.size())};
     }
     void release(const gfx::StaticGeometry& buffers) override {
-        gfx::StaticGeometry::destroy(buffers);
+        gfx::low::delete_buffer(buffers.vertex_buffer);
+        gfx::low::delete_buffer(buffers.index_buffer);
     }
     void draw_segment(const Retained& retained, const Seg& segment) override {
-        const bool plain = PLAIN.slot();
-        const std::optional<gfx::IRect> scissor = gfx::scissor();
-        const Clip& clip = segment.clip;
-        gfx::set_scissor(clip.set ? std::optional<gfx::IRect>(
-                                        gfx::IRect{clip.x, clip.y, clip.width, clip.height})
-                                  : std::nullopt);
-        for (const Group& group : segment.groups) {
-            texel_size_on_base(group.texel_size);
-            gfx::draw_static(retained.buffers, group.first, group.first + group.count,
-                             &group.texture);
+        if (segment.groups.empty()) return;
+        // What was drawn before reaches the GPU first.
+        gfx::flush();
+        const gfx::Mat4 projection = gfx::current_projection();
+        std::optional<gfx::low::PipelineId>& pipeline = PIPELINE.slot();
+        if (pipeline && !gfx::low::pipeline_live(*pipeline)) pipeline.reset();
+        if (!pipeline) pipeline = make_pipeline();
+        if (!pipeline) {
+            for (std::uint32_t i = segment.first; i < segment.end; ++i) emit(retained, i);
+            return;
         }
-        gfx::set_scissor(scissor);
+        const std::int32_t w = gfx::drawable_width();
+        const std::int32_t h = gfx::drawable_height();
+        const gfx::Texture fog = sprite_fog::texture_or_placeholder();
+        gfx::low::begin_window_pass();
+        gfx::low::apply_pipeline(*pipeline);
+        gfx::low::apply_viewport({0, 0, w, h});
+        const Clip& clip = segment.clip;
+        gfx::low::apply_scissor_rect(
+            clip.set ? gfx::IRect{clip.x, h - clip.y - clip.height, clip.width, clip.height}
+                     : gfx::IRect{0, 0, w, h});
+        std::array<std::uint8_t, UNIFORM_BYTES> uniforms{};
+        std::memcpy(uniforms.data() + MODEL_AT, gfx::IDENTITY.data(), sizeof(gfx::Mat4));
+        std::memcpy(uniforms.data() + PROJECTION_AT, projection.data(), sizeof(gfx::Mat4));
+        for (const Group& group : segment.groups) {
+            gfx::low::apply_bindings({retained.buffers.vertex_buffer,
+                                      retained.buffers.index_buffer,
+                                      {group.texture.id(), fog.id()}});
+            std::memcpy(uniforms.data() + TEX_SIZE_AT, group.texel_size.data(),
+                        sizeof group.texel_size);
+            gfx::low::apply_uniforms(uniforms);
+            gfx::low::draw(group.first, group.count);
+        }
+        gfx::low::end_pass();
         frame_probe::batch_break();
-        // A plain stretch in progress goes on with the default material.
-        if (plain) {
-            PLAIN.slot() = true;
-            gfx::batch_break();
+        LAST.slot().reset();
+        if (PLAIN.slot()) {
             gfx::gl_use_default_material();
+        } else if (std::optional<gfx::Material> base = *BASE.slot().borrow()) {
+            gfx::gl_use_material(*base);
         }
     }
     void emit(const Retained& retained, std::uint32_t piece) override {
@@ -114,11 +168,6 @@ std::optional<Retained> build(Recording recording, std::size_t& groups) {
         }
         groups += seg.groups.size();
         segments.push_back(std::move(seg));
-    }
-    // Buffers need at least one index.
-    if (merged.empty()) {
-        groups = 0;
-        return std::nullopt;
     }
     gfx::StaticGeometry buffers = GPU.slot()->upload(recording.vertices, merged);
     return Retained{std::move(recording), std::move(segments), buffers};

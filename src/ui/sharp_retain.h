@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx/batch.h"
+#include "gfx/pass.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "local.h"
@@ -110,7 +111,8 @@ struct State {
     Progress replay;      // while replaying
 };
 
-// Where retained passes go on the GPU; the window's by default.
+// Where retained passes go on the GPU; the window's by default: immutable
+// buffers, and segments drawn by the platform layer's low-level pass.
 class Gpu {
   public:
     virtual ~Gpu() = default;
@@ -126,6 +128,11 @@ Gpu& window_gpu();
 inline constinit local::Local<Gpu*> GPU{[] { return &window_gpu(); }};
 
 inline constinit local::Local<Cell<State>> STATE{[] { return Cell<State>{}; }};
+
+// The window's pipeline for drawing segments, made on first use; none while
+// its shader cannot be made (segments are then drawn piece by piece).
+inline constinit local::Local<std::optional<gfx::low::PipelineId>> PIPELINE{
+    [] { return std::optional<gfx::low::PipelineId>{}; }};
 
 // Segment names of mark_boundary.
 inline constexpr std::string_view SEGMENT_CLIP = "clip";

@@ -9,6 +9,7 @@
 #include "ui/shadow.h"
 #include "ui/sharp_fixture.h"
 #include "ui/sharp_retain.h"
+#include "ui/sprite_fog.h"
 #include "ui/static_draw.h"
 
 namespace {
@@ -132,6 +133,67 @@ TEST_F(RetainReadBack, AReplayedSegmentKeepsItsClip) {
     EXPECT_EQ(frames[1].pixel(5, 5) >> 8, 0xff0000U);
     EXPECT_EQ(frames[1].pixel(12, 5) >> 8, 0U);  // beyond the clip
     retain::CLIP.slot() = retain::Clip{};
+    *retain::STATE.slot().borrow() = retain::State{};
+}
+
+// One unlit sprite pass of the sharp session as the world scene draws it:
+// two textures, a plain rectangle between, the first texture again.
+gfx::Image sharp_pass(const gfx::Texture& a, const gfx::Texture& b) {
+    gfx::clear_background(gfx::BLACK);
+    ui::sharp::session([&] {
+        const retain::PassKey key{gfx::current_projection(), ui::sprite_fog::UPLOADS.slot()};
+        EXPECT_TRUE(retain::begin_pass(key, retain::CLIP.slot()));
+        ui::sharp::draw(a, 2.0f, 2.0f, gfx::WHITE, {.dest_size = gfx::Vec2{12, 12}});
+        ui::sharp::draw(a, 10.0f, 6.0f, gfx::Color{1, 1, 1, 0.5f},
+                        {.dest_size = gfx::Vec2{12, 12}});
+        ui::sharp::draw(b, 24.0f, 2.0f, gfx::WHITE, {.dest_size = gfx::Vec2{9, 18}});
+        ui::sharp::plain_draw();
+        gfx::draw_rectangle(20.0f, 20.0f, 10.0f, 10.0f, gfx::Color{0, 0, 1, 0.5f});
+        ui::sharp::draw(a, 26.0f, 24.0f, gfx::WHITE, {.dest_size = gfx::Vec2{16, 16}});
+        retain::finish_pass();
+    });
+    const gfx::Image image = gfx::read_screen();
+    gfx::next_frame();
+    return image;
+}
+
+TEST_F(RetainReadBack, SegmentsDrawnByTheLowLevelPassMatchTheSession) {
+    *retain::STATE.slot().borrow() = retain::State{};
+    retain::PIPELINE.slot().reset();
+    const gfx::Texture a = tiles();
+    const gfx::Texture b = sharp_test::solid(3, 2, {200, 100, 50, 255}, gfx::Filter::Nearest);
+    const gfx::Image live = sharp_pass(a, b);
+    ASSERT_EQ(live.pixel(4, 4) >> 8, 0xff0000U);
+    {
+        auto state = retain::STATE.slot().borrow();
+        ASSERT_TRUE(state->retained);
+        ASSERT_EQ(state->retained->segments.size(), 2U);
+        EXPECT_EQ(state->retained->segments[0].groups.size(), 2U);
+    }
+    EXPECT_FALSE(retain::PIPELINE.slot());
+    EXPECT_EQ(sharp_pass(a, b), live);
+    // Replayed whole, by the segment pipeline.
+    EXPECT_TRUE(retain::STATE.slot().borrow()->retained);
+    ASSERT_TRUE(retain::PIPELINE.slot());
+    EXPECT_TRUE(gfx::low::pipeline_live(*retain::PIPELINE.slot()));
+    EXPECT_EQ(sharp_pass(a, b), live);
+    EXPECT_TRUE(gfx::gl_errors().empty());
+    *retain::STATE.slot().borrow() = retain::State{};
+}
+
+TEST_F(RetainReadBack, WithoutTheSegmentShaderSegmentsAreDrawnPieceByPiece) {
+    *retain::STATE.slot().borrow() = retain::State{};
+    retain::PIPELINE.slot().reset();
+    ASSERT_TRUE(ui::sharp::draw_material());
+    const gfx::Texture a = tiles();
+    const gfx::Texture b = sharp_test::solid(3, 2, {200, 100, 50, 255}, gfx::Filter::Nearest);
+    const gfx::Image live = sharp_pass(a, b);
+    ui::sharp::detail::BREAK_SOURCES = true;
+    const gfx::Image replayed = sharp_pass(a, b);
+    ui::sharp::detail::BREAK_SOURCES = false;
+    EXPECT_EQ(replayed, live);
+    EXPECT_FALSE(retain::PIPELINE.slot());
+    EXPECT_TRUE(retain::STATE.slot().borrow()->retained);
     *retain::STATE.slot().borrow() = retain::State{};
 }
 
