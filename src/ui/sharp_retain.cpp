@@ -15,12 +15,13 @@ namespace ui::sharp::retain {
 
 namespace {
 
-// A segment's texel size set on the session material, as the sprite path
+// A piece's texel size set on the session material, as the sprite path
 // does before its quads.
 void texel_size_on_base(std::array<float, 2> texel) {
     std::optional<gfx::Material> base = *BASE.slot().borrow();
     if (!base) return;
     if (LAST.slot() != texel) {
+        frame_probe::batch_break();
         gfx::batch_break();
         base->set_uniform("TexSize", gfx::Vec2{texel[0], texel[1]});
         LAST.slot() = texel;
