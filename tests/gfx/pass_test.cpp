@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/panic.h"
 #include "gl_fixture.h"
 
 namespace low_pass_test {
@@ -145,6 +146,18 @@ TEST_F(GlTest, ALowLevelShaderThatFailsGivesTheCompilersText) {
     ASSERT_FALSE(shader);
     EXPECT_EQ(shader.error().kind, gfx::MaterialErrorKind::FragmentCompile);
     EXPECT_FALSE(shader.error().text.empty());
+}
+
+TEST_F(GlTest, LowLevelDrawingOutsideAPassOrWithoutAPipelinePanics) {
+    EXPECT_THROW(gfx::low::draw(0, 3), base::Panic);
+    EXPECT_THROW(gfx::low::end_pass(), base::Panic);
+    gfx::low::begin_window_pass();
+    EXPECT_THROW(gfx::low::begin_window_pass(), base::Panic);
+    EXPECT_THROW(gfx::low::apply_bindings({}), base::Panic);
+    EXPECT_THROW(gfx::low::draw(0, 3), base::Panic);
+    EXPECT_THROW(gfx::low::apply_pipeline(0), base::Panic);
+    gfx::low::end_pass();
+    EXPECT_THROW(gfx::low::new_pipeline({}), base::Panic);
 }
 
 }  // namespace
