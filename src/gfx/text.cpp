@@ -28,8 +28,10 @@ constexpr std::int32_t PAGE = 512;
 // Glyphs keep a transparent pixel between them so that filtering never
 // reaches a neighbour.
 constexpr std::int32_t GAP = 1;
-// Past this many cached glyphs the atlas starts again (many sizes in use).
+// Past this many cached glyphs or pages the atlas starts again (many sizes
+// in use).
 constexpr std::size_t MAX_ATLAS_GLYPHS = 4096;
+constexpr std::size_t MAX_PAGES = 16;
 
 std::string ft_error(FT_Error error) {
     if (const char* text = FT_Error_String(error)) return text;
@@ -406,7 +408,8 @@ void draw_text(const Font& font, std::string_view text, float x, float y,
     if (!font.face || text.empty()) return;
     detail::Context& c = detail::need_context();
     FontFace& f = *font.face;
-    if (f.generation != c.generation || f.atlas.size() > MAX_ATLAS_GLYPHS) {
+    if (f.generation != c.generation || f.atlas.size() > MAX_ATLAS_GLYPHS ||
+        f.pages.size() > MAX_PAGES) {
         f.atlas.clear();
         f.pages.clear();
         f.generation = c.generation;

@@ -216,6 +216,14 @@ TEST_F(TextDraw, OneAtlasPageAndOneCall) {
     // A glyph wider than a page gets one of its own.
     gfx::draw_text(font, "W", 0.0f, 0.0f, {.size = 900.0f});
     EXPECT_EQ(gfx::atlas_pages(font), 2u);
+    // Many large sizes start the atlas again rather than grow it.
+    std::size_t most = 0;
+    for (int i = 0; i < 20; ++i) {
+        gfx::draw_text(font, "W", 0.0f, 0.0f, {.size = 600.0f + static_cast<float>(i)});
+        most = std::max(most, gfx::atlas_pages(font));
+    }
+    EXPECT_LE(most, 17u);
+    EXPECT_LT(gfx::atlas_pages(font), 17u);
 }
 
 TEST_F(TextDraw, ColourScaleAndRotation) {
