@@ -24,21 +24,21 @@ namespace gfx {
 namespace {
 
 // Atlas pages are square; a glyph that does not fit one gets a page of its own.
-constexpr std::int32_t PAGE = 512;
+constexpr std::int32_t ATLAS_PAGE = 512;
 // Glyphs keep a transparent pixel between them so that filtering never
 // reaches a neighbour.
-constexpr std::int32_t GAP = 1;
+constexpr std::int32_t GLYPH_GAP = 1;
 // Past this many cached glyphs or pages the atlas starts again (many sizes
 // in use).
 constexpr std::size_t MAX_ATLAS_GLYPHS = 4096;
-constexpr std::size_t MAX_PAGES = 16;
+constexpr std::size_t MAX_ATLAS_PAGES = 16;
 
 std::string ft_error(FT_Error error) {
     if (const char* text = FT_Error_String(error)) return text;
     return fmt::format("FreeType error {}", error);
 }
 
-bool control(char32_t c) {
+bool takes_no_room(char32_t c) {
     return c < 0x20 || c == 0x7F;
 }
 
@@ -56,8 +56,8 @@ struct Page {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint8_t> rgba;
-    std::int32_t shelf_x = GAP;
-    std::int32_t shelf_y = GAP;
+    std::int32_t shelf_x = GLYPH_GAP;
+    std::int32_t shelf_y = GLYPH_GAP;
     std::int32_t shelf_h = 0;
     // The rows changed since the last upload, [dirty_top, dirty_bottom).
     std::int32_t dirty_top = 0;
@@ -130,7 +130,7 @@ struct FontFace {
 
 namespace {
 
-Outline& sink(void* user) {
+Outline& outline_sink(void* user) {
     return *static_cast<Outline*>(user);
 }
 
@@ -140,8 +140,8 @@ void close_contour(Outline& o) {
     o.cy = o.sy;
 }
 
-int move_to(const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
+int ft_move_to(const FT_Vector* to, void* user) {
+    Outline& o = outline_sink(user);
     close_contour(o);
     std::tie(o.cx, o.cy) = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
     o.sx = o.cx;
@@ -149,8 +149,8 @@ int move_to(const FT_Vector* to, void* user) {
     return 0;
 }
 
-int line_to(const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
+int ft_line_to(const FT_Vector* to, void* user) {
+    Outline& o = outline_sink(user);
     auto [x, y] = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
     o.raster->line(o.cx, o.cy, x, y);
     o.cx = x;
@@ -158,8 +158,8 @@ int line_to(const FT_Vector* to, void* user) {
     return 0;
 }
 
-int conic_to(const FT_Vector* control_point, const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
+int ft_conic_to(const FT_Vector* control_point, const FT_Vector* to, void* user) {
+    Outline& o = outline_sink(user);
     auto [qx, qy] =
         o.map(static_cast<float>(control_point->x), static_cast<float>(control_point->y));
     auto [x, y] = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
@@ -169,8 +169,8 @@ int conic_to(const FT_Vector* control_point, const FT_Vector* to, void* user) {
     return 0;
 }
 
-int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
+int ft_cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    Outline& o = outline_sink(user);
     auto [ax, ay] = o.map(static_cast<float>(c1->x), static_cast<float>(c1->y));
     auto [bx, by] = o.map(static_cast<float>(c2->x), static_cast<float>(c2->y));
     auto [x, y] = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
@@ -181,37 +181,39 @@ int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void
 }
 
 // Physical pixels per camera unit; 1 without a window (measuring only).
-float dots() {
+float dots_per_unit() {
     return detail::context() ? dpi_scale() : 1.0f;
 }
 
 // The physical pixel size a text is rasterised at.
-std::uint32_t pixel_size(float size, float scale) {
-    const float px = std::ceil(size * scale * dots());
+std::uint32_t text_pixel_size(float size, float scale) {
+    const float px = std::ceil(size * scale * dots_per_unit());
     if (!(px >= 1.0f)) return 1;
     return px >= 65535.0f ? 65535u : static_cast<std::uint32_t>(px);
 }
 
 // A place for a w × h glyph; a new page when the last is full.
-std::optional<std::pair<std::size_t, IRect>> place(FontFace& f, std::int32_t w, std::int32_t h) {
+std::optional<std::pair<std::size_t, IRect>> place_glyph(FontFace& f, std::int32_t w,
+                                                         std::int32_t h) {
     const auto fits = [&](text_detail::Page& p) -> std::optional<IRect> {
-        if (p.shelf_x + w + GAP > p.width) {
-            p.shelf_y += p.shelf_h + GAP;
-            p.shelf_x = GAP;
+        if (p.shelf_x + w + GLYPH_GAP > p.width) {
+            p.shelf_y += p.shelf_h + GLYPH_GAP;
+            p.shelf_x = GLYPH_GAP;
             p.shelf_h = 0;
         }
-        if (p.shelf_x + w + GAP > p.width || p.shelf_y + h + GAP > p.height) return std::nullopt;
+        if (p.shelf_x + w + GLYPH_GAP > p.width || p.shelf_y + h + GLYPH_GAP > p.height)
+            return std::nullopt;
         IRect at{p.shelf_x, p.shelf_y, w, h};
-        p.shelf_x += w + GAP;
+        p.shelf_x += w + GLYPH_GAP;
         p.shelf_h = std::max(p.shelf_h, h);
         return at;
     };
-    if (!f.pages.empty() && f.pages.back().width == PAGE) {
+    if (!f.pages.empty() && f.pages.back().width == ATLAS_PAGE) {
         if (auto at = fits(f.pages.back())) return std::pair{f.pages.size() - 1, *at};
     }
     text_detail::Page page;
-    page.width = std::max(PAGE, w + 2 * GAP);
-    page.height = std::max(PAGE, h + 2 * GAP);
+    page.width = std::max(ATLAS_PAGE, w + 2 * GLYPH_GAP);
+    page.height = std::max(ATLAS_PAGE, h + 2 * GLYPH_GAP);
     page.rgba.assign(static_cast<std::size_t>(page.width) * page.height * 4, 0);
     for (std::size_t i = 0; i < page.rgba.size(); i += 4) {
         page.rgba[i] = page.rgba[i + 1] = page.rgba[i + 2] = 255;
@@ -232,7 +234,7 @@ const std::optional<text_detail::AtlasGlyph>& atlas_glyph(FontFace& f, const Fon
     if (auto pixels = rasterize_glyph(font, glyph, static_cast<float>(px))) {
         const auto w = static_cast<std::int32_t>(pixels->width);
         const auto h = static_cast<std::int32_t>(pixels->height);
-        if (auto spot = place(f, w, h)) {
+        if (auto spot = place_glyph(f, w, h)) {
             auto& [index, at] = *spot;
             text_detail::Page& page = f.pages[index];
             for (std::int32_t row = 0; row < h; ++row) {
@@ -258,7 +260,7 @@ const std::optional<text_detail::AtlasGlyph>& atlas_glyph(FontFace& f, const Fon
     return f.atlas.emplace(key, made).first->second;
 }
 
-void upload(FontFace& f) {
+void upload_pages(FontFace& f) {
     for (text_detail::Page& page : f.pages) {
         if (page.dirty_top == page.dirty_bottom) continue;
         const std::size_t row = static_cast<std::size_t>(page.width) * 4;
@@ -364,10 +366,10 @@ std::optional<GlyphPixels> rasterize_glyph(const Font& font, std::uint32_t glyph
     o.left = left;
     o.top = top;
     FT_Outline_Funcs funcs{};
-    funcs.move_to = move_to;
-    funcs.line_to = line_to;
-    funcs.conic_to = conic_to;
-    funcs.cubic_to = cubic_to;
+    funcs.move_to = ft_move_to;
+    funcs.line_to = ft_line_to;
+    funcs.conic_to = ft_conic_to;
+    funcs.cubic_to = ft_cubic_to;
     FT_Outline_Decompose(&outline, &funcs, &o);
     close_contour(o);
     out.alpha = raster.alphas();
@@ -378,15 +380,15 @@ TextSize measure_text(const Font& font, std::string_view text, float size, float
     TextSize out;
     if (!font.face || text.empty()) return out;
     FontFace& f = *font.face;
-    const float d = dots();
-    const float e = static_cast<float>(pixel_size(size, scale)) / f.units_per_em;
+    const float d = dots_per_unit();
+    const float e = static_cast<float>(text_pixel_size(size, scale)) / f.units_per_em;
     float pen = 0.0f;
     float top = 0.0f;
     float bottom = 0.0f;
     bool inked = false;
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t c = base::unicode::next_lossy(text, pos);
-        if (control(c)) continue;
+        if (takes_no_room(c)) continue;
         const text_detail::CharInfo& info = f.info(c);
         if (info.box) {
             top = inked ? std::max(top, info.box->y_max) : info.box->y_max;
@@ -409,13 +411,13 @@ void draw_text(const Font& font, std::string_view text, float x, float y,
     detail::Context& c = detail::need_context();
     FontFace& f = *font.face;
     if (f.generation != c.generation || f.atlas.size() > MAX_ATLAS_GLYPHS ||
-        f.pages.size() > MAX_PAGES) {
+        f.pages.size() > MAX_ATLAS_PAGES) {
         f.atlas.clear();
         f.pages.clear();
         f.generation = c.generation;
     }
     const float d = dpi_scale();
-    const std::uint32_t px = pixel_size(params.size, params.scale);
+    const std::uint32_t px = text_pixel_size(params.size, params.scale);
     const float e = static_cast<float>(px) / f.units_per_em;
     struct Quad {
         const text_detail::AtlasGlyph* glyph;
@@ -428,14 +430,14 @@ void draw_text(const Font& font, std::string_view text, float x, float y,
     float pen = 0.0f;
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t ch = base::unicode::next_lossy(text, pos);
-        if (control(ch)) continue;
+        if (takes_no_room(ch)) continue;
         const text_detail::CharInfo& info = f.info(ch);
         if (info.box) {
             if (const auto& g = atlas_glyph(f, font, info.glyph, px)) quads.push_back({&*g, pen});
         }
         pen += info.advance * e;
     }
-    upload(f);
+    upload_pages(f);
     const bool plain = params.rotation == 0.0f && params.aspect == 1.0f;
     const float sx = params.aspect / d;
     const float sy = 1.0f / d;
