@@ -3,6 +3,7 @@
 #include "base/num.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/growth.h"
+#include "rules/ai/step_run.h"
 #include "rules/battle/ai.h"
 #include "rules/experience.h"
 #include "rules/game/start.h"
@@ -220,7 +221,9 @@ std::pair<bool, std::optional<ArmyIndex>> activate(Game& game, std::uint8_t army
         else
             w.armies[i].mind.clean.erase(uid);
     }
-    return {index.has_value(), index};
+    if (!index) return {false, std::nullopt};
+    ai::ai_wander(game, *index);
+    return {true, index};
 }
 
 }  // namespace rules::game
@@ -399,88 +402,7 @@ void GameWorld::add_mana(std::int32_t change) {
     game_.mana = game::clamp_total(std::int64_t{game_.mana} + change);
 }
 void GameWorld::add_unit(std::uint8_t kind, std::uint8_t named, bool from_army, std::uint8_t army) {
-    const auto& content = *game_.content;
-    const content::UnitId id(kind);
-    if (content.try_unit(id) == nullptr) return;
-    auto& squad = game_.squad;
-    if (squad.size() >= game::capacity_of(content) && squad.size() > 1) {
-        std::size_t weakest = 1;
-        std::int64_t lowest = 0;
-        for (std::size_t i = 1; i < squad.size(); ++i) {
-            const auto& u = squad[i];
-            const auto stats =
-                units::Stats::of_level(content, u.def, static_cast<std::uint32_t>(u.level));
-            const std::int64_t v =
-                std::int64_t{content.unit(u.def).cost_multipler} *
-                experience::strength(stats, 0, content.globals().shot_weapon_range) / 100;
-            if (i == 1 || v < lowest) {
-                weakest = i;
-                lowest = v;
-            }
-        }
-        for (const auto& c : squad[weakest].items)
-            if (c) game_.pack.add(*c);
-        squad.erase(squad.begin() + static_cast<std::ptrdiff_t>(weakest));
-    }
-    const auto shape = game::formation_of(content);
-    std::vector<formation::Slot> taken;
-    for (const auto& u : squad) taken.push_back(u.slot);
-    const auto cols = shape.col_order();
-    const auto slot = shape.first_free(taken, cols);
-    if (!slot) return;
-
-    world::Troop fresh;
-    fresh.unit = id;
-    fresh.slot = *slot;
-    fresh.named = named;
-    fresh.kind = content::WageKind::Event;
-    fresh.last_paid = now();
-    auto joining = game::troop_unit_stats(content, fresh).first;
-    joining.from_event = true;
-    joining.heal_full(content);
-
-    bool emptied = false;
-    if (from_army) {
-        if (auto* a = find_army(game_, army)) {
-            std::vector<events::UnitRecord> records;
-            for (const auto& t : a->troops) records.push_back(troop_record(t));
-            if (auto i = events::find_unit(records, kind, named, 0)) {
-                const world::Troop taken_troop = a->troops[*i];
-                a->troops.erase(a->troops.begin() + static_cast<std::ptrdiff_t>(*i));
-                joining = game::troop_unit_stats(content, taken_troop).first;
-                joining.slot = *slot;
-                joining.wage_kind = taken_troop.kind;
-                joining.from_event = taken_troop.kind == content::WageKind::Event;
-                emptied = a->troops.empty();
-            }
-        }
-    }
-
-    if (game_.experimental.arrange_new_units) {
-        const auto stats = items::rebuild_stats(content, joining, {});
-        const std::int64_t s = game::strength_of(content, joining);
-        std::vector<std::int64_t> strengths;
-        for (const auto& u : squad)
-            if (u.hp > 0) strengths.push_back(game::strength_of(content, u));
-        strengths.push_back(s);
-        std::vector<formation::Row> rows;
-        if (game::is_weak(s, strengths)) rows.push_back(formation::Row::Reserve);
-        if (battle::ai_power_role(stats, false).second != 0)
-            rows.insert(rows.end(),
-                        {formation::Row::Back, formation::Row::Reserve, formation::Row::Front});
-        else
-            rows.insert(rows.end(),
-                        {formation::Row::Front, formation::Row::Reserve, formation::Row::Back});
-        for (auto row : rows)
-            if (auto free = shape.free_in_row(taken, row)) {
-                joining.slot = *free;
-                break;
-            }
-    }
-
-    squad.push_back(std::move(joining));
-    game::auto_promote_unit(game_, squad.size() - 1);
-    if (emptied) deactivate_army(army);
+    game::add_unit(game_, content::UnitId(kind), named, from_army, army);
 }
 bool GameWorld::hero_alone() {
     return game_.squad.size() == 1;
@@ -616,38 +538,7 @@ void GameWorld::activate_army(std::uint8_t army) {
     game::activate(game_, army);
 }
 void GameWorld::deactivate_army(std::uint8_t army) {
-    auto& w = game_.world;
-    for (const auto& a : w.inactive)
-        if (a.id == army && a.ship_marker) {
-            game_.ship.reset();
-            // Only an engine held in the game's slot hears of it: during an
-            // engine step the engine is out of the slot and keeps its flag.
-            if (game_.script) (*game_.script)->set_engine_flag("EnterShipyard", false);
-            game_.ship_yard.reset();
-            return;
-        }
-    for (std::size_t i = 0; i < w.armies.size(); ++i) {
-        if (w.armies[i].id != army) continue;
-        if (game_.foe)
-            if (auto* f = std::get_if<game::Army>(&*game_.foe)) {
-                if (f->army == i)
-                    game_.foe.reset();
-                else if (f->army > i)
-                    --f->army;
-            }
-        world::Army moved = std::move(w.armies[i]);
-        w.armies.erase(w.armies.begin() + static_cast<std::ptrdiff_t>(i));
-        moved.path.clear();
-        moved.chasing = false;
-        w.inactive.push_back(std::move(moved));
-        return;
-    }
-    for (std::size_t i = 0; i < w.respawns.size(); ++i) {
-        if (w.respawns[i].army.id != army) continue;
-        w.inactive.push_back(std::move(w.respawns[i].army));
-        w.respawns.erase(w.respawns.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-    }
+    game::deactivate_army(game_, army);
 }
 void GameWorld::show_army(std::uint8_t army) {
     const world::Army* found = find_army(game_, army);
@@ -885,7 +776,7 @@ void GameWorld::give_unit_xp(events::ArmyRef holder, std::optional<std::uint8_t>
 }
 
 bool GameWorld::build() {
-    return false;  // the content tables keep no rule-edition flag
+    return game_.content->globals().drain_rule_a;
 }
 
 bool GameWorld::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t slot,
@@ -974,3 +865,130 @@ void GameWorld::teleport_player(std::int32_t column, std::int32_t row) {
 }
 
 }  // namespace rules::script
+
+namespace rules::game {
+
+void add_unit(Game& game, content::UnitId kind, std::uint8_t named, bool from_army,
+              std::uint8_t army) {
+    const auto& content = *game.content;
+    const content::UnitId id = kind;
+    if (content.try_unit(id) == nullptr) return;
+    auto& squad = game.squad;
+    if (squad.size() >= game::capacity_of(content) && squad.size() > 1) {
+        std::size_t weakest = 1;
+        std::int64_t lowest = 0;
+        for (std::size_t i = 1; i < squad.size(); ++i) {
+            const auto& u = squad[i];
+            const auto stats =
+                units::Stats::of_level(content, u.def, static_cast<std::uint32_t>(u.level));
+            const std::int64_t v =
+                std::int64_t{content.unit(u.def).cost_multipler} *
+                experience::strength(stats, 0, content.globals().shot_weapon_range) / 100;
+            if (i == 1 || v < lowest) {
+                weakest = i;
+                lowest = v;
+            }
+        }
+        for (const auto& c : squad[weakest].items)
+            if (c) game.pack.add(*c);
+        squad.erase(squad.begin() + static_cast<std::ptrdiff_t>(weakest));
+    }
+    const auto shape = game::formation_of(content);
+    std::vector<formation::Slot> taken;
+    for (const auto& u : squad) taken.push_back(u.slot);
+    const auto cols = shape.col_order();
+    const auto slot = shape.first_free(taken, cols);
+    if (!slot) return;
+
+    world::Troop fresh;
+    fresh.unit = id;
+    fresh.slot = *slot;
+    fresh.named = named;
+    fresh.kind = content::WageKind::Event;
+    fresh.last_paid = game.clock.whole();
+    auto joining = game::troop_unit_stats(content, fresh).first;
+    joining.from_event = true;
+    joining.heal_full(content);
+
+    bool emptied = false;
+    if (from_army) {
+        if (auto* a = find_army(game, army)) {
+            std::vector<events::UnitRecord> records;
+            for (const auto& t : a->troops) records.push_back(script::troop_record(t));
+            if (auto i = kind.value <= 0xFF
+                             ? events::find_unit(records, static_cast<std::uint8_t>(kind.value),
+                                                 named, 0)
+                             : std::nullopt) {
+                const world::Troop taken_troop = a->troops[*i];
+                a->troops.erase(a->troops.begin() + static_cast<std::ptrdiff_t>(*i));
+                joining = game::troop_unit_stats(content, taken_troop).first;
+                joining.slot = *slot;
+                joining.wage_kind = taken_troop.kind;
+                joining.from_event = taken_troop.kind == content::WageKind::Event;
+                emptied = a->troops.empty();
+            }
+        }
+    }
+
+    if (game.experimental.arrange_new_units) {
+        const auto stats = items::rebuild_stats(content, joining, {});
+        const std::int64_t s = game::strength_of(content, joining);
+        std::vector<std::int64_t> strengths;
+        for (const auto& u : squad)
+            if (u.hp > 0) strengths.push_back(game::strength_of(content, u));
+        strengths.push_back(s);
+        std::vector<formation::Row> rows;
+        if (game::is_weak(s, strengths)) rows.push_back(formation::Row::Reserve);
+        if (battle::ai_power_role(stats, false).second != 0)
+            rows.insert(rows.end(),
+                        {formation::Row::Back, formation::Row::Reserve, formation::Row::Front});
+        else
+            rows.insert(rows.end(),
+                        {formation::Row::Front, formation::Row::Reserve, formation::Row::Back});
+        for (auto row : rows)
+            if (auto free = shape.free_in_row(taken, row)) {
+                joining.slot = *free;
+                break;
+            }
+    }
+
+    squad.push_back(std::move(joining));
+    game::auto_promote_unit(game, squad.size() - 1);
+    if (emptied) deactivate_army(game, army);
+}
+
+void deactivate_army(Game& game, std::uint8_t army) {
+    auto& w = game.world;
+    for (const auto& a : w.inactive)
+        if (a.id == army && a.ship_marker) {
+            game.ship.reset();
+            // Only an engine held in the game's slot hears of it: during an
+            // engine step the engine is out of the slot and keeps its flag.
+            if (game.script) (*game.script)->set_engine_flag("EnterShipyard", false);
+            game.ship_yard.reset();
+            return;
+        }
+    for (std::size_t i = 0; i < w.armies.size(); ++i) {
+        if (w.armies[i].id != army) continue;
+        if (game.foe)
+            if (auto* f = std::get_if<Army>(&*game.foe)) {
+                if (f->army == i)
+                    game.foe.reset();
+                else if (f->army > i)
+                    --f->army;
+            }
+        world::Army moved = std::move(w.armies[i]);
+        w.armies.erase(w.armies.begin() + static_cast<std::ptrdiff_t>(i));
+        moved.path.clear();
+        moved.chasing = false;
+        w.inactive.push_back(std::move(moved));
+        return;
+    }
+    for (std::size_t i = 0; i < w.respawns.size(); ++i) {
+        if (w.respawns[i].army.id != army) continue;
+        w.inactive.push_back(std::move(w.respawns[i].army));
+        w.respawns.erase(w.respawns.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+}  // namespace rules::game

@@ -28,6 +28,16 @@ void reveal_area(Game& game, std::int32_t column, std::int32_t row, std::int32_t
 // `armies`.
 std::pair<bool, std::optional<ArmyIndex>> activate(Game& game, std::uint8_t army);
 
+// A unit of the kind joins the squad, taken from the army's troops when
+// `from_army` and the army has one; a full squad first sends its weakest
+// unit away. An unknown kind does nothing.
+void add_unit(Game& game, content::UnitId kind, std::uint8_t named, bool from_army,
+              std::uint8_t army);
+
+// Takes an army off the map (or out of the respawn list) into the inactive
+// list; a ship marker instead takes the hero's ship away.
+void deactivate_army(Game& game, std::uint8_t army);
+
 // The unit's tactical value without a defence bonus.
 std::int64_t strength_of(const content::Content& content, const units::Unit& unit);
 
