@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "../events/fake_world.h"
@@ -322,6 +323,56 @@ TEST(GameWorldTest, DeactivatingAShipMarkerOnlyDropsTheShip) {
     EXPECT_FALSE(g.ship);
     EXPECT_FALSE(g.ship_yard);
     EXPECT_EQ(g.world.inactive.size(), 1u);
+}
+
+TEST(GameWorldTest, AShipMarkerClearsTheShipyardFlagOfAnEngineInTheSlotOnly) {
+    auto engine = events::testing::engine_of({});
+    engine.set_engine_flag("EnterShipyard", true);
+    auto cleared = engine;
+    cleared.set_engine_flag("EnterShipyard", false);
+    ASSERT_NE(cleared.saved.flags, engine.saved.flags);
+    for (const bool in_slot : {true, false}) {
+        auto g = rules_test::field::field_game();
+        world::Army marker;
+        marker.id = 12;
+        marker.ship_marker = true;
+        g.world.inactive.push_back(marker);
+        g.script.emplace(engine);
+        // During an engine step the engine is out of the game's slot.
+        std::optional<game::Boxed<events::EventEngine>> stepping;
+        if (!in_slot) stepping = std::exchange(g.script, std::nullopt);
+        GameWorld(g).deactivate_army(12);
+        const auto& held = in_slot ? *g.script : *stepping;
+        EXPECT_EQ(held->saved.flags, in_slot ? cleared.saved.flags : engine.saved.flags) << in_slot;
+    }
+}
+
+TEST(GameWorldTest, BuildAnswersTheContentsRuleEdition) {
+    for (const bool variant : {false, true}) {
+        ka::data::GlobalOptions globals;
+        globals.drain_rule_a = variant;
+        auto g = rules_test::field::field_game(rules_test::field::field_content({}, {}, globals));
+        EXPECT_EQ(GameWorld(g).build(), variant);
+    }
+}
+
+TEST(GameWorldTest, ActivatingAnAiArmyDrawsItsWanderPoints) {
+    auto g = rules_test::field::field_game();
+    world::Army resting;
+    resting.id = 4;
+    resting.uid = 40;
+    resting.post = {5, 2};
+    resting.ai.enabled = true;
+    resting.troops = {rules_test::field::troop(SOLDIER)};
+    g.world.inactive = {resting};
+    const auto rng = g.rng.state;
+    const auto [active, index] = game::activate(g, 4);
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(index);
+    const auto& a = g.world.armies[*index];
+    EXPECT_TRUE(a.mind.no_path);
+    EXPECT_NE(g.rng.state, rng);  // the wander points were drawn
+    for (const auto& p : a.mind.wander) EXPECT_TRUE(g.world.map.inside(p.first, p.second));
 }
 
 TEST(GameWorldTest, SetRelationRecomputesAttitudes) {
