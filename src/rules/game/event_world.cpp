@@ -1,6 +1,7 @@
 #include "rules/game/event_world.h"
 
 #include "base/num.h"
+#include "base/panic.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/growth.h"
 #include "rules/ai/step_run.h"
@@ -76,14 +77,17 @@ std::int32_t carried_hp(std::int32_t h, std::int32_t old_max, std::int32_t new_m
     return std::max(1, std::min(new_max, h));
 }
 
-world::Army* find_army(Game& game, std::uint8_t id) {
+// The lookups below serve a changeable and a read-only game alike.
+template <class G>
+auto find_army(G& game, std::uint8_t id) -> decltype(&game.world.armies.front()) {
     for (auto* list : {&game.world.armies, &game.world.inactive})
         for (auto& a : *list)
             if (a.id == id) return &a;
     return nullptr;
 }
 
-world::Location* find_location(Game& game, std::uint16_t id) {
+template <class G>
+auto find_location(G& game, std::uint16_t id) -> decltype(&game.world.locations.front()) {
     for (auto& l : game.world.locations)
         if (l.id == id) return &l;
     return nullptr;
@@ -91,7 +95,8 @@ world::Location* find_location(Game& game, std::uint16_t id) {
 
 // The troops of an army or building holder; none for the squad or an
 // unknown holder.
-std::vector<world::Troop>* troops_of(Game& game, events::ArmyRef holder) {
+template <class G>
+auto troops_of(G& game, events::ArmyRef holder) -> decltype(&game.world.armies.front().troops) {
     switch (holder & 0xFF) {
         case 1:
             if (auto* a = find_army(game, static_cast<std::uint8_t>(holder >> 8)))
@@ -248,8 +253,8 @@ events::UnitRecord troop_record(const world::Troop& t) {
 }
 
 // Every army of the faction: active, inactive, then waiting to return.
-template <class F>
-void for_faction(game::Game& game, std::uint8_t faction, F&& f) {
+template <class G, class F>
+void for_faction(G& game, std::uint8_t faction, F&& f) {
     for (auto& a : game.world.armies)
         if (a.faction == faction) f(a);
     for (auto& a : game.world.inactive)
@@ -268,31 +273,31 @@ bool knows_spells(const std::array<std::optional<units::SpellSlot>, 4>& cells,
 
 }  // namespace
 
-std::uint64_t GameWorld::now() {
-    return game_.clock.whole();
+std::uint64_t GameQuestions::now() {
+    return view_.clock.whole();
 }
-std::uint8_t GameWorld::hero_archetype() {
-    return game_.archetype;
+std::uint8_t GameQuestions::hero_archetype() {
+    return view_.archetype;
 }
-std::int32_t GameWorld::hero_level() {
-    return game_.squad.front().level - 1;
+std::int32_t GameQuestions::hero_level() {
+    return view_.squad.front().level - 1;
 }
-std::uint32_t GameWorld::hero_hp() {
-    return static_cast<std::uint32_t>(std::max(0, game_.squad.front().hp));
+std::uint32_t GameQuestions::hero_hp() {
+    return static_cast<std::uint32_t>(std::max(0, view_.squad.front().hp));
 }
-std::int32_t GameWorld::gold() {
-    return game_.gold;
+std::int32_t GameQuestions::gold() {
+    return view_.gold;
 }
-std::int32_t GameWorld::mana() {
-    return game_.mana;
+std::int32_t GameQuestions::mana() {
+    return view_.mana;
 }
-std::uint32_t GameWorld::squad_count() {
-    return static_cast<std::uint32_t>(game_.squad.size());
+std::uint32_t GameQuestions::squad_count() {
+    return static_cast<std::uint32_t>(view_.squad.size());
 }
-std::int64_t GameWorld::army_strength() {
-    const auto& w = game_.world;
-    std::optional<std::size_t> at = game_.location;
-    if (!at) at = w.location_covering(w.map.tile_at(game_.pos.first, game_.pos.second));
+std::int64_t GameQuestions::army_strength() {
+    const auto& w = view_.world;
+    std::optional<std::size_t> at = view_.location;
+    if (!at) at = w.location_covering(w.map.tile_at(view_.pos.first, view_.pos.second));
     std::int32_t bonus = 0;
     if (at && *at < w.locations.size()) {
         const auto& l = w.locations[*at];
@@ -300,46 +305,46 @@ std::int64_t GameWorld::army_strength() {
         bonus = !mine && l.attitude <= 0 ? 0 : l.garrison_defence;
     }
     std::int64_t total = 0;
-    for (const auto& u : game_.squad) total += u.tactical(*game_.content, bonus);
+    for (const auto& u : view_.squad) total += u.tactical(*view_.content, bonus);
     return total;
 }
 
-std::optional<events::BuildingState> GameWorld::building_state(std::uint16_t building) {
-    const auto* l = find_location(game_, building);
+std::optional<events::BuildingState> GameQuestions::building_state(std::uint16_t building) {
+    const auto* l = find_location(view_, building);
     if (l == nullptr) return std::nullopt;
     return events::BuildingState{std::holds_alternative<world::PlayerOwner>(l->owner), l->faction};
 }
 
-std::vector<events::UnitRecord> GameWorld::player_units() {
+std::vector<events::UnitRecord> GameQuestions::player_units() {
     std::vector<events::UnitRecord> out;
-    for (const auto& u : game_.squad)
+    for (const auto& u : view_.squad)
         out.push_back({u.def.value, static_cast<std::uint32_t>(std::max(0, u.hp)), u.named,
                        static_cast<std::uint8_t>(u.wage_kind == content::WageKind::Event ? 1 : 0)});
     return out;
 }
 
-std::vector<std::vector<events::UnitRecord>> GameWorld::faction_units(std::uint8_t faction) {
+std::vector<std::vector<events::UnitRecord>> GameQuestions::faction_units(std::uint8_t faction) {
     std::vector<std::vector<events::UnitRecord>> out;
-    for_faction(game_, faction, [&](const world::Army& a) {
+    for_faction(view_, faction, [&](const world::Army& a) {
         auto& list = out.emplace_back();
         for (const auto& t : a.troops) list.push_back(troop_record(t));
     });
     return out;
 }
 
-events::PlayerItems GameWorld::player_items() {
+events::PlayerItems GameQuestions::player_items() {
     events::PlayerItems out;
-    for (const auto& c : game_.pack.cells)
+    for (const auto& c : view_.pack.cells)
         if (c) out.pack.push_back(static_cast<std::uint8_t>(c->value));
-    for (const auto& u : game_.squad)
+    for (const auto& u : view_.squad)
         for (const auto& c : u.items)
             if (c) out.worn.push_back(static_cast<std::uint8_t>(c->value));
     return out;
 }
 
-std::vector<std::uint8_t> GameWorld::faction_worn_items(std::uint8_t faction) {
+std::vector<std::uint8_t> GameQuestions::faction_worn_items(std::uint8_t faction) {
     std::vector<std::uint8_t> out;
-    for_faction(game_, faction, [&](const world::Army& a) {
+    for_faction(view_, faction, [&](const world::Army& a) {
         for (const auto& t : a.troops)
             for (const auto& c : t.worn)
                 if (c) out.push_back(static_cast<std::uint8_t>(c->value));
@@ -347,24 +352,24 @@ std::vector<std::uint8_t> GameWorld::faction_worn_items(std::uint8_t faction) {
     return out;
 }
 
-bool GameWorld::player_defeated(std::uint8_t army) {
-    return game_.beaten_armies.contains(army);
+bool GameQuestions::player_defeated(std::uint8_t army) {
+    return view_.beaten_armies.contains(army);
 }
-bool GameWorld::army_beaten_by_anyone(std::uint8_t army) {
-    return game_.beaten_armies.contains(army) || game_.ai_beaten.contains(army);
+bool GameQuestions::army_beaten_by_anyone(std::uint8_t army) {
+    return view_.beaten_armies.contains(army) || view_.ai_beaten.contains(army);
 }
-bool GameWorld::army_active(std::uint8_t army) {
-    return std::any_of(game_.world.armies.begin(), game_.world.armies.end(),
+bool GameQuestions::army_active(std::uint8_t army) {
+    return std::any_of(view_.world.armies.begin(), view_.world.armies.end(),
                        [&](const auto& a) { return a.id == army; });
 }
-bool GameWorld::army_inactive(std::uint8_t army) {
-    return std::any_of(game_.world.inactive.begin(), game_.world.inactive.end(),
+bool GameQuestions::army_inactive(std::uint8_t army) {
+    return std::any_of(view_.world.inactive.begin(), view_.world.inactive.end(),
                        [&](const auto& a) { return a.id == army; });
 }
-bool GameWorld::army_at_home(std::uint8_t army) {
-    const world::Army* found = find_army(game_, army);
+bool GameQuestions::army_at_home(std::uint8_t army) {
+    const world::Army* found = find_army(view_, army);
     if (found == nullptr)
-        for (const auto& r : game_.world.respawns)
+        for (const auto& r : view_.world.respawns)
             if (r.army.id == army) {
                 found = &r.army;
                 break;
@@ -373,19 +378,19 @@ bool GameWorld::army_at_home(std::uint8_t army) {
     return found->mind.standing == found->home;
 }
 
-std::optional<events::Place> GameWorld::place() {
-    const auto& locations = game_.world.locations;
-    if (game_.location && *game_.location < locations.size() && locations[*game_.location].id != 0)
-        return events::Building{locations[*game_.location].id};
-    if (game_.bridge_stood_on && *game_.bridge_stood_on < locations.size())
-        return events::Building{locations[*game_.bridge_stood_on].id};
+std::optional<events::Place> GameQuestions::place() {
+    const auto& locations = view_.world.locations;
+    if (view_.location && *view_.location < locations.size() && locations[*view_.location].id != 0)
+        return events::Building{locations[*view_.location].id};
+    if (view_.bridge_stood_on && *view_.bridge_stood_on < locations.size())
+        return events::Building{locations[*view_.bridge_stood_on].id};
     return point();
 }
 
-std::optional<events::Place> GameWorld::point() {
-    if (game_.point_zeroed) return std::nullopt;
-    const auto cell = game_.world.map.tile_at(game_.pos.first, game_.pos.second);
-    const auto& points = game_.world.points;
+std::optional<events::Place> GameQuestions::point() {
+    if (view_.point_zeroed) return std::nullopt;
+    const auto cell = view_.world.map.tile_at(view_.pos.first, view_.pos.second);
+    const auto& points = view_.world.points;
     for (auto p = points.rbegin(); p != points.rend(); ++p)
         if (std::int64_t{p->x} == cell.x && std::int64_t{p->y} == cell.y)
             return events::Point{p->kind};
@@ -404,8 +409,8 @@ void GameWorld::add_mana(std::int32_t change) {
 void GameWorld::add_unit(std::uint8_t kind, std::uint8_t named, bool from_army, std::uint8_t army) {
     game::add_unit(game_, content::UnitId(kind), named, from_army, army);
 }
-bool GameWorld::hero_alone() {
-    return game_.squad.size() == 1;
+bool GameQuestions::hero_alone() {
+    return view_.squad.size() == 1;
 }
 void GameWorld::arrange_joined(bool was_alone) {
     const auto& content = *game_.content;
@@ -775,12 +780,12 @@ void GameWorld::give_unit_xp(events::ArmyRef holder, std::optional<std::uint8_t>
             ai::troop_gain_xp(*game_.content, (*troops)[i], game::clamp_total(experience));
 }
 
-bool GameWorld::build() {
-    return game_.content->globals().drain_rule_a;
+bool GameQuestions::build() {
+    return view_.content->globals().drain_rule_a;
 }
 
-bool GameWorld::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t slot,
-                           std::span<const std::uint8_t> spells) {
+bool GameQuestions::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t slot,
+                               std::span<const std::uint8_t> spells) {
     auto test = [&](const auto& list, auto cells_of) {
         if (one_slot) {
             if (slot < 0 || static_cast<std::size_t>(slot) >= list.size()) return true;
@@ -789,8 +794,8 @@ bool GameWorld::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t s
         return std::all_of(list.begin(), list.end(),
                            [&](const auto& u) { return knows_spells(cells_of(u), spells); });
     };
-    if (is_squad(holder)) return test(game_.squad, [](const units::Unit& u) { return u.spells; });
-    auto* troops = troops_of(game_, holder);
+    if (is_squad(holder)) return test(view_.squad, [](const units::Unit& u) { return u.spells; });
+    auto* troops = troops_of(view_, holder);
     if (troops == nullptr) return false;
     return test(*troops, [](const world::Troop& t) { return t.spells; });
 }
@@ -835,9 +840,9 @@ void GameWorld::set_army_target(std::uint8_t army, std::int32_t column, std::int
         }
 }
 
-bool GameWorld::army_at(std::uint8_t army, std::int32_t column, std::int32_t row) {
-    for (const auto& a : game_.world.armies)
-        if (a.id == army) return a.tile(game_.world.map) == map::Tile{column, row};
+bool GameQuestions::army_at(std::uint8_t army, std::int32_t column, std::int32_t row) {
+    for (const auto& a : view_.world.armies)
+        if (a.id == army) return a.tile(view_.world.map) == map::Tile{column, row};
     return false;
 }
 
@@ -992,3 +997,116 @@ void deactivate_army(Game& game, std::uint8_t army) {
     }
 }
 }  // namespace rules::game
+
+namespace rules::script {
+
+namespace {
+
+[[noreturn]] void changed() {
+    base::panic("map events: a read-only game asked to change");
+}
+
+}  // namespace
+
+void GameReader::add_experience(std::int32_t) {
+    changed();
+}
+void GameReader::add_gold(std::int32_t) {
+    changed();
+}
+void GameReader::add_mana(std::int32_t) {
+    changed();
+}
+void GameReader::add_unit(std::uint8_t, std::uint8_t, bool, std::uint8_t) {
+    changed();
+}
+void GameReader::arrange_joined(bool) {
+    changed();
+}
+void GameReader::remove_unit(std::size_t, bool, bool, std::uint8_t) {
+    changed();
+}
+void GameReader::give_item(std::uint8_t) {
+    changed();
+}
+bool GameReader::take_item(std::uint8_t) {
+    changed();
+}
+void GameReader::learn_spell(std::uint8_t) {
+    changed();
+}
+void GameReader::apply_spell(std::uint8_t) {
+    changed();
+}
+void GameReader::activate_army(std::uint8_t) {
+    changed();
+}
+void GameReader::deactivate_army(std::uint8_t) {
+    changed();
+}
+void GameReader::show_army(std::uint8_t) {
+    changed();
+}
+void GameReader::move_army_to_hero(std::uint8_t) {
+    changed();
+}
+void GameReader::light_lantern(std::uint16_t) {
+    changed();
+}
+void GameReader::shown_by(std::uint16_t) {
+    changed();
+}
+void GameReader::change_patrol(std::uint8_t, std::int8_t) {
+    changed();
+}
+void GameReader::set_hero_class(std::uint8_t) {
+    changed();
+}
+void GameReader::start_battle(std::uint8_t) {
+    changed();
+}
+void GameReader::delay_player(std::uint32_t) {
+    changed();
+}
+void GameReader::equip_unit(events::ArmyRef, std::uint8_t, std::uint32_t) {
+    changed();
+}
+void GameReader::replace_unit(events::ArmyRef, std::uint8_t, std::uint8_t) {
+    changed();
+}
+void GameReader::set_army_speed(events::ArmyRef, std::int32_t) {
+    changed();
+}
+void GameReader::set_faction(events::ArmyRef, std::uint8_t) {
+    changed();
+}
+void GameReader::set_relation(events::ArmyRef, std::uint8_t, std::uint16_t) {
+    changed();
+}
+void GameReader::set_spells(events::ArmyRef, std::optional<std::uint8_t>,
+                            std::array<std::uint8_t, 4>) {
+    changed();
+}
+void GameReader::set_named_unit(events::ArmyRef, std::uint8_t, std::uint8_t, std::uint8_t) {
+    changed();
+}
+void GameReader::give_unit_xp(events::ArmyRef, std::optional<std::uint8_t>, std::int16_t) {
+    changed();
+}
+void GameReader::forget_spell(std::uint8_t) {
+    changed();
+}
+void GameReader::set_army_model(events::ArmyRef, std::uint8_t) {
+    changed();
+}
+std::int32_t GameReader::random(std::int32_t, std::int32_t) {
+    changed();
+}
+void GameReader::set_army_target(std::uint8_t, std::int32_t, std::int32_t) {
+    changed();
+}
+void GameReader::teleport_player(std::int32_t, std::int32_t) {
+    changed();
+}
+
+}  // namespace rules::script

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../events/fake_world.h"
+#include "base/panic.h"
 #include "field.h"
 
 namespace rules::script {
@@ -373,6 +374,21 @@ TEST(GameWorldTest, ActivatingAnAiArmyDrawsItsWanderPoints) {
     EXPECT_TRUE(a.mind.no_path);
     EXPECT_NE(g.rng.state, rng);  // the wander points were drawn
     for (const auto& p : a.mind.wander) EXPECT_TRUE(g.world.map.inside(p.first, p.second));
+}
+
+TEST(GameWorldTest, AReaderAnswersLikeTheWorldButRefusesChanges) {
+    auto g = rules_test::field::field_game();
+    rules_test::field::add_army(g, {5, 5}, {rules_test::field::troop(SOLDIER)});
+    const game::Game& read_only = g;
+    GameReader reader(read_only);
+    GameWorld world(g);
+    EXPECT_EQ(reader.player_units(), world.player_units());
+    EXPECT_EQ(reader.army_strength(), world.army_strength());
+    EXPECT_TRUE(reader.army_active(3));
+    EXPECT_EQ(reader.faction_units(0), world.faction_units(0));
+    const auto before = g.gold;
+    EXPECT_THROW(reader.add_gold(5), base::Panic);
+    EXPECT_EQ(g.gold, before);
 }
 
 TEST(GameWorldTest, SetRelationRecomputesAttitudes) {
