@@ -7,6 +7,7 @@
 #include "rules/ai/step_run.h"
 #include "rules/battle/ai.h"
 #include "rules/experience.h"
+#include "rules/game/contacts.h"
 #include "rules/game/start.h"
 #include "rules/game/wait.h"
 #include "rules/items.h"
@@ -867,6 +868,7 @@ void GameWorld::teleport_player(std::int32_t column, std::int32_t row) {
                                       : m.cost(target->x, target->y).value_or(0);
     const std::uint32_t pace = game_.speed_set.value_or(game_.archetype == 3 ? 4u : 5u);
     game_.step_base = base::saturating_mul(pace, cost);
+    game::look_around(game_);
 }
 
 }  // namespace rules::script

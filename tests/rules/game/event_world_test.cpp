@@ -526,11 +526,13 @@ TEST(GameWorldTest, TeleportLandsOnTheNearestLand) {
     g.path = {{2, 4}};
     g.location = 0;
     GameWorld w(g);
+    ASSERT_FALSE(g.fog.explored(7, 3));
     w.teleport_player(6, 3);
     EXPECT_EQ(g.world.map.tile_at(g.pos.first, g.pos.second), (map::Tile{7, 3}));
     EXPECT_TRUE(g.path.empty());
     EXPECT_FALSE(g.location);
     EXPECT_EQ(g.step_base, 5u * *g.world.map.cost(7, 3));
+    EXPECT_TRUE(g.fog.explored(7, 3));  // the hero looks around where he lands
 
     g.world.map =
         map::TileMap::from_codes(map::Grid::Square, 10, 8, std::vector<std::uint8_t>(80, 2), {});
