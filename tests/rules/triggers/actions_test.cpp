@@ -326,7 +326,10 @@ TEST(StoryActions, ArmiesMoveTakeGoalsAndTroops) {
 
     a.path = {{6, 7}};
     a.mind.countdown = 4;
+    g.triggers.trace.emplace();
     run(g, SetArmyGoal{3, rules::ai::Goal{rules::ai::GoTo{{1, 2}}}});
+    ASSERT_EQ(g.triggers.trace->size(), 1u);
+    EXPECT_EQ(g.triggers.trace->back().second.detail, "3 go_to [1, 2]");
     ASSERT_TRUE(a.mind.goal);
     EXPECT_EQ(a.mind.goal->leg, 0u);
     EXPECT_TRUE(a.path.empty());
