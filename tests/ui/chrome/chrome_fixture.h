@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -123,6 +124,27 @@ inline Px texel(const gfx::Texture& t, std::uint32_t x, std::uint32_t y) {
     const gfx::Image img = t.read();
     const std::size_t i = (std::size_t{y} * img.width + x) * 4;
     return {img.bytes[i], img.bytes[i + 1], img.bytes[i + 2], img.bytes[i + 3]};
+}
+
+// The window's pixel at (x, y), top row first.
+inline Px screen_at(std::uint32_t x, std::uint32_t y) {
+    const gfx::Image img = gfx::read_screen();
+    const std::uint32_t v = img.pixel(x, y);
+    return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+// The colour channels within one step of rounding.
+inline ::testing::AssertionResult near(Px got, Px want) {
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (std::abs(int(got[c]) - int(want[c])) > 1) {
+            return ::testing::AssertionFailure()
+                   << "got (" << int(got[0]) << ", " << int(got[1]) << ", " << int(got[2])
+                   << "), want (" << int(want[0]) << ", " << int(want[1]) << ", " << int(want[2])
+                   << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace chrome_test
