@@ -150,17 +150,6 @@ bool snapshot() {
 
 namespace {
 
-// The key being looked up; reused so that a hit builds no text.
-inline constinit local::Local<std::string> KEY{[] { return std::string{}; }};
-
-std::string_view key_of(std::string_view name, std::string_view ext) {
-    std::string& key = KEY.slot();
-    key.assign("Windows/");
-    key.append(name);
-    key.append(ext);
-    return key;
-}
-
 std::string graphics(std::string_view relative) {
     std::string path = "Graphics/";
     path.append(relative);
@@ -212,25 +201,52 @@ std::optional<gfx::Texture> load(const Path& root, std::string_view source, cons
     }
 }
 
-// The art entry `key`, slot `slot`, loaded from `source` on a miss.
-template <class Change>
-std::optional<gfx::Texture> lookup(std::string_view key, std::size_t slot, std::string_view source,
-                                   const Change& change) {
+// The art entry whose key `write_key` writes, slot `slot`; on a miss loaded
+// from the key's part before any "#". With `index`, the entry is also found
+// and remembered there by `name`.
+template <class WriteKey, class Change>
+std::optional<gfx::Texture> lookup(const WriteKey& write_key, std::size_t slot,
+                                   const Change& change, KeyMap<ArtSlots*> Chrome::*index = nullptr,
+                                   std::string_view name = {}) {
     auto chrome = CHROME.slot().borrow();
-    if (!chrome->has_value()) return std::nullopt;
+    if (!chrome->has_value()) [[unlikely]]
+        return std::nullopt;
     Chrome& c = **chrome;
+    if (index) {
+        const auto& by_name = c.*index;
+        if (auto at = by_name.find(name); at != by_name.end() && (*at->second)[slot]) [[likely]]
+            return *(*at->second)[slot];
+    }
+    std::string& key = c.scratch;
+    key.clear();
+    write_key(key);
     auto it = c.art.find(key);
-    if (it != c.art.end() && it->second[slot]) [[likely]]
-        return *it->second[slot];
-    std::optional<gfx::Texture> made = frame_probe::time(
-        frame_probe::Stage::ScreenTextures, [&] { return load(c.root, source, change); });
-    if (it == c.art.end()) it = c.art.emplace(std::string(key), ArtSlots{}).first;
-    it->second[slot] = made;
-    return made;
+    if (it == c.art.end() || !it->second[slot]) {
+        const std::string_view whole = key;
+        const std::string_view source = whole.substr(0, whole.find('#'));
+        std::optional<gfx::Texture> made = frame_probe::time(
+            frame_probe::Stage::ScreenTextures, [&] { return load(c.root, source, change); });
+        if (it == c.art.end()) it = c.art.emplace(key, ArtSlots{}).first;
+        it->second[slot] = std::move(made);
+    }
+    if (index) (c.*index).emplace(std::string(name), &it->second);
+    return *it->second[slot];
 }
 
+// Writes "Windows/" + name + ext.
+struct WindowsKey {
+    std::string_view name;
+    std::string_view ext;
+    void operator()(std::string& key) const {
+        using namespace std::string_view_literals;
+        key.append("Windows/"sv);
+        key.append(name);
+        key.append(ext);
+    }
+};
+
 std::optional<gfx::Texture> lookup_plain(std::string_view key) {
-    return lookup(key, 0, key, Unchanged{});
+    return lookup([key](std::string& k) { k.append(key); }, 0, Unchanged{});
 }
 
 // A cached list of textures under `key`, made by `make` on a miss.
@@ -285,20 +301,19 @@ std::optional<gfx::Texture> texture_of(const ka::gfx::Image& frame) {
 }
 
 std::optional<gfx::Texture> win(std::string_view name) {
-    const std::string_view key = key_of(name, ".lit");
-    return lookup(key, 0, key, Unchanged{});
+    return lookup(WindowsKey{name, ".lit"}, 0, Unchanged{}, &Chrome::by_lit, name);
 }
 
 std::optional<gfx::Texture> win_fx(std::string_view name, std::uint8_t effect) {
-    const std::string_view key = key_of(name, ".lit");
-    if (effect == 0) return lookup(key, 0, key, Unchanged{});
+    if (effect == 0) return win(name);
     if (effect >= EFFECTS) return std::nullopt;
-    return lookup(key, effect, key, [effect](ka::gfx::Image& frame) { transform(frame, effect); });
+    return lookup(
+        WindowsKey{name, ".lit"}, effect,
+        [effect](ka::gfx::Image& frame) { transform(frame, effect); }, &Chrome::by_lit, name);
 }
 
 std::optional<gfx::Texture> win_ugs(std::string_view name) {
-    const std::string_view key = key_of(name, ".ugs");
-    return lookup(key, 0, key, Unchanged{});
+    return lookup(WindowsKey{name, ".ugs"}, 0, Unchanged{}, &Chrome::by_ugs, name);
 }
 
 std::string scaled_key(std::string_view name, const std::array<std::int32_t, 3>& mul,
@@ -310,28 +325,25 @@ std::string scaled_key(std::string_view name, const std::array<std::int32_t, 3>&
 std::optional<gfx::Texture> win_scaled(std::string_view name,
                                        const std::array<std::int32_t, 3>& mul,
                                        const std::array<std::int32_t, 3>& add) {
-    std::string& key = KEY.slot();
-    key.clear();
-    fmt::format_to(std::back_inserter(key), "Windows/{}.lit#[{}, {}, {}][{}, {}, {}]", name, mul[0],
-                   mul[1], mul[2], add[0], add[1], add[2]);
-    const std::string_view art_key = key;
-    const std::string_view source = art_key.substr(0, art_key.find('#'));
-    return lookup(art_key, 0, source,
-                  [&](ka::gfx::Image& frame) { scale_channels(frame, mul, add); });
+    return lookup(
+        [&](std::string& key) {
+            fmt::format_to(std::back_inserter(key), "Windows/{}.lit#[{}, {}, {}][{}, {}, {}]", name,
+                           mul[0], mul[1], mul[2], add[0], add[1], add[2]);
+        },
+        0, [&](ka::gfx::Image& frame) { scale_channels(frame, mul, add); });
 }
 
 std::optional<gfx::Texture> win_adjusted(std::string_view name, std::string_view tag,
                                          const std::function<void(ka::gfx::Image&)>& adjust) {
-    std::string& key = KEY.slot();
-    key.assign("Windows/");
-    key.append(name);
-    key.append(".lit#");
-    key.append(tag);
-    const std::string_view art_key = key;
-    const std::string_view source = art_key.substr(0, art_key.size() - tag.size() - 1);
-    return lookup(art_key, 0, source, [&](ka::gfx::Image& frame) {
-        if (adjust) adjust(frame);
-    });
+    return lookup(
+        [&](std::string& key) {
+            WindowsKey{name, ".lit#"}(key);
+            key.append(tag);
+        },
+        0,
+        [&](ka::gfx::Image& frame) {
+            if (adjust) adjust(frame);
+        });
 }
 
 std::optional<ka::gfx::Image> image(std::string_view path) {

@@ -70,6 +70,12 @@ struct Chrome {
     KeyMap<SurfaceEntry> surfaces;
     KeyMap<std::optional<ka::gfx::Image>> sources;
     KeyMap<std::optional<std::vector<gfx::Texture>>> sheets;
+    // The art map's entries of win (".lit") and win_ugs (".ugs") by base
+    // name, so that a hit builds no key (the map never drops an entry).
+    KeyMap<ArtSlots*> by_lit;
+    KeyMap<ArtSlots*> by_ugs;
+    // The key being built for a lookup.
+    std::string scratch;
 };
 
 // The chrome record of this thread: empty until the first set_install. A
