@@ -322,7 +322,7 @@ void grey_out(const gfx::Rect& rect) {
     gfx::Texture& copy = SCREEN_COPY.slot();
     const auto w = static_cast<std::uint32_t>(std::max(gfx::drawable_width(), 1));
     const auto h = static_cast<std::uint32_t>(std::max(gfx::drawable_height(), 1));
-    if (!copy || copy.width() != w || copy.height() != h) {
+    if (!copy.current() || copy.width() != w || copy.height() != h) {
         copy = gfx::Texture::make(w, h, {}, gfx::Filter::Nearest);
     }
     gfx::copy_framebuffer(copy);

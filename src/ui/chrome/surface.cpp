@@ -235,7 +235,7 @@ std::optional<gfx::Texture> quest_border_texture() {
 
 gfx::Texture noise_texture() {
     std::optional<gfx::Texture>& noise = NOISE.slot();
-    if (!noise) {
+    if (!noise || !noise->current()) {
         constexpr std::uint32_t SIZE = 128;
         const std::vector<std::uint8_t> values = marble_noise(SIZE);
         std::vector<std::uint8_t> rgba;

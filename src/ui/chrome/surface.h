@@ -24,7 +24,8 @@ enum class SurfaceKind : std::uint8_t {
     BrownPaper = 4
 };
 
-// The 128 x 128 noise texture, made once a thread (kept over install changes).
+// The 128 x 128 noise texture, made once a thread (kept over install
+// changes; made again for a new window).
 inline constinit local::Local<std::optional<gfx::Texture>> NOISE{
     [] { return std::optional<gfx::Texture>{}; }};
 
