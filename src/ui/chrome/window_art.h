@@ -62,6 +62,13 @@ template <class V>
 using KeyMap = std::unordered_map<std::string, V, KeyHash, KeyEq>;
 
 struct Chrome {
+    Chrome() = default;
+    Chrome(Chrome&&) = default;
+    Chrome& operator=(Chrome&&) = default;
+    // The name indexes point into `art`: a record is moved, never copied.
+    Chrome(const Chrome&) = delete;
+    Chrome& operator=(const Chrome&) = delete;
+
     Path root;
     std::optional<DataTexts> data_texts;
     Texts russian;

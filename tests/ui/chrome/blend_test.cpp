@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -167,6 +168,46 @@ TEST_F(Blend, FamiliesAndTheStack) {
     });
     gfx::flush();
     EXPECT_TRUE(near(screen_at(8, 8), {204, 0, 0, 255}));
+}
+
+TEST_F(Blend, BlendFactorsOfTheFamilies) {
+    // Source (51, 102, 153) over the screen's (153, 153, 153).
+    const gfx::Texture src = sharp_test::solid(2, 2, {51, 102, 153, 255});
+    struct Case {
+        const char* name;
+        void (*pass)(const std::function<void()>&);
+        Px want;
+    };
+    const std::vector<Case> cases{
+        {"additive",
+         [](const std::function<void()>& f) { chrome::additive(f); },
+         {204, 255, 255, 255}},
+        {"multiply",
+         [](const std::function<void()>& f) { chrome::multiply(f); },
+         {31, 61, 92, 255}},
+        {"subtractive",
+         [](const std::function<void()>& f) { chrome::subtractive(f); },
+         {102, 51, 0, 255}},
+        {"premultiplied",
+         [](const std::function<void()>& f) { chrome::premultiplied(f); },
+         {51, 102, 153, 255}},
+        {"subtract text",
+         [](const std::function<void()>& f) {
+             chrome::subtract_with(chrome::SubtractCell::Text, false, f);
+         },
+         {102, 51, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::clear_background(gfx::Color{0.6f, 0.6f, 0.6f, 1.0f});
+        c.pass([&] {
+            sharp::draw(src, 0, 0, gfx::WHITE,
+                        gfx::DrawTextureParams{.dest_size = gfx::Vec2{16, 16}});
+        });
+        gfx::flush();
+        EXPECT_TRUE(near(screen_at(8, 8), c.want));
+        EXPECT_EQ(screen_at(40, 8), (Px{153, 153, 153, 255}));
+    }
 }
 
 TEST_F(Blend, FailedBuildsLogOnceAndDrawPlainly) {
