@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "base/panic.h"
+#include "ka/gfx/encoders.h"
 #include "ui/chrome/chrome_fixture.h"
 #include "ui/chrome/treat.h"
 
@@ -119,6 +120,27 @@ TEST_F(WindowArt, SheetsAndMaskedPictures) {
     const auto sheet = chrome::sheet("Windows/Menu.lit");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->size(), 1u);
+}
+
+TEST_F(WindowArt, UgsSheets) {
+    using gfx_encoders::ugs_frame;
+    using gfx_encoders::ugs_word;
+    gfx_encoders::Bytes sheet = ugs_frame(1, 1, {ugs_word(15, 15, 0, 0)}, 8);
+    const gfx_encoders::Bytes second = ugs_frame(1, 1, {ugs_word(15, 0, 15, 0)}, 8);
+    sheet.insert(sheet.end(), second.begin(), second.end());
+    const std::string bytes(sheet.begin(), sheet.end());
+    put(install.path(), "Windows/Swords.ugs", bytes);
+    put(install.path(), "Battle/--PAR.ugs", bytes);
+    chrome::set_install(install.path());
+    const auto first = chrome::win_ugs("Swords");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(chrome_test::texel(*first, 0, 0), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(chrome::win_ugs("Swords")->id(), first->id());
+    const auto frames = chrome::battle_sheet("--PAR");
+    ASSERT_TRUE(frames);
+    ASSERT_EQ(frames->size(), 2u);
+    EXPECT_EQ(chrome_test::texel((*frames)[1], 0, 0), (Px{0, 255, 0, 255}));
+    EXPECT_EQ(chrome::battle_sheet("--PAR")->front().id(), frames->front().id());
 }
 
 TEST_F(WindowArt, ImageAnswersTheFirstFrame) {
