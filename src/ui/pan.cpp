@@ -25,15 +25,6 @@ std::int32_t saturate(float v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::optional<float> parse_f32(std::optional<std::string_view> raw) {
-    if (!raw) return std::nullopt;
-    const std::string_view t = base::unicode::trim(*raw);
-    float v = 0.0f;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc{} || end != t.data() + t.size() || t.empty()) return std::nullopt;
-    return v;
-}
-
 void apply_clip(std::optional<gfx::IRect> clip) {
     sharp::retain::Clip record;
     if (clip) record = {true, clip->x, clip->y, clip->w, clip->h};
@@ -253,12 +244,32 @@ std::optional<gfx::Rect> backdrop_source(float tw, float th, float w, float h, b
     return std::nullopt;
 }
 
+std::optional<float> parse_f32(std::optional<std::string_view> raw) {
+    if (!raw) return std::nullopt;
+    const std::string_view t = base::unicode::trim(*raw);
+    float v = 0.0f;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc{} || end != t.data() + t.size() || t.empty()) return std::nullopt;
+    return v;
+}
+
+namespace {
+
+// A pitch text read as a number; "nan" reads as no number, since a clamp
+// would keep it.
+std::optional<float> pitch_of(std::optional<std::string_view> raw) {
+    const auto v = parse_f32(raw);
+    return v && !std::isnan(*v) ? v : std::nullopt;
+}
+
+}  // namespace
+
 float view_pitch(std::optional<std::string_view> raw) {
-    return std::clamp(parse_f32(raw).value_or(55.0f), 35.0f, 75.0f);
+    return std::clamp(pitch_of(raw).value_or(55.0f), 35.0f, 75.0f);
 }
 
 float photo_pitch(std::optional<std::string_view> raw, float view_pitch) {
-    return std::clamp(parse_f32(raw).value_or(view_pitch), 8.0f, 89.9f);
+    return std::clamp(pitch_of(raw).value_or(view_pitch), 8.0f, 89.9f);
 }
 
 float photo_yaw(std::optional<std::string_view> raw, float shown_yaw) {

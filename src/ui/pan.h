@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "gfx/types.h"
@@ -136,6 +137,10 @@ void drag_grid(const Grid& grid);
 
 // The main menu backdrop's source rectangle in the picture; none: the whole picture.
 std::optional<gfx::Rect> backdrop_source(float tw, float th, float w, float h, bool menu_frame);
+
+// An environment text as a number: trimmed, the whole text read; none when
+// unset or unreadable.
+std::optional<float> parse_f32(std::optional<std::string_view> raw);
 
 // Photo mode's start values from the environment texts.
 float view_pitch(std::optional<std::string_view> raw);

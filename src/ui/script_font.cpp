@@ -1,11 +1,6 @@
 #include "ui/script_font.h"
 
 #include <fmt/format.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_BBOX_H
-#include FT_TRUETYPE_TABLES_H
 #include <hb.h>
 
 #include <algorithm>
@@ -16,6 +11,7 @@
 #include "base/utf8.h"
 #include "diag.h"
 #include "gfx/draw.h"
+#include "gfx/text.h"
 #include "gfx/window.h"
 #include "ui/fonts.h"
 #include "ui/sharp.h"
@@ -23,9 +19,7 @@
 namespace ui::script_font {
 
 struct ParsedFace {
-    std::shared_ptr<const std::vector<std::uint8_t>> owned;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    gfx::Font font;
     hb_font_t* shaper = nullptr;
 
     ParsedFace() = default;
@@ -33,28 +27,12 @@ struct ParsedFace {
     ParsedFace& operator=(const ParsedFace&) = delete;
     ~ParsedFace() {
         if (shaper) hb_font_destroy(shaper);
-        if (face) FT_Done_Face(face);
-        if (library) FT_Done_FreeType(library);
     }
 
-    float units_per_em() const {
-        return face->units_per_EM == 0 ? 1.0f : static_cast<float>(face->units_per_EM);
-    }
-    // Loads a glyph unscaled; true when it has an outline.
-    bool load_outline(FT_UInt glyph) const {
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-            return false;
-        return face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-               face->glyph->outline.n_contours > 0 && face->glyph->outline.n_points > 0;
-    }
+    float units_per_em() const { return font.units_per_em(); }
 };
 
 namespace {
-
-bool invisible_format(char32_t c) {
-    return c == 0xAD || c == 0x34F || c == 0xFEFF || (c >= 0x2060 && c <= 0x206F) ||
-           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E);
-}
 
 bool control(char32_t c) {
     return c < 0x20 || c == 0x7F;
@@ -74,27 +52,7 @@ std::optional<std::vector<std::uint8_t>> read_whole(const std::string& path) {
 // --- faces and coverage ------------------------------------------------------------
 
 bool has_glyph(const ParsedFace& parsed, char32_t c) {
-    FT_Face face = parsed.face;
-    for (FT_Int i = 0; i < face->num_charmaps; ++i) {
-        FT_CharMap map = face->charmaps[i];
-        const FT_Long format = FT_Get_CMap_Format(map);
-        const bool unicode = map->platform_id == 0;
-        const bool windows_bmp = map->platform_id == 3 && map->encoding_id == 1;
-        const bool windows_full =
-            map->platform_id == 3 && map->encoding_id == 10 && (format == 12 || format == 13);
-        if (!unicode && !windows_bmp && !windows_full) continue;
-        if (format != 0 && format != 2 && format != 4 && format != 6 && format != 10 &&
-            format != 12 && format != 13)
-            continue;
-        if (FT_Set_Charmap(face, map)) continue;
-        const FT_UInt glyph = FT_Get_Char_Index(face, c);
-        // FreeType answers 0 both for no mapping and for a mapping to the
-        // missing glyph; either way this subtable gives no glyph.
-        if (glyph == 0) continue;
-        if (base::unicode::is_white_space(c) || invisible_format(c)) return true;
-        return parsed.load_outline(glyph);
-    }
-    return false;
+    return gfx::has_glyph(parsed.font, c);
 }
 
 bool has_glyph(const Cover& cover, char32_t c) {
@@ -104,13 +62,10 @@ bool has_glyph(const Cover& cover, char32_t c) {
 std::optional<Cover> Cover::parse(std::span<const std::uint8_t> bytes,
                                   std::shared_ptr<const std::vector<std::uint8_t>> owned,
                                   bool latin1_letters) {
+    auto font = gfx::Font::from_bytes(bytes, std::move(owned));
+    if (!font) return std::nullopt;
     auto parsed = std::make_shared<ParsedFace>();
-    parsed->owned = std::move(owned);
-    if (FT_Init_FreeType(&parsed->library)) return std::nullopt;
-    if (bytes.empty() || FT_New_Memory_Face(parsed->library, bytes.data(),
-                                            static_cast<FT_Long>(bytes.size()), 0, &parsed->face))
-        return std::nullopt;
-    if (!FT_IS_SCALABLE(parsed->face)) return std::nullopt;
+    parsed->font = std::move(*font);
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
                                      static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
                                      nullptr, nullptr);
@@ -130,168 +85,6 @@ std::optional<Cover> Cover::parse(std::span<const std::uint8_t> bytes,
 bool Cover::covers(char32_t c) const {
     return c < 2048 ? bits.test(c) : has_glyph(*face, c);
 }
-
-// --- the rasteriser ------------------------------------------------------------------
-
-Rasterizer::Rasterizer(std::uint32_t width, std::uint32_t height)
-    : width_(width), height_(height), acc_(static_cast<std::size_t>(width) * height + 4, 0.0f) {}
-
-void Rasterizer::line(float x0, float y0, float x1, float y1) {
-    if (y0 == y1) return;
-    float dir = 1.0f;
-    if (y0 > y1) {
-        dir = -1.0f;
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    const float dxdy = (x1 - x0) / (y1 - y0);
-    float x = x0;
-    if (y0 < 0.0f) x -= y0 * dxdy;
-    const auto w = static_cast<std::int64_t>(width_);
-    const auto last = static_cast<std::int64_t>(acc_.size());
-    auto add = [&](std::int64_t at, float v) {
-        if (at >= 0 && at < last) acc_[static_cast<std::size_t>(at)] += v;
-    };
-    const std::int64_t y_end =
-        std::min<std::int64_t>(height_, static_cast<std::int64_t>(std::ceil(y1)));
-    for (std::int64_t y = std::max<std::int64_t>(0, static_cast<std::int64_t>(y0)); y < y_end;
-         ++y) {
-        const std::int64_t row = y * w;
-        const float fy = static_cast<float>(y);
-        const float dy = std::min(fy + 1.0f, y1) - std::max(fy, y0);
-        const float xnext = x + dxdy * dy;
-        const float d = dy * dir;
-        const float a = std::min(x, xnext);
-        const float b = std::max(x, xnext);
-        const float a_floor = std::floor(a);
-        const auto a_i = static_cast<std::int64_t>(a_floor);
-        const float b_ceil = std::ceil(b);
-        const auto b_i = static_cast<std::int64_t>(b_ceil);
-        if (b_i <= a_i + 1) {
-            const float xmf = 0.5f * (x + xnext) - a_floor;
-            add(row + a_i, d - d * xmf);
-            add(row + a_i + 1, d * xmf);
-        } else {
-            const float s = 1.0f / (b - a);
-            const float a_f = a - a_floor;
-            const float a0 = 0.5f * s * (1.0f - a_f) * (1.0f - a_f);
-            const float b_f = b - b_ceil + 1.0f;
-            const float am = 0.5f * s * b_f * b_f;
-            add(row + a_i, d * a0);
-            if (b_i == a_i + 2) {
-                add(row + a_i + 1, d * (1.0f - a0 - am));
-            } else {
-                const float a1 = s * (1.5f - a_f);
-                add(row + a_i + 1, d * (a1 - a0));
-                for (std::int64_t xi = a_i + 2; xi < b_i - 1; ++xi) add(row + xi, d * s);
-                const float a2 = a1 + static_cast<float>(b_i - a_i - 3) * s;
-                add(row + b_i - 1, d * (1.0f - a2 - am));
-            }
-            add(row + b_i, d * am);
-        }
-        x = xnext;
-    }
-}
-
-void Rasterizer::quad(float x0, float y0, float x1, float y1, float x2, float y2) {
-    const float dx = x0 - 2.0f * x1 + x2;
-    const float dy = y0 - 2.0f * y1 + y2;
-    const int n = 1 + static_cast<int>(std::floor(std::sqrt(std::sqrt(dx * dx + dy * dy) * 3.0f)));
-    float px = x0, py = y0;
-    for (int i = 1; i <= n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(n);
-        const float u = 1.0f - t;
-        const float qx = u * u * x0 + 2.0f * u * t * x1 + t * t * x2;
-        const float qy = u * u * y0 + 2.0f * u * t * y1 + t * t * y2;
-        line(px, py, qx, qy);
-        px = qx;
-        py = qy;
-    }
-}
-
-void Rasterizer::cubic(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
-                       float y3) {
-    const float d1 = std::hypot(x0 - 2.0f * x1 + x2, y0 - 2.0f * y1 + y2);
-    const float d2 = std::hypot(x1 - 2.0f * x2 + x3, y1 - 2.0f * y2 + y3);
-    const int n = 1 + static_cast<int>(std::floor(std::sqrt(std::max(d1, d2) * 6.0f)));
-    float px = x0, py = y0;
-    for (int i = 1; i <= n; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(n);
-        const float u = 1.0f - t;
-        const float qx =
-            u * u * u * x0 + 3.0f * u * u * t * x1 + 3.0f * u * t * t * x2 + t * t * t * x3;
-        const float qy =
-            u * u * u * y0 + 3.0f * u * u * t * y1 + 3.0f * u * t * t * y2 + t * t * t * y3;
-        line(px, py, qx, qy);
-        px = qx;
-        py = qy;
-    }
-}
-
-std::vector<std::uint8_t> Rasterizer::alphas() const {
-    const std::size_t n = static_cast<std::size_t>(width_) * height_;
-    std::vector<std::uint8_t> out(n);
-    float sum = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        sum += acc_[i];
-        const float a = std::round(std::min(std::fabs(sum), 1.0f) * 255.0f);
-        out[i] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 255.0f));
-    }
-    return out;
-}
-
-namespace {
-
-Outline& sink(void* user) {
-    return *static_cast<Outline*>(user);
-}
-
-void close_contour(Outline& o) {
-    if (o.cx != o.sx || o.cy != o.sy) o.raster->line(o.cx, o.cy, o.sx, o.sy);
-    o.cx = o.sx;
-    o.cy = o.sy;
-}
-
-int move_to(const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
-    close_contour(o);
-    std::tie(o.cx, o.cy) = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
-    o.sx = o.cx;
-    o.sy = o.cy;
-    return 0;
-}
-
-int line_to(const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
-    auto [x, y] = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
-    o.raster->line(o.cx, o.cy, x, y);
-    o.cx = x;
-    o.cy = y;
-    return 0;
-}
-
-int conic_to(const FT_Vector* control, const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
-    auto [qx, qy] = o.map(static_cast<float>(control->x), static_cast<float>(control->y));
-    auto [x, y] = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
-    o.raster->quad(o.cx, o.cy, qx, qy, x, y);
-    o.cx = x;
-    o.cy = y;
-    return 0;
-}
-
-int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    Outline& o = sink(user);
-    auto [ax, ay] = o.map(static_cast<float>(c1->x), static_cast<float>(c1->y));
-    auto [bx, by] = o.map(static_cast<float>(c2->x), static_cast<float>(c2->y));
-    auto [x, y] = o.map(static_cast<float>(to->x), static_cast<float>(to->y));
-    o.raster->cubic(o.cx, o.cy, ax, ay, bx, by, x, y);
-    o.cx = x;
-    o.cy = y;
-    return 0;
-}
-
-}  // namespace
 
 // --- the chain -----------------------------------------------------------------------
 
@@ -403,12 +196,10 @@ std::shared_ptr<const Shaped> Chain::shaped(std::size_t face, std::string_view t
         placed.cluster = info[i].cluster;
         placed.glyph = static_cast<std::uint16_t>(info[i].codepoint);
         pen += static_cast<float>(pos[i].x_advance) * e;
-        if (parsed.load_outline(info[i].codepoint)) {
-            FT_BBox box;
-            FT_Outline_Get_BBox(&parsed.face->glyph->outline, &box);
+        if (const auto box = gfx::outline_box(parsed.font, info[i].codepoint)) {
             const float offset = static_cast<float>(pos[i].y_offset);
-            result->bottom = std::min(result->bottom, (static_cast<float>(box.yMin) + offset) * e);
-            result->top = std::max(result->top, (static_cast<float>(box.yMax) + offset) * e);
+            result->bottom = std::min(result->bottom, (box->y_min + offset) * e);
+            result->top = std::max(result->top, (box->y_max + offset) * e);
         }
         result->glyphs.push_back(placed);
     }
@@ -425,43 +216,16 @@ std::optional<std::shared_ptr<const GlyphTex>> Chain::glyph(std::size_t face, st
     if (auto hit = glyph_cache.find(key); hit != glyph_cache.end()) return hit->second;
     std::optional<std::shared_ptr<const GlyphTex>> made;
     const ParsedFace& parsed = *faces.at(face).cover.face;
-    if (parsed.load_outline(glyph)) {
-        FT_Outline& outline = parsed.face->glyph->outline;
-        FT_BBox box;
-        FT_Outline_Get_BBox(&outline, &box);
-        const float e = static_cast<float>(pixel_size) / parsed.units_per_em();
-        const float left = std::floor(static_cast<float>(box.xMin) * e);
-        const float right = std::ceil(static_cast<float>(box.xMax) * e);
-        const float bottom = std::floor(static_cast<float>(box.yMin) * e);
-        const float top = std::ceil(static_cast<float>(box.yMax) * e);
-        const float width = right - left;
-        const float height = top - bottom;
-        if (width >= 1.0f && width <= 2048.0f && height >= 1.0f && height <= 2048.0f) {
-            const auto w = static_cast<std::uint32_t>(width);
-            const auto h = static_cast<std::uint32_t>(height);
-            Rasterizer raster(w, h);
-            Outline sink{&raster};
-            sink.scale = e;
-            sink.left = left;
-            sink.top = top;
-            FT_Outline_Funcs funcs{};
-            funcs.move_to = move_to;
-            funcs.line_to = line_to;
-            funcs.conic_to = conic_to;
-            funcs.cubic_to = cubic_to;
-            FT_Outline_Decompose(&outline, &funcs, &sink);
-            close_contour(sink);
-            const std::vector<std::uint8_t> alpha = raster.alphas();
-            std::vector<std::uint8_t> rgba(alpha.size() * 4, 255);
-            for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-            auto tex = std::make_shared<GlyphTex>();
-            tex->texture = gfx::Texture::make(w, h, rgba, gfx::Filter::Linear);
-            tex->left = left;
-            tex->top = top;
-            tex->width = width;
-            tex->height = height;
-            made = std::move(tex);
-        }
+    if (auto pixels = gfx::rasterize_glyph(parsed.font, glyph, static_cast<float>(pixel_size))) {
+        std::vector<std::uint8_t> rgba(pixels->alpha.size() * 4, 255);
+        for (std::size_t i = 0; i < pixels->alpha.size(); ++i) rgba[i * 4 + 3] = pixels->alpha[i];
+        auto tex = std::make_shared<GlyphTex>();
+        tex->texture = gfx::Texture::make(pixels->width, pixels->height, rgba, gfx::Filter::Linear);
+        tex->left = pixels->left;
+        tex->top = pixels->top;
+        tex->width = static_cast<float>(pixels->width);
+        tex->height = static_cast<float>(pixels->height);
+        made = std::move(tex);
     }
     glyph_cache[key] = made;
     return made;

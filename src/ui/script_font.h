@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/raster.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "local.h"
@@ -25,7 +26,7 @@
 
 namespace ui::script_font {
 
-struct ParsedFace;  // a FreeType face and its bytes
+struct ParsedFace;  // a face of the platform layer and its shaper
 
 // A parsed face and the coverage bits of code points 0 to 2047.
 struct Cover {
@@ -78,35 +79,10 @@ struct ScriptRun {
     bool operator==(const ScriptRun&) const = default;
 };
 
-// A signed-area coverage accumulator: lines and curves in pixel coordinates
-// (y downward); the running sum of a row-major pass gives the coverage.
-class Rasterizer {
-  public:
-    Rasterizer(std::uint32_t width, std::uint32_t height);
-    void line(float x0, float y0, float x1, float y1);
-    void quad(float x0, float y0, float x1, float y1, float x2, float y2);
-    void cubic(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
-    // One alpha a pixel: round(min(|running sum|, 1) × 255).
-    std::vector<std::uint8_t> alphas() const;
-
-  private:
-    std::uint32_t width_;
-    std::uint32_t height_;
-    std::vector<float> acc_;
-};
-
-// The outline sink: font units to the rasteriser's pixels.
-struct Outline {
-    Rasterizer* raster = nullptr;
-    float cx = 0.0f, cy = 0.0f;  // current point (pixels)
-    float sx = 0.0f, sy = 0.0f;  // contour start
-    float scale = 1.0f;          // E
-    float left = 0.0f;
-    float top = 0.0f;
-    std::pair<float, float> map(float x, float y) const {
-        return {x * scale - left, top - y * scale};
-    }
-};
+// The coverage accumulator and the outline sink of the platform layer,
+// which rasterises the chain's glyphs and its own text alike.
+using Rasterizer = gfx::Rasterizer;
+using Outline = gfx::Outline;
 
 // The system font files tried, in order, for characters no loaded face has.
 std::vector<std::string> system_font_files();

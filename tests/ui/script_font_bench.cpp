@@ -1,10 +1,12 @@
 // A 40-character Latin and Cyrillic line through the fallback chain's query
-// (runs asked for, then the text drawn whole in the primary face) against
-// the plain TrueType draw of the same line (the yardstick), in one run.
+// (runs asked for, then the text measured and drawn whole by the platform
+// layer) against the layer's own TrueType measure and draw of the same line
+// (the yardstick), in one run; and the chain's own drawing of it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include "gfx/gfx.h"
+#include "gfx/text.h"
 #include "ui/fonts.h"
 #include "ui/script_font.h"
 
@@ -25,6 +27,7 @@ void line(benchmark::State& state, Run&& run) {
     if (!gfx::open_window(config)) return state.SkipWithError("no window");
     {
         *sf::CHAIN.slot().borrow() = sf::Chain::make({}, nullptr);
+        const gfx::Font font = *gfx::Font::from_bytes(ui::fonts::face(0));
         std::size_t primary = 0;
         {
             auto chain = sf::CHAIN.slot().borrow();
@@ -32,7 +35,7 @@ void line(benchmark::State& state, Run&& run) {
         }
         gfx::Batcher& batch = gfx::batcher();
         for (auto _ : state) {
-            benchmark::DoNotOptimize(run(primary));
+            benchmark::DoNotOptimize(run(font, primary));
             batch.flush();
         }
         *sf::CHAIN.slot().borrow() = std::nullopt;
@@ -40,23 +43,35 @@ void line(benchmark::State& state, Run&& run) {
     gfx::close_window();
 }
 
+float layer_draw(const gfx::Font& font) {
+    const float width = gfx::measure_text(font, LINE, 20.0f).width;
+    gfx::draw_text(font, LINE, 4.0f, 40.0f, {.size = 20.0f});
+    return width;
+}
+
 void BM_ChainQueryAndDraw(benchmark::State& state) {
-    line(state, [](std::size_t primary) {
+    line(state, [](const gfx::Font& font, std::size_t) {
         bool plain = false;
         {
             auto chain = sf::CHAIN.slot().borrow();
             plain = sf::runs(**chain, ui::fonts::face(0), LINE).empty();
         }
-        return plain ? sf::draw(primary, LINE, 4.0f, 40.0f, 20, gfx::WHITE) : 0.0f;
+        return plain ? layer_draw(font) : 0.0f;
     });
 }
 
-void BM_PlainTrueTypeDraw(benchmark::State& state) {
-    line(state,
-         [](std::size_t primary) { return sf::draw(primary, LINE, 4.0f, 40.0f, 20, gfx::WHITE); });
+void BM_LayerTrueTypeDraw(benchmark::State& state) {
+    line(state, [](const gfx::Font& font, std::size_t) { return layer_draw(font); });
 }
 
-BENCHMARK(BM_PlainTrueTypeDraw);
+void BM_ChainDraw(benchmark::State& state) {
+    line(state, [](const gfx::Font&, std::size_t primary) {
+        return sf::draw(primary, LINE, 4.0f, 40.0f, 20, gfx::WHITE);
+    });
+}
+
+BENCHMARK(BM_LayerTrueTypeDraw);
 BENCHMARK(BM_ChainQueryAndDraw);
+BENCHMARK(BM_ChainDraw);
 
 }  // namespace

@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
+#include "gfx/text.h"
 #include "local.h"
 
 namespace ui::widgets {
 
-// A TrueType face checked by FreeType: its bytes (owned, or the program's
-// embedded copy) and what FreeType read of it.
-struct Font {
-    std::shared_ptr<const std::vector<std::uint8_t>> owned;
-    std::span<const std::uint8_t> bytes;
-    std::string family;
-    std::string style;
-    long glyphs = 0;
-
-    // The face in `bytes`, or FreeType's reason why it is not a usable
-    // scalable TrueType face. `owned` keeps the bytes alive when given.
-    static base::Result<Font, std::string> from_bytes(
-        std::span<const std::uint8_t> bytes,
-        std::shared_ptr<const std::vector<std::uint8_t>> owned = nullptr);
-};
+// A TrueType face of the platform layer: its bytes (owned, or the
+// program's embedded copy), what FreeType read of it, and its glyph atlas.
+using Font = gfx::Font;
 
 using FontFiles = std::array<std::optional<std::vector<std::uint8_t>>, 4>;
 using Fonts = std::array<std::optional<Font>, 4>;
