@@ -5,6 +5,7 @@
 
 #include "rules/game/action.h"
 #include "rules/game/settings.h"
+#include "rules/game/slice.h"
 #include "rules/recording/tape.h"
 #include "rules/script/labels.h"
 #include "rules/script/script_fixture.h"
@@ -213,6 +214,27 @@ TEST(ScriptGlue, RepliesInsideOtherScopesAreNotRecordedAgain) {
     EXPECT_TRUE(force_event(g, 0).empty());
     EXPECT_TRUE(force_event(g, 2).empty());  // no such event
     EXPECT_EQ(tape.actions(), (Actions{act::ForceEvent{0}, act::ForceEvent{2}}));
+}
+
+TEST(ScriptGlue, AnswersEndAWorldPauseEvenInsideOtherScopes) {
+    ka::kam::Event ask = global_event("Fine.");
+    ask.conditions.confirm_question = 1;
+    ask.question = "Rest?";
+    for (const bool window : {false, true}) {
+        game::Game g = game_with({ask});
+        Events none;
+        game::begin_slice(g, game::MODE_WORLD, 30, none);
+        ASSERT_TRUE(g.pause.has_value());
+        recording::hook::EngineScope engine;
+        force_event(g, 1);  // inside the scope: the pause goes on
+        EXPECT_TRUE(g.pause.has_value());
+        if (window) {
+            event_window_closed(g);
+        } else {
+            answer_question(g, true);
+        }
+        EXPECT_FALSE(g.pause.has_value()) << window;
+    }
 }
 
 TEST(ScriptGlue, WindowClosedStepsOnlyWhenAsked) {
