@@ -5,9 +5,10 @@
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
 #include "rules/script/labels.h"
-#include "rules/script/story_calls.h"
+#include "rules/triggers/runner.h"
 
 #include <algorithm>
+#include <span>
 
 namespace rules::journal {
 
@@ -32,8 +33,8 @@ const ka::kam::Event* engine_event(const game::Game& game, std::uint16_t event) 
 }
 
 Row entry_row(const game::Game& game, const Entry& e) {
-    std::string title = e.story ? script::story_text(game, e.title) : e.title;
-    std::string text = e.story ? script::story_text(game, e.text) : e.text;
+    std::string title = e.story ? triggers::story_text(game, e.title) : e.title;
+    std::string text = e.story ? triggers::story_text(game, e.text) : e.text;
     return Row{.time = static_cast<double>(e.minutes),
                .elapsed = std::nullopt,
                .title = fill_title(game, title),

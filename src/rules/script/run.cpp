@@ -10,7 +10,7 @@
 #include "rules/journal_rows.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/hook.h"
-#include "rules/script/story_calls.h"
+#include "rules/triggers/runner.h"
 
 #include <algorithm>
 #include <iterator>
@@ -296,7 +296,9 @@ bool meet_as(Game& game, const Event& contact, std::vector<Event>& out, bool att
     }
     bool fired = false;
     if (game.story) {
-        StoryRun run = run_hero_meets_army(game, g);
+        const std::shared_ptr<const triggers::Story> story = game.story;  // alive through the run
+        triggers::RunResult run = triggers::run_queue_counted(
+            game, *story, triggers::Queue{triggers::Moment{triggers::HeroMeetsArmy{g}, {}}});
         fired = run.fired;
         append(raised, std::move(run.events));
         append(raised, std::exchange(game.effect_events, {}));

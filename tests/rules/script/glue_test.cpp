@@ -9,6 +9,7 @@
 #include "rules/recording/tape.h"
 #include "rules/script/labels.h"
 #include "rules/script/script_fixture.h"
+#include "rules/triggers/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,24 @@ TEST(ScriptGlue, AMeetingAtNoonDefersTheReportUntilAPlainOne) {
     EXPECT_FALSE(meet_as(g, Event{game::Encounter{0}}, out, false));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(g.foe.has_value());
+}
+
+TEST(ScriptGlue, TheStoryTakesPartInMeetings) {
+    for (const std::uint8_t army : {4, 5}) {
+        game::Game g = meeting_game();
+        g.script.reset();
+        triggers::Story story;
+        story.triggers = {triggers::Trigger{
+            "greet", triggers::HeroMeetsArmy{army}, {}, {triggers::GiveGold{10}}, false, 100}};
+        triggers::attach_story(g, std::make_shared<const triggers::Story>(story));
+        const std::int32_t gold = g.gold;
+        Events out;
+        const bool fired = army == 4;
+        EXPECT_EQ(meet_as(g, Event{game::Met{0}}, out, false), fired) << int(army);
+        EXPECT_EQ(g.gold, gold + (fired ? 10 : 0));
+        EXPECT_EQ(out, (Events{Event{game::Met{0}}}));
+        EXPECT_EQ(g.met_armies, (std::set<std::uint8_t>{4}));
+    }
 }
 
 TEST(ScriptGlue, ContactsPassUnchangedWithoutMapEventsOrAnArmyId) {
