@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -110,5 +111,11 @@ base::Result<GLuint, MaterialError> compile_program(std::string_view vertex,
                                                     std::string_view fragment);
 
 std::uint64_t next_id();
+
+// Sets the current program's uniforms from a block laid out at `offsets`;
+// a uniform without a location, or past the block's end, is skipped.
+void set_uniform_block(const std::vector<UniformDesc>& uniforms,
+                       const std::vector<std::uint32_t>& offsets,
+                       const std::vector<GLint>& locations, std::span<const std::uint8_t> bytes);
 
 }  // namespace gfx::detail

@@ -225,30 +225,7 @@ void apply_bindings(const Bindings& bindings) {
 
 void apply_uniforms(std::span<const std::uint8_t> bytes) {
     const ShaderGL& shader = applied_shader(in_pass());
-    for (std::size_t i = 0; i < shader.uniforms.size(); ++i) {
-        const GLint location = shader.locations[i];
-        const std::uint32_t size = uniform_size(shader.uniforms[i].type);
-        if (location < 0 || shader.offsets[i] + size > bytes.size()) continue;
-        float v[16];
-        std::memcpy(v, bytes.data() + shader.offsets[i], size);
-        switch (shader.uniforms[i].type) {
-            case UniformType::Float:
-                glUniform1fv(location, 1, v);
-                break;
-            case UniformType::Vec2:
-                glUniform2fv(location, 1, v);
-                break;
-            case UniformType::Vec3:
-                glUniform3fv(location, 1, v);
-                break;
-            case UniformType::Vec4:
-                glUniform4fv(location, 1, v);
-                break;
-            case UniformType::Mat4:
-                glUniformMatrix4fv(location, 1, GL_FALSE, v);
-                break;
-        }
-    }
+    detail::set_uniform_block(shader.uniforms, shader.offsets, shader.locations, bytes);
 }
 
 void draw(std::uint32_t first_index, std::uint32_t count) {

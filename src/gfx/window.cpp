@@ -126,30 +126,7 @@ GLuint texture_name(const Context& c, TextureId id) {
 }
 
 void set_uniforms(const PipelineGL& p, const std::vector<std::uint8_t>& bytes) {
-    for (std::size_t i = 0; i < p.uniforms.size(); ++i) {
-        const GLint location = p.locations[i];
-        if (location < 0) continue;
-        if (p.offsets[i] + uniform_size(p.uniforms[i].type) > bytes.size()) continue;
-        float v[16];
-        std::memcpy(v, bytes.data() + p.offsets[i], uniform_size(p.uniforms[i].type));
-        switch (p.uniforms[i].type) {
-            case UniformType::Float:
-                glUniform1fv(location, 1, v);
-                break;
-            case UniformType::Vec2:
-                glUniform2fv(location, 1, v);
-                break;
-            case UniformType::Vec3:
-                glUniform3fv(location, 1, v);
-                break;
-            case UniformType::Vec4:
-                glUniform4fv(location, 1, v);
-                break;
-            case UniformType::Mat4:
-                glUniformMatrix4fv(location, 1, GL_FALSE, v);
-                break;
-        }
-    }
+    set_uniform_block(p.uniforms, p.offsets, p.locations, bytes);
 }
 
 void submit(Context& c, const Batcher& b) {
@@ -282,6 +259,35 @@ Context& need_gl_thread() {
         base::panic("gfx: GL objects are made on the window's thread only");
     }
     return c;
+}
+
+void set_uniform_block(const std::vector<UniformDesc>& uniforms,
+                       const std::vector<std::uint32_t>& offsets,
+                       const std::vector<GLint>& locations, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < uniforms.size(); ++i) {
+        const GLint location = locations[i];
+        const std::uint32_t size = uniform_size(uniforms[i].type);
+        if (location < 0 || offsets[i] + size > bytes.size()) continue;
+        float v[16];
+        std::memcpy(v, bytes.data() + offsets[i], size);
+        switch (uniforms[i].type) {
+            case UniformType::Float:
+                glUniform1fv(location, 1, v);
+                break;
+            case UniformType::Vec2:
+                glUniform2fv(location, 1, v);
+                break;
+            case UniformType::Vec3:
+                glUniform3fv(location, 1, v);
+                break;
+            case UniformType::Vec4:
+                glUniform4fv(location, 1, v);
+                break;
+            case UniformType::Mat4:
+                glUniformMatrix4fv(location, 1, GL_FALSE, v);
+                break;
+        }
+    }
 }
 
 std::uint64_t next_id() {

@@ -55,17 +55,6 @@ const std::string VERTEX_WINDOWS_TEXT = std::string(VERTEX_HEAD) +
                                         "varying highp vec2 spos;\nvoid main() {\n" +
                                         std::string(VERTEX_MAIN) + "    spos = position.xy;\n}\n";
 
-constexpr std::string_view SHARP_UV = R"(vec2 sharp_uv(vec2 at, vec2 tex_size, vec2 scale) {
-    vec2 ts = max(tex_size, 1.0);
-    vec2 s = max(scale, 1.0);
-    vec2 texel = at * ts;
-    vec2 base = floor(texel - 0.5) + 0.5;
-    vec2 f = texel - base;
-    vec2 t = clamp((f - 0.5) * s + 0.5, 0.0, 1.0);
-    return (base + t) / ts;
-}
-)";
-
 constexpr std::string_view SHARP_TEX_ON = R"(vec4 sharp_tex(vec2 at) {
     return texture2D(Texture, sharp_uv(at, TexSize, Scale));
 }
@@ -174,6 +163,17 @@ MaterialResult material_scaled_with(std::string_view fragment_text,
     if (m) m->set_uniform("TexSize", gfx::Vec2{1.0f, 1.0f});
     return m;
 }
+
+const std::string_view SHARP_UV = R"(vec2 sharp_uv(vec2 at, vec2 tex_size, vec2 scale) {
+    vec2 ts = max(tex_size, 1.0);
+    vec2 s = max(scale, 1.0);
+    vec2 texel = at * ts;
+    vec2 base = floor(texel - 0.5) + 0.5;
+    vec2 f = texel - base;
+    vec2 t = clamp((f - 0.5) * s + 0.5, 0.0, 1.0);
+    return (base + t) / ts;
+}
+)";
 
 const std::string_view DRAW_BODY = R"(    vec4 c = color;
     c.a *= fog_vis();

@@ -43,6 +43,9 @@ extern const std::string_view VERTEX_WINDOWS;
 // body of main: `Scale` a uniform, or a varying from the vertices.
 std::string fragment_fog(std::string_view head, std::string_view body);
 std::string fragment_fog_scaled(std::string_view head, std::string_view body);
+// The GLSL function sharp_uv(at, tex_size, scale): texel centres kept
+// sharp, the blend squeezed into the last 1/scale of each texel.
+extern const std::string_view SHARP_UV;
 // The plain sharp fragment's body: the texel times the colour, faded by fog.
 extern const std::string_view DRAW_BODY;
 

@@ -15,17 +15,6 @@ using gfx::BlendFactor;
 using gfx::BlendState;
 using gfx::Equation;
 
-constexpr std::string_view SHARP_UV = R"(vec2 sharp_uv(vec2 at, vec2 tex_size, vec2 scale) {
-    vec2 ts = max(tex_size, 1.0);
-    vec2 s = max(scale, 1.0);
-    vec2 texel = at * ts;
-    vec2 base = floor(texel - 0.5) + 0.5;
-    vec2 f = texel - base;
-    vec2 t = clamp((f - 0.5) * s + 0.5, 0.0, 1.0);
-    return (base + t) / ts;
-}
-)";
-
 constexpr std::string_view HEADER = R"(#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -168,7 +157,7 @@ std::string sharp_fragment(std::string_view extra, std::string_view body) {
     s += "uniform vec2 Scale;\n";
     s += extra;
     s += "\n";
-    s += SHARP_UV;
+    s += sharp::SHARP_UV;
     if (frame_probe::sharp_off()) {
         s += "vec4 sharp_tex(vec2 at) {\n    return texture2D(Texture, at);\n}\n";
     } else {
