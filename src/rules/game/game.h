@@ -19,6 +19,7 @@
 // story and the map bytes) is shared, as std::shared_ptr<const T>.
 #pragma once
 
+#include "rules/ai/clash.h"
 #include "rules/ai/news.h"
 #include "rules/ai/plan.h"
 #include "rules/ai/sim_cell.h"
@@ -232,6 +233,7 @@ struct Game {
     double ai_load = 0;                         // route searches per slice, a running average
     std::vector<Event> ai_events;               // raised during a slice, handed out by its tail
     std::vector<std::uint16_t> lost_locations;  // ids the player lost, for the story
+    std::vector<ai::Clash> clashes;             // the world AI's battles, for the map screen
 };
 
 }  // namespace rules::game
