@@ -306,6 +306,11 @@ bool ai_battle(game::Game& g, std::size_t attacker, Target target, std::size_t d
     return d_out;
 }
 
+std::vector<Clash> take_clashes(game::Game& g) {
+    if (g.pause) return {};
+    return std::exchange(g.clashes, {});
+}
+
 bool army_beaten_by_anyone(const game::Game& g, std::uint8_t id) {
     return g.beaten_armies.contains(id) || g.ai_beaten.contains(id);
 }

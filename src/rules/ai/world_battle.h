@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "rules/ai/clash.h"
 
 namespace rules::game {
 struct Game;
@@ -20,6 +23,10 @@ enum class Target : std::uint8_t { Army, Building };
 // beaten attacker marked. Whether the defender side was wiped out; a side
 // with nobody to fight is beaten without a battle.
 bool ai_battle(game::Game& game, std::size_t attacker, Target target, std::size_t defender);
+
+// The clashes for the map screen to tell of, taken out of the game; none
+// while a slice is open.
+std::vector<Clash> take_clashes(game::Game& game);
 
 // Whether the hero or an AI army has beaten the army with that map id.
 bool army_beaten_by_anyone(const game::Game& game, std::uint8_t id);

@@ -263,6 +263,20 @@ TEST(AiBattle, NewsAndClashes) {
     }
 }
 
+TEST(AiBattle, ClashesAreTakenOnlyBetweenSlices) {
+    Game g = ai_game();
+    g.clashes.push_back({"a"});
+    g.clashes.push_back({"b"});
+    g.pause.emplace();
+    EXPECT_TRUE(rules::ai::take_clashes(g).empty());
+    EXPECT_EQ(g.clashes.size(), 2u);
+    g.pause.reset();
+    const auto taken = rules::ai::take_clashes(g);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[1].winner, "b");
+    EXPECT_TRUE(g.clashes.empty());
+}
+
 TEST(AiBattle, TheBattleRecordIsLentOnce) {
     Field f;
     const auto loan = f.g.sim_cache.borrow();
