@@ -33,12 +33,14 @@ using world::LocationKind;
 struct PlaceWearer {
     world::Troop* troop = nullptr;
     units::Unit* unit = nullptr;
+    std::vector<ItemId>* worn = nullptr;  // every item put on
 
     std::optional<std::int32_t> gain_of(const content::Content& c, ItemId item,
                                         std::int32_t defence) const {
         return troop ? troop->gain_of(c, item, defence) : unit->gain_of(c, item, defence);
     }
     void wear_item(const content::Content& c, ItemId item) {
+        worn->push_back(item);
         if (troop) {
             troop->wear_item(c, item);
         } else {
@@ -236,12 +238,23 @@ bool ai_battle(game::Game& g, std::size_t attacker, Target target, std::size_t d
         if (a_left > d_left) {
             redistribute(c, att.troops, att.items, loot, att.mind.defence);
         } else if (storm) {
+            std::vector<ItemId> worn;
             std::vector<PlaceWearer> wearers;
-            for (world::Troop& t : place->garrison) wearers.push_back({&t, nullptr});
-            for (world::Stationed& s : place->stationed) wearers.push_back({nullptr, &s.unit});
-            std::vector<std::uint32_t> rest;
-            hand_out(c, std::span<PlaceWearer>(wearers), rest, loot, place->garrison_defence);
-            for (const std::uint32_t id : rest) place->treasure.push_back(ItemId(id));
+            for (world::Troop& t : place->garrison) wearers.push_back({&t, nullptr, &worn});
+            for (world::Stationed& s : place->stationed) {
+                wearers.push_back({nullptr, &s.unit, &worn});
+            }
+            std::vector<std::uint32_t> pool;
+            hand_out(c, std::span<PlaceWearer>(wearers), pool, loot, place->garrison_defence);
+            // Whatever nobody put on lies in the treasure, none of it lost.
+            for (const ItemId item : loot) {
+                const auto on = std::find(worn.begin(), worn.end(), item);
+                if (on != worn.end()) {
+                    worn.erase(on);
+                } else {
+                    place->treasure.push_back(item);
+                }
+            }
         } else {
             redistribute(c, foe->troops, foe->items, loot, foe->mind.defence);
         }

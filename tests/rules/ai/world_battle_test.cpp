@@ -174,6 +174,20 @@ TEST(AiBattle, AWinnerTakesTheLosersGold) {
     }
 }
 
+TEST(AiBattle, AHeldBuildingKeepsEveryItemItTakes) {
+    Field f;
+    f.castle().garrison = troops(BRUTE, 6);
+    f.castle().treasure = {ItemId(SWORD)};
+    Army& a = f.g.world.armies[f.weak];
+    a.troops = troops(SOLDIER, 3);
+    for (Troop& t : a.troops) t.worn.fill(ItemId(TOKEN));
+    EXPECT_FALSE(rules::ai::ai_battle(f.g, f.weak, Target::Building, 0));
+    const auto& treasure = f.castle().treasure;
+    EXPECT_EQ(treasure.size(), 19u);
+    EXPECT_EQ(treasure.front(), ItemId(SWORD));
+    EXPECT_EQ(std::count(treasure.begin(), treasure.end(), ItemId(TOKEN)), 18);
+}
+
 TEST(AiBattle, AFallenLeaderIsRaisedTheOthersStayDown) {
     Field f;
     Army& a = f.g.world.armies[f.strong];
