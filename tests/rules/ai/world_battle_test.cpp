@@ -11,6 +11,7 @@
 
 #include "ai_world.h"
 #include "base/panic.h"
+#include "i18n.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/beaten.h"
 #include "rules/ai/clash.h"
@@ -275,6 +276,20 @@ TEST(AiBattle, NewsAndClashes) {
         const auto at = k.strong_attacks ? std::pair{3, 2} : std::pair{2, 2};
         EXPECT_EQ(c.tile, at) << k.name;
     }
+}
+
+TEST(AiBattle, NewsInRussian) {
+    i18n::OVERRIDE.slot() = i18n::Lang::Ru;
+    Field f;
+    f.castle().garrison = troops(BRUTE, 6);
+    f.castle().owner = rules::world::PlayerOwner{};
+    f.g.world.armies[f.weak].name.clear();
+    rules::ai::ai_battle(f.g, f.weak, Target::Building, 0);
+    rules::ai::ai_battle(f.g, f.strong, Target::Army, f.weak);
+    i18n::OVERRIDE.slot().reset();
+    ASSERT_EQ(f.g.ai_log.size(), 2u);
+    EXPECT_EQ(f.g.ai_log[0].text, "Некое войско гибнет под стенами (замок).");
+    EXPECT_EQ(f.g.ai_log[1].text, "Битва: Blues побеждает, Некое войско терпит поражение.");
 }
 
 TEST(AiBattle, ClashesAreTakenOnlyBetweenSlices) {
