@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 3> NEXT_LEVEL = {"NextUnit1Level", "NextU
 
 using Int = std::int32_t UnitDef::*;
 
-constexpr std::array<std::pair<std::string_view, Int>, 19> INT_KEYS = {{
+constexpr std::array<std::pair<std::string_view, Int>, 20> INT_KEYS = {{
     {"IconIndex", &UnitDef::icon_index},
     {"Cost", &UnitDef::cost},
     {"CostMultipler", &UnitDef::cost_multipler},
@@ -34,6 +34,7 @@ constexpr std::array<std::pair<std::string_view, Int>, 19> INT_KEYS = {{
     {"Manevres", &UnitDef::manevres},
     {"Regen", &UnitDef::regen},
     {"Vampirizm", &UnitDef::vampirizm},
+    {"Class", &UnitDef::unit_class},
 }};
 
 // One unit section; none when it has no usable GlobalIndex.

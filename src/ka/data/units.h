@@ -33,6 +33,9 @@ struct Upgrade {
     bool operator==(const Upgrade&) const = default;
 };
 
+// The unit class of the kinds that never leave the garrison they stand in.
+inline constexpr std::int32_t GARRISON_CLASS = 1;
+
 struct UnitDef {
     std::uint32_t global_index = 0;
     std::string name;
@@ -56,6 +59,7 @@ struct UnitDef {
     std::int32_t manevres = 0;
     std::int32_t regen = 0;
     std::int32_t vampirizm = 0;
+    std::int32_t unit_class = 0;  // "Class"; GARRISON_CLASS stays in its garrison
     std::optional<MagicSchool> magic;
     std::optional<MagicDirection> magic_direction;
     Nature nature = Nature::Normal;

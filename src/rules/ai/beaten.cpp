@@ -37,6 +37,7 @@ void army_beaten(game::Game& game, std::uint64_t index, bool by_ai) {
     army.chasing = false;
     for (world::Troop& t : army.troops) t.spells = {};
     army.mind.standing.reset();
+    army.contact = 2;
     if (army.troops.empty()) return;
     if (!by_ai && !army.ai.respawn_all) army.troops.resize(1);
     double due = std::numeric_limits<double>::max();

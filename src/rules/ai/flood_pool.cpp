@@ -208,7 +208,8 @@ namespace {
 
 struct Queue {
     std::mutex lock;
-    std::condition_variable wake;
+    std::condition_variable wake;    // active workers: a job came
+    std::condition_variable parked;  // workers beyond the active count
     std::deque<std::shared_ptr<Job>> jobs;
 };
 
@@ -225,37 +226,57 @@ struct Pool {
 std::atomic<Pool*> POOL{nullptr};
 std::once_flag POOL_ONCE;
 
+// Computes a job nobody has started; false when it was started already.
+bool run(Job& job) {
+    PlanInput input;
+    {
+        std::lock_guard lock(job.lock);
+        if (job.state != State::Pending) return false;
+        input = std::move(*job.input);
+        job.input.reset();
+        job.state = State::Running;
+    }
+    std::optional<PlanOutput> output;
+    std::exception_ptr failure;
+    try {
+        output = compute(input);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::lock_guard lock(job.lock);
+    job.output = std::move(output);
+    job.failure = failure;
+    job.state = State::Done;
+    job.changed.notify_all();
+    return true;
+}
+
+std::shared_ptr<Job> take(Queue& queue) {
+    std::shared_ptr<Job> job = std::move(queue.jobs.front());
+    queue.jobs.pop_front();
+    return job;
+}
+
+// A worker waits parked while its index is not below the active count, and
+// on `wake` while it is and nothing is queued, so that a new job wakes one
+// worker and not the whole pool.
 void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
     for (;;) {
         std::shared_ptr<Job> job;
         {
             std::unique_lock lock(queue->lock);
-            queue->wake.wait(lock, [&] { return index < ACTIVE.load() && !queue->jobs.empty(); });
-            job = std::move(queue->jobs.front());
-            queue->jobs.pop_front();
+            for (;;) {
+                if (index >= ACTIVE.load()) {
+                    queue->parked.wait(lock);
+                } else if (queue->jobs.empty()) {
+                    queue->wake.wait(lock);
+                } else {
+                    break;
+                }
+            }
+            job = take(*queue);
         }
-        PlanInput input;
-        {
-            std::lock_guard lock(job->lock);
-            if (job->state != State::Pending) continue;
-            input = std::move(*job->input);
-            job->input.reset();
-            job->state = State::Running;
-        }
-        std::optional<PlanOutput> output;
-        std::exception_ptr failure;
-        try {
-            output = compute(input);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        {
-            std::lock_guard lock(job->lock);
-            job->output = std::move(output);
-            job->failure = failure;
-            job->state = State::Done;
-            job->changed.notify_all();
-        }
+        run(*job);
     }
 }
 
@@ -289,6 +310,7 @@ void set_threads(std::uint32_t requested) {
     if (Pool* p = POOL.load()) {
         std::lock_guard lock(p->queue->lock);
         p->queue->wake.notify_all();
+        p->queue->parked.notify_all();
     }
 }
 
@@ -308,13 +330,33 @@ Ticket dispatch(PlanInput input) {
             {
                 std::lock_guard lock(p->queue->lock);
                 p->queue->jobs.push_back(job);
-                p->queue->wake.notify_all();
+                p->queue->wake.notify_one();
             }
             return Ticket(std::move(job));
         }
     }
     return Ticket(compute(input));
 }
+
+namespace {
+
+// Computes the oldest queued job on the calling thread; false when none is
+// queued.
+bool help() {
+    Pool* p = POOL.load();
+    if (!p) return false;
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard lock(p->queue->lock);
+            if (p->queue->jobs.empty()) return false;
+            job = take(*p->queue);
+        }
+        if (run(*job)) return true;
+    }
+}
+
+}  // namespace
 
 PlanOutput Ticket::wait() && {
     if (auto* ready = std::get_if<PlanOutput>(&held_)) return std::move(*ready);
@@ -331,7 +373,14 @@ PlanOutput Ticket::wait() && {
             }
             case State::Running:
                 job->state = State::Running;
-                job->changed.wait(lock);
+                // Meanwhile the waiter computes a queued job itself.
+                lock.unlock();
+                if (!help()) {
+                    lock.lock();
+                    if (job->state == State::Running) job->changed.wait(lock);
+                    continue;
+                }
+                lock.lock();
                 continue;
             case State::Done:
                 lock.unlock();

@@ -119,7 +119,22 @@ bool fortified(LocationKind k) {
            k == LocationKind::Ruins;
 }
 
-// A location's garrison and stationed units as a battle side.
+SimOutcome simulate(game::Game& game, const Side& a, const Side& b) {
+    const auto loan = game.sim_cache.borrow();
+    return loan->get(game.content, a, b);
+}
+
+}  // namespace
+
+std::int32_t spare_gold_raw(const game::Game& game, std::size_t army) {
+    const world::Army& a = army_at(game, army);
+    return narrow32(spare_of(game, a, totals(*game.content, a.troops, a.mind.defence)));
+}
+
+std::int32_t spare_gold(const game::Game& game, std::size_t army) {
+    return std::max(spare_gold_raw(game, army), 0);
+}
+
 Side defenders(const game::Game& game, const world::Location& l) {
     Side s;
     for (std::size_t i = 0; i < l.garrison.size(); ++i) {
@@ -135,22 +150,6 @@ Side defenders(const game::Game& game, const world::Location& l) {
     s.strength = l.garrison_defence;
     s.flag = l.strengths_bare;
     return s;
-}
-
-SimOutcome simulate(game::Game& game, const Side& a, const Side& b) {
-    const auto loan = game.sim_cache.borrow();
-    return loan->get(game.content, a, b);
-}
-
-}  // namespace
-
-std::int32_t spare_gold_raw(const game::Game& game, std::size_t army) {
-    const world::Army& a = army_at(game, army);
-    return narrow32(spare_of(game, a, totals(*game.content, a.troops, a.mind.defence)));
-}
-
-std::int32_t spare_gold(const game::Game& game, std::size_t army) {
-    return std::max(spare_gold_raw(game, army), 0);
 }
 
 Side army_side(const game::Game& game, std::size_t army, bool own) {

@@ -66,6 +66,9 @@ std::int32_t spare_gold_raw(const game::Game& game, std::size_t army);
 
 // An army's living troops as a battle side; `own` leaves out the unpaid.
 Side army_side(const game::Game& game, std::size_t army, bool own);
+// A location's living garrison troops, then its living stationed units, as a
+// battle side with the location's defence and bare-strength flag.
+Side defenders(const game::Game& game, const world::Location& location);
 
 // The planning army's score of another army (`is_army`) or of the hero.
 std::int32_t army_score_of(game::Game& game, std::size_t planner, bool is_army, std::size_t object,

@@ -197,16 +197,16 @@ std::vector<std::int32_t> first_hp(const Side& side) {
     return out;
 }
 
-std::int64_t end_strength(const battle::Battle& b, Team t) {
+}  // namespace
+
+std::int64_t standing_strength(const battle::Battle& b, std::size_t side) {
     std::vector<experience::SideEntry> entries;
     for (const battle::Fighter& f : b.fighters) {
-        if (f.team != t || f.hp <= 0) continue;
+        if (battle::side_of(f.team) != side || f.hp <= 0) continue;
         entries.push_back({f.strength, f.hp, f.stats[battle::Stat::Hits], f.row, f.xp_role});
     }
     return experience::side_strength(entries);
 }
-
-}  // namespace
 
 void set_fight_counter(FightCounter counter) {
     FIGHT_COUNTER.store(counter, std::memory_order_relaxed);
@@ -236,8 +236,8 @@ SimOutcome SimCache::get(std::shared_ptr<const content::Content> content, const 
     SimOutcome out;
     out.a_before = battle.side_start[0].strength;
     out.b_before = battle.side_start[1].strength;
-    out.a_after = end_strength(battle, Team::Player);
-    out.b_after = end_strength(battle, Team::Enemy);
+    out.a_after = standing_strength(battle, 0);
+    out.b_after = standing_strength(battle, 1);
     out.turns = i32(battle.round);
     std::int64_t kept = 0;
     for (const battle::Fighter& f : battle.fighters) {

@@ -93,6 +93,10 @@ bool probes_agree(const std::vector<Probe>& probes, const SlotRecords& records);
 battle::Battle fight(std::shared_ptr<const content::Content> content, const Side& a, const Side& b,
                      bool keep, const SlotRecords& records);
 
+// The worth (experience::side_strength) of a side's fighters (side 0 or 1)
+// still standing.
+std::int64_t standing_strength(const battle::Battle& battle, std::size_t side);
+
 struct SimOutcome {
     std::int64_t a_before = 0;
     std::int64_t a_after = 0;

@@ -19,6 +19,7 @@
 // story and the map bytes) is shared, as std::shared_ptr<const T>.
 #pragma once
 
+#include "rules/ai/clash.h"
 #include "rules/ai/news.h"
 #include "rules/ai/plan.h"
 #include "rules/ai/sim_cell.h"
@@ -228,9 +229,10 @@ struct Game {
     std::vector<std::uint64_t> battle_troops;  // the foe's fighting troops, by index
 
     // --- Time slices ---
-    std::optional<Pause> pause;    // the slice still open
-    double ai_load = 0;            // route searches per slice, a running average
-    std::vector<Event> ai_events;  // raised during a slice, handed out by its tail
+    std::optional<Pause> pause;      // the slice still open
+    double ai_load = 0;              // route searches per slice, a running average
+    std::vector<Event> ai_events;    // raised during a slice, handed out by its tail
+    std::vector<ai::Clash> clashes;  // the world AI's battles, for the map screen
 };
 
 }  // namespace rules::game

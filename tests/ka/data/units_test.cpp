@@ -45,7 +45,7 @@ TEST(UnitTable, ReadsEveryField) {
         "ProtectDeath=5\nProtectElemental=6\nInitiative=7\nManevres=1\nRegen=8\nVampirizm=9\n"
         "Magic=LifeMagic\nMagicDirection=ToAlly\nNature=Undead\nBonus=SpearDefense\n"
         "Surrender=11\nd-Hits=4\nd-AttackBlow=2\nd-Speed=3\nEvasion=12\nMinMagicPower=13\n"
-        "ManaDrain=14\nKey=spearman\nNextUnit1Level=\n"));
+        "ManaDrain=14\nKey=spearman\nNextUnit1Level=\nClass=1\n"));
     EXPECT_TRUE(loaded.warnings.empty());
     ASSERT_EQ(loaded.value.size(), 1u);
     const UnitDef& u = loaded.value[0];
@@ -72,6 +72,7 @@ TEST(UnitTable, ReadsEveryField) {
     want.manevres = 1;
     want.regen = 8;
     want.vampirizm = 9;
+    want.unit_class = 1;
     want.magic = MagicSchool::Life;
     want.magic_direction = MagicDirection::ToAlly;
     want.nature = Nature::Undead;
