@@ -340,7 +340,7 @@ base::Result<Done, std::string> work(const Cheat& cheat, game::Game& game) {
                 if (!found) return base::unexpected(std::move(found.error()));
                 std::vector<formation::Slot> taken;
                 for (const units::Unit& u : game.squad) taken.push_back(u.slot);
-                const formation::Formation form{content.three_rows(), content.columns()};
+                const formation::Formation form = content.formation();
                 const auto slot = form.new_unit_slot(taken);
                 if (!slot || game.squad.size() >= game::max_squad(game)) {
                     return base::unexpected(std::string(i18n::tr("No room in the army.")));

@@ -22,6 +22,7 @@
 #include "ka/data/units.h"
 #include "record/fwd.h"
 #include "record/names.h"
+#include "rules/formation.h"
 
 namespace ka::install {
 struct KaInstall;
@@ -266,6 +267,8 @@ class Content {
     const ExperimentalRules& rules() const { return rules_; }
     bool three_rows() const { return three_rows_; }
     std::uint8_t columns() const { return columns_; }
+    // The squad formation of this content's shape.
+    formation::Formation formation() const { return {three_rows_, columns_}; }
 
     // Lookups by id reach the last definition of an id. `unit`, `item`,
     // `unit_key`, `item_key` and `sources` end the program (through the

@@ -27,10 +27,6 @@ tl::unexpected<Refusal> refuse(ServiceError e, std::int64_t price = 0) {
     return base::err(Refusal{e, price});
 }
 
-formation::Formation shape(const Game& game) {
-    return formation::Formation{game.content->three_rows(), game.content->columns()};
-}
-
 // The location the hero is in, when its window is open to him.
 const world::Location* here(const Game& game) {
     if (!game.location || *game.location >= game.world.locations.size()) return nullptr;
@@ -60,7 +56,7 @@ std::uint64_t since(std::uint64_t now, std::uint64_t then) {
 // shape and is free, else the first free one from the unit's preferred row.
 std::optional<formation::Slot> choose_slot(const Game& game, const units::Unit& unit, Target target,
                                            std::span<const formation::Slot> taken) {
-    const formation::Formation f = shape(game);
+    const formation::Formation f = game.content->formation();
     const formation::Slot wanted = target.value_or(unit.slot);
     if (f.contains(wanted) && std::find(taken.begin(), taken.end(), wanted) == taken.end()) {
         return wanted;
@@ -329,7 +325,8 @@ base::Result<void, Refusal> leave_in_garrison(Game& game, std::uint64_t squad, T
     const units::Unit& u = game.squad[static_cast<std::size_t>(at)];
     if (u.named != 0) return refuse(ServiceError::Named);
     if (game.content->rules().no_corpse_garrison && fallen(u)) return refuse(ServiceError::Dead);
-    if (l->stationed.size() >= shape(game).capacity()) return refuse(ServiceError::GarrisonFull);
+    if (l->stationed.size() >= game.content->formation().capacity())
+        return refuse(ServiceError::GarrisonFull);
     std::vector<formation::Slot> taken;
     taken.reserve(l->stationed.size());
     for (const auto& s : l->stationed) taken.push_back(s.unit.slot);
@@ -369,7 +366,8 @@ base::Result<void, Refusal> take_from_garrison(Game& game, std::uint64_t index, 
         if (!pay) return refuse(ServiceError::Unpaid, price);
         if (game.gold <= price) return refuse(ServiceError::CannotAfford);
     }
-    if (game.squad.size() >= shape(game).capacity()) return refuse(ServiceError::SquadFull);
+    if (game.squad.size() >= game.content->formation().capacity())
+        return refuse(ServiceError::SquadFull);
     std::vector<formation::Slot> taken;
     taken.reserve(game.squad.size());
     for (const auto& s : game.squad) taken.push_back(s.slot);
@@ -408,7 +406,8 @@ base::Result<void, Refusal> swap_with_garrison(Game& game, std::uint64_t squad, 
 bool move_guard(Game& game, std::uint64_t index, formation::Slot slot) {
     game::ActionScope scope(game, act::MoveGuard{arg32(index), slot});
     world::Location* l = garrison_place(game);
-    if (!l || index >= l->stationed.size() || !shape(game).contains(slot)) return false;
+    if (!l || index >= l->stationed.size() || !game.content->formation().contains(slot))
+        return false;
     units::Unit& moving = l->stationed[static_cast<std::size_t>(index)].unit;
     const formation::Slot old = moving.slot;
     for (std::size_t i = 0; i < l->stationed.size(); ++i) {

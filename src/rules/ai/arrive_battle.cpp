@@ -2,20 +2,22 @@
 
 #include <utility>
 
+#include "rules/ai/reshuffle.h"
+#include "rules/ai/world_battle.h"
+
 namespace rules::ai {
 
 namespace {
 
-BattleRules battles = battle_rules_stand_in;
-ReshuffleRules reshuffles = reshuffle_rules_stand_in;
-
-}  // namespace
-
-bool battle_rules_stand_in(game::Game&, std::size_t, Defender, std::size_t) {
-    return false;
+bool world_battle(game::Game& game, std::size_t attacker, Defender kind, std::size_t defender) {
+    return ai_battle(game, attacker, kind == Defender::Army ? Target::Army : Target::Building,
+                     defender);
 }
 
-void reshuffle_rules_stand_in(game::Game&, std::size_t, std::size_t) {}
+BattleRules battles = world_battle;
+ReshuffleRules reshuffles = ai_reshuffle;
+
+}  // namespace
 
 bool arrival_battle(game::Game& game, std::size_t attacker, Defender kind, std::size_t defender) {
     return battles(game, attacker, kind, defender);

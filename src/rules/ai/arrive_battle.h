@@ -1,6 +1,6 @@
-// The battle and reshuffle rules the arrival rules call: one hook each,
-// with a stand-in until the world AI's battles and garrison reshuffle are
-// wired in.
+// The battle and reshuffle rules the arrival rules call: one hook each, the
+// world AI's battles and garrison reshuffle unless a test puts others in
+// force.
 #pragma once
 
 #include <cstddef>
@@ -21,13 +21,6 @@ using BattleRules = bool (*)(game::Game& game, std::size_t attacker, Defender ki
                              std::size_t defender);
 // Shares an army's troops out between it and the garrison of a location it owns.
 using ReshuffleRules = void (*)(game::Game& game, std::size_t army, std::size_t location);
-
-// The world AI's battles, until they are built: nothing is fought and the
-// defender stands.
-bool battle_rules_stand_in(game::Game& game, std::size_t attacker, Defender kind,
-                           std::size_t defender);
-// The garrison reshuffle, until it is built: nothing moves.
-void reshuffle_rules_stand_in(game::Game& game, std::size_t army, std::size_t location);
 
 // The battle an arrival starts, through the hook in force.
 bool arrival_battle(game::Game& game, std::size_t attacker, Defender kind, std::size_t defender);

@@ -178,7 +178,7 @@ std::vector<std::pair<std::size_t, content::ItemId>> random_goods(const world::L
 
 std::optional<formation::Slot> free_slot(const content::Content& content,
                                          const std::vector<world::Troop>& troops) {
-    const formation::Formation form{content.three_rows(), content.columns()};
+    const formation::Formation form = content.formation();
     std::vector<formation::Slot> used;
     used.reserve(troops.size());
     for (const world::Troop& t : troops) used.push_back(t.slot);

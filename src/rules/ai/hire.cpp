@@ -27,7 +27,7 @@ using world::Troop;
 
 // The most troops a list may hold: 12, or fewer in a small formation.
 std::size_t troop_cap(const content::Content& c) {
-    const formation::Formation form{c.three_rows(), c.columns()};
+    const formation::Formation form = c.formation();
     return std::min<std::size_t>(12, form.capacity());
 }
 

@@ -57,7 +57,7 @@ constexpr std::array<std::uint8_t, 3> KINDS = {4, 7, 17};
 // other one takes the first free cell in column order, or keeps its own
 // when none is free.
 void seat(const content::Content& c, std::vector<world::Troop>& troops, bool keep_first) {
-    const formation::Formation form{c.three_rows(), c.columns()};
+    const formation::Formation form = c.formation();
     const std::vector<std::uint8_t> order = form.col_order();
     std::vector<formation::Slot> taken;
     for (std::size_t i = 0; i < troops.size(); ++i) {

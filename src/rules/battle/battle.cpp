@@ -148,7 +148,7 @@ Battle Battle::create(std::shared_ptr<const content::Content> content,
     b.hero_side[0] = !player.empty() && player.front().second.def.value == 1;
     b.hero_side[1] = !enemy.empty() && enemy.front().def.value == 1;
 
-    b.formation = formation::Formation{c.three_rows(), c.columns()};
+    b.formation = c.formation();
     for (std::uint8_t r = 0; r < 3; ++r) {
         for (std::uint8_t col = 0; col < 6; ++col) {
             const bool exists = b.formation.contains(static_cast<formation::Row>(r), col);

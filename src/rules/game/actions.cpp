@@ -24,10 +24,6 @@ std::optional<content::ItemId> cell_item(const Game& game, std::uint64_t cell) {
     return game.pack.cells[static_cast<std::size_t>(cell)];
 }
 
-formation::Formation current_formation(const Game& game) {
-    return formation::Formation{game.content->three_rows(), game.content->columns()};
-}
-
 }  // namespace
 
 std::pair<std::int32_t, bool> hire_price(const Game& game, content::UnitId kind) {
@@ -52,7 +48,7 @@ base::Result<void, HireError> hire(Game& game, content::UnitId kind) {
     if (!offered || !game.content->try_unit(kind)) return base::err(HireError::NotOffered);
     std::vector<formation::Slot> taken;
     for (const auto& u : game.squad) taken.push_back(u.slot);
-    const formation::Formation f = current_formation(game);
+    const formation::Formation f = game.content->formation();
     const auto cols = f.col_order();
     const auto slot = f.first_free(taken, cols);
     if (!slot || game.squad.size() >= max_squad(game)) return base::err(HireError::SquadFull);
@@ -186,7 +182,7 @@ bool move_unit(Game& game, std::uint64_t squad, formation::Row row, std::uint8_t
     ActionScope scope(game, act::MoveUnit{arg32(squad), formation::Slot{row, col}});
     if (squad >= game.squad.size()) return false;
     const formation::Slot target{row, col};
-    if (!current_formation(game).contains(target)) return false;
+    if (!game.content->formation().contains(target)) return false;
     auto& unit = game.squad[static_cast<std::size_t>(squad)];
     const formation::Slot old = unit.slot;
     for (auto& other : game.squad) {
@@ -210,7 +206,7 @@ void set_formation(Game& game, bool three_rows, std::uint8_t cols) {
 }
 
 void reseat_all(Game& game) {
-    const formation::Formation f = current_formation(game);
+    const formation::Formation f = game.content->formation();
     world::World& w = game.world;
     f.reseat(game.squad, &units::Unit::slot);
     for (auto& l : w.locations) {

@@ -41,10 +41,6 @@ constexpr std::uint8_t LOOT_SOURCE = static_cast<std::uint8_t>(content::ItemSour
 // A beaten gang (army number 0) leaves an item this often in 100.
 constexpr std::int32_t GANG_ITEM_CHANCE = 30;
 
-formation::Formation formation_of(const content::Content& c) {
-    return formation::Formation{c.three_rows(), c.columns()};
-}
-
 // Every troop that still lives, by index.
 std::vector<std::uint64_t> living_troops(const std::vector<world::Troop>& troops) {
     std::vector<std::uint64_t> out;
@@ -441,7 +437,7 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
     game.battle_undo.reset();
     ActionScope scope(game, recording::actions::ResolveBattle{});
     const content::Content& c = *game.content;
-    const formation::Formation shape = formation_of(c);
+    const formation::Formation shape = c.formation();
     diag::play(game.clock.label(), battle_end_text(b));
 
     const map::Tile at = tile(game);

@@ -119,10 +119,6 @@ std::size_t capacity_of(const content::Content& content) {
     return std::size_t{content.three_rows() ? 3u : 2u} * content.columns();
 }
 
-formation::Formation formation_of(const content::Content& content) {
-    return {content.three_rows(), content.columns()};
-}
-
 // An army's attitude from its own first relation and its faction's
 // relation to the hero.
 void recompute_attitude(const world::World& w, world::Army& a) {
@@ -425,7 +421,7 @@ void GameWorld::arrange_joined(bool was_alone) {
     std::vector<std::int64_t> strengths;
     for (const auto& u : squad)
         if (u.hp > 0) strengths.push_back(game::strength_of(content, u));
-    const auto shape = game::formation_of(content);
+    const auto shape = content.formation();
     for (std::size_t i = 1; i < squad.size(); ++i) {
         auto& u = squad[i];
         if (u.hp <= 0 || !game::is_weak(game::strength_of(content, u), strengths)) continue;
@@ -465,7 +461,7 @@ void GameWorld::remove_unit(std::size_t slot, bool first, bool to_army, std::uin
 
     auto& troops = a->troops;
     const bool full = troops.size() >= game::capacity_of(content);
-    const auto shape = game::formation_of(content);
+    const auto shape = content.formation();
     auto free_slot = [&]() {
         std::vector<formation::Slot> taken;
         for (const auto& x : troops) taken.push_back(x.slot);
@@ -900,7 +896,7 @@ void add_unit(Game& game, content::UnitId kind, std::uint8_t named, bool from_ar
             if (c) game.pack.add(*c);
         squad.erase(squad.begin() + static_cast<std::ptrdiff_t>(weakest));
     }
-    const auto shape = game::formation_of(content);
+    const auto shape = content.formation();
     std::vector<formation::Slot> taken;
     for (const auto& u : squad) taken.push_back(u.slot);
     const auto cols = shape.col_order();

@@ -151,7 +151,7 @@ bool won(const Game& game) {
 
 std::uint64_t max_squad(const Game& game) {
     if (!game.content) return 0;
-    const formation::Formation f{game.content->three_rows(), game.content->columns()};
+    const formation::Formation f = game.content->formation();
     return f.capacity();
 }
 

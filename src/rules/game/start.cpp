@@ -162,7 +162,7 @@ Game new_game(std::shared_ptr<const content::Content> content, std::uint8_t hero
     world::World w = world::World::standard(*content);
     base::check(!w.locations.empty(), "the demo world has a location");
     const auto [col, row] = w.locations.front().tile;
-    const formation::Formation f{content->three_rows(), content->columns()};
+    const formation::Formation f = content->formation();
     const auto order = f.col_order();
     const auto slot = f.first_free({}, order);
     if (!slot) base::panic("empty formation");

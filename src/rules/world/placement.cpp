@@ -9,10 +9,6 @@ namespace rules::world {
 
 namespace {
 
-formation::Formation formation_of(const content::Content& content) {
-    return formation::Formation{content.three_rows(), content.columns()};
-}
-
 // Whether the building starts as the player's for the class: bytes 353, 354
 // and 355 of its record.
 bool starts_for(const ka::kam::Building& b, std::uint8_t hero_class) {
@@ -56,7 +52,7 @@ std::vector<TroopEntry> entries_of(const std::array<ka::kam::TroopSlot, 6>& trip
 
 PlacedTroops place_troops(const content::Content& content, std::vector<formation::Slot> occupied,
                           const std::vector<TroopEntry>& entries) {
-    const formation::Formation f = formation_of(content);
+    const formation::Formation f = content.formation();
     const std::vector<std::uint8_t> order = f.col_order();
     const std::size_t capacity = f.capacity();
     PlacedTroops out;
@@ -89,7 +85,7 @@ HeroStart World::hero_start(const ka::kam::Scenario& scenario, const content::Co
                             std::uint8_t hero_class) const {
     const std::uint8_t used = block_for(scenario.header, hero_class);
     const ka::kam::HeroClass& block = scenario.header.classes[used];
-    const formation::Formation f = formation_of(content);
+    const formation::Formation f = content.formation();
     const auto leader = f.first_free({}, f.col_order());
     if (!leader) base::panic("empty formation");
 

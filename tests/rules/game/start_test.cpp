@@ -309,7 +309,7 @@ TEST(Unstarted, StartBuildingsGarrisonsAndArmies) {
 
     // The hero and his two bandits sit in distinct slots of the formation.
     ASSERT_EQ(g.squad.size(), 3u);
-    const formation::Formation f{builtin()->three_rows(), builtin()->columns()};
+    const formation::Formation f = builtin()->formation();
     std::set<formation::Slot> slots;
     for (const auto& u : g.squad) {
         EXPECT_TRUE(f.contains(u.slot));
@@ -366,7 +366,7 @@ TEST(SetMap, ReplacesOriginAndBytes) {
 
 TEST(ArrangeTroops, DeadTroopsKeepTheirSlots) {
     const content::Content& c = *builtin();
-    const formation::Formation f{c.three_rows(), c.columns()};
+    const formation::Formation f = c.formation();
     std::vector<world::Troop> troops(3);
     for (auto& t : troops) {
         t.unit = content::UnitId(SPEARMAN);

@@ -447,7 +447,7 @@ TEST(WorldPlaceTroops, Counting) {
 
     // Earlier entries take the better slots; the first goes where a lone
     // new unit would.
-    const rules::formation::Formation f{c.three_rows(), c.columns()};
+    const rules::formation::Formation f = c.formation();
     const PlacedTroops two = placed({{BANDIT, 1, 1}, {SPEARMAN, 1, 1}});
     EXPECT_EQ(two.troops[0].slot, f.first_free({}, f.col_order()));
     EXPECT_EQ(two.troops[0].unit, UnitId(BANDIT));
