@@ -1,7 +1,8 @@
 // An HTTPS server on 127.0.0.1 for tests that run the real curl: a small
 // Python server with a certificate made at start, which curl trusts through
 // CURL_CA_BUNDLE. It serves the files of its folder; "/slow" trickles one
-// byte every 50 ms and never ends; "/status/N" answers status N.
+// byte every 50 ms and never ends; any path under "/drip" sends 20 bytes, one
+// every 50 ms; "/status/N…" answers status N.
 #pragma once
 
 #include <signal.h>
@@ -38,8 +39,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.05)
             except Exception:
                 return
+        if self.path.startswith('/drip'):
+            self.send_response(200)
+            self.send_header('Content-Length', '20')
+            self.end_headers()
+            for _ in range(20):
+                self.wfile.write(b'd')
+                self.wfile.flush()
+                time.sleep(0.05)
+            return
         if self.path.startswith('/status/'):
-            self.send_response(int(self.path[8:]))
+            self.send_response(int(self.path[8:].split('/')[0]))
             self.send_header('Content-Length', '0')
             self.end_headers()
             return
