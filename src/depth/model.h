@@ -31,7 +31,9 @@ class Plan {
 using PlanRef = std::shared_ptr<const Plan>;
 
 // The ONNX inference runtime: builds a plan from a model's bytes (already
-// rewritten to 32-bit floats) with input 0 fixed to [1, 3, size, size].
+// rewritten to 32-bit floats) with input 0 fixed to [1, 3, size, size]. A
+// runtime whose networks cannot be shared between threads keeps the bytes in
+// the plan and builds one network per running thread.
 class Runtime {
   public:
     virtual ~Runtime() = default;

@@ -144,6 +144,12 @@ TEST(Curl, StreamAnswersTheStatusAndKeepsToHttps) {
     auto refused = update::stream_watched(plain, dir / "c", 0, 60, false, 0, none, never);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("http"), std::string::npos) << refused.error();
+    // So is a redirect to plain http.
+    auto redirected =
+        update::stream_watched(server.url("/to-http"), dir / "d", 0, 60, false, 0, none, never);
+    ASSERT_FALSE(redirected);
+    EXPECT_NE(redirected.error().find("http"), std::string::npos) << redirected.error();
+    EXPECT_EQ(redirected.error().find("connect"), std::string::npos) << redirected.error();
 }
 
 }  // namespace curl_tests

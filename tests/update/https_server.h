@@ -2,7 +2,8 @@
 // Python server with a certificate made at start, which curl trusts through
 // CURL_CA_BUNDLE. It serves the files of its folder; "/slow" trickles one
 // byte every 50 ms and never ends; any path under "/drip" sends 20 bytes, one
-// every 50 ms; "/status/N…" answers status N.
+// every 50 ms; "/status/N…" answers status N; "/to-http" redirects to a plain
+// http address.
 #pragma once
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b'd')
                 self.wfile.flush()
                 time.sleep(0.05)
+            return
+        if self.path == '/to-http':
+            self.send_response(302)
+            self.send_header('Location', 'http://127.0.0.1:1/x')
+            self.send_header('Content-Length', '0')
+            self.end_headers()
             return
         if self.path.startswith('/status/'):
             self.send_response(int(self.path[8:].split('/')[0]))
