@@ -153,6 +153,9 @@ TEST(DepthFetch, OneDownloadAtATime) {
     depth::fetch::start(good);  // a new download after a failure
     EXPECT_EQ(settled(good), Phase::Present);
     EXPECT_EQ(testing_support::read_file(home.model()), body);
+    // Behind the file the phase itself is back to absent once the thread is done.
+    const EnvVar hidden("MORVEK_DEPTH_MODEL", "");
+    EXPECT_EQ(settled(good), Phase::Absent);
 }
 
 }  // namespace depth_fetch_tests
