@@ -175,11 +175,11 @@ MaterialResult material_scaled_with(std::string_view fragment_text,
     return m;
 }
 
-namespace {
-
-constexpr std::string_view DRAW_BODY = R"(    vec4 c = color;
+const std::string_view DRAW_BODY = R"(    vec4 c = color;
     c.a *= fog_vis();
     gl_FragColor = c * sharp_tex(uv);)";
+
+namespace {
 
 constexpr std::string_view LIT_HEAD = "uniform float ShadowK;\n";
 constexpr std::string_view LIT_BODY = R"(    vec4 c = sharp_tex(uv);

@@ -43,6 +43,8 @@ extern const std::string_view VERTEX_WINDOWS;
 // body of main: `Scale` a uniform, or a varying from the vertices.
 std::string fragment_fog(std::string_view head, std::string_view body);
 std::string fragment_fog_scaled(std::string_view head, std::string_view body);
+// The plain sharp fragment's body: the texel times the colour, faded by fog.
+extern const std::string_view DRAW_BODY;
 
 // Source-over blending, no depth, no culling; the windows glow's additive.
 gfx::PipelineParams sharp_pipeline();

@@ -29,11 +29,6 @@ void texel_size_on_base(std::array<float, 2> texel) {
     session_material();
 }
 
-// The plain sharp fragment's body (the draw material's).
-constexpr std::string_view PLAIN_BODY = R"(    vec4 c = color;
-    c.a *= fog_vis();
-    gl_FragColor = c * sharp_tex(uv);)";
-
 // The uniform block of the segment shader: Model, Projection, TexSize.
 constexpr std::size_t MODEL_AT = 0;
 constexpr std::size_t PROJECTION_AT = 64;
@@ -43,7 +38,7 @@ constexpr std::size_t UNIFORM_BYTES = 136;
 std::optional<gfx::low::PipelineId> make_pipeline() {
     using gfx::UniformType;
     using gfx::low::VertexFormat;
-    auto shader = gfx::low::new_shader(VERTEX_SCALED, fragment_fog_scaled("", PLAIN_BODY),
+    auto shader = gfx::low::new_shader(VERTEX_SCALED, fragment_fog_scaled("", DRAW_BODY),
                                        {{"Texture", "FogVis"},
                                         {{"Model", UniformType::Mat4},
                                          {"Projection", UniformType::Mat4},

@@ -275,6 +275,34 @@ TEST(DepthCut, SupportedFeetOnTheGroundLine) {
     EXPECT_EQ(between[2], (std::pair{29.5f, 45.7f}));
 }
 
+TEST(DepthCut, NoisySpritesGiveSoundCards) {
+    // Blobs with holes on a noisy depth slope: irregular outlines, many merges.
+    for (std::uint32_t seed : {1u, 2u}) {
+        Scene s(64, 64);
+        std::uint32_t r = seed * 2654435761u;
+        const auto next = [&] {
+            r ^= r << 13;
+            r ^= r >> 17;
+            r ^= r << 5;
+            return r;
+        };
+        for (std::uint32_t y = 0; y < 64; ++y) {
+            for (std::uint32_t x = 0; x < 64; ++x) {
+                const int dx = static_cast<int>(x) - 32;
+                const int dy = static_cast<int>(y) - 32;
+                const bool solid = dx * dx + dy * dy < 900 && next() % 7 != 0;
+                const float d =
+                    0.01f * static_cast<float>(y) + 0.08f * static_cast<float>(next() % 4);
+                s.pixel(x, y, d, solid ? 255 : 0);
+            }
+        }
+        const auto cards = s.cut();
+        EXPECT_GE(cards.size(), 2u) << seed;
+        EXPECT_LE(cards.size(), 8u) << seed;
+        expect_sound(cards, s);
+    }
+}
+
 // A square with `holes` × `holes` holes of 5 × 5, each four vertices after
 // simplification, and `extra` blocks beside it.
 Scene grid(std::uint32_t holes, std::uint32_t extra) {

@@ -15,7 +15,7 @@ namespace {
 using ka::cards::Card;
 using ka::cards::RawCard;
 
-ka::gfx::Image picture(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba) {
+ka::gfx::Image image_of(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba) {
     ka::gfx::Image img;
     img.width = w;
     img.height = h;
@@ -25,15 +25,15 @@ ka::gfx::Image picture(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_
 
 TEST(CardsKey, HashesSizeThenPixels) {
     const std::array<std::uint8_t, 8> zeros{};
-    EXPECT_EQ(ka::cards::sprite_key(picture(0, 0, {})), record::fnv1a64(zeros));
+    EXPECT_EQ(ka::cards::sprite_key(image_of(0, 0, {})), record::fnv1a64(zeros));
 
     const std::vector<std::uint8_t> px = {1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<std::uint8_t> bytes = {1, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(ka::cards::sprite_key(picture(1, 2, px)), record::fnv1a64(bytes));
-    EXPECT_NE(ka::cards::sprite_key(picture(1, 2, px)), ka::cards::sprite_key(picture(2, 1, px)));
+    EXPECT_EQ(ka::cards::sprite_key(image_of(1, 2, px)), record::fnv1a64(bytes));
+    EXPECT_NE(ka::cards::sprite_key(image_of(1, 2, px)), ka::cards::sprite_key(image_of(2, 1, px)));
     // Sizes are little-endian: 256 puts its one bit in the second byte.
     const std::vector<std::uint8_t> wide = {0, 1, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(ka::cards::sprite_key(picture(256, 0, {})), record::fnv1a64(wide));
+    EXPECT_EQ(ka::cards::sprite_key(image_of(256, 0, {})), record::fnv1a64(wide));
 }
 
 TEST(CardsKey, TextOfSixteenHexDigits) {

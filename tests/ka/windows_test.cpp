@@ -165,6 +165,28 @@ TEST(WindowsEmissive, RoofColour) {
     EXPECT_FALSE(lit(sprite(72).mask()));
 }
 
+TEST(WindowsEmissive, RimColourAgainstTheRoof) {
+    // A 4 × 6 pane in a wall of one colour under a roof of another.
+    struct Case {
+        const char* what;
+        Rgba roof, wall;
+        bool pane;
+    };
+    constexpr Rgba BLUE = {40, 60, 200, 255};   // hue 232.5: roof hue 225
+    constexpr Rgba GREEN = {60, 160, 60, 255};  // hue 120: roof hue 135
+    const Case cases[] = {
+        {"warm, saturation 0.225, dim", BLUE, {80, 70, 62, 255}, false},
+        {"warm, saturation 0.22, brighter", BLUE, {100, 88, 78, 255}, true},
+        {"cool, near the roof hue", GREEN, GREEN, false},
+        {"cool, far from the roof hue", BLUE, GREEN, true},
+    };
+    for (const Case& c : cases) {
+        Sprite s(12, 20, c.wall);
+        s.fill(0, 0, 12, 6, c.roof).fill(4, 10, 8, 16, {10, 10, 10, 255});
+        EXPECT_EQ(lit(s.mask()), c.pane) << c.what;
+    }
+}
+
 TEST(WindowsEmissive, NothingToFind) {
     Sprite clear(6, 6, HOLE);
     EXPECT_EQ(clear.mask(), std::vector<std::uint8_t>(36, 0));

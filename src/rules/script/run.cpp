@@ -11,4 +11,8 @@ bool meet_as(game::Game&, const game::Event& contact, std::vector<game::Event>& 
     return false;
 }
 
+std::vector<game::Event> force_event(game::Game&, std::uint16_t) {
+    return {};
+}
+
 }  // namespace rules::script

@@ -6,6 +6,7 @@
 
 #include "rules/game/events.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace rules::game {
@@ -20,5 +21,7 @@ std::vector<game::Event> run_script(game::Game& game);
 // meeting raises) to `out`; whether a meeting took place.
 bool meet_as(game::Game& game, const game::Event& contact, std::vector<game::Event>& out,
              bool flag);
+// Fires the map's event now, its conditions ignored; the events it raised.
+std::vector<game::Event> force_event(game::Game& game, std::uint16_t event);
 
 }  // namespace rules::script
