@@ -190,7 +190,7 @@ void take(Game& g, std::size_t i, std::size_t b) {
     l.cleared = false;
     if (!a.home) a.home = b;
     ++g.ai_stats.captures;
-    if (was_player && g.story) g.lost_locations.push_back(l.id);
+    if (was_player && g.story) g.triggers.lost_buildings.push_back(l.id);
     report(g,
            i18n::fill(i18n::tr("{name} took {place}."),
                       {{"name", army_name(a)}, {"place", building_name(l)}}),

@@ -371,7 +371,7 @@ TEST_F(AiArrive, TakingFromThePlayerIsAlwaysReportedFromAnArmyOnlyInSight) {
         if (c.reported) {
             EXPECT_EQ(g.ai_log[0].text, "An army took Greywall.");
         }
-        EXPECT_EQ(g.lost_locations,
+        EXPECT_EQ(g.triggers.lost_buildings,
                   c.players ? std::vector<std::uint16_t>{42} : std::vector<std::uint16_t>{});
     }
 }
