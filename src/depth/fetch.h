@@ -26,8 +26,8 @@ struct Release {
     std::string sha256;
 };
 
-// The values built into the program (build settings; empty until a model
-// file is published, and then every download fails).
+// The values built into the program (build settings). They stay empty until a
+// model file is published; until then every download fails.
 const Release& built_in();
 
 // The user configuration folder, then "morvek", then "models".
