@@ -35,6 +35,10 @@ class Thread {
     bool joinable() const { return thread_.joinable(); }
     // Waits for the thread; the error holds the panic message if it panicked.
     Result<void, std::string> join();
+    // Lets the thread run on by itself; it is then never joined.
+    void detach() {
+        if (thread_.joinable()) thread_.detach();
+    }
 
   private:
     friend Result<Thread, std::string> try_spawn(std::string, std::function<void()>);

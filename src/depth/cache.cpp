@@ -1,0 +1,166 @@
+#include "depth/cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "record/record.h"
+
+namespace depth::cache {
+namespace fs = std::filesystem;
+
+std::atomic<std::uint64_t> COUNTER{0};
+
+namespace {
+
+struct CardOut {
+    std::array<float, 2> foot{};
+    std::vector<float> verts;
+    std::vector<std::uint16_t> tris;
+};
+
+struct EntryOut {
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    std::string model;
+    std::vector<CardOut> cards;
+};
+
+struct EntryIn {
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    std::string model;
+    std::vector<ka::cards::RawCard> cards;
+};
+
+constexpr auto CARD_OUT = record::table<CardOut>("CardOut", record::key("foot", &CardOut::foot),
+                                                 record::key("verts", &CardOut::verts),
+                                                 record::key("tris", &CardOut::tris));
+constexpr auto ENTRY_OUT = record::table<EntryOut>(
+    "EntryOut", record::key("w", &EntryOut::w), record::key("h", &EntryOut::h),
+    record::key("model", &EntryOut::model), record::key("cards", &EntryOut::cards));
+constexpr auto ENTRY_IN = record::table<EntryIn>(
+    "EntryIn", record::key("w", &EntryIn::w), record::key("h", &EntryIn::h),
+    record::key("model", &EntryIn::model), record::key("cards", &EntryIn::cards));
+
+[[maybe_unused]] void to_json(record::Writer& out, const CardOut& v) {
+    CARD_OUT.write(out, v);
+}
+[[maybe_unused]] bool from_json(record::Reader& in, CardOut& v) {
+    return CARD_OUT.read(in, v);
+}
+[[maybe_unused]] void to_json(record::Writer& out, const EntryOut& v) {
+    ENTRY_OUT.write(out, v);
+}
+[[maybe_unused]] bool from_json(record::Reader& in, EntryOut& v) {
+    return ENTRY_OUT.read(in, v);
+}
+[[maybe_unused]] void to_json(record::Writer& out, const EntryIn& v) {
+    ENTRY_IN.write(out, v);
+}
+[[maybe_unused]] bool from_json(record::Reader& in, EntryIn& v) {
+    return ENTRY_IN.read(in, v);
+}
+
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
+
+base::Result<void, std::error_code> write_whole(const fs::path& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return base::err(last_error());
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const auto ec = last_error();
+            ::close(fd);
+            return base::err(ec);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return base::err(last_error());
+    return {};
+}
+
+std::optional<std::string> read_whole(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            ::close(fd);
+            if (n < 0) return std::nullopt;
+            return text;
+        }
+    }
+}
+
+}  // namespace
+
+std::string file_name(std::uint64_t key) {
+    return fmt::format("{:016x}.json", key);
+}
+
+std::string entry_text(std::uint32_t w, std::uint32_t h, std::span<const ka::cards::Card> cards) {
+    EntryOut entry{w, h, std::string(MODEL_TAG), {}};
+    entry.cards.reserve(cards.size());
+    for (const auto& card : cards) {
+        CardOut out{{card.foot.first, card.foot.second}, {}, card.tris};
+        out.verts.reserve(card.verts.size() * 2);
+        for (const auto& [x, y] : card.verts) {
+            out.verts.push_back(x);
+            out.verts.push_back(y);
+        }
+        entry.cards.push_back(std::move(out));
+    }
+    return record::to_text(entry);
+}
+
+std::optional<std::vector<ka::cards::Card>> read(const fs::path& folder, std::uint64_t key,
+                                                 std::uint32_t w, std::uint32_t h) {
+    const auto text = read_whole(folder / file_name(key));
+    if (!text) return std::nullopt;
+    auto entry = record::from_text<EntryIn>(*text);
+    if (!entry || entry->model != MODEL_TAG || entry->w != w || entry->h != h) return std::nullopt;
+    std::vector<ka::cards::Card> cards;
+    cards.reserve(entry->cards.size());
+    for (const auto& raw : entry->cards) {
+        auto card = ka::cards::checked(raw);
+        if (!card) return std::nullopt;
+        cards.push_back(std::move(*card));
+    }
+    return cards;
+}
+
+base::Result<void, std::error_code> write(const fs::path& folder, std::uint64_t key,
+                                          std::uint32_t w, std::uint32_t h,
+                                          std::span<const ka::cards::Card> cards) {
+    const std::string text = entry_text(w, h, cards);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return base::err(ec);
+    const auto temporary = folder / fmt::format(".{:016x}.{}.{}.tmp", key, getpid(),
+                                                COUNTER.fetch_add(1, std::memory_order_relaxed));
+    if (auto written = write_whole(temporary, text); !written) return written;
+    fs::rename(temporary, folder / file_name(key), ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return base::err(ec);
+    }
+    return {};
+}
+
+}  // namespace depth::cache
