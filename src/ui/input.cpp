@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include <bit>
+
 #include "ui/clock.h"
+#include "ui/crt.h"
 #include "ui/display.h"
 #include "ui/frame_state.h"
 #include "ui/pan.h"
+#include "ui/pointer.h"
 #include "ui/touch_targets.h"
 
 namespace ui::fake_touch {
@@ -56,6 +60,11 @@ constexpr KeyCode F10 = 0xffc7;
 constexpr KeyCode LEFT_ALT = 0xffe9;
 constexpr KeyCode RIGHT_ALT = 0xffea;
 constexpr KeyCode BACK = 0xff04;
+
+// The window position whose content lies under a framework position.
+gfx::Vec2 curved(gfx::Vec2 p) {
+    return crt::pointer(p.x, p.y);
+}
 
 bool gestures_on() {
     return fake_touch::MODE.slot() == fake_touch::Mode::Gestures;
@@ -123,7 +132,7 @@ void begin_frame() {
     bool button_pressed = false;
     if (fake) {
         fake_touch::Finger& finger = fake_touch::FINGER.slot();
-        const gfx::Vec2 at = src.map_pointer(in.mouse);
+        const gfx::Vec2 at = curved(in.mouse);
         std::optional<Touch> t = fake_touch::fake(finger, in.button_down(gfx::MouseButton::Left),
                                                   in.button_pressed(gfx::MouseButton::Left),
                                                   in.button_released(gfx::MouseButton::Left), at);
@@ -132,11 +141,11 @@ void begin_frame() {
     } else {
         if (touch_mode || gesture_mode) {
             for (Touch t : in.touches) {
-                t.position = src.map_pointer(t.position);
+                t.position = curved(t.position);
                 touches.push_back(t);
             }
         }
-        mouse = src.map_pointer(in.mouse);
+        mouse = curved(in.mouse);
         button_pressed = in.button_pressed(gfx::MouseButton::Left) ||
                          in.button_pressed(gfx::MouseButton::Right) ||
                          in.button_pressed(gfx::MouseButton::Middle);
@@ -255,8 +264,7 @@ gfx::Vec2 mouse_wheel() {
 
 gfx::Vec2 mouse_position() {
     const State& s = STATE.slot();
-    gfx::Vec2 p =
-        s.virtual_active ? s.virtual_pointer : SOURCES.slot().map_pointer(gfx::input().mouse);
+    gfx::Vec2 p = s.virtual_active ? s.virtual_pointer : curved(gfx::input().mouse);
     if (pan::ON.slot()) {
         const gfx::Vec2 o = pan::offset();
         p = {p.x - o.x, p.y - o.y};
@@ -349,6 +357,21 @@ KeyCode first_held(const std::vector<KeyCode>& keys) {
         }
     }
     return NO_KEY;
+}
+
+pan::Input pan_hooks() {
+    pan::Input hooks;
+    hooks.swipe_area = [](gfx::Rect screen, pan::Kind kind) {
+        swipe_area(screen, {kind.tag, std::bit_cast<float>(kind.payload)});
+    };
+    hooks.pointer_y = [] { return widgets::pointer().y; };
+    hooks.pressed = [] {
+        if (HELD.slot()) return false;
+        const bool raw = !fake_touch::on() && gfx::input().button_pressed(gfx::MouseButton::Left);
+        return raw || STATE.slot().frame.left_pressed;
+    };
+    hooks.swallow = [] { widgets::SWALLOWED.slot() = true; };
+    return hooks;
 }
 
 }  // namespace ui::input

@@ -15,6 +15,7 @@
 #include "ui/gamepad.h"
 #include "ui/gestures.h"
 #include "ui/input_frame.h"
+#include "ui/pan.h"
 #include "ui/switches.h"
 #include "ui/touchpad.h"
 
@@ -57,8 +58,6 @@ struct Sources {
     bool (*tilted)() = [] { return false; };
     // The photo mode is on.
     bool (*photo)() = [] { return false; };
-    // The curved-screen pointer mapping.
-    gfx::Vec2 (*map_pointer)(gfx::Vec2) = [](gfx::Vec2 p) { return p; };
 };
 inline constinit local::Local<Sources> SOURCES{[] { return Sources{}; }};
 
@@ -89,6 +88,10 @@ KeyCode first_held(const std::vector<KeyCode>& keys);
 bool framework_key_down(KeyCode key);
 // Typed characters of this frame, taken from the framework's queue.
 std::u32string take_typed_chars();
+
+// The panel pan's side of the input layer: swipe areas, the pointer, the
+// press the bottom bar takes and the swallowing of it.
+pan::Input pan_hooks();
 
 }  // namespace ui::input
 

@@ -12,6 +12,7 @@
 #include "ui/focus.h"
 #include "ui/input.h"
 #include "ui/map_freeze.h"
+#include "ui/pan.h"
 #include "ui/switches.h"
 #include "ui/touch_probe.h"
 
@@ -68,6 +69,7 @@ App App::make(assets::Assets assets) {
 // No screen draws yet: the frame is black. Of the pollers only the settings
 // file's put-off write runs.
 void App::frame(ui::Host& host) {
+    ui::pan::INPUT.slot() = ui::input::pan_hooks();
     ui::input::begin_frame();
     ui::widgets::track_held_key();
     ui::map_freeze::begin_frame();
