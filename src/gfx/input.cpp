@@ -31,6 +31,7 @@ static_assert(static_cast<std::int32_t>(Key::PageDown) == SDLK_PAGEDOWN);
 static_assert(static_cast<std::int32_t>(Key::Right) == SDLK_RIGHT);
 static_assert(static_cast<std::int32_t>(Key::Up) == SDLK_UP);
 static_assert(static_cast<std::int32_t>(Key::KeypadEnter) == SDLK_KP_ENTER);
+static_assert(static_cast<std::int32_t>(Key::Keypad0) == SDLK_KP_0);
 static_assert(static_cast<std::int32_t>(Key::LeftControl) == SDLK_LCTRL);
 static_assert(static_cast<std::int32_t>(Key::RightSuper) == SDLK_RGUI);
 static_assert(static_cast<std::int32_t>(Key::Back) == SDLK_AC_BACK);

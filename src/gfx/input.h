@@ -42,6 +42,7 @@ enum class Key : std::int32_t {
     Down = 0x40000051,
     Up = 0x40000052,
     KeypadEnter = 0x40000058,
+    Keypad0 = 0x40000062,
     LeftControl = 0x400000E0,
     LeftShift = 0x400000E1,
     LeftAlt = 0x400000E2,
