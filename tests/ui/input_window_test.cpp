@@ -78,6 +78,12 @@ TEST_F(InputWindow, PushedEventsReachTheQueriesOnTheNextFrame) {
     e.tfinger.x = 0.5f;
     e.tfinger.y = 0.25f;
     push(e);
+    // SDL's touch copy of the mouse is dropped.
+    e = {};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = SDL_MOUSE_TOUCHID;
+    e.tfinger.fingerId = 8;
+    push(e);
     // SDL's mouse copy of that finger is dropped.
     e = {};
     e.type = SDL_MOUSEBUTTONDOWN;
