@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "gfx/camera.h"
+#include "gfx/draw.h"
 #include "gfx/gamepad.h"
 #include "gfx/window.h"
 #include "ui/focus.h"
@@ -178,6 +179,30 @@ TEST_F(InputWindow, ClipSetsTheScissorAndRestoresTheDefault) {
                                               static_cast<std::int32_t>(std::ceil(40.0f * s))}));
     }
     EXPECT_FALSE(gfx::scissor());
+}
+
+TEST_F(InputWindow, ClipShowsOnlyItsRectangleCountedFromTheTop) {
+    ui::pan::COVER.slot() = false;
+    gfx::clear_background(gfx::BLACK);
+    {
+        const ui::widgets::Clip clip({10.0f, 20.0f, 30.0f, 40.0f});
+        gfx::draw_rectangle(0, 0, W, H, gfx::WHITE);
+        gfx::flush();
+    }
+    const gfx::Image shot = gfx::read_screen();
+    const float s = gfx::dpi_scale();
+    const auto lit = [&](float x, float y) {
+        const std::size_t at =
+            (static_cast<std::size_t>(y * s) * shot.width + static_cast<std::size_t>(x * s)) * 4;
+        return shot.bytes[at] > 128;
+    };
+    EXPECT_TRUE(lit(10, 20));
+    EXPECT_TRUE(lit(39, 59));
+    EXPECT_FALSE(lit(9, 20));
+    EXPECT_FALSE(lit(10, 19));
+    EXPECT_FALSE(lit(40, 59));
+    EXPECT_FALSE(lit(10, 60));
+    EXPECT_FALSE(lit(10, H - 21));  // where an unflipped scissor would land
 }
 
 }  // namespace
