@@ -22,6 +22,7 @@
 #include "gfx/input.h"
 #include "gfx/material.h"
 #include "gfx/texture.h"
+#include "gfx/window.h"
 
 namespace gfx::detail {
 
@@ -55,6 +56,9 @@ struct Context {
     Input input;
     bool close_requested = false;
     bool show_pending = false;  // shown when the first frame is presented
+    bool focused = true;        // the window has the keyboard focus
+    // Focus, minimise and restore events, one queue per consumer.
+    std::array<std::vector<WindowEvent>, WINDOW_EVENT_CONSUMERS> window_events;
 
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;
@@ -96,6 +100,9 @@ Context& need_gl_thread();
 // Runs the GL deletion now when no pending draw call may refer to the
 // object, else after the next flush. Nothing when the window has gone.
 void delete_later(std::uint64_t generation, std::function<void()> deletion);
+
+// Hands a game-controller event to the pads (nothing before the first poll).
+void gamepad_event(const SDL_Event& e);
 
 // Applies a pipeline's fixed-function settings.
 void apply_pipeline(const PipelineParams& params);

@@ -31,9 +31,73 @@ static_assert(static_cast<std::int32_t>(Key::PageDown) == SDLK_PAGEDOWN);
 static_assert(static_cast<std::int32_t>(Key::Right) == SDLK_RIGHT);
 static_assert(static_cast<std::int32_t>(Key::Up) == SDLK_UP);
 static_assert(static_cast<std::int32_t>(Key::KeypadEnter) == SDLK_KP_ENTER);
+static_assert(static_cast<std::int32_t>(Key::Keypad0) == SDLK_KP_0);
 static_assert(static_cast<std::int32_t>(Key::LeftControl) == SDLK_LCTRL);
 static_assert(static_cast<std::int32_t>(Key::RightSuper) == SDLK_RGUI);
 static_assert(static_cast<std::int32_t>(Key::Back) == SDLK_AC_BACK);
+
+std::uint16_t key_code(Key key) {
+    const auto k = static_cast<std::int32_t>(key);
+    if (k >= 'a' && k <= 'z') return static_cast<std::uint16_t>(k - 'a' + 'A');
+    if (k >= 0x20 && k < 0x7f) return static_cast<std::uint16_t>(k);
+    if (k >= static_cast<std::int32_t>(Key::F1) && k <= static_cast<std::int32_t>(Key::F12)) {
+        return static_cast<std::uint16_t>(0xffbe + (k - static_cast<std::int32_t>(Key::F1)));
+    }
+    switch (k) {
+        case SDLK_ESCAPE:
+            return 0xff1b;
+        case SDLK_RETURN:
+            return 0xff0d;
+        case SDLK_KP_ENTER:
+            return 0xff8d;
+        case SDLK_TAB:
+            return 0xff09;
+        case SDLK_BACKSPACE:
+            return 0xff08;
+        case SDLK_DELETE:
+            return 0xffff;
+        case SDLK_INSERT:
+            return 0xff63;
+        case SDLK_HOME:
+            return 0xff50;
+        case SDLK_LEFT:
+            return 0xff51;
+        case SDLK_UP:
+            return 0xff52;
+        case SDLK_RIGHT:
+            return 0xff53;
+        case SDLK_DOWN:
+            return 0xff54;
+        case SDLK_PAGEUP:
+            return 0xff55;
+        case SDLK_PAGEDOWN:
+            return 0xff56;
+        case SDLK_END:
+            return 0xff57;
+        case SDLK_LSHIFT:
+            return 0xffe1;
+        case SDLK_RSHIFT:
+            return 0xffe2;
+        case SDLK_LCTRL:
+            return 0xffe3;
+        case SDLK_RCTRL:
+            return 0xffe4;
+        case SDLK_LALT:
+            return 0xffe9;
+        case SDLK_RALT:
+            return 0xffea;
+        case SDLK_LGUI:
+            return 0xffeb;
+        case SDLK_RGUI:
+            return 0xffec;
+        case SDLK_KP_0:
+            return 0xffb0;
+        case SDLK_AC_BACK:
+            return 0xff04;
+        default:
+            return 0;
+    }
+}
 
 Key char_key(char c) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

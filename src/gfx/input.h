@@ -42,6 +42,7 @@ enum class Key : std::int32_t {
     Down = 0x40000051,
     Up = 0x40000052,
     KeypadEnter = 0x40000058,
+    Keypad0 = 0x40000062,
     LeftControl = 0x400000E0,
     LeftShift = 0x400000E1,
     LeftAlt = 0x400000E2,
@@ -52,6 +53,12 @@ enum class Key : std::int32_t {
     RightSuper = 0x400000E7,
     Back = 0x4000010E,  // the Android back key
 };
+
+// The key's code for the widget layer: X11 key symbol values for named keys
+// (Escape 0xff1b, Return 0xff0d, F1 0xffbe, Back 0xff04, ...), upper-case
+// ASCII for letters, ASCII for digits and punctuation; 0 for keys it does not
+// know.
+std::uint16_t key_code(Key key);
 
 // The key of a printable character ('A' and 'a' give the same key).
 Key char_key(char c);

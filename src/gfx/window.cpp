@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/panic.h"
 #include "gfx/context.h"
@@ -604,6 +605,13 @@ std::uint8_t button_bit(std::uint8_t sdl_button) {
     }
 }
 
+void queue_window_event(Context& c, WindowEvent event) {
+    for (auto& queue : c.window_events) {
+        if (queue.size() >= 256) queue.erase(queue.begin());  // a consumer that never drains
+        queue.push_back(event);
+    }
+}
+
 void pump(Context& c) {
     Input& in = c.input;
     int w = 0;
@@ -621,6 +629,18 @@ void pump(Context& c) {
                     // Keys let go elsewhere send no release here.
                     for (Key key : in.held) in.released.push_back(key);
                     in.held.clear();
+                    c.focused = false;
+                    queue_window_event(c, WindowEvent::FocusLost);
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    c.focused = true;
+                    queue_window_event(c, WindowEvent::FocusGained);
+                }
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    queue_window_event(c, WindowEvent::Minimized);
+                }
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    queue_window_event(c, WindowEvent::Restored);
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     in.resized = true;
@@ -647,25 +667,30 @@ void pump(Context& c) {
                 in.chars += utf32(e.text.text);
                 break;
             case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as a touch
                 in.mouse = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
                 break;
             case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as a touch
                 in.mouse = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
                 in.buttons_held |= button_bit(e.button.button);
                 in.buttons_pressed |= button_bit(e.button.button);
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as a touch
                 in.mouse = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
                 in.buttons_held &= static_cast<std::uint8_t>(~button_bit(e.button.button));
                 in.buttons_released |= button_bit(e.button.button);
                 break;
             case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;  // a finger, seen as a touch
                 in.wheel.x += e.wheel.preciseX;
                 in.wheel.y += e.wheel.preciseY;
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, seen as a mouse
                 const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Started
                                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                                   : TouchPhase::Moved;
@@ -684,6 +709,14 @@ void pump(Context& c) {
                 }
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERDEVICEREMAPPED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                detail::gamepad_event(e);
+                break;
             default:
                 break;
         }
@@ -691,6 +724,17 @@ void pump(Context& c) {
 }
 
 }  // namespace
+
+std::vector<WindowEvent> take_window_events(WindowEventConsumer consumer) {
+    Context* c = detail::context();
+    if (!c) return {};
+    return std::exchange(c->window_events[static_cast<std::size_t>(consumer)], {});
+}
+
+bool window_focused() {
+    const Context* c = detail::context();
+    return c && c->focused;
+}
 
 void next_frame() {
     Context& c = detail::need_context();

@@ -65,6 +65,16 @@ void stop_text_input();
 double get_time();
 double frame_time();
 
+// Window events that several parts of the program follow, each draining
+// its own queue.
+enum class WindowEvent : std::uint8_t { FocusGained, FocusLost, Minimized, Restored };
+enum class WindowEventConsumer : std::uint8_t { Session, Cursor };
+inline constexpr std::size_t WINDOW_EVENT_CONSUMERS = 2;
+// The consumer's events since its last call, oldest first (none without a window).
+std::vector<WindowEvent> take_window_events(WindowEventConsumer consumer);
+// Whether the window has the keyboard focus (false without a window).
+bool window_focused();
+
 // A close was requested (window close, quit event, request_close).
 bool close_requested();
 void request_close();

@@ -9,8 +9,12 @@
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/chrome/window_art.h"
+#include "ui/focus.h"
+#include "ui/input.h"
 #include "ui/map_freeze.h"
+#include "ui/pan.h"
 #include "ui/switches.h"
+#include "ui/touch_probe.h"
 
 namespace standin {
 
@@ -65,6 +69,9 @@ App App::make(assets::Assets assets) {
 // No screen draws yet: the frame is black. Of the pollers only the settings
 // file's put-off write runs.
 void App::frame(ui::Host& host) {
+    ui::pan::INPUT.slot() = ui::input::pan_hooks();
+    ui::input::begin_frame();
+    ui::widgets::track_held_key();
     ui::map_freeze::begin_frame();
     ui::map_freeze::note_settings(settings);
     host.clear(ui::Rgba{0, 0, 0, 1});
@@ -89,10 +96,14 @@ float dp() {
     return 0;
 }
 void text_probe_begin_frame() {}
-void touch_probe_begin_frame() {}
+void touch_probe_begin_frame() {
+    if (ui::touch_probe::path::PATH.get()) ui::touch_probe::LOG.slot().clear();
+}
 void text_probe_write() {}
 void touch_probe_write() {}
-void sync_keyboard() {}
+void sync_keyboard() {
+    ui::widgets::sync_keyboard();
+}
 std::optional<ui::perf_log::MapFacts> map_facts(const App&) {
     return std::nullopt;
 }

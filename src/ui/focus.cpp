@@ -1,0 +1,242 @@
+#include "ui/focus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/clock.h"
+#include "ui/input.h"
+#include "ui/pointer.h"
+
+namespace ui::widgets {
+
+namespace {
+
+using namespace keys;
+
+bool blocked() {
+    return BLOCKED.slot() || SWALLOWED.slot();
+}
+
+bool is_one_of(KeyCode k, std::initializer_list<KeyCode> set) {
+    return std::find(set.begin(), set.end(), k) != set.end();
+}
+
+bool ok_key(KeyCode k) {
+    return !is_one_of(k, {TAB, F10, LEFT_ALT, RIGHT_ALT, HOME, END, UP, DOWN, PAGE_UP, PAGE_DOWN});
+}
+
+// Keys that never repeat or act as the held key.
+bool repeatable(KeyCode k) {
+    return !is_one_of(k, {F10, LEFT_ALT, RIGHT_ALT, BACK});
+}
+
+}  // namespace
+
+bool esc_pressed() {
+    return OUTSIDE_TAP.slot() || input::is_key_pressed(ESCAPE) || input::is_key_pressed(BACK);
+}
+
+bool enter_pressed() {
+    if (SWALLOWED.slot()) return false;
+    return input::is_key_pressed(RETURN) || input::is_key_pressed(KP_ENTER);
+}
+
+bool key(KeyCode code) {
+    if (blocked()) return false;
+    if (code == ESCAPE || code == BACK) return esc_pressed();
+    return input::is_key_pressed(code);
+}
+
+bool any_key_pressed() {
+    if (blocked()) return false;
+    const std::vector<KeyCode> pressed = input::get_keys_pressed();
+    return std::any_of(pressed.begin(), pressed.end(), [](KeyCode k) {
+        return !is_one_of(k, {F10, LEFT_ALT, RIGHT_ALT});
+    });
+}
+
+bool ok_key_pressed() {
+    if (blocked()) return false;
+    const std::vector<KeyCode> pressed = input::get_keys_pressed();
+    return std::any_of(pressed.begin(), pressed.end(), ok_key);
+}
+
+bool ok_key_released() {
+    if (blocked()) return false;
+    const std::vector<KeyCode> released = input::get_keys_released();
+    return std::any_of(released.begin(), released.end(), ok_key);
+}
+
+Answer answer_key() {
+    if (blocked()) return Answer::Open;
+    std::vector<KeyCode> pressed = input::get_keys_pressed();
+    std::erase_if(pressed, [](KeyCode k) {
+        return is_one_of(k, {F10, LEFT_ALT, RIGHT_ALT, TAB, UP, DOWN});
+    });
+    if (pressed.empty()) return Answer::Open;
+    if (std::any_of(pressed.begin(), pressed.end(),
+                    [](KeyCode k) { return k == ESCAPE || k == BACK; })) {
+        return Answer::No;
+    }
+    if (std::find(pressed.begin(), pressed.end(), N) != pressed.end()) return Answer::No;
+    return Answer::Yes;
+}
+
+bool shortcut_held() {
+    const bool command = input::is_key_down(LEFT_CONTROL) || input::is_key_down(RIGHT_CONTROL) ||
+                         input::is_key_down(LEFT_SUPER) || input::is_key_down(RIGHT_SUPER);
+    const bool alt = input::is_key_down(LEFT_ALT) || input::is_key_down(RIGHT_ALT);
+    return command && !alt;
+}
+
+std::u32string typed_chars() {
+    std::u32string chars = input::take_typed_chars();
+    if (shortcut_held()) return {};
+    return chars;
+}
+
+std::uint32_t repeat_ticks(double t, double f) {
+    const double now = std::max(std::floor(t * 30.0 + 0.000001), -1.0);
+    const double before = std::max(std::floor((t - f) * 30.0 + 0.000001), -1.0);
+    return static_cast<std::uint32_t>(std::max(0.0, now - before));
+}
+
+std::uint32_t key_repeat(KeyCode code) {
+    std::vector<Held>& held = HELD.slot();
+    const double now = clock::now();
+    if (input::is_key_pressed(code)) {
+        std::erase_if(held, [code](const Held& h) { return h.key == code; });
+        held.push_back({code, now});
+        return 1;
+    }
+    if (!input::is_key_down(code)) {
+        std::erase_if(held, [code](const Held& h) { return h.key == code; });
+        return 0;
+    }
+    const auto it =
+        std::find_if(held.begin(), held.end(), [code](const Held& h) { return h.key == code; });
+    if (it == held.end()) return 0;
+    const double t = now - it->since - 0.5;
+    if (t < 0.0) return 0;
+    return repeat_ticks(t, clock::frame_dt());
+}
+
+std::optional<Held> next_repeat(std::optional<Held> current, const std::vector<KeyCode>& pressed,
+                                const std::vector<KeyCode>& released, double now) {
+    for (KeyCode k : pressed) {
+        if (repeatable(k) && input::is_key_down(k)) return Held{k, now};
+    }
+    if (current && std::find(released.begin(), released.end(), current->key) == released.end() &&
+        input::is_key_down(current->key)) {
+        return current;
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyCode> next_held(std::optional<KeyCode> current,
+                                 const std::vector<KeyCode>& pressed, bool any_released) {
+    for (KeyCode k : pressed) {
+        if (repeatable(k) && input::is_key_down(k)) return k;
+    }
+    if (any_released) return std::nullopt;
+    return current;
+}
+
+void track_held_key() {
+    SWALLOWED.slot() = false;
+    const std::vector<KeyCode> pressed = input::get_keys_pressed();
+    const std::vector<KeyCode> released = input::get_keys_released();
+    const double now = clock::now();
+    std::optional<Held>& repeat = REPEAT_KEY.slot();
+    repeat = next_repeat(repeat, pressed, released, now);
+    std::optional<KeyCode>& held = HELD_KEY.slot();
+    const std::optional<KeyCode> h = next_held(held, pressed, !released.empty());
+    if (repeat) {
+        const double t = now - repeat->since - 0.5;
+        if (t >= 0.0 && repeat_ticks(t, clock::frame_dt()) > 0) {
+            held = repeat->key;
+            return;
+        }
+    }
+    held = h;
+}
+
+namespace {
+
+// SipHash with c compression and d finalisation rounds.
+std::uint64_t siphash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d) {
+    std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull;
+    std::uint64_t v1 = k1 ^ 0x646f72616e646f6dull;
+    std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull;
+    std::uint64_t v3 = k1 ^ 0x7465646279746573ull;
+    const auto rotl = [](std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); };
+    const auto round = [&] {
+        v0 += v1;
+        v1 = rotl(v1, 13);
+        v1 ^= v0;
+        v0 = rotl(v0, 32);
+        v2 += v3;
+        v3 = rotl(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = rotl(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = rotl(v1, 17);
+        v1 ^= v2;
+        v2 = rotl(v2, 32);
+    };
+    const std::size_t n = data.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t m = 0;
+        for (int b = 0; b < 8; ++b) {
+            m |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i + b])) << (8 * b);
+        }
+        v3 ^= m;
+        for (int r = 0; r < c; ++r) round();
+        v0 ^= m;
+    }
+    std::uint64_t last = static_cast<std::uint64_t>(n & 0xff) << 56;
+    for (std::size_t b = 0; i + b < n; ++b) {
+        last |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i + b])) << (8 * b);
+    }
+    v3 ^= last;
+    for (int r = 0; r < c; ++r) round();
+    v0 ^= last;
+    v2 ^= 0xff;
+    for (int r = 0; r < d; ++r) round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+}  // namespace
+
+std::uint64_t sip_hash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d) {
+    return siphash(k0, k1, data, c, d);
+}
+
+std::uint64_t field_id(std::string_view label) {
+    std::string bytes(label);
+    bytes.push_back('\xff');
+    return siphash(0, 0, bytes, 1, 3);
+}
+
+void take_focus(std::string_view label) {
+    FOCUS.slot() = Focus{{}, field_id(label), NOT_PLACED, NOT_PLACED};
+}
+
+void clear_focus() {
+    FOCUS.slot().reset();
+}
+
+void want_keyboard(std::string_view text, std::uint64_t caret) {
+    KEYBOARD_WANTED.slot() = true;
+    KEYBOARD_TEXT.slot() = {std::string(text), caret};
+}
+
+void sync_keyboard() {
+    KEYBOARD_SHOWN.slot() = KEYBOARD_WANTED.slot();
+    KEYBOARD_WANTED.slot() = false;
+}
+
+}  // namespace ui::widgets

@@ -1,0 +1,119 @@
+// The one place screens ask for keys, buttons, the pointer and the wheel.
+// Once a frame `begin_frame` merges the keyboard and mouse with the gamepad
+// and touch mappers' synthetic input and keeps a virtual pointer that stands
+// in for the mouse while a pad or a finger drives it. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gfx/input.h"
+#include "gfx/types.h"
+#include "gfx/window.h"
+#include "local.h"
+#include "ui/gamepad.h"
+#include "ui/gestures.h"
+#include "ui/input_frame.h"
+#include "ui/pan.h"
+#include "ui/switches.h"
+#include "ui/touchpad.h"
+
+namespace ui::input {
+
+struct State {
+    gestures::GestureMapper gestures;
+    InputFrame frame;  // this frame's merged synthetic input
+    touchpad::TouchMapper touchpad;
+    gamepad::Mapper pad;
+    gfx::Vec2 virtual_pointer;
+    bool virtual_active = false;
+    gfx::Vec2 last_size;  // zero before the first frame
+    std::optional<gfx::Vec2> last_mouse;
+    bool map_seen = false;  // set by each map view drawn this frame
+    bool map_seen_last = false;
+    bool touch_mode_last = false;
+    bool touch_lifted = false;
+    bool finger_down = false;
+    std::vector<gestures::SwipeArea> swipe_areas;
+    std::vector<gestures::SwipeArea> swipe_areas_last;
+    std::vector<KeyCode> injected_keys;  // pressed by software, seen next frame
+    std::vector<KeyCode> injected_keys_last;
+};
+
+inline constinit local::Local<State> STATE{[] { return State{}; }};
+// While true every key, wheel and button query answers nothing.
+inline constinit local::Local<bool> HELD{[] { return false; }};
+// Staged snapshot runs hold the right button down with it.
+inline constinit local::Local<bool> SNAPSHOT_RIGHT{[] { return false; }};
+
+// What the layer reads of later subsystems; the defaults do nothing much.
+struct Sources {
+    std::optional<gamepad::PadReading> (*pad)() = gamepad::poll;
+    // The window has the input focus.
+    bool (*focused)() = [] { return gfx::window_focused(); };
+    // Seconds the pointer has rested.
+    double (*pointer_rest)() = [] { return 0.0; };
+    // The world view is tilted.
+    bool (*tilted)() = [] { return false; };
+    // The photo mode is on.
+    bool (*photo)() = [] { return false; };
+};
+inline constinit local::Local<Sources> SOURCES{[] { return Sources{}; }};
+
+enum class Button : std::uint8_t { Left, Middle, Right };
+
+void begin_frame();
+
+bool is_key_down(KeyCode key);
+bool is_key_pressed(KeyCode key);
+std::vector<KeyCode> get_keys_pressed();
+std::vector<KeyCode> get_keys_released();
+gfx::Vec2 mouse_position();
+gfx::Vec2 mouse_wheel();  // notches
+bool is_mouse_button_down(Button b);
+bool is_mouse_button_pressed(Button b);
+bool is_mouse_button_released(Button b);
+bool any_press();
+gfx::Vec2 map_pan();
+bool hint_hover();
+bool item_hint_hover();
+void swipe_area(gfx::Rect rect, gestures::SwipeData data);
+
+// The first key of `keys` held now (framework or synthetic), skipping F10,
+// the Alt keys and Back; NO_KEY when none or while HELD.
+KeyCode first_held(const std::vector<KeyCode>& keys);
+
+// The framework's key state, in the layer's codes.
+bool framework_key_down(KeyCode key);
+// Typed characters of this frame, taken from the framework's queue.
+std::u32string take_typed_chars();
+
+// The panel pan's side of the input layer: swipe areas, the pointer, the
+// press the bottom bar takes and the swallowing of it.
+pan::Input pan_hooks();
+
+}  // namespace ui::input
+
+namespace ui::fake_touch {
+
+using Mode = mode::Mode;
+// This thread's fake-touch mode, read from MORVEK_FAKE_TOUCH.
+inline constinit local::Local<Mode> MODE{[] { return mode::MODE.get(); }};
+
+struct Finger {
+    std::uint64_t id = 0;
+    gfx::Vec2 position;
+    bool active = false;
+};
+inline constinit local::Local<Finger> FINGER{[] { return Finger{}; }};
+
+inline bool on() {
+    return MODE.slot() != Mode::None;
+}
+
+// The finger faked from the left button, none when it is up.
+std::optional<input::Touch> fake(Finger& finger, bool down, bool pressed, bool released,
+                                 gfx::Vec2 mouse);
+
+}  // namespace ui::fake_touch

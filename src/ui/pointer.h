@@ -1,0 +1,55 @@
+// Who gets this frame's input (a modal layer, a popup, a screen that used
+// the key, the bottom bar) and the primitive pointer queries the widgets
+// build on. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "gfx/types.h"
+#include "local.h"
+#include "ui/widgets/fonts.h"
+
+namespace ui::widgets {
+
+// BLOCKED (ui/widgets/fonts.h): a modal layer lies over what is drawn.
+// This frame's key press or click has been used already.
+inline constinit local::Local<bool> SWALLOWED{[] { return false; }};
+// A widget took this frame's click.
+inline constinit local::Local<bool> CLAIMED{[] { return false; }};
+// A virtual pointer used instead of the mouse.
+inline constinit local::Local<std::optional<gfx::Vec2>> POINTER{
+    [] { return std::optional<gfx::Vec2>{}; }};
+// A short tap fell outside every window this frame; it counts as Escape.
+inline constinit local::Local<bool> OUTSIDE_TAP{[] { return false; }};
+
+gfx::Vec2 pointer();
+bool clicked();
+bool right_clicked();
+// Wheel notches this frame, positive away from the user.
+float wheel();
+// The pointer is in the rectangle and input may reach it; on touch
+// displays it also registers the rectangle as a touch target.
+bool mouse_in(gfx::Rect rect);
+bool pointer_in_rect(gfx::Rect rect);
+
+// The scissor in physical pixels (origin top-left) for a rectangle: moved by
+// the pan, cut at the bottom bar while it covers the window.
+gfx::IRect clip_rect(gfx::Rect rect, gfx::Vec2 pan, bool cover, float screen_h, float bar,
+                     float scale);
+
+// Clips drawing to a rectangle until it goes out of scope; then the screen's
+// default scissor comes back.
+class Clip {
+  public:
+    explicit Clip(gfx::Rect rect);
+    ~Clip();
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+    const gfx::IRect& rect() const { return rect_; }
+
+  private:
+    gfx::IRect rect_;
+};
+
+}  // namespace ui::widgets

@@ -1,0 +1,104 @@
+// A clean input layer on this thread, fed synthetic framework frames (no
+// window: the framework's input state is a plain writable record).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "gfx/input.h"
+#include "gfx/window.h"
+#include "ui/clock.h"
+#include "ui/display.h"
+#include "ui/focus.h"
+#include "ui/frame_state.h"
+#include "ui/input.h"
+#include "ui/pan.h"
+#include "ui/pointer.h"
+#include "ui/touch_targets.h"
+
+namespace ui_test {
+
+class InputTest : public ::testing::Test {
+  protected:
+    static constexpr float W = 800.0f;
+    static constexpr float H = 600.0f;
+
+    void SetUp() override {
+        ASSERT_FALSE(gfx::window_open());
+        reset();
+        ui::frame_state::SCREEN.slot() = {W, H, 1.0f};
+        shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
+        frames_ = ui::clock::FRAMES.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(0.1);
+        ui::clock::FRAMES.store(0);
+    }
+    void TearDown() override {
+        reset();
+        ui::frame_state::SCREEN.slot() = {};
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
+        ui::clock::FRAMES.store(frames_);
+    }
+
+    static void reset() {
+        ui::input::STATE.slot() = {};
+        ui::input::HELD.slot() = false;
+        ui::input::SNAPSHOT_RIGHT.slot() = false;
+        ui::input::SOURCES.slot() = {};
+        ui::input::SOURCES.slot().pad = [] { return std::optional<ui::gamepad::PadReading>{}; };
+        ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::None;
+        ui::fake_touch::FINGER.slot() = {};
+        ui::touchpad::SETTING.slot().reset();
+        ui::touchpad::OFFSCREEN.slot() = false;
+        ui::display::DP.store(0.0f);
+        ui::pan::ON.slot() = false;
+        ui::pan::COVER.slot() = false;
+        ui::widgets::BLOCKED.slot() = false;
+        ui::widgets::SWALLOWED.slot() = false;
+        ui::widgets::OUTSIDE_TAP.slot() = false;
+        ui::widgets::POINTER.slot().reset();
+        ui::widgets::FINGER_NOW.slot().clear();
+        ui::widgets::FINGER_LAST.slot().clear();
+        ui::widgets::FINGER_WINDOWS_NOW.slot().clear();
+        ui::widgets::FINGER_WINDOWS_LAST.slot().clear();
+        ui::widgets::HELD.slot().clear();
+        ui::widgets::REPEAT_KEY.slot().reset();
+        ui::widgets::HELD_KEY.slot().reset();
+        ui::widgets::FOCUS.slot().reset();
+        gfx::input_mut() = {};
+    }
+
+    static gfx::Input& in() { return gfx::input_mut(); }
+
+    // A new framework frame: what belongs to the last one is forgotten.
+    static void next() {
+        in().begin_frame();
+        ui::clock::FRAMES.store(ui::clock::FRAMES.load() + 1);
+    }
+    static void press(gfx::Key k) {
+        in().held.push_back(k);
+        in().pressed.push_back(k);
+    }
+    static void release(gfx::Key k) {
+        std::erase(in().held, k);
+        in().released.push_back(k);
+    }
+    static void button(gfx::MouseButton b, bool down) {
+        const auto bit = static_cast<std::uint8_t>(1u << static_cast<int>(b));
+        if (down) {
+            in().buttons_held |= bit;
+            in().buttons_pressed |= bit;
+        } else {
+            in().buttons_held &= static_cast<std::uint8_t>(~bit);
+            in().buttons_released |= bit;
+        }
+    }
+
+  private:
+    bool shot_ = false;
+    double step_ = 0.0;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace ui_test
