@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "ka/data/spells.h"
 #include "ka/install.h"
+#include "rules/economy/offer.h"
 #include "rules/game/battle.h"
 #include "rules/game/routes.h"
 #include "rules/items.h"
@@ -448,6 +450,80 @@ TEST(RunnerBattle, WinOverTheLastCampEndsAndDefeatEnds) {
                 : std::vector<std::string>{"music BkgDefeat"};
         EXPECT_EQ(lines(r.av), want);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunnerBuilding, WindowRefusalsAndClosing) {
+    Runner r = on_demo();
+    enter(r, *r.game->location);
+    r.notes.clear();
+    ASSERT_TRUE(r.apply(difftest::BattleAuto{}));
+    ASSERT_TRUE(r.apply(difftest::Take{0}));
+    EXPECT_EQ(r.notes, (std::vector<std::string>{"battle_auto: no battle", "take 0: no such row"}));
+    EXPECT_TRUE(r.screen.building());
+
+    // A click with the window open closes it first, then acts on the map.
+    r.notes.clear();
+    const auto own = rules::game::tile(*r.game);
+    ASSERT_TRUE(r.apply(difftest::ClickMap{own.x, own.y}));
+    EXPECT_TRUE(r.screen.building());  // entered again
+    EXPECT_EQ(lines(r.av).back(), "sfx InterfaceCastSpell");
+
+    // A building without a market: no tab is pressed and the rules refuse.
+    const std::size_t church = location_of(*r.game, LocationKind::Church);
+    enter(r, church);
+    r.av.events.clear();
+    ASSERT_TRUE(r.apply(difftest::Buy{0}));
+    EXPECT_EQ(r.notes.back(), "buy 0: NoMarket");
+    EXPECT_TRUE(r.av.events.empty());
+    ASSERT_TRUE(r.apply(difftest::Learn{9}));
+    EXPECT_EQ(r.notes.back(), "learn 9: no such row");
+}
+
+TEST(RunnerMapInputs, OfferQuestions) {
+    Runner r = on_demo();
+    const std::size_t village = location_of(*r.game, LocationKind::Village);
+    r.game->location = village;
+    r.game->offer = std::pair{village, rules::economy::VillageOffer::Furs};
+    r.handle({rules::game::Arrived{village}});
+    ASSERT_EQ(r.dialogs.size(), 1u);
+    EXPECT_TRUE(r.dialogs.front().question && r.dialogs.front().offer);
+    ASSERT_TRUE(r.apply(difftest::Ok{}));
+    EXPECT_EQ(r.notes.back(), "ok: a question is shown (answer it)");
+    ASSERT_EQ(r.dialogs.size(), 1u);
+    r.av.events.clear();
+    ASSERT_TRUE(r.apply(difftest::Answer{false}));
+    EXPECT_TRUE(r.dialogs.empty());
+    EXPECT_TRUE(r.screen.building());
+    EXPECT_EQ(lines(r.av).front(), "sfx InterfaceButtonDown");
+}
+
+TEST(RunnerMapWindows, SpellWithoutArmyCues) {
+    Runner r = on_demo(2);
+    const auto& c = *r.game->content;
+    r.game->mana = 100000;
+    for (std::size_t i = 0; i < r.game->spells.size(); ++i) {
+        const auto* def = c.spell(r.game->spells[i]);
+        if (!def || def->target != ka::data::SpellTarget::Hero) continue;
+        r.av.events.clear();
+        r.notes.clear();
+        ASSERT_TRUE(r.apply(difftest::Cast{i, std::nullopt}));
+        if (!r.notes.empty()) continue;  // refused by the magic rules
+        const auto log = lines(r.av);
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(log[0], "sfx InterfacePanelDown");
+        EXPECT_EQ(log[1], "sfx InterfaceCastSpell");
+        EXPECT_EQ(log[2], "anim look_at_army");
+        if (log.size() > 3 && log[3] == "anim world_spell") {
+            ASSERT_GE(log.size(), 5u);
+            EXPECT_EQ(log[4], "sfx Spell-Good");
+        }
+        return;
+    }
+    GTEST_SKIP() << "no castable spell without a target army in the demo book";
 }
 
 }  // namespace
