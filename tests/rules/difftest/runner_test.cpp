@@ -527,3 +527,22 @@ TEST(RunnerMapWindows, SpellWithoutArmyCues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunnerMapInputs, ViewOfABattle) {
+    Runner r = on_demo();
+    r.game->foe = rules::game::Garrison{location_of(*r.game, LocationKind::Camp)};
+    ASSERT_TRUE(r.apply(difftest::Snapshot{}));
+    ASSERT_TRUE(r.screen.battle());
+    ASSERT_TRUE(r.apply(difftest::Wait{1}));
+    EXPECT_EQ(r.notes.back(), "wait 1: the map takes no input now");
+    const std::size_t fighters = r.screen.battle()->fighters.size();
+    auto view = Runner::into_view(std::move(r));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->battle);
+    EXPECT_EQ(view->battle->fighters.size(), fighters);
+    EXPECT_FALSE(view->building);
+}
+
+}  // namespace
