@@ -10,7 +10,7 @@
 #include "rules/battle/battle.h"
 #include "rules/content.h"
 
-namespace {
+namespace av_test {
 
 using rules::battle::Battle;
 
@@ -93,4 +93,4 @@ TEST(AvEvent, JsonFormKeepsKeyOrderAndDropsMissingText) {
     EXPECT_EQ(record::to_text(log.events[2]), R"({"k":"music","n":"BkgMap2"})");
 }
 
-}  // namespace
+}  // namespace av_test

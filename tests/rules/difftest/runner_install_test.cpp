@@ -13,7 +13,7 @@
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 
-namespace {
+namespace runner_install_test {
 
 using difftest::Runner;
 
@@ -159,4 +159,4 @@ TEST_F(RunnerInstall, CarriedGames) {
     EXPECT_EQ(i.error(), "map Isles: carry: no item 99999");
 }
 
-}  // namespace
+}  // namespace runner_install_test

@@ -19,7 +19,7 @@
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 
-namespace {
+namespace runner_test {
 
 using difftest::Runner;
 using rules::world::LocationKind;
@@ -452,9 +452,9 @@ TEST(RunnerBattle, WinOverTheLastCampEndsAndDefeatEnds) {
     }
 }
 
-}  // namespace
+}  // namespace runner_test
 
-namespace {
+namespace runner_test {
 
 TEST(RunnerBuilding, WindowRefusalsAndClosing) {
     Runner r = on_demo();
@@ -526,9 +526,9 @@ TEST(RunnerMapWindows, SpellWithoutArmyCues) {
     GTEST_SKIP() << "no castable spell without a target army in the demo book";
 }
 
-}  // namespace
+}  // namespace runner_test
 
-namespace {
+namespace runner_test {
 
 TEST(RunnerMapInputs, ViewOfABattle) {
     Runner r = on_demo();
@@ -545,4 +545,4 @@ TEST(RunnerMapInputs, ViewOfABattle) {
     EXPECT_FALSE(view->building);
 }
 
-}  // namespace
+}  // namespace runner_test
