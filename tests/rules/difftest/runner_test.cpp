@@ -546,3 +546,33 @@ TEST(RunnerMapInputs, ViewOfABattle) {
 }
 
 }  // namespace runner_test
+
+namespace runner_test {
+
+TEST(RunnerSettle, WalkEndsAtItsCell) {
+    Runner r = on_demo();
+    rules::game::Game& g = *r.game;
+    const auto own = rules::game::tile(g);
+    std::optional<rules::map::Tile> goal;
+    for (std::int32_t d = 4; d >= 2 && !goal; --d) {
+        for (const auto& [dx, dy] :
+             std::vector<std::pair<int, int>>{{d, 0}, {-d, 0}, {0, d}, {0, -d}}) {
+            const rules::map::Tile t{own.x + dx, own.y + dy};
+            if (rules::game::can_target(g, t) && !g.world.location_at(t) &&
+                !rules::game::plan(g, t).empty()) {
+                goal = t;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(goal);
+    ASSERT_TRUE(r.apply(difftest::ClickMap{goal->x, goal->y}));
+    EXPECT_EQ(lines(r.av).front(),
+              "anim walk=" + std::to_string(goal->x) + "," + std::to_string(goal->y));
+    ASSERT_TRUE(r.dialogs.empty());
+    EXPECT_TRUE(r.game->path.empty());
+    EXPECT_EQ(rules::game::tile(*r.game), *goal);
+    EXPECT_TRUE(r.notes.empty());
+}
+
+}  // namespace runner_test
