@@ -122,6 +122,10 @@ Filter Texture::filter() const {
 std::uint32_t Texture::gl_name() const {
     return data_ ? data_->name : 0;
 }
+bool Texture::current() const {
+    const Context* c = detail::context();
+    return data_ && c && c->generation == data_->generation;
+}
 
 void Texture::update(std::span<const std::uint8_t> rgba) {
     if (!data_ || !detail::context()) return;

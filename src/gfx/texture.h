@@ -50,6 +50,9 @@ class Texture {
 
     // The GL name, for the platform layer's own use; 0 for none.
     std::uint32_t gl_name() const;
+    // Made in the window open now (false for the empty handle and for a
+    // texture of a window closed since).
+    bool current() const;
 
     bool operator==(const Texture& other) const { return id() == other.id(); }
 

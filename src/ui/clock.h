@@ -28,4 +28,11 @@ inline bool fixed_step() {
     return SHOT.load() || fixed::FIXED.load();
 }
 
+// UI time in seconds: FRAMES x STEP on the fixed step, else the window's
+// time since it opened (0 without a window).
+double now();
+// The last frame's length in seconds: STEP on the fixed step, else the
+// window's frame time (0 without a window).
+float frame_dt();
+
 }  // namespace ui::clock

@@ -13,4 +13,9 @@ struct Screen {
 
 inline constinit local::Local<Screen> SCREEN{[] { return Screen{}; }};
 
+// This frame's width and height: SCREEN when both are above 0, else the
+// window's current size (0 without a window).
+float screen_w();
+float screen_h();
+
 }  // namespace ui::frame_state

@@ -8,6 +8,7 @@
 #include "rules/save/folders.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/chrome/window_art.h"
 #include "ui/map_freeze.h"
 #include "ui/switches.h"
 
@@ -105,13 +106,15 @@ namespace chrome {
 float k() {
     return K.slot();
 }
-void set_install(const std::string&) {}
+void set_install(const std::string& folder) {
+    ::ui::chrome::set_install(folder);
+}
 float measure_ttf(std::string_view, float) {
     return 0;
 }
 void shadow_text(ui::Host&, std::string_view, float, float, float, ui::Rgba) {}
-std::optional<ka::gfx::Image> image(std::string_view) {
-    return std::nullopt;
+std::optional<ka::gfx::Image> image(std::string_view name) {
+    return ::ui::chrome::image(name);
 }
 }  // namespace chrome
 
@@ -257,10 +260,7 @@ Shown& shown() {
 
 namespace ui_clock {
 double now() {
-    if (ui::clock::fixed_step()) {
-        return static_cast<double>(ui::clock::FRAMES.load()) * ui::clock::STEP.load();
-    }
-    return gfx::window_open() ? gfx::get_time() : 0.0;
+    return ui::clock::now();
 }
 }  // namespace ui_clock
 

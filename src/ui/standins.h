@@ -112,12 +112,12 @@ namespace chrome {
 // The chrome scale factor of this thread (1 until the widget kit lands).
 inline constinit local::Local<float> K{[] { return 1.0f; }};
 float k();
+// Hands the install to the window chrome.
 void set_install(const std::string& folder);
 float measure_ttf(std::string_view text, float size);
 void shadow_text(ui::Host& host, std::string_view text, float x, float y, float size,
                  ui::Rgba colour);
-// A picture of the install's "Graphics/" by name; none until the widget kit
-// lands.
+// A picture of the install's "Graphics/" by name, from the window chrome.
 std::optional<ka::gfx::Image> image(std::string_view name);
 }  // namespace chrome
 

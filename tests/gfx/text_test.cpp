@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
 
 #include "gfx/ascii.h"
@@ -104,8 +105,9 @@ TEST(TextFont, FromBytes) {
 
 TEST(TextFont, GlyphLookups) {
     const gfx::Font font = pt_sans();
-    const auto noto = gfx::Font::from_bytes(
+    const auto noto_bytes = std::make_shared<const std::vector<std::uint8_t>>(
         read_bytes(std::string(MORVEK_NOTO_DIR) + "/NotoSansDevanagari-Regular.ttf"));
+    const auto noto = gfx::Font::from_bytes(*noto_bytes, noto_bytes);
     ASSERT_TRUE(noto);
     struct Case {
         char32_t c;

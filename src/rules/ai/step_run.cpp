@@ -8,6 +8,7 @@
 #include "base/num.h"
 #include "frame_probe.h"
 #include "rules/ai/ai.h"
+#include "rules/ai/arrive.h"
 #include "rules/ai/goals.h"
 #include "rules/ai/scores.h"
 #include "rules/ai/window.h"
@@ -47,11 +48,6 @@ bool goes_on(const Game& g, std::uint32_t uid) {
     return !(foe && foe->army == *i);
 }
 
-// The arrival rules, until they are built: nothing new (stance 2).
-std::uint8_t ai_arrive(Game&, std::uint32_t, const HeroGuard&) {
-    return 2;
-}
-
 void after_step(Game& g, std::uint32_t uid, const HeroGuard& guard) {
     auto i = army_by_uid(g, uid);
     if (!i) return;
@@ -78,8 +74,8 @@ void after_step(Game& g, std::uint32_t uid, const HeroGuard& guard) {
             a.mind.stand_facing = Tile{a.path.front().first - t.x, a.path.front().second - t.y};
         }
     }
-    const std::uint8_t stance =
-        frame_probe::time(frame_probe::Stage::AiRules, [&] { return ai_arrive(g, uid, guard); });
+    const std::uint8_t stance = frame_probe::time(
+        frame_probe::Stage::AiRules, [&] { return ai_arrive(g, uid, guard, seen.list); });
     if (stance == 2) return;
     i = army_by_uid(g, uid);
     if (i) g.world.armies[*i].contact = stance;

@@ -247,15 +247,14 @@ std::vector<EditRecord> event_edits(const ka::kam::Event& event) {
     return out;
 }
 
-// The meeting checks only ask the world questions; the game itself is never
-// a const object, so the world may hold it as changeable.
+// The meeting checks only ask the world questions.
 bool meeting_waiting(const EventEngine& engine, const game::Game& game, std::uint8_t army) {
-    script::GameWorld world(const_cast<game::Game&>(game));
+    script::GameReader world(game);
     return engine.meeting_waiting(world, army);
 }
 
 std::vector<std::uint8_t> meeting_marks(const EventEngine& engine, const game::Game& game) {
-    script::GameWorld world(const_cast<game::Game&>(game));
+    script::GameReader world(game);
     return engine.meeting_marks(world);
 }
 

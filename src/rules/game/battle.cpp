@@ -18,7 +18,7 @@
 #include "rules/script/labels.h"
 #include "rules/script/run.h"
 #include "rules/ships.h"
-#include "rules/triggers/run.h"
+#include "rules/triggers/runner.h"
 
 #include <fmt/format.h>
 

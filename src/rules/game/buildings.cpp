@@ -8,7 +8,7 @@
 #include "rules/game/routes.h"
 #include "rules/game/start.h"
 #include "rules/script/run.h"
-#include "rules/triggers/run.h"
+#include "rules/triggers/runner.h"
 
 #include <algorithm>
 #include <variant>

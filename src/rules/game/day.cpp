@@ -12,7 +12,7 @@
 #include "rules/game/start.h"
 #include "rules/save/date_name.h"
 #include "rules/script/run.h"
-#include "rules/triggers/run.h"
+#include "rules/triggers/runner.h"
 
 #include <algorithm>
 #include <cmath>

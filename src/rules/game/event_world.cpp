@@ -1,10 +1,13 @@
 #include "rules/game/event_world.h"
 
 #include "base/num.h"
+#include "base/panic.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/growth.h"
+#include "rules/ai/step_run.h"
 #include "rules/battle/ai.h"
 #include "rules/experience.h"
+#include "rules/game/contacts.h"
 #include "rules/game/start.h"
 #include "rules/game/wait.h"
 #include "rules/items.h"
@@ -75,14 +78,17 @@ std::int32_t carried_hp(std::int32_t h, std::int32_t old_max, std::int32_t new_m
     return std::max(1, std::min(new_max, h));
 }
 
-world::Army* find_army(Game& game, std::uint8_t id) {
+// The lookups below serve a changeable and a read-only game alike.
+template <class G>
+auto find_army(G& game, std::uint8_t id) -> decltype(&game.world.armies.front()) {
     for (auto* list : {&game.world.armies, &game.world.inactive})
         for (auto& a : *list)
             if (a.id == id) return &a;
     return nullptr;
 }
 
-world::Location* find_location(Game& game, std::uint16_t id) {
+template <class G>
+auto find_location(G& game, std::uint16_t id) -> decltype(&game.world.locations.front()) {
     for (auto& l : game.world.locations)
         if (l.id == id) return &l;
     return nullptr;
@@ -90,7 +96,8 @@ world::Location* find_location(Game& game, std::uint16_t id) {
 
 // The troops of an army or building holder; none for the squad or an
 // unknown holder.
-std::vector<world::Troop>* troops_of(Game& game, events::ArmyRef holder) {
+template <class G>
+auto troops_of(G& game, events::ArmyRef holder) -> decltype(&game.world.armies.front().troops) {
     switch (holder & 0xFF) {
         case 1:
             if (auto* a = find_army(game, static_cast<std::uint8_t>(holder >> 8)))
@@ -220,7 +227,9 @@ std::pair<bool, std::optional<ArmyIndex>> activate(Game& game, std::uint8_t army
         else
             w.armies[i].mind.clean.erase(uid);
     }
-    return {index.has_value(), index};
+    if (!index) return {false, std::nullopt};
+    ai::ai_wander(game, *index);
+    return {true, index};
 }
 
 }  // namespace rules::game
@@ -245,8 +254,8 @@ events::UnitRecord troop_record(const world::Troop& t) {
 }
 
 // Every army of the faction: active, inactive, then waiting to return.
-template <class F>
-void for_faction(game::Game& game, std::uint8_t faction, F&& f) {
+template <class G, class F>
+void for_faction(G& game, std::uint8_t faction, F&& f) {
     for (auto& a : game.world.armies)
         if (a.faction == faction) f(a);
     for (auto& a : game.world.inactive)
@@ -265,31 +274,31 @@ bool knows_spells(const std::array<std::optional<units::SpellSlot>, 4>& cells,
 
 }  // namespace
 
-std::uint64_t GameWorld::now() {
-    return game_.clock.whole();
+std::uint64_t GameQuestions::now() {
+    return view_.clock.whole();
 }
-std::uint8_t GameWorld::hero_archetype() {
-    return game_.archetype;
+std::uint8_t GameQuestions::hero_archetype() {
+    return view_.archetype;
 }
-std::int32_t GameWorld::hero_level() {
-    return game_.squad.front().level - 1;
+std::int32_t GameQuestions::hero_level() {
+    return view_.squad.front().level - 1;
 }
-std::uint32_t GameWorld::hero_hp() {
-    return static_cast<std::uint32_t>(std::max(0, game_.squad.front().hp));
+std::uint32_t GameQuestions::hero_hp() {
+    return static_cast<std::uint32_t>(std::max(0, view_.squad.front().hp));
 }
-std::int32_t GameWorld::gold() {
-    return game_.gold;
+std::int32_t GameQuestions::gold() {
+    return view_.gold;
 }
-std::int32_t GameWorld::mana() {
-    return game_.mana;
+std::int32_t GameQuestions::mana() {
+    return view_.mana;
 }
-std::uint32_t GameWorld::squad_count() {
-    return static_cast<std::uint32_t>(game_.squad.size());
+std::uint32_t GameQuestions::squad_count() {
+    return static_cast<std::uint32_t>(view_.squad.size());
 }
-std::int64_t GameWorld::army_strength() {
-    const auto& w = game_.world;
-    std::optional<std::size_t> at = game_.location;
-    if (!at) at = w.location_covering(w.map.tile_at(game_.pos.first, game_.pos.second));
+std::int64_t GameQuestions::army_strength() {
+    const auto& w = view_.world;
+    std::optional<std::size_t> at = view_.location;
+    if (!at) at = w.location_covering(w.map.tile_at(view_.pos.first, view_.pos.second));
     std::int32_t bonus = 0;
     if (at && *at < w.locations.size()) {
         const auto& l = w.locations[*at];
@@ -297,46 +306,46 @@ std::int64_t GameWorld::army_strength() {
         bonus = !mine && l.attitude <= 0 ? 0 : l.garrison_defence;
     }
     std::int64_t total = 0;
-    for (const auto& u : game_.squad) total += u.tactical(*game_.content, bonus);
+    for (const auto& u : view_.squad) total += u.tactical(*view_.content, bonus);
     return total;
 }
 
-std::optional<events::BuildingState> GameWorld::building_state(std::uint16_t building) {
-    const auto* l = find_location(game_, building);
+std::optional<events::BuildingState> GameQuestions::building_state(std::uint16_t building) {
+    const auto* l = find_location(view_, building);
     if (l == nullptr) return std::nullopt;
     return events::BuildingState{std::holds_alternative<world::PlayerOwner>(l->owner), l->faction};
 }
 
-std::vector<events::UnitRecord> GameWorld::player_units() {
+std::vector<events::UnitRecord> GameQuestions::player_units() {
     std::vector<events::UnitRecord> out;
-    for (const auto& u : game_.squad)
+    for (const auto& u : view_.squad)
         out.push_back({u.def.value, static_cast<std::uint32_t>(std::max(0, u.hp)), u.named,
                        static_cast<std::uint8_t>(u.wage_kind == content::WageKind::Event ? 1 : 0)});
     return out;
 }
 
-std::vector<std::vector<events::UnitRecord>> GameWorld::faction_units(std::uint8_t faction) {
+std::vector<std::vector<events::UnitRecord>> GameQuestions::faction_units(std::uint8_t faction) {
     std::vector<std::vector<events::UnitRecord>> out;
-    for_faction(game_, faction, [&](const world::Army& a) {
+    for_faction(view_, faction, [&](const world::Army& a) {
         auto& list = out.emplace_back();
         for (const auto& t : a.troops) list.push_back(troop_record(t));
     });
     return out;
 }
 
-events::PlayerItems GameWorld::player_items() {
+events::PlayerItems GameQuestions::player_items() {
     events::PlayerItems out;
-    for (const auto& c : game_.pack.cells)
+    for (const auto& c : view_.pack.cells)
         if (c) out.pack.push_back(static_cast<std::uint8_t>(c->value));
-    for (const auto& u : game_.squad)
+    for (const auto& u : view_.squad)
         for (const auto& c : u.items)
             if (c) out.worn.push_back(static_cast<std::uint8_t>(c->value));
     return out;
 }
 
-std::vector<std::uint8_t> GameWorld::faction_worn_items(std::uint8_t faction) {
+std::vector<std::uint8_t> GameQuestions::faction_worn_items(std::uint8_t faction) {
     std::vector<std::uint8_t> out;
-    for_faction(game_, faction, [&](const world::Army& a) {
+    for_faction(view_, faction, [&](const world::Army& a) {
         for (const auto& t : a.troops)
             for (const auto& c : t.worn)
                 if (c) out.push_back(static_cast<std::uint8_t>(c->value));
@@ -344,24 +353,24 @@ std::vector<std::uint8_t> GameWorld::faction_worn_items(std::uint8_t faction) {
     return out;
 }
 
-bool GameWorld::player_defeated(std::uint8_t army) {
-    return game_.beaten_armies.contains(army);
+bool GameQuestions::player_defeated(std::uint8_t army) {
+    return view_.beaten_armies.contains(army);
 }
-bool GameWorld::army_beaten_by_anyone(std::uint8_t army) {
-    return game_.beaten_armies.contains(army) || game_.ai_beaten.contains(army);
+bool GameQuestions::army_beaten_by_anyone(std::uint8_t army) {
+    return view_.beaten_armies.contains(army) || view_.ai_beaten.contains(army);
 }
-bool GameWorld::army_active(std::uint8_t army) {
-    return std::any_of(game_.world.armies.begin(), game_.world.armies.end(),
+bool GameQuestions::army_active(std::uint8_t army) {
+    return std::any_of(view_.world.armies.begin(), view_.world.armies.end(),
                        [&](const auto& a) { return a.id == army; });
 }
-bool GameWorld::army_inactive(std::uint8_t army) {
-    return std::any_of(game_.world.inactive.begin(), game_.world.inactive.end(),
+bool GameQuestions::army_inactive(std::uint8_t army) {
+    return std::any_of(view_.world.inactive.begin(), view_.world.inactive.end(),
                        [&](const auto& a) { return a.id == army; });
 }
-bool GameWorld::army_at_home(std::uint8_t army) {
-    const world::Army* found = find_army(game_, army);
+bool GameQuestions::army_at_home(std::uint8_t army) {
+    const world::Army* found = find_army(view_, army);
     if (found == nullptr)
-        for (const auto& r : game_.world.respawns)
+        for (const auto& r : view_.world.respawns)
             if (r.army.id == army) {
                 found = &r.army;
                 break;
@@ -370,19 +379,19 @@ bool GameWorld::army_at_home(std::uint8_t army) {
     return found->mind.standing == found->home;
 }
 
-std::optional<events::Place> GameWorld::place() {
-    const auto& locations = game_.world.locations;
-    if (game_.location && *game_.location < locations.size() && locations[*game_.location].id != 0)
-        return events::Building{locations[*game_.location].id};
-    if (game_.bridge_stood_on && *game_.bridge_stood_on < locations.size())
-        return events::Building{locations[*game_.bridge_stood_on].id};
+std::optional<events::Place> GameQuestions::place() {
+    const auto& locations = view_.world.locations;
+    if (view_.location && *view_.location < locations.size() && locations[*view_.location].id != 0)
+        return events::Building{locations[*view_.location].id};
+    if (view_.bridge_stood_on && *view_.bridge_stood_on < locations.size())
+        return events::Building{locations[*view_.bridge_stood_on].id};
     return point();
 }
 
-std::optional<events::Place> GameWorld::point() {
-    if (game_.point_zeroed) return std::nullopt;
-    const auto cell = game_.world.map.tile_at(game_.pos.first, game_.pos.second);
-    const auto& points = game_.world.points;
+std::optional<events::Place> GameQuestions::point() {
+    if (view_.point_zeroed) return std::nullopt;
+    const auto cell = view_.world.map.tile_at(view_.pos.first, view_.pos.second);
+    const auto& points = view_.world.points;
     for (auto p = points.rbegin(); p != points.rend(); ++p)
         if (std::int64_t{p->x} == cell.x && std::int64_t{p->y} == cell.y)
             return events::Point{p->kind};
@@ -399,91 +408,10 @@ void GameWorld::add_mana(std::int32_t change) {
     game_.mana = game::clamp_total(std::int64_t{game_.mana} + change);
 }
 void GameWorld::add_unit(std::uint8_t kind, std::uint8_t named, bool from_army, std::uint8_t army) {
-    const auto& content = *game_.content;
-    const content::UnitId id(kind);
-    if (content.try_unit(id) == nullptr) return;
-    auto& squad = game_.squad;
-    if (squad.size() >= game::capacity_of(content) && squad.size() > 1) {
-        std::size_t weakest = 1;
-        std::int64_t lowest = 0;
-        for (std::size_t i = 1; i < squad.size(); ++i) {
-            const auto& u = squad[i];
-            const auto stats =
-                units::Stats::of_level(content, u.def, static_cast<std::uint32_t>(u.level));
-            const std::int64_t v =
-                std::int64_t{content.unit(u.def).cost_multipler} *
-                experience::strength(stats, 0, content.globals().shot_weapon_range) / 100;
-            if (i == 1 || v < lowest) {
-                weakest = i;
-                lowest = v;
-            }
-        }
-        for (const auto& c : squad[weakest].items)
-            if (c) game_.pack.add(*c);
-        squad.erase(squad.begin() + static_cast<std::ptrdiff_t>(weakest));
-    }
-    const auto shape = game::formation_of(content);
-    std::vector<formation::Slot> taken;
-    for (const auto& u : squad) taken.push_back(u.slot);
-    const auto cols = shape.col_order();
-    const auto slot = shape.first_free(taken, cols);
-    if (!slot) return;
-
-    world::Troop fresh;
-    fresh.unit = id;
-    fresh.slot = *slot;
-    fresh.named = named;
-    fresh.kind = content::WageKind::Event;
-    fresh.last_paid = now();
-    auto joining = game::troop_unit_stats(content, fresh).first;
-    joining.from_event = true;
-    joining.heal_full(content);
-
-    bool emptied = false;
-    if (from_army) {
-        if (auto* a = find_army(game_, army)) {
-            std::vector<events::UnitRecord> records;
-            for (const auto& t : a->troops) records.push_back(troop_record(t));
-            if (auto i = events::find_unit(records, kind, named, 0)) {
-                const world::Troop taken_troop = a->troops[*i];
-                a->troops.erase(a->troops.begin() + static_cast<std::ptrdiff_t>(*i));
-                joining = game::troop_unit_stats(content, taken_troop).first;
-                joining.slot = *slot;
-                joining.wage_kind = taken_troop.kind;
-                joining.from_event = taken_troop.kind == content::WageKind::Event;
-                emptied = a->troops.empty();
-            }
-        }
-    }
-
-    if (game_.experimental.arrange_new_units) {
-        const auto stats = items::rebuild_stats(content, joining, {});
-        const std::int64_t s = game::strength_of(content, joining);
-        std::vector<std::int64_t> strengths;
-        for (const auto& u : squad)
-            if (u.hp > 0) strengths.push_back(game::strength_of(content, u));
-        strengths.push_back(s);
-        std::vector<formation::Row> rows;
-        if (game::is_weak(s, strengths)) rows.push_back(formation::Row::Reserve);
-        if (battle::ai_power_role(stats, false).second != 0)
-            rows.insert(rows.end(),
-                        {formation::Row::Back, formation::Row::Reserve, formation::Row::Front});
-        else
-            rows.insert(rows.end(),
-                        {formation::Row::Front, formation::Row::Reserve, formation::Row::Back});
-        for (auto row : rows)
-            if (auto free = shape.free_in_row(taken, row)) {
-                joining.slot = *free;
-                break;
-            }
-    }
-
-    squad.push_back(std::move(joining));
-    game::auto_promote_unit(game_, squad.size() - 1);
-    if (emptied) deactivate_army(army);
+    game::add_unit(game_, content::UnitId(kind), named, from_army, army);
 }
-bool GameWorld::hero_alone() {
-    return game_.squad.size() == 1;
+bool GameQuestions::hero_alone() {
+    return view_.squad.size() == 1;
 }
 void GameWorld::arrange_joined(bool was_alone) {
     const auto& content = *game_.content;
@@ -616,38 +544,7 @@ void GameWorld::activate_army(std::uint8_t army) {
     game::activate(game_, army);
 }
 void GameWorld::deactivate_army(std::uint8_t army) {
-    auto& w = game_.world;
-    for (const auto& a : w.inactive)
-        if (a.id == army && a.ship_marker) {
-            game_.ship.reset();
-            // Only an engine held in the game's slot hears of it: during an
-            // engine step the engine is out of the slot and keeps its flag.
-            if (game_.script) (*game_.script)->set_engine_flag("EnterShipyard", false);
-            game_.ship_yard.reset();
-            return;
-        }
-    for (std::size_t i = 0; i < w.armies.size(); ++i) {
-        if (w.armies[i].id != army) continue;
-        if (game_.foe)
-            if (auto* f = std::get_if<game::Army>(&*game_.foe)) {
-                if (f->army == i)
-                    game_.foe.reset();
-                else if (f->army > i)
-                    --f->army;
-            }
-        world::Army moved = std::move(w.armies[i]);
-        w.armies.erase(w.armies.begin() + static_cast<std::ptrdiff_t>(i));
-        moved.path.clear();
-        moved.chasing = false;
-        w.inactive.push_back(std::move(moved));
-        return;
-    }
-    for (std::size_t i = 0; i < w.respawns.size(); ++i) {
-        if (w.respawns[i].army.id != army) continue;
-        w.inactive.push_back(std::move(w.respawns[i].army));
-        w.respawns.erase(w.respawns.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-    }
+    game::deactivate_army(game_, army);
 }
 void GameWorld::show_army(std::uint8_t army) {
     const world::Army* found = find_army(game_, army);
@@ -884,12 +781,12 @@ void GameWorld::give_unit_xp(events::ArmyRef holder, std::optional<std::uint8_t>
             ai::troop_gain_xp(*game_.content, (*troops)[i], game::clamp_total(experience));
 }
 
-bool GameWorld::build() {
-    return false;  // the content tables keep no rule-edition flag
+bool GameQuestions::build() {
+    return view_.content->globals().drain_rule_a;
 }
 
-bool GameWorld::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t slot,
-                           std::span<const std::uint8_t> spells) {
+bool GameQuestions::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t slot,
+                               std::span<const std::uint8_t> spells) {
     auto test = [&](const auto& list, auto cells_of) {
         if (one_slot) {
             if (slot < 0 || static_cast<std::size_t>(slot) >= list.size()) return true;
@@ -898,8 +795,8 @@ bool GameWorld::has_spells(events::ArmyRef holder, bool one_slot, std::int32_t s
         return std::all_of(list.begin(), list.end(),
                            [&](const auto& u) { return knows_spells(cells_of(u), spells); });
     };
-    if (is_squad(holder)) return test(game_.squad, [](const units::Unit& u) { return u.spells; });
-    auto* troops = troops_of(game_, holder);
+    if (is_squad(holder)) return test(view_.squad, [](const units::Unit& u) { return u.spells; });
+    auto* troops = troops_of(view_, holder);
     if (troops == nullptr) return false;
     return test(*troops, [](const world::Troop& t) { return t.spells; });
 }
@@ -944,9 +841,9 @@ void GameWorld::set_army_target(std::uint8_t army, std::int32_t column, std::int
         }
 }
 
-bool GameWorld::army_at(std::uint8_t army, std::int32_t column, std::int32_t row) {
-    for (const auto& a : game_.world.armies)
-        if (a.id == army) return a.tile(game_.world.map) == map::Tile{column, row};
+bool GameQuestions::army_at(std::uint8_t army, std::int32_t column, std::int32_t row) {
+    for (const auto& a : view_.world.armies)
+        if (a.id == army) return a.tile(view_.world.map) == map::Tile{column, row};
     return false;
 }
 
@@ -971,6 +868,247 @@ void GameWorld::teleport_player(std::int32_t column, std::int32_t row) {
                                       : m.cost(target->x, target->y).value_or(0);
     const std::uint32_t pace = game_.speed_set.value_or(game_.archetype == 3 ? 4u : 5u);
     game_.step_base = base::saturating_mul(pace, cost);
+    game::look_around(game_);
+}
+
+}  // namespace rules::script
+
+namespace rules::game {
+
+void add_unit(Game& game, content::UnitId kind, std::uint8_t named, bool from_army,
+              std::uint8_t army) {
+    const auto& content = *game.content;
+    const content::UnitId id = kind;
+    if (content.try_unit(id) == nullptr) return;
+    auto& squad = game.squad;
+    if (squad.size() >= game::capacity_of(content) && squad.size() > 1) {
+        std::size_t weakest = 1;
+        std::int64_t lowest = 0;
+        for (std::size_t i = 1; i < squad.size(); ++i) {
+            const auto& u = squad[i];
+            const auto stats =
+                units::Stats::of_level(content, u.def, static_cast<std::uint32_t>(u.level));
+            const std::int64_t v =
+                std::int64_t{content.unit(u.def).cost_multipler} *
+                experience::strength(stats, 0, content.globals().shot_weapon_range) / 100;
+            if (i == 1 || v < lowest) {
+                weakest = i;
+                lowest = v;
+            }
+        }
+        for (const auto& c : squad[weakest].items)
+            if (c) game.pack.add(*c);
+        squad.erase(squad.begin() + static_cast<std::ptrdiff_t>(weakest));
+    }
+    const auto shape = game::formation_of(content);
+    std::vector<formation::Slot> taken;
+    for (const auto& u : squad) taken.push_back(u.slot);
+    const auto cols = shape.col_order();
+    const auto slot = shape.first_free(taken, cols);
+    if (!slot) return;
+
+    world::Troop fresh;
+    fresh.unit = id;
+    fresh.slot = *slot;
+    fresh.named = named;
+    fresh.kind = content::WageKind::Event;
+    fresh.last_paid = game.clock.whole();
+    auto joining = game::troop_unit_stats(content, fresh).first;
+    joining.from_event = true;
+    joining.heal_full(content);
+
+    bool emptied = false;
+    if (from_army) {
+        if (auto* a = find_army(game, army)) {
+            std::vector<events::UnitRecord> records;
+            for (const auto& t : a->troops) records.push_back(script::troop_record(t));
+            if (auto i = kind.value <= 0xFF
+                             ? events::find_unit(records, static_cast<std::uint8_t>(kind.value),
+                                                 named, 0)
+                             : std::nullopt) {
+                const world::Troop taken_troop = a->troops[*i];
+                a->troops.erase(a->troops.begin() + static_cast<std::ptrdiff_t>(*i));
+                joining = game::troop_unit_stats(content, taken_troop).first;
+                joining.slot = *slot;
+                joining.wage_kind = taken_troop.kind;
+                joining.from_event = taken_troop.kind == content::WageKind::Event;
+                emptied = a->troops.empty();
+            }
+        }
+    }
+
+    if (game.experimental.arrange_new_units) {
+        const auto stats = items::rebuild_stats(content, joining, {});
+        const std::int64_t s = game::strength_of(content, joining);
+        std::vector<std::int64_t> strengths;
+        for (const auto& u : squad)
+            if (u.hp > 0) strengths.push_back(game::strength_of(content, u));
+        strengths.push_back(s);
+        std::vector<formation::Row> rows;
+        if (game::is_weak(s, strengths)) rows.push_back(formation::Row::Reserve);
+        if (battle::ai_power_role(stats, false).second != 0)
+            rows.insert(rows.end(),
+                        {formation::Row::Back, formation::Row::Reserve, formation::Row::Front});
+        else
+            rows.insert(rows.end(),
+                        {formation::Row::Front, formation::Row::Reserve, formation::Row::Back});
+        for (auto row : rows)
+            if (auto free = shape.free_in_row(taken, row)) {
+                joining.slot = *free;
+                break;
+            }
+    }
+
+    squad.push_back(std::move(joining));
+    game::auto_promote_unit(game, squad.size() - 1);
+    if (emptied) deactivate_army(game, army);
+}
+
+void deactivate_army(Game& game, std::uint8_t army) {
+    auto& w = game.world;
+    for (const auto& a : w.inactive)
+        if (a.id == army && a.ship_marker) {
+            game.ship.reset();
+            // Only an engine held in the game's slot hears of it: during an
+            // engine step the engine is out of the slot and keeps its flag.
+            if (game.script) (*game.script)->set_engine_flag("EnterShipyard", false);
+            game.ship_yard.reset();
+            return;
+        }
+    for (std::size_t i = 0; i < w.armies.size(); ++i) {
+        if (w.armies[i].id != army) continue;
+        if (game.foe)
+            if (auto* f = std::get_if<Army>(&*game.foe)) {
+                if (f->army == i)
+                    game.foe.reset();
+                else if (f->army > i)
+                    --f->army;
+            }
+        world::Army moved = std::move(w.armies[i]);
+        w.armies.erase(w.armies.begin() + static_cast<std::ptrdiff_t>(i));
+        moved.path.clear();
+        moved.chasing = false;
+        w.inactive.push_back(std::move(moved));
+        return;
+    }
+    for (std::size_t i = 0; i < w.respawns.size(); ++i) {
+        if (w.respawns[i].army.id != army) continue;
+        w.inactive.push_back(std::move(w.respawns[i].army));
+        w.respawns.erase(w.respawns.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+}  // namespace rules::game
+
+namespace rules::script {
+
+namespace {
+
+[[noreturn]] void changed() {
+    base::panic("map events: a read-only game asked to change");
+}
+
+}  // namespace
+
+void GameReader::add_experience(std::int32_t) {
+    changed();
+}
+void GameReader::add_gold(std::int32_t) {
+    changed();
+}
+void GameReader::add_mana(std::int32_t) {
+    changed();
+}
+void GameReader::add_unit(std::uint8_t, std::uint8_t, bool, std::uint8_t) {
+    changed();
+}
+void GameReader::arrange_joined(bool) {
+    changed();
+}
+void GameReader::remove_unit(std::size_t, bool, bool, std::uint8_t) {
+    changed();
+}
+void GameReader::give_item(std::uint8_t) {
+    changed();
+}
+bool GameReader::take_item(std::uint8_t) {
+    changed();
+}
+void GameReader::learn_spell(std::uint8_t) {
+    changed();
+}
+void GameReader::apply_spell(std::uint8_t) {
+    changed();
+}
+void GameReader::activate_army(std::uint8_t) {
+    changed();
+}
+void GameReader::deactivate_army(std::uint8_t) {
+    changed();
+}
+void GameReader::show_army(std::uint8_t) {
+    changed();
+}
+void GameReader::move_army_to_hero(std::uint8_t) {
+    changed();
+}
+void GameReader::light_lantern(std::uint16_t) {
+    changed();
+}
+void GameReader::shown_by(std::uint16_t) {
+    changed();
+}
+void GameReader::change_patrol(std::uint8_t, std::int8_t) {
+    changed();
+}
+void GameReader::set_hero_class(std::uint8_t) {
+    changed();
+}
+void GameReader::start_battle(std::uint8_t) {
+    changed();
+}
+void GameReader::delay_player(std::uint32_t) {
+    changed();
+}
+void GameReader::equip_unit(events::ArmyRef, std::uint8_t, std::uint32_t) {
+    changed();
+}
+void GameReader::replace_unit(events::ArmyRef, std::uint8_t, std::uint8_t) {
+    changed();
+}
+void GameReader::set_army_speed(events::ArmyRef, std::int32_t) {
+    changed();
+}
+void GameReader::set_faction(events::ArmyRef, std::uint8_t) {
+    changed();
+}
+void GameReader::set_relation(events::ArmyRef, std::uint8_t, std::uint16_t) {
+    changed();
+}
+void GameReader::set_spells(events::ArmyRef, std::optional<std::uint8_t>,
+                            std::array<std::uint8_t, 4>) {
+    changed();
+}
+void GameReader::set_named_unit(events::ArmyRef, std::uint8_t, std::uint8_t, std::uint8_t) {
+    changed();
+}
+void GameReader::give_unit_xp(events::ArmyRef, std::optional<std::uint8_t>, std::int16_t) {
+    changed();
+}
+void GameReader::forget_spell(std::uint8_t) {
+    changed();
+}
+void GameReader::set_army_model(events::ArmyRef, std::uint8_t) {
+    changed();
+}
+std::int32_t GameReader::random(std::int32_t, std::int32_t) {
+    changed();
+}
+void GameReader::set_army_target(std::uint8_t, std::int32_t, std::int32_t) {
+    changed();
+}
+void GameReader::teleport_player(std::int32_t, std::int32_t) {
+    changed();
 }
 
 }  // namespace rules::script

@@ -228,10 +228,9 @@ struct Game {
     std::vector<std::uint64_t> battle_troops;  // the foe's fighting troops, by index
 
     // --- Time slices ---
-    std::optional<Pause> pause;                 // the slice still open
-    double ai_load = 0;                         // route searches per slice, a running average
-    std::vector<Event> ai_events;               // raised during a slice, handed out by its tail
-    std::vector<std::uint16_t> lost_locations;  // ids the player lost, for the story
+    std::optional<Pause> pause;    // the slice still open
+    double ai_load = 0;            // route searches per slice, a running average
+    std::vector<Event> ai_events;  // raised during a slice, handed out by its tail
 };
 
 }  // namespace rules::game

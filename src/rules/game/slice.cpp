@@ -12,7 +12,7 @@
 #include "rules/game/start.h"
 #include "rules/script/run.h"
 #include "rules/ships.h"
-#include "rules/triggers/run.h"
+#include "rules/triggers/runner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +148,7 @@ void respawns(Game& g, double end) {
                 home.relations = a.ai.relations;
                 home.attitude = world::signed_byte(a.ai.relations[0]);
                 home.owner = world::ArmyOwner{a.id};
-                if (was_player && g.story) g.lost_locations.push_back(home.id);
+                if (was_player && g.story) g.triggers.lost_buildings.push_back(home.id);
             }
         } else {
             seat = feudal_seat(g.world, a);
@@ -345,11 +345,7 @@ std::pair<std::uint8_t, bool> run_pause(Game& g, SliceTest keep_going, std::vect
                  g.ai_load) *
                 0.5;
     g.clock.minutes = p.end;
-    for (const std::uint16_t id : std::exchange(g.lost_locations, {})) {
-        for (auto& e : triggers::story_events(g, triggers::BuildingLost{id})) {
-            g.ai_events.push_back(std::move(e));
-        }
-    }
+    triggers::drain_story_moments(g, g.ai_events);
     frame_probe::time(frame_probe::Stage::Armies, [&] {
         slice_tail(g, p.minutes, p.now, p.hero, p.tail_footing.first, p.tail_footing.second,
                    p.half_days, p.midnights, p.mode == MODE_STEP || p.mode == MODE_WAIT, events);

@@ -12,7 +12,7 @@
 #include "rules/recording/hook.h"
 #include "rules/script/run.h"
 #include "rules/ships.h"
-#include "rules/triggers/run.h"
+#include "rules/triggers/runner.h"
 
 #include <algorithm>
 #include <cmath>

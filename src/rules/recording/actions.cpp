@@ -20,6 +20,7 @@
 #include "rules/recording/hook.h"
 #include "rules/recording/read_try.h"
 #include "rules/recording/stream.h"
+#include "rules/script/run.h"
 #include "rules/ships.h"
 #include "rules/town.h"
 
@@ -28,6 +29,7 @@
 #include <bit>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 
 namespace rules::recording::actions {
 
@@ -549,15 +551,62 @@ struct ApplyGame {
     }
 };
 
+// The event window methods with the events they give; none for others.
+struct ApplyEvents {
+    game::Game& g;
+    std::vector<game::Event> operator()(const AnswerQuestion& a) const {
+        return script::answer_question(g, a.answer);
+    }
+    std::vector<game::Event> operator()(const EventWindowClosed&) const {
+        return script::event_window_closed(g);
+    }
+    std::vector<game::Event> operator()(const ReleaseUnshownWindow& a) const {
+        return script::release_unshown_window(g, a.flag);
+    }
+    std::vector<game::Event> operator()(const ForceEvent& a) const {
+        return script::force_event(g, a.event);
+    }
+    std::vector<game::Event> operator()(const TakeHallEntry& a) const {
+        return script::take_hall_entry(g, a.entry).value_or(std::vector<game::Event>{});
+    }
+    std::vector<game::Event> operator()(const WindowClosed&) const {
+        return script::window_closed(g);
+    }
+    std::vector<game::Event> operator()(const DrainEvents&) const {
+        return script::drain_events(g);
+    }
+    template <class T>
+    std::vector<game::Event> operator()(const T& a) const {
+        ApplyGame{g}(a);
+        return {};
+    }
+};
+
+template <class T>
+constexpr bool EVENT_WINDOW_INPUT =
+    std::is_same_v<T, AnswerQuestion> || std::is_same_v<T, EventWindowClosed> ||
+    std::is_same_v<T, ReleaseUnshownWindow> || std::is_same_v<T, ForceEvent> ||
+    std::is_same_v<T, TakeHallEntry> || std::is_same_v<T, WindowClosed> ||
+    std::is_same_v<T, DrainEvents>;
+
 }  // namespace
 
 bool apply_game(game::Game& g, const PlayerAction& action) {
-    return std::visit(ApplyGame{g}, action);
+    return std::visit(
+        [&g](const auto& a) {
+            using T = std::decay_t<decltype(a)>;
+            if constexpr (EVENT_WINDOW_INPUT<T>) {
+                ApplyEvents{g}(a);
+                return true;
+            } else {
+                return ApplyGame{g}(a);
+            }
+        },
+        action);
 }
 
 std::vector<game::Event> apply_game_events(game::Game& g, const PlayerAction& action) {
-    apply_game(g, action);
-    return {};
+    return std::visit(ApplyEvents{g}, action);
 }
 
 void apply_battle(battle::Battle& b, const BattleAct& act) {

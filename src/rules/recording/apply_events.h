@@ -11,8 +11,7 @@ namespace rules::recording::actions {
 
 // The events of the event window methods (answering a question, closing
 // windows, draining, forcing an event, taking a hall entry); every other kind
-// goes to apply_game and gives none. This build has no event window methods
-// yet: their actions change nothing and give no events.
+// goes to apply_game and gives none.
 std::vector<game::Event> apply_game_events(game::Game& game, const PlayerAction& action);
 
 }  // namespace rules::recording::actions

@@ -2,7 +2,10 @@
 
 #include "base/utf8.h"
 #include "i18n.h"
+#include "rules/game/event_titles.h"
 #include "rules/game/game.h"
+
+#include <algorithm>
 
 namespace rules::script {
 
@@ -21,6 +24,12 @@ std::string squad_label(const game::Game& game, std::uint64_t squad) {
     if (game.hero_name) name = std::string(base::unicode::trim(*game.hero_name));
     if (name.empty()) name = std::string(i18n::tr("(no name)"));
     return std::string(unit.name(*game.content)) + " " + name;
+}
+
+std::string fill_text(const game::Game& game, std::string_view text) {
+    std::string out = game::with_hero_name(game, text);
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    return out;
 }
 
 }  // namespace rules::script

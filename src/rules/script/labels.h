@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rules::units {
 struct Unit;
@@ -18,5 +19,9 @@ namespace rules::script {
 std::string unit_label(const game::Game& game, const units::Unit& unit);
 // An index past the squad gives an empty text.
 std::string squad_label(const game::Game& game, std::uint64_t squad);
+
+// The text of an event window: every "#HERONAME" replaced by the hero's
+// name (in one pass) and every carriage return removed.
+std::string fill_text(const game::Game& game, std::string_view text);
 
 }  // namespace rules::script

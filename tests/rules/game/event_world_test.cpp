@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "../events/fake_world.h"
+#include "base/panic.h"
 #include "field.h"
 
 namespace rules::script {
@@ -324,6 +326,71 @@ TEST(GameWorldTest, DeactivatingAShipMarkerOnlyDropsTheShip) {
     EXPECT_EQ(g.world.inactive.size(), 1u);
 }
 
+TEST(GameWorldTest, AShipMarkerClearsTheShipyardFlagOfAnEngineInTheSlotOnly) {
+    auto engine = events::testing::engine_of({});
+    engine.set_engine_flag("EnterShipyard", true);
+    auto cleared = engine;
+    cleared.set_engine_flag("EnterShipyard", false);
+    ASSERT_NE(cleared.saved.flags, engine.saved.flags);
+    for (const bool in_slot : {true, false}) {
+        auto g = rules_test::field::field_game();
+        world::Army marker;
+        marker.id = 12;
+        marker.ship_marker = true;
+        g.world.inactive.push_back(marker);
+        g.script.emplace(engine);
+        // During an engine step the engine is out of the game's slot.
+        std::optional<game::Boxed<events::EventEngine>> stepping;
+        if (!in_slot) stepping = std::exchange(g.script, std::nullopt);
+        GameWorld(g).deactivate_army(12);
+        const auto& held = in_slot ? *g.script : *stepping;
+        EXPECT_EQ(held->saved.flags, in_slot ? cleared.saved.flags : engine.saved.flags) << in_slot;
+    }
+}
+
+TEST(GameWorldTest, BuildAnswersTheContentsRuleEdition) {
+    for (const bool variant : {false, true}) {
+        ka::data::GlobalOptions globals;
+        globals.drain_rule_a = variant;
+        auto g = rules_test::field::field_game(rules_test::field::field_content({}, {}, globals));
+        EXPECT_EQ(GameWorld(g).build(), variant);
+    }
+}
+
+TEST(GameWorldTest, ActivatingAnAiArmyDrawsItsWanderPoints) {
+    auto g = rules_test::field::field_game();
+    world::Army resting;
+    resting.id = 4;
+    resting.uid = 40;
+    resting.post = {5, 2};
+    resting.ai.enabled = true;
+    resting.troops = {rules_test::field::troop(SOLDIER)};
+    g.world.inactive = {resting};
+    const auto rng = g.rng.state;
+    const auto [active, index] = game::activate(g, 4);
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(index);
+    const auto& a = g.world.armies[*index];
+    EXPECT_TRUE(a.mind.no_path);
+    EXPECT_NE(g.rng.state, rng);  // the wander points were drawn
+    for (const auto& p : a.mind.wander) EXPECT_TRUE(g.world.map.inside(p.first, p.second));
+}
+
+TEST(GameWorldTest, AReaderAnswersLikeTheWorldButRefusesChanges) {
+    auto g = rules_test::field::field_game();
+    rules_test::field::add_army(g, {5, 5}, {rules_test::field::troop(SOLDIER)});
+    const game::Game& read_only = g;
+    GameReader reader(read_only);
+    GameWorld world(g);
+    EXPECT_EQ(reader.player_units(), world.player_units());
+    EXPECT_EQ(reader.army_strength(), world.army_strength());
+    EXPECT_TRUE(reader.army_active(3));
+    EXPECT_EQ(reader.faction_units(0), world.faction_units(0));
+    const auto before = g.gold;
+    EXPECT_THROW(reader.add_gold(5), base::Panic);
+    EXPECT_EQ(g.gold, before);
+}
+
 TEST(GameWorldTest, SetRelationRecomputesAttitudes) {
     auto g = rules_test::field::field_game();
     rules_test::field::add_army(g, {5, 5}, {}, 7, 3);
@@ -459,11 +526,13 @@ TEST(GameWorldTest, TeleportLandsOnTheNearestLand) {
     g.path = {{2, 4}};
     g.location = 0;
     GameWorld w(g);
+    ASSERT_FALSE(g.fog.explored(7, 3));
     w.teleport_player(6, 3);
     EXPECT_EQ(g.world.map.tile_at(g.pos.first, g.pos.second), (map::Tile{7, 3}));
     EXPECT_TRUE(g.path.empty());
     EXPECT_FALSE(g.location);
     EXPECT_EQ(g.step_base, 5u * *g.world.map.cost(7, 3));
+    EXPECT_TRUE(g.fog.explored(7, 3));  // the hero looks around where he lands
 
     g.world.map =
         map::TileMap::from_codes(map::Grid::Square, 10, 8, std::vector<std::uint8_t>(80, 2), {});

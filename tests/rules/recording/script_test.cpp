@@ -97,13 +97,16 @@ TEST_F(Recorded, AScriptReplaysOnACopyOfTheStartingGame) {
     EXPECT_EQ(hook::HOOK.slot().action_depth, 0u);
 }
 
-TEST_F(Recorded, ActionsOfServicesNotBuiltAreSkipped) {
+TEST_F(Recorded, EventWindowActionsWithoutAnEngineChangeNothing) {
     game::Game g = rules_test::field::field_game();
+    g.script.reset();
     const std::string before = text_of(g);
-    const act::PlayerAction skipped[] = {act::AnswerQuestion{true}, act::EventWindowClosed{},
-                                         act::TakeHallEntry{3}};
-    for (const auto& a : skipped) {
-        EXPECT_FALSE(act::apply_game(g, a)) << int(act::code(a));
+    const act::PlayerAction replies[] = {
+        act::AnswerQuestion{true}, act::EventWindowClosed{}, act::ReleaseUnshownWindow{false},
+        act::ForceEvent{1},        act::TakeHallEntry{3},    act::WindowClosed{},
+        act::DrainEvents{}};
+    for (const auto& a : replies) {
+        EXPECT_TRUE(act::apply_game(g, a)) << int(act::code(a));
         EXPECT_TRUE(act::apply_game_events(g, a).empty()) << int(act::code(a));
     }
     const act::PlayerAction kept[] = {act::StartBattle{}, act::ResolveBattle{},

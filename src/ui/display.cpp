@@ -1,0 +1,13 @@
+#include "ui/display.h"
+
+#include "ui/switches.h"
+
+namespace ui::display {
+
+Insets safe_insets() {
+    const auto& area = env_safe_area::ENV.get();
+    if (!area) return {};
+    return {(*area)[0], (*area)[1], (*area)[2]};
+}
+
+}  // namespace ui::display
