@@ -8,9 +8,9 @@
 #include "ka/data/spells.h"
 #include "rules/difftest/names.h"
 #include "rules/difftest/runner.h"
-#include "rules/difftest/script_glue.h"
 #include "rules/economy/prices.h"
 #include "rules/game/actions.h"
+#include "rules/script/run.h"
 #include "rules/town.h"
 
 namespace difftest {
@@ -172,17 +172,17 @@ void Runner::take(std::uint64_t slot) {
     if (!in_building("take")) return;
     open_tab(tab_value(Tab::Hall));
     const std::vector<std::uint16_t> entries =
-        game->script ? script_glue::hall_here(*game) : std::vector<std::uint16_t>{};
+        game->script ? rules::script::hall_here(*game) : std::vector<std::uint16_t>{};
     if (slot >= entries.size()) {
         note(fmt::format("take {}: no such row", slot));
         return;
     }
-    auto r = script_glue::take_hall_entry(*game, entries[slot]);
+    auto r = rules::script::take_hall_entry(*game, entries[slot]);
     if (r) {
         sfx("InterfaceButtonDown");
         handle(std::move(*r));
     } else {
-        // The glue gives no reason for a refused entry: it is not on offer here.
+        // A refused entry comes without a reason: it is not on offer here.
         note(fmt::format("take {}: {}", slot, name_of(rules::town::ServiceError::NotHere)));
     }
 }
@@ -200,7 +200,7 @@ void Runner::close_building() {
     screen.now = Screen::Map{};
     entered_building = false;
     open_tab_now = NO_TAB;
-    handle(script_glue::window_closed(*game));
+    handle(rules::script::window_closed(*game));
 }
 
 }  // namespace difftest

@@ -9,7 +9,6 @@
 #include "ka/install.h"
 #include "rules/content.h"
 #include "rules/difftest/names.h"
-#include "rules/difftest/script_glue.h"
 #include "rules/economy/offers.h"
 #include "rules/formation.h"
 #include "rules/game/buildings.h"
@@ -20,6 +19,8 @@
 #include "rules/game/wait.h"
 #include "rules/items.h"
 #include "rules/save/format.h"
+#include "rules/script/campaign.h"
+#include "rules/script/run.h"
 #include "rules/town.h"
 #include "translate/job.h"
 
@@ -281,7 +282,7 @@ base::Result<void, std::string> Runner::new_game(const NewGame& action) {
         } else {
             auto next = next_map_of(*content_cache, *action.carry, action.hero, entry->name);
             if (!next) return base::unexpected(fmt::format("map {}: {}", action.map, next.error()));
-            fresh = script_glue::from_campaign(content_cache, *scenario, *next);
+            fresh = rules::script::from_campaign(content_cache, *scenario, *next);
             if (action.carry->reveal) reveal_all(fresh->fog);
         }
         // The rule variant, copied in without recording.
@@ -391,7 +392,7 @@ void Runner::answer(bool yes) {
             screen.now = Screen::Building{};
         }
     } else {
-        handle(script_glue::answer_question(g, yes));
+        handle(rules::script::answer_question(g, yes));
     }
     if (dialogs.empty()) handle(rules::game::enter_waiting_building(g));
 }

@@ -7,11 +7,11 @@
 
 #include "rules/ai/ai.h"
 #include "rules/difftest/runner.h"
-#include "rules/difftest/script_glue.h"
 #include "rules/economy/offers.h"
 #include "rules/game/battle.h"
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
+#include "rules/script/run.h"
 #include "rules/town.h"
 
 namespace difftest {
@@ -95,7 +95,7 @@ void Runner::settle() {
             music("BkgMap2");
         }
 
-        std::vector<rules::game::Event> events = script_glue::drain_events(g);
+        std::vector<rules::game::Event> events = rules::script::drain_events(g);
         bool ticked = false;
         if (events.empty() && dialogs.empty() && screen.map() && !g.foe &&
             (!g.path.empty() || g.wait_ticks != 0)) {
@@ -108,7 +108,7 @@ void Runner::settle() {
         const bool shown = std::any_of(dialogs.begin(), dialogs.end(), [](const QueuedDialog& d) {
             return d.script_window && !d.question;
         });
-        std::vector<rules::game::Event> released = script_glue::release_unshown_window(g, shown);
+        std::vector<rules::game::Event> released = rules::script::release_unshown_window(g, shown);
         had |= !released.empty();
         handle(std::move(released));
 
@@ -211,7 +211,7 @@ void Runner::close_dialog() {
         music_change = false;
     }
     if (taken && taken->script_window && !taken->question) {
-        handle(script_glue::event_window_closed(g));
+        handle(rules::script::event_window_closed(g));
     }
 }
 
