@@ -2,6 +2,7 @@
 // demo tables and maps written by the project's own map writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ class RunnerInstall : public testing::Test {
         install.options = c.globals();
         install.options.drain_rule_a = true;
         auto s = world_test::scenario(20, 20);
+        s.header.clock_start = 1000;  // map events fire an hour after their last firing
         for (auto& block : s.header.classes) {
             block.start_x = 6;
             block.start_y = 6;
@@ -39,6 +41,25 @@ class RunnerInstall : public testing::Test {
             const auto path = dir / (name + ".KAm");
             testing_support::write_file(path, std::string(payload->begin(), payload->end()));
             install.maps.push_back(ka::install::MapEntry{name, path});
+        }
+        // Maps whose first map event shows a message, or asks a question.
+        for (const bool ask : {false, true}) {
+            ka::kam::Event e;
+            e.kind = 1;
+            e.title = "Start";
+            e.message = "The road begins.";
+            if (ask) {
+                e.conditions.confirm_question = 1;
+                e.question = "Rest a while?";
+            }
+            auto told = s;
+            told.events = {e};
+            const auto bytes = told.to_payload();
+            ASSERT_TRUE(bytes);
+            const std::string name = ask ? "Ask" : "Tale";
+            testing_support::write_file(dir / (name + ".KAm"),
+                                        std::string(bytes->begin(), bytes->end()));
+            install.maps.push_back(ka::install::MapEntry{name, dir / (name + ".KAm")});
         }
         install.maps.push_back(ka::install::MapEntry{"Broken", dir / "Broken.KAm"});
         testing_support::write_file(dir / "Broken.KAm", "not a map");
@@ -157,6 +178,36 @@ TEST_F(RunnerInstall, CarriedGames) {
     const auto i = r.apply(on("Isles", bad_item));
     ASSERT_FALSE(i);
     EXPECT_EQ(i.error(), "map Isles: carry: no item 99999");
+}
+
+TEST_F(RunnerInstall, MapEventWindowsQueueAndClose) {
+    for (const bool ask : {false, true}) {
+        Runner r(&install);
+        ASSERT_TRUE(r.apply(on(ask ? "Ask" : "Tale")));
+        ASSERT_EQ(r.dialogs.size(), 1u) << ask;
+        const difftest::QueuedDialog d = r.dialogs.front();
+        EXPECT_EQ(d.script_window, std::optional<std::uint16_t>(1));
+        EXPECT_TRUE(d.chord);
+        EXPECT_TRUE(d.cued);
+        EXPECT_EQ(d.question, ask);
+        const auto chords =
+            std::count_if(r.av.events.begin(), r.av.events.end(),
+                          [](const auto& e) { return e.name.starts_with("Global-Event-"); });
+        EXPECT_EQ(chords, 1);
+        r.av.events.clear();
+        if (ask) {
+            ASSERT_TRUE(r.apply(difftest::Ok{}));
+            EXPECT_EQ(r.notes.back(), "ok: a question is shown (answer it)");
+            ASSERT_TRUE(r.apply(difftest::Answer{true}));
+        } else {
+            ASSERT_TRUE(r.apply(difftest::Ok{}));
+        }
+        ASSERT_FALSE(r.av.events.empty());
+        EXPECT_EQ(r.av.events.front().name, "InterfaceButtonDown");
+        EXPECT_TRUE(r.dialogs.empty() || r.dialogs.front().script_window != d.script_window ||
+                    r.dialogs.front().question != d.question)
+            << ask;
+    }
 }
 
 }  // namespace runner_install_test
