@@ -441,6 +441,32 @@ TEST_F(FakeFace, LabelSizeAndTitleGrow) {
     EXPECT_EQ(ui::chrome::title_grow(), 0.0f);  // 1.1 snaps to 1
 }
 
+TEST_F(FakeFace, LabelPlacements) {
+    advance = 0.0f;  // "ab" is s wide
+    ui::display::WINDOW_K.store(1.0f);
+    // round(30 x 0.62) = 19, at most 18 k.
+    EXPECT_EQ(ui::chrome::pill_label_size("ab", {0, 0, 58, 30}), (std::pair{18.0f, false}));
+    ui::display::TEXT_SIZE.store(1.5f);
+    // round(20 x 0.62) = 12, grown by ones up to 1.5 x 12 while it fits.
+    EXPECT_EQ(ui::chrome::pill_label_size("ab", {0, 0, 58, 30}), (std::pair{18.0f, true}));
+    EXPECT_EQ(ui::chrome::pill_label_size("ab", {0, 0, 24, 30}), (std::pair{16.0f, true}));
+    ui::display::TEXT_SIZE.store(1.0f);
+    ui::chrome::pill_label("ab", {10, 20, 58, 30}, false);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].x, 10.0f + (58.0f - 18.0f) / 2.0f);
+    EXPECT_FLOAT_EQ(drawn[1].y, 20.0f + (30.0f + 0.8f * 18.0f) / 2.0f - 1.0f);
+    EXPECT_EQ(drawn[1].colour, (gfx::Color{0.8f, 0.8f, 0.8f, 1.0f}));
+    drawn.clear();
+    ui::chrome::title_label("abcd", {0, 0, 200, 30}, 100.0f, 20.0f, gfx::WHITE);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].x, 80.0f);
+    EXPECT_FLOAT_EQ(drawn[1].y, 15.0f + 0.36f * 20.0f);
+    drawn.clear();
+    ui::chrome::exit_frame_label("abcd", {0, 0, 200, 30}, 20.0f, 2.0f, gfx::WHITE);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].y, 38.0f);
+}
+
 TEST_F(FakeFace, EngravedTitleIsTwelveDrawings) {
     advance = 0.0f;
     ui::text_probe::detail::FORCE_ON.slot() = true;
