@@ -4,12 +4,14 @@
 // transliteration and the baseline, read back from the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "gfx/ascii.h"
 #include "gfx/gfx.h"
+#include "ui/chrome/text_effects.h"
 #include "ui/fonts.h"
 #include "ui/ka_font.h"
 #include "ui/script_font.h"
@@ -177,6 +179,45 @@ TEST_F(Faces, TextSitsOnItsBaseline) {
     EXPECT_EQ(bottom, static_cast<int>(baseline) - 1);
     EXPECT_NEAR(static_cast<float>(top), baseline - m.ascent, 1.0f);
     EXPECT_GT(m.ascent, 12.0f);
+}
+
+TEST_F(Faces, SubtractiveTextDarkensWhatLiesUnder) {
+    gfx::draw_rectangle(0, 0, 240, 60, gfx::WHITE);
+    ui::chrome::subtractive_text("HHHH", {0, 0, 120, 60}, 30.0f, 255, 0, 0);
+    gfx::flush();
+    const gfx::Image screen = gfx::read_screen();
+    int cyan = 0, other = 0;
+    for (std::uint32_t y = 0; y < screen.height; ++y) {
+        for (std::uint32_t x = 0; x < screen.width; ++x) {
+            const std::uint32_t p = screen.pixel(x, y);
+            const int r = p >> 24, g = (p >> 16) & 0xff, b = (p >> 8) & 0xff;
+            if (r < 64 && g > 250 && b > 250) ++cyan;
+            if (g < 250 || b < 250) ++other;
+        }
+    }
+    EXPECT_GT(cyan, 40);  // red taken away under the strokes only
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(Faces, EngravedTitleIsCentred) {
+    ui::chrome::engraved_centered("MORVEK", 120.0f, 30.0f, 16.0f, 200.0f, 1.5f, 1.0f, gfx::WHITE,
+                                  gfx::Color{0.3f, 0.3f, 0.3f, 1.0f});
+    gfx::flush();
+    const gfx::Image screen = gfx::read_screen();
+    const auto [top, bottom] = inked_rows(screen);
+    // A capital 16 high centred on 30, the engraving 1.5 around it.
+    EXPECT_NEAR(top, 22.0f - 1.5f, 2.0f);
+    EXPECT_NEAR(bottom, 38.0f + 1.5f, 2.0f);
+    int left = 240, right = -1;
+    for (std::uint32_t y = 0; y < screen.height; ++y) {
+        for (std::uint32_t x = 0; x < screen.width; ++x) {
+            if ((screen.pixel(x, y) >> 24) > 40) {
+                left = std::min(left, static_cast<int>(x));
+                right = std::max(right, static_cast<int>(x));
+            }
+        }
+    }
+    EXPECT_NEAR((left + right) / 2.0f, 120.0f, 2.0f);
 }
 
 }  // namespace text_faces_test
