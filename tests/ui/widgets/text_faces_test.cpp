@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ui/sharp_fixture.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/text.h"
+#include "ui/widgets/wrap.h"
 
 namespace text_faces_test {
 
@@ -56,6 +58,35 @@ std::pair<int, int> inked_rows(const gfx::Image& screen) {
         }
     }
     return {top, bottom};
+}
+
+// A sheet of 149 framed 6 x 12 boxes, ten to a row: the "H" box (the
+// eighth) holds a 9-row bar of ink, every other glyph a 2 x 2 dot.
+ka::gfx::Image sheet() {
+    constexpr std::uint32_t BOX_W = 6, BOX_H = 12, SX = BOX_W + 3, SY = BOX_H + 4;
+    ka::gfx::Image image = ka::gfx::Image::blank(10 * SX + 1, 15 * SY + 1);
+    auto set = [&](std::uint32_t x, std::uint32_t y, std::array<std::uint8_t, 4> c) {
+        std::copy(c.begin(), c.end(), image.rgba.begin() + (y * image.width + x) * 4);
+    };
+    for (std::uint32_t i = 0; i < 149; ++i) {
+        const std::uint32_t fx = i % 10 * SX, fy = i / 10 * SY;
+        for (std::uint32_t x = 0; x < BOX_W + 2; ++x) {
+            set(fx + x, fy, {20, 30, 200, 255});
+            set(fx + x, fy + BOX_H + 1, {20, 30, 200, 255});
+        }
+        for (std::uint32_t y = 0; y < BOX_H + 2; ++y) {
+            set(fx, fy + y, {20, 30, 200, 255});
+            set(fx + BOX_W + 1, fy + y, {20, 30, 200, 255});
+        }
+        if (i == 7) {
+            for (std::uint32_t y = 2; y < 11; ++y) set(fx + 2, fy + 1 + y, {200, 200, 200, 255});
+        } else {
+            for (std::uint32_t y = 5; y < 7; ++y) {
+                for (std::uint32_t x = 3; x < 5; ++x) set(fx + x, fy + y, {255, 255, 255, 0});
+            }
+        }
+    }
+    return image;
 }
 
 class Faces : public ::testing::Test {
@@ -179,6 +210,42 @@ TEST_F(Faces, TextSitsOnItsBaseline) {
     EXPECT_EQ(bottom, static_cast<int>(baseline) - 1);
     EXPECT_NEAR(static_cast<float>(top), baseline - m.ascent, 1.0f);
     EXPECT_GT(m.ascent, 12.0f);
+}
+
+TEST_F(Faces, OriginalModeDrawsTheSheetsAndTheTitleFile) {
+    load_fonts({{"MORVEK_FONT_TITLE", DEJAVU}});
+    std::vector<std::string> asked;
+    kf::SHEETS.slot() = [&](std::string_view name) -> std::optional<ka::gfx::Image> {
+        asked.emplace_back(name);
+        return sheet();
+    };
+    *kf::FONTS.slot().borrow() = {};
+    *kf::SHADOWS.slot().borrow() = {};
+    kf::MODE.slot() = kf::FontMode::Original;
+    // Face 0 from its sheet: the bitmap measure, "—" it lacks by the
+    // default face's TrueType measure.
+    const auto bitmap = kf::with_current("HH", 20.0f);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(w::measure("HH", 20.0f).width, bitmap->width);
+    EXPECT_GT(w::measure("HH—", 20.0f).width, bitmap->width);
+    EXPECT_EQ(asked, std::vector<std::string>{"Windows/SanSerif.lit"});
+    // Face 1 from the title file, never its sheet.
+    kf::FACE.slot() = kf::Face::Caption;
+    EXPECT_EQ(w::measure("HH", 20.0f), gfx::measure_text(*w::OWN_FONTS.slot()[2], "HH", 20.0f));
+    EXPECT_EQ(asked.size(), 1u);
+    // Bitmap faces are never shrunk to fit with native metrics on.
+    kf::FACE.slot() = kf::Face::Sans;
+    kf::NATIVE_METRICS.slot() = true;
+    EXPECT_EQ(w::fit_size("HHHHHHHH", 1.0f, 20.0f), kf::native_size(kf::Face::Sans, 20.0f));
+    // Drawn from the sheet: the H bars on the baseline.
+    kf::NATIVE_METRICS.slot() = false;
+    w::text_exact("HH", 10.0f, 40.0f, 20.0f, gfx::WHITE);
+    const auto [top, bottom] = inked_rows(gfx::read_screen());
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, 40);
+    kf::SHEETS.slot() = kf::default_sheet_source();
+    *kf::FONTS.slot().borrow() = {};
+    *kf::SHADOWS.slot().borrow() = {};
 }
 
 TEST_F(Faces, SubtractiveTextDarkensWhatLiesUnder) {
