@@ -190,6 +190,24 @@ TEST(SaveLoad, DemoAndPackageRefusals) {
     EXPECT_NE(i18n::tr("no hero"), "no hero");
 }
 
+TEST(SaveLoad, NoHeroKeepsThePatchAndTheRecordedStart) {
+    Game g = demo_game();
+    const save::SaveMeta meta = meta_for(g);
+    g.squad.clear();
+    const std::string bytes = packed(*save::encode_json(meta, g));
+    const rules::battle::PatchGlobals before{{1, 2}, 3, 4, 5};
+    rules::battle::PATCH.slot() = rules::battle::PatchGlobals{{9, 9}, 9, 9, 9};
+    fixed_seeds({31});  // its start carries the patch in force now
+    rules::battle::PATCH.slot() = before;
+    const auto loaded = load_bytes(bytes);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(save::message(loaded.error()), "the save does not fit the map or the data: no hero");
+    EXPECT_EQ(rules::battle::PATCH.slot(), before);
+    ASSERT_TRUE(rules::recording::hook::HOOK.slot().playback);
+    EXPECT_EQ(rules::recording::hook::HOOK.slot().playback->starts.size(), 1u);
+    rules::battle::PATCH.slot() = rules::battle::PatchGlobals{};
+}
+
 // --- Older saves ---------------------------------------------------------
 
 constexpr std::uint32_t SPELL = 5;
