@@ -4,7 +4,7 @@
 
 #include "base/utf8.h"
 #include "ui/ka_font.h"
-#include "ui/standins.h"
+#include "ui/widgets/text.h"
 
 namespace ui::text_edit {
 
@@ -20,7 +20,7 @@ float char_width(std::string_view ch, float size) {
     if (const std::optional<ka_font::Measured> m = ka_font::with_current(ch, native)) {
         return m->width;
     }
-    return standin::chrome::measure_ttf(ch, native);
+    return widgets::measure_ttf(ch, native).width;
 }
 
 }  // namespace

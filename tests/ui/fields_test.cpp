@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input_fixture.h"
+#include "kit_seam.h"
 #include "ui/widgets/popup.h"
 
 namespace {
@@ -16,6 +17,8 @@ using ui::text_edit::TextEdit;
 
 class Fields : public ui_test::InputTest {
   protected:
+    kit_test::Seam seam_;
+
     void SetUp() override {
         InputTest::SetUp();
         clear();
@@ -234,6 +237,75 @@ TEST_F(Fields, ArrowsHomeEndAndRepeat) {
         field(text);
     }
     EXPECT_EQ(text.size(), 1u);  // 0.6 s: three ticks a 0.1 s frame
+}
+
+TEST_F(Fields, LongLineFollowsTheCaret) {
+    // 40 characters of 10 pixels in a box 290 wide: 29 fit.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text.push_back(static_cast<char>('A' + i % 26));
+    const auto shown = [&] { return seam_.drawn.back(); };
+    frame();
+    field(text);  // unfocused: the end
+    EXPECT_EQ(shown().text, text.substr(11));
+    focus(38, 38);
+    field(text);  // the caret at the right edge, the start cut
+    EXPECT_EQ(shown().text, text.substr(9, 29));
+    EXPECT_EQ(shown().x, 15.0f);
+    focus(2, 2);
+    field(text);
+    EXPECT_EQ(shown().text, text.substr(0, 29));
+
+    // A click puts the caret at the nearest stop of the visible text.
+    next();
+    in().mouse = {15 + 10 * 7 + 4, 20};
+    button(gfx::MouseButton::Left, true);
+    frame();
+    field(text);
+    EXPECT_EQ(edit(), (TextEdit{7, 7}));
+    // Dragging selects; the selection survives the release.
+    next();
+    in().mouse = {15 + 10 * 12 - 3, 20};
+    frame();
+    field(text);
+    EXPECT_EQ(edit(), (TextEdit{12, 7}));
+    next();
+    button(gfx::MouseButton::Left, false);
+    in().mouse = {15 + 10 * 20, 20};
+    frame();
+    field(text);
+    EXPECT_EQ(edit(), (TextEdit{12, 7}));
+}
+
+TEST_F(Fields, MultiLineRowsAndPointer) {
+    // 300 wide: an inner width of 290, 29 characters a row; 100 high: 4 rows.
+    std::string text = std::string(35, 'x') + "\n\nab";
+    frame();
+    field(text, true);
+    ASSERT_EQ(seam_.drawn.size(), 4u);
+    EXPECT_EQ(seam_.drawn[0].text, std::string(29, 'x'));
+    EXPECT_EQ(seam_.drawn[1].text, std::string(6, 'x'));
+    EXPECT_EQ(seam_.drawn[2].text, "");
+    EXPECT_EQ(seam_.drawn[3].text, "ab");
+    EXPECT_EQ(seam_.drawn[1].y, 13 + 0.82f * 17 + 19);
+
+    // A press on the last row, past its end, puts the caret at the text's end.
+    next();
+    focus(0, 0);
+    in().mouse = {200, 13 + 19 * 3 + 5};
+    button(gfx::MouseButton::Left, true);
+    frame();
+    field(text, true);
+    EXPECT_EQ(edit(), (TextEdit{39, 39}));
+    // Typing a line break scrolls the caret's row into view at the bottom.
+    next();
+    button(gfx::MouseButton::Left, false);
+    press(gfx::Key::Enter);
+    frame();
+    seam_.drawn.clear();
+    field(text, true);
+    EXPECT_EQ(text.size(), 40u);
+    ASSERT_EQ(seam_.drawn.size(), 4u);
+    EXPECT_EQ(seam_.drawn[0].text, std::string(6, 'x'));
 }
 
 TEST(FieldLayout, VisibleSpan) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "kit_seam.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ std::vector<w::PopupItem> numbered(int n) {
 
 class Popups : public ui_test::InputTest {
   protected:
+    kit_test::Seam seam_;
+
     void SetUp() override {
         InputTest::SetUp();
         clear();
@@ -129,6 +132,30 @@ TEST_F(Popups, FilterWheelAndPick) {
     at(100, 34 + 26 + 22 + 5, true);  // the second match: item 12
     EXPECT_TRUE(w::popup_frame());
     EXPECT_EQ(w::PICKED.slot(), (w::Picked{w::field_id("Pick"), 12}));
+}
+
+TEST_F(Popups, HeaderAndLabelsAreCutWhole) {
+    // 220 wide: texts are cut to 204 pixels, 20 characters.
+    std::string long_label;
+    for (int i = 0; i < 25; ++i) long_label += "\xd0\xb6";  // "ж"
+    const std::vector<w::PopupItem> items = {{1, long_label}, {2, "short"}};
+    w::open_list("Pick", {10, 10, 200, 24}, 0, items, 1.0f);
+    at(500, 500);
+    w::popup_frame();
+    ASSERT_EQ(seam_.drawn.size(), 3u);
+    EXPECT_EQ(seam_.drawn[0].text, "type to filter");
+    EXPECT_EQ(seam_.drawn[0].y, 34 + 19);
+    EXPECT_EQ(seam_.drawn[1].text, long_label.substr(0, 40));
+    EXPECT_EQ(seam_.drawn[1].x, 18);
+    EXPECT_EQ(seam_.drawn[2].text, "short");
+    EXPECT_EQ(seam_.drawn[2].y, 34 + 26 + 22 + 16);
+
+    seam_.drawn.clear();
+    at(500, 500);
+    in().chars = U"\u0416" + std::u32string(30, U'q');
+    w::popup_frame();
+    ASSERT_EQ(seam_.drawn.size(), 1u);  // nothing matches
+    EXPECT_EQ(seam_.drawn[0].text, "filter: \xd0\x96qqqqqqqqqqq");
 }
 
 TEST_F(Popups, FilterLimitAndClosing) {

@@ -4,6 +4,9 @@
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "ui/chrome/text_effects.h"
+#include "ui/ka_font.h"
+#include "ui/widgets/text.h"
 
 namespace ui::widgets::kit {
 
@@ -28,16 +31,23 @@ void triangle(gfx::Vec2 a, gfx::Vec2 b, gfx::Vec2 c, gfx::Color colour) {
     gfx::draw_triangle(a, b, c, colour);
 }
 
-void text_exact(std::string_view, float, float, float, gfx::Color) {}
-
-void shadow_text(std::string_view, float, float, float, gfx::Color) {}
-
-float measure(std::string_view, float) {
-    return 0.0f;
+void text_exact(std::string_view text, float x, float baseline, float size, gfx::Color c) {
+    widgets::text_exact(text, x, baseline, size, c);
 }
 
-float measure_exact(std::string_view, float) {
-    return 0.0f;
+void shadow_text(std::string_view text, float x, float baseline, float size, gfx::Color c) {
+    chrome::shadow_text(text, x, baseline, size, c);
+}
+
+float measure(std::string_view text, float size) {
+    return widgets::measure(text, size).width;
+}
+
+float measure_exact(std::string_view text, float size) {
+    if (const std::optional<ka_font::Measured> m = ka_font::with_current(text, size)) {
+        return m->width;
+    }
+    return widgets::measure_ttf(text, size).width;
 }
 
 void note_window(gfx::Rect) {}
