@@ -12,6 +12,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "ui/fonts.h"
 #include "ui/focus.h"
 #include "ui/frame_state.h"
 #include "ui/input.h"
@@ -36,12 +37,20 @@ class Form : public ::testing::Test {
         input::SOURCES.slot() = {};
         ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::None;
         clear();
+        // The program's embedded faces, as the start-up road loads them.
+        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
+                        [](std::string_view) {});
         gfx::set_clipboard_text("");
         gfx::next_frame();
     }
     void TearDown() override {
         clear();
         input::STATE.slot() = {};
+        w::FONT.slot().reset();
+        w::FACE_FONTS.slot() = {};
+        w::OWN_FONTS.slot() = {};
+        w::OWN_DATA.slot() = {};
+        w::FONTS_READY.slot() = false;
         gfx::close_window();
     }
     static void clear() {
