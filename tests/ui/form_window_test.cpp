@@ -12,8 +12,8 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/fonts.h"
 #include "ui/focus.h"
+#include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/input.h"
 #include "ui/pointer.h"
