@@ -12,6 +12,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "ui/display.h"
 #include "ui/focus.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
@@ -259,6 +260,27 @@ TEST_F(Form, PushedEventsDriveTheWidgets) {
         }
     }
     EXPECT_LE(differ, open.bytes.size() / 4 / 100) << "pixels differing from " << reference;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Form, TextInputFollowsTheFocusOnTouchDisplays) {
+    ui::display::DP.store(1.0f);
+    SDL_StopTextInput();
+    mouse(200, 30, true);
+    frame();
+    mouse(200, 30, false);
+    EXPECT_TRUE(w::KEYBOARD_SHOWN.slot());
+    EXPECT_EQ(SDL_IsTextInputActive(), SDL_TRUE);
+    key(SDLK_ESCAPE);
+    frame();
+    EXPECT_FALSE(w::FOCUS.slot());
+    frame();
+    EXPECT_EQ(SDL_IsTextInputActive(), SDL_FALSE);
+    ui::display::DP.store(0.0f);
+    SDL_StartTextInput();
 }
 
 }  // namespace
