@@ -1,4 +1,5 @@
 #include "ui/amain.h"
+#include "ui/chrome/scale.h"
 
 #include <fmt/format.h>
 
@@ -240,7 +241,7 @@ void Task::debug_banner() {
         bar = 30 * dp;
         size = 14 * dp;
     } else {
-        float k = standin::chrome::k();
+        float k = ::ui::chrome::k();
         bar = 24 * k;
         size = 13 * k;
     }

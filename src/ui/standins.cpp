@@ -114,9 +114,6 @@ void frame(App&, ui::Host&) {}
 }  // namespace menu
 
 namespace chrome {
-float k() {
-    return K.slot();
-}
 void set_install(const std::string& folder) {
     ::ui::chrome::set_install(folder);
 }

@@ -109,9 +109,6 @@ void frame(App& app, ui::Host& host);
 
 // --- chrome text (the widget kit's text and the window chrome) --------------
 namespace chrome {
-// The chrome scale factor of this thread (1 until the widget kit lands).
-inline constinit local::Local<float> K{[] { return 1.0f; }};
-float k();
 // Hands the install to the window chrome.
 void set_install(const std::string& folder);
 float measure_ttf(std::string_view text, float size);
