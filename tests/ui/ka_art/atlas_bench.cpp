@@ -34,7 +34,8 @@ enc::Bytes objects_file() {
         words.reserve(std::size_t{w} * h);
         for (std::uint32_t y = 0; y < h; ++y) {
             for (std::uint32_t x = 0; x < w; ++x) {
-                const bool in = x > w / 6 && x < w - w / 6 && y > h / 8;
+                const std::uint32_t rim = w / 6u;
+                const bool in = x > rim && x + rim < w && y > h / 8u;
                 words.push_back(
                     enc::ugs_word(in ? 15 : 0, (x * 3) % 16, (y * 5) % 16, (x ^ y) % 16));
             }

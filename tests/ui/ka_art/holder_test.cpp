@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ka/install/startup.h"
 #include "ka/stored.h"
 #include "ui/ka_art/art_fixture.h"
 #include "ui/ka_art/ka_art.h"
@@ -25,6 +26,17 @@ TEST_F(Holder, LoadReadsNothingAndWarmsNothing) {
     EXPECT_TRUE(textures->made.empty());
     EXPECT_TRUE(store.view().ready.empty());
     EXPECT_FALSE(art.has_depth_service());
+}
+
+TEST_F(Holder, FromEnvWithoutAnInstallGivesNoneAndSaysWhy) {
+    testing_support::EnvVar home("HOME", tmp.path().string());
+    testing_support::EnvVar ka_dir("MORVEK_KA_DIR", (tmp.path() / "nowhere").string());
+    ka::install::set_problem(std::nullopt);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KaArt::from_env());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(log, "Kovendar Ages install not usable, using placeholders: "), 1) << log;
+    ka::install::set_problem(std::nullopt);
 }
 
 TEST_F(Holder, PreloadListAndWarmQueueInOrder) {
