@@ -77,8 +77,11 @@ bool KaArt::has_depth_service() const {
 }
 
 std::int64_t KaArt::texture_limit() const {
-    if (!state_->limit) state_->limit = std::max<std::int64_t>(textures().max_texture_size(), 1);
-    return *state_->limit;
+    if (state_->limit) return *state_->limit;
+    const std::int64_t limit = textures().max_texture_size();
+    // 0 is no answer (no GL context yet): asked again next time.
+    if (limit > 0) state_->limit = limit;
+    return std::max<std::int64_t>(limit, 1);
 }
 
 OptTexture KaArt::make_texture(std::string_view label, std::uint32_t width, std::uint32_t height,

@@ -306,7 +306,8 @@ class KaArt {
     // limit (logged under the label).
     OptTexture make_texture(std::string_view label, std::uint32_t width, std::uint32_t height,
                             std::span<const std::uint8_t> rgba) const;
-    // The factory's GL_MAX_TEXTURE_SIZE, below 2 counted as 1; read once.
+    // The factory's GL_MAX_TEXTURE_SIZE, below 2 counted as 1; kept from
+    // the first answer.
     std::int64_t texture_limit() const;
     gfx::TextureFactory& textures() const;
     ka::preload::Preloader& store() const;

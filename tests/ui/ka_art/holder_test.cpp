@@ -41,7 +41,7 @@ TEST_F(Holder, FromEnvWithoutAnInstallGivesNoneAndSaysWhy) {
 
 TEST_F(Holder, PreloadListAndWarmQueueInOrder) {
     write_full();
-    // A folder and a file of the same name, and files the walk leaves out.
+    // A picture the walk finds on disk and listed, and one it leaves out.
     put("Graphics/Extra/b.spi", {1, 2, 3, 4});
     put("Graphics/Extra/note.png", {1});
     const KaArt art = holder();
@@ -173,11 +173,15 @@ TEST_F(Holder, GraphicsWalkMergesTheListingAndKeepsPictureFiles) {
     // A stored copy is listed under its logical name only.
     const std::vector<std::uint8_t> packed = ka::stored::encode(std::vector<std::uint8_t>(64, 7));
     put("Graphics/C/big.ugs.lz4", packed);
+    // A folder sorts before a listed file of the same path.
+    put("Graphics/D.lit/in.bmp", {1});
+    put("Graphics/D.lit.lz4", packed);
     std::vector<fs::path> out = {"already"};
     KaArt::graphics_files(g, out);
     const std::vector<fs::path> want = {
-        "already",         g / "A/one.LIT",   g / "A/one.LIT", g / "A/two.Ugs", g / "A/two.Ugs",
-        g / "B/inner.spi", g / "B/inner.spi", g / "B.bmp",     g / "B.bmp",     g / "C/big.ugs",
+        "already",          g / "A/one.LIT",    g / "A/one.LIT", g / "A/two.Ugs", g / "A/two.Ugs",
+        g / "B/inner.spi",  g / "B/inner.spi",  g / "B.bmp",     g / "B.bmp",     g / "C/big.ugs",
+        g / "D.lit/in.bmp", g / "D.lit/in.bmp", g / "D.lit",
     };
     EXPECT_EQ(out, want);
     KaArt::graphics_files(root / "nowhere", out);
