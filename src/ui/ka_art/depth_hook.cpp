@@ -20,6 +20,7 @@ class RealService final : public DepthService {
     std::vector<depth::queue::Done> drain() override { return service_.drain(); }
     std::size_t in_flight() const override { return service_.in_flight(); }
     std::size_t limit() const override { return service_.limit(); }
+    bool alive() const override { return service_.alive(); }
 
   private:
     depth::work::Service service_;
@@ -68,6 +69,12 @@ void KaArt::depth_tick(bool wanted) const {
     }
     for (depth::queue::Done& done : service->drain()) {
         atlas->overlay.insert(done.triple, std::move(done.cards));
+    }
+    if (!service->alive()) {
+        // No worker is left (the model did not load): the jobs counted in
+        // flight were dropped and no new one is taken.
+        depth().set_unknown(atlas->pending.size());
+        return;
     }
     const std::vector<ka::gfx::ObjectSprite>& sprites = object_sprites().sprites;
     while (service->in_flight() < service->limit() && !atlas->pending.empty()) {

@@ -221,6 +221,8 @@ class DepthService {
     virtual std::vector<depth::queue::Done> drain() = 0;
     virtual std::size_t in_flight() const = 0;
     virtual std::size_t limit() const = 0;
+    // Whether any worker (or the model's loader) still takes jobs.
+    virtual bool alive() const = 0;
 };
 
 // The depth parts the holder reaches: the real ones by default.

@@ -155,6 +155,8 @@ struct FakeService final : ui::ka_art::DepthService {
     }
     std::size_t in_flight() const override { return flight; }
     std::size_t limit() const override { return cap; }
+    bool alive() const override { return living; }
+    bool living = true;
 };
 
 class DepthFake final : public ui::ka_art::DepthPort {

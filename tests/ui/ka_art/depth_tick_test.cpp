@@ -123,4 +123,18 @@ TEST_F(DepthTick, FeedingStopsAtTheServiceLimit) {
     EXPECT_EQ(depth->service->jobs.size(), 1u);
 }
 
+TEST_F(DepthTick, ADeadServiceCountsOnlyTheWaitingBuildings) {
+    depth->next_accept = 2;
+    const art::KaArt art = holder();
+    art.depth_tick(true);
+    ASSERT_EQ(depth->unknown.back(), 3u);
+    // The model failed to load: the two jobs in flight are gone for good.
+    depth->service->living = false;
+    art.depth_tick(true);
+    EXPECT_EQ(depth->unknown.back(), 1u);
+    EXPECT_EQ(art.atlas()->pending, (std::deque<std::size_t>{4}));
+    EXPECT_EQ(depth->service->jobs.size(), 2u);
+    EXPECT_EQ(depth->starts, 1);
+}
+
 }  // namespace
