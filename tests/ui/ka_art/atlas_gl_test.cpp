@@ -10,7 +10,7 @@
 #include "ui/ka_art/art_fixture.h"
 #include "ui/ka_art/ka_art.h"
 
-namespace {
+namespace ka_art_atlas_gl_test {
 
 using namespace art_test;
 namespace art = ui::ka_art;
@@ -65,4 +65,4 @@ TEST_F(AtlasGl, TheTextureReadsBackAsThePackedPicture) {
     EXPECT_EQ(atlas->texture.filter(), gfx::Filter::Linear);
 }
 
-}  // namespace
+}  // namespace ka_art_atlas_gl_test

@@ -7,13 +7,13 @@
 #include "ui/ka_art/ka_art.h"
 #include "ui/sprite_alpha.h"
 
-namespace {
+namespace ka_art_atlas_test {
 
 using namespace art_test;
 namespace art = ui::ka_art;
 using art::Slot;
 
-Image solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> px) {
+Image flat_picture(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> px) {
     Image img = Image::blank(w, h);
     for (std::size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = px[i % 4];
     return img;
@@ -46,10 +46,10 @@ TEST(AtlasTools, DownscaleAveragesEachBlockDownwards) {
 }
 
 TEST(AtlasTools, CutBoxesGrowByOneAndTransparentPicturesKeepTheirWhole) {
-    Image dot = solid(10, 8, {9, 9, 9, 0});
+    Image dot = flat_picture(10, 8, {9, 9, 9, 0});
     dot.rgba[(3 * 10 + 4) * 4 + 3] = 200;
-    const Image clear = solid(6, 5, {0, 0, 0, 0});
-    Image masked = solid(7, 7, {0, 0, 0, 0});
+    const Image clear = flat_picture(6, 5, {0, 0, 0, 0});
+    Image masked = flat_picture(7, 7, {0, 0, 0, 0});
     std::vector<std::uint8_t> mask(49, 0);
     mask[6 * 7 + 6] = 90;
     const std::vector<const Image*> pictures = {&dot, &clear, &masked};
@@ -107,8 +107,8 @@ TEST(AtlasTools, CopiesStackOnlyWithinTheGlLimit) {
 
 TEST(AtlasTools, CopySlotsMoveIntoTheirPagesInDrawingUnits) {
     std::vector<ka::gfx::ObjectSprite> sprites(2);
-    sprites[0].image = solid(8, 6, {1, 2, 3, 255});
-    sprites[1].image = solid(5, 9, {4, 5, 6, 0});
+    sprites[0].image = flat_picture(8, 6, {1, 2, 3, 255});
+    sprites[1].image = flat_picture(5, 9, {4, 5, 6, 0});
     sprites[1].image.rgba[(4 * 5 + 2) * 4 + 3] = 255;
     std::vector<const Image*> pictures = {&sprites[0].image, &sprites[1].image};
     const auto full = art::cut_pictures(pictures, {}, 32);
@@ -283,4 +283,4 @@ TEST_F(AtlasBuild, ABrokenObjectFileIsLoggedOnceAndLeavesNoSprites) {
     EXPECT_EQ(count(log, "Kovendar Ages art: map objects: "), 1) << log;
 }
 
-}  // namespace
+}  // namespace ka_art_atlas_test

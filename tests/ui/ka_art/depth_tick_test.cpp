@@ -6,7 +6,7 @@
 #include "ui/ka_art/ka_art.h"
 #include "ui/switches.h"
 
-namespace {
+namespace ka_art_depth_tick_test {
 
 using namespace art_test;
 namespace art = ui::ka_art;
@@ -137,4 +137,4 @@ TEST_F(DepthTick, ADeadServiceCountsOnlyTheWaitingBuildings) {
     EXPECT_EQ(depth->starts, 1);
 }
 
-}  // namespace
+}  // namespace ka_art_depth_tick_test

@@ -6,7 +6,7 @@
 #include "ui/shadow.h"
 #include "ui/sprite_alpha.h"
 
-namespace {
+namespace ka_art_figures_test {
 
 using namespace art_test;
 using ui::ka_art::KaArt;
@@ -127,4 +127,4 @@ TEST_F(Figures, ShadowAtlasSlotsCoverTheSilhouettes) {
     EXPECT_FALSE(clear.shadow_atlas()->rects.get({0, 2, 2}));
 }
 
-}  // namespace
+}  // namespace ka_art_figures_test

@@ -9,7 +9,7 @@
 #include "ui/ka_art/art_fixture.h"
 #include "ui/ka_art/ka_art.h"
 
-namespace {
+namespace ka_art_holder_test {
 
 using namespace art_test;
 using ui::ka_art::KaArt;
@@ -188,4 +188,4 @@ TEST_F(Holder, GraphicsWalkMergesTheListingAndKeepsPictureFiles) {
     EXPECT_EQ(out, want);
 }
 
-}  // namespace
+}  // namespace ka_art_holder_test

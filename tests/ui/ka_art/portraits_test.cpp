@@ -6,7 +6,7 @@
 #include "ui/ka_art/art_fixture.h"
 #include "ui/ka_art/ka_art.h"
 
-namespace {
+namespace ka_art_portraits_test {
 
 using namespace art_test;
 using ui::ka_art::KaArt;
@@ -151,4 +151,4 @@ TEST_F(Portraits, BuildingCardsFollowTheSwitch) {
     }
 }
 
-}  // namespace
+}  // namespace ka_art_portraits_test
