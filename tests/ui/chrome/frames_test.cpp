@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ui/chrome/piece_fixture.h"
 #include "ui/chrome/pieces.h"
 #include "ui/chrome/scale.h"
@@ -80,6 +82,9 @@ TEST_F(Frames, WithoutArtAPlainGreyOutline) {
     clear_log();
     chrome::steel_outline({10, 20, 0.4f, 40}, 1.0f, 1, 1.0f);
     chrome::steel_outline({10, 20, 30, -3}, 1.0f, 1, 1.0f);
+    // An art pixel of size 0 would make the edges endless.
+    chrome::steel_outline({10, 20, 30, 40}, 0.0f, 1, 1.0f);
+    chrome::steel_outline({10, 20, 30, 40}, std::nanf(""), 1, 1.0f);
     EXPECT_TRUE(log().empty());
 }
 
