@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/fake_text.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,6 +35,7 @@ Shapes shapes_of(const Shapes& log, Painted kind) {
 // Without a window: the chrome has no install and draws its fallbacks.
 class StyledWindow : public ui_test::InputTest {
   protected:
+    paint_test::FakeText fake_text;
     void SetUp() override {
         InputTest::SetUp();
         scale = std::make_unique<ui::display::WindowScale>(1.0f);
