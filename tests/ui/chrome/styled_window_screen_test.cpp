@@ -12,8 +12,12 @@
 #include "ui/chrome/styled_window.h"
 #include "ui/chrome/surface.h"
 #include "ui/display.h"
+#include "ui/fonts.h"
 #include "ui/frame_state.h"
+#include "ui/ka_font.h"
 #include "ui/pointer.h"
+#include "ui/script_font.h"
+#include "ui/widgets/fonts.h"
 #include "ui/widgets/tooltip.h"
 
 namespace {
@@ -35,7 +39,24 @@ class WindowScreen : public ::testing::Test {
         sharp_test::reset_context();
         gfx::close_window();
     }
+    // The embedded faces, loaded afresh, in the Original mode without sheets.
+    static void embedded_faces() {
+        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
+                        [](std::string_view) {});
+        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
+        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Original;
+        ui::ka_font::NATIVE_METRICS.slot() = false;
+        ui::ka_font::FACE.slot() = ui::ka_font::Face::Sans;
+    }
+    static void no_faces() {
+        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
+        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
+        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
+        ui::widgets::FONT.slot().reset();
+        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+    }
     void SetUp() override {
+        embedded_faces();
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
         scale = std::make_unique<ui::display::WindowScale>(1.0f);
@@ -49,6 +70,7 @@ class WindowScreen : public ::testing::Test {
         ui::chrome::detail::PRELOADER.slot() = nullptr;
         ui::frame_state::SCREEN.slot() = {};
         scale.reset();
+        no_faces();
     }
     static void backdrop() {
         gfx::next_frame();
