@@ -208,3 +208,50 @@ TEST_F(StyledWindow, BattleExitFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a fixture install: which windows show the ornaments.
+class StyledOrnaments : public piece_test::Pieces {
+  protected:
+    std::size_t ornaments(gfx::Rect r, std::string_view title, std::uint8_t style) {
+        clear_log();
+        chrome::window_styled(r, title, style, false, std::nullopt, 1.0f);
+        return of(Painted::Image).size();
+    }
+};
+
+TEST_F(StyledOrnaments, OnlyWideFramedWindowsWithRoomForTheTitle) {
+    art("Corner-Left", chrome_test::bmp(30, 20, {255, 255, 255, 255}));
+    art("Corner-Right", chrome_test::bmp(15, 20, {255, 255, 255, 255}));
+    use_install();
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, "Options", 0), 2u);
+    const auto images = of(Painted::Image);
+    // 0.8 g tall at 0.1 g, as wide as the aspect gives; tinted by style.
+    const auto near_rect = [](gfx::Rect got, gfx::Rect want) {
+        EXPECT_NEAR(got.x, want.x, 1e-4);
+        EXPECT_NEAR(got.y, want.y, 1e-4);
+        EXPECT_NEAR(got.w, want.w, 1e-4);
+        EXPECT_NEAR(got.h, want.h, 1e-4);
+    };
+    near_rect(images[0].rect, {1, 2.6f, 31.2f, 20.8f});
+    near_rect(images[1].rect, {600 - 15.6f - 1, 2.6f, 15.6f, 20.8f});
+    EXPECT_EQ(images[0].color, (gfx::Color{0.55f, 0.8f, 0.7f, 0.8f}));
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, "Battle", 1), 2u);
+    EXPECT_EQ(of(Painted::Image)[0].color, (gfx::Color{1.0f, 0.3f, 0.0f, 1.0f}));
+    EXPECT_EQ(ornaments({0, 0, 400, 300}, "Options", 0), 0u);  // not wider than 400
+    for (std::uint8_t style = 2; style < 5; ++style) {
+        EXPECT_EQ(ornaments({0, 0, 600, 300}, "Options", style), 0u) << int(style);
+    }
+    // The title is 8 a character at size 16: 38 of them reach w - 300.
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, std::string(37, 'x'), 0), 2u);
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, std::string(38, 'x'), 0), 0u);
+}
+
+TEST_F(StyledOrnaments, RightOrnamentNeedsTheLeftOne) {
+    art("Corner-Right", chrome_test::bmp(15, 20, {255, 255, 255, 255}));
+    use_install();
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, "Options", 0), 0u);
+}
+
+}  // namespace
