@@ -30,8 +30,8 @@ class CvPlan final : public Plan {
     base::Result<std::vector<float>, std::string> run(std::span<const float> input) const override {
         const std::size_t want = std::size_t{3} * size_ * size_;
         if (input.size() != want) {
-            return base::err(fmt::format("input of {} values, the network takes {}", input.size(),
-                                         want));
+            return base::err(
+                fmt::format("input of {} values, the network takes {}", input.size(), want));
         }
         try {
             cv::dnn::Net& net = net_here();
@@ -40,7 +40,8 @@ class CvPlan final : public Plan {
             std::memcpy(blob.ptr<float>(), input.data(), want * sizeof(float));
             net.setInput(blob);
             cv::Mat out = net.forward();
-            if (out.type() != CV_32F) return base::err(std::string("the output is not 32-bit floats"));
+            if (out.type() != CV_32F)
+                return base::err(std::string("the output is not 32-bit floats"));
             if (!out.isContinuous()) out = out.clone();
             const float* first = out.ptr<float>();
             return std::vector<float>(first, first + out.total());
