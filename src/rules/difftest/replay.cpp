@@ -1,0 +1,181 @@
+#include "rules/difftest/replay.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "base/utf8.h"
+#include "record/record.h"
+#include "rules/difftest/runner.h"
+
+namespace difftest {
+
+namespace {
+
+// The draw log of this thread, on for the object's lifetime.
+class DrawLog {
+  public:
+    DrawLog() { rules::rng::trace::start(); }
+    ~DrawLog() { rules::rng::trace::stop(); }
+    DrawLog(const DrawLog&) = delete;
+    DrawLog& operator=(const DrawLog&) = delete;
+};
+
+base::Result<std::string, std::string> read_whole(const std::string& path) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               &std::fclose);
+    if (!file) return base::unexpected(std::generic_category().message(errno));
+    std::string out;
+    char buf[65536];
+    errno = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
+        out.append(buf, n);
+        if (n < sizeof buf) break;
+    }
+    if (std::ferror(file.get())) {
+        return base::unexpected(std::generic_category().message(errno != 0 ? errno : EIO));
+    }
+    return out;
+}
+
+void write_draw(record::Writer& out, const rules::rng::trace::Draw& d) {
+    out.begin_array();
+    out.write_i64(d.n);
+    out.write_u64(d.state);
+    out.write_string(draw_site(d.at));
+    out.end_array();
+}
+
+}  // namespace
+
+base::Result<Trace, std::string> read_trace(std::string_view text, std::string_view path) {
+    Trace trace;
+    std::size_t n = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        if (base::unicode::trim(line).empty()) continue;
+        ++n;
+        const auto value = record::parse(line);
+        if (!value) {
+            return base::unexpected(
+                fmt::format("{}: line {}: {}", path, n, record::message(value.error())));
+        }
+        const record::Value* step = value->find("step");
+        const auto step_number = step ? step->as_u64() : std::nullopt;
+        if (!step_number) return base::unexpected(fmt::format("{}: line {}: no step", path, n));
+        const record::Value* rng = value->find("rng");
+        const auto state = rng ? rng->as_u64() : std::nullopt;
+        if (!state) return base::unexpected(fmt::format("{}: line {}: no rng", path, n));
+        if (*step_number != trace.size()) {
+            return base::unexpected(fmt::format("{}: line {}: step {}, expected {}", path, n,
+                                                *step_number, trace.size()));
+        }
+        trace.push_back(static_cast<std::uint32_t>(*state));
+    }
+    return trace;
+}
+
+base::Result<Trace, std::string> read_trace_file(const std::string& path) {
+    const auto text = read_whole(path);
+    if (!text) return base::unexpected(path + ": " + text.error());
+    return read_trace(*text, path);
+}
+
+base::Result<Replay, std::string> replay_traced(const ka::install::KaInstall* install,
+                                                const std::vector<Action>& actions,
+                                                const std::optional<Trace>& trace) {
+    const DrawLog log;
+    Runner runner(install);
+    Replay run;
+    run.draws.reserve(actions.size());
+    run.raws.reserve(actions.size());
+    run.looks.reserve(actions.size());
+    run.av.reserve(actions.size());
+    run.states.reserve(actions.size());
+    for (std::size_t j = 0; j < actions.size(); ++j) {
+        if (j >= 1 && trace && j - 1 < trace->size() && runner.game) {
+            runner.game->rng.state = (*trace)[j - 1];
+        }
+        auto played = runner.apply(actions[j]);
+        run.draws.push_back(rules::rng::trace::take());
+        if (!played) return base::unexpected(fmt::format("action {}: {}", j, played.error()));
+        for (std::string& note : runner.notes) {
+            run.notes.push_back(fmt::format("step {}: {}", j, note));
+        }
+        runner.notes.clear();
+        if (auto s = runner.state(j)) run.states.push_back(std::move(*s));
+        run.raws.push_back(runner.raw());
+        run.looks.push_back(runner.look());
+        run.av.push_back(std::exchange(runner.av.events, {}));
+    }
+    return run;
+}
+
+std::string draw_site(const std::source_location& at) {
+    std::string_view file = at.file_name();
+    if (const std::size_t src = file.rfind("/src/"); src != std::string_view::npos) {
+        file.remove_prefix(src + 5);
+    }
+    return fmt::format("{}:{}", file, at.line());
+}
+
+std::string state_lines(const Replay& run, bool look) {
+    std::string out;
+    for (const State& s : run.states) {
+        const record::Value* view = nullptr;
+        if (look && s.step < run.looks.size()) view = &run.looks[static_cast<std::size_t>(s.step)];
+        append_state_line(out, s, view);
+    }
+    return out;
+}
+
+std::string run_lines(const Replay& run) {
+    std::string out;
+    // Notes are in run order, so those of step i follow those of the steps
+    // before it.
+    std::size_t note = 0;
+    for (std::size_t i = 0; i < run.draws.size(); ++i) {
+        const std::string prefix = fmt::format("step {}: ", i);
+        {
+            record::Writer w(out);
+            w.begin_object();
+            w.key("av");
+            w.begin_array();
+            if (i < run.av.size()) {
+                for (const av::AvEvent& e : run.av[i]) av::to_json(w, e);
+            }
+            w.end_array();
+            w.key("draw");
+            w.begin_array();
+            for (const auto& d : run.draws[i]) write_draw(w, d);
+            w.end_array();
+            w.key("meta");
+            if (i < run.raws.size()) {
+                record::write_value(w, run.raws[i]);
+            } else {
+                w.write_null();
+            }
+            w.key("note");
+            w.begin_array();
+            while (note < run.notes.size() && run.notes[note].starts_with(prefix)) {
+                w.write_string(run.notes[note++]);
+            }
+            w.end_array();
+            w.key("step");
+            w.write_u64(i);
+            w.end_object();
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+}  // namespace difftest
