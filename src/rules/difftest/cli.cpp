@@ -121,7 +121,8 @@ void ProcessIo::err(std::string_view bytes) {
 base::Result<ka::install::KaInstall, std::string> ProcessIo::install() {
     ka::install::load_dotenv();
     const auto folder = ka::install::locate();
-    if (!folder) return base::unexpected(std::string("no Kovendar Ages install (set MORVEK_KA_DIR)"));
+    if (!folder)
+        return base::unexpected(std::string("no Kovendar Ages install (set MORVEK_KA_DIR)"));
     auto loaded = ka::install::KaInstall::load(*folder);
     if (!loaded) {
         return base::unexpected(

@@ -129,9 +129,8 @@ Value pack_of(const rules::game::Game& g) {
     std::size_t slot = 0;
     for (const auto& cell : g.pack.cells) {
         if (!cell) continue;
-        out.push_back(object({{"id", cell->value},
-                              {"name", item_name(*g.content, *cell)},
-                              {"slot", slot++}}));
+        out.push_back(object(
+            {{"id", cell->value}, {"name", item_name(*g.content, *cell)}, {"slot", slot++}}));
     }
     return out;
 }

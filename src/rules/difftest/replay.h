@@ -28,7 +28,7 @@ using Trace = std::vector<std::uint32_t>;
 
 // What a run gathers, per action unless said otherwise.
 struct Replay {
-    std::vector<State> states;  // one per action after which a game is held
+    std::vector<State> states;       // one per action after which a game is held
     std::vector<std::string> notes;  // the whole run's, each "step {j}: {note}"
     std::vector<std::vector<rules::rng::trace::Draw>> draws;
     std::vector<record::Value> raws;

@@ -38,9 +38,9 @@ constexpr auto BUILDING_STATE = record::table<BuildingState>(
 constexpr auto BATTLE_UNIT = record::table<BattleUnit>(
     "BattleUnit", key("actions", &BattleUnit::actions), key("col", &BattleUnit::col),
     key("hp", &BattleUnit::hp), key("row", &BattleUnit::row), key("type", &BattleUnit::type));
-constexpr auto BATTLE_STATE = record::table<BattleState>(
-    "BattleState", key("actor", &BattleState::actor), key("sides", &BattleState::sides),
-    key("turn", &BattleState::turn));
+constexpr auto BATTLE_STATE =
+    record::table<BattleState>("BattleState", key("actor", &BattleState::actor),
+                               key("sides", &BattleState::sides), key("turn", &BattleState::turn));
 // Read only: the written form may carry "look" (see write_state).
 constexpr auto STATE = record::table<State>(
     "State", key("armies", &State::armies), key("battle", &State::battle).omit_empty(),
@@ -195,8 +195,8 @@ std::optional<State> Runner::state(std::uint64_t step) const {
     const std::size_t cells = content.rules().six_cells ? 6 : 4;
     s.hero.units.reserve(g.squad.size());
     for (const rules::units::Unit& u : g.squad) {
-        HeroUnit h{static_cast<std::int32_t>(u.def.value), less_one(u.level), hp_floor(u.hp), u.xp,
-                   {}};
+        HeroUnit h{
+            static_cast<std::int32_t>(u.def.value), less_one(u.level), hp_floor(u.hp), u.xp, {}};
         h.items.reserve(cells);
         for (std::size_t i = 0; i < cells; ++i) {
             h.items.push_back(u.items[i] ? static_cast<std::int32_t>(u.items[i]->value) : 0);
@@ -227,9 +227,9 @@ std::optional<State> Runner::state(std::uint64_t step) const {
             } else if (const auto* b = find(g.world.inactive, id)) {
                 s.armies.push_back(army_state(content, map, *b, true, false));
             } else {
-                const auto r = std::find_if(
-                    g.world.respawns.begin(), g.world.respawns.end(),
-                    [id](const rules::ai::Respawn& w) { return w.army.id == id; });
+                const auto r =
+                    std::find_if(g.world.respawns.begin(), g.world.respawns.end(),
+                                 [id](const rules::ai::Respawn& w) { return w.army.id == id; });
                 if (r != g.world.respawns.end()) {
                     s.armies.push_back(army_state(content, map, r->army, false, false));
                 } else {
@@ -256,7 +256,8 @@ std::optional<State> Runner::state(std::uint64_t step) const {
         }
     }
 
-    if (const auto* b = std::get_if<Screen::Battle>(&screen.now)) s.battle = battle_state(b->battle);
+    if (const auto* b = std::get_if<Screen::Battle>(&screen.now))
+        s.battle = battle_state(b->battle);
     return s;
 }
 
