@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
-#include "rules/difftest/replay.h"
+#include "rules/difftest/trace.h"
 
 namespace rng_trace_fuzz {
 

@@ -15,6 +15,7 @@
 #include "rules/av.h"
 #include "rules/difftest/actions.h"
 #include "rules/difftest/state.h"
+#include "rules/difftest/trace.h"
 #include "rules/rng.h"
 
 namespace ka::install {
@@ -22,9 +23,6 @@ struct KaInstall;
 }
 
 namespace difftest {
-
-// The generator's state after each action of a reference run.
-using Trace = std::vector<std::uint32_t>;
 
 // What a run gathers, per action unless said otherwise.
 struct Replay {
@@ -35,13 +33,6 @@ struct Replay {
     std::vector<record::Value> looks;
     std::vector<std::vector<av::AvEvent>> av;
 };
-
-// The trace of a text of JSON lines, each with a "step" counting from 0 and
-// an "rng" (its low 32 bits are taken); blank lines are skipped and not
-// counted. Messages begin "{path}: line {n}: ".
-base::Result<Trace, std::string> read_trace(std::string_view text, std::string_view path);
-// The same over a file; `path` is also the name shown in messages.
-base::Result<Trace, std::string> read_trace_file(const std::string& path);
 
 // Plays the actions on a fresh runner holding the install (if any) with this
 // thread's draw log on. Before action j ≥ 1 a game's generator takes trace

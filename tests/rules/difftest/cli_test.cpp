@@ -91,8 +91,10 @@ TEST_F(DifftestCli, ReplayLastIsStatusTwo) {
     EXPECT_EQ(run({"--rng-from", "/nowhere", "--hero", "x", "--map", "--replay"}), 2);
     EXPECT_EQ(io.stderr_text, "--replay needs an action list\n");
     EXPECT_TRUE(io.stdout_text.empty());
-    // A later "--replay" with a value does not help: the first one counts.
     EXPECT_EQ(run({"--replay"}), 2);
+    // Only the first "--replay" counts.
+    EXPECT_EQ(run({"--replay", "--replay"}), 1);
+    EXPECT_EQ(io.stderr_text, "replay: --replay: No such file or directory\n");
 }
 
 TEST_F(DifftestCli, DemoListToStandardOutput) {

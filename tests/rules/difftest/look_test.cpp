@@ -287,6 +287,15 @@ TEST(DifftestLook, IncomeAndWages) {
             << c.rear_service_flat << c.free_units << c.stored_income << c.payer_alive;
     }
 
+    // A squad unit of a kind the tables lack is paid nothing (and stops nothing).
+    {
+        Runner r = on_demo(edit());
+        r.game->squad[0].def = rules::content::UnitId(9999);
+        r.game->squad[0].wage_kind = rules::content::WageKind::Recruit;
+        r.game->squad.resize(1);
+        EXPECT_EQ(num(r.look(), "wages"), 0);
+    }
+
     // Income: the player's towns, castles and forts, each term cut toward zero.
     Runner r = on_demo(edit());
     rules::game::Game& g = *r.game;
