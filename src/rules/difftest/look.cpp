@@ -86,7 +86,7 @@ std::int32_t wages_of(const rules::game::Game& g) {
         if (u.hp <= 0) continue;
         // A kind the tables lack has no wage (and no stats to ask).
         if (!content.try_unit(u.def)) continue;
-        rear_service = rear_service || u.stats(content).has(add_payment);
+        if (!rear_service) rear_service = u.stats(content).has(add_payment);
         if (content.rules().free_units) continue;
         if (u.wage_kind == rules::content::WageKind::Recruit && content.paid_in_mana(u.def)) {
             continue;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <utility>
 
 #include "record/record.h"
@@ -20,11 +21,26 @@ class DrawLog {
     DrawLog& operator=(const DrawLog&) = delete;
 };
 
-void write_draw(record::Writer& out, const rules::rng::trace::Draw& d) {
+// The call sites' texts, made once each: a run draws from few places.
+class Sites {
+  public:
+    const std::string& of(const std::source_location& at) {
+        const Key k{at.file_name(), at.line()};
+        auto it = texts_.find(k);
+        if (it == texts_.end()) it = texts_.emplace(k, draw_site(at)).first;
+        return it->second;
+    }
+
+  private:
+    using Key = std::pair<const char*, std::uint_least32_t>;
+    std::map<Key, std::string> texts_;
+};
+
+void write_draw(record::Writer& out, const rules::rng::trace::Draw& d, Sites& sites) {
     out.begin_array();
     out.write_i64(d.n);
     out.write_u64(d.state);
-    out.write_string(draw_site(d.at));
+    out.write_string(sites.of(d.at));
     out.end_array();
 }
 
@@ -80,13 +96,16 @@ std::string state_lines(const Replay& run, bool look) {
 
 std::string run_lines(const Replay& run) {
     std::string out;
+    std::string line;  // each line apart: see append_state_line
+    Sites sites;
     // Notes are in run order, so those of step i follow those of the steps
     // before it.
     std::size_t note = 0;
     for (std::size_t i = 0; i < run.draws.size(); ++i) {
         const std::string prefix = fmt::format("step {}: ", i);
+        line.clear();
         {
-            record::Writer w(out);
+            record::Writer w(line);
             w.begin_object();
             w.key("av");
             w.begin_array();
@@ -96,7 +115,7 @@ std::string run_lines(const Replay& run) {
             w.end_array();
             w.key("draw");
             w.begin_array();
-            for (const auto& d : run.draws[i]) write_draw(w, d);
+            for (const auto& d : run.draws[i]) write_draw(w, d, sites);
             w.end_array();
             w.key("meta");
             if (i < run.raws.size()) {
@@ -114,6 +133,7 @@ std::string run_lines(const Replay& run) {
             w.write_u64(i);
             w.end_object();
         }
+        out += line;
         out.push_back('\n');
     }
     return out;

@@ -156,10 +156,15 @@ bool from_json(record::Reader& in, State& v) {
 }
 
 void append_state_line(std::string& out, const State& state, const record::Value* look) {
+    // A writer grows its string by doubling it, filling the new room: each
+    // line is written apart, so that a long text is not refilled per line.
+    thread_local std::string line;
+    line.clear();
     {
-        record::Writer w(out);
+        record::Writer w(line);
         write_state(w, state, look);
     }
+    out += line;
     out.push_back('\n');
 }
 
