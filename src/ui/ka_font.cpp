@@ -1,4 +1,5 @@
 #include "ui/ka_font.h"
+#include "ui/chrome/scale.h"
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "ui/sharp.h"
 #include "ui/standins.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/text.h"
 
 namespace ui::ka_font {
 
@@ -311,9 +313,8 @@ bool with_current(std::string_view text, float x, float y, float size, gfx::Colo
 
 std::optional<Measured> with_current(std::string_view text, float size) {
     return with_current([&](const BitmapFont& font) {
-        return measure(font, text, size, NATIVE_METRICS.slot(), [&](std::string_view run) {
-            return standin::chrome::measure_ttf(run, size);
-        });
+        return measure(font, text, size, NATIVE_METRICS.slot(),
+                       [&](std::string_view run) { return widgets::measure_ttf(run, size).width; });
     });
 }
 
@@ -327,14 +328,14 @@ float native_size(Face face, float size) {
     if (!NATIVE_METRICS.slot() || MODE.slot() != FontMode::Original) return size;
     auto cap = with_face(
         face, [] { return with_current([](const BitmapFont& font) { return font.cap_height; }); });
-    return cap ? *cap * standin::chrome::k() / 0.72f : size;
+    return cap ? *cap * ::ui::chrome::k() / 0.72f : size;
 }
 
 float native_line_height(Face face, float height) {
     if (!NATIVE_METRICS.slot() || MODE.slot() != FontMode::Original) return height;
     auto tallest = with_face(
         face, [] { return with_current([](const BitmapFont& font) { return font.tallest(); }); });
-    return tallest ? static_cast<float>(*tallest) * standin::chrome::k() : height;
+    return tallest ? static_cast<float>(*tallest) * ::ui::chrome::k() : height;
 }
 
 bool draw_shadow(std::string_view text, float x, float y, float size, float alpha) {
@@ -347,11 +348,9 @@ bool draw_shadow(std::string_view text, float x, float y, float size, float alph
     auto shadows = SHADOWS.slot().borrow();
     const auto& shadow = look_up(*shadows, face, true);
     if (!shadow) return false;
-    BitmapFont::draw_cells(*font, *shadow, text, x, y, sized,
-                           Style{gfx::Color{0.0f, 0.0f, 0.0f, alpha}, 1.0f},
-                           [&](std::string_view run, float, float) {
-                               return standin::chrome::measure_ttf(run, sized);
-                           });
+    BitmapFont::draw_cells(
+        *font, *shadow, text, x, y, sized, Style{gfx::Color{0.0f, 0.0f, 0.0f, alpha}, 1.0f},
+        [&](std::string_view run, float, float) { return widgets::measure_ttf(run, sized).width; });
     return true;
 }
 
