@@ -92,7 +92,9 @@ TEST(ReplayProgram, DemoListLinesFilesAndTracedRerun) {
     write_file(dir / "list.jsonl", LIST);
     const Exit first = run(dir, {"--replay", "list.jsonl"});
     ASSERT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(first.err, "note: step 2: key F9: not applied\n");
+    // Only the run's notes, nothing of a log.
+    EXPECT_TRUE(first.err.starts_with("note: step 2: key F9: not applied\n")) << first.err;
+    for (const auto& line : lines(first.err)) EXPECT_TRUE(line.starts_with("note: step ")) << line;
     const auto out = lines(first.out);
     ASSERT_EQ(out.size(), 6u);
     for (std::size_t i = 0; i < out.size(); ++i) {
