@@ -2,6 +2,7 @@
 // lists its window offers, with the slots the actions use and the prices the
 // windows show; and the battle figures of the fighters.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "base/num.h"
@@ -103,15 +104,16 @@ std::int32_t wages_of(const rules::game::Game& g) {
 Value book_of(const rules::game::Game& g) {
     const rules::content::Content& content = *g.content;
     Value::Array out;
-    const bool caster = rules::magic::caster_in_army(g);
+    std::optional<bool> caster;  // asked once, when a cost needs it
     for (std::size_t slot = 0; slot < g.spells.size(); ++slot) {
         const ka::data::SpellDef* def = content.spell(g.spells[slot]);
         if (!def) continue;
         std::int32_t mana = def->cost_mana;
         if (g.archetype == RANGER) {
             mana /= 2;
-        } else if (caster) {
-            mana = base::sat_narrow<std::int32_t>(std::int64_t{mana} * 4 / 5);
+        } else {
+            if (!caster) caster = rules::magic::caster_in_army(g);
+            if (*caster) mana = base::sat_narrow<std::int32_t>(std::int64_t{mana} * 4 / 5);
         }
         const bool enemy = def->target == ka::data::SpellTarget::Enemy ||
                            def->target == ka::data::SpellTarget::OneEnemy;

@@ -44,6 +44,14 @@ void write_draw(record::Writer& out, const rules::rng::trace::Draw& d, Sites& si
     out.end_array();
 }
 
+// The room for `count` lines like the first one, of `first` bytes, and a
+// quarter more; at most 256 MiB, past which the text grows as it goes.
+std::size_t foretold(std::size_t first, std::size_t count) {
+    constexpr std::size_t LIMIT = std::size_t{256} << 20;
+    const std::size_t lines = count + count / 4 + 1;
+    return first != 0 && lines > LIMIT / first ? LIMIT : first * lines;
+}
+
 }  // namespace
 
 base::Result<Replay, std::string> replay_traced(const ka::install::KaInstall* install,
@@ -90,6 +98,7 @@ std::string state_lines(const Replay& run, bool look) {
         const record::Value* view = nullptr;
         if (look && s.step < run.looks.size()) view = &run.looks[static_cast<std::size_t>(s.step)];
         append_state_line(out, s, view);
+        if (&s == &run.states.front()) out.reserve(foretold(out.size(), run.states.size()));
     }
     return out;
 }
@@ -133,6 +142,7 @@ std::string run_lines(const Replay& run) {
             w.write_u64(i);
             w.end_object();
         }
+        if (i == 0) out.reserve(foretold(line.size() + 1, run.draws.size()));
         out += line;
         out.push_back('\n');
     }
