@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ui/host.h"
+#include "ui/app/app.h"
 #include "ui/standins.h"
 
 namespace ui {
