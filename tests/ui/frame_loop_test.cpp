@@ -81,7 +81,7 @@ TEST(FrameLoop, QuitConditionsInOrder) {
         LoopRun run;
         ui::Task task(host, {"morvek"}, run.hooks());
         task.stage(std::nullopt, false, c.limit);
-        task.app().quit = c.quit;
+        task.app().quit_requested = c.quit;
         EXPECT_EQ(run_to_exit(task), c.frames) << c.reason;
         EXPECT_EQ(run.exits, std::vector<std::string>{c.reason});
         // The exit comes before the frame is presented.
@@ -137,7 +137,7 @@ TEST(FrameLoop, QuietEmptiesTheDialogQueue) {
     LoopRun run;
     ui::Task task(host, {"morvek"}, run.hooks());
     task.stage(std::nullopt, true, 1);
-    task.app().dialogs.push_back("event");
+    task.app().dialogs.push_back(ui::dialog::Dialog{});
     run_to_exit(task);
     EXPECT_TRUE(task.app().dialogs.empty());
 }

@@ -79,10 +79,13 @@ TEST_F(StartupSettings, EachFrameWritesAPutOffSettingsFile) {
     ui_test::FakeHost host;
     ui::Task task(host, {"morvek"}, quiet_hooks(lines_));
     task.stage(std::nullopt, false, std::nullopt);
+    // The first frame writes the settings with the key bindings in them.
+    ASSERT_TRUE(task.frame());
     ui::audio::DEFERRED.slot() = "{\"parked\": true}";
     ui::saves_move::RUNNING.slot() = true;
     ASSERT_TRUE(task.frame());
-    EXPECT_FALSE(fs::exists(root_ / "audio.json"));  // not while the saves move runs
+    EXPECT_NE(testing_support::read_file(root_ / "audio.json"),
+              "{\"parked\": true}");  // not while the saves move runs
     ui::saves_move::RUNNING.slot() = false;
     ASSERT_TRUE(task.frame());
     EXPECT_EQ(testing_support::read_file(root_ / "audio.json"), "{\"parked\": true}");

@@ -94,8 +94,9 @@ TEST_F(SpineWindow, DebugBannerByReadBack) {
     for (std::uint32_t x : {0u, 160u, 319u}) {
         EXPECT_TRUE(near(pixel(p, x, 0), 0x643505FF)) << std::hex << pixel(p, x, 0);
         EXPECT_TRUE(near(pixel(p, x, 23), 0x643505FF)) << std::hex << pixel(p, x, 23);
-        EXPECT_EQ(pixel(p, x, 24), 0x000000FFu) << x;
-        EXPECT_EQ(pixel(p, x, 199), 0x000000FFu) << x;
+        // Below it, the main menu's empty entry.
+        EXPECT_EQ(pixel(p, x, 24), 0x0D0D0FFFu) << x;
+        EXPECT_EQ(pixel(p, x, 199), 0x0D0D0FFFu) << x;
     }
     EXPECT_EQ(exits, std::vector<std::string>{"snapshot taken (MORVEK_SNAPSHOT), the run ends"});
 }
@@ -104,7 +105,7 @@ TEST_F(SpineWindow, CloseRequestActsAtTheQuitStep) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, hooks());
     task.stage(std::nullopt, false, std::nullopt);
-    task.app().quit = true;
+    task.app().quit_requested = true;
     gfx::request_close();
     EXPECT_FALSE(task.frame());
     EXPECT_EQ(exits, std::vector<std::string>{"window closed or quit requested"});

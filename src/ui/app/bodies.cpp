@@ -6,6 +6,7 @@
 
 #include "diag.h"
 #include "gfx/text.h"
+#include "gfx/window.h"
 #include "rules/map_refs.h"
 #include "ui/app/app.h"
 #include "ui/app/requests.h"
@@ -62,7 +63,7 @@ std::uint8_t building_class(std::uint8_t tab, const std::vector<std::uint8_t>& t
 
 void draw_label_centred(Host& host, std::string_view label) {
     auto& font = widgets::FONT.slot();
-    if (!font) return;
+    if (!font || !gfx::window_open()) return;
     const float size = std::round(28 * std::max(1.0f, host.height() / 720.0f));
     const gfx::TextSize m = gfx::measure_text(*font, label, size);
     gfx::TextParams p;

@@ -17,7 +17,7 @@ std::uint32_t setting() {
 
 std::uint32_t in_use_of(std::optional<std::uint32_t> override, std::uint32_t setting) {
     if (override) return *override;
-    return setting == std::numeric_limits<std::uint32_t>::max() ? 0 : setting;
+    return stored(setting);
 }
 
 std::uint32_t cap_in_use() {
