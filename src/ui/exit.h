@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/host.h"
 #include "ui/app/app.h"
+#include "ui/host.h"
 #include "ui/standins.h"
 
 namespace ui {

@@ -325,8 +325,7 @@ void profile_once() {
     bool& logged = PROFILE_LOGGED.slot();
     if (logged) return;
     logged = true;
-    LOG(profile_line(frame_cap::setting(), frame_cap::cap_in_use(),
-                     lab::current().swap_interval));
+    LOG(profile_line(frame_cap::setting(), frame_cap::cap_in_use(), lab::current().swap_interval));
 }
 
 std::vector<std::string> bench_header(const audio::Settings& settings) {

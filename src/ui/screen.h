@@ -122,8 +122,8 @@ class Screen {
 
     Screen() = default;
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, Screen>)
-    Screen(T&& state) : state(std::forward<T>(state)) {}
+    requires(!std::is_same_v<std::decay_t<T>, Screen>) Screen(T&& state)
+        : state(std::forward<T>(state)) {}
 
     ScreenId id() const { return static_cast<ScreenId>(state.index()); }
     std::string_view label() const { return screen_label(id()); }

@@ -12,7 +12,7 @@ namespace ui::text_probe {
 
 struct Drawn {
     std::string text;
-    float x = 0;       // the left edge
+    float x = 0;  // the left edge
     float y = 0;
     float width = 0;   // as measured
     float size = 0;    // the font size

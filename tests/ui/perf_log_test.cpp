@@ -1,4 +1,3 @@
-#include "ui/app/app.h"
 #include "ui/perf_log.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "diag.h"
+#include "ui/app/app.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/frame_state.h"

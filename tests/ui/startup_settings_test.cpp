@@ -138,8 +138,9 @@ TEST(FrameCap, TheCapInForce) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {std::nullopt, 30, 30}, {std::nullopt, 60, 60}, {std::nullopt, 45, 0},
-        {std::nullopt, std::numeric_limits<std::uint32_t>::max(), 0},  {std::nullopt, 0, 0},   {0u, 60, 0},
+        {std::nullopt, 30, 30}, {std::nullopt, 60, 60},
+        {std::nullopt, 45, 0},  {std::nullopt, std::numeric_limits<std::uint32_t>::max(), 0},
+        {std::nullopt, 0, 0},   {0u, 60, 0},
         {60u, 30, 60},
     };
     for (const auto& c : cases)

@@ -14,12 +14,12 @@
 #include "rules/game/step.h"
 #include "rules/script/run.h"
 #include "ui/app/frame_cap.h"
+#include "ui/app/requests.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/clock.h"
 #include "ui/focus.h"
-#include "ui/app/requests.h"
 #include "ui/input.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
@@ -63,9 +63,10 @@ App App::make(standin::assets::Assets assets, Content builtin) {
     keymap::reset();
     keymap::load(app.settings.keys);
     app.assets = std::move(assets);
-    app.builtin = builtin ? std::move(builtin)
-                          : std::make_shared<const rules::content::Content>(
-                                rules::content::Content::builtin());
+    app.builtin =
+        builtin
+            ? std::move(builtin)
+            : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     app.lang = i18n::lang();
     app.data_prefix = standin::language::data_prefix();
     frame_cap::SETTING.store(frame_cap::stored(app.settings.frame_cap));

@@ -43,11 +43,18 @@ bool needs_game(ScreenId id) {
 // The entry labels as shown.
 std::string_view shown_label(ScreenId id) {
     static constexpr std::string_view LABELS[SCREEN_COUNT] = {
-        "Main menu",   "Authors",      "Options",    "Scenario choice", "Tutorial offer",
-        "Class choice", "World map",   "Building",   "Army",            "Battle",
-        "Hero",        "Spell book",   "Menu",       "Settings",        "Save",
-        "Load",        "Victory",      "Summary",    "Replay",          "Map editor",
-        "Studio",      "Custom battle set-up", "Custom battle", "Maps and mods"};
+        "Main menu",      "Authors",
+        "Options",        "Scenario choice",
+        "Tutorial offer", "Class choice",
+        "World map",      "Building",
+        "Army",           "Battle",
+        "Hero",           "Spell book",
+        "Menu",           "Settings",
+        "Save",           "Load",
+        "Victory",        "Summary",
+        "Replay",         "Map editor",
+        "Studio",         "Custom battle set-up",
+        "Custom battle",  "Maps and mods"};
     return i18n::tr(LABELS[static_cast<std::size_t>(id)]);
 }
 
@@ -119,8 +126,12 @@ std::optional<Screen> App::in_game_menu(Host& host, FrameContext& ctx) {
         empty_entry(host);
         return std::nullopt;
     }
+    const std::string_view title = i18n::tr("Leave the game");
+    const std::string_view warning = i18n::tr(
+        "Attention!\n\nThe game under way will end.\nTo go on with it another time, save it "
+        "from the map's bar first.");
     const std::optional<int> answer =
-        seams.new_game->exit_dialog(*this, *screen.get<screens::Menu>());
+        seams.new_game->exit_dialog(*this, *screen.get<screens::Menu>(), title, warning);
     if (!answer) return std::nullopt;
     switch (*answer) {
         case -1:
@@ -238,36 +249,31 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
             });
         case ScreenId::Army:
             return run(seams.windows->present(), [&] {
-                return window_layout::scaled(1, [&] {
-                    return seams.windows->army(*this, *screen.get<screens::Army>());
-                });
+                return window_layout::scaled(
+                    1, [&] { return seams.windows->army(*this, *screen.get<screens::Army>()); });
             });
         case ScreenId::Hero:
             return run(seams.windows->present(), [&] {
-                return window_layout::scaled(1, [&] {
-                    return seams.windows->hero(*this, *screen.get<screens::Hero>());
-                });
+                return window_layout::scaled(
+                    1, [&] { return seams.windows->hero(*this, *screen.get<screens::Hero>()); });
             });
         case ScreenId::SpellBook:
             return run(seams.windows->present(), [&] {
                 return seams.windows->spell_book(*this, *screen.get<screens::SpellBook>());
             });
         case ScreenId::Battle:
-            return run(seams.battle->present(), [&] {
-                return seams.battle->frame(*this, *screen.get<screens::Battle>());
-            });
+            return run(seams.battle->present(),
+                       [&] { return seams.battle->frame(*this, *screen.get<screens::Battle>()); });
         case ScreenId::Menu:
             return in_game_menu(host, ctx);
         case ScreenId::Settings:
             return in_game_settings(host, ctx);
         case ScreenId::Save:
-            return run(seams.new_game->present(), [&] {
-                return seams.new_game->save(*this, *screen.get<screens::Save>());
-            });
+            return run(seams.new_game->present(),
+                       [&] { return seams.new_game->save(*this, *screen.get<screens::Save>()); });
         case ScreenId::Load:
-            return run(seams.new_game->present(), [&] {
-                return seams.new_game->load(*this, *screen.get<screens::Load>());
-            });
+            return run(seams.new_game->present(),
+                       [&] { return seams.new_game->load(*this, *screen.get<screens::Load>()); });
         case ScreenId::Victory:
             return run(seams.new_game->present(), [&] { return seams.new_game->victory(*this); });
         case ScreenId::Summary:

@@ -37,7 +37,6 @@ bool window_screen(ScreenId id) {
     }
 }
 
-
 bool hero_at_village_or_shipyard(const rules::game::Game& game) {
     if (!game.location || *game.location >= game.world.locations.size()) return false;
     const auto kind = game.world.locations[*game.location].kind;
@@ -235,8 +234,8 @@ void App::language_change() {
     const auto& install = *assets.art->install;
     const std::string prefix = data_prefix.value_or(std::string());
     if (content)
-        content = std::make_shared<const rules::content::Content>(
-            content->retitled(install, prefix));
+        content =
+            std::make_shared<const rules::content::Content>(content->retitled(install, prefix));
     const bool game_builtin = game && game->content == old_builtin;
     if (game && !game_builtin && game->content)
         game->content = std::make_shared<const rules::content::Content>(

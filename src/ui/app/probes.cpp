@@ -38,11 +38,12 @@ std::string header(float dp, float width, float height) {
                        static_cast<long long>(std::round(height)));
 }
 
-std::string text_file(float dp, float width, float height, const std::vector<text_probe::Drawn>& log) {
+std::string text_file(float dp, float width, float height,
+                      const std::vector<text_probe::Drawn>& log) {
     std::string out = header(dp, width, height);
     for (const auto& d : log)
-        out += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\n", one(d.size), one(d.height), one(d.x), one(d.y),
-                           one(d.width), field(d.text));
+        out += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\n", one(d.size), one(d.height), one(d.x),
+                           one(d.y), one(d.width), field(d.text));
     return out;
 }
 

@@ -13,7 +13,8 @@ namespace ui::probes {
 
 // The header line: "# dp", density, "screen", width "x" height.
 std::string header(float dp, float width, float height);
-std::string text_file(float dp, float width, float height, const std::vector<text_probe::Drawn>& log);
+std::string text_file(float dp, float width, float height,
+                      const std::vector<text_probe::Drawn>& log);
 std::string touch_file(float dp, float width, float height,
                        const std::vector<touch_probe::Touch>& log);
 // Writes the whole file over the old one (through a temporary and a

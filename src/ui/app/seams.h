@@ -133,7 +133,10 @@ struct NewGame {
     virtual bool tutorial_offered(App&) { return false; }
     virtual bool saves_move_busy() { return false; }
     // The exit dialog: -1 dismissed, 0 to 6 a choice, none: nothing chosen.
-    virtual std::optional<int> exit_dialog(App&, screens::Menu&) { return std::nullopt; }
+    virtual std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view /*title*/,
+                                           std::string_view /*warning*/) {
+        return std::nullopt;
+    }
     // A Watch screen that returns to `back` (moved into it), or the error
     // with `back` left as it was.
     virtual base::Result<Screen, std::string> open_record(App&, std::unique_ptr<Screen>& back) {

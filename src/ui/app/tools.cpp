@@ -25,7 +25,6 @@ namespace ui {
 
 namespace {
 
-
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -59,9 +58,9 @@ std::optional<Screen> App::run_cheat(const std::string& command) {
     const ScreenId id = screen.id();
     const bool custom = id == ScreenId::CustomBattleSetup || id == ScreenId::CustomBattle;
     rules::game::Game* g = game && !custom ? &*game : nullptr;
-    rules::battle::Battle* b =
-        id == ScreenId::Battle || id == ScreenId::CustomBattle ? seams.battle->current(*this)
-                                                               : nullptr;
+    rules::battle::Battle* b = id == ScreenId::Battle || id == ScreenId::CustomBattle
+                                   ? seams.battle->current(*this)
+                                   : nullptr;
     auto done = rules::cheats::run(*parsed, g, b);
     if (!done) {
         log_play(label, "CHEAT " + command + ": refused: " + done.error());
@@ -191,8 +190,8 @@ void App::follow_row_setting() {
     const bool on = settings.wide_row.value_or(!install_present() || install_wide_row());
     const std::uint8_t columns = on ? 6 : 4;
     if (content && !(content->three_rows() && content->columns() == columns))
-        content = std::make_shared<const rules::content::Content>(
-            content->with_formation(true, columns));
+        content =
+            std::make_shared<const rules::content::Content>(content->with_formation(true, columns));
     if (game && !screen.is<screens::Battle>()) rules::game::set_formation(*game, true, columns);
 }
 

@@ -23,13 +23,13 @@ inline constinit local::Local<std::uint8_t> STACK{[] { return std::uint8_t{0}; }
 
 // Everything the layout reads.
 struct Frame {
-    float w = 0;        // the screen in pixels
+    float w = 0;  // the screen in pixels
     float h = 0;
-    float dp = 0;       // touch layout unit; 0 on the desktop
-    float k = 1;        // the chrome's scale
-    float fit_k = 1;    // the chrome's fit scale, capped by the UI scale setting
-    float bar = 0;      // the game bar's height
-    float left = 0;     // the safe area's insets
+    float dp = 0;     // touch layout unit; 0 on the desktop
+    float k = 1;      // the chrome's scale
+    float fit_k = 1;  // the chrome's fit scale, capped by the UI scale setting
+    float bar = 0;    // the game bar's height
+    float left = 0;   // the safe area's insets
     float top = 0;
     float right = 0;
     bool large_windows = false;
@@ -126,10 +126,8 @@ struct Line {
 };
 // The silver divider lines of the main window (after its titled frame) and
 // the seam between stacked panes, with opx the chrome's pixel unit.
-std::vector<Line> frame_lines(const Frame& f, std::uint8_t cls, const gfx::Rect& window,
-                              float opx);
-std::optional<Line> seam_line(const Frame& f, std::uint8_t cls, const gfx::Rect& window,
-                              float opx);
+std::vector<Line> frame_lines(const Frame& f, std::uint8_t cls, const gfx::Rect& window, float opx);
+std::optional<Line> seam_line(const Frame& f, std::uint8_t cls, const gfx::Rect& window, float opx);
 
 // The handheld market screen's panes.
 struct MarketPanes {

@@ -39,9 +39,7 @@ struct FakeMap : ui::seams::WorldMap {
     std::optional<screens::Building> pending;
     explicit FakeMap(Calls& c) : calls(c) {}
     bool present() const override { return true; }
-    std::optional<Screen> frame(ui::App&) override {
-        return answer ? answer() : std::nullopt;
-    }
+    std::optional<Screen> frame(ui::App&) override { return answer ? answer() : std::nullopt; }
     std::optional<Screen> handle_events(ui::App&, std::vector<rules::game::Event>) override {
         calls.log.push_back("handle_events");
         return events_answer ? events_answer() : std::nullopt;
@@ -67,7 +65,8 @@ struct FakeNewGame : ui::seams::NewGame {
         ctx.summary = summary_code;
         if (summary_code == 0) ctx.summary_screen = std::make_unique<Screen>(screens::Hub{});
     }
-    base::Result<Screen, std::string> open_record(ui::App&, std::unique_ptr<Screen>& back) override {
+    base::Result<Screen, std::string> open_record(ui::App&,
+                                                  std::unique_ptr<Screen>& back) override {
         if (!record_opens) return base::err(std::string("no record"));
         screens::Watch w;
         w.next = std::move(back);
@@ -176,7 +175,7 @@ TEST_F(AppFrame, SummaryAnswers) {
         bool dialog;
     };
     const Case cases[] = {
-        {0, true, Id::Hub, true, false},      {1, true, Id::Victory, true, false},
+        {0, true, Id::Hub, true, false},       {1, true, Id::Victory, true, false},
         {2, true, Id::MainMenu, false, false}, {3, true, Id::Watch, true, false},
         {3, false, Id::Summary, true, true},   {4, true, Id::Summary, true, false},
     };
@@ -208,11 +207,9 @@ TEST_F(AppFrame, BattleEndCodes) {
         bool quit, help;
     };
     const Case cases[] = {
-        {0, Id::Battle, true, false},
-        {1, Id::MainMenu, false, false},
+        {0, Id::Battle, true, false},    {1, Id::MainMenu, false, false},
         {2, Id::WorldMap, false, false},  // no start record: the game restarts
-        {3, Id::Battle, false, true},
-        {7, Id::Battle, false, false},
+        {3, Id::Battle, false, true},    {7, Id::Battle, false, false},
     };
     for (const auto& c : cases) {
         start_game();
@@ -340,9 +337,9 @@ TEST_F(AppFrame, ScreenAndMessageLinesOnChangeOnly) {
     frame();
     app.notice = "Quick save loaded.";
     frame();
-    EXPECT_EQ(plays, (std::vector<std::string>{
-                         "menu | SCREEN main menu", "menu | SCREEN authors",
-                         "menu | MESSAGE Quick save loaded.", "menu | MESSAGE Quick save loaded."}));
+    EXPECT_EQ(plays, (std::vector<std::string>{"menu | SCREEN main menu", "menu | SCREEN authors",
+                                               "menu | MESSAGE Quick save loaded.",
+                                               "menu | MESSAGE Quick save loaded."}));
 }
 
 TEST_F(AppFrame, ASlowWarmUpSkipsFramesUntilPaidOff) {
@@ -401,7 +398,9 @@ TEST_F(AppFrame, ScreensThatShowTheGameAnswerTheMainMenuWithoutOne) {
 TEST_F(AppFrame, AModRequestIsAppliedAndAContinueFailureGoesToTheMenu) {
     struct Mods : ui::seams::Mods {
         std::vector<std::optional<std::string>> chosen;
-        void choose_mod(ui::App&, std::optional<std::string> mod) override { chosen.push_back(mod); }
+        void choose_mod(ui::App&, std::optional<std::string> mod) override {
+            chosen.push_back(mod);
+        }
     };
     auto m = std::make_unique<Mods>();
     Mods* mods = m.get();

@@ -64,11 +64,11 @@ TEST_F(AppWindow, RunsFromItsStartAndEveryEmptyEntryShowsItsLabel) {
     using ui::Screen;
     namespace s = ui::screens;
     const std::function<Screen()> makes[] = {
-        [] { return Screen(s::MainMenu{}); },       [] { return Screen(s::Options{}); },
-        [] { return Screen(s::ScenarioSelect{}); }, [] { return Screen(s::TutorialOffer{}); },
-        [] { return Screen(s::ClassSelect{}); },    [] { return Screen(s::Load{}); },
+        [] { return Screen(s::MainMenu{}); },          [] { return Screen(s::Options{}); },
+        [] { return Screen(s::ScenarioSelect{}); },    [] { return Screen(s::TutorialOffer{}); },
+        [] { return Screen(s::ClassSelect{}); },       [] { return Screen(s::Load{}); },
         [] { return Screen(s::CustomBattleSetup{}); }, [] { return Screen(s::Hub{}); },
-        [] { return Screen(s::Authors{}); },        [] { return Screen(s::Victory{}); },
+        [] { return Screen(s::Authors{}); },           [] { return Screen(s::Victory{}); },
     };
     std::size_t previous = 0;
     for (const auto& make : makes) {

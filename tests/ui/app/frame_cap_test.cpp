@@ -53,7 +53,8 @@ TEST(Pacer, SleepsToAMillisecondBeforeTheDeadlineThenYields) {
     t.now += 4ms;
     const Clock::time_point end = pacer.pace(60, true);
     ASSERT_EQ(t.sleeps.size(), 1u);
-    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    const auto frame =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
     EXPECT_EQ(t.sleeps[0], frame - 4ms - 1ms);
     EXPECT_GT(t.yields, 0);
     EXPECT_GE(end - start, frame);
@@ -101,16 +102,24 @@ TEST(FrameCap, StoredSettingAndOverride) {
         std::optional<std::uint32_t> want;
     };
     const Case cases[] = {
-        {"60", 60u},        {" +30\t", 30u},   {"45", 0u},          {"0", 0u},
-        {"-30", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-        {"4294967296", std::nullopt}, {std::nullopt, std::nullopt}, {"60x", std::nullopt},
+        {"60", 60u},
+        {" +30\t", 30u},
+        {"45", 0u},
+        {"0", 0u},
+        {"-30", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"4294967296", std::nullopt},
+        {std::nullopt, std::nullopt},
+        {"60x", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ui::frame_cap::in_use::parse(c.raw), c.want) << c.raw.value_or("(unset)");
     // 60 from the environment overrides a settings cap of 30; 45 means none.
     EXPECT_EQ(ui::frame_cap::in_use_of(60u, 30), 60u);
     EXPECT_EQ(ui::frame_cap::in_use_of(0u, 30), 0u);
-    EXPECT_EQ(ui::frame_cap::in_use_of(std::nullopt, std::numeric_limits<std::uint32_t>::max()), 0u);
+    EXPECT_EQ(ui::frame_cap::in_use_of(std::nullopt, std::numeric_limits<std::uint32_t>::max()),
+              0u);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(GpuTimers, ResultsArriveLateTaggedWithTheirFrameAndIdsAreReused) {
     FakeGpu fake;
     const timers::Gpu gpu = fake.gpu();
     timers::State s;
-    timers::marker_with(s, gpu, 1, Stage::GpuUi);  // starts query 1
+    timers::marker_with(s, gpu, 1, Stage::GpuUi);   // starts query 1
     timers::marker_with(s, gpu, 1, Stage::GpuSky);  // ends 1 (not ready), starts 2
     EXPECT_TRUE(fake.recorded.empty());
     fake.done[1] = 2'500'000;

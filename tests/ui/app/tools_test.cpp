@@ -84,8 +84,8 @@ TEST_F(ToolApp, TheFrameRateReadsZeroForHalfASecond) {
 }
 
 TEST_F(ToolApp, TheRowSettingFollowsWithoutAnInstallAsWide) {
-    app.content = std::make_shared<const rules::content::Content>(
-        app.builtin->with_formation(true, 4));
+    app.content =
+        std::make_shared<const rules::content::Content>(app.builtin->with_formation(true, 4));
     app.settings.wide_row.reset();  // follow
     app.follow_row_setting();
     EXPECT_EQ(app.content->columns(), 6);
@@ -136,7 +136,8 @@ TEST_F(ToolApp, TheEditorsWarningHoldsInputAndTestPlayReturnsToIt) {
     ASSERT_TRUE(app.game);
     EXPECT_FALSE(app.game->hero_name);
     ASSERT_FALSE(plays.empty());
-    EXPECT_EQ(plays.back().rfind("GAME editor test play: map «demo», hero ", 0), 0u) << plays.back();
+    EXPECT_EQ(plays.back().rfind("GAME editor test play: map «demo», hero ", 0), 0u)
+        << plays.back();
     std::optional<Screen> next = Screen(screens::MainMenu{});
     EXPECT_FALSE(app.test_play_return(next));
     EXPECT_EQ(app.screen.id(), Id::Editor);

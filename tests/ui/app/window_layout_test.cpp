@@ -89,7 +89,8 @@ TEST_F(Layout, SidewaysFitsTheSafeAreaAndCapsTheHeight) {
     const auto p = wl::sideways_title(f, 836, 600);
     ASSERT_TRUE(p);
     const float aw = 2340 - 160, ah = 1080 - 20 - 150;
-    EXPECT_FLOAT_EQ(p->s, std::fmax(1.5f, std::fmin(std::fmin((aw - 12) / 836, (ah - 4) / 600), 2.75f)));
+    EXPECT_FLOAT_EQ(p->s,
+                    std::fmax(1.5f, std::fmin(std::fmin((aw - 12) / 836, (ah - 4) / 600), 2.75f)));
     EXPECT_FLOAT_EQ(p->x, (aw - p->w) * 0.5f + 100);
     // A window taller than the area is cut to it over the game.
     const auto g = wl::sideways_game(f, 200, 2000);
