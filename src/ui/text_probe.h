@@ -1,5 +1,6 @@
-// The text probe's records: every text drawn this frame with its geometry,
-// kept while the probe is on (MORVEK_TEXT_PROBE names its file).
+// The text probe's record of the texts drawn this frame (switched on by
+// MORVEK_TEXT_PROBE; the app shell writes the file). Within a `secret` scope
+// texts are recorded masked, every character a "*", their geometry kept.
 #pragma once
 
 #include <string>
@@ -12,19 +13,38 @@ namespace ui::text_probe {
 
 struct Drawn {
     std::string text;
-    float x = 0;  // the left edge
-    float y = 0;
-    float width = 0;   // as measured
-    float size = 0;    // the font size
-    float height = 0;  // a capital letter's measured height
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float size = 0.0f;
+    float ascent = 0.0f;  // of the capital "Н" at the size
     bool operator==(const Drawn&) const = default;
 };
 
 inline constinit local::Local<std::vector<Drawn>> LOG{[] { return std::vector<Drawn>{}; }};
+// Depth of the secret scopes open on this thread.
+inline constinit local::Local<int> SECRET{[] { return 0; }};
 
-// Whether the probe is on (its file is named).
+namespace detail {
+// Tests only: the probe on without the variable.
+inline constinit local::Local<bool> FORCE_ON{[] { return false; }};
+}  // namespace detail
+
+// Whether drawn texts are recorded.
 bool on();
-// Appends a record while the probe is on; the text drawing code calls it.
-void record(std::string_view text, float x, float y, float width, float size, float height);
+// Appends a record of a drawn text, masked within a secret scope; a text
+// blank after trimming is not recorded.
+void record(std::string_view text, float x, float y, float width, float size, float ascent);
+// The text with every character replaced by "*".
+std::string masked(std::string_view text);
+
+// Texts drawn while one lives are recorded masked.
+class secret {
+  public:
+    secret() { ++SECRET.slot(); }
+    ~secret() { --SECRET.slot(); }
+    secret(const secret&) = delete;
+    secret& operator=(const secret&) = delete;
+};
 
 }  // namespace ui::text_probe

@@ -42,7 +42,7 @@ std::string text_file(float dp, float width, float height,
                       const std::vector<text_probe::Drawn>& log) {
     std::string out = header(dp, width, height);
     for (const auto& d : log)
-        out += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\n", one(d.size), one(d.height), one(d.x),
+        out += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\n", one(d.size), one(d.ascent), one(d.x),
                            one(d.y), one(d.width), field(d.text));
     return out;
 }
@@ -75,13 +75,6 @@ bool write_file(const std::filesystem::path& path, const std::string& text) {
 
 namespace ui::text_probe {
 
-bool on() {
-    return path::PATH.get().has_value();
-}
-void record(std::string_view text, float x, float y, float width, float size, float height) {
-    if (!on()) return;
-    LOG.slot().push_back({std::string(text), x, y, width, size, height});
-}
 void begin_frame() {
     if (on()) LOG.slot().clear();
 }
