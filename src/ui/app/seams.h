@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "gfx/types.h"
 #include "rules/game/game.h"
 #include "ui/screen.h"
 
@@ -96,6 +97,8 @@ struct Console {
     virtual Input input(App&, bool) { return {}; }
     virtual void line(std::string_view, bool /*error*/) {}
     virtual void draw(App&) {}
+    // The game bar's rectangle.
+    virtual std::optional<gfx::Rect> game_bar(App&) { return std::nullopt; }
     // The head dialog drawn and answered; its next screen.
     virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
 };
@@ -117,7 +120,8 @@ struct MainMenu {
     // The frozen map behind the in-game menu.
     virtual void menu_backdrop(App&) {}
     virtual void mark_completed(App&, const std::string&) {}
-    virtual void choose_language(const std::string&) {}
+    // The language dropdown's pick.
+    virtual void choose_language(std::int64_t) {}
     virtual void cycle_language() {}
 };
 
@@ -198,9 +202,7 @@ struct Services {
     virtual bool present() const { return false; }
     virtual void analytics_frame(App&) {}
     virtual void update_poll(App&) {}
-    // The window textures' and the art's warm-up within a budget in ms;
-    // the milliseconds spent.
-    virtual double warm_chrome(double) { return 0; }
+    // The art's warm-up within a budget in ms; the milliseconds spent.
     virtual double warm_art(double) { return 0; }
     virtual void modals(App&) {}
 };
