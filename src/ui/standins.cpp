@@ -11,12 +11,6 @@
 
 namespace standin {
 
-KaArt KaArt::from_env() {
-    auto loaded = ka::install::KaInstall::from_env();
-    if (!loaded) return KaArt{};
-    return KaArt{std::move(*loaded)};
-}
-
 namespace prep_line {
 namespace {
 // The loader thread, kept so that it is never joined on the UI thread.
@@ -26,11 +20,11 @@ std::optional<base::Thread>& loader() {
 }
 }  // namespace
 
-std::variant<InstallReceiver, KaArt> start() {
-    if (!ka::install::begin_load()) return KaArt::from_env();
+std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start() {
+    if (!ka::install::begin_load()) return ui::ka_art::KaArt::from_env();
     auto results = base::make_channel<ka::install::LoadResult>();
     auto thread = ka::install::start_install_load(results);
-    if (!thread) return KaArt::from_env();
+    if (!thread) return ui::ka_art::KaArt::from_env();
     loader() = std::move(*thread);
     return results;
 }
@@ -38,15 +32,14 @@ void draw_line_and_bar(ui::Host&) {}
 }  // namespace prep_line
 
 namespace assets {
-Assets load_with(std::optional<KaArt> art, std::shared_ptr<const rules::content::Content> content) {
-    // The placeholder art is not older-game art.
-    if (art && !art->install) art.reset();
+Assets load_with(std::optional<ui::ka_art::KaArt> art,
+                 std::shared_ptr<const rules::content::Content> content) {
     return Assets{std::move(art), std::move(content)};
 }
 void announce_install(const Assets& assets) {
-    if (!assets.art || !assets.art->install) return;
+    if (!assets.art) return;
     // The saves belong to the base install, also while a mod is played.
-    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install->root));
+    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install.root));
 }
 }  // namespace assets
 
@@ -69,9 +62,6 @@ void frame(App&, ui::Host&) {}
 }  // namespace menu
 
 namespace chrome {
-float k() {
-    return K.slot();
-}
 void set_install(const std::string& folder) {
     ::ui::chrome::set_install(folder);
 }

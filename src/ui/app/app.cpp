@@ -25,6 +25,7 @@
 #include "ui/display.h"
 #include "ui/focus.h"
 #include "ui/input.h"
+#include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
 #include "ui/language_prefix.h"
@@ -84,7 +85,7 @@ App App::make(standin::assets::Assets assets, Content builtin) {
 }
 
 void App::adopt_started_install(ka::install::KaInstall install) {
-    assets.art = standin::KaArt{std::move(install)};
+    assets.art = ka_art::KaArt::load(std::move(install));
     standin::assets::announce_install(assets);
 }
 
@@ -97,7 +98,7 @@ void App::log_play(std::string_view label, std::string_view text) {
 }
 
 bool App::install_present() const {
-    return assets.art && assets.art->install;
+    return assets.art.has_value();
 }
 
 bool App::install_wide_row() const {
@@ -178,7 +179,7 @@ void App::frame_content(Host& host) {
         if (warm_credit <= 0) {
             const double chrome = warm_chrome ? warm_chrome(4.0) : chrome::warm(4.0);
             const double art =
-                install_present() ? seams.services->warm_art(std::max(0.0, 4.0 - chrome)) : 0.0;
+                install_present() ? assets.art->warm(std::max(0.0, 4.0 - chrome)) : 0.0;
             warm_credit = std::max(0.0, chrome + art) + warm_credit;
         }
         warm_credit = std::max(0.0, warm_credit - 4.0);

@@ -16,6 +16,7 @@
 #include "ui/app/app.h"
 #include "ui/audio/cue.h"
 #include "ui/focus.h"
+#include "ui/ka_art/ka_art.h"
 
 namespace ui {
 
@@ -231,7 +232,7 @@ void App::language_change() {
     const Content old_builtin = builtin;
     builtin = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     if (!install_present()) return;
-    const auto& install = *assets.art->install;
+    const auto& install = assets.art->install;
     const std::string prefix = data_prefix.value_or(std::string());
     if (content)
         content =

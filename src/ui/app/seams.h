@@ -202,8 +202,6 @@ struct Services {
     virtual bool present() const { return false; }
     virtual void analytics_frame(App&) {}
     virtual void update_poll(App&) {}
-    // The art's warm-up within a budget in ms; the milliseconds spent.
-    virtual double warm_art(double) { return 0; }
     virtual void modals(App&) {}
 };
 

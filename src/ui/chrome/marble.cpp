@@ -65,7 +65,7 @@ std::pair<float, bool> grown_size(const gfx::Rect& rect, std::string_view label)
     if (!(f > 1.0f)) return {g, false};
     float h = f * g;
     ka_font::with_legacy_metrics([&] {
-        while (h > g && widgets::measure(label, h).width > avail) h -= 1.0f;
+        while (h > g && h - 1.0f < h && widgets::measure(label, h).width > avail) h -= 1.0f;
         h = std::max(h, g);
     });
     return {h, h > g};

@@ -165,6 +165,46 @@ float title_grow() {
     return std::round(26.0f * g) - std::round(26.0f * k);
 }
 
+void title_label(std::string_view title, const gfx::Rect& box, float max_w, float size,
+                 gfx::Color colour) {
+    const float s = widgets::fit_size(title, max_w, size);
+    const std::string t = widgets::ellipsize(title, max_w, s);
+    shadow_centered(t, box.x + box.w / 2.0f, box.y + box.h / 2.0f + 0.36f * s, s, colour);
+}
+
+std::pair<float, bool> pill_label_size(std::string_view label, const gfx::Rect& rect) {
+    const float g = std::max(display::TEXT_SIZE.load(), 1.0f);
+    const float avail = rect.w - 8.0f;
+    const float top = std::max(18.0f * chrome::k(), 11.0f);
+    const float base = std::clamp(std::round(rect.h / g * 0.62f), 11.0f, top);
+    const float fitted = widgets::fit_size(label, avail, base);
+    if (!(g > 1.0f)) return {fitted, false};
+    float s = fitted;
+    ka_font::with_legacy_metrics([&] {
+        while (s + 1.0f <= g * fitted && s + 1.0f > s &&
+               widgets::measure(label, s + 1.0f).width <= avail) {
+            s += 1.0f;
+        }
+    });
+    return {s, s > fitted};
+}
+
+void pill_label(std::string_view label, const gfx::Rect& rect, bool enabled) {
+    const auto [s, grew] = pill_label_size(label, rect);
+    ka_font::legacy_metrics_if(grew, [&] {
+        const std::string t = widgets::ellipsize(label, rect.w - 8.0f, s);
+        const TextSize m = widgets::measure(t, s);
+        shadow_text(t, rect.x + (rect.w - m.width) / 2.0f,
+                    rect.y + (rect.h + m.ascent) / 2.0f - 1.0f, s,
+                    enabled ? gfx::WHITE : gfx::Color{0.8f, 0.8f, 0.8f, 1.0f});
+    });
+}
+
+void exit_frame_label(std::string_view text, const gfx::Rect& box, float size, float u,
+                      gfx::Color colour) {
+    shadow_centered(text, box.x + box.w / 2.0f, box.y + 19.0f * u, size, colour);
+}
+
 std::vector<std::string> wrap_words(std::string_view text, float width, float size) {
     std::string one;
     bool first = true;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gfx/types.h"
@@ -34,6 +35,19 @@ float label_size(float row_height, float factor);
 // The pixels a 26-unit window title grows by on touch screens and with a
 // larger text size.
 float title_grow();
+
+// The chrome's label placements (in the current face; y is the baseline).
+// A window title fitted and cut to max_w, centred in the title box.
+void title_label(std::string_view title, const gfx::Rect& box, float max_w, float size,
+                 gfx::Color colour);
+// A pill button's label: sized to the height, fitted to w - 8 and grown with
+// the text size; white when enabled.
+void pill_label(std::string_view label, const gfx::Rect& rect, bool enabled);
+// The size pill_label draws at and whether it grew above the fitted size.
+std::pair<float, bool> pill_label_size(std::string_view label, const gfx::Rect& rect);
+// The battle exit frame's text, centred on the box, baseline 19 u down.
+void exit_frame_label(std::string_view text, const gfx::Rect& box, float size, float u,
+                      gfx::Color colour);
 
 // The whole text wrapped as one paragraph.
 std::vector<std::string> wrap_words(std::string_view text, float width, float size);

@@ -163,6 +163,8 @@ float fit_size(std::string_view text, float width, float size) {
     const float floor = std::max(0.7f * size, 9.0f);
     float s = size;
     while (s > floor) {
+        // Past 2^24 a step of 1 no longer changes the size.
+        if (!(s - 1.0f < s)) return floor;
         if (wrap_width(text, s) > width) {
             s -= 1.0f;
         } else {
