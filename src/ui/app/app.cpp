@@ -209,7 +209,7 @@ void App::frame_content(Host& host) {
     }
     // 13-14: the screens' content, custom rounds.
     refresh_screens_content();
-    if (!screen.is<screens::CustomBattle>() && setup) setup->content.reset();
+    if (!screen.is<screens::CustomBattle>() && setup) seams.new_game->end_round(*this);
     // 16: the game's music request.
     if (game && game->music_wait) {
         const std::uint32_t delay = *game->music_wait;
@@ -296,7 +296,8 @@ void App::frame_content(Host& host) {
             if (!next && ctx.summary_screen) next = std::move(*ctx.summary_screen);
             break;
         case 1:
-            if (!next) next = Screen(screens::Victory{});
+            if (auto won = seams.new_game->finish_victory(*this); won && !next)
+                next = std::move(won);
             break;
         case 2:
             game.reset();

@@ -160,6 +160,8 @@ struct NewGame {
     // Story end: 1 victory, 2 defeat, 0 none.
     virtual std::uint8_t story_end(const App&) { return 0; }
     virtual std::optional<Screen> victory_end(App&) { return Screen(screens::Victory{}); }
+    // A won game finished from the summary.
+    virtual std::optional<Screen> finish_victory(App&) { return Screen(screens::Victory{}); }
     virtual std::optional<Screen> defeat_end(App&) { return std::nullopt; }
     virtual void watch_frame(App&, screens::Watch&, float) {}
     virtual std::optional<Screen> victory(App&) { return std::nullopt; }
@@ -169,6 +171,8 @@ struct NewGame {
     virtual void summary(App&, FrameContext&) {}
     // The battle screen of the pending contact (autosave written).
     virtual std::optional<Screen> battle(App&) { return std::nullopt; }
+    // Ends the custom session's round while its battle is not on screen.
+    virtual void end_round(App&) {}
     // 0 a round, 1 (any odd) back, 2 stay.
     virtual std::uint8_t custom_setup(App&) { return 2; }
 };

@@ -10,8 +10,11 @@
 
 #include "rules/content.h"
 #include "rules/game/start.h"
+#include "support/support.h"
+#include "ui/amain.h"
 #include "ui/app/requests.h"
 #include "ui/audio/cue.h"
+#include "ui/clock.h"
 #include "ui/fake_host.h"
 #include "ui/focus.h"
 #include "ui/input.h"
@@ -447,6 +450,40 @@ TEST_F(AppFrame, TheLanguageDropdownsPickIsTakenAndApplied) {
     EXPECT_FALSE(ui::widgets::PICKED.slot());
     EXPECT_EQ(menu->chosen, std::vector<std::int64_t>{1});
     ui::widgets::PICKED.slot().reset();
+}
+
+}  // namespace
+
+namespace {
+
+// With the fixed step of snapshot runs the UI clock moves exactly 1/60 s a
+// frame, whatever the frames really take.
+TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
+    testing_support::TempDir tmp;
+    testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
+    const bool fixed = ui::clock::fixed::FIXED.load();
+    ui::clock::fixed::FIXED.store(true);
+    ui_test::FakeHost host;
+    ui::TaskHooks h;
+    h.log = [](std::string_view) {};
+    h.step = [](std::string_view) {};
+    h.debug_mode = [] { return false; };
+    h.profiling = [] { return false; };
+    h.exit = [](ui::App&, std::string_view) {};
+    h.export_png = [](const ui::Picture&, const std::string&, std::string_view) {};
+    h.write_png = [](const ui::Picture&, const std::filesystem::path&) {
+        return std::optional<std::string>{};
+    };
+    h.env = [](const char*) { return std::optional<std::string>{}; };
+    ui::Task task(host, {"morvek"}, h);
+    task.stage(std::nullopt, false, std::nullopt);
+    ASSERT_TRUE(task.frame());
+    const double before = ui::clock::now();
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_DOUBLE_EQ(ui::clock::now() - before, 2.0 / 60.0);
+    EXPECT_FLOAT_EQ(ui::clock::frame_dt(), 1.0f / 60.0f);
+    ui::clock::fixed::FIXED.store(fixed);
 }
 
 }  // namespace
