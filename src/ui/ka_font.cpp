@@ -11,6 +11,7 @@
 #include "ui/sharp.h"
 #include "ui/standins.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/text.h"
 
 namespace ui::ka_font {
 
@@ -311,9 +312,8 @@ bool with_current(std::string_view text, float x, float y, float size, gfx::Colo
 
 std::optional<Measured> with_current(std::string_view text, float size) {
     return with_current([&](const BitmapFont& font) {
-        return measure(font, text, size, NATIVE_METRICS.slot(), [&](std::string_view run) {
-            return standin::chrome::measure_ttf(run, size);
-        });
+        return measure(font, text, size, NATIVE_METRICS.slot(),
+                       [&](std::string_view run) { return widgets::measure_ttf(run, size).width; });
     });
 }
 
@@ -347,11 +347,9 @@ bool draw_shadow(std::string_view text, float x, float y, float size, float alph
     auto shadows = SHADOWS.slot().borrow();
     const auto& shadow = look_up(*shadows, face, true);
     if (!shadow) return false;
-    BitmapFont::draw_cells(*font, *shadow, text, x, y, sized,
-                           Style{gfx::Color{0.0f, 0.0f, 0.0f, alpha}, 1.0f},
-                           [&](std::string_view run, float, float) {
-                               return standin::chrome::measure_ttf(run, sized);
-                           });
+    BitmapFont::draw_cells(
+        *font, *shadow, text, x, y, sized, Style{gfx::Color{0.0f, 0.0f, 0.0f, alpha}, 1.0f},
+        [&](std::string_view run, float, float) { return widgets::measure_ttf(run, sized).width; });
     return true;
 }
 

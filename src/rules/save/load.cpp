@@ -4,6 +4,7 @@
 #include "ka/install/maps.h"
 #include "ka/kam.h"
 #include "rules/ai/ai.h"
+#include "rules/battle/battle.h"
 #include "rules/content.h"
 #include "rules/events/engine.h"
 #include "rules/game/actions.h"
@@ -12,6 +13,7 @@
 #include "rules/map_refs.h"
 #include "rules/marks.h"
 #include "rules/recording/hook.h"
+#include "rules/recording/stream.h"
 #include "rules/rng.h"
 #include "rules/save/files.h"
 #include "rules/save/save_in.h"
@@ -262,7 +264,18 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
     game.rng = draws.rng;
     game.music_wait = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(std::int64_t{90000} + draws.music, 0, UINT32_MAX));
+    // During playback the seed comes from the recording's next start, which
+    // also sets this thread's PATCH: a load that fails after it puts both back.
+    const battle::PatchGlobals patch_before = battle::PATCH.slot();
+    recording::hook::Hook& hook = recording::hook::HOOK.slot();
+    std::optional<std::pair<std::uint32_t, recording::stream::PatchWords>> start_before;
+    if (hook.playback && !hook.playback->starts.empty())
+        start_before = hook.playback->starts.front();
     game.event_rng = recording::hook::game_start(true);
+    const auto undo_start = [&] {
+        battle::PATCH.slot() = patch_before;
+        if (start_before && hook.playback) hook.playback->starts.push_front(*start_before);
+    };
 
     // 12-14: the content, the origin, the world AI and older saves' spells.
     game.content = std::make_shared<const content::Content>(
@@ -281,7 +294,10 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
         if (u.last_paid == 0) u.last_paid = now;
     }
     items::drop_held(game);
-    if (game.squad.empty()) return base::err(does_not_fit(std::string(i18n::tr("no hero"))));
+    if (game.squad.empty()) {
+        undo_start();
+        return base::err(does_not_fit(std::string(i18n::tr("no hero"))));
+    }
     return game;
 }
 
