@@ -3,6 +3,8 @@
 #include "rules/recording/watch.h"
 
 #include "i18n.h"
+#include "rules/battle/ai.h"
+#include "rules/game/battle.h"
 #include "rules/game/routes.h"
 #include "rules/game/step.h"
 #include "rules/game/wait.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -29,7 +32,9 @@ struct Watching : ::testing::Test {
     std::chrono::nanoseconds mono{0};
     std::optional<session::Session> live;
 
+    virtual void prepare() {}
     void SetUp() override {
+        prepare();
         header::ReplayHeader head = header::ReplayHeader::of(game, 7);
         auto s = session::Session::start(
             dir.path(), game, head,
@@ -171,6 +176,85 @@ TEST_F(Watching, SeeksStartFromTheNearestCheckpoint) {
     ASSERT_FALSE(v.begin_seek_day(last));
     while (v.seek) ASSERT_TRUE(v.pump(1.0e6f, true));
     EXPECT_GE(day_of(v.player->game), last);
+}
+
+// The hero has met the demo's first army when the recording starts.
+struct WatchingBattle : Watching {
+    void prepare() override { game.foe = game::Army{0}; }
+};
+
+// The battle against the foe, played by the hero's auto play; a checkpoint is
+// taken while it is under way.
+void Watching_fight(Watching& t) {
+    battle::Battle b = game::start_battle(t.game);
+    // The battle screen writes the battle back into the game every frame.
+    game::battle_write_back(t.game, b);
+    t.mono += std::chrono::seconds(1);
+    t.live->pump(t.game);
+    battle::hero_auto_play_to_end(b);
+    ASSERT_NE(b.outcome(), battle::Outcome::Ongoing);
+    game::battle_write_back(t.game, b);
+    (void)game::resolve_battle(t.game, b);
+    t.frames(100);
+}
+
+TEST_F(WatchingBattle, BattlesPlayInsideOrAreHandedToTheScreen) {
+    Watching_fight(*this);
+    finish();
+    {
+        ReplayPlayer v = open();
+        const auto& seg = v.segments.at(0);
+        ASSERT_EQ(seg.battles.size(), 1u);
+        ASSERT_EQ(v.spans.at(0).size(), 1u);
+        const auto [start, end] = v.spans[0][0];
+        ASSERT_TRUE(std::any_of(seg.keyframes.begin(), seg.keyframes.end(), [&](const auto& k) {
+            return inside_battle(v.spans[0], k.at);
+        })) << "a checkpoint was taken in the battle";
+        const auto point = v.checkpoint_before(0, end);
+        ASSERT_TRUE(point);
+        EXPECT_TRUE(point->index <= start || point->index > end) << "never inside the battle";
+
+        const auto battle_mark = std::find_if(v.marks.begin(), v.marks.end(), [](const Mark& m) {
+            return std::holds_alternative<BattleMark>(m.kind);
+        });
+        ASSERT_NE(battle_mark, v.marks.end());
+        EXPECT_EQ(battle_mark->at, (Place{0, start}));
+        EXPECT_FALSE(std::get<BattleMark>(battle_mark->kind).enemy.empty());
+        EXPECT_TRUE(std::is_sorted(v.marks.begin(), v.marks.end(),
+                                   [](const Mark& a, const Mark& b) { return a.at < b.at; }));
+        EXPECT_TRUE(std::holds_alternative<Checkpoint>(v.marks.front().kind));
+
+        const auto drift = run(v);
+        EXPECT_FALSE(drift) << shown(*drift);
+        EXPECT_TRUE(v.notes.empty());
+    }
+    for (const bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "watched" : "skipped");
+        ReplayPlayer v = open();
+        std::optional<battle::Battle> taken;
+        for (int i = 0; i < 100000 && !taken; ++i) {
+            auto r = v.pump(1.0e6f, true);
+            ASSERT_TRUE(r) << shown(r.error());
+            ASSERT_NE(*r, Pumped::Ended);
+            if (*r == Pumped::BattleReady) taken = std::move(v.battle);
+        }
+        ASSERT_TRUE(taken);
+        v.battle.reset();
+        const auto acts = v.take_battle_actions();
+        EXPECT_EQ(acts.size(), 2u) << "begin and the hero's auto play";
+        if (watch) {
+            // The battle screen plays the acts on its own copy.
+            battle::Battle shown_copy = *taken;
+            const hook::ReadOnly quiet;
+            for (const auto& a : acts) actions::apply_battle(shown_copy, a);
+            EXPECT_NE(shown_copy.outcome(), battle::Outcome::Ongoing);
+            EXPECT_TRUE(play::recorded_max_move(shown_copy) == false);
+        }
+        EXPECT_FALSE(v.return_battle(*taken, acts));
+        const auto drift = run(v);
+        EXPECT_FALSE(drift) << shown(*drift);
+        EXPECT_TRUE(v.notes.empty());
+    }
 }
 
 TEST_F(Watching, PumpPutsTheLanguageAndPatchBack) {
