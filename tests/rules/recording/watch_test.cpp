@@ -10,6 +10,7 @@
 #include "rules/game/wait.h"
 #include "rules/recording/session.h"
 #include "rules/recording/snapshot.h"
+#include "rules/save/format.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"
 
@@ -20,6 +21,17 @@
 #include <memory>
 
 namespace rules::recording::watch {
+
+void PrintTo(const Mark& m, std::ostream* os) {
+    *os << "{kind " << m.kind.index();
+    if (const auto* t = std::get_if<Taken>(&m.kind)) *os << " " << t->name;
+    if (const auto* b = std::get_if<BattleMark>(&m.kind)) {
+        *os << " " << b->player.size() << "/" << b->enemy.size();
+        for (const auto& n : b->enemy) *os << " " << n;
+    }
+    *os << ", day " << m.day << ", " << shown(m.at) << "}";
+}
+
 namespace {
 
 using load_test::demo_content;
@@ -303,6 +315,12 @@ TEST(ReplayViewer, ShownForms) {
     EXPECT_EQ(play::hex16(0xabc), "0000000000000abc");
 }
 
+std::string packed_snapshot(const game::Game& g) {
+    auto snap = snapshot::capture(g);
+    EXPECT_TRUE(snap) << (snap ? "" : snap.error());
+    return *save::pack_with(snap->body, 2);
+}
+
 stream::Entry act(actions::PlayerAction a) {
     return stream::Entry{stream::Action{std::move(a)}, {}};
 }
@@ -320,6 +338,69 @@ TEST(ReplayViewer, BattleSpansAndKeyframesInsideThem) {
     EXPECT_TRUE(inside_battle(spans, 3)) << "on the closing entry";
     EXPECT_FALSE(inside_battle(spans, 4));
     EXPECT_TRUE(inside_battle(spans, 6));
+}
+
+// Restore points made from changed demo games: places taken, the hero's
+// fall (once), a point that does not restore, the victory, two battles with
+// a single start entry.
+TEST(ReplayViewer, MarksOfTheDayStrip) {
+    game::Game g0 = load_test::demo_game();
+    hook::HOOK.slot() = hook::Hook{};
+    // Places are told apart by their ids; nothing is held at the first point.
+    const std::size_t free_place = 1;
+    for (auto& l : g0.world.locations) l.owner = world::NeutralOwner{};
+    game::Game taken = g0;
+    taken.world.locations[free_place].owner = world::PlayerOwner{};
+    game::Game fallen = taken;
+    for (auto& u : fallen.squad) u.hp = 0;
+    game::Game won = taken;
+    for (auto& l : won.world.locations) {
+        if (l.kind == world::LocationKind::Camp) l.cleared = true;
+    }
+
+    file::ReplayFile f = no_segments();
+    file::Segment seg;
+    const auto bytes = [](const std::string& s) { return file::Bytes(s.begin(), s.end()); };
+    seg.snapshot = bytes(packed_snapshot(g0));
+    seg.day = 1;
+    seg.entries.push_back(act(actions::StartBattle{}));
+    const std::vector<std::pair<std::string, std::uint64_t>> points = {
+        {packed_snapshot(taken), 2}, {"not a snapshot", 3},        {packed_snapshot(fallen), 4},
+        {packed_snapshot(taken), 5}, {packed_snapshot(fallen), 6}, {packed_snapshot(won), 7},
+    };
+    for (const auto& [snap, day] : points) {
+        seg.entries.push_back(stream::Entry{stream::StateHash{0}, {}});
+        seg.keyframes.push_back(file::Keyframe{bytes(snap), {}, day, 0, seg.entries.size()});
+    }
+    battle_start::BattleStart first;
+    first.day = 1;
+    first.player = {{0, g0.squad[0]}};
+    first.enemy = {g0.squad[0]};
+    first.enemy[0].def = content::UnitId(60000);
+    battle_start::BattleStart second = first;
+    second.day = 4;
+    second.attacker = battle::Team::Enemy;
+    seg.battles = {{0, first}, {3, second}};
+    f.segments.push_back(seg);
+
+    const battle::PatchGlobals mine{{3, 1}, 4, 1, 5};
+    battle::set_patch_globals(mine);
+    const ReplayPlayer v(f, demo_content(), std::nullopt, nullptr);
+    EXPECT_EQ(battle::patch_globals(), mine);
+
+    const std::string hero = demo_content()->unit(g0.squad[0].def).name;
+    const std::string place = g0.world.locations[free_place].name;
+    const std::vector<Mark> expect = {
+        {Checkpoint{}, 1, {0, 0}}, {BattleMark{{hero}, {"?"}, battle::Team::Player}, 1, {0, 0}},
+        {Checkpoint{}, 2, {0, 2}}, {Taken{place}, 2, {0, 2}},
+        {Checkpoint{}, 3, {0, 3}}, {BattleMark{{hero}, {"?"}, battle::Team::Enemy}, 4, {0, 3}},
+        {Checkpoint{}, 4, {0, 4}}, {HeroFell{}, 4, {0, 4}},
+        {Checkpoint{}, 5, {0, 5}}, {Checkpoint{}, 6, {0, 6}},
+        {Checkpoint{}, 7, {0, 7}}, {Victory{}, 7, {0, 7}},
+    };
+    EXPECT_EQ(v.marks, expect);
+    EXPECT_EQ(v.first_day(), 1u);
+    EXPECT_EQ(v.last_day(), 7u);
 }
 
 }  // namespace
