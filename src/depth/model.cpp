@@ -20,25 +20,11 @@ constexpr float MEAN[3] = {0.485f, 0.456f, 0.406f};
 constexpr float STD[3] = {0.229f, 0.224f, 0.225f};
 constexpr std::uint32_t SMALL_SIDE = 120;  // longer sides up to this run at 266
 
-// The runtime of a build without an ONNX runtime: it refuses every model.
-class NoRuntime final : public Runtime {
-  public:
-    base::Result<PlanRef, std::string> build(const std::string& /*model*/,
-                                             std::uint32_t /*size*/) const override {
-        return base::err(std::string("this build has no ONNX runtime"));
-    }
-};
-
 void say(const std::string& line) {
     std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
-
-std::shared_ptr<const Runtime> onnx_runtime() {
-    static const auto runtime = std::make_shared<const NoRuntime>();
-    return runtime;
-}
 
 base::Result<PlanRef, std::string> load_plan(const std::filesystem::path& path, std::uint32_t size,
                                              const Runtime& runtime) {

@@ -41,8 +41,7 @@ class Runtime {
                                                      std::uint32_t size) const = 0;
 };
 
-// The runtime of this build. Without one (no OpenCV dnn module in the build)
-// it refuses every model.
+// The runtime of this build: OpenCV's deep-network module.
 std::shared_ptr<const Runtime> onnx_runtime();
 
 inline constexpr std::uint32_t SMALL = 266;

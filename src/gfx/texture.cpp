@@ -112,6 +112,17 @@ Texture Texture::make(std::uint32_t width, std::uint32_t height, std::span<const
     return TextureAccess::wrap(std::move(data));
 }
 
+Texture Texture::unbacked(std::uint32_t width, std::uint32_t height, Filter filter) {
+    auto data = std::make_shared<TextureData>();
+    data->id = detail::next_id();
+    data->width = width;
+    data->height = height;
+    data->filter = filter;
+    // No window's generation: nothing is deleted when it goes.
+    data->generation = ~std::uint64_t{0};
+    return TextureAccess::wrap(std::move(data));
+}
+
 Texture Texture::from_image(const Image& image, Filter filter) {
     return make(image.width, image.height, image.bytes, filter);
 }
@@ -128,14 +139,15 @@ bool Texture::current() const {
 }
 
 void Texture::update(std::span<const std::uint8_t> rgba) {
-    if (!data_ || !detail::context()) return;
+    if (!data_ || data_->name == 0 || !detail::context()) return;
     flush();  // draws queued before the change show the old picture
     upload(data_->name, data_->width, data_->height, rgba);
 }
 
 void Texture::update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                           std::span<const std::uint8_t> rgba) {
-    if (!data_ || !detail::context() || w <= 0 || h <= 0 || x < 0 || y < 0) return;
+    if (!data_ || data_->name == 0 || !detail::context() || w <= 0 || h <= 0 || x < 0 || y < 0)
+        return;
     if (static_cast<std::uint32_t>(x + w) > data_->width ||
         static_cast<std::uint32_t>(y + h) > data_->height) {
         return;

@@ -30,6 +30,10 @@ class Texture {
     static Texture make(std::uint32_t width, std::uint32_t height,
                         std::span<const std::uint8_t> rgba, Filter filter = Filter::Linear);
     static Texture from_image(const Image& image, Filter filter = Filter::Linear);
+    // A handle with a process-unique identity and a size but no GPU object
+    // (for backends that record instead of drawing); any thread.
+    static Texture unbacked(std::uint32_t width, std::uint32_t height,
+                            Filter filter = Filter::Linear);
 
     TextureId id() const { return id_; }
     std::uint32_t width() const { return width_; }

@@ -1,4 +1,5 @@
 #include "ui/amain.h"
+#include "ui/chrome/scale.h"
 
 #include <fmt/format.h>
 
@@ -123,13 +124,13 @@ void Task::startup() {
     hooks_.step("loading the art and sounds");
     auto started = standin::prep_line::start();
     standin::InstallReceiver receiver;
-    std::optional<standin::KaArt> art;
+    std::optional<ui::ka_art::KaArt> art;
     if (auto* r = std::get_if<standin::InstallReceiver>(&started)) {
         receiver = *r;
     } else {
-        art = std::get<standin::KaArt>(started);
+        art = std::move(std::get<std::optional<ui::ka_art::KaArt>>(started));
     }
-    auto assets = standin::assets::load_with(art, content_);
+    auto assets = standin::assets::load_with(std::move(art), content_);
     if (assets.art) standin::assets::announce_install(assets);
     // Menu art without older-game art.
     if (!assets.art) {
@@ -240,7 +241,7 @@ void Task::debug_banner() {
         bar = 30 * dp;
         size = 14 * dp;
     } else {
-        float k = standin::chrome::k();
+        float k = ::ui::chrome::k();
         bar = 24 * k;
         size = 13 * k;
     }

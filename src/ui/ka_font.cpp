@@ -1,4 +1,5 @@
 #include "ui/ka_font.h"
+#include "ui/chrome/scale.h"
 
 #include <fmt/format.h>
 
@@ -327,14 +328,14 @@ float native_size(Face face, float size) {
     if (!NATIVE_METRICS.slot() || MODE.slot() != FontMode::Original) return size;
     auto cap = with_face(
         face, [] { return with_current([](const BitmapFont& font) { return font.cap_height; }); });
-    return cap ? *cap * standin::chrome::k() / 0.72f : size;
+    return cap ? *cap * ::ui::chrome::k() / 0.72f : size;
 }
 
 float native_line_height(Face face, float height) {
     if (!NATIVE_METRICS.slot() || MODE.slot() != FontMode::Original) return height;
     auto tallest = with_face(
         face, [] { return with_current([](const BitmapFont& font) { return font.tallest(); }); });
-    return tallest ? static_cast<float>(*tallest) * standin::chrome::k() : height;
+    return tallest ? static_cast<float>(*tallest) * ::ui::chrome::k() : height;
 }
 
 bool draw_shadow(std::string_view text, float x, float y, float size, float alpha) {

@@ -18,12 +18,6 @@
 
 namespace standin {
 
-KaArt KaArt::from_env() {
-    auto loaded = ka::install::KaInstall::from_env();
-    if (!loaded) return KaArt{};
-    return KaArt{std::move(*loaded)};
-}
-
 namespace prep_line {
 namespace {
 // The loader thread, kept so that it is never joined on the UI thread.
@@ -33,11 +27,11 @@ std::optional<base::Thread>& loader() {
 }
 }  // namespace
 
-std::variant<InstallReceiver, KaArt> start() {
-    if (!ka::install::begin_load()) return KaArt::from_env();
+std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start() {
+    if (!ka::install::begin_load()) return ui::ka_art::KaArt::from_env();
     auto results = base::make_channel<ka::install::LoadResult>();
     auto thread = ka::install::start_install_load(results);
-    if (!thread) return KaArt::from_env();
+    if (!thread) return ui::ka_art::KaArt::from_env();
     loader() = std::move(*thread);
     return results;
 }
@@ -45,15 +39,14 @@ void draw_line_and_bar(ui::Host&) {}
 }  // namespace prep_line
 
 namespace assets {
-Assets load_with(std::optional<KaArt> art, std::shared_ptr<const rules::content::Content> content) {
-    // The placeholder art is not older-game art.
-    if (art && !art->install) art.reset();
+Assets load_with(std::optional<ui::ka_art::KaArt> art,
+                 std::shared_ptr<const rules::content::Content> content) {
     return Assets{std::move(art), std::move(content)};
 }
 void announce_install(const Assets& assets) {
-    if (!assets.art || !assets.art->install) return;
+    if (!assets.art) return;
     // The saves belong to the base install, also while a mod is played.
-    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install->root));
+    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install.root));
 }
 }  // namespace assets
 
@@ -78,7 +71,7 @@ void App::frame(ui::Host& host) {
     ui::audio::flush_deferred();
 }
 void App::adopt_started_install(ka::install::KaInstall install) {
-    assets.art = KaArt{std::move(install)};
+    assets.art = ui::ka_art::KaArt::load(std::move(install));
     assets::announce_install(assets);
 }
 void App::open_editor() {
@@ -114,9 +107,6 @@ void frame(App&, ui::Host&) {}
 }  // namespace menu
 
 namespace chrome {
-float k() {
-    return K.slot();
-}
 void set_install(const std::string& folder) {
     ::ui::chrome::set_install(folder);
 }

@@ -23,6 +23,7 @@
 #include "local.h"
 #include "ui/audio/settings.h"
 #include "ui/host.h"
+#include "ui/ka_art/ka_art.h"
 #include "ui/perf_log.h"
 #include "ui/screen.h"
 #include "ui/trailer.h"
@@ -36,15 +37,6 @@ class Audio;
 
 namespace standin {
 
-// --- older-game art (replaced by the art subsystem): only the install it is
-// made from ------------------------------------------------------------------
-struct KaArt {
-    // The loaded install; none for the placeholder art.
-    std::optional<ka::install::KaInstall> install;
-    // Loads the install at once on this thread; a failure (logged and
-    // recorded by the loader) gives the placeholder art.
-    static KaArt from_env();
-};
 // The receiving end of the "install-load" thread's one message.
 using InstallReceiver = std::shared_ptr<base::Channel<ka::install::LoadResult>>;
 
@@ -53,18 +45,19 @@ using InstallReceiver = std::shared_ptr<base::Channel<ka::install::LoadResult>>;
 namespace prep_line {
 // Locates the install early; when loading must wait, starts "install-load"
 // and gives its channel (closed when the thread ends), else the art made at
-// once.
-std::variant<InstallReceiver, KaArt> start();
+// once (none when the install is not usable).
+std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start();
 void draw_line_and_bar(ui::Host& host);
 }  // namespace prep_line
 
 // --- assets -----------------------------------------------------------------
 namespace assets {
 struct Assets {
-    std::optional<KaArt> art;
+    std::optional<ui::ka_art::KaArt> art;
     std::shared_ptr<const rules::content::Content> content;
 };
-Assets load_with(std::optional<KaArt> art, std::shared_ptr<const rules::content::Content> content);
+Assets load_with(std::optional<ui::ka_art::KaArt> art,
+                 std::shared_ptr<const rules::content::Content> content);
 void announce_install(const Assets& assets);
 }  // namespace assets
 
@@ -109,9 +102,6 @@ void frame(App& app, ui::Host& host);
 
 // --- chrome text (the widget kit's text and the window chrome) --------------
 namespace chrome {
-// The chrome scale factor of this thread (1 until the widget kit lands).
-inline constinit local::Local<float> K{[] { return 1.0f; }};
-float k();
 // Hands the install to the window chrome.
 void set_install(const std::string& folder);
 float measure_ttf(std::string_view text, float size);

@@ -232,11 +232,8 @@ TEST(DepthModel, LoadsTheSmallPlanFromTheWidenedModel) {
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(DepthModel::load(file.dir / "none.onnx", runtime));
-    EXPECT_FALSE(DepthModel::load(file.path));  // this build's runtime
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "depth model " + (file.dir / "none.onnx").string() +
-                  ": No such file or directory\ndepth model " + file.path.string() +
-                  ": this build has no ONNX runtime\n");
+              "depth model " + (file.dir / "none.onnx").string() + ": No such file or directory\n");
 }
 
 TEST(DepthModel, InputSizeFollowsTheLongerSide) {

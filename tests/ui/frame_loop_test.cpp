@@ -10,6 +10,7 @@
 #include "lab.h"
 #include "ui/amain.h"
 #include "ui/clock.h"
+#include "ui/display.h"
 #include "ui/fake_host.h"
 #include "ui/widgets/fonts.h"
 
@@ -143,6 +144,7 @@ TEST(FrameLoop, QuietEmptiesTheDialogQueue) {
 }
 
 TEST(FrameLoop, DebugBannerGeometry) {
+    const ui::display::WindowScale scale(1.0f);
     FakeHost host;
     LoopRun run;
     run.debug = true;

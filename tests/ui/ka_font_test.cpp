@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "ui/display.h"
 #include "ui/fonts.h"
 #include "ui/script_font.h"
 #include "ui/sharp_fixture.h"
@@ -254,7 +255,6 @@ class KaFontDraw : public sharp_test::SharpWindow {
         kf::MODE.slot() = kf::FontMode::Original;
         kf::FACE.slot() = Face::Sans;
         kf::NATIVE_METRICS.slot() = false;
-        standin::chrome::K.slot() = 1.0f;
         ui::widgets::FACE_FONTS.slot() = {};
         ui::widgets::OWN_FONTS.slot() = {};
     }
@@ -318,7 +318,7 @@ TEST_F(KaFontDraw, CaptionAndBodyAreTwoEntries) {
 }
 
 TEST_F(KaFontDraw, NativeSizeAndLineHeight) {
-    standin::chrome::K.slot() = 1.25f;
+    const ui::display::WindowScale scale(1.25f);
     EXPECT_FLOAT_EQ(kf::native_size(Face::Body, 14.0f), 14.0f);
     kf::with_native_metrics([] {
         EXPECT_FLOAT_EQ(kf::native_size(Face::Body, 14.0f), 15.625f);

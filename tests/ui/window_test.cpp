@@ -4,6 +4,7 @@
 
 #include "gfx/window.h"
 #include "ui/amain.h"
+#include "ui/display.h"
 #include "ui/perf_log.h"
 #include "ui/window.h"
 
@@ -75,6 +76,7 @@ TEST_F(SpineWindow, TheFirstFramePresentedIsOpaqueBlack) {
 }
 
 TEST_F(SpineWindow, DebugBannerByReadBack) {
+    const ui::display::WindowScale scale(1.0f);
     ui::GfxHost host;
     debug = true;
     ui::Task task(host, {"morvek"}, hooks());

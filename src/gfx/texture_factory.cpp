@@ -1,0 +1,37 @@
+#include "gfx/texture_factory.h"
+
+#include <epoxy/gl.h>
+
+#include "gfx/context.h"
+
+namespace gfx {
+
+Texture GlTextures::make(std::uint32_t width, std::uint32_t height,
+                         std::span<const std::uint8_t> rgba, Filter filter) {
+    return Texture::make(width, height, rgba, filter);
+}
+
+std::int64_t GlTextures::max_texture_size() {
+    if (!detail::context()) return 0;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+Texture RecordingTextures::make(std::uint32_t width, std::uint32_t height,
+                                std::span<const std::uint8_t> rgba, Filter filter) {
+    Texture texture = Texture::unbacked(width, height, filter);
+    Made m{texture.id(), width, height, {}, filter};
+    if (keep_pixels) m.rgba.assign(rgba.begin(), rgba.end());
+    made.push_back(std::move(m));
+    return texture;
+}
+
+const RecordingTextures::Made* RecordingTextures::find(TextureId id) const {
+    for (const Made& m : made) {
+        if (m.id == id) return &m;
+    }
+    return nullptr;
+}
+
+}  // namespace gfx

@@ -1,0 +1,9 @@
+#include "ui/holiday.h"
+
+namespace ui::holiday {
+
+std::vector<GarlandPoint> garland_points(std::span<const RoundPoint>) {
+    return {};
+}
+
+}  // namespace ui::holiday
