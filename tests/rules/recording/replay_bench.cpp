@@ -80,7 +80,11 @@ void ViewerPump(benchmark::State& state) {
         state.ResumeTiming();
         while (true) {
             auto p = v.pump(std::numeric_limits<float>::infinity(), false);
-            if (!p || *p == rec::watch::Pumped::Ended) break;
+            if (!p) {
+                state.SkipWithError("the replay drifts");
+                break;
+            }
+            if (*p == rec::watch::Pumped::Ended) break;
         }
         benchmark::DoNotOptimize(v.pos);
     }
