@@ -4,6 +4,8 @@
 
 #include "i18n.h"
 #include "rules/battle/ai.h"
+#include "rules/battle/max_ai/moves.h"
+#include "rules/battle/max_ai/ponder.h"
 #include "rules/game/battle.h"
 #include "rules/game/routes.h"
 #include "rules/game/step.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace rules::recording::watch {
 
@@ -267,6 +270,64 @@ TEST_F(WatchingBattle, BattlesPlayInsideOrAreHandedToTheScreen) {
         EXPECT_FALSE(drift) << shown(*drift);
         EXPECT_TRUE(v.notes.empty());
     }
+}
+
+// The same foe fought with the search AI on the enemy's side: its moves are
+// played back from the recorded decisions.
+struct WatchingSearchBattle : Watching {
+    void prepare() override {
+        game.foe = game::Army{0};
+        game.max_ai = true;
+    }
+};
+
+TEST_F(WatchingSearchBattle, SearchAiMovesComeFromTheRecord) {
+    battle::Battle b = game::start_battle(game);
+    ASSERT_TRUE(b.max_ai);
+    b.start_play();
+    battle::max_ai::MaxThinker thinker(battle::Team::Enemy);
+    int decisions = 0;
+    for (int i = 0; i < 2000 && b.outcome() == battle::Outcome::Ongoing; ++i) {
+        game::battle_write_back(game, b);
+        if (!b.active) break;
+        if (b.fighters[*b.active].team == battle::Team::Player) {
+            battle::hero_auto_step(b);
+            continue;
+        }
+        auto answer = thinker.poll(b);
+        if (const auto* r = std::get_if<battle::max_ai::MaxReport>(&answer)) {
+            battle::max_ai::apply_max(b, *r);
+            ++decisions;
+        } else if (std::holds_alternative<battle::max_ai::NoMove>(answer)) {
+            battle::ai_step(b);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ASSERT_NE(b.outcome(), battle::Outcome::Ongoing);
+    ASSERT_GT(decisions, 0);
+    game::battle_write_back(game, b);
+    (void)game::resolve_battle(game, b);
+    frames(30);
+    finish();
+
+    auto file = file::read(path);
+    ASSERT_TRUE(file) << file.error();
+    {
+        ReplayPlayer v(*file, demo_content(), std::nullopt, nullptr);
+        const auto drift = run(v);
+        EXPECT_FALSE(drift) << shown(*drift);
+        EXPECT_TRUE(v.notes.empty());
+    }
+    // Without its recorded decisions the search AI would have to think.
+    auto& entries = file->segments.at(0).entries;
+    std::erase_if(entries, [](const stream::Entry& e) {
+        return std::holds_alternative<stream::Decision>(e.item);
+    });
+    ReplayPlayer v(*file, demo_content(), std::nullopt, nullptr);
+    const auto drift = run(v);
+    ASSERT_TRUE(drift);
+    EXPECT_EQ(drift->reason, "«Ravirozo» has no recorded move here");
 }
 
 TEST_F(Watching, PumpPutsTheLanguageAndPatchBack) {
