@@ -96,6 +96,21 @@ TEST_F(RecordingSession, StartWritesTheHeadAndOneSegmentStart) {
     EXPECT_EQ(f.head, head);
 }
 
+TEST_F(RecordingSession, ASavesHeaderLinksTheAttachedSession) {
+    game.origin = save::Demo{};
+    EXPECT_FALSE(save::meta_of(game, save::SaveKind::Manual, "x")->replay);
+    Session s = start();
+    game.session = s.shared();
+    report(1);
+    const auto meta = save::meta_of(game, save::SaveKind::Manual, "x");
+    ASSERT_TRUE(meta);
+    ASSERT_TRUE(meta->replay);
+    EXPECT_EQ(*meta->replay, s.save_point()) << "the entries were written first";
+    EXPECT_EQ(meta->replay->pos, std::filesystem::file_size(first_file()));
+    game.session.reset();
+    s.close(nullptr);
+}
+
 TEST_F(RecordingSession, ADayIsWrittenAtTheFirstPumpOfTheNext) {
     Session s = start();
     report(1);
