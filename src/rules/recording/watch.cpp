@@ -434,8 +434,11 @@ std::vector<actions::BattleAct> ReplayPlayer::take_battle_actions() {
 
 std::optional<Drift> ReplayPlayer::return_battle(const battle::Battle& fought,
                                                  const std::vector<actions::BattleAct>& acts) {
+    // Healing may restore a keyframe, which installs its tables: they go
+    // again, as after every pump.
     const auto healed = [&](std::string reason) -> std::optional<Drift> {
         auto r = heal_from(pos.seg, pos.index, std::move(reason));
+        disarm();
         if (!r) return std::move(r.error());
         return std::nullopt;
     };

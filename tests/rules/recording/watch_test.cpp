@@ -270,6 +270,24 @@ TEST_F(WatchingBattle, BattlesPlayInsideOrAreHandedToTheScreen) {
         EXPECT_FALSE(drift) << shown(*drift);
         EXPECT_TRUE(v.notes.empty());
     }
+    {
+        SCOPED_TRACE("given back at the wrong place");
+        ReplayPlayer v = open();
+        v.heal = true;
+        std::optional<battle::Battle> taken;
+        for (int i = 0; i < 100000 && !taken; ++i) {
+            auto r = v.pump(1.0e6f, true);
+            ASSERT_TRUE(r) << shown(r.error());
+            if (*r == Pumped::BattleReady) taken = std::move(v.battle);
+        }
+        ASSERT_TRUE(taken);
+        EXPECT_FALSE(v.return_battle(*taken, {}));
+        ASSERT_EQ(v.notes.size(), 1u);
+        EXPECT_EQ(v.notes[0].reason, "the battle's resolve is not at its place");
+        EXPECT_FALSE(hook::HOOK.slot().playback);
+        EXPECT_EQ(hook::HOOK.slot().read_only_depth, 0u);
+        EXPECT_FALSE(run(v));
+    }
 }
 
 // The same foe fought with the search AI on the enemy's side: its moves are
