@@ -230,11 +230,6 @@ void recording_quit(App&) {}
 void keeper_end(App&) {}
 }  // namespace session
 
-namespace difftest {
-std::optional<int> cli(const std::vector<std::string>&) {
-    return std::nullopt;
-}
-}  // namespace difftest
 namespace hub {
 std::optional<int> export_cli(const std::vector<std::string>&) {
     return std::nullopt;

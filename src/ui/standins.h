@@ -220,11 +220,7 @@ void recording_quit(App& app);
 void keeper_end(App& app);
 }  // namespace session
 
-// --- command-line modes of the rules harness and the hub exporter -----------
-namespace difftest {
-// An exit code when it ran the harness; declines until the harness lands.
-std::optional<int> cli(const std::vector<std::string>& args);
-}  // namespace difftest
+// --- command-line mode of the hub exporter ----------------------------------
 namespace hub {
 std::optional<int> export_cli(const std::vector<std::string>& args);
 }
