@@ -67,8 +67,9 @@ Archive Archive::at_urls(std::vector<std::string> urls, std::uint64_t size, std:
 
 Archive game() {
     std::vector<std::string> links;
-    for (const auto& [host, path] : {std::pair{std::string_view(MORVEK_GAME_GITHUB_HOST), GITHUB_PATH},
-                                     std::pair{std::string_view(MORVEK_GAME_OWN_HOST), OWN_PATH}}) {
+    for (const auto& [host, path] :
+         {std::pair{std::string_view(MORVEK_GAME_GITHUB_HOST), GITHUB_PATH},
+          std::pair{std::string_view(MORVEK_GAME_OWN_HOST), OWN_PATH}}) {
         if (!host.empty()) links.push_back(std::string(host) + std::string(path));
     }
     return Archive::at_urls(std::move(links), 44'619'982, MORVEK_GAME_SHA256,

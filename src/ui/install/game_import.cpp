@@ -150,8 +150,7 @@ void handle_finished(Job job) {
         MODAL.slot() = notice(std::move(line));
         return;
     }
-    const bool cancelled =
-        outcome && !*outcome && outcome->error().kind == Error::Kind::Cancelled;
+    const bool cancelled = outcome && !*outcome && outcome->error().kind == Error::Kind::Cancelled;
     if (job.repair && !(outcome && *outcome) && !cancelled) REPAIR_FAILED.slot() = true;
     if (!outcome) {
         DOWNLOAD_FAILURE.slot() = std::string(i18n::tr("The download stopped unexpectedly."));
@@ -188,12 +187,12 @@ void start_repair() {
     job.size = gdrive::game().size;
     job.repair = true;
     auto net = REACH.slot().net();
-    auto started = spawn_job(job, "game-repair",
-                             [net, install = *install, file = *file, progress = job.progress,
-                              done = job.done, total = job.total] {
-                                 return repair_from_archive(*net, install, file, *progress, done,
-                                                            total);
-                             });
+    auto started =
+        spawn_job(job, "game-repair",
+                  [net, install = *install, file = *file, progress = job.progress, done = job.done,
+                   total = job.total] {
+                      return repair_from_archive(*net, install, file, *progress, done, total);
+                  });
     if (!started) {
         DOWNLOAD_FAILURE.slot() = start_failed(started.error());
         return;
@@ -221,8 +220,8 @@ void picked(const Path& path) {
     const std::string name = name_of(path);
     const auto& target = TARGET.slot();
     if (!target) {
-        MODAL.slot() =
-            notice(std::string(i18n::tr("Only the game in Morvek's own folder can be updated here.")));
+        MODAL.slot() = notice(
+            std::string(i18n::tr("Only the game in Morvek's own folder can be updated here.")));
         return;
     }
     auto found = ka::game_import::examine(path, name);
@@ -430,29 +429,29 @@ void start(Pending pending) {
     job.done = counter(0);
     job.total = counter(pending.found.size);
     job.label = "Update the game";
-    auto started = spawn_job(
-        job, "game-import",
-        [pending = std::move(pending), done = job.done, total = job.total,
-         unpack = unpack_folder()]() mutable -> Outcome {
-            const auto progress = store_into(done, total);
-            Outcome outcome = std::visit(
-                [&](const auto& form) -> Outcome {
-                    using T = std::decay_t<decltype(form)>;
-                    if constexpr (std::is_same_v<T, Archive::Picked>) {
-                        return ka::game_import::import(pending.found, pending.dest, progress,
-                                                       unpack);
-                    } else {
-                        return ka::game_import::import_file(form.fd, pending.found, pending.dest,
-                                                            progress, unpack);
-                    }
-                },
-                pending.archive->form());
-            pending.archive.reset();
-            return outcome;
-        });
+    auto started =
+        spawn_job(job, "game-import",
+                  [pending = std::move(pending), done = job.done, total = job.total,
+                   unpack = unpack_folder()]() mutable -> Outcome {
+                      const auto progress = store_into(done, total);
+                      Outcome outcome = std::visit(
+                          [&](const auto& form) -> Outcome {
+                              using T = std::decay_t<decltype(form)>;
+                              if constexpr (std::is_same_v<T, Archive::Picked>) {
+                                  return ka::game_import::import(pending.found, pending.dest,
+                                                                 progress, unpack);
+                              } else {
+                                  return ka::game_import::import_file(
+                                      form.fd, pending.found, pending.dest, progress, unpack);
+                              }
+                          },
+                          pending.archive->form());
+                      pending.archive.reset();
+                      return outcome;
+                  });
     if (!started) {
-        MODAL.slot() = notice(
-            i18n::fill(i18n::tr("The import cannot start: {e}."), {{"e", started.error()}}));
+        MODAL.slot() =
+            notice(i18n::fill(i18n::tr("The import cannot start: {e}."), {{"e", started.error()}}));
         return;
     }
     JOB.slot() = std::move(job);
@@ -461,8 +460,8 @@ void start(Pending pending) {
 void start_archive(gdrive::Archive archive, bool automatic) {
     const auto target = TARGET.slot();
     if (!target) {
-        MODAL.slot() =
-            notice(std::string(i18n::tr("Only the game in Morvek's own folder can be updated here.")));
+        MODAL.slot() = notice(
+            std::string(i18n::tr("Only the game in Morvek's own folder can be updated here.")));
         return;
     }
     DOWNLOAD_FAILURE.slot().reset();
@@ -480,13 +479,12 @@ void start_archive(gdrive::Archive archive, bool automatic) {
     job.size = archive.size;
     job.automatic = automatic;
     auto net = REACH.slot().net();
-    auto started = spawn_job(job, "game-download",
-                             [net, archive = std::move(archive), file = *file, dest = *target,
-                              progress = job.progress, done = job.done, total = job.total,
-                              unpack = unpack_folder()] {
-                                 return download_and_import(*net, archive, file, dest, *progress,
-                                                            done, total, unpack);
-                             });
+    auto started = spawn_job(
+        job, "game-download",
+        [net, archive = std::move(archive), file = *file, dest = *target, progress = job.progress,
+         done = job.done, total = job.total, unpack = unpack_folder()] {
+            return download_and_import(*net, archive, file, dest, *progress, done, total, unpack);
+        });
     if (!started) {
         DOWNLOAD_FAILURE.slot() = start_failed(started.error());
         return;
@@ -520,8 +518,7 @@ Outcome download_and_import(gdrive::Net& net, const gdrive::Archive& archive, co
 }
 
 Outcome repair_from_archive(gdrive::Net& net, const Path& install, const Path& file,
-                            gdrive::Progress& progress, const Counter& done,
-                            const Counter& total) {
+                            gdrive::Progress& progress, const Counter& done, const Counter& total) {
     auto manifest = ka::integrity::builtin();
     if (!manifest) return base::err(Error::of(Error::Kind::ApplyFailed, manifest.error()));
     const auto missing = ka::integrity::missing_files(install, *manifest);

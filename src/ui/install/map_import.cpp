@@ -88,10 +88,10 @@ std::string import_error(const ka::map_import::ImportError& error) {
 }
 
 PickAnswer desktop_dialog() {
-    return file_dialog::open_file(i18n::tr(ADD_MAP),
-                                  {{std::string(i18n::tr("Kovendar Ages maps and archives")),
-                                    {"KAm", "kam", "zip"}},
-                                   {std::string(i18n::tr("All files")), {"*"}}});
+    return file_dialog::open_file(
+        i18n::tr(ADD_MAP),
+        {{std::string(i18n::tr("Kovendar Ages maps and archives")), {"KAm", "kam", "zip"}},
+         {std::string(i18n::tr("All files")), {"*"}}});
 }
 
 std::optional<std::vector<std::string>> write(const Path& folder,
@@ -198,8 +198,8 @@ std::optional<std::vector<std::string>> tick(const ka::install::KaInstall* insta
     return take_picked(Picked{***answer, false}, install_maps_folder(*install), content);
 }
 
-bool refused(std::string_view file_name, std::string_view title,
-             const ka::kam::Scenario& scenario, const rules::content::Content& content) {
+bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
+             const rules::content::Content& content) {
     const auto unknown = rules::map_refs::unknown(scenario, content);
     if (unknown.units.empty() && unknown.items.empty()) return false;
     const bool blank = std::all_of(title.begin(), title.end(), [](char c) {
@@ -224,8 +224,7 @@ std::optional<std::vector<std::string>> modal() {
         i18n::fill(i18n::tr("These maps are already in the game: {names}. Replace them?"),
                    {{"names", joined(c.conflicts)}})};
     const Framed framed = frame_bar(i18n::tr("Replace?"), lines, std::nullopt, true);
-    const auto pressed =
-        buttons(framed.content, {i18n::tr("Replace"), i18n::tr("Keep the old")});
+    const auto pressed = buttons(framed.content, {i18n::tr("Replace"), i18n::tr("Keep the old")});
     if (pressed == std::size_t{0}) return write(c.folder, c.maps, true, c.warnings);
     if (pressed == std::size_t{1} || framed.closed || dismissed())
         return write(c.folder, c.maps, false, c.warnings);

@@ -72,8 +72,8 @@ Path install_maps_folder(const ka::install::KaInstall& install);
 // Handles a picked file: read, checked, confirmed or written.
 std::optional<std::vector<std::string>> take_picked(const Picked& picked, const Path& folder,
                                                     const rules::content::Content* content);
-bool refused(std::string_view file_name, std::string_view title,
-             const ka::kam::Scenario& scenario, const rules::content::Content& content);
+bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
+             const rules::content::Content& content);
 PickAnswer desktop_dialog();
 std::optional<std::vector<std::string>> write(const Path& folder,
                                               const std::vector<ka::map_import::Map>& maps,

@@ -28,8 +28,9 @@ std::string error_text(const ka::game_import::Error& error) {
         case K::ArchiveTooBig:
             return i18n::fill(i18n::tr("«{name}» is too big for the game."), {{"name", t}});
         case K::PatchWithoutGame:
-            return std::string(i18n::tr("A patch goes over the game, and there is no game yet: "
-                                        "import the whole game archive first."));
+            return std::string(
+                i18n::tr("A patch goes over the game, and there is no game yet: "
+                         "import the whole game archive first."));
         case K::NotAnInstall:
             return std::string(i18n::tr(
                 "The archive does not hold a Kovendar Ages install: the game is not changed."));

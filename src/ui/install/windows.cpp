@@ -82,9 +82,9 @@ void windows() {
     }
     const Auto state = AUTO.slot();
     if (state == Auto::Checking || state == Auto::CheckingStaged) {
-        const auto framed = map_import::frame_bar(
-            i18n::tr("Loading the game"), {std::string(i18n::tr("Checking the catalog…"))}, 0.0f,
-            true);
+        const auto framed =
+            map_import::frame_bar(i18n::tr("Loading the game"),
+                                  {std::string(i18n::tr("Checking the catalog…"))}, 0.0f, true);
         if (framed.bar) map_import::draw_bar(*framed.bar, 0.0f);
         return;
     }
@@ -99,8 +99,9 @@ void settings_row(gfx::Rect q, bool outside_main_menu) {
     const float k = chrome::k();
     if (outside_main_menu || !offered()) {
         const std::string_view note =
-            outside_main_menu ? i18n::tr("The game is updated from the main menu.")
-                              : i18n::tr("Only the game in Morvek's own folder can be updated here.");
+            outside_main_menu
+                ? i18n::tr("The game is updated from the main menu.")
+                : i18n::tr("Only the game in Morvek's own folder can be updated here.");
         chrome::shadow_text(note, q.x + 4 * k, q.y + 19 * k, 13 * k, ROW_NOTE);
         return;
     }
@@ -118,10 +119,9 @@ void settings_row(gfx::Rect q, bool outside_main_menu) {
 }
 
 PickAnswer desktop_dialog() {
-    return file_dialog::open_file(
-        i18n::tr("Update the game from an archive…"),
-        {{std::string(i18n::tr("Game archives")), {"zip", "7z"}},
-         {std::string(i18n::tr("All files")), {"*"}}});
+    return file_dialog::open_file(i18n::tr("Update the game from an archive…"),
+                                  {{std::string(i18n::tr("Game archives")), {"zip", "7z"}},
+                                   {std::string(i18n::tr("All files")), {"*"}}});
 }
 
 }  // namespace ui::game_import
