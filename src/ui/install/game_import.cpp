@@ -187,12 +187,12 @@ void start_repair() {
     job.size = gdrive::game().size;
     job.repair = true;
     auto net = REACH.slot().net();
-    auto started =
-        spawn_job(job, "game-repair",
-                  [net, install = *install, file = *file, progress = job.progress, done = job.done,
-                   total = job.total] {
-                      return repair_from_archive(*net, install, file, *progress, done, total);
-                  });
+    auto started = spawn_job(
+        job, "game-repair",
+        [net, manifest = REACH.slot().manifest, install = *install, file = *file,
+         progress = job.progress, done = job.done, total = job.total] {
+            return repair_from_archive(*net, manifest, install, file, *progress, done, total);
+        });
     if (!started) {
         DOWNLOAD_FAILURE.slot() = start_failed(started.error());
         return;
@@ -371,6 +371,7 @@ Reach default_reach() {
     reach.allow_player_copy = [] { return ka::install::allow_player_copy(); };
     reach.player_copy_allowed = [] { return ka::install::player_copy_allowed(); };
     reach.problem = [] { return ka::install::problem(); };
+    reach.manifest = [] { return ka::integrity::builtin(); };
     return reach;
 }
 
@@ -517,9 +518,10 @@ Outcome download_and_import(gdrive::Net& net, const gdrive::Archive& archive, co
     return outcome;
 }
 
-Outcome repair_from_archive(gdrive::Net& net, const Path& install, const Path& file,
-                            gdrive::Progress& progress, const Counter& done, const Counter& total) {
-    auto manifest = ka::integrity::builtin();
+Outcome repair_from_archive(gdrive::Net& net, const ManifestSource& source, const Path& install,
+                            const Path& file, gdrive::Progress& progress, const Counter& done,
+                            const Counter& total) {
+    auto manifest = source();
     if (!manifest) return base::err(Error::of(Error::Kind::ApplyFailed, manifest.error()));
     const auto missing = ka::integrity::missing_files(install, *manifest);
     if (missing.empty()) return Done::patched(0);

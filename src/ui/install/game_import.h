@@ -23,6 +23,7 @@
 #include "gfx/types.h"
 #include "ka/game_import.h"
 #include "ka/install/startup.h"
+#include "ka/integrity.h"
 #include "local.h"
 
 namespace ui::game_import {
@@ -122,6 +123,8 @@ struct Reach {
     std::function<bool()> allow_player_copy;
     std::function<bool()> player_copy_allowed;
     std::function<std::optional<ka::install::Problem>()> problem;
+    // The manifest of the game's files a repair restores against.
+    std::function<base::Result<ka::integrity::Manifest, std::string>()> manifest;
 };
 Reach default_reach();
 inline constinit local::Local<Reach> REACH{[] { return default_reach(); }};
@@ -145,8 +148,10 @@ std::optional<Path> archive_file();
 Outcome download_and_import(gdrive::Net& net, const gdrive::Archive& archive, const Path& file,
                             const Path& dest, gdrive::Progress& progress, const Counter& done,
                             const Counter& total, const std::optional<Path>& unpack_dir);
-Outcome repair_from_archive(gdrive::Net& net, const Path& install, const Path& file,
-                            gdrive::Progress& progress, const Counter& done, const Counter& total);
+using ManifestSource = std::function<base::Result<ka::integrity::Manifest, std::string>()>;
+Outcome repair_from_archive(gdrive::Net& net, const ManifestSource& manifest, const Path& install,
+                            const Path& file, gdrive::Progress& progress, const Counter& done,
+                            const Counter& total);
 
 // --- texts and windows ------------------------------------------------------
 
