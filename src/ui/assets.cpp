@@ -102,15 +102,16 @@ std::optional<Path> env_folder() {
 
 Token token(const rules::content::Content& content, std::uint32_t unit) {
     const rules::content::UnitId id(unit);
-    const auto stats = rules::units::Stats::of_level(content, id, 1);
+    const auto* def = content.try_unit(id);
     gfx::Color colour = rgb(185, 170, 150);
+    if (!def) return {colour, {}};
+    const auto stats = rules::units::Stats::of_level(content, id, 1);
     if (stats.is_mage()) {
         colour = rgb(150, 120, 220);
     } else if (stats.is_shooter()) {
         colour = rgb(110, 180, 120);
     }
-    const auto* def = content.try_unit(id);
-    return {colour, def ? first_upper(def->name) : std::string()};
+    return {colour, first_upper(def->name)};
 }
 
 Token item_tile(const ka::data::ArtefactDef& item) {
