@@ -38,19 +38,7 @@ std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start() {
 void draw_line_and_bar(ui::Host&) {}
 }  // namespace prep_line
 
-namespace assets {
-Assets load_with(std::optional<ui::ka_art::KaArt> art,
-                 std::shared_ptr<const rules::content::Content> content) {
-    return Assets{std::move(art), std::move(content)};
-}
-void announce_install(const Assets& assets) {
-    if (!assets.art) return;
-    // The saves belong to the base install, also while a mod is played.
-    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install.root));
-}
-}  // namespace assets
-
-App App::make(assets::Assets assets) {
+App App::make(ui::assets::Assets assets) {
     App app;
     app.assets = std::move(assets);
     app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
@@ -72,7 +60,7 @@ void App::frame(ui::Host& host) {
 }
 void App::adopt_started_install(ka::install::KaInstall install) {
     assets.art = ui::ka_art::KaArt::load(std::move(install));
-    assets::announce_install(assets);
+    ui::assets::announce_install(*assets.art);
 }
 void App::open_editor() {
     screen = ui::Screen::Editor;

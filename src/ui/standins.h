@@ -21,6 +21,7 @@
 #include "ka/gfx.h"
 #include "ka/install/startup.h"
 #include "local.h"
+#include "ui/assets.h"
 #include "ui/audio/settings.h"
 #include "ui/host.h"
 #include "ui/ka_art/ka_art.h"
@@ -50,25 +51,14 @@ std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start();
 void draw_line_and_bar(ui::Host& host);
 }  // namespace prep_line
 
-// --- assets -----------------------------------------------------------------
-namespace assets {
-struct Assets {
-    std::optional<ui::ka_art::KaArt> art;
-    std::shared_ptr<const rules::content::Content> content;
-};
-Assets load_with(std::optional<ui::ka_art::KaArt> art,
-                 std::shared_ptr<const rules::content::Content> content);
-void announce_install(const Assets& assets);
-}  // namespace assets
-
 // --- app (the app shell, its screens, display and probes) -------------------
 struct App {
     ui::Screen screen = ui::Screen::MainMenu;
     bool quit = false;
     std::deque<std::string> dialogs;  // the modal dialog queue
-    assets::Assets assets;
+    ui::assets::Assets assets;
 
-    static App make(assets::Assets assets);
+    static App make(ui::assets::Assets assets);
     void frame(ui::Host& host);
     void adopt_started_install(ka::install::KaInstall install);
     void open_editor();
