@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "base/siphash.h"
+#include "gfx/window.h"
 #include "ui/clock.h"
+#include "ui/display.h"
 #include "ui/input.h"
 #include "ui/pointer.h"
 
@@ -184,8 +186,17 @@ void want_keyboard(std::string_view text, std::uint64_t caret) {
 }
 
 void sync_keyboard() {
+    const bool was = KEYBOARD_SHOWN.slot();
     KEYBOARD_SHOWN.slot() = KEYBOARD_WANTED.slot();
     KEYBOARD_WANTED.slot() = false;
+    // Text input (and on touch displays the system's keyboard) follows the
+    // wish; desktops keep text input on throughout, as the framework starts.
+    if (!gfx::window_open() || KEYBOARD_SHOWN.slot() == was) return;
+    if (KEYBOARD_SHOWN.slot()) {
+        gfx::start_text_input();
+    } else if (display::DP.load() > 0.0f) {
+        gfx::stop_text_input();
+    }
 }
 
 }  // namespace ui::widgets

@@ -1,6 +1,7 @@
 // Pill and close buttons: which art each state shows, the drawn forms and
 // the close button's finger square on touch displays.
 #include "ui/chrome/pill.h"
+#include "ui/chrome/pieces.h"
 
 #include <gtest/gtest.h>
 
