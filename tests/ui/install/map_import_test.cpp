@@ -84,6 +84,18 @@ TEST_F(FrameTest, TwoButtonsAreRightAligned) {
     EXPECT_FLOAT_EQ(rects[0].w, 150);
     EXPECT_FLOAT_EQ(rects[0].h, 28);
     EXPECT_FLOAT_EQ(rects[0].y, c.y + c.h - 40);
+
+    // The density mode centres the row: 375 wide, 30 apart, 88 high.
+    ui::display::DP.store(2.0f);
+    const gfx::Rect wide{0, 0, 1000, 300};
+    const auto dense = mi::button_rects(wide, 2);
+    ui::display::DP.store(0.0f);
+    ASSERT_EQ(dense.size(), 2u);
+    EXPECT_FLOAT_EQ(dense[0].x, 110);
+    EXPECT_FLOAT_EQ(dense[0].w, 375);
+    EXPECT_FLOAT_EQ(dense[1].x, 110 + 375 + 30);
+    EXPECT_FLOAT_EQ(dense[0].h, 88);
+    EXPECT_FLOAT_EQ(dense[0].y, 300 - 88 - 30);
 }
 
 TEST_F(FrameTest, TheBarFillsItsPart) {

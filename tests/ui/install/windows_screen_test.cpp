@@ -14,8 +14,10 @@
 #include "ui/chrome/chrome_fixture.h"
 #include "ui/chrome/styled_window.h"
 #include "ui/display.h"
+#include "ui/focus.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
+#include "ui/input.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
 #include "ui/ka_font.h"
@@ -156,6 +158,19 @@ TEST_F(InstallScreen, ANoticeClosesOnAnOutsideTapUnlessInputIsBlocked) {
     frame([] { EXPECT_FALSE(mi::notice_window("Add a map…", {"hello"})); });
     ui::widgets::BLOCKED.slot() = false;
     frame([] { EXPECT_TRUE(mi::notice_window("Add a map…", {"hello"})); });
+    ui::widgets::OUTSIDE_TAP.slot() = false;
+
+    // Return, unless the press was taken already; Escape.
+    for (const auto key : {ui::widgets::keys::RETURN, ui::widgets::keys::ESCAPE}) {
+        for (const bool swallowed : {true, false}) {
+            ui::input::STATE.slot().injected_keys_last = {key};
+            ui::widgets::SWALLOWED.slot() = swallowed;
+            frame(
+                [&] { EXPECT_EQ(mi::notice_window("Add a map…", {"hello"}), !swallowed) << key; });
+        }
+    }
+    ui::input::STATE.slot().injected_keys_last.clear();
+    ui::widgets::SWALLOWED.slot() = false;
 }
 
 }  // namespace install_screen_tests
