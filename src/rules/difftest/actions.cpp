@@ -125,7 +125,21 @@ base::Result<std::size_t, std::string> object_op(std::string_view line) {
     return base::unexpected(record::message(in.error()));
 }
 
-// The whole file, or the system's reason.
+}  // namespace
+
+const std::string_view OP_NAMES[std::variant_size_v<Action>] = {
+    "new_game",   "click_map",   "wait",     "key",  "answer", "ok",   "battle_auto",
+    "battle_act", "battle_pass", "snapshot", "buy",  "sell",   "hire", "heal",
+    "resurrect",  "learn",       "take",     "cast", "equip"};
+
+void to_json(record::Writer& out, const Carry& v) {
+    CARRY.write(out, v);
+}
+
+bool from_json(record::Reader& in, Carry& v) {
+    return CARRY.read(in, v);
+}
+
 base::Result<std::string, std::string> read_text(const std::filesystem::path& path) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                                &std::fclose);
@@ -142,21 +156,6 @@ base::Result<std::string, std::string> read_text(const std::filesystem::path& pa
         return base::unexpected(std::generic_category().message(errno != 0 ? errno : EIO));
     }
     return out;
-}
-
-}  // namespace
-
-const std::string_view OP_NAMES[std::variant_size_v<Action>] = {
-    "new_game",   "click_map",   "wait",     "key",  "answer", "ok",   "battle_auto",
-    "battle_act", "battle_pass", "snapshot", "buy",  "sell",   "hire", "heal",
-    "resurrect",  "learn",       "take",     "cast", "equip"};
-
-void to_json(record::Writer& out, const Carry& v) {
-    CARRY.write(out, v);
-}
-
-bool from_json(record::Reader& in, Carry& v) {
-    return CARRY.read(in, v);
 }
 
 base::Result<Action, std::string> read_action(std::string_view line) {

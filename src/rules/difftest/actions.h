@@ -117,6 +117,9 @@ using Action =
 // The op names, in the order of the alternatives.
 extern const std::string_view OP_NAMES[std::variant_size_v<Action>];
 
+// The whole file, or the system's reason.
+base::Result<std::string, std::string> read_text(const std::filesystem::path& path);
+
 // One line's action; the JSON reader's message on a fault.
 base::Result<Action, std::string> read_action(std::string_view line);
 

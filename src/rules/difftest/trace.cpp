@@ -9,30 +9,9 @@
 
 #include "base/utf8.h"
 #include "record/record.h"
+#include "rules/difftest/actions.h"
 
 namespace difftest {
-
-namespace {
-
-base::Result<std::string, std::string> read_whole(const std::string& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) return base::unexpected(std::generic_category().message(errno));
-    std::string out;
-    char buf[65536];
-    errno = 0;
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, file.get());
-        out.append(buf, n);
-        if (n < sizeof buf) break;
-    }
-    if (std::ferror(file.get())) {
-        return base::unexpected(std::generic_category().message(errno != 0 ? errno : EIO));
-    }
-    return out;
-}
-
-}  // namespace
 
 base::Result<Trace, std::string> read_trace(std::string_view text, std::string_view path) {
     Trace trace;
@@ -65,7 +44,7 @@ base::Result<Trace, std::string> read_trace(std::string_view text, std::string_v
 }
 
 base::Result<Trace, std::string> read_trace_file(const std::string& path) {
-    const auto text = read_whole(path);
+    const auto text = read_text(path);
     if (!text) return base::unexpected(path + ": " + text.error());
     return read_trace(*text, path);
 }
