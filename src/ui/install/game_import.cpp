@@ -166,25 +166,36 @@ void handle_finished(Job job) {
     }
 }
 
+// The archive's file for a new download (the failure cleared), or none with
+// the failure set.
+std::optional<Path> download_file() {
+    DOWNLOAD_FAILURE.slot().reset();
+    auto file = archive_file();
+    if (!file) DOWNLOAD_FAILURE.slot() = start_failed("no folder for it");
+    return file;
+}
+
+// A download job of the game archive, with fresh counters.
+Job download_job(std::string_view label, std::uint64_t size) {
+    Job job;
+    job.name = std::string(GAME_NAME);
+    job.done = counter(0);
+    job.total = counter(0);
+    job.label = label;
+    job.progress = std::make_shared<gdrive::Progress>();
+    job.size = size;
+    return job;
+}
+
 void start_repair() {
     const auto install = REACH.slot().base_dir();
     if (!install) {
         DOWNLOAD_FAILURE.slot() = start_failed("no install folder");
         return;
     }
-    DOWNLOAD_FAILURE.slot().reset();
-    const auto file = archive_file();
-    if (!file) {
-        DOWNLOAD_FAILURE.slot() = start_failed("no folder for it");
-        return;
-    }
-    Job job;
-    job.name = std::string(GAME_NAME);
-    job.done = counter(0);
-    job.total = counter(0);
-    job.label = "Restoring the game files";
-    job.progress = std::make_shared<gdrive::Progress>();
-    job.size = gdrive::game().size;
+    const auto file = download_file();
+    if (!file) return;
+    Job job = download_job("Restoring the game files", gdrive::game().size);
     job.repair = true;
     auto net = REACH.slot().net();
     auto started = spawn_job(
@@ -465,19 +476,9 @@ void start_archive(gdrive::Archive archive, bool automatic) {
             std::string(i18n::tr("Only the game in Morvek's own folder can be updated here.")));
         return;
     }
-    DOWNLOAD_FAILURE.slot().reset();
-    const auto file = archive_file();
-    if (!file) {
-        DOWNLOAD_FAILURE.slot() = start_failed("no folder for it");
-        return;
-    }
-    Job job;
-    job.name = std::string(GAME_NAME);
-    job.done = counter(0);
-    job.total = counter(0);
-    job.label = "Loading the game";
-    job.progress = std::make_shared<gdrive::Progress>();
-    job.size = archive.size;
+    const auto file = download_file();
+    if (!file) return;
+    Job job = download_job("Loading the game", archive.size);
     job.automatic = automatic;
     auto net = REACH.slot().net();
     auto started = spawn_job(
