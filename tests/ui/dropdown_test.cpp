@@ -14,24 +14,8 @@ namespace {
 namespace w = ui::widgets;
 namespace input = ui::input;
 
-class Dropdown : public ui_test::InputTest {
+class Dropdown : public kit_test::KitTest {
   protected:
-    kit_test::Seam seam_;
-
-    void SetUp() override {
-        InputTest::SetUp();
-        clear();
-    }
-    void TearDown() override {
-        clear();
-        InputTest::TearDown();
-    }
-    static void clear() {
-        w::POPUP.slot().reset();
-        w::PICKED.slot().reset();
-        w::CLAIMED.slot() = false;
-        w::BUTTON_CAPTURE.slot().reset();
-    }
     // A frame of the screen and the open list after it, as the app shell runs them.
     w::Choice frame(float x, float y, std::optional<bool> down = {}) {
         next();

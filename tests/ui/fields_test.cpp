@@ -15,24 +15,8 @@ namespace w = ui::widgets;
 namespace input = ui::input;
 using ui::text_edit::TextEdit;
 
-class Fields : public ui_test::InputTest {
+class Fields : public kit_test::KitTest {
   protected:
-    kit_test::Seam seam_;
-
-    void SetUp() override {
-        InputTest::SetUp();
-        clear();
-    }
-    void TearDown() override {
-        clear();
-        InputTest::TearDown();
-    }
-    static void clear() {
-        w::CLAIMED.slot() = false;
-        w::DRAG.slot().reset();
-        w::POPUP.slot().reset();
-        w::PICKED.slot().reset();
-    }
     static void frame() {
         input::begin_frame();
         w::track_held_key();

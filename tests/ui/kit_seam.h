@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "input_fixture.h"
+#include "ui/display.h"
+#include "ui/focus.h"
 #include "ui/text_edit.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/fields.h"
+#include "ui/widgets/popup.h"
 #include "ui/widgets/text.h"
 
 namespace kit_test {
@@ -37,6 +43,32 @@ class Seam {
 
   private:
     ui::widgets::TextSeam seam_;
+};
+
+// Input driven by the test, text through the seam, and the kit's per-thread
+// widget state cleared before and after each test.
+class KitTest : public ui_test::InputTest {
+  protected:
+    Seam seam_;
+
+    void SetUp() override {
+        InputTest::SetUp();
+        clear();
+    }
+    void TearDown() override {
+        clear();
+        InputTest::TearDown();
+    }
+    static void clear() {
+        namespace w = ui::widgets;
+        w::POPUP.slot().reset();
+        w::PICKED.slot().reset();
+        w::CLAIMED.slot() = false;
+        w::BUTTON_CAPTURE.slot().reset();
+        w::DRAG.slot().reset();
+        w::KEYBOARD_WANTED.slot() = false;
+        ui::display::KEYBOARD_CLOSED.store(false);
+    }
 };
 
 }  // namespace kit_test

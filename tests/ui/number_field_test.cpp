@@ -17,23 +17,8 @@ namespace input = ui::input;
 
 // The field "Count" at (10, 10), 200 wide: minus at x 10, plus at 188, the
 // box from 34 to 186.
-class NumberField : public ui_test::InputTest {
+class NumberField : public kit_test::KitTest {
   protected:
-    kit_test::Seam seam_;
-
-    void SetUp() override {
-        InputTest::SetUp();
-        clear();
-    }
-    void TearDown() override {
-        clear();
-        InputTest::TearDown();
-    }
-    static void clear() {
-        w::CLAIMED.slot() = false;
-        w::DRAG.slot().reset();
-        w::BUTTON_CAPTURE.slot().reset();
-    }
     static void frame() {
         input::begin_frame();
         w::track_held_key();

@@ -20,25 +20,8 @@ std::vector<w::PopupItem> numbered(int n) {
     return items;
 }
 
-class Popups : public ui_test::InputTest {
+class Popups : public kit_test::KitTest {
   protected:
-    kit_test::Seam seam_;
-
-    void SetUp() override {
-        InputTest::SetUp();
-        clear();
-    }
-    void TearDown() override {
-        clear();
-        InputTest::TearDown();
-    }
-    static void clear() {
-        w::POPUP.slot().reset();
-        w::PICKED.slot().reset();
-        w::CLAIMED.slot() = false;
-        ui::display::KEYBOARD_CLOSED.store(false);
-        w::KEYBOARD_WANTED.slot() = false;
-    }
     // A new frame with the pointer at (x, y), the left button going down
     // or up, and a wheel turn.
     void at(float x, float y, std::optional<bool> down = {}, float wheel = 0) {
