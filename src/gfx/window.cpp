@@ -817,6 +817,28 @@ void stop_text_input() {
     SDL_StopTextInput();
 }
 
+namespace {
+thread_local std::optional<std::string> FAKE_CLIPBOARD;
+}  // namespace
+
+std::optional<std::string> clipboard_text() {
+    if (CONTEXT == nullptr) return FAKE_CLIPBOARD;
+    if (SDL_HasClipboardText() != SDL_TRUE) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+void set_clipboard_text(const std::string& text) {
+    if (CONTEXT == nullptr) {
+        FAKE_CLIPBOARD = text;
+        return;
+    }
+    SDL_SetClipboardText(text.c_str());
+}
+
 double get_time() {
     const Context* c = CONTEXT;
     return c ? detail::seconds_since(c->start_counter) : 0.0;

@@ -61,6 +61,11 @@ void show_mouse(bool shown);
 void start_text_input();
 void stop_text_input();
 
+// The system clipboard's text; none when it holds no text. Without a
+// window both work on a private in-memory clipboard (tests).
+std::optional<std::string> clipboard_text();
+void set_clipboard_text(const std::string& text);
+
 // Seconds since the window opened; the last frame's duration.
 double get_time();
 double frame_time();

@@ -19,6 +19,8 @@
 #include "lab.h"
 #include "platform.h"
 #include "rules/content.h"
+#include "ui/app/gpu_probe.h"
+#include "ui/app/probes.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/clock.h"
@@ -80,7 +82,7 @@ TaskHooks TaskHooks::real() {
     h.step = [](std::string_view name) { diag::step(name); };
     h.debug_mode = [] { return diag::debug_mode(); };
     h.profiling = [] { return diag::profiling(); };
-    h.exit = [](standin::App& app, std::string_view reason) { exit_now(app, reason); };
+    h.exit = [](App& app, std::string_view reason) { exit_now(app, reason); };
     h.export_png = [](const Picture& picture, const std::string& path, std::string_view what) {
         export_exit_png(picture, path, what);
     };
@@ -156,9 +158,7 @@ void Task::startup() {
     standin::telemetry::install_loaded(assets.art.has_value());
     if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
     standin::updater::server_status_probe(standin::cloud::has_account());
-    app_ = standin::App::make(std::move(assets));
-    keymap::reset();
-    keymap::load(app_->settings.keys);
+    app_ = App::make(std::move(assets), content_);
     standin::telemetry::session_start(*app_);
     standin::app::launch_start();
     if (receiver) prep_wait(receiver);
@@ -180,7 +180,7 @@ void Task::startup() {
 
 void Task::stage(std::optional<snapshot::Target> target, bool quiet,
                  std::optional<std::uint64_t> limit) {
-    if (!app_) app_ = standin::App::make({});
+    if (!app_) app_ = App::make({}, content_);
     target_ = std::move(target);
     quiet_ = quiet;
     limit_ = limit;
@@ -254,8 +254,8 @@ void Task::debug_banner() {
 }
 
 void Task::take_picture(const std::string& path, std::string_view what, bool final) {
-    standin::app::text_probe_write();
-    standin::app::touch_probe_write();
+    text_probe::write();
+    touch_probe::write();
     Picture picture = host_.read_back();
     opaque(picture);
     if (final) {
@@ -271,7 +271,7 @@ bool Task::exit(std::string_view reason) {
 }
 
 bool Task::frame() {
-    standin::App& app = *app_;
+    App& app = *app_;
     store_screen(host_);
     ui::crt::frame_start();
     Instant start = Clock::now();
@@ -280,20 +280,15 @@ bool Task::frame() {
     if (standin::staging::open_later(app, frames_)) slow_countdown_ = 6;
     standin::staging::preset_later(app, frames_);
     // The app's frame: the screens draw and handle input.
-    standin::app::text_probe_begin_frame();
-    standin::app::touch_probe_begin_frame();
+    text_probe::begin_frame();
+    touch_probe::begin_frame();
     standin::trailer::before_frame(app);
     app.frame(host_);
-    if (app.audio) {
-        // The screens change the settings record in place; the engine writes it.
-        app.audio->settings = app.settings;
-        app.audio->frame(ui::jukebox::Mood{});
-        ui::audio::flush_deferred();
-    }
+    ui::audio::flush_deferred();
     perf_log::after_frame(app, screen_at_start);
     perf_log::tick();
     ui::pan::end_frame();
-    app.draw_fps(0.0f);
+    app.draw_fps(host_);
     standin::staging::draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
@@ -347,7 +342,7 @@ bool Task::frame() {
     }
     // Quit conditions; a close request acts only here.
     if (host_.close_requested()) return exit("window closed or quit requested");
-    if (app.quit) return exit("quit from a menu or the game");
+    if (app.quit_requested) return exit("quit from a menu or the game");
     if (limit_ && frames_ >= *limit_) return exit("MORVEK_QUIT_AFTER frames reached");
     standin::app::sync_keyboard();
     // GPU bookkeeping: the interface's GPU wait or marker in map frames.
@@ -356,16 +351,15 @@ bool Task::frame() {
         if (frame_probe::gpu_sampled_now()) {
             frame_probe::time(frame_probe::Stage::GpuUi, gpu_finish);
         } else if (frame_probe::gpu_waits_on()) {
-            standin::gpu_probe::timers::marker(frame_probe::current_frame(),
-                                               frame_probe::Stage::GpuUi);
+            gpu_probe::timers::marker(frame_probe::current_frame(), frame_probe::Stage::GpuUi);
         }
     }
     if (lab::gpu_finish()) frame_probe::time(frame_probe::Stage::Finish, gpu_finish);
     if (auto swap = lab::take_swap()) host_.set_swap_interval(*swap);
     // The telemetry feed needs the hub, which does not exist yet.
-    // Present; no frame cap until the pacer lands, so no wait.
+    // Present, then hold the frame rate to the cap.
     host_.next_frame();
-    standin::frame_cap::pace(!target_ && !trailer::working());
+    (void)pacer_.pace(frame_cap::this_frame(), !target_ && !trailer::working());
     standin::bench::measure_step(app);
     if (frames_ == 1) {
         hooks_.step("first frame shown");

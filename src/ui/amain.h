@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/app/app.h"
+#include "ui/app/frame_cap.h"
 #include "ui/exit.h"
 #include "ui/host.h"
 #include "ui/snapshot.h"
@@ -30,7 +32,7 @@ struct TaskHooks {
     std::function<bool()> debug_mode;
     std::function<bool()> profiling;
     // Ends the run; the real one never returns.
-    std::function<void(standin::App&, std::string_view)> exit;
+    std::function<void(App&, std::string_view)> exit;
     // A final picture (logged) and a silent one.
     std::function<void(const Picture&, const std::string&, std::string_view)> export_png;
     PngWriter write_png;
@@ -66,7 +68,7 @@ class Task {
     void stage(std::optional<snapshot::Target> target, bool quiet,
                std::optional<std::uint64_t> limit);
 
-    standin::App& app() { return *app_; }
+    App& app() { return *app_; }
     std::uint64_t frames() const { return frames_; }
     const PrepWait& prep() const { return prep_; }
 
@@ -80,7 +82,8 @@ class Task {
     std::vector<std::string> args_;
     TaskHooks hooks_;
     std::shared_ptr<const rules::content::Content> content_;
-    std::optional<standin::App> app_;
+    std::optional<App> app_;
+    frame_cap::Pacer pacer_;
     PrepWait prep_;
     bool quiet_ = false;
     std::optional<std::uint64_t> limit_;

@@ -13,6 +13,7 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "rules/save/writers.h"
+#include "ui/app/app.h"
 #include "ui/audio/engine.h"
 #include "ui/snapshot.h"
 

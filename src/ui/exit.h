@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/app/app.h"
 #include "ui/host.h"
 #include "ui/standins.h"
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/siphash.h"
+#include "gfx/window.h"
 #include "ui/clock.h"
+#include "ui/display.h"
 #include "ui/input.h"
 #include "ui/pointer.h"
 
@@ -161,64 +164,12 @@ void track_held_key() {
     held = h;
 }
 
-namespace {
-
-// SipHash with c compression and d finalisation rounds.
-std::uint64_t siphash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d) {
-    std::uint64_t v0 = k0 ^ 0x736f6d6570736575ull;
-    std::uint64_t v1 = k1 ^ 0x646f72616e646f6dull;
-    std::uint64_t v2 = k0 ^ 0x6c7967656e657261ull;
-    std::uint64_t v3 = k1 ^ 0x7465646279746573ull;
-    const auto rotl = [](std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); };
-    const auto round = [&] {
-        v0 += v1;
-        v1 = rotl(v1, 13);
-        v1 ^= v0;
-        v0 = rotl(v0, 32);
-        v2 += v3;
-        v3 = rotl(v3, 16);
-        v3 ^= v2;
-        v0 += v3;
-        v3 = rotl(v3, 21);
-        v3 ^= v0;
-        v2 += v1;
-        v1 = rotl(v1, 17);
-        v1 ^= v2;
-        v2 = rotl(v2, 32);
-    };
-    const std::size_t n = data.size();
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t m = 0;
-        for (int b = 0; b < 8; ++b) {
-            m |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i + b])) << (8 * b);
-        }
-        v3 ^= m;
-        for (int r = 0; r < c; ++r) round();
-        v0 ^= m;
-    }
-    std::uint64_t last = static_cast<std::uint64_t>(n & 0xff) << 56;
-    for (std::size_t b = 0; i + b < n; ++b) {
-        last |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i + b])) << (8 * b);
-    }
-    v3 ^= last;
-    for (int r = 0; r < c; ++r) round();
-    v0 ^= last;
-    v2 ^= 0xff;
-    for (int r = 0; r < d; ++r) round();
-    return v0 ^ v1 ^ v2 ^ v3;
-}
-
-}  // namespace
-
 std::uint64_t sip_hash(std::uint64_t k0, std::uint64_t k1, std::string_view data, int c, int d) {
-    return siphash(k0, k1, data, c, d);
+    return base::sip_hash(base::SipKey{k0, k1}, data, c, d);
 }
 
 std::uint64_t field_id(std::string_view label) {
-    std::string bytes(label);
-    bytes.push_back('\xff');
-    return siphash(0, 0, bytes, 1, 3);
+    return base::sip13_text(label);
 }
 
 void take_focus(std::string_view label) {
@@ -235,8 +186,17 @@ void want_keyboard(std::string_view text, std::uint64_t caret) {
 }
 
 void sync_keyboard() {
+    const bool was = KEYBOARD_SHOWN.slot();
     KEYBOARD_SHOWN.slot() = KEYBOARD_WANTED.slot();
     KEYBOARD_WANTED.slot() = false;
+    // Text input (and on touch displays the system's keyboard) follows the
+    // wish; desktops keep text input on throughout, as the framework starts.
+    if (!gfx::window_open() || KEYBOARD_SHOWN.slot() == was) return;
+    if (KEYBOARD_SHOWN.slot()) {
+        gfx::start_text_input();
+    } else if (display::DP.load() > 0.0f) {
+        gfx::stop_text_input();
+    }
 }
 
 }  // namespace ui::widgets

@@ -14,6 +14,8 @@
 #include "gfx/window.h"
 #include "lab.h"
 #include "mem_probe.h"
+#include "ui/app/app.h"
+#include "ui/app/frame_cap.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/frame_state.h"
@@ -257,7 +259,7 @@ std::vector<std::string> map_lines(const MapFacts& f, const ScreenSize& screen,
         "frame_cap_now={} terrain={}",
         screen.width, screen.height, shortest(screen.dpi), mw, mh, scale_percent(m), f.map_zoom,
         view_name(standin::world_view::tilt_view(settings), settings.map_first_person),
-        standin::frame_cap::in_use(), bench::quoted(terrain)));
+        frame_cap::cap_in_use(), bench::quoted(terrain)));
     lines.push_back("gpu-textures: " + mem_probe::texture_text(5));
     return lines;
 }
@@ -291,7 +293,7 @@ void startup() {
     }
 }
 
-void after_frame(standin::App& app, std::string_view before) {
+void after_frame(ui::App& app, std::string_view before) {
     std::string_view now = screen_name(app.screen);
     if (now != before && (before == "options" || before == "settings")) {
         const auto& last = LAST_SETTINGS.slot();
@@ -323,8 +325,7 @@ void profile_once() {
     bool& logged = PROFILE_LOGGED.slot();
     if (logged) return;
     logged = true;
-    LOG(profile_line(standin::frame_cap::setting(), standin::frame_cap::in_use(),
-                     lab::current().swap_interval));
+    LOG(profile_line(frame_cap::setting(), frame_cap::cap_in_use(), lab::current().swap_interval));
 }
 
 std::vector<std::string> bench_header(const audio::Settings& settings) {

@@ -13,8 +13,8 @@
 
 #include "local.h"
 
-namespace standin {
-struct App;
+namespace ui {
+class App;
 }
 namespace ui::audio {
 struct Settings;
@@ -57,7 +57,7 @@ struct ScreenSize {
 void startup();
 // After every frame: the settings line when an options screen was left, the
 // map lines when the world map was entered from a loading screen or first.
-void after_frame(standin::App& app, std::string_view screen_before);
+void after_frame(ui::App& app, std::string_view screen_before);
 // The memory line every 5 seconds while debug mode is on.
 void tick();
 // The profile line, once a run.

@@ -1,14 +1,21 @@
-// The app's screens and the names the frame loop, the logs and the reports
-// give them.
+// The app's screens: 24 variants, each owning its state, with the labels the
+// play log, the frame profile and the telemetry give them. A screen change is
+// a move; nothing outside a screen points into its state.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace ui {
 
-// The app's screens, in the order of the screen-name table.
-enum class Screen : std::uint8_t {
+// The screens' indexes, in the order of the label table.
+enum class ScreenId : std::uint8_t {
     MainMenu,
     Authors,
     Options,
@@ -34,6 +41,109 @@ enum class Screen : std::uint8_t {
     CustomBattle,
     Hub,
 };
-std::string_view screen_name(Screen screen);
+inline constexpr std::size_t SCREEN_COUNT = 24;
+std::string_view screen_label(ScreenId id);
+
+class Screen;
+
+// The battle's start record that a restart of the battle reloads.
+struct BattleStart {
+    std::string meta;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Each screen's state. The screens' own subsystems add their fields.
+namespace screens {
+struct MainMenu {};
+struct Authors {
+    double opened = 0;  // UI time at opening
+};
+struct Options {};
+struct ScenarioSelect {};
+struct TutorialOffer {};
+struct ClassSelect {
+    std::optional<std::size_t> scenario;  // into the scenario list
+};
+struct WorldMap {};
+struct Building {
+    std::uint8_t tab = 0;  // the shown tab
+    std::vector<std::string> texts;
+};
+struct Army {};
+struct Battle {
+    // Read and reset to 7 (none) by the frame every frame.
+    std::uint8_t end_code = 7;
+    std::optional<BattleStart> start;
+    bool finished = false;
+    bool won = false;
+};
+struct Hero {};
+struct SpellBook {};
+struct Menu {};
+struct Settings {};
+struct Save {
+    std::string name;
+    std::vector<std::string> saves;
+    std::optional<std::string> message;
+};
+struct Load {
+    bool from_game = false;
+};
+struct Victory {};
+struct Summary {};
+struct Watch {
+    std::unique_ptr<Screen> next;  // shown when the replay finishes
+    bool finished = false;
+};
+struct Editor {};
+struct Studio {};
+struct CustomBattleSetup {};
+struct CustomBattle {
+    bool won = false;
+};
+struct Hub {
+    bool closed = false;
+    bool changed = false;  // something was installed or updated
+    bool on_mods = false;
+    std::vector<std::string> updated;
+};
+}  // namespace screens
+
+class Screen {
+  public:
+    using Variant =
+        std::variant<screens::MainMenu, screens::Authors, screens::Options, screens::ScenarioSelect,
+                     screens::TutorialOffer, screens::ClassSelect, screens::WorldMap,
+                     screens::Building, screens::Army, screens::Battle, screens::Hero,
+                     screens::SpellBook, screens::Menu, screens::Settings, screens::Save,
+                     screens::Load, screens::Victory, screens::Summary, screens::Watch,
+                     screens::Editor, screens::Studio, screens::CustomBattleSetup,
+                     screens::CustomBattle, screens::Hub>;
+
+    Screen() = default;
+    template <class T>
+    requires(!std::is_same_v<std::decay_t<T>, Screen>) Screen(T&& state)
+        : state(std::forward<T>(state)) {}
+
+    ScreenId id() const { return static_cast<ScreenId>(state.index()); }
+    std::string_view label() const { return screen_label(id()); }
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(state);
+    }
+    template <class T>
+    T* get() {
+        return std::get_if<T>(&state);
+    }
+    template <class T>
+    const T* get() const {
+        return std::get_if<T>(&state);
+    }
+
+    Variant state;
+};
+
+// The label of the screen.
+std::string_view screen_name(const Screen& screen);
 
 }  // namespace ui

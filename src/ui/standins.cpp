@@ -6,15 +6,8 @@
 
 #include "base/thread.h"
 #include "rules/save/folders.h"
-#include "ui/audio/engine.h"
-#include "ui/audio/file.h"
 #include "ui/chrome/window_art.h"
 #include "ui/focus.h"
-#include "ui/input.h"
-#include "ui/map_freeze.h"
-#include "ui/pan.h"
-#include "ui/switches.h"
-#include "ui/touch_probe.h"
 
 namespace standin {
 
@@ -50,50 +43,12 @@ void announce_install(const Assets& assets) {
 }
 }  // namespace assets
 
-App App::make(assets::Assets assets) {
-    App app;
-    app.assets = std::move(assets);
-    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
-    app.settings = app.audio->settings;
-    frame_cap::SETTING.store(static_cast<std::int32_t>(
-        std::min<std::uint32_t>(app.settings.frame_cap, std::numeric_limits<std::int32_t>::max())));
-    return app;
-}
-// No screen draws yet: the frame is black. Of the pollers only the settings
-// file's put-off write runs.
-void App::frame(ui::Host& host) {
-    ui::pan::INPUT.slot() = ui::input::pan_hooks();
-    ui::input::begin_frame();
-    ui::widgets::track_held_key();
-    ui::map_freeze::begin_frame();
-    ui::map_freeze::note_settings(settings);
-    host.clear(ui::Rgba{0, 0, 0, 1});
-    ui::audio::flush_deferred();
-}
-void App::adopt_started_install(ka::install::KaInstall install) {
-    assets.art = ui::ka_art::KaArt::load(std::move(install));
-    assets::announce_install(assets);
-}
-void App::open_editor() {
-    screen = ui::Screen::Editor;
-}
-base::Result<void, std::string> App::open_studio(const std::string&) {
-    return base::err(std::string("the studio is not part of this build yet"));
-}
-void App::draw_fps(float) {}
-
 namespace app {
 void launch_start() {}
 void follow_settings(ui::Host&) {}
 float dp() {
     return 0;
 }
-void text_probe_begin_frame() {}
-void touch_probe_begin_frame() {
-    if (ui::touch_probe::path::PATH.get()) ui::touch_probe::LOG.slot().clear();
-}
-void text_probe_write() {}
-void touch_probe_write() {}
 void sync_keyboard() {
     ui::widgets::sync_keyboard();
 }
@@ -122,24 +77,6 @@ std::optional<ka::gfx::Image> image(std::string_view name) {
 namespace cursor {
 void draw(ui::Host&) {}
 }  // namespace cursor
-
-namespace frame_cap {
-void pace(bool) {}
-std::uint32_t setting() {
-    return static_cast<std::uint32_t>(std::max(SETTING.load(), 0));
-}
-std::uint32_t in_use() {
-    return in_use_of(ui::frame_cap::in_use::SWITCH.get(), SETTING.load());
-}
-std::uint32_t in_use_of(std::optional<std::uint32_t> override, std::int32_t setting) {
-    if (override) return *override;
-    return setting == 30 || setting == 60 ? static_cast<std::uint32_t>(setting) : 0;
-}
-}  // namespace frame_cap
-
-namespace gpu_probe::timers {
-void marker(std::uint64_t, frame_probe::Stage) {}
-}  // namespace gpu_probe::timers
 
 namespace quality_preset {
 std::optional<std::string_view> current(const ui::audio::Settings&) {

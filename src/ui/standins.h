@@ -25,7 +25,6 @@
 #include "ui/host.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/perf_log.h"
-#include "ui/screen.h"
 #include "ui/trailer.h"
 
 namespace rules::content {
@@ -33,6 +32,9 @@ class Content;
 }
 namespace ui::audio {
 class Audio;
+}
+namespace ui {
+class App;
 }
 
 namespace standin {
@@ -61,34 +63,14 @@ Assets load_with(std::optional<ui::ka_art::KaArt> art,
 void announce_install(const Assets& assets);
 }  // namespace assets
 
-// --- app (the app shell, its screens, display and probes) -------------------
-struct App {
-    ui::Screen screen = ui::Screen::MainMenu;
-    bool quit = false;
-    std::deque<std::string> dialogs;  // the modal dialog queue
-    assets::Assets assets;
-
-    static App make(assets::Assets assets);
-    void frame(ui::Host& host);
-    void adopt_started_install(ka::install::KaInstall install);
-    void open_editor();
-    base::Result<void, std::string> open_studio(const std::string& folder);
-    void draw_fps(float fps);
-
-    // The player's settings, as the app loads them at its start.
-    ui::audio::Settings settings;
-    // The audio engine, which writes the settings when they changed.
-    std::shared_ptr<ui::audio::Audio> audio;
-};
+// --- app: the app shell is ui::App (ui/app/app.h); these are what it does not
+// do yet ----------------------------------------------------------------------
+using App = ui::App;
 namespace app {
 void launch_start();
 void follow_settings(ui::Host& host);
 // The display-points scale; 0 until the display code measures one.
 float dp();
-void text_probe_begin_frame();
-void touch_probe_begin_frame();
-void text_probe_write();
-void touch_probe_write();
 void sync_keyboard();
 // What the map lines tell of the open game; none while no game is open (the
 // stand-in app opens none).
@@ -114,25 +96,6 @@ std::optional<ka::gfx::Image> image(std::string_view name);
 // --- cursor -----------------------------------------------------------------
 namespace cursor {
 void draw(ui::Host& host);
-}
-
-// --- frame cap (the app shell's pacer): the cap is known, but nothing waits
-// for it yet -----------------------------------------------------------------
-namespace frame_cap {
-// The player's cap as the app recorded it from the settings; -1 while unset.
-inline constinit std::atomic<std::int32_t> SETTING{-1};
-void pace(bool real_time);
-// The frame-cap setting; 0 while unset.
-std::uint32_t setting();
-// The cap in force: the environment's override when it holds one, else the
-// setting when it is 30 or 60, else none (0).
-std::uint32_t in_use();
-std::uint32_t in_use_of(std::optional<std::uint32_t> override, std::int32_t setting);
-}  // namespace frame_cap
-
-// --- GPU timer markers (the app shell's GPU probe): none placed yet --------
-namespace gpu_probe::timers {
-void marker(std::uint64_t frame, frame_probe::Stage stage);
 }
 
 // --- quality presets: no preset is defined yet, so the settings match none --

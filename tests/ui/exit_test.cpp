@@ -51,7 +51,7 @@ struct Recorded {
 
 TEST(Exit, StepsInOrderAndTheLastLineBeforeTermination) {
     Recorded rec;
-    standin::App app;
+    ui::App app;
     ui::exit_with(app, "window closed or quit requested", rec.hooks(false));
     const std::vector<std::string> want = {
         "-- quitting",
@@ -77,7 +77,7 @@ TEST(Exit, StepsInOrderAndTheLastLineBeforeTermination) {
 
 TEST(Exit, TimingLinesOnlyWhileProfiling) {
     Recorded rec;
-    standin::App app;
+    ui::App app;
     ui::exit_with(app, "quit from a menu or the game", rec.hooks(true));
     std::vector<std::string> timing;
     for (const auto& l : rec.lines)

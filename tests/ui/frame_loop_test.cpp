@@ -33,7 +33,7 @@ struct LoopRun {
         h.step = [this](std::string_view s) { lines.push_back("-- " + std::string(s)); };
         h.debug_mode = [this] { return debug; };
         h.profiling = [this] { return profiling; };
-        h.exit = [this](standin::App&, std::string_view reason) { exits.emplace_back(reason); };
+        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
         h.export_png = [this](const ui::Picture& p, const std::string& path,
                               std::string_view what) {
             for (std::size_t i = 3; i < p.pixels.size(); i += 4) EXPECT_EQ(p.pixels[i], 255);
@@ -82,7 +82,7 @@ TEST(FrameLoop, QuitConditionsInOrder) {
         LoopRun run;
         ui::Task task(host, {"morvek"}, run.hooks());
         task.stage(std::nullopt, false, c.limit);
-        task.app().quit = c.quit;
+        task.app().quit_requested = c.quit;
         EXPECT_EQ(run_to_exit(task), c.frames) << c.reason;
         EXPECT_EQ(run.exits, std::vector<std::string>{c.reason});
         // The exit comes before the frame is presented.
@@ -138,7 +138,7 @@ TEST(FrameLoop, QuietEmptiesTheDialogQueue) {
     LoopRun run;
     ui::Task task(host, {"morvek"}, run.hooks());
     task.stage(std::nullopt, true, 1);
-    task.app().dialogs.push_back("event");
+    task.app().dialogs.push_back(ui::dialog::Dialog{});
     run_to_exit(task);
     EXPECT_TRUE(task.app().dialogs.empty());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diag.h"
+#include "ui/app/app.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/frame_state.h"
@@ -98,18 +99,18 @@ TEST(PerfLog, MapLinesDecision) {
 
 TEST(PerfLog, SettingsLineOnLeavingTheOptionsAndNoMapLinesWithoutAGame) {
     auto lines = perf_lines_of([] {
-        standin::App app;
-        app.screen = ui::Screen::MainMenu;
+        ui::App app;
+        app.screen = ui::Screen(ui::screens::MainMenu{});
         pl::after_frame(app, "options");  // left: the first settings line
         pl::after_frame(app, "options");  // the same line again: nothing
         pl::after_frame(app, "main menu");
         app.settings.map_tilt = true;
         pl::after_frame(app, "settings");  // one change: a line
-        app.screen = ui::Screen::Options;
+        app.screen = ui::Screen(ui::screens::Options{});
         app.settings.map_tilt = false;
         pl::after_frame(app, "options");  // still on the options: nothing
         // The world map without a game writes no map lines.
-        app.screen = ui::Screen::WorldMap;
+        app.screen = ui::Screen(ui::screens::WorldMap{});
         pl::after_frame(app, "load");
         pl::after_frame(app, "world map");
         EXPECT_FALSE(pl::MAP_LOGGED.slot());

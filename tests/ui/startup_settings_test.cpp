@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "base/channel.h"
 #include "ka/install/locate.h"
@@ -9,6 +10,7 @@
 #include "rules/save/folders.h"
 #include "support/support.h"
 #include "ui/amain.h"
+#include "ui/app/frame_cap.h"
 #include "ui/audio/file.h"
 #include "ui/audio/settings.h"
 #include "ui/clock.h"
@@ -28,7 +30,7 @@ ui::TaskHooks quiet_hooks(std::vector<std::string>& lines) {
     h.step = [&lines](std::string_view s) { lines.push_back("-- " + std::string(s)); };
     h.debug_mode = [] { return false; };
     h.profiling = [] { return false; };
-    h.exit = [](standin::App&, std::string_view) {};
+    h.exit = [](ui::App&, std::string_view) {};
     h.export_png = [](const ui::Picture&, const std::string&, std::string_view) {};
     h.write_png = [](const ui::Picture&, const fs::path&) { return std::optional<std::string>{}; };
     h.env = [](const char*) { return std::optional<std::string>{}; };
@@ -41,7 +43,7 @@ class StartupSettings : public testing::Test {
     ~StartupSettings() override {
         ui::keymap::reset();
         ui::audio::DEFERRED.slot().reset();
-        standin::frame_cap::SETTING.store(-1);
+        ui::frame_cap::SETTING.store(std::numeric_limits<std::uint32_t>::max());
     }
 
     testing_support::TempDir tmp_;
@@ -67,9 +69,9 @@ TEST_F(StartupSettings, TheStartTakesThePlayersKeysCapAndClockMode) {
     EXPECT_EQ(ui::keymap::key(Action::Photo), ui::keymap::default_key(Action::Photo));
     EXPECT_EQ(ui::keymap::key(Action::Journal), ui::keymap::default_key(Action::Journal));
     EXPECT_EQ(ui::clock::fixed::FIXED.load(), ui::clock::fixed::SNAPSHOT.get());
-    EXPECT_EQ(standin::frame_cap::setting(), 30u);
+    EXPECT_EQ(ui::frame_cap::setting(), 30u);
     if (!ui::frame_cap::in_use::SWITCH.get()) {
-        EXPECT_EQ(standin::frame_cap::in_use(), 30u);
+        EXPECT_EQ(ui::frame_cap::cap_in_use(), 30u);
     }
 }
 
@@ -77,10 +79,13 @@ TEST_F(StartupSettings, EachFrameWritesAPutOffSettingsFile) {
     ui_test::FakeHost host;
     ui::Task task(host, {"morvek"}, quiet_hooks(lines_));
     task.stage(std::nullopt, false, std::nullopt);
+    // The first frame writes the settings with the key bindings in them.
+    ASSERT_TRUE(task.frame());
     ui::audio::DEFERRED.slot() = "{\"parked\": true}";
     ui::saves_move::RUNNING.slot() = true;
     ASSERT_TRUE(task.frame());
-    EXPECT_FALSE(fs::exists(root_ / "audio.json"));  // not while the saves move runs
+    EXPECT_NE(testing_support::read_file(root_ / "audio.json"),
+              "{\"parked\": true}");  // not while the saves move runs
     ui::saves_move::RUNNING.slot() = false;
     ASSERT_TRUE(task.frame());
     EXPECT_EQ(testing_support::read_file(root_ / "audio.json"), "{\"parked\": true}");
@@ -129,16 +134,17 @@ TEST_F(StartupSettings, TheLoadedInstallIsTheSavesInstall) {
 TEST(FrameCap, TheCapInForce) {
     struct Case {
         std::optional<std::uint32_t> override;
-        std::int32_t setting;
+        std::uint32_t setting;
         std::uint32_t want;
     };
     const Case cases[] = {
-        {std::nullopt, 30, 30}, {std::nullopt, 60, 60}, {std::nullopt, 45, 0},
-        {std::nullopt, -1, 0},  {std::nullopt, 0, 0},   {0u, 60, 0},
+        {std::nullopt, 30, 30}, {std::nullopt, 60, 60},
+        {std::nullopt, 45, 0},  {std::nullopt, std::numeric_limits<std::uint32_t>::max(), 0},
+        {std::nullopt, 0, 0},   {0u, 60, 0},
         {60u, 30, 60},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(standin::frame_cap::in_use_of(c.override, c.setting), c.want)
+        EXPECT_EQ(ui::frame_cap::in_use_of(c.override, c.setting), c.want)
             << c.setting << " " << c.override.value_or(99);
 }
 

@@ -43,7 +43,7 @@ class SpineWindow : public ::testing::Test {
         h.step = [this](std::string_view s) { lines.push_back("-- " + std::string(s)); };
         h.debug_mode = [this] { return debug; };
         h.profiling = [] { return false; };
-        h.exit = [this](standin::App&, std::string_view reason) { exits.emplace_back(reason); };
+        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
         h.export_png = [this](const ui::Picture& p, const std::string&, std::string_view) {
             exported.push_back(p);
         };
@@ -96,8 +96,9 @@ TEST_F(SpineWindow, DebugBannerByReadBack) {
     for (std::uint32_t x : {0u, 160u, 319u}) {
         EXPECT_TRUE(near(pixel(p, x, 0), 0x643505FF)) << std::hex << pixel(p, x, 0);
         EXPECT_TRUE(near(pixel(p, x, 23), 0x643505FF)) << std::hex << pixel(p, x, 23);
-        EXPECT_EQ(pixel(p, x, 24), 0x000000FFu) << x;
-        EXPECT_EQ(pixel(p, x, 199), 0x000000FFu) << x;
+        // Below it, the main menu's empty entry.
+        EXPECT_EQ(pixel(p, x, 24), 0x0D0D0FFFu) << x;
+        EXPECT_EQ(pixel(p, x, 199), 0x0D0D0FFFu) << x;
     }
     EXPECT_EQ(exits, std::vector<std::string>{"snapshot taken (MORVEK_SNAPSHOT), the run ends"});
 }
@@ -106,7 +107,7 @@ TEST_F(SpineWindow, CloseRequestActsAtTheQuitStep) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, hooks());
     task.stage(std::nullopt, false, std::nullopt);
-    task.app().quit = true;
+    task.app().quit_requested = true;
     gfx::request_close();
     EXPECT_FALSE(task.frame());
     EXPECT_EQ(exits, std::vector<std::string>{"window closed or quit requested"});

@@ -1,0 +1,339 @@
+#include "ui/app/app.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "diag.h"
+#include "frame_probe.h"
+#include "rules/content.h"
+#include "rules/game/buildings.h"
+#include "rules/game/contacts.h"
+#include "rules/game/hero_pack.h"
+#include "rules/game/settings.h"
+#include "rules/game/step.h"
+#include "rules/script/run.h"
+#include "ui/app/frame_cap.h"
+#include "ui/app/requests.h"
+#include "ui/audio/cue.h"
+#include "ui/audio/engine.h"
+#include "ui/audio/file.h"
+#include "ui/clock.h"
+#include "ui/focus.h"
+#include "ui/input.h"
+#include "ui/ka_font.h"
+#include "ui/keymap.h"
+#include "ui/language_prefix.h"
+#include "ui/map_freeze.h"
+#include "ui/pan.h"
+#include "ui/pointer.h"
+#include "ui/widgets/fonts.h"
+
+namespace ui {
+
+namespace {
+
+// The stored [action, key] pairs of the bindings, in the actions' order.
+std::vector<std::pair<std::string, std::string>> stored_keys() {
+    std::vector<std::pair<std::string, std::string>> out;
+    constexpr auto names = record_names(static_cast<const keymap::Action*>(nullptr));
+    for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
+        const auto code = keymap::key(static_cast<keymap::Action>(i));
+        for (const auto& k : keymap::KEY_NAMES) {
+            if (k.code != code) continue;
+            out.emplace_back(std::string(names.items[i]), std::string(k.name));
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
+    if (!audio || !audio->backend) return;
+    audio->backend->jukebox.map_track = std::string(tune);
+    audio->backend->fade = fade;
+}
+
+App App::make(standin::assets::Assets assets, Content builtin) {
+    App app;
+    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
+    app.settings = app.audio->settings;
+    keymap::reset();
+    keymap::load(app.settings.keys);
+    app.assets = std::move(assets);
+    app.builtin =
+        builtin
+            ? std::move(builtin)
+            : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    app.lang = i18n::lang();
+    app.data_prefix = standin::language::data_prefix();
+    frame_cap::SETTING.store(frame_cap::stored(app.settings.frame_cap));
+    frame_cap::BATTERY.store(app.settings.battery_saver);
+    app.follow_row_setting();
+    app.holiday_look = app.settings.map_holiday;
+    app.refresh_screens_content();
+    return app;
+}
+
+void App::adopt_started_install(ka::install::KaInstall install) {
+    assets.art = standin::KaArt{std::move(install)};
+    standin::assets::announce_install(assets);
+}
+
+void App::log_play(std::string_view label, std::string_view text) {
+    if (play) {
+        play(label, text);
+    } else {
+        diag::play(label, text);
+    }
+}
+
+bool App::install_present() const {
+    return assets.art && assets.art->install;
+}
+
+bool App::install_wide_row() const {
+    return true;
+}
+
+void App::refresh_screens_content() {
+    const ScreenId id = screen.id();
+    Content want;
+    if (id == ScreenId::CustomBattleSetup || id == ScreenId::CustomBattle) {
+        want = content ? content : builtin;
+    } else if (game) {
+        want = game->content;
+    } else {
+        return;
+    }
+    if (screens_content != want) screens_content = std::move(want);
+}
+
+void App::frame(Host& host) {
+    map_freeze::begin_frame();
+    seams.services->analytics_frame(*this);
+    if (seams.bench->handle_escape(*this)) return;
+    frame_probe::time(frame_probe::Stage::HubPoll, [] { ui::audio::flush_deferred(); });
+    seams.bench->before_frame(*this);
+    if (screen.is<screens::Editor>()) {
+        frame_content(host);
+        return;
+    }
+    bool& native = ka_font::NATIVE_METRICS.slot();
+    const bool saved = native;
+    native = true;
+    frame_content(host);
+    ka_font::NATIVE_METRICS.slot() = saved;
+}
+
+void App::frame_content(Host& host) {
+    // 1-3: settings followers, minimap placement, key bindings.
+    map_freeze::note_settings(settings);
+    settings.keys = stored_keys();
+    // 4-6: panning, input, pointer rest.
+    pan::INPUT.slot() = input::pan_hooks();
+    input::begin_frame();
+    if (input::any_press() && game) rules::game::finish_pause(*game);
+    // 7: art warm-up, at most 4 ms a frame on average.
+    frame_probe::time(frame_probe::Stage::TextureWarm, [this] {
+        if (warm_credit <= 0) {
+            const double chrome = seams.services->warm_chrome(4.0);
+            const double art =
+                install_present() ? seams.services->warm_art(std::max(0.0, 4.0 - chrome)) : 0.0;
+            warm_credit = std::max(0.0, chrome + art) + warm_credit;
+        }
+        warm_credit = std::max(0.0, warm_credit - 4.0);
+    });
+    // 8: the minimap, built once per game.
+    if (!game) {
+        minimap_built = false;
+    } else if (!minimap_built) {
+        minimap_built = true;
+        seams.world_map->prebuild_minimap(*this);
+    }
+    // 9: cursor and keys.
+    widgets::track_held_key();
+    // 12: the language followed.
+    if (i18n::lang() != lang || standin::language::data_prefix() != data_prefix) {
+        lang = i18n::lang();
+        data_prefix = standin::language::data_prefix();
+        language_change();
+    }
+    // 13-14: the screens' content, custom rounds.
+    refresh_screens_content();
+    if (!screen.is<screens::CustomBattle>() && setup) setup->content.reset();
+    // 16: the game's music request.
+    if (game && game->music_wait) {
+        const std::uint32_t delay = *game->music_wait;
+        game->music_wait.reset();
+        music_track = 1;
+        music_next_at = clock::now() + delay / 1000.0;
+        battle_won_music = false;
+        switch_music(audio.get(), music_tune(1), 2.0f);
+    }
+    // 17-19: music, entry cues.
+    music_step();
+    entry_cues();
+    // 22: audio and the row setting.
+    if (audio) {
+        // The screens change the settings record in place; the engine writes it.
+        audio->take_cloud_pulled();
+        audio->settings = settings;
+        audio->frame(mood_for_engine(mood()));
+        settings = audio->settings;
+    }
+    follow_row_setting();
+    // 23: the update window's polling.
+    seams.services->update_poll(*this);
+    // 24: the tools' arms end the frame.
+    if (screen.is<screens::Editor>()) {
+        editor_arm();
+        return;
+    }
+    if (screen.is<screens::Studio>()) {
+        studio_arm(host);
+        return;
+    }
+    // 27: the console and its cheat.
+    std::optional<Screen> next;
+    console_typed = false;
+    {
+        const ScreenId id = screen.id();
+        const bool typing = ((game && (id == ScreenId::WorldMap || id == ScreenId::Battle)) ||
+                             id == ScreenId::CustomBattle) &&
+                            dialogs.empty() && !help_open && !update_window &&
+                            !widgets::FOCUS.slot();
+        const seams::Console::Input in = seams.console->input(*this, typing);
+        console_typed = in.typed;
+        if (in.cheat) next = run_cheat(*in.cheat);
+    }
+    // 29: input is blocked while something is drawn over the screen.
+    widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
+                                !seams.world_map->building_pending(*this) && !update_window) ||
+                              seams.bench->running();
+    // 30: the frame context, and the first half of the playing judgement.
+    FrameContext ctx;
+    ctx.content = content ? content : builtin;
+    ctx.options_flag = !install_present() || install_wide_row();
+    playing_early_ = dialogs.empty() && !update_window && !seams.bench->running() &&
+                     !seams.world_map->building_pending(*this) && game && !game->foe &&
+                     !game->endless_wait;
+    // 33: the screen body.
+    std::optional<Screen> answer =
+        frame_probe::time(frame_probe::Stage::ScreenBody, [&] { return body(host, ctx); });
+    if (answer) next = std::move(answer);  // the body's answer wins over the cheat's
+    // 34: the request slots.
+    if (auto mod = std::exchange(new_game::MOD_REQUEST.slot(), std::nullopt))
+        seams.mods->choose_mod(*this, *mod);
+    if (auto path = std::exchange(new_game::CONTINUE_REQUEST.slot(), std::nullopt)) {
+        seams.new_game->load_game(*this, *path);
+        if (load_error) {
+            dialog::Dialog d;
+            d.title = i18n::tr("Continue the game?");
+            d.lines.push_back(*load_error);
+            load_error.reset();
+            screen = Screen(screens::MainMenu{});
+            dialogs.push_back(std::move(d));
+        }
+        return;
+    }
+    seams.battle->flush_badges();
+    widgets::BLOCKED.slot() = false;
+    widgets::OUTSIDE_TAP.slot() = false;
+    switch (ctx.summary) {
+        case 0:
+            if (!next && ctx.summary_screen) next = std::move(*ctx.summary_screen);
+            break;
+        case 1:
+            if (!next) next = Screen(screens::Victory{});
+            break;
+        case 2:
+            game.reset();
+            if (!next) next = Screen(screens::MainMenu{});
+            break;
+        case 3:
+            if (game) {
+                auto taken =
+                    std::make_unique<Screen>(std::exchange(screen, Screen(screens::WorldMap{})));
+                auto opened = seams.new_game->open_record(*this, taken);
+                if (opened) {
+                    if (!next) next = std::move(*opened);
+                } else {
+                    diag::log("watch: cannot open the record: " + opened.error());
+                    dialog::Dialog d;
+                    d.title = i18n::tr("Watch the record");
+                    d.lines.push_back(i18n::fill(i18n::tr("Cannot open the record: {e}."),
+                                                 {{"e", opened.error()}}));
+                    dialogs.push_back(std::move(d));
+                    if (taken) screen = std::move(*taken);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    // 34: the battle's end code.
+    if (auto* b = screen.get<screens::Battle>()) {
+        const std::uint8_t code = std::exchange(b->end_code, std::uint8_t{7});
+        switch (code) {
+            case 0:
+                quit_requested = true;
+                break;
+            case 1:
+                next = Screen(screens::MainMenu{});
+                break;
+            case 2:
+                if (b->start) {
+                    BattleStart start = std::move(*b->start);
+                    b->start.reset();
+                    seams.new_game->restart_battle(*this, std::move(start));
+                } else {
+                    ctx.restart = true;
+                }
+                break;
+            case 3:
+                help_open = true;
+                help_opened_now = true;
+                widgets::SWALLOWED.slot() = true;
+                break;
+            default:
+                break;
+        }
+    }
+    if (ctx.restart) {
+        restart_game();
+        play_log();
+        return;
+    }
+    if (ctx.custom_round) {
+        if (screen.is<screens::CustomBattle>()) ui::audio::cue(ui::audio::Cue::Kind::GlobalBattle);
+        next = seams.new_game->custom_round(*this);
+    }
+    // 35: the head dialog.
+    if (auto d = seams.console->head_dialog(*this); d && !next) next = std::move(d);
+    // 36: the automatic building and map switches.
+    if (!next && game) building_switch(next);
+    if (next) seams.world_map->drop_building(*this);
+    // 37: overlays.
+    seams.console->draw(*this);
+    seams.services->modals(*this);
+    seams.bench->modal(*this);
+    // 38: game events without a screen change.
+    if (!next && dialogs.empty()) game_events(next);
+    // 39: saving and the pending load.
+    if (load_request) {
+        std::string path = std::move(*load_request);
+        load_request.reset();
+        seams.new_game->load_game(*this, path);
+        play_log();
+        return;
+    }
+    // 40: the next screen put in place.
+    if (next && test_play_return(next)) put_in_place(std::move(*next));
+    play_log();
+    refresh_screens_content();
+}
+
+}  // namespace ui

@@ -1,0 +1,208 @@
+// The app: the one record that owns everything of the UI thread once the
+// install is located and the art loaded, and its frame. Start-up builds it
+// with `App::make` and calls `App::frame` every frame.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gfx/types.h"
+#include "i18n.h"
+#include "rules/game/game.h"
+#include "ui/app/dialog.h"
+#include "ui/app/seams.h"
+#include "ui/audio/settings.h"
+#include "ui/host.h"
+#include "ui/jukebox.h"
+#include "ui/screen.h"
+#include "ui/standins.h"
+
+namespace rules::content {
+class Content;
+}
+namespace ka::kam {
+struct Scenario;
+}
+namespace ui::audio {
+class Audio;
+}
+
+namespace ui {
+
+// One entry of the scenario list.
+struct ScenarioEntry {
+    std::string file_name;  // the map file's name
+    std::shared_ptr<const ka::kam::Scenario> scenario;
+};
+
+// The custom battle set-up with its session of rounds.
+struct CustomSetup {
+    std::shared_ptr<const rules::content::Content> content;
+};
+
+// What the frame hands the screen body and reads after it.
+struct FrameContext {
+    std::shared_ptr<const rules::content::Content> content;  // for custom battles
+    bool options_flag = true;  // the install's wide-row flag; true without one
+    bool restart = false;
+    bool quick_save_allowed = false;
+    // 0 the boxed screen, 1 finish a won game, 2 end the game, 3 watch, 4 none.
+    std::uint8_t summary = 4;
+    std::unique_ptr<Screen> summary_screen;
+    bool custom_round = false;
+};
+
+using Content = std::shared_ptr<const rules::content::Content>;
+
+class App {
+  public:
+    // The subsystems the shell calls; each default does nothing.
+    Seams seams;
+
+    std::shared_ptr<ui::audio::Audio> audio;
+    // The player's settings; the audio engine writes them when they changed.
+    ui::audio::Settings settings;
+    std::optional<rules::game::Game> game;
+    std::optional<CustomSetup> setup;
+    Screen screen;
+    std::vector<ScenarioEntry> scenarios;
+    std::deque<dialog::Dialog> dialogs;
+    standin::assets::Assets assets;
+    // The open tools (their state lives with their subsystems).
+    bool editor = false;
+    bool studio = false;
+    bool start_page = false;
+
+    Content builtin;
+    Content content;
+
+    std::optional<std::string> notice;
+    std::optional<std::string> load_error;
+    std::vector<std::string> updated_mods;
+
+    std::vector<std::pair<std::string, std::string>> installed_mods;
+    std::optional<std::string> active_mod;
+
+    std::uint64_t music_track = 0;
+    double music_next_at = 0;
+    bool battle_won_music = false;
+    i18n::Lang lang = i18n::Lang::En;
+    std::optional<std::string> data_prefix;
+    bool holiday_look = false;
+
+    std::optional<ScreenId> cued_screen;
+    std::string last_screen_label;
+    std::optional<std::string> last_logged_notice;
+    double warm_credit = 0;
+    bool minimap_built = false;
+    bool update_window = false;
+    std::optional<std::string> load_request;
+    std::optional<std::string> studio_play;
+    bool editor_notice = false;
+    bool test_play = false;
+    bool help_open = false;
+    bool help_opened_now = false;
+    bool quit_requested = false;
+    bool continue_checked = false;
+    std::optional<gfx::Vec2> pending_tap;
+    bool console_typed = false;
+
+    // Builds the app from the start-up's assets and the built-in content.
+    static App make(standin::assets::Assets assets, Content builtin);
+
+    // One frame, and its inner part.
+    void frame(Host& host);
+    void frame_content(Host& host);
+
+    // The install handed over by the loader thread.
+    void adopt_started_install(ka::install::KaInstall install);
+
+    // Cheats, music, mood, frame counter, the row setting and the tools.
+    std::optional<Screen> run_cheat(const std::string& command);
+    void rotate_music();
+    std::uint8_t mood() const;
+    void draw_fps(Host& host);
+    void follow_row_setting();
+    void open_editor();
+    base::Result<void, std::string> open_studio(const std::string& folder);
+    void open_studio_entry();
+    void open_studio_start();
+    base::Result<void, std::string> studio_preselect(const std::string& selection);
+
+    // The screen body of this frame.
+    std::optional<Screen> body(Host& host, FrameContext& ctx);
+    std::optional<Screen> main_menu_answer(std::uint8_t answer);
+    std::optional<Screen> in_game_menu(Host& host, FrameContext& ctx);
+    std::optional<Screen> in_game_settings(Host& host, FrameContext& ctx);
+    // A screen whose subsystem is missing: its label, centred.
+    void empty_entry(Host& host);
+    // The photo mode was asked for from the in-game menu.
+    bool photo_request = false;
+
+    // Screen changes: combining the frame's answers and putting one in place.
+    void restart_game();
+    void building_switch(std::optional<Screen>& next);
+    void game_events(std::optional<Screen>& next);
+    // False when the test-play return took the change over.
+    bool test_play_return(std::optional<Screen>& next);
+    void put_in_place(Screen next);
+    void play_log();
+    void start_test_play(rules::game::Game game, std::optional<std::string> studio_folder);
+
+    // The editor and studio arms.
+    void editor_arm();
+    void studio_arm(Host& host);
+
+    // The content the screens use this frame.
+    Content screens_content;
+    bool install_present() const;
+    // The wide-row flag of the install; true without one.
+    bool install_wide_row() const;
+
+    // Writes a play-log line (tests take the lines).
+    std::function<void(std::string_view label, std::string_view text)> play;
+    void log_play(std::string_view label, std::string_view text);
+    // The play log's time label: the game clock's, or "menu".
+    std::string clock_label() const;
+
+    // The frame counter behind draw_fps.
+    struct FpsCount {
+        double last = 0;
+        std::uint32_t frames = 0;
+        std::uint32_t rate = 0;
+    };
+    FpsCount fps;
+
+  private:
+    void refresh_screens_content();
+    void language_change();
+    void music_step();
+    void entry_cues();
+    bool playing_early_ = false;
+};
+
+// The text of the frame rate and its size.
+std::string fps_text(std::uint32_t rate);
+// The frame rate counter: counts a frame at `now`; the rate after it.
+std::uint32_t count_frame(App::FpsCount& count, double now);
+// The tune of a world-map track index.
+std::string_view music_tune(std::uint64_t track);
+// The play log's line of a game event ("GAME restart: map «…», hero …").
+std::string play_game_line(const rules::game::Game& game, std::string_view event);
+// The layout class of a building window: by the shown tab when it is among
+// the place's tabs (or they are none), else by the first tab.
+std::uint8_t building_class(std::uint8_t tab, const std::vector<std::uint8_t>& tabs);
+// The mood as the audio engine takes it.
+jukebox::Mood mood_for_engine(std::uint8_t mood);
+// Draws a text centred on the screen in the main font.
+void draw_label_centred(Host& host, std::string_view label);
+// Switches the engine's world-map music to `tune` with a fade in seconds.
+void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade);
+
+}  // namespace ui

@@ -1,0 +1,264 @@
+// Screen changes: restart, the building switch, battle contact and the game's
+// end, test-play returns, putting the next screen in place and the play log.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "diag.h"
+#include "ka/kam.h"
+#include "rules/content.h"
+#include "rules/game/buildings.h"
+#include "rules/game/contacts.h"
+#include "rules/game/hero_pack.h"
+#include "rules/game/settings.h"
+#include "rules/script/campaign.h"
+#include "rules/script/run.h"
+#include "ui/app/app.h"
+#include "ui/audio/cue.h"
+#include "ui/focus.h"
+
+namespace ui {
+
+namespace {
+
+bool window_screen(ScreenId id) {
+    switch (id) {
+        case ScreenId::Building:
+        case ScreenId::Army:
+        case ScreenId::Hero:
+        case ScreenId::SpellBook:
+        case ScreenId::Menu:
+        case ScreenId::Settings:
+        case ScreenId::Save:
+        case ScreenId::Load:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool hero_at_village_or_shipyard(const rules::game::Game& game) {
+    if (!game.location || *game.location >= game.world.locations.size()) return false;
+    const auto kind = game.world.locations[*game.location].kind;
+    return kind == rules::world::LocationKind::Village ||
+           kind == rules::world::LocationKind::Shipyard;
+}
+
+}  // namespace
+
+std::string play_game_line(const rules::game::Game& game, std::string_view event) {
+    std::string map = "demo";
+    if (game.origin) {
+        if (const auto* m = std::get_if<rules::save::MapRef>(&*game.origin)) {
+            map = m->file;
+        } else if (const auto* p = std::get_if<rules::save::PackRef>(&*game.origin)) {
+            map = p->id + "/" + p->map;
+        }
+    }
+    std::string unit;
+    if (!game.squad.empty() && game.content) {
+        if (const auto* def = game.content->try_unit(game.squad[0].def)) unit = def->name;
+    }
+    const rules::map::Tile tile = game.world.map.tile_at(game.pos.first, game.pos.second);
+    return fmt::format("GAME {}: map «{}», hero {} «{}» at ({}, {}), gold {}, mana {}, squad {}",
+                       event, map, unit, game.hero_name.value_or(std::string()), tile.x, tile.y,
+                       game.gold, game.mana, game.squad.size());
+}
+
+std::string App::clock_label() const {
+    return game ? game->clock.label() : std::string("menu");
+}
+
+void App::restart_game() {
+    if (!game) return;
+    std::optional<rules::game::Game> fresh;
+    const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
+    if (map) {
+        std::shared_ptr<const ka::kam::Scenario> scenario;
+        for (const auto& entry : scenarios) {
+            if (entry.file_name == map->file && entry.scenario) {
+                scenario = entry.scenario;
+                break;
+            }
+        }
+        if (!scenario && game->map_bytes) {
+            auto parsed = ka::kam::Scenario::from_file_bytes(*game->map_bytes);
+            if (parsed) scenario = std::make_shared<const ka::kam::Scenario>(std::move(*parsed));
+        }
+        if (!content || !scenario) {
+            notice = i18n::tr("The map of this game is not in the install.");
+            screen = Screen(screens::WorldMap{});
+            return;
+        }
+        fresh = rules::script::restart(*game, content, *scenario);
+        log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
+    } else {
+        fresh = seams.new_game->start_with_rules(*this, *game);
+        if (!fresh) return;
+    }
+    game = std::move(fresh);
+    seams.world_map->open_around_hero(*this);
+    dialogs.clear();
+    notice.reset();
+    seams.world_map->reset_transient(*this);
+    screen = Screen(screens::WorldMap{});
+}
+
+void App::building_switch(std::optional<Screen>& next) {
+    if (next || !game) return;
+    if (auto* b = screen.get<screens::Building>()) {
+        if (!seams.world_map->shows_due(*this)) return;
+        seams.world_map->keep_building(*this, std::move(*b));
+        screen = Screen(screens::WorldMap{});
+        seams.world_map->reset_transient(*this);
+        cued_screen = ScreenId::WorldMap;
+    } else if (screen.is<screens::WorldMap>()) {
+        if (auto pending = seams.world_map->take_building(*this)) {
+            screen = Screen(std::move(*pending));
+            cued_screen = ScreenId::Building;
+        }
+    }
+}
+
+void App::game_events(std::optional<Screen>& next) {
+    if (next || !dialogs.empty() || !game) return;
+    const ScreenId id = screen.id();
+    if ((id == ScreenId::WorldMap || id == ScreenId::Building) && game->foe &&
+        (id != ScreenId::WorldMap || !rules::game::step_playing(*game))) {
+        next = seams.new_game->battle(*this);
+        if (next) return;
+    }
+    if (id == ScreenId::Summary || id == ScreenId::Watch || id == ScreenId::CustomBattleSetup ||
+        id == ScreenId::CustomBattle)
+        return;
+    const std::uint8_t end = seams.new_game->story_end(*this);
+    if (end == 1 && id != ScreenId::Victory) {
+        const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
+        if (map && !test_play) seams.main_menu->mark_completed(*this, map->file);
+        next = seams.new_game->victory_end(*this);
+    } else if (end == 2) {
+        next = seams.new_game->defeat_end(*this);
+    }
+}
+
+bool App::test_play_return(std::optional<Screen>& next) {
+    if (!next) return false;
+    const ScreenId n = next->id();
+    if (n != ScreenId::MainMenu && n != ScreenId::ScenarioSelect) return true;
+    if (studio_play) {
+        studio_play.reset();
+        game.reset();
+        dialogs.clear();
+        notice.reset();
+        screen = studio ? Screen(screens::Studio{}) : Screen(screens::MainMenu{});
+        next.reset();
+        return false;
+    }
+    if (test_play) {
+        test_play = false;
+        game.reset();
+        dialogs.clear();
+        notice.reset();
+        screen = Screen(screens::Editor{});
+        next.reset();
+        return false;
+    }
+    return true;
+}
+
+void App::put_in_place(Screen next) {
+    const ScreenId cur = screen.id();
+    const ScreenId nxt = next.id();
+    if (nxt == ScreenId::Load) load_error.reset();
+    if (nxt == ScreenId::MainMenu || nxt == ScreenId::ScenarioSelect) dialogs.clear();
+    if (window_screen(cur) && nxt == ScreenId::WorldMap && game) {
+        auto events = rules::script::window_closed(*game);
+        (void)seams.world_map->handle_events(*this, std::move(events));
+    } else if (!window_screen(cur) && cur != ScreenId::WorldMap && nxt == ScreenId::WorldMap) {
+        seams.world_map->reset_transient(*this);
+    } else if (cur == ScreenId::WorldMap && nxt != ScreenId::WorldMap) {
+        seams.world_map->left_map(*this);
+    }
+    if (nxt != ScreenId::Army) seams.battle->close_evo_tree();
+    const auto held_screen = [](ScreenId id) {
+        return id == ScreenId::Army || id == ScreenId::Hero;
+    };
+    if (game && ((cur == ScreenId::Army && nxt != ScreenId::Army) ||
+                 (cur == ScreenId::Hero && nxt != ScreenId::Hero) ||
+                 (!held_screen(cur) && held_screen(nxt))))
+        rules::items::drop_held(*game);
+    if (nxt == ScreenId::Army && cur != ScreenId::Army && game)
+        rules::game::army_window_opened(*game);
+    if (cur == ScreenId::ClassSelect) {
+        notice.reset();
+        if (nxt == ScreenId::WorldMap && game) seams.world_map->open_around_hero(*this);
+    }
+    widgets::clear_focus();
+    if (cur == ScreenId::Army && nxt != ScreenId::Army) seams.windows->clear_pack_filter();
+    screen = std::move(next);
+}
+
+void App::play_log() {
+    const std::string label = clock_label();
+    if (screen.label() != last_screen_label) {
+        last_screen_label = std::string(screen.label());
+        log_play(label, "SCREEN " + last_screen_label);
+    }
+    if (notice && notice != last_logged_notice) log_play(label, "MESSAGE " + *notice);
+    last_logged_notice = notice;
+}
+
+void App::start_test_play(rules::game::Game next_game, std::optional<std::string> studio_folder) {
+    if (!studio_folder) rules::game::set_hero_name(next_game, "");
+    dialogs.clear();
+    notice = studio_folder
+                 ? i18n::tr("Playing from Morvek Studio: Esc > Main menu returns to the studio.")
+                 : i18n::tr("Test play: Esc > Main menu returns to the editor.");
+    game = std::move(next_game);
+    seams.world_map->reset_transient(*this);
+    seams.world_map->open_around_hero(*this);
+    log_play(game->clock.label(),
+             play_game_line(*game, studio_folder ? "studio play" : "editor test play"));
+    if (studio_folder) {
+        studio_play = std::move(studio_folder);
+    } else {
+        test_play = true;
+    }
+    screen = Screen(screens::WorldMap{});
+}
+
+void App::language_change() {
+    const Content old_builtin = builtin;
+    builtin = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    if (!install_present()) return;
+    const auto& install = *assets.art->install;
+    const std::string prefix = data_prefix.value_or(std::string());
+    if (content)
+        content =
+            std::make_shared<const rules::content::Content>(content->retitled(install, prefix));
+    const bool game_builtin = game && game->content == old_builtin;
+    if (game && !game_builtin && game->content)
+        game->content = std::make_shared<const rules::content::Content>(
+            game->content->retitled(install, prefix));
+    if (auto* b = screen.get<screens::Battle>(); b && (!game || !game_builtin))
+        seams.battle->retitle(*this, *b);
+}
+
+void App::entry_cues() {
+    const ScreenId id = screen.id();
+    if (cued_screen == id) return;
+    if (id == ScreenId::Building) {
+        if (game && hero_at_village_or_shipyard(*game)) {
+            const std::uint8_t chord = rules::game::event_chord(*game);
+            ui::audio::cue(ui::audio::Cue::Kind::GlobalEvent,
+                           static_cast<std::uint8_t>(chord % 3 + 1));
+        } else {
+            ui::audio::cue(ui::audio::Cue::Kind::CastSpell);
+        }
+    } else if (id == ScreenId::Battle || id == ScreenId::CustomBattle) {
+        ui::audio::cue(ui::audio::Cue::Kind::GlobalBattle);
+    }
+    cued_screen = id;
+}
+
+}  // namespace ui

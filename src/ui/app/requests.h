@@ -1,0 +1,18 @@
+// Requests the new-game screens leave for the frame, taken after the body.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "local.h"
+
+namespace ui::new_game {
+
+// A mod choice (none inside: the base game).
+inline constinit local::Local<std::optional<std::optional<std::string>>> MOD_REQUEST{
+    [] { return std::optional<std::optional<std::string>>{}; }};
+// A save to continue.
+inline constinit local::Local<std::optional<std::string>> CONTINUE_REQUEST{
+    [] { return std::optional<std::string>{}; }};
+
+}  // namespace ui::new_game

@@ -1,0 +1,280 @@
+// What the app shell asks of the subsystems that build on it: one small
+// interface per subsystem, whose defaults do nothing and answer none or
+// false. Each subsystem replaces its default when it lands (`Seams`).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "rules/game/game.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+class App;
+struct FrameContext;
+
+namespace seams {
+
+// Every interface has `present`: false for the do-nothing default, so the
+// screens whose subsystem is missing draw as empty entries.
+
+// 20: the world map screen and its view.
+struct WorldMap {
+    virtual ~WorldMap() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual std::optional<Screen> frame(App&) { return std::nullopt; }
+    // The map view's own screen answer of the game's events.
+    virtual std::optional<Screen> handle_events(App&, std::vector<rules::game::Event>) {
+        return std::nullopt;
+    }
+    virtual void open_around_hero(App&) {}
+    // Resets the transient window state and forgets LAST_CAM's camera.
+    virtual void reset_transient(App&) {}
+    // Resets the view's state byte on leaving the world map.
+    virtual void left_map(App&) {}
+    virtual bool shows_due(App&) { return false; }
+    virtual bool building_pending(const App&) { return false; }
+    // The pending building, when the view's two other slots are empty.
+    virtual std::optional<screens::Building> take_building(App&) { return std::nullopt; }
+    virtual void keep_building(App&, screens::Building) {}
+    virtual void drop_building(App&) {}
+    virtual void prebuild_minimap(App&) {}
+};
+
+// 21: the battle screen.
+struct Battle {
+    virtual ~Battle() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual std::optional<Screen> frame(App&, screens::Battle&) { return std::nullopt; }
+    // Answer 3 (stay) by default.
+    virtual std::uint8_t custom_frame(App&, screens::CustomBattle&) { return 3; }
+    virtual void retitle(App&, screens::Battle&) {}
+    // The battle on screen (the battle or custom battle's), for cheats.
+    virtual rules::battle::Battle* current(App&) { return nullptr; }
+    virtual void flush_badges() {}
+    virtual void close_evo_tree() {}
+};
+
+// 22: hero, army and spell book windows.
+struct GameWindows {
+    virtual ~GameWindows() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual std::optional<Screen> army(App&, screens::Army&) { return std::nullopt; }
+    virtual std::optional<Screen> hero(App&, screens::Hero&) { return std::nullopt; }
+    virtual std::optional<Screen> spell_book(App&, screens::SpellBook&) { return std::nullopt; }
+    virtual void clear_pack_filter() {}
+};
+
+// 23: town and building windows.
+struct Town {
+    virtual ~Town() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual std::optional<Screen> building(App&, screens::Building&) { return std::nullopt; }
+    // The tabs of the place where the hero stands.
+    virtual std::vector<std::uint8_t> tabs_here(App&) { return {}; }
+};
+
+// 24: dialogs, the console and the game bar.
+struct Console {
+    virtual ~Console() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual bool open() const { return false; }
+    struct Input {
+        bool typed = false;
+        std::optional<std::string> cheat;
+    };
+    virtual Input input(App&, bool) { return {}; }
+    virtual void line(std::string_view, bool /*error*/) {}
+    virtual void draw(App&) {}
+    // The head dialog drawn and answered; its next screen.
+    virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
+};
+
+// 25: main menu and options.
+struct MainMenu {
+    virtual ~MainMenu() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    // 0 New game … 8 Editor; 9 none.
+    virtual std::uint8_t frame(App&) { return 9; }
+    // Draws the options window; true when it closed.
+    virtual bool options(App&, bool /*flag*/, bool /*in_game*/) { return false; }
+    // The in-game settings' backdrop asks the options to close.
+    virtual bool settings_backdrop_closes(App&) { return false; }
+    virtual void close_options_kept(App&) {}
+    // The options window was opened from the key help.
+    virtual bool take_back_to_help() { return false; }
+    // The frozen map behind the in-game menu.
+    virtual void menu_backdrop(App&) {}
+    virtual void mark_completed(App&, const std::string&) {}
+    virtual void choose_language(const std::string&) {}
+    virtual void cycle_language() {}
+};
+
+// 26: new game, saves and replay screens.
+struct NewGame {
+    virtual ~NewGame() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual std::optional<Screen> scenario_select(App&) { return std::nullopt; }
+    virtual std::optional<Screen> tutorial_offer(App&) { return std::nullopt; }
+    virtual std::optional<Screen> class_select(App&, screens::ClassSelect&) { return std::nullopt; }
+    virtual std::optional<Screen> load(App&, screens::Load&) { return std::nullopt; }
+    virtual bool tutorial_offered(App&) { return false; }
+    virtual bool saves_move_busy() { return false; }
+    // The exit dialog: -1 dismissed, 0 to 6 a choice, none: nothing chosen.
+    virtual std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view /*title*/,
+                                           std::string_view /*warning*/) {
+        return std::nullopt;
+    }
+    // A Watch screen that returns to `back` (moved into it), or the error
+    // with `back` left as it was.
+    virtual base::Result<Screen, std::string> open_record(App&, std::unique_ptr<Screen>& back) {
+        (void)back;
+        return base::err(std::string("no replay viewer in this build"));
+    }
+    // Loads a save into the app; a failure leaves `load_error`.
+    virtual void load_game(App&, const std::string&) {}
+    virtual void restart_battle(App&, BattleStart) {}
+    // The next custom battle round's screen.
+    virtual std::optional<Screen> custom_round(App&) { return std::nullopt; }
+    // A new game on the built-in content for a restart; none when it cannot start.
+    // (the old game's experimental-rules choice and hero name).
+    virtual std::optional<rules::game::Game> start_with_rules(App&, const rules::game::Game&) {
+        return std::nullopt;
+    }
+    // Story end: 1 victory, 2 defeat, 0 none.
+    virtual std::uint8_t story_end(const App&) { return 0; }
+    virtual std::optional<Screen> victory_end(App&) { return Screen(screens::Victory{}); }
+    virtual std::optional<Screen> defeat_end(App&) { return std::nullopt; }
+    virtual void watch_frame(App&, screens::Watch&, float) {}
+    virtual std::optional<Screen> victory(App&) { return std::nullopt; }
+    virtual std::optional<Screen> authors(App&, screens::Authors&) { return std::nullopt; }
+    virtual std::optional<Screen> save(App&, screens::Save&) { return std::nullopt; }
+    // The summary leaves its answer in the frame context.
+    virtual void summary(App&, FrameContext&) {}
+    // The battle screen of the pending contact (autosave written).
+    virtual std::optional<Screen> battle(App&) { return std::nullopt; }
+    // 0 a round, 1 (any odd) back, 2 stay.
+    virtual std::uint8_t custom_setup(App&) { return 2; }
+};
+
+// 27, 35: packages and mods.
+struct Mods {
+    virtual ~Mods() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual void choose_mod(App&, std::optional<std::string>) {}
+};
+
+// 34: the mod hub.
+struct Hub {
+    virtual ~Hub() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual void frame(App&, screens::Hub&) {}
+    virtual screens::Hub open(bool on_mods) {
+        screens::Hub h;
+        h.on_mods = on_mods;
+        return h;
+    }
+    virtual void reload_maps(App&) {}
+};
+
+// 33, 36, 37: the update window, cloud and telemetry windows, analytics.
+struct Services {
+    virtual ~Services() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual void analytics_frame(App&) {}
+    virtual void update_poll(App&) {}
+    // The window textures' and the art's warm-up within a budget in ms;
+    // the milliseconds spent.
+    virtual double warm_chrome(double) { return 0; }
+    virtual double warm_art(double) { return 0; }
+    virtual void modals(App&) {}
+};
+
+// 39: the map editor.
+struct Editor {
+    virtual ~Editor() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    struct Answer {
+        enum class Kind : std::uint8_t { Stay, Close, TestPlay } kind = Kind::Stay;
+        std::optional<rules::game::Game> game;  // a test play's game
+    };
+    virtual bool create(App&) { return true; }
+    virtual Answer frame(App&) { return {}; }
+    // The warning window; true when it closed.
+    virtual bool notice_window(App&, std::string_view, std::string_view) { return false; }
+};
+
+// 41: the package studio and its start page.
+struct Studio {
+    virtual ~Studio() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    struct Answer {
+        enum class Kind : std::uint8_t { Stay, Close, Play } kind = Kind::Stay;
+        std::string folder;
+        std::string map;
+    };
+    virtual base::Result<void, std::string> open(App&, const std::string& folder) {
+        (void)folder;
+        return base::err(std::string("the studio is not part of this build yet"));
+    }
+    virtual Answer frame(App&) { return {}; }
+    virtual void report(App&, std::string_view) {}
+    // The start page: none, open a folder, or close.
+    virtual Answer start_page(App&) { return {}; }
+    // Plays a package's map: the game, or the text to report.
+    virtual base::Result<rules::game::Game, std::string> play(App&, const std::string&,
+                                                              const std::string&) {
+        return base::err(std::string());
+    }
+    virtual base::Result<void, std::string> preselect(App&, const std::string&) {
+        return base::err(std::string("the studio is not open"));
+    }
+};
+
+// 44: staging, trailer and benchmark.
+struct Bench {
+    virtual ~Bench() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    virtual bool handle_escape(App&) { return false; }
+    virtual void before_frame(App&) {}
+    virtual bool running() const { return false; }
+    virtual void modal(App&) {}
+};
+
+}  // namespace seams
+
+struct Seams {
+    std::unique_ptr<seams::WorldMap> world_map = std::make_unique<seams::WorldMap>();
+    std::unique_ptr<seams::Battle> battle = std::make_unique<seams::Battle>();
+    std::unique_ptr<seams::GameWindows> windows = std::make_unique<seams::GameWindows>();
+    std::unique_ptr<seams::Town> town = std::make_unique<seams::Town>();
+    std::unique_ptr<seams::Console> console = std::make_unique<seams::Console>();
+    std::unique_ptr<seams::MainMenu> main_menu = std::make_unique<seams::MainMenu>();
+    std::unique_ptr<seams::NewGame> new_game = std::make_unique<seams::NewGame>();
+    std::unique_ptr<seams::Mods> mods = std::make_unique<seams::Mods>();
+    std::unique_ptr<seams::Hub> hub = std::make_unique<seams::Hub>();
+    std::unique_ptr<seams::Services> services = std::make_unique<seams::Services>();
+    std::unique_ptr<seams::Editor> editor = std::make_unique<seams::Editor>();
+    std::unique_ptr<seams::Studio> studio = std::make_unique<seams::Studio>();
+    std::unique_ptr<seams::Bench> bench = std::make_unique<seams::Bench>();
+};
+
+}  // namespace ui

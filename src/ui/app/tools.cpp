@@ -1,0 +1,313 @@
+// Cheats, the world-map music, the mood, the frame counter, the row setting
+// and the map editor's and studio's openings and arms.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "diag.h"
+#include "rules/cheats.h"
+#include "rules/content.h"
+#include "rules/game/actions.h"
+#include "rules/game/settings.h"
+#include "ui/app/app.h"
+#include "ui/audio/engine.h"
+#include "ui/clock.h"
+#include "ui/display.h"
+#include "ui/focus.h"
+#include "ui/input.h"
+#include "ui/keymap.h"
+#include "ui/trailer.h"
+
+namespace ui {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += " / ";
+        out += lines[i];
+    }
+    return out;
+}
+
+// Seconds since the first call, on the steady clock.
+double wall_seconds() {
+    static const auto START = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - START).count();
+}
+
+}  // namespace
+
+std::string_view music_tune(std::uint64_t track) {
+    static constexpr std::string_view TUNES[8] = {"BkgMap1", "BkgMap2", "BkgMap3", "BkgAuthors",
+                                                  "BkgMap4", "BkgMap5", "BkgMap6", "BkgMap7"};
+    return TUNES[track % 8];
+}
+
+std::optional<Screen> App::run_cheat(const std::string& command) {
+    const std::string label = clock_label();
+    auto parsed = rules::cheats::parse(command);
+    if (!parsed) {
+        seams.console->line(parsed.error().message(), true);
+        return std::nullopt;
+    }
+    const ScreenId id = screen.id();
+    const bool custom = id == ScreenId::CustomBattleSetup || id == ScreenId::CustomBattle;
+    rules::game::Game* g = game && !custom ? &*game : nullptr;
+    rules::battle::Battle* b = id == ScreenId::Battle || id == ScreenId::CustomBattle
+                                   ? seams.battle->current(*this)
+                                   : nullptr;
+    auto done = rules::cheats::run(*parsed, g, b);
+    if (!done) {
+        log_play(label, "CHEAT " + command + ": refused: " + done.error());
+        seams.console->line(done.error(), true);
+        return std::nullopt;
+    }
+    if (parsed->name() != "help") log_play(label, "CHEAT " + command + ": " + joined(done->lines));
+    for (const auto& line : done->lines) seams.console->line(line, false);
+    if (!game) return std::nullopt;
+    return seams.world_map->handle_events(*this, std::move(done->events));
+}
+
+void App::rotate_music() {
+    if (!game) return;
+    const auto [track, length] = rules::game::music_rotate(*game, music_track);
+    music_track = track;
+    music_next_at = clock::now() + length / 1000.0;
+    battle_won_music = false;
+    const std::string_view tune = music_tune(track);
+    switch_music(audio.get(), tune, 4.0f);
+}
+
+std::uint8_t App::mood() const {
+    switch (screen.id()) {
+        case ScreenId::Authors:
+            return 4;
+        case ScreenId::Battle:
+            return game && game->foe && game->foe->index() == 0 ? 1 : 0;
+        case ScreenId::CustomBattle:
+            return 0;
+        case ScreenId::MainMenu:
+        case ScreenId::Options:
+        case ScreenId::ScenarioSelect:
+        case ScreenId::TutorialOffer:
+        case ScreenId::ClassSelect:
+        case ScreenId::Editor:
+        case ScreenId::Studio:
+        case ScreenId::CustomBattleSetup:
+        case ScreenId::Hub:
+            return 3;
+        case ScreenId::Load: {
+            const auto* load = screen.get<screens::Load>();
+            if (!game || (load && !load->from_game)) return 3;
+            break;
+        }
+        case ScreenId::Victory:
+            return 7;
+        case ScreenId::Summary: {
+            const std::uint8_t end = const_cast<App&>(*this).seams.new_game->story_end(*this);
+            if (end == 1) return 7;
+            if (end == 2) return 8;
+            break;
+        }
+        default:
+            break;
+    }
+    if (std::any_of(dialogs.begin(), dialogs.end(), [](const auto& d) { return d.holds_play; }))
+        return 8;
+    return game ? 5 : 3;
+}
+
+jukebox::Mood mood_for_engine(std::uint8_t mood) {
+    using K = jukebox::Mood::Kind;
+    switch (mood) {
+        case 0:
+            return {K::Battle, false};
+        case 1:
+            return {K::Battle, true};
+        case 3:
+            return {K::Menu, false};
+        case 4:
+            return {K::Authors, false};
+        case 5:
+            return {K::Map, false};
+        case 7:
+            return {K::Triumph, false};
+        case 8:
+            return {K::Defeat, false};
+        default:
+            return {K::Silence, false};
+    }
+}
+
+void App::music_step() {
+    if (auto* b = screen.get<screens::Battle>()) battle_won_music = b->finished && b->won;
+    if (mood() == 5 && clock::now() >= music_next_at &&
+        !(battle_won_music && screen.is<screens::WorldMap>()))
+        rotate_music();
+}
+
+std::uint32_t count_frame(App::FpsCount& c, double now) {
+    c.frames += 1;
+    const double elapsed = now - c.last;
+    if (elapsed >= 0.5) {
+        const double rate = std::round(c.frames / elapsed);
+        c.rate = static_cast<std::uint32_t>(std::clamp(rate, 0.0, 4294967295.0));
+        c.frames = 0;
+        c.last = now;
+    }
+    return c.rate;
+}
+
+std::string fps_text(std::uint32_t rate) {
+    return fmt::format("FPS {}", rate);
+}
+
+void App::draw_fps(Host& host) {
+    const double now = ui::trailer::working() ? clock::now() : wall_seconds();
+    const std::uint32_t rate = count_frame(fps, now);
+    if (!settings.show_fps) return;
+    const float strip = standin::chrome::k();
+    const float size = std::round(14 * strip);
+    const std::string text = fps_text(rate);
+    const float width = standin::chrome::measure_ttf(text, size);
+    const display::Insets in = display::safe_insets();
+    float top = in.top;
+    if (diag::debug_mode()) {
+        const float dp = display::DP.load();
+        top = in.top + (dp > 0 ? 30 * dp : 24 * standin::chrome::k());
+    }
+    const float x = host.width() - in.right - 8 * strip - width;
+    const float y = std::max(in.top, top) + size + 8 * strip;
+    standin::chrome::shadow_text(host, text, x, y, size, Rgba{1.0f, 0.82f, 0.42f, 1.0f});
+}
+
+void App::follow_row_setting() {
+    const bool on = settings.wide_row.value_or(!install_present() || install_wide_row());
+    const std::uint8_t columns = on ? 6 : 4;
+    if (content && !(content->three_rows() && content->columns() == columns))
+        content =
+            std::make_shared<const rules::content::Content>(content->with_formation(true, columns));
+    if (game && !screen.is<screens::Battle>()) rules::game::set_formation(*game, true, columns);
+}
+
+void App::open_editor() {
+    if (!editor) editor = seams.editor->create(*this);
+    screen = Screen(screens::Editor{});
+    editor_notice = true;
+}
+
+base::Result<void, std::string> App::open_studio(const std::string& folder) {
+    if (auto opened = seams.studio->open(*this, folder); !opened) return opened;
+    studio = true;
+    start_page = false;
+    screen = Screen(screens::Studio{});
+    settings.studio_package = folder;
+    if (audio) {
+        audio->settings = settings;
+        audio->save_now();
+    }
+    return {};
+}
+
+void App::open_studio_entry() {
+    if (settings.studio_package) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(
+                std::filesystem::path(*settings.studio_package) / "package.toml", ec) &&
+            open_studio(*settings.studio_package))
+            return;
+    }
+    open_studio_start();
+}
+
+void App::open_studio_start() {
+    studio = false;
+    start_page = true;
+    screen = Screen(screens::Studio{});
+}
+
+base::Result<void, std::string> App::studio_preselect(const std::string& selection) {
+    if (!studio) return base::err(std::string("the studio is not open"));
+    return seams.studio->preselect(*this, selection);
+}
+
+void App::editor_arm() {
+    const bool language_ok = !widgets::FOCUS.slot() && !seams.console->open() && !console_typed &&
+                             dialogs.empty() && !seams.world_map->building_pending(*this) &&
+                             !update_window && !seams.bench->running() && !editor_notice;
+    if (language_ok && input::is_key_pressed(keymap::key(keymap::Action::Language)))
+        seams.main_menu->cycle_language();
+    if (!editor) {
+        open_editor();
+        return;
+    }
+    input::HELD.slot() = editor_notice;
+    seams::Editor::Answer answer = seams.editor->frame(*this);
+    input::HELD.slot() = false;
+    if (editor_notice &&
+        seams.editor->notice_window(
+            *this, i18n::tr("Map editor"),
+            i18n::tr("Morvek's map editor is abandoned and no longer updated. It may have bugs. "
+                     "To make maps, use the original editor, KAMapEdit.")))
+        editor_notice = false;
+    switch (answer.kind) {
+        case seams::Editor::Answer::Kind::Stay:
+            break;
+        case seams::Editor::Answer::Kind::Close:
+            editor = false;
+            screen = Screen(screens::MainMenu{});
+            break;
+        case seams::Editor::Answer::Kind::TestPlay:
+            if (answer.game) start_test_play(std::move(*answer.game), std::nullopt);
+            break;
+    }
+}
+
+void App::studio_arm(Host& host) {
+    using Kind = seams::Studio::Answer::Kind;
+    if (studio) {
+        seams::Studio::Answer answer = seams.studio->frame(*this);
+        if (audio) {
+            audio->settings = settings;
+            audio->save_now();
+        }
+        if (answer.kind == Kind::Close) {
+            studio = false;
+            screen = Screen(screens::MainMenu{});
+        } else if (answer.kind == Kind::Play) {
+            if (!install_present()) {
+                seams.studio->report(*this,
+                                     i18n::tr("Playing needs the game's install (MORVEK_KA_DIR)."));
+                return;
+            }
+            auto played = seams.studio->play(*this, answer.folder, answer.map);
+            if (!played) {
+                if (!played.error().empty()) seams.studio->report(*this, played.error());
+                return;
+            }
+            start_test_play(std::move(*played), answer.folder);
+        }
+        return;
+    }
+    if (start_page) {
+        host.clear(Rgba{0.086f, 0.09f, 0.106f, 1.0f});
+        seams::Studio::Answer answer = seams.studio->start_page(*this);
+        if (answer.kind == Kind::Play) {
+            if (auto opened = open_studio(answer.folder); !opened)
+                seams.studio->report(*this, opened.error());
+        } else if (answer.kind == Kind::Close) {
+            start_page = false;
+            screen = Screen(screens::MainMenu{});
+        }
+        return;
+    }
+    start_page = false;
+    screen = Screen(screens::MainMenu{});
+}
+
+}  // namespace ui

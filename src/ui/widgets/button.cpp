@@ -1,0 +1,224 @@
+#include "ui/widgets/button.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ui/display.h"
+#include "ui/input.h"
+#include "ui/ka_font.h"
+#include "ui/paint.h"
+#include "ui/pointer.h"
+#include "ui/touch_probe.h"
+#include "ui/touch_targets.h"
+#include "ui/widgets/text_standin.h"
+
+namespace ui::widgets {
+
+namespace text = standin::text_drawing;
+using ka_font::Face;
+
+namespace {
+
+constexpr gfx::Color LABEL_ON{1.0f, 0.98f, 0.94f, 1.0f};
+constexpr gfx::Color LABEL_OFF{0.6f, 0.6f, 0.58f, 1.0f};
+
+// No modal layer, no used press, no held input: this frame's press is free.
+bool press_free() {
+    return !BLOCKED.slot() && !SWALLOWED.slot() && !input::HELD.slot() &&
+           input::is_mouse_button_pressed(input::Button::Left);
+}
+
+// The label of `button_sized` and `button_plain_sized`: ellipsized, centred,
+// with a shadow.
+void sized_label(gfx::Rect r, std::string_view label, float size, Face face, gfx::Color colour) {
+    ka_font::with_face(face, [&] {
+        const std::string shown = text::ellipsize(label, r.w - 10.0f, size);
+        const text::TextSize m = text::measure(shown, size);
+        const float x = r.x + (r.w - m.width) / 2.0f;
+        const float y = r.y + (r.h + m.height) / 2.0f - 1.0f;
+        const float s = ka_font::native_size(face, size);
+        const float d = std::max(size / 22.0f, 1.0f);
+        text::text_exact(shown, x + d, y + d, s, {0.0f, 0.0f, 0.0f, 0.35f * colour.a});
+        text::text_exact(shown, x, y, s, colour);
+    });
+}
+
+enum class Label : std::uint8_t { Fitted, Sized, PlainSized };
+
+bool marble(gfx::Rect r, std::string_view label, bool enabled, Label kind, float size,
+            audio::Cue cue, Here where) {
+    const ButtonFlags flags = button_state(r, enabled, where);
+    text::marble_frame(r, enabled, flags.down, false);
+    const gfx::Color colour = enabled ? LABEL_ON : LABEL_OFF;
+    switch (kind) {
+        case Label::Fitted:
+            text::button_label(r, label, colour);
+            break;
+        case Label::Sized:
+            sized_label(r, label, size, Face::Body, colour);
+            break;
+        case Label::PlainSized:
+            sized_label(r, label, size, Face::Sans, colour);
+            break;
+    }
+    if (flags.clicked) audio::cue(cue.kind, cue.value);
+    return flags.clicked;
+}
+
+constexpr audio::Cue CLICK{audio::Cue::Kind::ButtonDown, 0};
+
+// The tick of a checkbox box of side g at (x, y).
+void tick(float x, float y, float g) {
+    const float q = g / 18.0f;
+    paint::line(x + 4.0f * q, y + 11.0f * q, x + 8.0f * q, y + 16.0f * q, 2.5f * q, GOLD);
+    paint::line(x + 8.0f * q, y + 16.0f * q, x + 15.0f * q, y + 5.0f * q, 2.5f * q, GOLD);
+}
+
+}  // namespace
+
+ButtonFlags button_state_in(gfx::Rect rect, gfx::Rect hit, bool enabled, Here where) {
+    touch_probe::record("button", hit, enabled ? 1 : 0, where);
+    ButtonFlags flags;
+    flags.hovered = enabled && !SWALLOWED.slot() && pointer_in_rect(hit);
+    const bool pressed = input::is_mouse_button_pressed(input::Button::Left);
+    flags.down = input::is_mouse_button_down(input::Button::Left);
+    const bool released = input::is_mouse_button_released(input::Button::Left);
+    std::optional<gfx::Rect>& capture = BUTTON_CAPTURE.slot();
+    if (BLOCKED.slot()) {
+        flags.down = false;
+        return flags;
+    }
+    if (pressed && flags.hovered) {
+        capture = rect;
+    } else if (!flags.down && !released) {
+        capture.reset();
+    }
+    const bool mine = capture && *capture == rect;
+    if (mine && flags.hovered) {
+        flags.clicked = released;
+    } else {
+        flags.down = false;
+    }
+    if (released && mine) capture.reset();
+    return flags;
+}
+
+ButtonFlags button_state(gfx::Rect rect, bool enabled, Here where) {
+    gfx::Rect hit = rect;
+    if (display::DP.load() > 0.0f) {
+        FINGER_NOW.slot().push_back(rect);
+        hit = finger_area(rect);
+    }
+    return button_state_in(rect, hit, enabled, where);
+}
+
+bool button(float x, float y, float w, float h, std::string_view label, bool enabled, Here where) {
+    return marble({x, y, w, h}, label, enabled, Label::Fitted, 0.0f, CLICK, where);
+}
+
+bool button_sized(float x, float y, float w, float h, std::string_view label, bool enabled,
+                  float size, Here where) {
+    return marble({x, y, w, h}, label, enabled, Label::Sized, size, CLICK, where);
+}
+
+bool button_plain_sized(float x, float y, float w, float h, std::string_view label, bool enabled,
+                        float size, Here where) {
+    return marble({x, y, w, h}, label, enabled, Label::PlainSized, size, CLICK, where);
+}
+
+bool button_sounding(float x, float y, float w, float h, std::string_view label, bool enabled,
+                     audio::Cue::Kind kind, std::uint8_t value, Here where) {
+    return marble({x, y, w, h}, label, enabled, Label::Fitted, 0.0f, {kind, value}, where);
+}
+
+bool small_button(float x, float y, float w, float h, std::string_view label, bool enabled,
+                  Here where) {
+    const gfx::Rect r{x, y, w, h};
+    const ButtonFlags flags = button_state(r, enabled, where);
+    if (enabled) {
+        paint::fill(r, flags.down ? gfx::Color{0.45f, 0.35f, 0.2f, 1.0f}
+                                  : gfx::Color{0.26f, 0.21f, 0.14f, 1.0f});
+        paint::outline(r, 1.0f, DIM);
+    } else {
+        paint::fill(r, {0.16f, 0.16f, 0.16f, 1.0f});
+        paint::outline(r, 1.0f, {0.3f, 0.3f, 0.3f, 1.0f});
+    }
+    text::compact_label(label, r, 2, enabled ? BRIGHT : DIM);
+    return flags.clicked;
+}
+
+bool toggle_button(float x, float y, float w, float h, std::string_view label, bool on,
+                   Here where) {
+    const gfx::Rect r{x, y, w, h};
+    const ButtonFlags flags = button_state(r, true, where);
+    gfx::Color fill{0.22f, 0.18f, 0.12f, 1.0f};
+    gfx::Color edge = DIM;
+    if (on) {
+        fill = {0.55f, 0.42f, 0.18f, 1.0f};
+        edge = GOLD;
+    } else if (flags.down) {
+        fill = {0.36f, 0.28f, 0.18f, 1.0f};
+    } else if (flags.hovered) {
+        fill = {0.28f, 0.22f, 0.14f, 1.0f};
+    }
+    paint::fill(r, fill);
+    paint::outline(r, 1.0f, edge);
+    text::compact_label(label, r, 2, BRIGHT);
+    if (flags.clicked) CLAIMED.slot() = true;
+    return flags.clicked;
+}
+
+bool red_button(float x, float y, float w, float h, std::string_view label, bool enabled,
+                Here where) {
+    const gfx::Rect r{x, y, w, h};
+    touch_probe::record("button", r, enabled ? 1 : 0, where);
+    if (!enabled) {
+        text::defeat_button(r, label, false, false);
+        return false;
+    }
+    const bool hovered = mouse_in(r);
+    text::defeat_button(r, label, true, hovered);
+    if (hovered && press_free()) {
+        audio::cue(CLICK.kind, CLICK.value);
+        return true;
+    }
+    return false;
+}
+
+std::optional<bool> checkbox(float x, float y, float w, std::string_view label, bool value) {
+    const float size = text::fit_size(label, w - 28.0f, 17.0f);
+    const std::string shown = text::ellipsize(label, w - 28.0f, size);
+    const float native = ka_font::native_size(ka_font::FACE.slot(), size);
+    const float width = text::measure(shown, size).width;
+    const bool hovered = mouse_in({x, y, width + 28.0f, 22.0f});
+    const gfx::Rect box{x, y + 2.0f, 18.0f, 18.0f};
+    paint::fill(box, FIELD_FILL);
+    paint::outline(box, 1.0f, hovered ? BRIGHT : DIM);
+    if (value) tick(x, y, 18.0f);
+    text::text_exact(shown, x + 24.0f, y + 16.0f, native, BRIGHT);
+    if (hovered && press_free()) {
+        CLAIMED.slot() = true;
+        return !value;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> checkbox_row_centred(gfx::Rect r, float size, std::string_view label,
+                                         bool value, Here where) {
+    const ButtonFlags flags = button_state(r, true, where);
+    const float g = std::max(0.8f * size, 18.0f);
+    const gfx::Rect box{r.x, r.y + (r.h - g) / 2.0f, g, g};
+    paint::fill(box, FIELD_FILL);
+    paint::outline(box, 1.0f, flags.hovered ? BRIGHT : DIM);
+    if (value) tick(box.x, box.y, g);
+    const std::string shown = text::ellipsize(label, std::max(0.0f, r.w - g - 8.0f), size);
+    text::text_exact(shown, r.x + g + 8.0f, r.y + r.h / 2.0f + 0.35f * size, size, BRIGHT);
+    if (flags.clicked) {
+        CLAIMED.slot() = true;
+        return !value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ui::widgets

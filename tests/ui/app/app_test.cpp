@@ -1,0 +1,427 @@
+// The app's frame over fake neighbours: screen changes and their side
+// effects, the order in which the frame's answers combine, the play log, the
+// warm-up credit, cues, the tools' arms and the small services.
+#include "ui/app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "rules/content.h"
+#include "rules/game/start.h"
+#include "ui/app/requests.h"
+#include "ui/audio/cue.h"
+#include "ui/fake_host.h"
+#include "ui/input.h"
+#include "ui/ka_font.h"
+#include "ui/pointer.h"
+
+namespace {
+
+using ui::Screen;
+namespace screens = ui::screens;
+using Id = ui::ScreenId;
+
+// Neighbours that do what the test sets and remember what they were asked.
+struct Calls {
+    std::vector<std::string> log;
+    bool has(const std::string& what) const {
+        return std::find(log.begin(), log.end(), what) != log.end();
+    }
+};
+
+struct FakeMap : ui::seams::WorldMap {
+    Calls& calls;
+    std::function<std::optional<Screen>()> answer;
+    std::function<std::optional<Screen>()> events_answer;
+    bool due = false;
+    std::optional<screens::Building> pending;
+    explicit FakeMap(Calls& c) : calls(c) {}
+    bool present() const override { return true; }
+    std::optional<Screen> frame(ui::App&) override { return answer ? answer() : std::nullopt; }
+    std::optional<Screen> handle_events(ui::App&, std::vector<rules::game::Event>) override {
+        calls.log.push_back("handle_events");
+        return events_answer ? events_answer() : std::nullopt;
+    }
+    void open_around_hero(ui::App&) override { calls.log.push_back("open_around_hero"); }
+    void reset_transient(ui::App&) override { calls.log.push_back("reset_transient"); }
+    bool shows_due(ui::App&) override { return due; }
+    bool building_pending(const ui::App&) override { return pending.has_value(); }
+    std::optional<screens::Building> take_building(ui::App&) override {
+        return std::exchange(pending, std::nullopt);
+    }
+    void keep_building(ui::App&, screens::Building b) override { pending = std::move(b); }
+};
+
+struct FakeNewGame : ui::seams::NewGame {
+    Calls& calls;
+    std::uint8_t summary_code = 4;
+    bool record_opens = true;
+    std::optional<rules::game::Game> fresh;
+    explicit FakeNewGame(Calls& c) : calls(c) {}
+    bool present() const override { return true; }
+    void summary(ui::App&, ui::FrameContext& ctx) override {
+        ctx.summary = summary_code;
+        if (summary_code == 0) ctx.summary_screen = std::make_unique<Screen>(screens::Hub{});
+    }
+    base::Result<Screen, std::string> open_record(ui::App&,
+                                                  std::unique_ptr<Screen>& back) override {
+        if (!record_opens) return base::err(std::string("no record"));
+        screens::Watch w;
+        w.next = std::move(back);
+        return Screen(std::move(w));
+    }
+    std::optional<rules::game::Game> start_with_rules(ui::App&, const rules::game::Game&) override {
+        calls.log.push_back("start_with_rules");
+        return std::move(fresh);
+    }
+};
+
+struct FakeConsole : ui::seams::Console {
+    std::optional<std::string> cheat;
+    std::vector<std::string> lines;
+    bool present() const override { return true; }
+    Input input(ui::App&, bool) override { return {false, std::exchange(cheat, std::nullopt)}; }
+    void line(std::string_view text, bool) override { lines.emplace_back(text); }
+};
+
+struct FakeServices : ui::seams::Services {
+    std::vector<double> costs;  // the warm-up's cost of each run
+    int runs = 0;
+    double warm_chrome(double) override {
+        const double c = runs < static_cast<int>(costs.size()) ? costs[runs] : 0;
+        runs += 1;
+        return c;
+    }
+};
+
+class AppFrame : public ::testing::Test {
+  protected:
+    AppFrame() {
+        app.builtin =
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+        app.play = [this](std::string_view label, std::string_view text) {
+            plays.push_back(std::string(label) + " | " + std::string(text));
+        };
+        auto m = std::make_unique<FakeMap>(calls);
+        map = m.get();
+        app.seams.world_map = std::move(m);
+        auto n = std::make_unique<FakeNewGame>(calls);
+        new_game = n.get();
+        app.seams.new_game = std::move(n);
+        auto c = std::make_unique<FakeConsole>();
+        console = c.get();
+        app.seams.console = std::move(c);
+        auto s = std::make_unique<FakeServices>();
+        services = s.get();
+        app.seams.services = std::move(s);
+        ui::audio::CUES.slot().clear();
+    }
+    ~AppFrame() override {
+        ui::audio::CUES.slot().clear();
+        ui::widgets::SWALLOWED.slot() = false;
+    }
+
+    void start_game() { app.game = rules::game::new_game(app.builtin, 0); }
+    void frame() { app.frame(host); }
+    std::vector<std::string> plays_with(std::string_view prefix) const {
+        std::vector<std::string> out;
+        for (const auto& p : plays)
+            if (p.find(prefix) != std::string::npos) out.push_back(p);
+        return out;
+    }
+
+    ui_test::FakeHost host;
+    ui::App app;
+    Calls calls;
+    FakeMap* map = nullptr;
+    FakeNewGame* new_game = nullptr;
+    FakeConsole* console = nullptr;
+    FakeServices* services = nullptr;
+    std::vector<std::string> plays;
+};
+
+TEST_F(AppFrame, TheBodysAnswerWinsOverTheCheats) {
+    start_game();
+    app.screen = Screen(screens::WorldMap{});
+    console->cheat = "gold 10";
+    map->events_answer = [] { return Screen(screens::Menu{}); };
+    map->answer = [] { return Screen(screens::Hero{}); };
+    frame();
+    EXPECT_EQ(app.screen.id(), Id::Hero);
+    EXPECT_TRUE(calls.has("handle_events"));  // the cheat's events were run
+    EXPECT_EQ(plays_with("CHEAT").size(), 1u);
+}
+
+TEST_F(AppFrame, ACheatInTheMenuLogsAsMenuAndRunsWithoutAGame) {
+    console->cheat = "gold 10";
+    frame();
+    const auto lines = plays_with("CHEAT gold 10");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("menu | CHEAT gold 10: ", 0), 0u) << lines[0];
+    console->cheat = "no such thing";
+    frame();
+    EXPECT_EQ(plays_with("CHEAT").size(), 1u);  // a parse error only reaches the console
+    EXPECT_FALSE(console->lines.empty());
+}
+
+TEST_F(AppFrame, SummaryAnswers) {
+    struct Case {
+        std::uint8_t code;
+        bool opens;
+        Id want;
+        bool game_kept;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {0, true, Id::Hub, true, false},       {1, true, Id::Victory, true, false},
+        {2, true, Id::MainMenu, false, false}, {3, true, Id::Watch, true, false},
+        {3, false, Id::Summary, true, true},   {4, true, Id::Summary, true, false},
+    };
+    for (const auto& c : cases) {
+        start_game();
+        app.dialogs.clear();
+        app.screen = Screen(screens::Summary{});
+        new_game->summary_code = c.code;
+        new_game->record_opens = c.opens;
+        frame();
+        EXPECT_EQ(app.screen.id(), c.want) << int(c.code);
+        EXPECT_EQ(app.game.has_value(), c.game_kept) << int(c.code);
+        EXPECT_EQ(app.dialogs.size(), c.dialog ? 1u : 0u) << int(c.code);
+        if (c.want == Id::Watch) {
+            const auto* w = app.screen.get<screens::Watch>();
+            ASSERT_TRUE(w && w->next);
+            EXPECT_EQ(w->next->id(), Id::Summary);  // the watch returns to the summary
+        }
+        if (c.dialog) {
+            EXPECT_EQ(app.dialogs.front().title, "Watch the record");
+        }
+    }
+}
+
+TEST_F(AppFrame, BattleEndCodes) {
+    struct Case {
+        std::uint8_t code;
+        Id want;
+        bool quit, help;
+    };
+    const Case cases[] = {
+        {0, Id::Battle, true, false},    {1, Id::MainMenu, false, false},
+        {2, Id::WorldMap, false, false},  // no start record: the game restarts
+        {3, Id::Battle, false, true},    {7, Id::Battle, false, false},
+    };
+    for (const auto& c : cases) {
+        start_game();
+        app.quit_requested = false;
+        app.help_open = false;
+        new_game->fresh = rules::game::new_game(app.builtin, 1);
+        screens::Battle b;
+        b.end_code = c.code;
+        app.screen = Screen(std::move(b));
+        frame();
+        EXPECT_EQ(app.screen.id(), c.want) << int(c.code);
+        EXPECT_EQ(app.quit_requested, c.quit) << int(c.code);
+        EXPECT_EQ(app.help_open, c.help) << int(c.code);
+        if (auto* left = app.screen.get<screens::Battle>()) {
+            EXPECT_EQ(left->end_code, 7);
+        }
+    }
+    EXPECT_TRUE(calls.has("start_with_rules"));
+}
+
+TEST_F(AppFrame, ARestartOfAMapFileNeedsTheMapByItsExactName) {
+    start_game();
+    app.content = app.builtin;
+    app.game->origin = rules::save::MapRef{"Forest", 1};
+    app.scenarios.push_back({"forest", nullptr});
+    app.screen = Screen(screens::Battle{2});
+    frame();
+    EXPECT_EQ(app.notice, "The map of this game is not in the install.");
+    EXPECT_EQ(app.screen.id(), Id::WorldMap);
+    EXPECT_TRUE(app.game.has_value());
+    EXPECT_FALSE(calls.has("start_with_rules"));
+}
+
+TEST_F(AppFrame, PuttingAScreenInPlace) {
+    start_game();
+    // The dialog queue is emptied on the main menu and the scenario list.
+    for (const Id next : {Id::MainMenu, Id::ScenarioSelect}) {
+        app.dialogs.push_back({});
+        app.screen = Screen(screens::Options{});
+        app.put_in_place(next == Id::MainMenu ? Screen(screens::MainMenu{})
+                                              : Screen(screens::ScenarioSelect{}));
+        EXPECT_TRUE(app.dialogs.empty());
+    }
+    // A window closing onto the map runs the window-closed events.
+    app.screen = Screen(screens::Army{});
+    app.game->held_item = 3;
+    app.put_in_place(Screen(screens::WorldMap{}));
+    EXPECT_TRUE(calls.has("handle_events"));
+    EXPECT_FALSE(app.game->held_item) << "the held item goes back on leaving the army";
+    // The map to a building keeps the held item; entering the hero drops it.
+    app.game->held_item = 3;
+    app.put_in_place(Screen(screens::Building{}));
+    EXPECT_EQ(app.game->held_item, 3u);
+    app.put_in_place(Screen(screens::Hero{}));
+    EXPECT_FALSE(app.game->held_item);
+    // From outside the windows to the map: the transient state is reset.
+    calls.log.clear();
+    app.screen = Screen(screens::Victory{});
+    app.put_in_place(Screen(screens::WorldMap{}));
+    EXPECT_TRUE(calls.has("reset_transient"));
+    EXPECT_FALSE(calls.has("handle_events"));
+    app.load_error = "x";
+    app.put_in_place(Screen(screens::Load{}));
+    EXPECT_FALSE(app.load_error);
+}
+
+TEST_F(AppFrame, TheBuildingSwitchPlaysNoSecondCue) {
+    start_game();
+    app.screen = Screen(screens::Building{4});
+    frame();  // entering: one cue
+    ASSERT_EQ(ui::audio::CUES.slot().size(), 1u);
+    ui::audio::CUES.slot().clear();
+    map->due = true;
+    frame();
+    EXPECT_EQ(app.screen.id(), Id::WorldMap);
+    ASSERT_TRUE(map->pending);
+    EXPECT_EQ(map->pending->tab, 4);
+    map->due = false;
+    frame();
+    EXPECT_EQ(app.screen.id(), Id::Building);
+    EXPECT_EQ(app.screen.get<screens::Building>()->tab, 4);
+    frame();
+    EXPECT_TRUE(ui::audio::CUES.slot().empty());
+}
+
+TEST_F(AppFrame, EntryCuesByPlace) {
+    using Kind = ui::audio::Cue::Kind;
+    start_game();
+    auto& locations = app.game->world.locations;
+    const auto village = std::find_if(locations.begin(), locations.end(), [](const auto& l) {
+        return l.kind == rules::world::LocationKind::Village;
+    });
+    ASSERT_NE(village, locations.end());
+    app.game->location = static_cast<std::uint64_t>(village - locations.begin());
+    app.screen = Screen(screens::Building{});
+    frame();
+    ASSERT_EQ(ui::audio::CUES.slot().size(), 1u);
+    EXPECT_EQ(ui::audio::CUES.slot()[0].kind, Kind::GlobalEvent);
+    EXPECT_GE(ui::audio::CUES.slot()[0].value, 1);
+    EXPECT_LE(ui::audio::CUES.slot()[0].value, 3);
+    ui::audio::CUES.slot().clear();
+    // Leaving and coming back within one frame plays nothing.
+    app.screen = Screen(screens::WorldMap{});
+    app.screen = Screen(screens::Building{});
+    frame();
+    EXPECT_TRUE(ui::audio::CUES.slot().empty());
+    // Elsewhere (a tavern, or no place): the cast-spell sound.
+    app.game->location.reset();
+    app.screen = Screen(screens::WorldMap{});
+    frame();
+    app.screen = Screen(screens::Building{});
+    frame();
+    ASSERT_EQ(ui::audio::CUES.slot().size(), 1u);
+    EXPECT_EQ(ui::audio::CUES.slot()[0].kind, Kind::CastSpell);
+}
+
+TEST_F(AppFrame, ScreenAndMessageLinesOnChangeOnly) {
+    frame();
+    frame();
+    app.screen = Screen(screens::Authors{1.0});
+    app.notice = "Quick save loaded.";
+    frame();
+    frame();
+    app.notice.reset();
+    frame();
+    app.notice = "Quick save loaded.";
+    frame();
+    EXPECT_EQ(plays, (std::vector<std::string>{"menu | SCREEN main menu", "menu | SCREEN authors",
+                                               "menu | MESSAGE Quick save loaded.",
+                                               "menu | MESSAGE Quick save loaded."}));
+}
+
+TEST_F(AppFrame, ASlowWarmUpSkipsFramesUntilPaidOff) {
+    services->costs = {10, 1};
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(services->runs, 1);  // 10 ms leave 6, then 2, then 0
+    frame();
+    EXPECT_EQ(services->runs, 2);
+}
+
+TEST_F(AppFrame, TheEditorKeepsTheFontMetricsFlag) {
+    struct Menu : ui::seams::MainMenu {
+        bool seen = false;
+        bool present() const override { return true; }
+        std::uint8_t frame(ui::App&) override {
+            seen = ui::ka_font::NATIVE_METRICS.slot();
+            return 9;
+        }
+    };
+    auto m = std::make_unique<Menu>();
+    Menu* menu = m.get();
+    app.seams.main_menu = std::move(m);
+    ui::ka_font::NATIVE_METRICS.slot() = false;
+    frame();
+    EXPECT_TRUE(menu->seen);
+    EXPECT_FALSE(ui::ka_font::NATIVE_METRICS.slot());
+    app.editor = true;
+    app.screen = Screen(screens::Editor{});
+    frame();
+    EXPECT_FALSE(ui::ka_font::NATIVE_METRICS.slot());
+}
+
+TEST_F(AppFrame, ALanguageChangeKeepsABuiltInGamesContent) {
+    start_game();
+    app.screen = Screen(screens::Battle{});
+    const auto content = app.game->content;
+    const auto builtin = app.builtin;
+    app.lang = app.lang == i18n::Lang::En ? i18n::Lang::Ru : i18n::Lang::En;  // now differs
+    frame();
+    EXPECT_EQ(app.game->content, content);
+    EXPECT_NE(app.builtin, builtin);  // rebuilt in the new language
+    EXPECT_EQ(app.lang, i18n::lang());
+}
+
+TEST_F(AppFrame, ScreensThatShowTheGameAnswerTheMainMenuWithoutOne) {
+    const std::function<Screen()> makes[] = {[] { return Screen(screens::Army{}); },
+                                             [] { return Screen(screens::Save{}); },
+                                             [] { return Screen(screens::Summary{}); }};
+    for (const auto& make : makes) {
+        app.screen = make();
+        frame();
+        EXPECT_EQ(app.screen.id(), Id::MainMenu);
+    }
+}
+
+TEST_F(AppFrame, AModRequestIsAppliedAndAContinueFailureGoesToTheMenu) {
+    struct Mods : ui::seams::Mods {
+        std::vector<std::optional<std::string>> chosen;
+        void choose_mod(ui::App&, std::optional<std::string> mod) override {
+            chosen.push_back(mod);
+        }
+    };
+    auto m = std::make_unique<Mods>();
+    Mods* mods = m.get();
+    app.seams.mods = std::move(m);
+    ui::new_game::MOD_REQUEST.slot() = std::optional<std::string>("forest-pack");
+    frame();
+    EXPECT_EQ(mods->chosen, (std::vector<std::optional<std::string>>{"forest-pack"}));
+    EXPECT_FALSE(ui::new_game::MOD_REQUEST.slot());
+    struct Loads : FakeNewGame {
+        using FakeNewGame::FakeNewGame;
+        void load_game(ui::App& a, const std::string&) override { a.load_error = "Cannot load."; }
+    };
+    app.seams.new_game = std::make_unique<Loads>(calls);
+    app.screen = Screen(screens::Authors{});
+    ui::new_game::CONTINUE_REQUEST.slot() = "auto/session.mvsave";
+    frame();
+    EXPECT_EQ(app.screen.id(), Id::MainMenu);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].title, "Continue the game?");
+    EXPECT_EQ(app.dialogs[0].lines, std::vector<std::string>{"Cannot load."});
+    EXPECT_FALSE(app.load_error);
+}
+
+}  // namespace

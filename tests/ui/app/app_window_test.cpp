@@ -1,0 +1,137 @@
+// The app in a real offscreen window: it runs from its start, each screen
+// whose subsystem is missing shows its label, and the GPU stage timers read
+// Mesa's timer queries (or fall back to glFinish).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "gfx/camera.h"
+#include "gfx/timer_query.h"
+#include "gfx/window.h"
+#include "support/support.h"
+#include "ui/amain.h"
+#include "ui/app/gpu_probe.h"
+#include "ui/window.h"
+
+namespace {
+
+class AppWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        gfx::WindowConfig config;
+        config.width = 480;
+        config.height = 270;
+        auto opened = gfx::open_window(config);
+        ASSERT_TRUE(opened) << opened.error();
+    }
+    void TearDown() override { gfx::close_window(); }
+
+    ui::TaskHooks hooks() {
+        ui::TaskHooks h = ui::TaskHooks::real();
+        h.log = [](std::string_view) {};
+        h.step = [](std::string_view) {};
+        h.debug_mode = [] { return false; };
+        h.profiling = [] { return false; };
+        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
+        return h;
+    }
+    std::vector<std::string> exits;
+    testing_support::TempDir tmp;
+};
+
+// Pixels of the picture's middle band that are not the empty entry's ground.
+std::size_t label_pixels(const ui::Picture& p) {
+    std::size_t n = 0;
+    for (std::uint32_t y = p.height / 3; y < 2 * p.height / 3; ++y)
+        for (std::uint32_t x = 0; x < p.width; ++x) {
+            const std::uint8_t* px = &p.pixels[(std::size_t{y} * p.width + x) * 4];
+            if (px[0] > 60 && px[1] > 50) ++n;
+        }
+    return n;
+}
+
+TEST_F(AppWindow, RunsFromItsStartAndEveryEmptyEntryShowsItsLabel) {
+    testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ui::Picture first = host.read_back();
+    EXPECT_GT(label_pixels(first), 50u) << "the main menu's entry shows its label";
+    const char* shots = std::getenv("MORVEK_TEST_SHOTS");
+    using ui::Screen;
+    namespace s = ui::screens;
+    const std::function<Screen()> makes[] = {
+        [] { return Screen(s::MainMenu{}); },          [] { return Screen(s::Options{}); },
+        [] { return Screen(s::ScenarioSelect{}); },    [] { return Screen(s::TutorialOffer{}); },
+        [] { return Screen(s::ClassSelect{}); },       [] { return Screen(s::Load{}); },
+        [] { return Screen(s::CustomBattleSetup{}); }, [] { return Screen(s::Hub{}); },
+        [] { return Screen(s::Authors{}); },           [] { return Screen(s::Victory{}); },
+    };
+    std::size_t previous = 0;
+    for (const auto& make : makes) {
+        task.app().screen = make();
+        const std::string label(task.app().screen.label());
+        ASSERT_TRUE(task.frame());
+        ASSERT_EQ(std::string(task.app().screen.label()), label);
+        const ui::Picture p = host.read_back();
+        const std::size_t n = label_pixels(p);
+        EXPECT_GT(n, 50u) << label;
+        EXPECT_NE(n, previous) << label << ": the same picture as the screen before";
+        previous = n;
+        if (shots) {
+            std::string name = label;
+            for (char& c : name)
+                if (c == ' ') c = '_';
+            (void)ui::write_png(p, std::filesystem::path(shots) / (name + ".png"));
+        }
+    }
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(AppWindow, GpuStageTimersTagResultsWithTheirFrame) {
+    namespace timers = ui::gpu_probe::timers;
+    struct Got {
+        std::uint64_t frame;
+        frame_probe::Stage stage;
+        float ms;
+    };
+    RecordProperty("timer_queries", gfx::timer_query::available() ? "yes" : "no");
+    for (const bool forced : {false, true}) {
+        std::vector<Got> got;
+        timers::Gpu gpu = timers::Gpu::real();
+        gpu.record = [&got](std::uint64_t f, frame_probe::Stage st, float ms) {
+            got.push_back({f, st, ms});
+        };
+        if (forced) gpu.has_queries = [] { return false; };
+        timers::State state;
+        for (std::uint64_t frame = 1; frame <= 6; ++frame) {
+            gfx::clear_background(gfx::Color{0.2f, 0.1f, 0.1f, 1});
+            timers::marker_with(state, gpu, frame, frame_probe::Stage::GpuUi);
+            gfx::clear_background(gfx::Color{0.1f, 0.2f, 0.1f, 1});
+            timers::marker_with(state, gpu, frame, frame_probe::Stage::GpuSky);
+            gfx::finish();
+            gfx::next_frame();
+        }
+        ASSERT_FALSE(got.empty()) << (forced ? "forced fallback" : "queries");
+        for (const Got& g : got) {
+            EXPECT_GE(g.frame, 1u);
+            EXPECT_LE(g.frame, 6u);
+            EXPECT_GE(g.ms, 0.0f);
+        }
+        if (!forced && gfx::timer_query::available()) {
+            EXPECT_FALSE(state.free.empty() && state.pending.empty());
+            EXPECT_LE(state.free.size() + state.pending.size(), 4u) << "ids are recycled";
+        }
+        if (forced) {
+            EXPECT_TRUE(state.last.has_value());
+        }
+        if (state.active) {
+            gfx::timer_query::end();
+        }
+    }
+}
+
+}  // namespace

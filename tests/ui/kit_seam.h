@@ -1,0 +1,42 @@
+// Text faces stood in for by a seam: every character 10 pixels wide, and
+// each drawn text recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/text_edit.h"
+#include "ui/widgets/text.h"
+
+namespace kit_test {
+
+struct Drawn {
+    std::string text;
+    float x = 0.0f;
+    float y = 0.0f;
+    float size = 0.0f;
+};
+
+class Seam {
+  public:
+    Seam() {
+        seam_.measure = [](std::string_view text, float size) {
+            const auto n = static_cast<float>(ui::text_edit::char_count(text));
+            return ui::widgets::TextSize{10.0f * n, size, 0.8f * size};
+        };
+        seam_.draw = [this](std::string_view text, float x, float y, float size, gfx::Color) {
+            drawn.push_back({std::string(text), x, y, size});
+        };
+        ui::widgets::SEAM.slot() = &seam_;
+    }
+    ~Seam() { ui::widgets::SEAM.slot() = nullptr; }
+    Seam(const Seam&) = delete;
+    Seam& operator=(const Seam&) = delete;
+
+    std::vector<Drawn> drawn;
+
+  private:
+    ui::widgets::TextSeam seam_;
+};
+
+}  // namespace kit_test
