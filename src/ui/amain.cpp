@@ -1,5 +1,4 @@
 #include "ui/amain.h"
-#include "ui/chrome/scale.h"
 
 #include <fmt/format.h>
 
@@ -23,8 +22,11 @@
 #include "ui/app/probes.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/chrome/scale.h"
 #include "ui/clock.h"
 #include "ui/crt.h"
+#include "ui/display.h"
+#include "ui/display_follow.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/keymap.h"
@@ -220,7 +222,7 @@ void Task::wait_frame(Instant& previous) {
     }
     store_screen(host_);
     host_.clear(Rgba{0, 0, 0, 1});
-    standin::app::follow_settings(host_);
+    display::follow_settings(app_->settings);
     widgets::BLOCKED.slot() = true;
     standin::menu::frame(*app_, host_);
     widgets::BLOCKED.slot() = false;
@@ -235,7 +237,7 @@ void Task::wait_frame(Instant& previous) {
 
 void Task::debug_banner() {
     std::string_view text = i18n::tr("Debug mode is on — FPS may drop");
-    float dp = standin::app::dp();
+    float dp = display::DP.load();
     float bar, size;
     if (dp > 0) {
         bar = 30 * dp;

@@ -45,10 +45,6 @@ void announce_install(const Assets& assets) {
 
 namespace app {
 void launch_start() {}
-void follow_settings(ui::Host&) {}
-float dp() {
-    return 0;
-}
 void sync_keyboard() {
     ui::widgets::sync_keyboard();
 }

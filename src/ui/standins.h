@@ -68,9 +68,6 @@ void announce_install(const Assets& assets);
 using App = ui::App;
 namespace app {
 void launch_start();
-void follow_settings(ui::Host& host);
-// The display-points scale; 0 until the display code measures one.
-float dp();
 void sync_keyboard();
 // What the map lines tell of the open game; none while no game is open (the
 // stand-in app opens none).

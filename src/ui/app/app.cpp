@@ -1,10 +1,13 @@
 #include "ui/app/app.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "diag.h"
+#include "i18n.h"
 #include "frame_probe.h"
 #include "rules/content.h"
 #include "rules/game/buildings.h"
@@ -19,6 +22,9 @@
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/clock.h"
+#include "ui/display_follow.h"
+#include "ui/display_mode.h"
+#include "ui/display_scale.h"
 #include "ui/focus.h"
 #include "ui/input.h"
 #include "ui/ka_font.h"
@@ -78,7 +84,7 @@ App App::make(standin::assets::Assets assets, Content builtin) {
 }
 
 void App::adopt_started_install(ka::install::KaInstall install) {
-    assets.art = standin::KaArt{std::move(install)};
+    assets.art = ka_art::KaArt::load(std::move(install));
     standin::assets::announce_install(assets);
 }
 
@@ -91,7 +97,7 @@ void App::log_play(std::string_view label, std::string_view text) {
 }
 
 bool App::install_present() const {
-    return assets.art && assets.art->install;
+    return assets.art.has_value();
 }
 
 bool App::install_wide_row() const {
@@ -128,8 +134,25 @@ void App::frame(Host& host) {
     ka_font::NATIVE_METRICS.slot() = saved;
 }
 
+// Alt + Enter steps the window mode, Control + 0 puts the interface scale
+// back to automatic; each shows its notice.
+void App::display_keys() {
+    if (display::hotkey_pressed()) {
+        settings.display = display::next_mode(settings.display);
+        display::notice(settings.display);
+        widgets::SWALLOWED.slot() = true;
+    }
+    if (display::scale_reset_pressed()) {
+        settings.ui_scale = 0.0f;
+        display::set_notice(
+            fmt::format("{}: {}", i18n::tr("Interface scale"), i18n::tr("Auto")));
+        widgets::SWALLOWED.slot() = true;
+    }
+}
+
 void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
+    display::follow_settings(settings);
     map_freeze::note_settings(settings);
     settings.keys = stored_keys();
     // 4-6: panning, input, pointer rest.
@@ -155,6 +178,7 @@ void App::frame_content(Host& host) {
     }
     // 9: cursor and keys.
     widgets::track_held_key();
+    display_keys();
     // 12: the language followed.
     if (i18n::lang() != lang || standin::language::data_prefix() != data_prefix) {
         lang = i18n::lang();
@@ -318,6 +342,7 @@ void App::frame_content(Host& host) {
     if (next) seams.world_map->drop_building(*this);
     // 37: overlays.
     seams.console->draw(*this);
+    display::draw_notice();
     seams.services->modals(*this);
     seams.bench->modal(*this);
     // 38: game events without a screen change.

@@ -231,7 +231,7 @@ void App::language_change() {
     const Content old_builtin = builtin;
     builtin = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     if (!install_present()) return;
-    const auto& install = *assets.art->install;
+    const auto& install = assets.art->install;
     const std::string prefix = data_prefix.value_or(std::string());
     if (content)
         content =

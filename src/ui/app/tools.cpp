@@ -14,6 +14,7 @@
 #include "rules/game/settings.h"
 #include "ui/app/app.h"
 #include "ui/audio/engine.h"
+#include "ui/chrome/scale.h"
 #include "ui/clock.h"
 #include "ui/display.h"
 #include "ui/focus.h"
@@ -171,7 +172,7 @@ void App::draw_fps(Host& host) {
     const double now = ui::trailer::working() ? clock::now() : wall_seconds();
     const std::uint32_t rate = count_frame(fps, now);
     if (!settings.show_fps) return;
-    const float strip = standin::chrome::k();
+    const float strip = chrome::k();
     const float size = std::round(14 * strip);
     const std::string text = fps_text(rate);
     const float width = standin::chrome::measure_ttf(text, size);
@@ -179,7 +180,7 @@ void App::draw_fps(Host& host) {
     float top = in.top;
     if (diag::debug_mode()) {
         const float dp = display::DP.load();
-        top = in.top + (dp > 0 ? 30 * dp : 24 * standin::chrome::k());
+        top = in.top + (dp > 0 ? 30 * dp : 24 * chrome::k());
     }
     const float x = host.width() - in.right - 8 * strip - width;
     const float y = std::max(in.top, top) + size + 8 * strip;

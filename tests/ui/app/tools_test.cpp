@@ -170,7 +170,7 @@ TEST_F(ToolApp, TheStudiosReturnWinsAndItsPlayReportsFailures) {
               std::vector<std::string>{"Playing needs the game's install (MORVEK_KA_DIR)."});
     EXPECT_EQ(app.screen.id(), Id::Studio);
     // With an install, a map naming a unit the game lacks is reported; no game starts.
-    app.assets.art = standin::KaArt{ka::install::KaInstall{}};
+    app.assets.art = ui::ka_art::KaArt::load(ka::install::KaInstall{});
     studio->next = {ui::seams::Studio::Answer::Kind::Play, "/nowhere/pack", "first"};
     app.frame(host);
     EXPECT_EQ(studio->reports.back(), "The map uses units or items the game lacks: units 77");
