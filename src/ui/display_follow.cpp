@@ -17,8 +17,9 @@ namespace ui::display {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
-                                           c == '\f' || c == '\v'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
@@ -93,10 +94,10 @@ void settings_path(const audio::Settings& s) {
     m.ground_blend = s.map_ground_blend;
     m.natural = s.map_natural_ground;
     m.cloud_shadows = env_switch("MORVEK_CLOUD_SHADOWS").value_or(s.map_cloud_shadows);
-    m.decor_on = env_switch("MORVEK_DECOR")
-                     .value_or(s.map_decor != world_view::decor::DecorLevel::Off);
-    const float density = env_density().value_or(
-        s.map_decor == world_view::decor::DecorLevel::Few ? 0.6f : 1.0f);
+    m.decor_on =
+        env_switch("MORVEK_DECOR").value_or(s.map_decor != world_view::decor::DecorLevel::Off);
+    const float density =
+        env_density().value_or(s.map_decor == world_view::decor::DecorLevel::Few ? 0.6f : 1.0f);
     m.decor_density = std::clamp(density, 0.0f, 3.0f);
     m.water_rate = s.map_water_rate;
     m.water_quality = s.map_water_quality;
@@ -204,8 +205,9 @@ std::optional<float> parse_float(std::string_view text) {
         // Too large reads as an infinity, too small as zero.
         const std::string copy(text);
         const double wide = std::strtod(copy.c_str(), nullptr);
-        if (std::fabs(wide) >= 1.0) return wide < 0 ? -std::numeric_limits<float>::infinity()
-                                                    : std::numeric_limits<float>::infinity();
+        if (std::fabs(wide) >= 1.0)
+            return wide < 0 ? -std::numeric_limits<float>::infinity()
+                            : std::numeric_limits<float>::infinity();
         return wide < 0 ? -0.0f : 0.0f;
     }
     if (ec != std::errc{}) return std::nullopt;

@@ -33,8 +33,7 @@ class Platform final : public sys::Backend {
         return sys::Rect{r->x, r->y, r->x + r->w, r->y + r->h};
     }
     bool place(bool bordered, sys::Rect r) override {
-        return gfx::place_window(bordered,
-                                 {r.left, r.top, r.right - r.left, r.bottom - r.top});
+        return gfx::place_window(bordered, {r.left, r.top, r.right - r.left, r.bottom - r.top});
     }
     bool fullscreen() override { return gfx::set_desktop_fullscreen(); }
     bool focused() override { return gfx::window_focused(); }
@@ -53,9 +52,9 @@ class Platform final : public sys::Backend {
             "window {} client ({}, {}) flags {:#x} ({}) visible {} minimized {} maximized {} "
             "active {}",
             sys::to_string(r), static_cast<std::int32_t>(gfx::screen_width()),
-            static_cast<std::int32_t>(gfx::screen_height()), flags,
-            gfx::window_flag_names(flags), yes_no(gfx::window_open()), yes_no(minimized()),
-            yes_no(maximized()), yes_no(focused()));
+            static_cast<std::int32_t>(gfx::screen_height()), flags, gfx::window_flag_names(flags),
+            yes_no(gfx::window_open()), yes_no(minimized()), yes_no(maximized()),
+            yes_no(focused()));
     }
 };
 
@@ -63,45 +62,60 @@ class Platform final : public sys::Backend {
 
 std::string_view stored_name(DisplayMode mode) {
     switch (mode) {
-        case DisplayMode::Windowed: return "windowed";
-        case DisplayMode::Borderless: return "borderless";
-        case DisplayMode::Fullscreen: return "fullscreen";
+        case DisplayMode::Windowed:
+            return "windowed";
+        case DisplayMode::Borderless:
+            return "borderless";
+        case DisplayMode::Fullscreen:
+            return "fullscreen";
     }
     return "windowed";
 }
 
 std::string_view log_name(DisplayMode mode) {
     switch (mode) {
-        case DisplayMode::Windowed: return "Windowed";
-        case DisplayMode::Borderless: return "Borderless";
-        case DisplayMode::Fullscreen: return "Fullscreen";
+        case DisplayMode::Windowed:
+            return "Windowed";
+        case DisplayMode::Borderless:
+            return "Borderless";
+        case DisplayMode::Fullscreen:
+            return "Fullscreen";
     }
     return "Windowed";
 }
 
 std::string label(DisplayMode mode) {
     switch (mode) {
-        case DisplayMode::Windowed: return std::string(i18n::tr("Windowed"));
-        case DisplayMode::Borderless: return std::string(i18n::tr("Borderless"));
-        case DisplayMode::Fullscreen: return std::string(i18n::tr("Full screen"));
+        case DisplayMode::Windowed:
+            return std::string(i18n::tr("Windowed"));
+        case DisplayMode::Borderless:
+            return std::string(i18n::tr("Borderless"));
+        case DisplayMode::Fullscreen:
+            return std::string(i18n::tr("Full screen"));
     }
     return {};
 }
 
 DisplayMode next_mode(DisplayMode mode) {
     switch (mode) {
-        case DisplayMode::Windowed: return DisplayMode::Borderless;
-        case DisplayMode::Borderless: return DisplayMode::Fullscreen;
-        case DisplayMode::Fullscreen: return DisplayMode::Windowed;
+        case DisplayMode::Windowed:
+            return DisplayMode::Borderless;
+        case DisplayMode::Borderless:
+            return DisplayMode::Fullscreen;
+        case DisplayMode::Fullscreen:
+            return DisplayMode::Windowed;
     }
     return DisplayMode::Windowed;
 }
 
 std::string_view log_name(Layer layer) {
     switch (layer) {
-        case Layer::Topmost: return "Topmost";
-        case Layer::Normal: return "Normal";
-        case Layer::Bottom: return "Bottom";
+        case Layer::Topmost:
+            return "Topmost";
+        case Layer::Normal:
+            return "Normal";
+        case Layer::Bottom:
+            return "Bottom";
     }
     return "Normal";
 }
@@ -151,8 +165,8 @@ void Window::apply(Backend& b, DisplayMode from, DisplayMode to) {
         ok = b.fullscreen();
         b.on_top(true);
     }
-    diag::log(fmt::format("display: {} -> {} ({}): {}", log_name(from), log_name(to),
-                          ok ? 1 : 0, b.describe()));
+    diag::log(fmt::format("display: {} -> {} ({}): {}", log_name(from), log_name(to), ok ? 1 : 0,
+                          b.describe()));
 }
 
 void Window::keep_layer(Backend& b, DisplayMode mode) {
@@ -164,8 +178,8 @@ void Window::keep_layer(Backend& b, DisplayMode mode) {
     if (mode == DisplayMode::Fullscreen) layer = active ? Layer::Topmost : Layer::Bottom;
     // The platform has no bottom layer: an unfocused window only leaves the top.
     b.on_top(layer == Layer::Topmost);
-    diag::log(fmt::format("display: {} {} -> {}", log_name(mode),
-                          active ? "active" : "not active", log_name(layer)));
+    diag::log(fmt::format("display: {} {} -> {}", log_name(mode), active ? "active" : "not active",
+                          log_name(layer)));
 }
 
 void Window::nudge(Backend& b, Nudge kind) {

@@ -58,9 +58,12 @@ std::string text_size_label(float size) {
 
 std::string bar_size_label(BarSize size) {
     switch (size) {
-        case BarSize::Normal: return std::string(i18n::tr("Bar normal"));
-        case BarSize::Medium: return std::string(i18n::tr("Bar medium"));
-        case BarSize::Large: return std::string(i18n::tr("Bar large"));
+        case BarSize::Normal:
+            return std::string(i18n::tr("Bar normal"));
+        case BarSize::Medium:
+            return std::string(i18n::tr("Bar medium"));
+        case BarSize::Large:
+            return std::string(i18n::tr("Bar large"));
     }
     return {};
 }

@@ -11,7 +11,7 @@
 namespace ui::display {
 
 inline constexpr std::array<float, 10> SCALE_STEPS = {0.0f, 1.0f, 1.25f, 1.5f, 1.75f,
-                                                      2.0f, 2.5f,  3.0f, 3.5f, 4.0f};
+                                                      2.0f, 2.5f, 3.0f,  3.5f, 4.0f};
 inline constexpr std::array<float, 3> TEXT_SIZES = {1.0f, 1.25f, 1.5f};
 
 // The scale after `current` among the steps the fit factor allows.

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "diag.h"
-#include "i18n.h"
 #include "frame_probe.h"
+#include "i18n.h"
 #include "rules/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -144,8 +144,7 @@ void App::display_keys() {
     }
     if (display::scale_reset_pressed()) {
         settings.ui_scale = 0.0f;
-        display::set_notice(
-            fmt::format("{}: {}", i18n::tr("Interface scale"), i18n::tr("Auto")));
+        display::set_notice(fmt::format("{}: {}", i18n::tr("Interface scale"), i18n::tr("Auto")));
         widgets::SWALLOWED.slot() = true;
     }
 }

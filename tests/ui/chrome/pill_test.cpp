@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/chrome/piece_fixture.h"
+#include "ui/chrome/pieces.h"
 #include "ui/chrome/window_art.h"
 #include "ui/input.h"
 
