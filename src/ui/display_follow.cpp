@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "ui/app/map_anim.h"
 #include "ui/clock.h"
 #include "ui/display.h"
 #include "ui/display_mode.h"
@@ -89,7 +90,7 @@ void settings_path(const audio::Settings& s) {
     m.steady = s.map_steady;
     // 6-14.
     m.mist = ask(hooks.mist_env).value_or(s.map_mist);
-    m.anim = s.map_anim;
+    map_anim::PREF.store(static_cast<std::uint8_t>(s.map_anim));
     m.live_water = s.map_live_water || ask(hooks.water_env);
     m.ground_blend = s.map_ground_blend;
     m.natural = s.map_natural_ground;

@@ -29,7 +29,6 @@ struct MapSwitches {
     daylight::ShadowMode shadows = daylight::ShadowMode::Painted;
     bool steady = true;
     mist::MistMode mist = mist::MistMode::Off;
-    map_anim::Mode anim = map_anim::Mode::On;
     bool live_water = false;
     water::FrameRate water_rate = water::FrameRate::EveryFrame;
     water::Quality water_quality = water::Quality::High;

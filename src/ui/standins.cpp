@@ -74,12 +74,6 @@ namespace cursor {
 void draw(ui::Host&) {}
 }  // namespace cursor
 
-namespace quality_preset {
-std::optional<std::string_view> current(const ui::audio::Settings&) {
-    return std::nullopt;
-}
-}  // namespace quality_preset
-
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings) {
     return settings.map_tilt;

@@ -95,12 +95,6 @@ namespace cursor {
 void draw(ui::Host& host);
 }
 
-// --- quality presets: no preset is defined yet, so the settings match none --
-namespace quality_preset {
-// The name of the preset the settings match ("Original", "Low", ...), or none.
-std::optional<std::string_view> current(const ui::audio::Settings& settings);
-}  // namespace quality_preset
-
 // --- the world view's tilt: the tilt setting, until the world view lands ----
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings);
