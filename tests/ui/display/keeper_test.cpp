@@ -57,7 +57,7 @@ struct FakeWindow final : ui::display::sys::Backend {
 };
 
 // Runs the keeper at 60 frames a second from `from` to `to` seconds.
-void run(State& s, FakeWindow& w, double from, double to, DisplayMode wanted) {
+void keep_frames(State& s, FakeWindow& w, double from, double to, DisplayMode wanted) {
     for (double t = from; t < to; t += 1.0 / 60) ui::display::keep(s, w, t, wanted);
 }
 
@@ -66,13 +66,13 @@ TEST(DisplayKeeper, StartingWindowedMakesNoCallAndNudgesTwice) {
     FakeWindow w;
     ui::display::keep(s, w, 0.0, DisplayMode::Windowed);
     EXPECT_TRUE(w.calls.empty());
-    run(s, w, 1.0 / 60, 0.29, DisplayMode::Windowed);
+    keep_frames(s, w, 1.0 / 60, 0.29, DisplayMode::Windowed);
     EXPECT_TRUE(w.calls.empty());
-    run(s, w, 0.29, 0.32, DisplayMode::Windowed);
+    keep_frames(s, w, 0.29, 0.32, DisplayMode::Windowed);
     EXPECT_EQ(w.calls, std::vector<std::string>{"resize 801x600"});
-    run(s, w, 0.32, 0.79, DisplayMode::Windowed);
+    keep_frames(s, w, 0.32, 0.79, DisplayMode::Windowed);
     EXPECT_EQ(w.calls.size(), 1u);
-    run(s, w, 0.79, 2.0, DisplayMode::Windowed);
+    keep_frames(s, w, 0.79, 2.0, DisplayMode::Windowed);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"resize 801x600", "resize 800x600"}));
     EXPECT_EQ(w.r, (Rect{100, 50, 900, 650}));
 }
@@ -80,10 +80,10 @@ TEST(DisplayKeeper, StartingWindowedMakesNoCallAndNudgesTwice) {
 TEST(DisplayKeeper, RestoreNudgeLeavesAMovedWindowAlone) {
     State s;
     FakeWindow w;
-    run(s, w, 0.0, 0.5, DisplayMode::Windowed);
+    keep_frames(s, w, 0.0, 0.5, DisplayMode::Windowed);
     w.r = Rect{0, 0, 1000, 700};  // the player resized it meanwhile
     testing::internal::CaptureStderr();
-    run(s, w, 0.5, 1.0, DisplayMode::Windowed);
+    keep_frames(s, w, 0.5, 1.0, DisplayMode::Windowed);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(w.calls.size(), 1u);
     EXPECT_NE(log.find("the window was changed meanwhile, left as it is"), std::string::npos);
@@ -99,14 +99,14 @@ TEST(DisplayKeeper, StartingFullscreenAppliesTwiceHalfASecondApart) {
     EXPECT_NE(log.find("display: Windowed -> Fullscreen (1): fake"), std::string::npos);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"fullscreen", "top"}));
     EXPECT_EQ(s.window.windowed_rect, (Rect{100, 50, 900, 650}));
-    run(s, w, 1.0 / 60, 0.49, DisplayMode::Fullscreen);
+    keep_frames(s, w, 1.0 / 60, 0.49, DisplayMode::Fullscreen);
     EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "fullscreen"), 1)
         << "no second application yet";
     EXPECT_EQ(std::count_if(w.calls.begin(), w.calls.end(),
                             [](const std::string& c) { return c.starts_with("resize"); }),
               0)
         << "no nudges";
-    run(s, w, 0.49, 3.0, DisplayMode::Fullscreen);
+    keep_frames(s, w, 0.49, 3.0, DisplayMode::Fullscreen);
     EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "fullscreen"), 2);
     // Back to windowed: the rectangle remembered at the first switch.
     ui::display::keep(s, w, 3.0, DisplayMode::Windowed);
@@ -118,7 +118,7 @@ TEST(DisplayKeeper, StartingFullscreenAppliesTwiceHalfASecondApart) {
 TEST(DisplayKeeper, FocusLossAndReturnEachLogOneLayerLine) {
     State s;
     FakeWindow w;
-    run(s, w, 0.0, 1.0, DisplayMode::Fullscreen);
+    keep_frames(s, w, 0.0, 1.0, DisplayMode::Fullscreen);
     const auto count = [](const std::string& log, const std::string& what) {
         std::size_t n = 0;
         for (auto at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
@@ -126,13 +126,13 @@ TEST(DisplayKeeper, FocusLossAndReturnEachLogOneLayerLine) {
     };
     w.is_focused = false;
     testing::internal::CaptureStderr();
-    run(s, w, 1.0, 1.5, DisplayMode::Fullscreen);
+    keep_frames(s, w, 1.0, 1.5, DisplayMode::Fullscreen);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(log, "display: Fullscreen not active -> Bottom"), 1u);
     EXPECT_FALSE(w.top);
     w.is_focused = true;
     testing::internal::CaptureStderr();
-    run(s, w, 1.5, 2.0, DisplayMode::Fullscreen);
+    keep_frames(s, w, 1.5, 2.0, DisplayMode::Fullscreen);
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count(log, "display: Fullscreen active -> Topmost"), 1u);
     EXPECT_TRUE(w.top);
@@ -156,7 +156,7 @@ TEST(DisplayKeeper, MissingWindowLogsOnceAndStillRecordsTheMode) {
     FakeWindow w;
     w.present = false;
     testing::internal::CaptureStderr();
-    run(s, w, 0.0, 1.0, DisplayMode::Borderless);
+    keep_frames(s, w, 0.0, 1.0, DisplayMode::Borderless);
     const std::string log = testing::internal::GetCapturedStderr();
     const std::string line = "was not found";
     EXPECT_EQ(log.find(line), log.rfind(line));
