@@ -17,6 +17,7 @@
 #include "rules/game/step.h"
 #include "rules/script/run.h"
 #include "ui/app/frame_cap.h"
+#include "ui/app/pointer_trackers.h"
 #include "ui/app/requests.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"
@@ -157,6 +158,8 @@ void App::frame_content(Host& host) {
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
     input::begin_frame();
+    rest::tick();
+    item_pull::tick();
     if (input::any_press() && game) rules::game::finish_pause(*game);
     // 7: art warm-up, at most 4 ms a frame on average.
     frame_probe::time(frame_probe::Stage::TextureWarm, [this] {
