@@ -857,6 +857,20 @@ std::string window_flag_names(std::uint32_t flags) {
     return out.empty() ? "none" : out;
 }
 
+void set_system_cursor(std::uint8_t shape) {
+    static constexpr SDL_SystemCursor SHAPES[] = {
+        SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_HAND,
+        SDL_SYSTEM_CURSOR_WAIT,    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_SIZEWE,
+        SDL_SYSTEM_CURSOR_SIZENS,  SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENWSE,
+    };
+    // Made once each, kept for the process.
+    static SDL_Cursor* made[std::size(SHAPES)] = {};
+    const std::size_t i = shape < std::size(SHAPES) ? shape : 0;
+    if (!made[i]) made[i] = SDL_CreateSystemCursor(SHAPES[i]);
+    if (made[i]) SDL_SetCursor(made[i]);
+}
+
 void hide_window() {
     Context& c = detail::need_context();
     c.show_pending = false;

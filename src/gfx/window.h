@@ -79,6 +79,10 @@ void hide_window();
 void show_window();
 void set_swap_interval(std::int32_t interval);
 void show_mouse(bool shown);
+// The platform's cursor shape: 0 Default, 1 Help, 2 Pointer, 3 Wait,
+// 4 Crosshair, 5 Text, 6 Move, 7 NotAllowed, 8 EWResize, 9 NSResize,
+// 10 NESWResize, 11 NWSEResize; other codes give Default.
+void set_system_cursor(std::uint8_t shape);
 // The on-screen keyboard and text events.
 void start_text_input();
 void stop_text_input();

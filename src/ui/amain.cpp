@@ -18,6 +18,7 @@
 #include "lab.h"
 #include "platform.h"
 #include "rules/content.h"
+#include "ui/app/cursor.h"
 #include "ui/app/gpu_probe.h"
 #include "ui/app/probes.h"
 #include "ui/audio/engine.h"
@@ -294,7 +295,7 @@ bool Task::frame() {
     standin::staging::draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
-    if (!trailer::working()) standin::cursor::draw(host_);
+    if (!trailer::working()) cursor::draw();
     ui::crt::frame_end();
     // The performance test's pictures.
     auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");

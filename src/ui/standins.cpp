@@ -70,10 +70,6 @@ std::optional<ka::gfx::Image> image(std::string_view name) {
 }
 }  // namespace chrome
 
-namespace cursor {
-void draw(ui::Host&) {}
-}  // namespace cursor
-
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings) {
     return settings.map_tilt;

@@ -90,11 +90,6 @@ void shadow_text(ui::Host& host, std::string_view text, float x, float y, float 
 std::optional<ka::gfx::Image> image(std::string_view name);
 }  // namespace chrome
 
-// --- cursor -----------------------------------------------------------------
-namespace cursor {
-void draw(ui::Host& host);
-}
-
 // --- the world view's tilt: the tilt setting, until the world view lands ----
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings);

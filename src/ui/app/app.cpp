@@ -16,6 +16,7 @@
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
 #include "rules/script/run.h"
+#include "ui/app/cursor.h"
 #include "ui/app/frame_cap.h"
 #include "ui/app/pointer_trackers.h"
 #include "ui/app/requests.h"
@@ -151,6 +152,7 @@ void App::display_keys() {
 }
 
 void App::frame_content(Host& host) {
+    cursor::begin_frame();
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
