@@ -19,6 +19,7 @@
 #include "ui/input.h"
 #include "ui/pointer.h"
 #include "ui/widgets/fields.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/popup.h"
 #include "ui/widgets/scrollbar.h"
 
@@ -124,17 +125,10 @@ class Form : public ::testing::Test {
         }
         w::scrollbar({224, 70, 16, 200}, first, 10, 40);
 
-        // A box that opens the popup list on the release, as buttons do (the
-        // press would fall outside the list and close it at once).
-        const gfx::Rect box{260, 20, 150, 24};
-        gfx::draw_rectangle(box.x, box.y, box.w, box.h, {0.07f, 0.07f, 0.065f, 1.0f});
-        if (w::mouse_in(box) && input::is_mouse_button_released(input::Button::Left)) {
-            w::open_list("Colour", box, choice, items, 1.0f);
-        }
-        if (w::PICKED.slot() && w::PICKED.slot()->id == w::field_id("Colour")) {
-            choice = w::PICKED.slot()->key;
-            w::PICKED.slot().reset();
-        }
+        const w::Choice c = w::dropdown("Colour", 260, 20, 150, choice, items);
+        if (c.changed) choice = c.value;
+        const w::NumberAnswer n = w::number_field("Count", 20, 300, 150, count, -5, 50);
+        if (n.changed) count = n.value;
 
         if (w::popup_open()) {
             const bool blocked = w::BLOCKED.slot();
@@ -153,6 +147,7 @@ class Form : public ::testing::Test {
     std::string name = "Ada";
     std::uint64_t first = 0;
     std::int64_t choice = 3;
+    std::int64_t count = 7;
     std::vector<w::PopupItem> items = [] {
         std::vector<w::PopupItem> out;
         for (int i = 0; i < 20; ++i) out.push_back({i, "Colour " + std::to_string(i)});
@@ -215,6 +210,31 @@ TEST_F(Form, PushedEventsDriveTheWidgets) {
     EXPECT_TRUE(near(at(232, 200), 0x4c4f56u)) << std::hex << at(232, 200);  // the track
     EXPECT_TRUE(near(at(226, 200), 0x333840u)) << std::hex << at(226, 200);  // beside it
     frame();
+
+    // The number field: the wheel over its box, then typed digits and Enter;
+    // the plus button clicks on its release.
+    move(90, 310);
+    wheel(1);
+    frame();
+    EXPECT_EQ(count, 8);
+    mouse(90, 310, true);
+    frame();
+    mouse(90, 310, false);
+    ASSERT_TRUE(w::FOCUS.slot());
+    EXPECT_EQ(w::FOCUS.slot()->edit, "8");
+    type("-12x");
+    frame();
+    EXPECT_EQ(w::FOCUS.slot()->edit, "-12");
+    key(SDLK_RETURN);
+    frame();
+    key(SDLK_RETURN, false);
+    EXPECT_EQ(count, -5);
+    EXPECT_FALSE(w::FOCUS.slot());
+    mouse(160, 310, true);
+    frame();
+    mouse(160, 310, false);
+    frame();
+    EXPECT_EQ(count, -4);
 
     // Open the popup list, filter it, pick a row.
     mouse(300, 30, true);

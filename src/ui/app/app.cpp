@@ -23,19 +23,26 @@
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/chrome/styled_window.h"
+#include "ui/chrome/window_art.h"
 #include "ui/clock.h"
 #include "ui/display_follow.h"
 #include "ui/display_mode.h"
 #include "ui/display_scale.h"
+#include "ui/crt.h"
+#include "ui/display.h"
 #include "ui/focus.h"
 #include "ui/input.h"
+#include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
 #include "ui/language_prefix.h"
 #include "ui/map_freeze.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
+#include "ui/touch_targets.h"
 #include "ui/widgets/fonts.h"
+#include "ui/widgets/popup.h"
 
 namespace ui {
 
@@ -119,6 +126,37 @@ void App::refresh_screens_content() {
     if (screens_content != want) screens_content = std::move(want);
 }
 
+void App::outside_taps() {
+    const gfx::Vec2 mouse = input::mouse_position();
+    const gfx::Vec2 at = crt::pointer(mouse.x, mouse.y);
+    const std::vector<gfx::Rect> windows = std::exchange(chrome::DRAWN_WINDOWS.slot(), {});
+    if (input::HELD.slot()) return;
+    if (input::is_mouse_button_pressed(input::Button::Left)) pending_tap = at;
+    if (!input::is_mouse_button_released(input::Button::Left)) return;
+    const std::optional<gfx::Vec2> press = std::exchange(pending_tap, std::nullopt);
+    if (!press || !game || windows.empty()) return;
+    if (!dialogs.empty() || notice || widgets::BLOCKED.slot() || widgets::POPUP.slot() ||
+        load_request || load_error || help_open || update_window || seams.console->open() ||
+        seams.world_map->building_pending(*this))
+        return;
+    const ScreenId id = screen.id();
+    const auto* load = screen.get<screens::Load>();
+    const bool window_screen = id == ScreenId::Hero || id == ScreenId::SpellBook ||
+                               id == ScreenId::Menu || id == ScreenId::Settings ||
+                               id == ScreenId::Save || id == ScreenId::Army ||
+                               (load && load->from_game);
+    if (!window_screen) return;
+    const float dp = display::DP.load();
+    const float slop = dp > 0 ? 12 * dp : 6.0f;
+    const std::optional<gfx::Rect> bar = seams.console->game_bar(*this);
+    std::vector<gfx::Rect> extras;
+    if (bar) extras.push_back(*bar);
+    bool outside = true;
+    for (const gfx::Rect& w : windows)
+        outside = outside && widgets::outside_tap(*press, at, extras, w, slop);
+    widgets::OUTSIDE_TAP.slot() = outside;
+}
+
 void App::frame(Host& host) {
     map_freeze::begin_frame();
     seams.services->analytics_frame(*this);
@@ -166,9 +204,9 @@ void App::frame_content(Host& host) {
     // 7: art warm-up, at most 4 ms a frame on average.
     frame_probe::time(frame_probe::Stage::TextureWarm, [this] {
         if (warm_credit <= 0) {
-            const double chrome = seams.services->warm_chrome(4.0);
+            const double chrome = warm_chrome ? warm_chrome(4.0) : chrome::warm(4.0);
             const double art =
-                install_present() ? seams.services->warm_art(std::max(0.0, 4.0 - chrome)) : 0.0;
+                install_present() ? assets.art->warm(std::max(0.0, 4.0 - chrome)) : 0.0;
             warm_credit = std::max(0.0, chrome + art) + warm_credit;
         }
         warm_credit = std::max(0.0, warm_credit - 4.0);
@@ -180,9 +218,17 @@ void App::frame_content(Host& host) {
         minimap_built = true;
         seams.world_map->prebuild_minimap(*this);
     }
+    chrome::BIGGEST.slot().reset();
     // 9: cursor and keys.
     widgets::track_held_key();
     display_keys();
+    // 11: the language dropdown's pick.
+    if (auto& picked = widgets::PICKED.slot();
+        picked && picked->id == widgets::field_id("morvek:language")) {
+        const std::int64_t value = picked->key;
+        picked.reset();
+        seams.main_menu->choose_language(value);
+    }
     // 12: the language followed.
     if (i18n::lang() != lang || standin::language::data_prefix() != data_prefix) {
         lang = i18n::lang();
@@ -191,7 +237,7 @@ void App::frame_content(Host& host) {
     }
     // 13-14: the screens' content, custom rounds.
     refresh_screens_content();
-    if (!screen.is<screens::CustomBattle>() && setup) setup->content.reset();
+    if (!screen.is<screens::CustomBattle>() && setup) seams.new_game->end_round(*this);
     // 16: the game's music request.
     if (game && game->music_wait) {
         const std::uint32_t delay = *game->music_wait;
@@ -232,15 +278,16 @@ void App::frame_content(Host& host) {
         const bool typing = ((game && (id == ScreenId::WorldMap || id == ScreenId::Battle)) ||
                              id == ScreenId::CustomBattle) &&
                             dialogs.empty() && !help_open && !update_window &&
-                            !widgets::FOCUS.slot();
+                            !widgets::FOCUS.slot() && !widgets::POPUP.slot();
         const seams::Console::Input in = seams.console->input(*this, typing);
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
     // 29: input is blocked while something is drawn over the screen.
-    widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
-                                !seams.world_map->building_pending(*this) && !update_window) ||
-                              seams.bench->running();
+    widgets::BLOCKED.slot() =
+        !(dialogs.empty() && !help_open && !console_typed &&
+          !seams.world_map->building_pending(*this) && !update_window && !widgets::POPUP.slot()) ||
+        seams.bench->running();
     // 30: the frame context, and the first half of the playing judgement.
     FrameContext ctx;
     ctx.content = content ? content : builtin;
@@ -248,6 +295,8 @@ void App::frame_content(Host& host) {
     playing_early_ = dialogs.empty() && !update_window && !seams.bench->running() &&
                      !seams.world_map->building_pending(*this) && game && !game->foe &&
                      !game->endless_wait;
+    // 31: outside taps.
+    outside_taps();
     // 33: the screen body.
     std::optional<Screen> answer =
         frame_probe::time(frame_probe::Stage::ScreenBody, [&] { return body(host, ctx); });
@@ -275,7 +324,8 @@ void App::frame_content(Host& host) {
             if (!next && ctx.summary_screen) next = std::move(*ctx.summary_screen);
             break;
         case 1:
-            if (!next) next = Screen(screens::Victory{});
+            if (auto won = seams.new_game->finish_victory(*this); won && !next)
+                next = std::move(won);
             break;
         case 2:
             game.reset();

@@ -180,7 +180,12 @@ class App {
     };
     FpsCount fps;
 
+    // The window textures' warm-up within a budget in ms, the milliseconds
+    // spent; none: the chrome's own.
+    std::function<double(double)> warm_chrome;
+
   private:
+    void outside_taps();
     void refresh_screens_content();
     void language_change();
     void music_step();

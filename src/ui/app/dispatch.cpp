@@ -16,6 +16,7 @@
 #include "ui/app/app.h"
 #include "ui/audio/cue.h"
 #include "ui/focus.h"
+#include "ui/ka_art/ka_art.h"
 
 namespace ui {
 

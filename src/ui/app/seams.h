@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "gfx/types.h"
 #include "rules/game/game.h"
 #include "ui/screen.h"
 
@@ -96,6 +97,8 @@ struct Console {
     virtual Input input(App&, bool) { return {}; }
     virtual void line(std::string_view, bool /*error*/) {}
     virtual void draw(App&) {}
+    // The game bar's rectangle.
+    virtual std::optional<gfx::Rect> game_bar(App&) { return std::nullopt; }
     // The head dialog drawn and answered; its next screen.
     virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
 };
@@ -117,7 +120,8 @@ struct MainMenu {
     // The frozen map behind the in-game menu.
     virtual void menu_backdrop(App&) {}
     virtual void mark_completed(App&, const std::string&) {}
-    virtual void choose_language(const std::string&) {}
+    // The language dropdown's pick.
+    virtual void choose_language(std::int64_t) {}
     virtual void cycle_language() {}
 };
 
@@ -156,6 +160,8 @@ struct NewGame {
     // Story end: 1 victory, 2 defeat, 0 none.
     virtual std::uint8_t story_end(const App&) { return 0; }
     virtual std::optional<Screen> victory_end(App&) { return Screen(screens::Victory{}); }
+    // A won game finished from the summary.
+    virtual std::optional<Screen> finish_victory(App&) { return Screen(screens::Victory{}); }
     virtual std::optional<Screen> defeat_end(App&) { return std::nullopt; }
     virtual void watch_frame(App&, screens::Watch&, float) {}
     virtual std::optional<Screen> victory(App&) { return std::nullopt; }
@@ -165,6 +171,8 @@ struct NewGame {
     virtual void summary(App&, FrameContext&) {}
     // The battle screen of the pending contact (autosave written).
     virtual std::optional<Screen> battle(App&) { return std::nullopt; }
+    // Ends the custom session's round while its battle is not on screen.
+    virtual void end_round(App&) {}
     // 0 a round, 1 (any odd) back, 2 stay.
     virtual std::uint8_t custom_setup(App&) { return 2; }
 };
@@ -198,10 +206,6 @@ struct Services {
     virtual bool present() const { return false; }
     virtual void analytics_frame(App&) {}
     virtual void update_poll(App&) {}
-    // The window textures' and the art's warm-up within a budget in ms;
-    // the milliseconds spent.
-    virtual double warm_chrome(double) { return 0; }
-    virtual double warm_art(double) { return 0; }
     virtual void modals(App&) {}
 };
 

@@ -15,12 +15,14 @@
 #include "ui/app/app.h"
 #include "ui/audio/engine.h"
 #include "ui/chrome/scale.h"
+#include "ui/chrome/text_effects.h"
 #include "ui/clock.h"
 #include "ui/display.h"
 #include "ui/focus.h"
 #include "ui/input.h"
 #include "ui/keymap.h"
 #include "ui/trailer.h"
+#include "ui/widgets/text.h"
 
 namespace ui {
 
@@ -172,10 +174,11 @@ void App::draw_fps(Host& host) {
     const double now = ui::trailer::working() ? clock::now() : wall_seconds();
     const std::uint32_t rate = count_frame(fps, now);
     if (!settings.show_fps) return;
-    const float strip = chrome::k();
+    const float strip = chrome::strip_k();
     const float size = std::round(14 * strip);
     const std::string text = fps_text(rate);
-    const float width = standin::chrome::measure_ttf(text, size);
+    // In the current older-game face when one is loaded, else as TrueType.
+    const float width = widgets::measure(text, size).width;
     const display::Insets in = display::safe_insets();
     float top = in.top;
     if (diag::debug_mode()) {
@@ -184,7 +187,7 @@ void App::draw_fps(Host& host) {
     }
     const float x = host.width() - in.right - 8 * strip - width;
     const float y = std::max(in.top, top) + size + 8 * strip;
-    standin::chrome::shadow_text(host, text, x, y, size, Rgba{1.0f, 0.82f, 0.42f, 1.0f});
+    chrome::shadow_text(text, x, y, size, gfx::Color{1.0f, 0.82f, 0.42f, 1.0f});
 }
 
 void App::follow_row_setting() {

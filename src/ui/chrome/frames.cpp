@@ -77,6 +77,8 @@ std::optional<gfx::Texture> steel_line_transposed() {
 
 void steel_outline(gfx::Rect r, float px, std::uint8_t weight, float thickness) {
     const float c = thickness * (weight >= 2 ? 2.0f : 1.0f);
+    // No art pixel size (0, negative or not a number): no ring to walk.
+    if (!(px > 0.0f) || !std::isfinite(px)) return;
     // Less than half an art pixel across: no outline at all.
     const std::uint32_t e = art_pixels(r.w, px);
     const std::uint32_t f = art_pixels(r.h, px);

@@ -10,10 +10,11 @@
 #include "ui/chrome/pieces.h"
 #include "ui/chrome/scale.h"
 #include "ui/chrome/surface.h"
+#include "ui/chrome/text_effects.h"
 #include "ui/chrome/window_art.h"
 #include "ui/ka_font.h"
 #include "ui/paint.h"
-#include "ui/widgets/text_standin.h"
+#include "ui/widgets/text.h"
 
 namespace ui::spell_badges {
 
@@ -25,8 +26,6 @@ bool draw_picture(const ka::data::SpellDef& spell, gfx::Rect rect) {
 }  // namespace ui::spell_badges
 
 namespace ui::chrome {
-
-namespace text = standin::text_drawing;
 
 namespace {
 
@@ -156,9 +155,8 @@ void spell_icon(const ka::data::SpellDef& spell, gfx::Rect r) {
             letter = spell.name.substr(0, end);
         }
         const float size = ka_font::native_size(ka_font::FACE.slot(), std::max(r.h / 2.0f, 10.0f));
-        const float w = text::measure(letter, size).width;
-        text::shadow_text(letter, r.x + r.w / 2.0f - w / 2.0f, r.y + 0.65f * r.h, size,
-                          SPELL_LETTER);
+        const float w = widgets::measure(letter, size).width;
+        shadow_text(letter, r.x + r.w / 2.0f - w / 2.0f, r.y + 0.65f * r.h, size, SPELL_LETTER);
     }
     silver_frame(r, 1.0f);
 }

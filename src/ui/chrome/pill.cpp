@@ -8,44 +8,19 @@
 #include "ui/audio/cue.h"
 #include "ui/chrome/pieces.h"
 #include "ui/chrome/scale.h"
+#include "ui/chrome/text_effects.h"
 #include "ui/chrome/window_art.h"
 #include "ui/display.h"
 #include "ui/frame_state.h"
 #include "ui/ka_font.h"
 #include "ui/paint.h"
 #include "ui/widgets/button.h"
-#include "ui/widgets/text_standin.h"
 
 namespace ui::chrome {
-
-namespace text = standin::text_drawing;
 
 namespace {
 
 constexpr gfx::Color HOVER_EDGE{1.0f, 0.82f, 0.42f, 1.0f};
-
-void pill_label(gfx::Rect r, std::string_view label, bool enabled) {
-    ka_font::with_face(ka_font::Face::Sans, [&] {
-        const float f = std::max(display::TEXT_SIZE.load(), 1.0f);
-        const float base =
-            std::clamp(std::round(0.62f * r.h / f), 11.0f, std::max(18.0f * k(), 11.0f));
-        const float room = r.w - 8.0f;
-        const float g = text::fit_size(label, room, base);
-        ka_font::legacy_metrics_if(f > 1.0f, [&] {
-            float s = g;
-            if (f > 1.0f) {
-                s = f * g;
-                while (s - 1.0f >= g && text::measure(label, s).width > room) s -= 1.0f;
-                s = std::max(s, g);
-            }
-            const std::string shown = text::ellipsize(label, room, s);
-            const text::TextSize m = text::measure(shown, s);
-            text::shadow_text(shown, r.x + (r.w - m.width) / 2.0f,
-                              r.y + (r.h + m.ascent) / 2.0f - 1.0f, s,
-                              enabled ? gfx::WHITE : gfx::Color{0.8f, 0.8f, 0.8f, 1.0f});
-        });
-    });
-}
 
 }  // namespace
 
@@ -65,7 +40,7 @@ bool pill_button(gfx::Rect r, std::string_view label, bool enabled, bool selecte
                                   : gfx::Color{0.12f, 0.25f, 0.65f, 1.0f});
         paint::outline(r, 1.5f, flags.hovered ? HOVER_EDGE : STEEL_GREY);
     }
-    pill_label(r, label, enabled);
+    ka_font::with_face(ka_font::Face::Sans, [&] { pill_label(label, r, enabled); });
     if (flags.clicked) audio::cue(audio::Cue::Kind::ItemGold);
     return flags.clicked;
 }

@@ -9,6 +9,7 @@
 #include "ui/chrome/pill.h"
 #include "ui/chrome/scale.h"
 #include "ui/chrome/surface.h"
+#include "ui/chrome/text_effects.h"
 #include "ui/chrome/window_art.h"
 #include "ui/display.h"
 #include "ui/frame_state.h"
@@ -16,11 +17,10 @@
 #include "ui/paint.h"
 #include "ui/pan.h"
 #include "ui/touch_targets.h"
-#include "ui/widgets/text_standin.h"
+#include "ui/widgets/text.h"
 
 namespace ui::chrome {
 
-namespace text = standin::text_drawing;
 using ka_font::Face;
 
 namespace {
@@ -109,7 +109,7 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
 
     const bool closed = ka_font::with_face(Face::Caption, [&] {
         const float s = ka_font::native_size(Face::Caption, std::round(16.0f * u)) * grow;
-        const float t = text::measure(title, s).width;
+        const float t = widgets::measure(title, s).width;
 
         bool ornaments = false;
         if (style <= 1 && r.w > 400.0f && t < r.w - 300.0f * u) {
@@ -133,13 +133,9 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
         if (touch() && closable && r.x <= cx && cx + c <= r.x + r.w) {
             space = std::min(space, r.w - 2.0f * (r.x + r.w - cx) - 8.0f * u);
         }
-        const float b = text::fit_size(title, space, s);
-        const std::string shown = text::ellipsize(title, space, b);
-        const float tw = text::measure(shown, b).width;
         const gfx::Color colour = title_colour ? *title_colour : style == 1 ? TITLE_RED : TITLE;
         ka_font::legacy_metrics_if(grow != 1.0f, [&] {
-            text::shadow_text(shown, r.x + r.w / 2.0f - tw / 2.0f, r.y + g / 2.0f + 0.36f * b, b,
-                              colour);
+            title_label(title, {r.x, r.y, r.w, g}, space, s, colour);
         });
 
         bool clicked = false;
@@ -224,8 +220,7 @@ bool battle_exit_frame(gfx::Rect r, std::string_view title, float s, std::uint64
     }
     ka_font::with_face(Face::Body, [&] {
         const float size = ka_font::with_current() ? 0.0f : 11.0f * s / 0.72f;
-        const float tw = text::measure(title, size).width;
-        text::shadow_text(title, r.x + r.w / 2.0f - tw / 2.0f, r.y + 19.0f * s, size, EXIT_TITLE);
+        exit_frame_label(title, r, size, s, EXIT_TITLE);
     });
     return close_button(r.x + r.w - 23.0f * s, r.y + 3.0f * s, 20.0f * s, true, id);
 }

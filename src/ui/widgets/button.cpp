@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ui/chrome/marble.h"
 #include "ui/display.h"
 #include "ui/input.h"
 #include "ui/ka_font.h"
@@ -11,17 +12,14 @@
 #include "ui/pointer.h"
 #include "ui/touch_probe.h"
 #include "ui/touch_targets.h"
-#include "ui/widgets/text_standin.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/wrap.h"
 
 namespace ui::widgets {
 
-namespace text = standin::text_drawing;
 using ka_font::Face;
 
 namespace {
-
-constexpr gfx::Color LABEL_ON{1.0f, 0.98f, 0.94f, 1.0f};
-constexpr gfx::Color LABEL_OFF{0.6f, 0.6f, 0.58f, 1.0f};
 
 // No modal layer, no used press, no held input: this frame's press is free.
 bool press_free() {
@@ -33,14 +31,14 @@ bool press_free() {
 // with a shadow.
 void sized_label(gfx::Rect r, std::string_view label, float size, Face face, gfx::Color colour) {
     ka_font::with_face(face, [&] {
-        const std::string shown = text::ellipsize(label, r.w - 10.0f, size);
-        const text::TextSize m = text::measure(shown, size);
+        const std::string shown = ellipsize(label, r.w - 10.0f, size);
+        const TextSize m = measure(shown, size);
         const float x = r.x + (r.w - m.width) / 2.0f;
         const float y = r.y + (r.h + m.height) / 2.0f - 1.0f;
         const float s = ka_font::native_size(face, size);
         const float d = std::max(size / 22.0f, 1.0f);
-        text::text_exact(shown, x + d, y + d, s, {0.0f, 0.0f, 0.0f, 0.35f * colour.a});
-        text::text_exact(shown, x, y, s, colour);
+        text_exact(shown, x + d, y + d, s, {0.0f, 0.0f, 0.0f, 0.35f * colour.a});
+        text_exact(shown, x, y, s, colour);
     });
 }
 
@@ -49,11 +47,11 @@ enum class Label : std::uint8_t { Fitted, Sized, PlainSized };
 bool marble(gfx::Rect r, std::string_view label, bool enabled, Label kind, float size,
             audio::Cue cue, Here where) {
     const ButtonFlags flags = button_state(r, enabled, where);
-    text::marble_frame(r, enabled, flags.down, false);
-    const gfx::Color colour = enabled ? LABEL_ON : LABEL_OFF;
+    chrome::marble_frame(r, enabled, flags.down, false);
+    const gfx::Color colour = enabled ? chrome::LABEL_ENABLED : chrome::LABEL_DISABLED;
     switch (kind) {
         case Label::Fitted:
-            text::button_label(r, label, colour);
+            chrome::button_label(r, label, colour);
             break;
         case Label::Sized:
             sized_label(r, label, size, Face::Body, colour);
@@ -144,7 +142,7 @@ bool small_button(float x, float y, float w, float h, std::string_view label, bo
         paint::fill(r, {0.16f, 0.16f, 0.16f, 1.0f});
         paint::outline(r, 1.0f, {0.3f, 0.3f, 0.3f, 1.0f});
     }
-    text::compact_label(label, r, 2, enabled ? BRIGHT : DIM);
+    compact_label(label, r, 2, enabled ? BRIGHT : DIM);
     return flags.clicked;
 }
 
@@ -164,7 +162,7 @@ bool toggle_button(float x, float y, float w, float h, std::string_view label, b
     }
     paint::fill(r, fill);
     paint::outline(r, 1.0f, edge);
-    text::compact_label(label, r, 2, BRIGHT);
+    compact_label(label, r, 2, BRIGHT);
     if (flags.clicked) CLAIMED.slot() = true;
     return flags.clicked;
 }
@@ -174,11 +172,11 @@ bool red_button(float x, float y, float w, float h, std::string_view label, bool
     const gfx::Rect r{x, y, w, h};
     touch_probe::record("button", r, enabled ? 1 : 0, where);
     if (!enabled) {
-        text::defeat_button(r, label, false, false);
+        chrome::defeat_button(r, label, false, false);
         return false;
     }
     const bool hovered = mouse_in(r);
-    text::defeat_button(r, label, true, hovered);
+    chrome::defeat_button(r, label, true, hovered);
     if (hovered && press_free()) {
         audio::cue(CLICK.kind, CLICK.value);
         return true;
@@ -187,16 +185,16 @@ bool red_button(float x, float y, float w, float h, std::string_view label, bool
 }
 
 std::optional<bool> checkbox(float x, float y, float w, std::string_view label, bool value) {
-    const float size = text::fit_size(label, w - 28.0f, 17.0f);
-    const std::string shown = text::ellipsize(label, w - 28.0f, size);
+    const float size = fit_size(label, w - 28.0f, 17.0f);
+    const std::string shown = ellipsize(label, w - 28.0f, size);
     const float native = ka_font::native_size(ka_font::FACE.slot(), size);
-    const float width = text::measure(shown, size).width;
+    const float width = measure(shown, size).width;
     const bool hovered = mouse_in({x, y, width + 28.0f, 22.0f});
     const gfx::Rect box{x, y + 2.0f, 18.0f, 18.0f};
     paint::fill(box, FIELD_FILL);
     paint::outline(box, 1.0f, hovered ? BRIGHT : DIM);
     if (value) tick(x, y, 18.0f);
-    text::text_exact(shown, x + 24.0f, y + 16.0f, native, BRIGHT);
+    text_exact(shown, x + 24.0f, y + 16.0f, native, BRIGHT);
     if (hovered && press_free()) {
         CLAIMED.slot() = true;
         return !value;
@@ -212,8 +210,8 @@ std::optional<bool> checkbox_row_centred(gfx::Rect r, float size, std::string_vi
     paint::fill(box, FIELD_FILL);
     paint::outline(box, 1.0f, flags.hovered ? BRIGHT : DIM);
     if (value) tick(box.x, box.y, g);
-    const std::string shown = text::ellipsize(label, std::max(0.0f, r.w - g - 8.0f), size);
-    text::text_exact(shown, r.x + g + 8.0f, r.y + r.h / 2.0f + 0.35f * size, size, BRIGHT);
+    const std::string shown = ellipsize(label, std::max(0.0f, r.w - g - 8.0f), size);
+    text_exact(shown, r.x + g + 8.0f, r.y + r.h / 2.0f + 0.35f * size, size, BRIGHT);
     if (flags.clicked) {
         CLAIMED.slot() = true;
         return !value;

@@ -4,6 +4,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "ui/chrome/styled_window.h"
 #include "ui/chrome/text_effects.h"
 #include "ui/ka_font.h"
 #include "ui/widgets/text.h"
@@ -50,6 +51,8 @@ float measure_exact(std::string_view text, float size) {
     return widgets::measure_ttf(text, size).width;
 }
 
-void note_window(gfx::Rect) {}
+void note_window(gfx::Rect r) {
+    chrome::note_window(r);
+}
 
 }  // namespace ui::widgets::kit

@@ -19,7 +19,7 @@ namespace {
 constexpr gfx::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr gfx::Color PRESSED{0.8f, 0.8f, 0.8f, 1.0f};
 constexpr gfx::Color TRACK_PLAIN{0.3f, 0.31f, 0.34f, 1.0f};
-constexpr gfx::Color PART_PLAIN{0.8f, 0.8f, 0.84f, 1.0f};
+constexpr gfx::Color SHAPE_PLAIN{0.8f, 0.8f, 0.84f, 1.0f};
 // The swipe kind of a scrollbar's area.
 constexpr std::uint32_t SWIPE_STEP = 5;
 
@@ -55,10 +55,10 @@ void at_rest(gfx::Rect r) {
     const float l = r.h - 2.0f * t;
     piece("VSTexture", {r.x, r.y + t, t, l}, WHITE, {r.x + t / 3.0f, r.y + t, t / 3.0f, l},
           TRACK_PLAIN);
-    piece("VArrowUp", {r.x, r.y, t, t}, WHITE, {r.x, r.y, t, t}, PART_PLAIN);
-    piece("VArrowDown", {r.x, r.y + r.h - t, t, t}, WHITE, {r.x, r.y + r.h - t, t, t}, PART_PLAIN);
+    piece("VArrowUp", {r.x, r.y, t, t}, WHITE, {r.x, r.y, t, t}, SHAPE_PLAIN);
+    piece("VArrowDown", {r.x, r.y + r.h - t, t, t}, WHITE, {r.x, r.y + r.h - t, t, t}, SHAPE_PLAIN);
     const gfx::Rect thumb{r.x, r.y + t, t, thumb_length(t, l)};
-    piece("VSlider", thumb, WHITE, thumb, PART_PLAIN);
+    piece("VSlider", thumb, WHITE, thumb, SHAPE_PLAIN);
 }
 
 }  // namespace
@@ -114,11 +114,11 @@ bool scrollbar(gfx::Rect r, std::uint64_t& first, std::uint64_t page, std::uint6
     first = std::min(first, c);
 
     piece("VArrowUp", {x, y, t, t}, down && over(p, x, y, t) ? PRESSED : WHITE, {x, y, t, t},
-          PART_PLAIN);
+          SHAPE_PLAIN);
     piece("VArrowDown", {x, e, t, t}, down && over(p, x, e, t) ? PRESSED : WHITE, {x, e, t, t},
-          PART_PLAIN);
+          SHAPE_PLAIN);
     const gfx::Rect thumb{x, y + t + d * static_cast<float>(first) / cf, t, b};
-    piece("VSlider", thumb, WHITE, thumb, PART_PLAIN);
+    piece("VSlider", thumb, WHITE, thumb, SHAPE_PLAIN);
     return first != entry;
 }
 

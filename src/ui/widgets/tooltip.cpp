@@ -9,6 +9,7 @@
 #include "ui/chrome/pieces.h"
 #include "ui/chrome/scale.h"
 #include "ui/chrome/surface.h"
+#include "ui/chrome/text_effects.h"
 #include "ui/chrome/tiled.h"
 #include "ui/chrome/treat.h"
 #include "ui/chrome/window_art.h"
@@ -18,11 +19,11 @@
 #include "ui/ka_font.h"
 #include "ui/paint.h"
 #include "ui/pointer.h"
-#include "ui/widgets/text_standin.h"
+#include "ui/popup_place.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/wrap.h"
 
 namespace ui::widgets {
-
-namespace text = standin::text_drawing;
 
 namespace {
 
@@ -76,13 +77,13 @@ gfx::Rect tooltip_rect(const TipLines& lines) {
     const float s = ka_font::native_size(face, 17.0f);
     const float lh = ka_font::native_line_height(face, 21.0f);
     float widest = 0.0f;
-    for (const TipLine& line : lines) widest = std::max(widest, text::measure(line.text, s).width);
+    for (const TipLine& line : lines) widest = std::max(widest, measure(line.text, s).width);
     const float w = widest + 24.0f;
     const float h = static_cast<float>(lines.size()) * lh + 14.0f;
     const gfx::Vec2 p = pointer();
     const float x = below(p.x + 18.0f, frame_state::screen_w() - w - 4.0f);
     const float y = below(p.y + 18.0f, frame_state::screen_h() - h - 4.0f);
-    return text::placed({x, y, w, h}, p, w, h);
+    return popup::placed({x, y, w, h}, p, w, h);
 }
 
 void tooltip_content(const TipLines& lines, float a) {
@@ -96,9 +97,9 @@ void tooltip_content(const TipLines& lines, float a) {
     paint::outline(r, 1.5f, {0.8f, 0.8f, 0.84f, a});
     const float f = std::min(a / std::max(a, HINT_ALPHA), 1.0f);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        text::shadow_text(lines[i].text, r.x + 12.0f,
-                          r.y + 7.0f + 0.8f * s + static_cast<float>(i) * lh, s,
-                          faded(lines[i].colour, f));
+        chrome::shadow_text(lines[i].text, r.x + 12.0f,
+                            r.y + 7.0f + 0.8f * s + static_cast<float>(i) * lh, s,
+                            faded(lines[i].colour, f));
     }
 }
 
@@ -116,7 +117,7 @@ gfx::Rect hint_box_rect(const TipLines& lines, float box_width) {
     if (y + h > sh) y = p.y - 37.0f * k - h;
     x = std::clamp(x, 4.0f, std::max(sw - w - 4.0f, 4.0f));
     y = std::clamp(y, 4.0f, std::max(sh - h - 4.0f, 4.0f));
-    return text::placed({x, y, w, h}, p, w, h);
+    return popup::placed({x, y, w, h}, p, w, h);
 }
 
 void hint_box_always(const TipLines& lines, float box_width) {
@@ -129,11 +130,11 @@ void hint_box_always(const TipLines& lines, float box_width) {
     paint::fill(r, TIP_FILL);
     chrome::silver_frame(r, 1.5f);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string cut = text::ellipsize(lines[i].text, r.w - 16.0f * k, s);
-        const float width = text::measure(cut, s).width;
-        text::shadow_text(cut, r.x + r.w / 2.0f - width / 2.0f,
-                          r.y + 7.0f * k + (static_cast<float>(i) + 0.5f) * lh + 0.36f * s, s,
-                          lines[i].colour);
+        const std::string cut = ellipsize(lines[i].text, r.w - 16.0f * k, s);
+        const float width = measure(cut, s).width;
+        chrome::shadow_text(cut, r.x + r.w / 2.0f - width / 2.0f,
+                            r.y + 7.0f * k + (static_cast<float>(i) + 0.5f) * lh + 0.36f * s, s,
+                            lines[i].colour);
     }
 }
 

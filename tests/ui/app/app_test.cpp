@@ -10,12 +10,17 @@
 
 #include "rules/content.h"
 #include "rules/game/start.h"
+#include "support/support.h"
+#include "ui/amain.h"
 #include "ui/app/requests.h"
 #include "ui/audio/cue.h"
+#include "ui/clock.h"
 #include "ui/fake_host.h"
+#include "ui/focus.h"
 #include "ui/input.h"
 #include "ui/ka_font.h"
 #include "ui/pointer.h"
+#include "ui/widgets/popup.h"
 
 namespace {
 
@@ -89,7 +94,7 @@ struct FakeConsole : ui::seams::Console {
 struct FakeServices : ui::seams::Services {
     std::vector<double> costs;  // the warm-up's cost of each run
     int runs = 0;
-    double warm_chrome(double) override {
+    double warm(double) {
         const double c = runs < static_cast<int>(costs.size()) ? costs[runs] : 0;
         runs += 1;
         return c;
@@ -116,6 +121,7 @@ class AppFrame : public ::testing::Test {
         auto s = std::make_unique<FakeServices>();
         services = s.get();
         app.seams.services = std::move(s);
+        app.warm_chrome = [this](double budget) { return services->warm(budget); };
         ui::audio::CUES.slot().clear();
     }
     ~AppFrame() override {
@@ -422,6 +428,62 @@ TEST_F(AppFrame, AModRequestIsAppliedAndAContinueFailureGoesToTheMenu) {
     EXPECT_EQ(app.dialogs[0].title, "Continue the game?");
     EXPECT_EQ(app.dialogs[0].lines, std::vector<std::string>{"Cannot load."});
     EXPECT_FALSE(app.load_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppFrame, TheLanguageDropdownsPickIsTakenAndApplied) {
+    struct Menu : ui::seams::MainMenu {
+        std::vector<std::int64_t> chosen;
+        void choose_language(std::int64_t v) override { chosen.push_back(v); }
+    };
+    auto m = std::make_unique<Menu>();
+    Menu* menu = m.get();
+    app.seams.main_menu = std::move(m);
+    ui::widgets::PICKED.slot() = ui::widgets::Picked{ui::widgets::field_id("other:field"), 3};
+    frame();
+    EXPECT_TRUE(ui::widgets::PICKED.slot()) << "another field's pick is left alone";
+    ui::widgets::PICKED.slot() = ui::widgets::Picked{ui::widgets::field_id("morvek:language"), 1};
+    frame();
+    EXPECT_FALSE(ui::widgets::PICKED.slot());
+    EXPECT_EQ(menu->chosen, std::vector<std::int64_t>{1});
+    ui::widgets::PICKED.slot().reset();
+}
+
+}  // namespace
+
+namespace {
+
+// With the fixed step of snapshot runs the UI clock moves exactly 1/60 s a
+// frame, whatever the frames really take.
+TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
+    testing_support::TempDir tmp;
+    testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
+    const bool fixed = ui::clock::fixed::FIXED.load();
+    ui::clock::fixed::FIXED.store(true);
+    ui_test::FakeHost host;
+    ui::TaskHooks h;
+    h.log = [](std::string_view) {};
+    h.step = [](std::string_view) {};
+    h.debug_mode = [] { return false; };
+    h.profiling = [] { return false; };
+    h.exit = [](ui::App&, std::string_view) {};
+    h.export_png = [](const ui::Picture&, const std::string&, std::string_view) {};
+    h.write_png = [](const ui::Picture&, const std::filesystem::path&) {
+        return std::optional<std::string>{};
+    };
+    h.env = [](const char*) { return std::optional<std::string>{}; };
+    ui::Task task(host, {"morvek"}, h);
+    task.stage(std::nullopt, false, std::nullopt);
+    ASSERT_TRUE(task.frame());
+    const double before = ui::clock::now();
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_DOUBLE_EQ(ui::clock::now() - before, 2.0 / 60.0);
+    EXPECT_FLOAT_EQ(ui::clock::frame_dt(), 1.0f / 60.0f);
+    ui::clock::fixed::FIXED.store(fixed);
 }
 
 }  // namespace

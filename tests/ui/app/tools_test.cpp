@@ -7,6 +7,7 @@
 #include "ui/app/app.h"
 #include "ui/fake_host.h"
 #include "ui/input.h"
+#include "ui/ka_art/ka_art.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 namespace {
 
 namespace chrome = ui::chrome;
-using piece_test::Kind;
+using Painted = piece_test::Kind;
 
 class Overlays : public piece_test::Pieces {};
 
@@ -26,7 +26,7 @@ TEST_F(Overlays, WoundsFillTheLostShareFromTheBottom) {
     for (const auto& c : cases) {
         clear_log();
         chrome::wounds({5, 10, 80, 120}, c.hp, c.max);
-        const auto fills = of(Kind::Fill);
+        const auto fills = of(Painted::Fill);
         if (!c.fill) {
             EXPECT_TRUE(fills.empty()) << c.hp << "/" << c.max;
             continue;
@@ -40,7 +40,7 @@ TEST_F(Overlays, WoundsFillTheLostShareFromTheBottom) {
 TEST_F(Overlays, BadgeFallbackCircles) {
     chrome::badge("sign-payment", 50, 60, 20, {0.2f, 0.8f, 0.2f, 1.0f});
     ASSERT_EQ(log().size(), 2u);
-    EXPECT_EQ(log()[0].kind, Kind::Circle);
+    EXPECT_EQ(log()[0].kind, Painted::Circle);
     EXPECT_FLOAT_EQ(log()[0].rect.w, 8.4f);
     EXPECT_EQ(log()[0].color, (gfx::Color{0, 0, 0, 0.6f}));
     EXPECT_FLOAT_EQ(log()[1].rect.w, 6.8f);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ui/chrome/piece_fixture.h"
 #include "ui/chrome/pieces.h"
 #include "ui/chrome/scale.h"
@@ -13,7 +15,7 @@ namespace {
 
 namespace chrome = ui::chrome;
 using chrome::SteelRun;
-using piece_test::Kind;
+using Painted = piece_test::Kind;
 using piece_test::Px;
 
 class Frames : public piece_test::Pieces {};
@@ -47,7 +49,7 @@ TEST_F(Frames, SteelOutlineDrawsTheRingFromTheArt) {
     EXPECT_EQ(down->height(), 4u);
     EXPECT_EQ(chrome_test::texel(*down, 1, 2), (Px{180, 0, 0, 255}));  // ring pixel 6
     EXPECT_EQ(down->filter(), gfx::Filter::Nearest);
-    const auto images = of(Kind::Image);
+    const auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 5u);
     const auto is = [&](std::size_t i, gfx::TextureId t, gfx::Rect src, gfx::Rect dest, bool fx,
                         bool fy) {
@@ -72,7 +74,7 @@ TEST_F(Frames, SteelOutlineDrawsTheRingFromTheArt) {
 TEST_F(Frames, WithoutArtAPlainGreyOutline) {
     chrome::steel_outline({10, 20, 30, 40}, 1.0f, 2, 1.5f);
     ASSERT_EQ(log().size(), 1u);
-    EXPECT_EQ(log()[0].kind, Kind::Outline);
+    EXPECT_EQ(log()[0].kind, Painted::Outline);
     EXPECT_EQ(log()[0].rect, (gfx::Rect{10, 20, 30, 40}));
     EXPECT_EQ(log()[0].thickness, 3.0f);
     EXPECT_EQ(log()[0].color, chrome::STEEL_GREY);
@@ -80,6 +82,9 @@ TEST_F(Frames, WithoutArtAPlainGreyOutline) {
     clear_log();
     chrome::steel_outline({10, 20, 0.4f, 40}, 1.0f, 1, 1.0f);
     chrome::steel_outline({10, 20, 30, -3}, 1.0f, 1, 1.0f);
+    // An art pixel of size 0 would make the edges endless.
+    chrome::steel_outline({10, 20, 30, 40}, 0.0f, 1, 1.0f);
+    chrome::steel_outline({10, 20, 30, 40}, std::nanf(""), 1, 1.0f);
     EXPECT_TRUE(log().empty());
 }
 
@@ -104,14 +109,14 @@ TEST_F(Frames, SilverLines) {
     ASSERT_EQ(log().size(), 3u);
     EXPECT_EQ(log()[0].rect, (gfx::Rect{10, 4, 20, 2}));
     EXPECT_EQ(log()[1].rect, (gfx::Rect{9, 5, 2, 25}));
-    EXPECT_EQ(log()[2].kind, Kind::Line);  // slanted: a plain grey line
+    EXPECT_EQ(log()[2].kind, Painted::Line);  // slanted: a plain grey line
     EXPECT_EQ(log()[2].thickness, 1.0f);
     EXPECT_EQ(log()[2].color, chrome::STEEL_GREY);
 }
 
 TEST_F(Frames, GlowFrameRings) {
     chrome::glow_frame({10, 10, 50, 60}, {1.0f, 0.5f, 0.0f, 1.0f}, true);
-    const auto rings = of(Kind::Outline);
+    const auto rings = of(Painted::Outline);
     ASSERT_EQ(rings.size(), 3u);
     EXPECT_EQ(rings[0].rect, (gfx::Rect{10, 10, 50, 60}));
     EXPECT_FLOAT_EQ(rings[1].rect.x, 10.0f - 2.1f);
@@ -129,7 +134,7 @@ TEST_F(Frames, TextBoxes) {
     art("Big_Frame_2a", chrome_test::bmp(12, 10, {255, 255, 255, 255}));
     use_install();
     chrome::text_box_frame({100, 100, 80, 60});
-    auto images = of(Kind::Image);
+    auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 2u);  // missing corners are skipped
     EXPECT_EQ(images[0].rect, (gfx::Rect{100, 100, 10, 8}));
     EXPECT_EQ(images[1].rect, (gfx::Rect{174, 156, 6, 4}));
@@ -137,7 +142,7 @@ TEST_F(Frames, TextBoxes) {
     clear_log();
     chrome::shaded_text_box({0, 0, 30, 20}, 1.5f);
     EXPECT_FLOAT_EQ(log()[0].color.a, 1.0f);
-    images = of(Kind::Image);
+    images = of(Painted::Image);
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].rect, (gfx::Rect{0, 0, 10, 10}));
     EXPECT_EQ(images[1].rect, (gfx::Rect{20, 10, 10, 10}));
@@ -146,7 +151,7 @@ TEST_F(Frames, TextBoxes) {
     chrome::text_box_sides({0, 0, 32, 25});
     EXPECT_TRUE(log().empty());
     chrome::text_box_sides({0, 0, 33, 25});
-    images = of(Kind::Image);
+    images = of(Painted::Image);
     ASSERT_EQ(images.size(), 6u);  // three pieces down each side
     EXPECT_EQ(images[0].rect, (gfx::Rect{4, 0, 12, 10}));
     EXPECT_EQ(images[2].rect, (gfx::Rect{4, 20, 12, 5}));

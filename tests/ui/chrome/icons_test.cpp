@@ -11,7 +11,7 @@
 namespace {
 
 namespace chrome = ui::chrome;
-using piece_test::Kind;
+using Painted = piece_test::Kind;
 using piece_test::Px;
 
 ka::data::SpellDef spell(std::string name, std::vector<ka::data::SpellIcon> icons) {
@@ -73,12 +73,12 @@ TEST_F(Icons, LayersDrawnInOrderThenFramed) {
     const auto ring = chrome::spell_layer({"_Ring", {10, 10, 10}});
     const auto flame = chrome::spell_layer({"Flame", {0, 0, 0}});
     ASSERT_TRUE(ring && flame);
-    const auto images = of(Kind::Image);
+    const auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].texture, ring->id());
     EXPECT_EQ(images[1].texture, flame->id());
     EXPECT_EQ(images[0].rect, (gfx::Rect{0, 0, 32, 32}));
-    EXPECT_EQ(log().back().kind, Kind::Outline);  // the silver frame's fallback
+    EXPECT_EQ(log().back().kind, Painted::Outline);  // the silver frame's fallback
     EXPECT_EQ(chrome_test::texel(*flame, 0, 0), (Px{255, 127, 63, 100}));
     EXPECT_EQ(flame->filter(), gfx::Filter::Linear);
     // The same picture under another colour is another entry.
@@ -93,10 +93,10 @@ TEST_F(Icons, FallbackLetterOnBrownPaper) {
     const auto letter = [&](std::string name) {
         clear_log();
         chrome::spell_icon(spell(std::move(name), {{"Missing", {}}}), {0, 0, 40, 30});
-        EXPECT_EQ(log().front().kind, Kind::Surface);
+        EXPECT_EQ(log().front().kind, Painted::Surface);
         EXPECT_EQ(log().front().texture,
                   static_cast<gfx::TextureId>(chrome::SurfaceKind::BrownPaper));
-        const auto texts = of(Kind::Text);
+        const auto texts = of(Painted::Text);
         EXPECT_EQ(texts.size(), 2u);
         EXPECT_FLOAT_EQ(texts.back().rect.y, 0.65f * 30);
         return texts.back().text;
@@ -118,7 +118,7 @@ TEST_F(Icons, NamesLeavingTheSpellsFolderAreNotLookedUp) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(seam->decodes("Secret.lit"), 0);
     EXPECT_EQ(err.find("Spells/"), std::string::npos) << err;
-    EXPECT_EQ(log().front().kind, Kind::Surface);  // the letter fallback
+    EXPECT_EQ(log().front().kind, Painted::Surface);  // the letter fallback
 }
 
 TEST_F(Icons, BadgePictureOfTheUnitSheetsComesFirst) {
@@ -133,15 +133,15 @@ TEST_F(Icons, EmptyCells) {
     art("Shadow-Empty", chrome_test::bmp(101, 141, {255, 255, 255, 255}));
     use_install();
     chrome::empty_cell(50, 60, 92, 0, true);
-    auto images = of(Kind::Image);
+    auto images = of(Painted::Image);
     ASSERT_GE(images.size(), 1u);
     EXPECT_EQ(images[0].rect, (gfx::Rect{49, 59, 101, 141}));
     EXPECT_EQ(images[0].source, (gfx::Rect{0, 0, 101, 141}));
     EXPECT_FLOAT_EQ(images[0].color.a, 0.55f);
-    EXPECT_EQ(of(Kind::Outline)[0].rect, (gfx::Rect{50, 60, 92, 92}));
+    EXPECT_EQ(of(Painted::Outline)[0].rect, (gfx::Rect{50, 60, 92, 92}));
     clear_log();
     chrome::empty_cell(50, 60, 46, 0, false);
-    images = of(Kind::Image);
+    images = of(Painted::Image);
     EXPECT_EQ(images[0].source, (gfx::Rect{0, 0, 101, 96}));
     EXPECT_FLOAT_EQ(images[0].rect.w, 46.0f * 101 / 92);
 }
@@ -151,12 +151,12 @@ TEST_F(Icons, DrawnFallbacks) {
     ASSERT_GE(log().size(), 4u);
     EXPECT_EQ(log()[0].rect, (gfx::Rect{0, 0, 50, 50}));
     EXPECT_EQ(log()[1].points, (std::vector<gfx::Vec2>{{6, 54}, {44, 54}, {25, 76}}));
-    EXPECT_EQ(log()[3].kind, Kind::Circle);
+    EXPECT_EQ(log()[3].kind, Painted::Circle);
     EXPECT_EQ(log()[3].rect, (gfx::Rect{25, 64, 4, 4}));
     // The back row's half ring: 8 segments through 9 points, 0.24 a out.
     clear_log();
     chrome::cell_icon(1, {0, 0, 100, 100});
-    const auto rings = of(Kind::Polyline);
+    const auto rings = of(Painted::Polyline);
     ASSERT_EQ(rings.size(), 1u);
     ASSERT_EQ(rings[0].points.size(), 9u);
     EXPECT_NEAR(rings[0].points[4].x, 50.0f, 1e-4);
@@ -164,8 +164,8 @@ TEST_F(Icons, DrawnFallbacks) {
     // Front row: crossed blades with round pommels.
     clear_log();
     chrome::cell_icon(0, {0, 0, 100, 100});
-    EXPECT_EQ(of(Kind::Line).size(), 4u);
-    EXPECT_EQ(of(Kind::Circle).size(), 2u);
+    EXPECT_EQ(of(Painted::Line).size(), 4u);
+    EXPECT_EQ(of(Painted::Circle).size(), 2u);
     // A trait without its picture: a shield shape.
     clear_log();
     chrome::trait_icon("Trait-None", 0, 0, 20);

@@ -11,7 +11,7 @@
 namespace {
 
 namespace chrome = ui::chrome;
-using piece_test::Kind;
+using Painted = piece_test::Kind;
 using piece_test::Px;
 
 class Panels : public piece_test::Pieces {};
@@ -22,7 +22,7 @@ TEST_F(Panels, PaperPanelMirrorsTilesAtTheCappedScale) {
     scale.reset();
     scale = std::make_unique<ui::display::WindowScale>(2.0f);
     chrome::paper_panel({0, 0, 30, 20});
-    const auto tiles = of(Kind::Image);
+    const auto tiles = of(Painted::Image);
     // Tiles of 14 (scale 1.4, not 2): columns 0, 14, 28 and rows 0, 14.
     ASSERT_EQ(tiles.size(), 6u);
     EXPECT_EQ(tiles[0].rect, (gfx::Rect{0, 0, 14, 14}));
@@ -41,7 +41,7 @@ TEST_F(Panels, PaperPanelMirrorsTilesAtTheCappedScale) {
     clear_log();
     chrome::paper_panel({0, 0, 30, 20});
     ASSERT_EQ(log().size(), 1u);
-    EXPECT_EQ(log()[0].kind, Kind::Surface);
+    EXPECT_EQ(log()[0].kind, Painted::Surface);
     EXPECT_EQ(log()[0].texture, static_cast<gfx::TextureId>(chrome::SurfaceKind::LightPaper));
 }
 
@@ -49,7 +49,7 @@ TEST_F(Panels, PaperMinusStartsAtTheWrappedOffset) {
     art("Win-paper", chrome_test::bmp(64, 32, {200, 200, 200, 255}));
     use_install();
     chrome::paper_minus({10, 10, 100, 40}, -5, 40, {10, 20, 30});
-    const auto tiles = of(Kind::Image);
+    const auto tiles = of(Painted::Image);
     ASSERT_EQ(tiles.size(), 6u);
     EXPECT_EQ(tiles[0].source, (gfx::Rect{59, 8, 5, 24}));  // column 59, row 40 mod 32
     EXPECT_EQ(tiles[0].rect, (gfx::Rect{10, 10, 5, 24}));
@@ -71,7 +71,7 @@ TEST_F(Panels, ParchmentBordersAndShades) {
     art("Big_Frame_2", chrome_test::bmp(30, 50, {255, 255, 255, 255}));
     use_install();
     chrome::parchment({0, 0, 100, 80}, true);
-    const auto strips = of(Kind::Image);
+    const auto strips = of(Painted::Image);
     // 22% of 100 is narrower than the picture's 30: strips of 22.
     ASSERT_EQ(strips.size(), 4u);
     EXPECT_FLOAT_EQ(strips[0].rect.w, 22.0f);
@@ -80,10 +80,10 @@ TEST_F(Panels, ParchmentBordersAndShades) {
     EXPECT_FALSE(strips[1].flip_x);
     EXPECT_EQ(strips[2].rect, (gfx::Rect{0, 50, 22, 30}));
     EXPECT_EQ(strips[0].color, (gfx::Color{1.0f, 0.78f, 0.05f, 0.576f}));
-    const auto fills = of(Kind::Fill);
+    const auto fills = of(Painted::Fill);
     ASSERT_EQ(fills.size(), 4u);
     EXPECT_FLOAT_EQ(fills[0].rect.h, 3.724f);
-    EXPECT_EQ(of(Kind::Outline).back().color, (gfx::Color{0.75f, 0.6f, 0.3f, 1.0f}));
+    EXPECT_EQ(of(Painted::Outline).back().color, (gfx::Color{0.75f, 0.6f, 0.3f, 1.0f}));
 }
 
 TEST_F(Panels, ArmyBandAndOrnaments) {
@@ -93,7 +93,7 @@ TEST_F(Panels, ArmyBandAndOrnaments) {
     use_install();
     chrome::army_divider_fill({0, 0, 40, 20});
     // Paper no taller than 200 rows: no band, only the ornaments.
-    auto images = of(Kind::Image);
+    auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 2u);
     // At most half the band (20) and the picture less 51 (29 and 9).
     EXPECT_EQ(images[0].source, (gfx::Rect{80 - 20, 0, 20, 20}));
@@ -107,7 +107,7 @@ TEST_F(Panels, ArmyBandShowsThePaperFromRow200) {
     art("Corner-Left", chrome_test::bmp(80, 30, {255, 255, 255, 255}));
     use_install();
     chrome::army_divider_fill({0, 0, 100, 40});
-    const auto images = of(Kind::Image);
+    const auto images = of(Painted::Image);
     ASSERT_GE(images.size(), 2u);
     EXPECT_EQ(images[0].source, (gfx::Rect{0, 200, 64, 10}));
     EXPECT_EQ(images[0].rect, (gfx::Rect{0, 0, 64, 40}));

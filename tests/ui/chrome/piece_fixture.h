@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/fake_text.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ inline std::string bmp_of(std::uint32_t w, std::uint32_t h, const std::vector<Px
 
 class Pieces : public chrome_test::ChromeWindow {
   protected:
+    paint_test::FakeText fake_text;
     void SetUp() override {
         ChromeWindow::SetUp();
         scale = std::make_unique<ui::display::WindowScale>(1.0f);

@@ -1,6 +1,7 @@
 // Pill and close buttons: which art each state shows, the drawn forms and
 // the close button's finger square on touch displays.
 #include "ui/chrome/pill.h"
+#include "ui/chrome/pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace {
 
 namespace chrome = ui::chrome;
-using piece_test::Kind;
+using Painted = piece_test::Kind;
 
 class Pills : public piece_test::Pieces {
   protected:
@@ -33,7 +34,7 @@ class Pills : public piece_test::Pieces {
         ui::input::begin_frame();
     }
     std::optional<gfx::TextureId> slice_texture() {
-        const auto slices = of(Kind::ThreeSlice);
+        const auto slices = of(Painted::ThreeSlice);
         if (slices.empty()) return std::nullopt;
         return slices.back().texture;
     }
@@ -48,7 +49,7 @@ TEST_F(Pills, ArtByState) {
     hold(500, 500, false);
     chrome::pill_button(r, "A", true, false);
     EXPECT_EQ(slice_texture(), chrome::win_fx("smb-up", 1)->id());
-    EXPECT_EQ(of(Kind::ThreeSlice).back().thickness, 12.0f);
+    EXPECT_EQ(of(Painted::ThreeSlice).back().thickness, 12.0f);
     hold(20, 20, true);
     chrome::pill_button(r, "A", true, false);
     EXPECT_EQ(slice_texture(), chrome::win_fx("smb-down", 1)->id());
@@ -68,7 +69,7 @@ TEST_F(Pills, DrawnFormsWithoutArt) {
     chrome::pill_button({10, 10, 100, 30}, "A", false, false);
     EXPECT_EQ(log()[0].color, (gfx::Color{0.35f, 0.35f, 0.35f, 1.0f}));
     EXPECT_EQ(log()[1].color, chrome::STEEL_GREY);
-    EXPECT_EQ(of(Kind::Text).back().color, (gfx::Color{0.8f, 0.8f, 0.8f, 1.0f}));
+    EXPECT_EQ(of(Painted::Text).back().color, (gfx::Color{0.8f, 0.8f, 0.8f, 1.0f}));
     // The close button's square and its cross inset by a quarter.
     clear_log();
     chrome::close_button(100, 100, 20, true, 1);
@@ -87,7 +88,7 @@ TEST_F(Pills, CloseArtByVariantAndHold) {
     hold(105, 105, true);
     chrome::close_button(100, 100, 20, true, 1);
     chrome::close_button(100, 100, 20, false, 1);
-    const auto images = of(Kind::Image);
+    const auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 1u);  // no green Down2 art: the drawn form
     EXPECT_EQ(images[0].texture, chrome::win("CloseButtonRed-Down2")->id());
     EXPECT_EQ(images[0].rect, (gfx::Rect{100, 100, 20, 20}));

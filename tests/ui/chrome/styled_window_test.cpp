@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/fake_text.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,11 +21,11 @@
 namespace {
 
 namespace chrome = ui::chrome;
-using piece_test::Kind;
+using Painted = piece_test::Kind;
 using piece_test::Px;
 using piece_test::Shapes;
 
-Shapes shapes_of(const Shapes& log, Kind kind) {
+Shapes shapes_of(const Shapes& log, Painted kind) {
     Shapes out;
     for (const auto& s : log)
         if (s.kind == kind) out.push_back(s);
@@ -33,6 +35,7 @@ Shapes shapes_of(const Shapes& log, Kind kind) {
 // Without a window: the chrome has no install and draws its fallbacks.
 class StyledWindow : public ui_test::InputTest {
   protected:
+    paint_test::FakeText fake_text;
     void SetUp() override {
         InputTest::SetUp();
         scale = std::make_unique<ui::display::WindowScale>(1.0f);
@@ -71,21 +74,21 @@ TEST_F(StyledWindow, DesktopNumbersAtScaleOne) {
     EXPECT_EQ(out.content, (gfx::Rect{102, 127, 596, 371}));
     EXPECT_FALSE(out.closed);
     ASSERT_FALSE(log().empty());
-    EXPECT_EQ(log()[0].kind, Kind::Fill);  // the shadow first
+    EXPECT_EQ(log()[0].kind, Painted::Fill);  // the shadow first
     EXPECT_EQ(log()[0].rect, (gfx::Rect{106, 106, 600, 400}));
     EXPECT_EQ(log()[0].color, (gfx::Color{0, 0, 0, 0.35f}));
-    const Shapes surfaces = shapes_of(log(), Kind::Surface);
+    const Shapes surfaces = shapes_of(log(), Painted::Surface);
     ASSERT_EQ(surfaces.size(), 2u);
     EXPECT_EQ(surfaces[1].rect, (gfx::Rect{100, 100, 600, 26}));  // the title band
     // The close button's drawn square, red cross only for style 1.
-    const Shapes fills = shapes_of(log(), Kind::Fill);
+    const Shapes fills = shapes_of(log(), Painted::Fill);
     const auto square = std::find_if(fills.begin(), fills.end(), [](const auto& s) {
         return s.rect == gfx::Rect{676, 103, 20, 20};
     });
     EXPECT_NE(square, fills.end());
-    EXPECT_EQ(shapes_of(log(), Kind::Line)[0].color, (gfx::Color{0.4f, 0.9f, 0.5f, 1.0f}));
+    EXPECT_EQ(shapes_of(log(), Painted::Line)[0].color, (gfx::Color{0.4f, 0.9f, 0.5f, 1.0f}));
     // The double steel outline and the separator under the title.
-    const Shapes outlines = shapes_of(log(), Kind::Outline);
+    const Shapes outlines = shapes_of(log(), Painted::Outline);
     ASSERT_GE(outlines.size(), 2u);
     const float op = chrome::opx();
     EXPECT_EQ(outlines[outlines.size() - 2].rect, (gfx::Rect{100, 100, 600, 400}));
@@ -95,7 +98,7 @@ TEST_F(StyledWindow, DesktopNumbersAtScaleOne) {
     EXPECT_EQ(chrome::DRAWN_WINDOWS.slot(), (std::vector<gfx::Rect>{{100, 100, 600, 400}}));
     EXPECT_EQ(chrome::BIGGEST.slot(), (gfx::Rect{100, 100, 606, 406}));
     // The title colour by style.
-    const Shapes texts = shapes_of(log(), Kind::Text);
+    const Shapes texts = shapes_of(log(), Painted::Text);
     ASSERT_EQ(texts.size(), 2u);  // shadow, then the title
     EXPECT_EQ(texts[1].text, "Options");
     EXPECT_EQ(texts[1].color, (gfx::Color{0.96f, 0.91f, 0.76f, 1.0f}));
@@ -104,13 +107,13 @@ TEST_F(StyledWindow, DesktopNumbersAtScaleOne) {
 TEST_F(StyledWindow, RedStyleTitleAndCloseButton) {
     frame(0, 0, false);
     chrome::window_styled({100, 100, 600, 400}, "Battle", 1, true, std::nullopt, 1.0f);
-    EXPECT_EQ(shapes_of(log(), Kind::Text)[1].color, (gfx::Color{1.0f, 0.82f, 0.42f, 1.0f}));
-    EXPECT_EQ(shapes_of(log(), Kind::Line)[0].color, (gfx::Color{1.0f, 0.33f, 0.25f, 1.0f}));
+    EXPECT_EQ(shapes_of(log(), Painted::Text)[1].color, (gfx::Color{1.0f, 0.82f, 0.42f, 1.0f}));
+    EXPECT_EQ(shapes_of(log(), Painted::Line)[0].color, (gfx::Color{1.0f, 0.33f, 0.25f, 1.0f}));
     ui::paint::LOG.slot()->clear();
     const gfx::Color own{0.1f, 0.2f, 0.3f, 1.0f};
     chrome::window_styled({100, 100, 600, 400}, "Battle", 1, false, own, 1.0f);
-    EXPECT_EQ(shapes_of(log(), Kind::Text)[1].color, own);
-    EXPECT_TRUE(shapes_of(log(), Kind::Line).empty());  // not closable
+    EXPECT_EQ(shapes_of(log(), Painted::Text)[1].color, own);
+    EXPECT_TRUE(shapes_of(log(), Painted::Line).empty());  // not closable
 }
 
 TEST_F(StyledWindow, CloseButtonClicks) {
@@ -132,7 +135,7 @@ TEST_F(StyledWindow, TouchLiftAndFingerSquare) {
     EXPECT_EQ(ui::widgets::FINGER_WINDOWS_NOW.slot(), (ui::widgets::Rects{{100, 87, 600, 413}}));
     // The drawn button is 33 wide at (663, 90); its hit square is 88 wide,
     // bottom-aligned to the title band.
-    const Shapes fills = shapes_of(log(), Kind::Fill);
+    const Shapes fills = shapes_of(log(), Painted::Fill);
     EXPECT_NE(std::find_if(fills.begin(), fills.end(),
                            [](const auto& s) {
                                return s.rect == gfx::Rect{663, 90, 33, 33};
@@ -156,7 +159,7 @@ TEST_F(StyledWindow, OrnamentsNeedAWideFramedWindow) {
     // Without "Corner-Left" no ornament shows at all.
     frame(0, 0, false);
     chrome::window_styled({0, 0, 600, 300}, "T", 0, false, std::nullopt, 1.0f);
-    EXPECT_TRUE(shapes_of(log(), Kind::Image).empty());
+    EXPECT_TRUE(shapes_of(log(), Painted::Image).empty());
 }
 
 TEST_F(StyledWindow, BiggestComparesLikeWithLike) {
@@ -174,10 +177,10 @@ TEST_F(StyledWindow, BiggestComparesLikeWithLike) {
 
 TEST_F(StyledWindow, FramesOnlyMatchTheStyledOutline) {
     chrome::window_styled({100, 100, 600, 400}, "T", 0, false, std::nullopt, 1.0f);
-    const Shapes styled = shapes_of(log(), Kind::Outline);
+    const Shapes styled = shapes_of(log(), Painted::Outline);
     ui::paint::LOG.slot()->clear();
     chrome::window_frames_titled({100, 100, 600, 400}, chrome::opx());
-    const Shapes framed = shapes_of(log(), Kind::Outline);
+    const Shapes framed = shapes_of(log(), Painted::Outline);
     ASSERT_EQ(framed.size(), 2u);
     EXPECT_EQ(framed[0], styled[styled.size() - 2]);
     EXPECT_EQ(framed[1], styled.back());
@@ -196,12 +199,59 @@ TEST_F(StyledWindow, BattleExitFrame) {
     frame(0, 0, false);
     EXPECT_FALSE(chrome::battle_exit_frame({10, 10, 300, 200}, "Exit", 2.0f, 7));
     EXPECT_EQ(chrome::BIGGEST.slot(), (gfx::Rect{10, 10, 300, 200}));
-    const Shapes texts = shapes_of(log(), Kind::Text);
+    const Shapes texts = shapes_of(log(), Painted::Text);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].rect.y, 10 + 19 * 2.0f);
     EXPECT_EQ(texts[1].color, (gfx::Color{1.0f, 1.0f, 155.0f / 255.0f, 1.0f}));
-    const Shapes fills = shapes_of(log(), Kind::Fill);
+    const Shapes fills = shapes_of(log(), Painted::Fill);
     EXPECT_EQ(fills.back().rect, (gfx::Rect{10 + 300 - 46, 16, 40, 40}));  // the close square
+}
+
+}  // namespace
+
+namespace {
+
+// With a fixture install: which windows show the ornaments.
+class StyledOrnaments : public piece_test::Pieces {
+  protected:
+    std::size_t ornaments(gfx::Rect r, std::string_view title, std::uint8_t style) {
+        clear_log();
+        chrome::window_styled(r, title, style, false, std::nullopt, 1.0f);
+        return of(Painted::Image).size();
+    }
+};
+
+TEST_F(StyledOrnaments, OnlyWideFramedWindowsWithRoomForTheTitle) {
+    art("Corner-Left", chrome_test::bmp(30, 20, {255, 255, 255, 255}));
+    art("Corner-Right", chrome_test::bmp(15, 20, {255, 255, 255, 255}));
+    use_install();
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, "Options", 0), 2u);
+    const auto images = of(Painted::Image);
+    // 0.8 g tall at 0.1 g, as wide as the aspect gives; tinted by style.
+    const auto near_rect = [](gfx::Rect got, gfx::Rect want) {
+        EXPECT_NEAR(got.x, want.x, 1e-4);
+        EXPECT_NEAR(got.y, want.y, 1e-4);
+        EXPECT_NEAR(got.w, want.w, 1e-4);
+        EXPECT_NEAR(got.h, want.h, 1e-4);
+    };
+    near_rect(images[0].rect, {1, 2.6f, 31.2f, 20.8f});
+    near_rect(images[1].rect, {600 - 15.6f - 1, 2.6f, 15.6f, 20.8f});
+    EXPECT_EQ(images[0].color, (gfx::Color{0.55f, 0.8f, 0.7f, 0.8f}));
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, "Battle", 1), 2u);
+    EXPECT_EQ(of(Painted::Image)[0].color, (gfx::Color{1.0f, 0.3f, 0.0f, 1.0f}));
+    EXPECT_EQ(ornaments({0, 0, 400, 300}, "Options", 0), 0u);  // not wider than 400
+    for (std::uint8_t style = 2; style < 5; ++style) {
+        EXPECT_EQ(ornaments({0, 0, 600, 300}, "Options", style), 0u) << int(style);
+    }
+    // The title is 8 a character at size 16: 38 of them reach w - 300.
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, std::string(37, 'x'), 0), 2u);
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, std::string(38, 'x'), 0), 0u);
+}
+
+TEST_F(StyledOrnaments, RightOrnamentNeedsTheLeftOne) {
+    art("Corner-Right", chrome_test::bmp(15, 20, {255, 255, 255, 255}));
+    use_install();
+    EXPECT_EQ(ornaments({0, 0, 600, 300}, "Options", 0), 0u);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 namespace chrome = ui::chrome;
-using piece_test::Kind;
+using Painted = piece_test::Kind;
 using piece_test::Px;
 
 class Effects : public piece_test::Pieces {
@@ -50,7 +50,7 @@ TEST_F(Effects, HighlightRingsFollowThePulse) {
     EXPECT_EQ(chrome::highlight_pulse(1500), 8);
     // Kind 3 at clock 0: rings 0..5 in red 128, 104 .. 8; 6 and 7 skipped.
     chrome::card_highlight({10, 10, 92, 141}, 3, 0);
-    auto fills = of(Kind::Fill);
+    auto fills = of(Painted::Fill);
     ASSERT_EQ(fills.size(), 24u);
     for (std::size_t ring = 0; ring < 6; ++ring) {
         EXPECT_FLOAT_EQ(fills[ring * 4].color.r, (128.0f - 24.0f * ring) / 255.0f) << ring;
@@ -61,7 +61,7 @@ TEST_F(Effects, HighlightRingsFollowThePulse) {
     // At clock 700 all eight rings, 240 down to 72.
     clear_log();
     chrome::card_highlight({10, 10, 184, 282}, 3, 700);
-    fills = of(Kind::Fill);
+    fills = of(Painted::Fill);
     ASSERT_EQ(fills.size(), 32u);
     EXPECT_FLOAT_EQ(fills[0].color.r, 240.0f / 255.0f);
     EXPECT_FLOAT_EQ(fills[28].color.r, 72.0f / 255.0f);
@@ -69,7 +69,7 @@ TEST_F(Effects, HighlightRingsFollowThePulse) {
     // Kind 1 at c = 8: blue 128 .. 8 likewise.
     clear_log();
     chrome::card_highlight({0, 0, 92, 92}, 1, 1500);
-    fills = of(Kind::Fill);
+    fills = of(Painted::Fill);
     ASSERT_EQ(fills.size(), 24u);
     EXPECT_FLOAT_EQ(fills[20].color.b, 8.0f / 255.0f);
 }
@@ -87,7 +87,7 @@ TEST_F(Effects, UnitShadowPieces) {
     art("Shadow-Unit", chrome_test::bmp(101, 141, {0, 0, 0, 255}));
     use_install();
     chrome::unit_shadow({100, 50, 184, 282});
-    const auto images = of(Kind::Image);
+    const auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].rect, (gfx::Rect{286, 48, 14, 282}));
     EXPECT_EQ(images[0].source, (gfx::Rect{94, 0, 7, 141}));
@@ -106,7 +106,7 @@ TEST_F(Effects, SilhouetteCopiesAtTheOffsets) {
     gfx::DrawTextureParams p;
     p.dest_size = gfx::Vec2{16, 16};
     chrome::silhouette(sprite, {100, 100}, 2.0f, p);
-    const auto images = of(Kind::Image);
+    const auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(images[i].rect.x, 100 + 2 * chrome::SILHOUETTE_OFFSETS[i].x) << i;
@@ -123,7 +123,7 @@ TEST_F(Effects, SilhouetteCopiesAtTheOffsets) {
     ka::cards::Card tall{{{6.0f, 0.0f}}, {0, 0, 0}, {0, 0}, false};
     const ka::cards::Card cards[] = {standing, ground, tall};
     chrome::silhouette(cards, {sprite, std::nullopt}, {50, 60}, 3.0f);
-    const auto meshes = of(Kind::Mesh);
+    const auto meshes = of(Painted::Mesh);
     ASSERT_EQ(meshes.size(), 16u);
     EXPECT_EQ(meshes[0].points[0], (gfx::Vec2{47, 60}));       // offset (-1, 0), first card
     EXPECT_EQ(meshes[1].points[1], (gfx::Vec2{47 + 18, 60}));  // same offset, the tall card
@@ -132,25 +132,25 @@ TEST_F(Effects, SilhouetteCopiesAtTheOffsets) {
     EXPECT_EQ(meshes[0].texture, sprite.id());
     clear_log();
     chrome::silhouette(standing, {sprite, std::nullopt}, {0, 0}, 1.0f);
-    EXPECT_EQ(of(Kind::Mesh).size(), 8u);
+    EXPECT_EQ(of(Painted::Mesh).size(), 8u);
     // Without the renderer's builder nothing is drawn.
     ui::world_view::CARD_MESH_FORM.slot() = nullptr;
     clear_log();
     chrome::silhouette(standing, {sprite, std::nullopt}, {0, 0}, 1.0f);
-    EXPECT_TRUE(of(Kind::Mesh).empty());
+    EXPECT_TRUE(of(Painted::Mesh).empty());
 }
 
 TEST_F(Effects, ExperienceGlowAndVeil) {
     art("exp", chrome_test::bmp(92, 200, {255, 255, 255, 255}));
     use_install();
     EXPECT_TRUE(chrome::xp_glow({0, 0, 92, 92}, 500));
-    auto images = of(Kind::Image);
+    auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].source, (gfx::Rect{0, 108, 92, 92}));  // the last 92 rows
-    EXPECT_EQ(of(Kind::Fill)[0].color, (gfx::Color{64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1}));
+    EXPECT_EQ(of(Painted::Fill)[0].color, (gfx::Color{64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1}));
     clear_log();
     EXPECT_TRUE(chrome::xp_glow({0, 0, 92, 92}, -3));
-    EXPECT_EQ(of(Kind::Image)[0].source.y, 0.0f);
+    EXPECT_EQ(of(Painted::Image)[0].source.y, 0.0f);
     // The veil needs its own picture.
     clear_log();
     EXPECT_FALSE(chrome::xp_veil({0, 0, 92, 92}, 0));

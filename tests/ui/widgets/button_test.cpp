@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/fake_text.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ui/audio/cue.h"
+#include "ui/chrome/piece_fixture.h"
 #include "ui/chrome/pill.h"
 #include "ui/input_fixture.h"
 #include "ui/paint.h"
@@ -24,6 +27,7 @@ enum class Edge { Move, Press, Release, Tap };
 
 class Buttons : public ui_test::InputTest {
   protected:
+    paint_test::FakeText fake_text;
     void SetUp() override {
         InputTest::SetUp();
         clean();
@@ -46,6 +50,51 @@ class Buttons : public ui_test::InputTest {
         in().mouse = {x, y};
         if (edge == Edge::Press || edge == Edge::Tap) button(gfx::MouseButton::Left, true);
         if (edge == Edge::Release || edge == Edge::Tap) button(gfx::MouseButton::Left, false);
+        ui::input::begin_frame();
+        w::CLAIMED.slot() = false;
+    }
+    static std::vector<Kind> cue_kinds() {
+        std::vector<Kind> out;
+        for (const ui::audio::Cue& c : ui::audio::CUES.slot()) out.push_back(c.kind);
+        return out;
+    }
+
+    static constexpr gfx::Rect A{10, 10, 100, 30};
+    static constexpr gfx::Rect B{10, 60, 100, 30};
+};
+
+// The same frames with a window: the marble and defeat frames draw for real.
+class ButtonsDrawn : public piece_test::Pieces {
+  protected:
+    void SetUp() override {
+        Pieces::SetUp();
+        clean();
+    }
+    void TearDown() override {
+        clean();
+        gfx::input_mut() = {};
+        Pieces::TearDown();
+    }
+    static void clean() {
+        w::BUTTON_CAPTURE.slot().reset();
+        w::CLAIMED.slot() = false;
+        ui::audio::CUES.slot().clear();
+        ui::touch_probe::ON.slot() = false;
+        ui::touch_probe::LOG.slot().clear();
+    }
+    void frame(float x, float y, Edge edge = Edge::Move) {
+        gfx::Input& in = gfx::input_mut();
+        in.begin_frame();
+        in.mouse = {x, y};
+        const auto bit = static_cast<std::uint8_t>(1u << static_cast<int>(gfx::MouseButton::Left));
+        if (edge == Edge::Press || edge == Edge::Tap) {
+            in.buttons_held |= bit;
+            in.buttons_pressed |= bit;
+        }
+        if (edge == Edge::Release || edge == Edge::Tap) {
+            in.buttons_held &= static_cast<std::uint8_t>(~bit);
+            in.buttons_released |= bit;
+        }
         ui::input::begin_frame();
         w::CLAIMED.slot() = false;
     }
@@ -120,7 +169,7 @@ TEST_F(Buttons, ButtonsWithOneRectangleShareThePress) {
     EXPECT_FALSE(state(A).clicked);
 }
 
-TEST_F(Buttons, WhichFrameActs) {
+TEST_F(ButtonsDrawn, WhichFrameActs) {
     const gfx::Rect r = A;
     const struct {
         const char* name;
@@ -151,7 +200,7 @@ TEST_F(Buttons, WhichFrameActs) {
     }
 }
 
-TEST_F(Buttons, DisabledButtonsNeverClick) {
+TEST_F(ButtonsDrawn, DisabledButtonsNeverClick) {
     for (int i = 0; i < 2; ++i) {
         frame(20, 20, i == 0 ? Edge::Press : Edge::Release);
         EXPECT_FALSE(w::button(A.x, A.y, A.w, A.h, "Go", false));
@@ -161,7 +210,7 @@ TEST_F(Buttons, DisabledButtonsNeverClick) {
     EXPECT_TRUE(ui::audio::CUES.slot().empty());
 }
 
-TEST_F(Buttons, CuesOnlyOnClicks) {
+TEST_F(ButtonsDrawn, CuesOnlyOnClicks) {
     frame(20, 20, Edge::Press);
     w::button(A.x, A.y, A.w, A.h, "Go", true);
     w::button_sounding(B.x, B.y, B.w, B.h, "Buy", true, Kind::ItemGold, 3);
@@ -237,7 +286,7 @@ TEST_F(Buttons, CheckboxDrawsTheBoxAndTick) {
     EXPECT_EQ(row[2].thickness, 5.0f);
 }
 
-TEST_F(Buttons, ReportsToTheTouchProbeWithTheCallSite) {
+TEST_F(ButtonsDrawn, ReportsToTheTouchProbeWithTheCallSite) {
     ui::touch_probe::ON.slot() = true;
     frame(20, 20);
     const int line = __LINE__ + 1;

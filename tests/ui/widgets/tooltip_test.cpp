@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/fake_text.h"
+
 #include <memory>
 
 #include "ui/chrome/scale.h"
@@ -20,6 +22,7 @@ constexpr float HINT = 160.0f / 255.0f;
 
 class Tips : public ui_test::InputTest {
   protected:
+    paint_test::FakeText fake_text;
     void SetUp() override {
         InputTest::SetUp();
         ui::clock::STEP.store(0.001);  // one frame a millisecond
