@@ -13,6 +13,7 @@
 #include "diag.h"
 #include "ka/install/dotenv.h"
 #include "lab.h"
+#include "rules/difftest/cli.h"
 #include "ui/entry.h"
 #include "ui/snapshot.h"
 #include "ui/standins.h"
@@ -32,7 +33,7 @@ std::filesystem::path temp_folder() {
 int main(int argc, char** argv) {
     base::set_main_thread();
     std::vector<std::string> args(argv, argv + argc);
-    if (auto code = standin::difftest::cli(args)) return *code;
+    if (auto code = difftest::cli(args)) return *code;
     if (auto code = standin::hub::export_cli(args)) return *code;
 
     auto config = ui::entry::build_config(args, ui::entry::Sources::real());

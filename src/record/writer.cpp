@@ -11,8 +11,10 @@
 
 namespace record {
 
+// The room grows with what this writer has written, not with the whole text:
+// writers appending one line each to a long text stay linear.
 void Writer::grow(std::size_t n) {
-    out_.resize(std::max({len_ + n, out_.size() * 2, std::size_t{256}}));
+    out_.resize(len_ + std::max({n, len_ - start_, std::size_t{256}}));
 }
 
 void Writer::newline() {

@@ -25,7 +25,7 @@ struct WriteOptions {
 class Writer {
   public:
     explicit Writer(std::string& out, const WriteOptions& options = {})
-        : out_(out), options_(options), len_(out.size()) {}
+        : out_(out), options_(options), start_(out.size()), len_(out.size()) {}
     ~Writer() { out_.resize(len_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -140,7 +140,8 @@ class Writer {
 
     std::string& out_;
     WriteOptions options_;
-    std::size_t len_;  // the text's length; `out_` is longer while writing
+    std::size_t start_;  // the text's length before this writer
+    std::size_t len_;    // the text's length; `out_` is longer while writing
     std::uint32_t depth_ = 0;
     bool has_items_ = false;  // the open container has a value already
     bool after_key_ = false;

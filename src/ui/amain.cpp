@@ -21,6 +21,7 @@
 #include "ui/app/cursor.h"
 #include "ui/app/gpu_probe.h"
 #include "ui/app/probes.h"
+#include "ui/assets.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/chrome/scale.h"
@@ -135,8 +136,8 @@ void Task::startup() {
     } else {
         art = std::move(std::get<std::optional<ui::ka_art::KaArt>>(started));
     }
-    auto assets = standin::assets::load_with(std::move(art), content_);
-    if (assets.art) standin::assets::announce_install(assets);
+    auto assets = ui::assets::Assets::load_with(std::move(art), content_);
+    if (assets.art) ui::assets::announce_install(*assets.art);
     // Menu art without older-game art.
     if (!assets.art) {
         std::vector<std::string> candidates;

@@ -89,7 +89,7 @@ ExitHooks ExitHooks::real() {
     return h;
 }
 
-void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hooks) {
+void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     const auto& log = hooks.log;
     // Telemetry: the session end and the performance report, when the hub exists.
     if (standin::telemetry::hub()) standin::telemetry::session_end();
@@ -155,7 +155,7 @@ void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hook
     hooks.terminate();
 }
 
-void exit_now(standin::App& app, std::string_view reason) {
+void exit_now(App& app, std::string_view reason) {
     exit_with(app, reason, ExitHooks::real());
     // Termination returned: fail fast.
     std::abort();

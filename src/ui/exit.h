@@ -47,8 +47,8 @@ struct ExitHooks {
 
 // Finishes the work that must not be lost, logging every step, and ends the
 // process with exit code 0 without unwinding.
-[[noreturn]] void exit_now(standin::App& app, std::string_view reason);
+[[noreturn]] void exit_now(App& app, std::string_view reason);
 // exit_now with its hooks; returns only when `terminate` does.
-void exit_with(standin::App& app, std::string_view reason, const ExitHooks& hooks);
+void exit_with(App& app, std::string_view reason, const ExitHooks& hooks);
 
 }  // namespace ui

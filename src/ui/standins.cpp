@@ -31,18 +31,6 @@ std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start() {
 void draw_line_and_bar(ui::Host&) {}
 }  // namespace prep_line
 
-namespace assets {
-Assets load_with(std::optional<ui::ka_art::KaArt> art,
-                 std::shared_ptr<const rules::content::Content> content) {
-    return Assets{std::move(art), std::move(content)};
-}
-void announce_install(const Assets& assets) {
-    if (!assets.art) return;
-    // The saves belong to the base install, also while a mod is played.
-    rules::save::set_install(ka::install::base_dir().value_or(assets.art->install.root));
-}
-}  // namespace assets
-
 namespace app {
 void launch_start() {}
 void sync_keyboard() {
@@ -153,11 +141,6 @@ void recording_quit(App&) {}
 void keeper_end(App&) {}
 }  // namespace session
 
-namespace difftest {
-std::optional<int> cli(const std::vector<std::string>&) {
-    return std::nullopt;
-}
-}  // namespace difftest
 namespace hub {
 std::optional<int> export_cli(const std::vector<std::string>&) {
     return std::nullopt;

@@ -52,17 +52,6 @@ std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start();
 void draw_line_and_bar(ui::Host& host);
 }  // namespace prep_line
 
-// --- assets -----------------------------------------------------------------
-namespace assets {
-struct Assets {
-    std::optional<ui::ka_art::KaArt> art;
-    std::shared_ptr<const rules::content::Content> content;
-};
-Assets load_with(std::optional<ui::ka_art::KaArt> art,
-                 std::shared_ptr<const rules::content::Content> content);
-void announce_install(const Assets& assets);
-}  // namespace assets
-
 // --- app: the app shell is ui::App (ui/app/app.h); these are what it does not
 // do yet ----------------------------------------------------------------------
 using App = ui::App;
@@ -169,11 +158,7 @@ void recording_quit(App& app);
 void keeper_end(App& app);
 }  // namespace session
 
-// --- command-line modes of the rules harness and the hub exporter -----------
-namespace difftest {
-// An exit code when it ran the harness; declines until the harness lands.
-std::optional<int> cli(const std::vector<std::string>& args);
-}  // namespace difftest
+// --- command-line mode of the hub exporter ----------------------------------
 namespace hub {
 std::optional<int> export_cli(const std::vector<std::string>& args);
 }

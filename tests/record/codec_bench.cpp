@@ -108,6 +108,37 @@ void BM_WriteText(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteText);
 
+// Many short lines appended to one text, each by a writer of its own, beside
+// appending the same finished lines.
+constexpr int LINES = 20000;
+
+void BM_WriteLinesWriterEach(benchmark::State& state) {
+    std::string buf;
+    for (auto _ : state) {
+        buf.clear();
+        for (int i = 0; i < LINES; ++i) {
+            record::append_text(buf, std::int64_t{i} * 7919);
+            buf.push_back('\n');
+        }
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
+}
+BENCHMARK(BM_WriteLinesWriterEach);
+
+void BM_WriteLinesYardstickAppend(benchmark::State& state) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < LINES; ++i) lines.push_back(std::to_string(std::int64_t{i} * 7919) + "\n");
+    std::string buf;
+    for (auto _ : state) {
+        buf.clear();
+        for (const auto& line : lines) buf.append(line);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
+}
+BENCHMARK(BM_WriteLinesYardstickAppend);
+
 void BM_WriteTextAndHash(benchmark::State& state) {
     std::string buf;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/num.h"
+#include "base/overload.h"
 #include "rules/game/game.h"
 
 namespace rules::ai::goals {
@@ -15,11 +16,6 @@ using game::Game;
 using world::Army;
 
 constexpr std::size_t ROUTE_LIMIT = 60000;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
 
 map::Tile as_tile(const world::TilePair& t) {
     return {t.first, t.second};
@@ -48,7 +44,7 @@ std::optional<std::uint16_t> building_id_at(const Game& g, map::Tile t) {
 
 std::optional<map::Tile> target(const Game& g, const ArmyGoal& goal, const HeroGuard& guard) {
     const map::TileMap& m = g.world.map;
-    return std::visit(Overload{
+    return std::visit(base::Overload{
                           [&](const GoTo& v) -> std::optional<map::Tile> {
                               if (!m.inside(v.tile.first, v.tile.second)) return std::nullopt;
                               return as_tile(v.tile);

@@ -39,15 +39,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The map text without white space round it and without its trailing
-// ".KAm", then ".kam", endings.
-std::string_view stem_of(std::string_view map) {
-    std::string_view s = trim(map);
-    while (s.ends_with(".KAm")) s.remove_suffix(4);
-    while (s.ends_with(".kam")) s.remove_suffix(4);
-    return s;
-}
-
 // The install map a stem names: the first of that exact name, else the one
 // map (not a translated copy) whose name begins with it.
 const ka::install::MapEntry* find_map(const ka::install::KaInstall& install,
@@ -162,6 +153,13 @@ void reveal_all(rules::fog::Fog& fog) {
 
 }  // namespace
 
+std::string_view map_stem(std::string_view map) {
+    std::string_view s = trim(map);
+    while (s.ends_with(".KAm")) s.remove_suffix(4);
+    while (s.ends_with(".kam")) s.remove_suffix(4);
+    return s;
+}
+
 void Runner::sfx(std::string_view name) {
     av.push(av::AvKind::Sfx, name);
 }
@@ -250,7 +248,7 @@ base::Result<void, std::string> Runner::new_game(const NewGame& action) {
         return base::unexpected(fmt::format("hero {}: 1, 2 or 3", action.hero));
     }
     const std::uint8_t hero_class = static_cast<std::uint8_t>(action.hero - 1);
-    const std::string_view stem = stem_of(action.map);
+    const std::string_view stem = map_stem(action.map);
     std::optional<Game> fresh;
     std::string name;
     std::optional<ka::kam::Scenario> loaded;

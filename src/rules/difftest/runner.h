@@ -15,9 +15,11 @@
 
 #include "base/result.h"
 #include "ka/kam.h"
+#include "record/value.h"
 #include "rules/av.h"
 #include "rules/battle/battle.h"
 #include "rules/difftest/actions.h"
+#include "rules/difftest/state.h"
 #include "rules/game/game.h"
 
 namespace ka::install {
@@ -100,6 +102,14 @@ class Runner {
     // Plays one action, then settles; a message ends the run.
     base::Result<void, std::string> apply(const Action& action);
 
+    // --- Records (they read the runner and change nothing) ---
+    // The state after action `step`; none without a game.
+    std::optional<State> state(std::uint64_t step) const;
+    // The screen view: null without a game, else an object.
+    record::Value look() const;
+    // The battle figures: null outside a battle.
+    record::Value raw() const;
+
     // --- Map inputs ---
     void click(std::int32_t x, std::int32_t y);
     void wait(std::uint32_t hours);
@@ -146,6 +156,10 @@ class Runner {
     std::uint8_t chord_number();
     bool players_turn();
 };
+
+// The map text without white space round it and without its trailing
+// ".KAm", then ".kam", endings: "demo" names the built-in demo.
+std::string_view map_stem(std::string_view map);
 
 // The card reference "{side}:{row}:{col}" of a fighter.
 std::string card_ref(const rules::battle::Battle& battle, std::size_t fighter);

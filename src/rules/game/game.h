@@ -39,7 +39,7 @@
 #include "rules/map.h"
 #include "rules/marks.h"
 #include "rules/pack.h"
-#include "rules/recording/file.h"
+#include "rules/recording/file_ref.h"
 #include "rules/rng.h"
 #include "rules/save/scenario_ref.h"
 #include "rules/script/next_map.h"
@@ -59,6 +59,9 @@
 
 namespace rules::triggers {
 struct Story;
+}
+namespace rules::recording::session {
+struct Shared;
 }
 
 namespace rules::game {
@@ -181,6 +184,8 @@ struct Game {
     std::uint32_t event_rng = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> map_bytes;  // null: none
     std::optional<recording::file::ReplayRef> replay;
+    // The recording session attached to the game; null while not recorded.
+    std::shared_ptr<recording::session::Shared> session;
     std::shared_ptr<const triggers::Story> story;  // null: none attached
     std::optional<std::uint32_t> music_wait;
     std::uint64_t stretches = 0;

@@ -19,6 +19,7 @@
 
 #include "base/result.h"
 #include "record/fwd.h"
+#include "record/reader.h"  // record::Error, complete for the results below
 
 #include <optional>
 #include <string>

@@ -16,6 +16,7 @@
 #include "rules/content.h"
 #include "rules/game/game.h"
 #include "rules/game/record.h"
+#include "rules/recording/session.h"
 #include "rules/save/files.h"
 #include "rules/save/meta_cache.h"
 #include "rules/world.h"
@@ -283,7 +284,7 @@ SaveResult<SaveMeta> meta_of(const game::Game& game, SaveKind kind, std::string_
     meta.saved_at = now_secs();
     meta.cheats = game.cheats.used;
     meta.mod = played_mod();
-    // The replay link comes from the recording session once one records the game.
+    if (game.session) meta.replay = recording::session::Session(game.session).save_point();
     return meta;
 }
 

@@ -8,7 +8,7 @@
 #include "record/names.h"
 #include "rules/game/events.h"
 #include "rules/map_refs.h"
-#include "rules/recording/file.h"
+#include "rules/recording/file_ref.h"
 #include "rules/save/scenario_ref.h"
 
 #include <cstdint>

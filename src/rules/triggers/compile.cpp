@@ -3,6 +3,8 @@
 #include <set>
 #include <utility>
 
+#include "base/overload.h"
+
 namespace rules::triggers::compile {
 
 namespace {
@@ -14,13 +16,6 @@ constexpr std::string_view T004 = "T004";
 constexpr std::string_view T005 = "T005";
 constexpr std::string_view V001 = "V001";
 constexpr std::string_view NOT_YET = " is not supported yet (Morvek Studio round 2026-12-01)";
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 std::string quoted(std::string_view before, std::string_view name, std::string_view after) {
     std::string out;
@@ -169,7 +164,7 @@ bool Builder::declared(const std::string& var) {
 }
 
 std::optional<Who> Builder::who(const pt::Holder& holder) {
-    return std::visit(Overload{
+    return std::visit(base::Overload{
                           [](const pt::holder::Player&) -> std::optional<Who> { return Player{}; },
                           [](const pt::holder::Pack&) -> std::optional<Who> { return Pack{}; },
                           [&](const pt::holder::Army& h) -> std::optional<Who> {
@@ -204,7 +199,7 @@ std::optional<When> Builder::event(const pt::Event& e) {
     namespace ev = pt::event;
     using R = std::optional<When>;
     return std::visit(
-        Overload{
+        base::Overload{
             [](const ev::GameStart&) -> R { return GameStart{}; },
             [](const ev::DayStart&) -> R { return DayStart{}; },
             [](const ev::WeekStart&) -> R { return WeekStart{}; },
@@ -261,7 +256,7 @@ std::optional<When> Builder::event(const pt::Event& e) {
 std::optional<Cond> Builder::cond(const pt::Cond& c) {
     namespace pc = pt::cond;
     using R = std::optional<Cond>;
-    return std::visit(Overload{
+    return std::visit(base::Overload{
                           [&](const pc::Var& v) -> R {
                               if (!declared(v.name)) return std::nullopt;
                               return Var{v.name, v.compare, v.value};
@@ -333,7 +328,7 @@ std::optional<Act> Builder::act(const pt::Action& a) {
         return std::nullopt;
     };
     return std::visit(
-        Overload{
+        base::Overload{
             [&](const pa::Set& v) -> R {
                 if (!declared(v.var)) return std::nullopt;
                 return Set{v.var, v.value};
@@ -444,7 +439,7 @@ std::optional<Act> Builder::act(const pt::Action& a) {
                 if (!c) return std::nullopt;
                 using G = std::optional<std::optional<ai::Goal>>;  // outer none: failed
                 const G goal =
-                    std::visit(Overload{
+                    std::visit(base::Overload{
                                    [](const pg::GoTo& g) -> G {
                                        return ai::GoTo{{g.at.x, g.at.y}};
                                    },

@@ -71,7 +71,7 @@ void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     audio->backend->fade = fade;
 }
 
-App App::make(standin::assets::Assets assets, Content builtin) {
+App App::make(ui::assets::Assets assets, Content builtin) {
     App app;
     app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
     app.settings = app.audio->settings;
@@ -94,7 +94,7 @@ App App::make(standin::assets::Assets assets, Content builtin) {
 
 void App::adopt_started_install(ka::install::KaInstall install) {
     assets.art = ka_art::KaArt::load(std::move(install));
-    standin::assets::announce_install(assets);
+    ui::assets::announce_install(*assets.art);
 }
 
 void App::log_play(std::string_view label, std::string_view text) {

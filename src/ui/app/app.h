@@ -17,6 +17,7 @@
 #include "rules/game/game.h"
 #include "ui/app/dialog.h"
 #include "ui/app/seams.h"
+#include "ui/assets.h"
 #include "ui/audio/settings.h"
 #include "ui/host.h"
 #include "ui/jukebox.h"
@@ -73,7 +74,7 @@ class App {
     Screen screen;
     std::vector<ScenarioEntry> scenarios;
     std::deque<dialog::Dialog> dialogs;
-    standin::assets::Assets assets;
+    ui::assets::Assets assets;
     // The open tools (their state lives with their subsystems).
     bool editor = false;
     bool studio = false;
@@ -114,7 +115,7 @@ class App {
     bool console_typed = false;
 
     // Builds the app from the start-up's assets and the built-in content.
-    static App make(standin::assets::Assets assets, Content builtin);
+    static App make(ui::assets::Assets assets, Content builtin);
 
     // One frame, and its inner part.
     void frame(Host& host);

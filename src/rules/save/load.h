@@ -1,0 +1,49 @@
+// Loading a save: reading the file, decoding its layers with the fixes for
+// older saves, and rebuilding the running game around the saved record from
+// the scenario it names. A failed load keeps nothing.
+#pragma once
+
+#include "rules/game/game.h"
+#include "rules/save/format.h"
+#include "rules/save/standin_pack_open.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace rules::content {
+class Content;
+}
+
+namespace rules::save {
+
+// What a load has of the older game's install, when one is known.
+struct LoadInstall {
+    std::filesystem::path dir;
+    std::shared_ptr<const content::Content> content;  // built from the install
+    std::optional<standin::pack_open::Opened> pack;   // the opened package, if any
+};
+
+// Waits for background saves, reads the file (Io), decodes and restores it.
+SaveResult<game::Game> load(const std::filesystem::path& path,
+                            std::shared_ptr<const content::Content> base,
+                            const std::optional<LoadInstall>& install);
+
+// The header and the saved record of a file's bytes: the version gate, the
+// keep_xp probe, the run mark regraded and the map copy (strict base64) put
+// into the game's map bytes.
+SaveResult<std::pair<SaveMeta, game::Game>> decode(std::string_view bytes);
+
+// The running game of a decoded save: the scenario rebuilt and matched, the
+// load-time draws, the content, the world AI and the chronicle set up.
+SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
+                               std::shared_ptr<const content::Content> base,
+                               const std::optional<LoadInstall>& install);
+
+// Moves the spell effects of saves of format 6 and older into spell slots,
+// and the armies' named flags onto their first troops.
+void migrate_spells(game::Game& game);
+
+}  // namespace rules::save

@@ -1,0 +1,30 @@
+// The desktop's dialog for opening one file: zenity, started directly with
+// its argument vector (no shell). Runs on the caller's thread until the
+// player answers.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace ui::file_dialog {
+
+struct Filter {
+    std::string name;
+    std::vector<std::string> extensions;  // "*" for every file
+};
+
+// zenity's arguments for the dialog.
+std::vector<std::string> arguments(std::string_view title, const std::vector<Filter>& filters);
+
+// The picked path, none when the player cancels, or why the dialog could not
+// be shown (also when zenity is missing).
+base::Result<std::optional<std::filesystem::path>, std::string> open_file(
+    std::string_view title, const std::vector<Filter>& filters,
+    const std::string& program = "zenity");
+
+}  // namespace ui::file_dialog

@@ -1,0 +1,354 @@
+// Loading saves: decoding with its refusals, the scenario rebuilt from the
+// demo, an install map or a package, and the fixes applied to older saves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "i18n.h"
+#include "record/record.h"
+#include "rules/events/engine.h"
+#include "rules/helpers.h"
+#include "rules/recording/snapshot.h"
+#include "rules/save/load_helpers.h"
+
+namespace load_test {
+namespace {
+
+using rules::recording::snapshot::state_hash;
+using K = save::SaveError::Kind;
+
+save::SaveMeta meta_for(const Game& g) {
+    auto m = save::meta_of(g, save::SaveKind::Manual, "Test");
+    EXPECT_TRUE(m);
+    return m ? *m : save::SaveMeta{};
+}
+
+std::string json_of(const Game& g) {
+    auto j = save::encode_json(meta_for(g), g);
+    EXPECT_TRUE(j);
+    return j ? *j : std::string{};
+}
+
+std::string packed(const std::string& json) {
+    return *save::pack_with(json, save::SAVE_LEVEL);
+}
+
+// The save's JSON with its value tree edited.
+std::string edited(const std::string& json, const std::function<void(record::Value&)>& edit) {
+    auto v = record::parse(json);
+    EXPECT_TRUE(v);
+    edit(*v);
+    return record::to_text(*v);
+}
+
+void set_version(record::Value& v, std::uint32_t version) {
+    v.find("meta")->set("version", version);
+}
+
+save::SaveResult<Game> load_bytes(const std::string& bytes,
+                                  const std::optional<save::LoadInstall>& install = std::nullopt) {
+    auto d = save::decode(bytes);
+    if (!d) return base::err(d.error());
+    return save::restore(d->first, std::move(d->second), demo_content(), install);
+}
+
+TEST(SaveLoad, DemoSavedAndLoadedKeepsItsStateHash) {
+    const Game g0 = demo_game();
+    fixed_seeds({77, 77, 77});
+    auto g1 = load_bytes(packed(json_of(g0)));
+    ASSERT_TRUE(g1) << save::message(g1.error());
+    EXPECT_EQ(g1->event_rng, 77u);
+    ASSERT_TRUE(g1->music_wait);
+    EXPECT_GE(*g1->music_wait, 90000u);
+    EXPECT_EQ(g1->origin, save::ScenarioRef(save::Demo{}));
+    EXPECT_FALSE(g1->map_bytes);
+    EXPECT_FALSE(g1->keep_xp_pending);
+    ASSERT_TRUE(g1->content);
+    EXPECT_EQ(rules::recording::hook::HOOK.slot().engine_depth, 0u);
+
+    auto g2 = load_bytes(packed(json_of(*g1)));
+    ASSERT_TRUE(g2) << save::message(g2.error());
+    EXPECT_EQ(state_hash(*g2), state_hash(*g1));
+
+    // The same through a file.
+    const testing_support::TempDir dir;
+    testing_support::write_file(dir / "a.mvsave", packed(json_of(*g1)));
+    auto g3 = save::load(dir / "a.mvsave", demo_content(), std::nullopt);
+    ASSERT_TRUE(g3) << save::message(g3.error());
+    EXPECT_EQ(state_hash(*g3), state_hash(*g1));
+    const auto gone = save::load(dir / "b.mvsave", demo_content(), std::nullopt);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind, K::Io);
+}
+
+TEST(SaveLoad, DecodeRefusals) {
+    const std::string json = json_of(demo_game());
+    const std::string body = packed(json);
+    const auto with_map = [&](std::string map) {
+        return packed(edited(json, [&](record::Value& v) { v.set("map", map); }));
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        K kind;
+        std::string text;  // the message's start
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", K::Damaged, "the save is damaged: "},
+        {"plain json", json, K::Damaged, "the save is damaged: "},
+        {"cut bzip2", body.substr(0, body.size() / 2), K::Damaged, "the save is damaged: "},
+        {"version 0", packed(edited(json, [](auto& v) { set_version(v, 0); })), K::Version,
+         "the save is from another version (format 0, this one reads 12)"},
+        {"version 13", packed(edited(json, [](auto& v) { set_version(v, 13); })), K::Version,
+         "the save is from another version (format 13, this one reads 12)"},
+        {"map of 3", with_map("abc"), K::Damaged,
+         "the save is damaged: the save's map is not base64"},
+        {"= inside", with_map("ab=c"), K::Damaged,
+         "the save is damaged: the save's map is not base64"},
+        {"= before the end", with_map("ab==abcd"), K::Damaged,
+         "the save is damaged: the save's map is not base64"},
+        {"no game", packed(edited(json, [](auto& v) { v.set("game", 1); })), K::Damaged,
+         "the save is damaged: "},
+    };
+    for (const auto& c : cases) {
+        const auto d = save::decode(c.bytes);
+        ASSERT_FALSE(d) << c.what;
+        EXPECT_EQ(d.error().kind, c.kind) << c.what;
+        EXPECT_TRUE(save::message(d.error()).starts_with(c.text))
+            << c.what << ": " << save::message(d.error());
+    }
+    // An empty map text is an empty copy.
+    const auto empty = save::decode(with_map(""));
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->second.map_bytes);
+    EXPECT_TRUE(empty->second.map_bytes->empty());
+}
+
+TEST(SaveLoad, KeepXpProbe) {
+    const std::string json = json_of(demo_game());
+    std::string drop = json;
+    for (const std::string key : {",\"keep_xp\":false", "\"keep_xp\":false,"}) {
+        if (const auto at = drop.find(key); at != std::string::npos) drop.erase(at, key.size());
+    }
+    ASSERT_EQ(drop.find("keep_xp"), std::string::npos);
+    const auto without = save::decode(packed(drop));
+    ASSERT_TRUE(without);
+    EXPECT_TRUE(without->second.keep_xp_pending);
+    const auto with = save::decode(packed(json));
+    ASSERT_TRUE(with);
+    EXPECT_FALSE(with->second.keep_xp_pending);
+}
+
+TEST(SaveLoad, DemoAndPackageRefusals) {
+    const Game base = demo_game();
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> change;
+        std::function<void(record::Value&)> edit;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"events", [](Game& g) { g.script.emplace(rules::events::EventEngine{}); }, nullptr,
+         "the save does not fit the map or the data: events saved for the demo"},
+        {"fog", [](Game& g) { g.fog.width += 1; }, nullptr,
+         "the save does not fit the map or the data: the map's size differs"},
+        {"package without install",
+         [](Game& g) {
+             g.origin = save::PackRef{"pk", "2.0", 5, "p", "m"};
+         },
+         nullptr, "this save needs your Kovendar Ages install: set MORVEK_KA_DIR"},
+    };
+    for (const auto& c : cases) {
+        Game g = base;
+        c.change(g);
+        std::string json = json_of(g);
+        if (c.edit) json = edited(json, c.edit);
+        const auto loaded = load_bytes(packed(json));
+        ASSERT_FALSE(loaded) << c.what;
+        EXPECT_EQ(save::message(loaded.error()), c.message) << c.what;
+    }
+
+    // A package save with an install but not that package open.
+    Game g = base;
+    g.origin = save::PackRef{"pk", "2.0", 5, "p", "m"};
+    const save::LoadInstall install{"/nonexistent", demo_content(), {}};
+    const auto loaded = load_bytes(packed(json_of(g)), install);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(save::message(loaded.error()),
+              "this save needs the package pk 2.0: open it and load the save again");
+
+    // The translated texts reach the message.
+    const rules_test::LangOverride ru(i18n::Lang::Ru);
+    Game events = base;
+    events.script.emplace(rules::events::EventEngine{});
+    const auto refused = load_bytes(packed(json_of(events)));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, i18n::tr("events saved for the demo"));
+    EXPECT_NE(refused.error().text, "events saved for the demo");
+    EXPECT_NE(i18n::tr("the map's size differs"), "the map's size differs");
+    EXPECT_NE(i18n::tr("no hero"), "no hero");
+}
+
+TEST(SaveLoad, NoHeroKeepsThePatchAndTheRecordedStart) {
+    Game g = demo_game();
+    const save::SaveMeta meta = meta_for(g);
+    g.squad.clear();
+    const std::string bytes = packed(*save::encode_json(meta, g));
+    const rules::battle::PatchGlobals before{{1, 2}, 3, 4, 5};
+    rules::battle::PATCH.slot() = rules::battle::PatchGlobals{{9, 9}, 9, 9, 9};
+    fixed_seeds({31});  // its start carries the patch in force now
+    rules::battle::PATCH.slot() = before;
+    const auto loaded = load_bytes(bytes);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(save::message(loaded.error()), "the save does not fit the map or the data: no hero");
+    EXPECT_EQ(rules::battle::PATCH.slot(), before);
+    ASSERT_TRUE(rules::recording::hook::HOOK.slot().playback);
+    EXPECT_EQ(rules::recording::hook::HOOK.slot().playback->starts.size(), 1u);
+    rules::battle::PATCH.slot() = rules::battle::PatchGlobals{};
+}
+
+// --- Older saves ---------------------------------------------------------
+
+constexpr std::uint32_t SPELL = 5;
+
+class OlderSaves : public testing::Test {
+  protected:
+    OlderSaves() : g(demo_game()) {
+        auto second = g.squad[0];
+        second.last_paid = 0;
+        second.spells = {};
+        g.squad.push_back(second);
+        auto full = second;
+        for (std::uint32_t i = 0; i < 4; ++i) full.spells[i] = rules::units::SpellSlot{100 + i, 9};
+        full.last_paid = 33;
+        g.squad.push_back(full);
+        g.start_day = 2;
+        g.map_start.reset();  // the default end then counts from the start day
+    }
+
+    // The save at a version, with the legacy effects of the game.
+    Game load_at(std::uint32_t version, std::string effects) {
+        const std::string json = edited(json_of(g), [&](record::Value& v) {
+            set_version(v, version);
+            v.find("game")->set("effects", *record::parse(effects));
+        });
+        auto loaded = load_bytes(packed(json));
+        EXPECT_TRUE(loaded) << save::message(loaded.error());
+        return loaded ? *loaded : Game{};
+    }
+
+    Game g;
+};
+
+TEST_F(OlderSaves, SpellEffectsMoveIntoSlotsUpToVersion6) {
+    const std::uint64_t end = 2 * 1440 + 156588;
+    const Game v6 = load_at(6, "[{\"spell\":5,\"leader\":true}]");
+    ASSERT_EQ(v6.squad.size(), 3u);
+    EXPECT_TRUE(v6.effects.empty());
+    EXPECT_EQ(v6.squad[0].spells[0], (rules::units::SpellSlot{SPELL, end}));
+    EXPECT_FALSE(v6.squad[1].spells[0]);
+
+    const Game all = load_at(6, "[{\"spell\":5,\"leader\":false,\"until\":700}]");
+    EXPECT_EQ(all.squad[0].spells[0], (rules::units::SpellSlot{SPELL, 700}));
+    EXPECT_EQ(all.squad[1].spells[0], (rules::units::SpellSlot{SPELL, 700}));
+    for (std::uint32_t i = 0; i < 4; ++i) {  // four other spells: nothing given
+        EXPECT_EQ(all.squad[2].spells[i], (rules::units::SpellSlot{100 + i, 9}));
+    }
+
+    // Version 7 and later keep their slots as saved.
+    const Game v11 = load_at(11, "[{\"spell\":5,\"leader\":false}]");
+    EXPECT_FALSE(v11.squad[0].spells[0]);
+    EXPECT_FALSE(v11.squad[1].spells[0]);
+}
+
+TEST_F(OlderSaves, UnpaidUnitsArePaidNow) {
+    g.clock.minutes = 5000.7;
+    const Game v = load_at(12, "[]");
+    EXPECT_EQ(v.squad[1].last_paid, 5000u);
+    EXPECT_EQ(v.squad[2].last_paid, 33u);
+}
+
+TEST_F(OlderSaves, WorldAiSetUpAsNewBelowVersion4) {
+    ASSERT_FALSE(g.world.armies.empty());
+    const std::size_t ai = 0;
+    g.world.armies[ai].ai.enabled = true;
+    g.world.armies[ai].mind.village_avg = 7;
+    EXPECT_EQ(load_at(3, "[]").world.armies[ai].mind.village_avg, 50);
+    EXPECT_EQ(load_at(4, "[]").world.armies[ai].mind.village_avg, 7);
+}
+
+// --- Map saves over an install -------------------------------------------
+
+class MapSaves : public MapInstall {
+  protected:
+    // The save of the game, with or without its map copy.
+    std::string save_of(bool embedded) {
+        Game g = game;
+        if (!embedded) g.map_bytes = nullptr;
+        return packed(json_of(g));
+    }
+};
+
+TEST_F(MapSaves, LoadsFromTheInstallOrTheEmbeddedCopy) {
+    fixed_seeds({5, 5});
+    auto a = load_bytes(save_of(false), install());
+    ASSERT_TRUE(a) << save::message(a.error());
+    ASSERT_TRUE(a->map_bytes);
+    EXPECT_EQ(*a->map_bytes, map);
+    EXPECT_TRUE(a->script);
+    auto b = load_bytes(packed(json_of(*a)), install());
+    ASSERT_TRUE(b) << save::message(b.error());
+    EXPECT_EQ(state_hash(*b), state_hash(*a));
+
+    for (const bool gone : {false, true}) {
+        if (gone) {
+            fs::remove(file());
+        } else {
+            write_bytes(file(), changed());
+        }
+        auto c = load_bytes(save_of(true), install());
+        ASSERT_TRUE(c) << save::message(c.error());
+        ASSERT_TRUE(c->map_bytes);
+        EXPECT_EQ(*c->map_bytes, map);
+    }
+}
+
+TEST_F(MapSaves, Refusals) {
+    const auto expect = [&](const std::string& bytes, K kind, const std::string& message,
+                            std::optional<save::LoadInstall> in) {
+        const auto r = load_bytes(bytes, in);
+        ASSERT_FALSE(r) << message;
+        EXPECT_EQ(r.error().kind, kind);
+        EXPECT_EQ(save::message(r.error()), message);
+    };
+    expect(save_of(true), K::NeedsInstall,
+           "this save needs your Kovendar Ages install: set MORVEK_KA_DIR", std::nullopt);
+
+    write_bytes(file(), changed());
+    expect(save_of(false), K::MapChanged, "the map \"Isles\" has changed since the game was saved",
+           install());
+    // An embedded copy that does not match its own hash does not help.
+    const auto other = changed();
+    const std::string wrong = packed(edited(json_of(game), [&](record::Value& v) {
+        v.set("map", save::base64_encode(std::string(other.begin(), other.end())));
+    }));
+    auto s = small_map();
+    s.terrain[1] = 4;
+    write_bytes(file(), bytes_of(s));
+    expect(wrong, K::MapChanged, "the map \"Isles\" has changed since the game was saved",
+           install());
+
+    fs::remove(file());
+    expect(save_of(false), K::MapMissing,
+           "the scenario's map file \"Isles.KAm\" is missing from the game folder (Maps_Rus)",
+           install());
+    // Letter case counts.
+    write_bytes(dir / "Maps_Rus/isles.KAm", map);
+    expect(save_of(false), K::MapMissing,
+           "the scenario's map file \"Isles.KAm\" is missing from the game folder (Maps_Rus)",
+           install());
+}
+
+}  // namespace
+}  // namespace load_test

@@ -1,0 +1,177 @@
+// The game import's windows drawn offscreen with the embedded faces and no
+// install: the download window at 24 %, the unpacking window, a notice, the
+// replace confirmation and the options row, read back and compared with
+// reviewed pictures; the notice's closing by an outside tap.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "support/support.h"
+#include "ui/chrome/chrome_fixture.h"
+#include "ui/chrome/styled_window.h"
+#include "ui/display.h"
+#include "ui/focus.h"
+#include "ui/fonts.h"
+#include "ui/frame_state.h"
+#include "ui/input.h"
+#include "ui/install/game_import.h"
+#include "ui/install/map_import.h"
+#include "ui/ka_font.h"
+#include "ui/pointer.h"
+#include "ui/script_font.h"
+#include "ui/sharp_fixture.h"
+#include "ui/widgets/fonts.h"
+
+namespace {
+namespace install_screen_tests {
+
+namespace gi = ui::game_import;
+namespace mi = ui::map_import;
+
+constexpr int SW = 640;
+constexpr int SH = 360;
+
+class InstallScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
+        sharp_test::reset_context();
+    }
+    static void TearDownTestSuite() {
+        sharp_test::reset_context();
+        gfx::close_window();
+    }
+    void SetUp() override {
+        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
+                        [](std::string_view) {});
+        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
+        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Original;
+        ui::ka_font::NATIVE_METRICS.slot() = false;
+        ui::ka_font::FACE.slot() = ui::ka_font::Face::Sans;
+        chrome_test::reset_chrome();
+        ui::chrome::detail::PRELOADER.slot() = &store;
+        scale = std::make_unique<ui::display::WindowScale>(1.0f);
+        ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
+        gi::MODAL.slot().reset();
+    }
+    void TearDown() override {
+        store.wait_idle();
+        chrome_test::reset_chrome();
+        ui::chrome::detail::PRELOADER.slot() = nullptr;
+        ui::frame_state::SCREEN.slot() = {};
+        scale.reset();
+        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
+        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
+        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
+        ui::widgets::FONT.slot().reset();
+        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        gi::MODAL.slot().reset();
+        ui::widgets::OUTSIDE_TAP.slot() = false;
+    }
+    template <class F>
+    static gfx::Image frame(F draw) {
+        gfx::next_frame();
+        gfx::clear_background({90 / 255.0f, 110 / 255.0f, 130 / 255.0f, 1});
+        draw();
+        return gfx::read_screen();
+    }
+    static std::uint32_t rgb(const gfx::Image& img, std::uint32_t x, std::uint32_t y) {
+        return img.pixel(x, y) >> 8;
+    }
+    // Every pixel within 3 of the reviewed picture, bar a few.
+    static void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
+        const std::filesystem::path out = std::filesystem::temp_directory_path() / name;
+        ASSERT_TRUE(gfx::write_png(out, shot));
+        const auto reviewed =
+            gfx::read_png(std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "install" / name);
+        ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << out;
+        ASSERT_EQ(reviewed->width, shot.width);
+        ASSERT_EQ(reviewed->height, shot.height);
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < shot.bytes.size(); i += 4) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (std::abs(int(shot.bytes[i + c]) - int(reviewed->bytes[i + c])) > 3) {
+                    ++off;
+                    break;
+                }
+            }
+        }
+        EXPECT_LE(off, shot.bytes.size() / 4 / 200) << "pixels off; this run's picture: " << out;
+    }
+
+    std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
+    ka::preload::Preloader store{seam, false};
+    std::unique_ptr<ui::display::WindowScale> scale;
+};
+
+TEST_F(InstallScreen, TheDownloadWindowAt24Percent) {
+    gdrive::Progress progress;
+    const auto shot =
+        frame([&] { gi::download_window(10'485'760, 43'000'000, &progress, "Loading the game"); });
+    // The bar: window 460 wide, centred; its gold part ends near 24.4 %.
+    ui::chrome::DRAWN_WINDOWS.slot().clear();
+    const auto framed = mi::frame_bar("Loading the game", {"x"}, 0.0f, true);
+    ASSERT_TRUE(framed.bar.has_value());
+    const gfx::Rect bar = *framed.bar;
+    const auto gold_x = std::uint32_t(bar.x + bar.w * 0.2f);
+    const auto empty_x = std::uint32_t(bar.x + bar.w * 0.3f);
+    const auto y = std::uint32_t(bar.y + bar.h / 2);
+    const auto gold = [](std::uint32_t px) {
+        const int r = int(px >> 16), g = int((px >> 8) & 0xff), b = int(px & 0xff);
+        return std::abs(r - 217) <= 2 && std::abs(g - 166) <= 2 && std::abs(b - 64) <= 2;
+    };
+    EXPECT_TRUE(gold(rgb(shot, gold_x, y))) << std::hex << rgb(shot, gold_x, y);
+    EXPECT_FALSE(gold(rgb(shot, empty_x, y)));
+    EXPECT_FALSE(progress.cancelled());
+    same_as_reviewed(shot, "download_window.png");
+}
+
+TEST_F(InstallScreen, UnpackingNoticeConfirmationAndOptionsRow) {
+    same_as_reviewed(frame([] { gi::unpack_window(60, 100, "Update the game"); }),
+                     "unpack_window.png");
+    same_as_reviewed(frame([] {
+                         mi::notice_window("Update the game",
+                                           {"The game files are restored: 3 files."});
+                     }),
+                     "notice.png");
+    gi::MODAL.slot() = gi::Confirm{gi::Pending{{.name = "game.zip"}, "/tmp/KA", {}}};
+    same_as_reviewed(frame([] { gi::windows(); }), "confirm.png");
+    EXPECT_TRUE(gi::MODAL.slot().has_value());  // no answer yet
+    gi::MODAL.slot().reset();
+    gi::TARGET.slot() = "/tmp/KA";
+    same_as_reviewed(frame([] {
+                         gi::settings_row({40, 40, 300, 32}, true);
+                         gi::settings_row({40, 100, 300, 32}, false);
+                     }),
+                     "options_row.png");
+    gi::TARGET.slot().reset();
+}
+
+TEST_F(InstallScreen, ANoticeClosesOnAnOutsideTapUnlessInputIsBlocked) {
+    frame([] { EXPECT_FALSE(mi::notice_window("Add a map…", {"hello"})); });
+    ui::widgets::OUTSIDE_TAP.slot() = true;
+    ui::widgets::BLOCKED.slot() = true;
+    frame([] { EXPECT_FALSE(mi::notice_window("Add a map…", {"hello"})); });
+    ui::widgets::BLOCKED.slot() = false;
+    frame([] { EXPECT_TRUE(mi::notice_window("Add a map…", {"hello"})); });
+    ui::widgets::OUTSIDE_TAP.slot() = false;
+
+    // Return, unless the press was taken already; Escape.
+    for (const auto key : {ui::widgets::keys::RETURN, ui::widgets::keys::ESCAPE}) {
+        for (const bool swallowed : {true, false}) {
+            ui::input::STATE.slot().injected_keys_last = {key};
+            ui::widgets::SWALLOWED.slot() = swallowed;
+            frame(
+                [&] { EXPECT_EQ(mi::notice_window("Add a map…", {"hello"}), !swallowed) << key; });
+        }
+    }
+    ui::input::STATE.slot().injected_keys_last.clear();
+    ui::widgets::SWALLOWED.slot() = false;
+}
+
+}  // namespace install_screen_tests
+}  // namespace
