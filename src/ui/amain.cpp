@@ -20,6 +20,7 @@
 #include "rules/content.h"
 #include "ui/app/cursor.h"
 #include "ui/app/gpu_probe.h"
+#include "ui/app/prep_line.h"
 #include "ui/app/probes.h"
 #include "ui/assets.h"
 #include "ui/audio/engine.h"
@@ -128,10 +129,10 @@ void Task::startup() {
     standin::language::init();
     content_ = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     hooks_.step("loading the art and sounds");
-    auto started = standin::prep_line::start();
-    standin::InstallReceiver receiver;
+    auto started = prep_line::start();
+    prep_line::InstallReceiver receiver;
     std::optional<ui::ka_art::KaArt> art;
-    if (auto* r = std::get_if<standin::InstallReceiver>(&started)) {
+    if (auto* r = std::get_if<prep_line::InstallReceiver>(&started)) {
         receiver = *r;
     } else {
         art = std::move(std::get<std::optional<ui::ka_art::KaArt>>(started));
@@ -192,7 +193,7 @@ void Task::stage(std::optional<snapshot::Target> target, bool quiet,
     slow_countdown_ = 0;
 }
 
-void Task::prep_wait(const standin::InstallReceiver& receiver) {
+void Task::prep_wait(const prep_line::InstallReceiver& receiver) {
     Instant start = Clock::now();
     Instant previous = start;
     prep_ = PrepWait{};
@@ -229,7 +230,7 @@ void Task::wait_frame(Instant& previous) {
     standin::menu::frame(*app_, host_);
     widgets::BLOCKED.slot() = false;
     host_.fill_rect(0, 0, host_.width(), host_.height(), Rgba{0, 0, 0, 0.1f});
-    standin::prep_line::draw_line_and_bar(host_);
+    prep_line::draw_line_and_bar();
     host_.next_frame();
     prep_.frames += 1;
     Instant now = Clock::now();

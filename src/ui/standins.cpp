@@ -11,26 +11,6 @@
 
 namespace standin {
 
-namespace prep_line {
-namespace {
-// The loader thread, kept so that it is never joined on the UI thread.
-std::optional<base::Thread>& loader() {
-    static std::optional<base::Thread> thread;
-    return thread;
-}
-}  // namespace
-
-std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start() {
-    if (!ka::install::begin_load()) return ui::ka_art::KaArt::from_env();
-    auto results = base::make_channel<ka::install::LoadResult>();
-    auto thread = ka::install::start_install_load(results);
-    if (!thread) return ui::ka_art::KaArt::from_env();
-    loader() = std::move(*thread);
-    return results;
-}
-void draw_line_and_bar(ui::Host&) {}
-}  // namespace prep_line
-
 namespace app {
 void launch_start() {}
 void sync_keyboard() {

@@ -39,19 +39,6 @@ class App;
 
 namespace standin {
 
-// The receiving end of the "install-load" thread's one message.
-using InstallReceiver = std::shared_ptr<base::Channel<ka::install::LoadResult>>;
-
-// --- prep line: the install loader is started for real; its line and bar are
-// not drawn yet -------------------------------------------------------------
-namespace prep_line {
-// Locates the install early; when loading must wait, starts "install-load"
-// and gives its channel (closed when the thread ends), else the art made at
-// once (none when the install is not usable).
-std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start();
-void draw_line_and_bar(ui::Host& host);
-}  // namespace prep_line
-
 // --- app: the app shell is ui::App (ui/app/app.h); these are what it does not
 // do yet ----------------------------------------------------------------------
 using App = ui::App;
