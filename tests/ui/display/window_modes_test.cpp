@@ -53,6 +53,7 @@ TEST(WindowModes, AltEnterCyclesTheRealWindowAndCtrlZeroResetsTheScale) {
         config.height = 400;
         auto opened = gfx::open_window(config);
         ASSERT_TRUE(opened) << opened.error();
+        const double step = ui::clock::STEP.load();
         ui::clock::SHOT.store(true);
         ui::clock::STEP.store(0.1);
         ui::clock::FRAMES.store(0);
@@ -122,6 +123,7 @@ TEST(WindowModes, AltEnterCyclesTheRealWindowAndCtrlZeroResetsTheScale) {
             ui::display::notice_slot().reset();
         }
         ui::clock::SHOT.store(false);
+        ui::clock::STEP.store(step);
         ui::clock::FRAMES.store(0);
         gfx::close_window();
     });
