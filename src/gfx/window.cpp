@@ -788,6 +788,89 @@ void set_fullscreen(bool fullscreen) {
                             fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+std::optional<WindowRect> window_rect() {
+    if (!detail::CONTEXT) return std::nullopt;
+    SDL_Window* window = detail::CONTEXT->window;
+    WindowRect r;
+    SDL_GetWindowPosition(window, &r.x, &r.y);
+    SDL_GetWindowSize(window, &r.w, &r.h);
+    return r;
+}
+
+std::optional<WindowRect> display_bounds() {
+    if (!detail::CONTEXT) return std::nullopt;
+    const int index = SDL_GetWindowDisplayIndex(detail::CONTEXT->window);
+    SDL_Rect b{};
+    if (index < 0 || SDL_GetDisplayBounds(index, &b) != 0) return std::nullopt;
+    return WindowRect{b.x, b.y, b.w, b.h};
+}
+
+bool place_window(bool bordered, WindowRect rect) {
+    if (!detail::CONTEXT) return false;
+    SDL_Window* window = detail::CONTEXT->window;
+    if (SDL_SetWindowFullscreen(window, 0) != 0) return false;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
+    SDL_SetWindowBordered(window, bordered ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(window, std::max(rect.w, 1), std::max(rect.h, 1));
+    SDL_SetWindowPosition(window, rect.x, rect.y);
+    return true;
+}
+
+bool set_desktop_fullscreen() {
+    if (!detail::CONTEXT) return false;
+    return SDL_SetWindowFullscreen(detail::CONTEXT->window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+void set_always_on_top(bool on) {
+    if (!detail::CONTEXT) return;
+    SDL_SetWindowAlwaysOnTop(detail::CONTEXT->window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+std::uint32_t window_flags() {
+    return detail::CONTEXT ? SDL_GetWindowFlags(detail::CONTEXT->window) : 0;
+}
+
+bool window_minimized() {
+    return (window_flags() & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool window_maximized() {
+    return (window_flags() & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+std::string window_flag_names(std::uint32_t flags) {
+    static constexpr std::pair<std::uint32_t, const char*> NAMES[] = {
+        {SDL_WINDOW_FULLSCREEN_DESKTOP, "fullscreen_desktop"},
+        {SDL_WINDOW_FULLSCREEN, "fullscreen"},
+        {SDL_WINDOW_BORDERLESS, "borderless"},
+        {SDL_WINDOW_RESIZABLE, "resizable"},
+        {SDL_WINDOW_ALWAYS_ON_TOP, "always_on_top"},
+        {SDL_WINDOW_HIDDEN, "hidden"},
+    };
+    std::string out;
+    for (const auto& [bits, name] : NAMES) {
+        if ((flags & bits) != bits) continue;
+        flags &= ~bits;
+        if (!out.empty()) out += '|';
+        out += name;
+    }
+    return out.empty() ? "none" : out;
+}
+
+void set_system_cursor(std::uint8_t shape) {
+    static constexpr SDL_SystemCursor SHAPES[] = {
+        SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_HAND,
+        SDL_SYSTEM_CURSOR_WAIT,    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_SIZEWE,
+        SDL_SYSTEM_CURSOR_SIZENS,  SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENWSE,
+    };
+    // Made once each, kept for the process.
+    static SDL_Cursor* made[std::size(SHAPES)] = {};
+    const std::size_t i = shape < std::size(SHAPES) ? shape : 0;
+    if (!made[i]) made[i] = SDL_CreateSystemCursor(SHAPES[i]);
+    if (made[i]) SDL_SetCursor(made[i]);
+}
+
 void hide_window() {
     Context& c = detail::need_context();
     c.show_pending = false;

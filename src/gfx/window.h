@@ -53,10 +53,36 @@ std::int32_t drawable_height();
 float dpi_scale();
 void set_window_size(std::int32_t width, std::int32_t height);
 void set_fullscreen(bool fullscreen);
+// Window placement in screen pixels: position and outer size.
+struct WindowRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+};
+// None without a window.
+std::optional<WindowRect> window_rect();
+// The bounds of the display the window is mostly on; none without a window.
+std::optional<WindowRect> display_bounds();
+// Leaves full screen, sets the border and places the window; false on failure.
+bool place_window(bool bordered, WindowRect rect);
+// Desktop full screen; false on failure.
+bool set_desktop_fullscreen();
+void set_always_on_top(bool on);
+// The window's flags as the platform reports them (0 without a window).
+std::uint32_t window_flags();
+bool window_minimized();
+bool window_maximized();
+// "fullscreen borderless ..." words for the set flags.
+std::string window_flag_names(std::uint32_t flags);
 void hide_window();
 void show_window();
 void set_swap_interval(std::int32_t interval);
 void show_mouse(bool shown);
+// The platform's cursor shape: 0 Default, 1 Help, 2 Pointer, 3 Wait,
+// 4 Crosshair, 5 Text, 6 Move, 7 NotAllowed, 8 EWResize, 9 NSResize,
+// 10 NESWResize, 11 NWSEResize; other codes give Default.
+void set_system_cursor(std::uint8_t shape);
 // The on-screen keyboard and text events.
 void start_text_input();
 void stop_text_input();

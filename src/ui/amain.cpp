@@ -1,5 +1,4 @@
 #include "ui/amain.h"
-#include "ui/chrome/scale.h"
 
 #include <fmt/format.h>
 
@@ -19,13 +18,18 @@
 #include "lab.h"
 #include "platform.h"
 #include "rules/content.h"
+#include "ui/app/cursor.h"
 #include "ui/app/gpu_probe.h"
+#include "ui/app/prep_line.h"
 #include "ui/app/probes.h"
 #include "ui/assets.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/chrome/scale.h"
 #include "ui/clock.h"
 #include "ui/crt.h"
+#include "ui/display.h"
+#include "ui/display_follow.h"
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/keymap.h"
@@ -125,10 +129,10 @@ void Task::startup() {
     standin::language::init();
     content_ = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     hooks_.step("loading the art and sounds");
-    auto started = standin::prep_line::start();
-    standin::InstallReceiver receiver;
+    auto started = prep_line::start();
+    prep_line::InstallReceiver receiver;
     std::optional<ui::ka_art::KaArt> art;
-    if (auto* r = std::get_if<standin::InstallReceiver>(&started)) {
+    if (auto* r = std::get_if<prep_line::InstallReceiver>(&started)) {
         receiver = *r;
     } else {
         art = std::move(std::get<std::optional<ui::ka_art::KaArt>>(started));
@@ -189,7 +193,7 @@ void Task::stage(std::optional<snapshot::Target> target, bool quiet,
     slow_countdown_ = 0;
 }
 
-void Task::prep_wait(const standin::InstallReceiver& receiver) {
+void Task::prep_wait(const prep_line::InstallReceiver& receiver) {
     Instant start = Clock::now();
     Instant previous = start;
     prep_ = PrepWait{};
@@ -221,12 +225,12 @@ void Task::wait_frame(Instant& previous) {
     }
     store_screen(host_);
     host_.clear(Rgba{0, 0, 0, 1});
-    standin::app::follow_settings(host_);
+    display::follow_settings(app_->settings);
     widgets::BLOCKED.slot() = true;
     standin::menu::frame(*app_, host_);
     widgets::BLOCKED.slot() = false;
     host_.fill_rect(0, 0, host_.width(), host_.height(), Rgba{0, 0, 0, 0.1f});
-    standin::prep_line::draw_line_and_bar(host_);
+    prep_line::draw_line_and_bar();
     host_.next_frame();
     prep_.frames += 1;
     Instant now = Clock::now();
@@ -236,7 +240,7 @@ void Task::wait_frame(Instant& previous) {
 
 void Task::debug_banner() {
     std::string_view text = i18n::tr("Debug mode is on — FPS may drop");
-    float dp = standin::app::dp();
+    float dp = display::DP.load();
     float bar, size;
     if (dp > 0) {
         bar = 30 * dp;
@@ -293,7 +297,7 @@ bool Task::frame() {
     standin::staging::draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
-    if (!trailer::working()) standin::cursor::draw(host_);
+    if (!trailer::working()) cursor::draw();
     ui::crt::frame_end();
     // The performance test's pictures.
     auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");

@@ -14,6 +14,7 @@
 
 #include "ui/app/app.h"
 #include "ui/app/frame_cap.h"
+#include "ui/app/prep_line.h"
 #include "ui/exit.h"
 #include "ui/host.h"
 #include "ui/snapshot.h"
@@ -58,7 +59,7 @@ class Task {
     void first_black_frame();
     // Polls the loader's channel once a frame, drawing wait frames, until a
     // message arrives or the channel closes.
-    void prep_wait(const standin::InstallReceiver& receiver);
+    void prep_wait(const prep_line::InstallReceiver& receiver);
     // One iteration of the frame loop; false once it called the exit.
     bool frame();
     // The frame loop; never returns with the real exit.

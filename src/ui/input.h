@@ -19,6 +19,11 @@
 #include "ui/switches.h"
 #include "ui/touchpad.h"
 
+namespace ui::rest {
+// Seconds the pointer has rested (ui/app/pointer_trackers.h).
+double resting_secs();
+}  // namespace ui::rest
+
 namespace ui::input {
 
 struct State {
@@ -53,7 +58,7 @@ struct Sources {
     // The window has the input focus.
     bool (*focused)() = [] { return gfx::window_focused(); };
     // Seconds the pointer has rested.
-    double (*pointer_rest)() = [] { return 0.0; };
+    double (*pointer_rest)() = rest::resting_secs;
     // The world view is tilted.
     bool (*tilted)() = [] { return false; };
     // The photo mode is on.

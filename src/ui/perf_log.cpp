@@ -16,6 +16,7 @@
 #include "mem_probe.h"
 #include "ui/app/app.h"
 #include "ui/app/frame_cap.h"
+#include "ui/app/quality_preset.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/frame_state.h"
@@ -194,7 +195,7 @@ std::string gl_line(const GlFacts& gl) {
 }
 
 std::string settings_line(const audio::Settings& s) {
-    auto preset = standin::quality_preset::current(s);
+    auto preset = quality_preset::current(s);
     return fmt::format(
         "quality={} map_render_scale={} frame_cap={} battery_saver={} map_anim={} map_light={} "
         "map_light_quality={} map_shadows={} map_mist={} map_live_water={} map_water_rate={} "
@@ -202,15 +203,16 @@ std::string settings_line(const audio::Settings& s) {
         "map_first_person={} map_eyes={} map_horizon={} map_globe={} map_sprite_size={} "
         "map_extended={} map_steady={} map_zoom={} ui_scale={} text_size={} display={} "
         "show_fps={} debug_mode={} record_game={}",
-        preset ? *preset : std::string_view("none"), shortest(s.map_render_scale), s.frame_cap,
-        yes_no(s.battery_saver), variant(s.map_anim), variant(s.map_light),
-        optional_variant(s.map_light_quality), variant(s.map_shadows), variant(s.map_mist),
-        yes_no(s.map_live_water), variant(s.map_water_rate), variant(s.map_water_quality),
-        yes_no(s.map_weather), yes_no(s.map_living), yes_no(s.map_holiday), yes_no(s.map_tilt),
-        yes_no(s.map_first_person), yes_no(s.map_eyes), yes_no(s.map_horizon), yes_no(s.map_globe),
-        shortest(s.map_sprite_size), yes_no(s.map_extended), yes_no(s.map_steady),
-        shortest(s.map_zoom), shortest(s.ui_scale), shortest(s.text_size), variant(s.display),
-        yes_no(s.show_fps), yes_no(s.debug_mode), yes_no(s.record_game));
+        preset ? quality_preset::name(*preset) : std::string_view("none"),
+        shortest(s.map_render_scale), s.frame_cap, yes_no(s.battery_saver), variant(s.map_anim),
+        variant(s.map_light), optional_variant(s.map_light_quality), variant(s.map_shadows),
+        variant(s.map_mist), yes_no(s.map_live_water), variant(s.map_water_rate),
+        variant(s.map_water_quality), yes_no(s.map_weather), yes_no(s.map_living),
+        yes_no(s.map_holiday), yes_no(s.map_tilt), yes_no(s.map_first_person), yes_no(s.map_eyes),
+        yes_no(s.map_horizon), yes_no(s.map_globe), shortest(s.map_sprite_size),
+        yes_no(s.map_extended), yes_no(s.map_steady), shortest(s.map_zoom), shortest(s.ui_scale),
+        shortest(s.text_size), variant(s.display), yes_no(s.show_fps), yes_no(s.debug_mode),
+        yes_no(s.record_game));
 }
 
 void remember(const audio::Settings& settings) {

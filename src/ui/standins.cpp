@@ -11,32 +11,8 @@
 
 namespace standin {
 
-namespace prep_line {
-namespace {
-// The loader thread, kept so that it is never joined on the UI thread.
-std::optional<base::Thread>& loader() {
-    static std::optional<base::Thread> thread;
-    return thread;
-}
-}  // namespace
-
-std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start() {
-    if (!ka::install::begin_load()) return ui::ka_art::KaArt::from_env();
-    auto results = base::make_channel<ka::install::LoadResult>();
-    auto thread = ka::install::start_install_load(results);
-    if (!thread) return ui::ka_art::KaArt::from_env();
-    loader() = std::move(*thread);
-    return results;
-}
-void draw_line_and_bar(ui::Host&) {}
-}  // namespace prep_line
-
 namespace app {
 void launch_start() {}
-void follow_settings(ui::Host&) {}
-float dp() {
-    return 0;
-}
 void sync_keyboard() {
     ui::widgets::sync_keyboard();
 }
@@ -61,16 +37,6 @@ std::optional<ka::gfx::Image> image(std::string_view name) {
     return ::ui::chrome::image(name);
 }
 }  // namespace chrome
-
-namespace cursor {
-void draw(ui::Host&) {}
-}  // namespace cursor
-
-namespace quality_preset {
-std::optional<std::string_view> current(const ui::audio::Settings&) {
-    return std::nullopt;
-}
-}  // namespace quality_preset
 
 namespace world_view {
 bool tilt_view(const ui::audio::Settings& settings) {

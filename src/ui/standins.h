@@ -39,27 +39,11 @@ class App;
 
 namespace standin {
 
-// The receiving end of the "install-load" thread's one message.
-using InstallReceiver = std::shared_ptr<base::Channel<ka::install::LoadResult>>;
-
-// --- prep line: the install loader is started for real; its line and bar are
-// not drawn yet -------------------------------------------------------------
-namespace prep_line {
-// Locates the install early; when loading must wait, starts "install-load"
-// and gives its channel (closed when the thread ends), else the art made at
-// once (none when the install is not usable).
-std::variant<InstallReceiver, std::optional<ui::ka_art::KaArt>> start();
-void draw_line_and_bar(ui::Host& host);
-}  // namespace prep_line
-
 // --- app: the app shell is ui::App (ui/app/app.h); these are what it does not
 // do yet ----------------------------------------------------------------------
 using App = ui::App;
 namespace app {
 void launch_start();
-void follow_settings(ui::Host& host);
-// The display-points scale; 0 until the display code measures one.
-float dp();
 void sync_keyboard();
 // What the map lines tell of the open game; none while no game is open (the
 // stand-in app opens none).
@@ -81,17 +65,6 @@ void shadow_text(ui::Host& host, std::string_view text, float x, float y, float 
 // A picture of the install's "Graphics/" by name, from the window chrome.
 std::optional<ka::gfx::Image> image(std::string_view name);
 }  // namespace chrome
-
-// --- cursor -----------------------------------------------------------------
-namespace cursor {
-void draw(ui::Host& host);
-}
-
-// --- quality presets: no preset is defined yet, so the settings match none --
-namespace quality_preset {
-// The name of the preset the settings match ("Original", "Low", ...), or none.
-std::optional<std::string_view> current(const ui::audio::Settings& settings);
-}  // namespace quality_preset
 
 // --- the world view's tilt: the tilt setting, until the world view lands ----
 namespace world_view {

@@ -43,7 +43,7 @@ std::vector<std::string> perf_lines_of(const std::function<void()>& body) {
 TEST(PerfLog, SettingsLine) {
     ui::audio::Settings s;
     EXPECT_EQ(pl::settings_line(s),
-              "quality=none map_render_scale=1 frame_cap=0 battery_saver=false map_anim=On "
+              "quality=Original map_render_scale=1 frame_cap=0 battery_saver=false map_anim=On "
               "map_light=Off map_light_quality=None map_shadows=Painted map_mist=Off "
               "map_live_water=false map_water_rate=EveryFrame map_water_quality=High "
               "map_weather=false map_living=false map_holiday=false map_tilt=false "
@@ -198,7 +198,7 @@ TEST(PerfLog, Pieces) {
         auto header = pl::bench_header(ui::audio::Settings{});
         ASSERT_EQ(header.size(), 4u);
         EXPECT_EQ(header[2], "Render: window 1280x721, map 1280x721 (scale 100%), view flat");
-        EXPECT_TRUE(header[3].starts_with("Settings: quality=none "));
+        EXPECT_TRUE(header[3].starts_with("Settings: quality=Original "));
         EXPECT_TRUE(header[0].starts_with("Device: os=linux"));
         EXPECT_EQ(header[1], "Display: screen=1280x721 dpi=2");
     }).join();

@@ -1,11 +1,14 @@
 #include "ui/app/app.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "diag.h"
 #include "frame_probe.h"
+#include "i18n.h"
 #include "rules/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -13,7 +16,9 @@
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
 #include "rules/script/run.h"
+#include "ui/app/cursor.h"
 #include "ui/app/frame_cap.h"
+#include "ui/app/pointer_trackers.h"
 #include "ui/app/requests.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"
@@ -23,6 +28,9 @@
 #include "ui/clock.h"
 #include "ui/crt.h"
 #include "ui/display.h"
+#include "ui/display_follow.h"
+#include "ui/display_mode.h"
+#include "ui/display_scale.h"
 #include "ui/focus.h"
 #include "ui/input.h"
 #include "ui/ka_art/ka_art.h"
@@ -166,13 +174,32 @@ void App::frame(Host& host) {
     ka_font::NATIVE_METRICS.slot() = saved;
 }
 
+// Alt + Enter steps the window mode, Control + 0 puts the interface scale
+// back to automatic; each shows its notice.
+void App::display_keys() {
+    if (display::hotkey_pressed()) {
+        settings.display = display::next_mode(settings.display);
+        display::notice(settings.display);
+        widgets::SWALLOWED.slot() = true;
+    }
+    if (display::scale_reset_pressed()) {
+        settings.ui_scale = 0.0f;
+        display::set_notice(fmt::format("{}: {}", i18n::tr("Interface scale"), i18n::tr("Auto")));
+        widgets::SWALLOWED.slot() = true;
+    }
+}
+
 void App::frame_content(Host& host) {
+    cursor::begin_frame();
     // 1-3: settings followers, minimap placement, key bindings.
+    display::follow_settings(settings);
     map_freeze::note_settings(settings);
     settings.keys = stored_keys();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
     input::begin_frame();
+    rest::tick();
+    item_pull::tick();
     if (input::any_press() && game) rules::game::finish_pause(*game);
     // 7: art warm-up, at most 4 ms a frame on average.
     frame_probe::time(frame_probe::Stage::TextureWarm, [this] {
@@ -194,6 +221,7 @@ void App::frame_content(Host& host) {
     chrome::BIGGEST.slot().reset();
     // 9: cursor and keys.
     widgets::track_held_key();
+    display_keys();
     // 11: the language dropdown's pick.
     if (auto& picked = widgets::PICKED.slot();
         picked && picked->id == widgets::field_id("morvek:language")) {
@@ -368,6 +396,7 @@ void App::frame_content(Host& host) {
     if (next) seams.world_map->drop_building(*this);
     // 37: overlays.
     seams.console->draw(*this);
+    display::draw_notice();
     seams.services->modals(*this);
     seams.bench->modal(*this);
     // 38: game events without a screen change.

@@ -120,6 +120,7 @@ class App {
     // One frame, and its inner part.
     void frame(Host& host);
     void frame_content(Host& host);
+    void display_keys();
 
     // The install handed over by the loader thread.
     void adopt_started_install(ka::install::KaInstall install);
