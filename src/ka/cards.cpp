@@ -1,5 +1,7 @@
 #include "ka/cards.h"
 
+#include <charconv>
+
 #include "ka/gfx.h"
 #include "record/record.h"
 
@@ -61,19 +63,8 @@ std::uint64_t sprite_key(const gfx::Image& picture) {
 std::optional<std::uint64_t> key_from_text(std::string_view text) {
     if (text.size() != 16) return std::nullopt;
     std::uint64_t key = 0;
-    for (const char c : text) {
-        std::uint64_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<std::uint64_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<std::uint64_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<std::uint64_t>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-        key = key << 4 | digit;
-    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 16);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return key;
 }
 

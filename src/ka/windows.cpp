@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <deque>
@@ -20,20 +21,8 @@ std::optional<std::uint64_t> lenient_key(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     std::uint64_t key = 0;
-    for (const char c : text) {
-        std::uint64_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<std::uint64_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<std::uint64_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<std::uint64_t>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-        if (key >> 60 != 0) return std::nullopt;
-        key = key << 4 | digit;
-    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 16);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return key;
 }
 
