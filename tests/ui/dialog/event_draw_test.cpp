@@ -3,11 +3,14 @@
 // defeat and compact offers.
 #include <gtest/gtest.h>
 
+#include "i18n.h"
+#include "support/support.h"
 #include "ui/assets.h"
 #include "ui/chrome/styled_window.h"
 #include "ui/dialog/window_input.h"
 #include "ui/event_window.h"
 #include "ui/fake_text.h"
+#include "ui/game_bar.h"
 #include "ui/paint.h"
 #include "ui/widgets/button.h"
 
@@ -124,6 +127,51 @@ TEST_F(EventDraw, CompactOfferIgnoresAYesKeyWhenDisabled) {
     EXPECT_EQ(frame(d, {static_cast<gfx::Key>('y')}), 4);
     frame(d, {}, {static_cast<gfx::Key>('y')});
     EXPECT_EQ(frame(d, {static_cast<gfx::Key>('n')}), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The older game's Russian texts (cp1251) win where they exist.
+class OlderButtons : public dialog_test::WindowInput {
+  protected:
+    void SetUp() override {
+        WindowInput::SetUp();
+        i18n::OVERRIDE.slot() = i18n::Lang::Ru;
+        // "Ладно" for OK, "Запись" for the Save tooltip; no Load text.
+        testing_support::write_file(install.path() / "Rus_KovendarAges.ini",
+                                    "[Buttons]\r\nOk=\xcb\xe0\xe4\xed\xee\r\n[GameMenu]\r\n"
+                                    "cSave=\xc7\xe0\xef\xe8\xf1\xfc\r\n");
+        use_install();
+    }
+    void TearDown() override {
+        i18n::OVERRIDE.slot().reset();
+        WindowInput::TearDown();
+    }
+    ui::assets::Assets assets;
+};
+
+TEST_F(OlderButtons, WinAndFallBackToTheCatalogue) {
+    Dialog d = Dialog::make("T");
+    next();
+    ui::input::begin_frame();
+    dialog::draw_content(d, assets, nullptr);
+    bool ok = false;
+    for (const ui::paint::Shape& s : log())
+        ok = ok || (s.kind == ui::paint::Kind::Text && s.text == "Ладно");
+    EXPECT_TRUE(ok);
+    const gfx::Rect slot{100, 100, 80, 40};
+    next();
+    in().mouse = {140, 120};
+    ui::input::begin_frame();
+    EXPECT_EQ(ui::game_bar::oval(2, slot, ui::game_bar::ButtonLook::Normal).second, "Запись");
+    const std::optional<std::string> load =
+        ui::game_bar::oval(3, slot, ui::game_bar::ButtonLook::Normal).second;
+    ASSERT_TRUE(load);
+    EXPECT_TRUE(load->starts_with("Загрузить игру")) << *load;
+    // A disabled button has no tooltip.
+    EXPECT_FALSE(ui::game_bar::oval(3, slot, ui::game_bar::ButtonLook::Disabled).second);
 }
 
 }  // namespace
