@@ -281,10 +281,13 @@ bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now) {
                         widgets::button_state(r, enabled && whole && !held);
                     chrome::marble_frame(r, enabled, b.down, b.hovered);
                     const Fitted& f = fitted[i];
+                    // The lines' block, ascent to the last descent, centred
+                    // above the key label.
                     const float advance = f.size * 21.0f / 18.0f;
-                    const float block = advance * static_cast<float>(f.lines.size());
-                    const float above_label = r.h - 8.0f * t - label_size;
-                    float y = r.y + std::max(0.0f, (above_label - block) / 2.0f) + f.size;
+                    const float block = advance * static_cast<float>(f.lines.size() - 1) + f.size;
+                    const float above_label = r.h - 8.0f * t - 0.8f * label_size;
+                    float y =
+                        r.y + std::max(2.0f * u, (above_label - block) / 2.0f) + 0.8f * f.size;
                     for (const std::string& line : f.lines) {
                         widgets::text_centered(line, r.x + r.w / 2.0f, y, f.size,
                                                enabled ? LIGHT : GREY);
@@ -316,9 +319,11 @@ bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now) {
                 widgets::text_exact(i18n::tr("Other keys and mouse"), x0, l.heading_y + dy,
                                     17.0f * t, GOLD);
                 for (std::size_t j = 0; j < rows.size(); ++j) {
-                    const float y = l.row_y[j] + dy;
-                    const float row_bottom = y + (un.portrait ? 19.0f * t : 0.0f) + 6.0f * t;
-                    if (row_bottom < view.y || y - 16.0f * t > view.y + view.h) continue;
+                    // A row is a band of one pitch; its text sits on the
+                    // band's first baseline.
+                    const float top = l.row_y[j] + dy;
+                    if (top + l.row_pitch < view.y || top > view.y + view.h) continue;
+                    const float y = top + 17.0f * t;
                     const std::string filled = fill_keys(rows[j].key_text);
                     const std::string keys = translated(filled);
                     const std::string what = translated(rows[j].what);
