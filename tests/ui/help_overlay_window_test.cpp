@@ -288,13 +288,16 @@ TEST_F(OverlayWindow, WhichClicksClose) {
     EXPECT_FALSE(bar_up);
     EXPECT_GT(hk::SCROLL.slot(), 0.0f) << "the bar moved the content";
 
-    // Esc closes, and every close starts the next opening at the top.
+    // Esc closes, and every close starts the next opening at the top with
+    // the second group hidden.
+    hk::SECONDARY_OPEN.slot() = true;
     SDL_Event esc{};
     esc.type = SDL_KEYDOWN;
     esc.key.keysym.sym = SDLK_ESCAPE;
     push(esc);
     EXPECT_TRUE(frame(HelpPlace::WorldMap));
     EXPECT_EQ(hk::SCROLL.slot(), 0.0f);
+    EXPECT_FALSE(hk::SECONDARY_OPEN.slot());
     esc.type = SDL_KEYUP;
     push(esc);
     frame(HelpPlace::WorldMap);
