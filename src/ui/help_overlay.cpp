@@ -82,7 +82,7 @@ Fitted fit_words(std::string_view text, float width, float size, std::size_t max
         const float s = size * (1.0f - 0.05f * static_cast<float>(step));
         std::vector<std::string> lines = widgets::wrap(text, width, s);
         if (lines.size() <= max_lines) return {s, std::move(lines)};
-        if (s <= 0.6f * size + 1e-4f) return {s, {std::string(text)}};
+        if (s <= 0.6f * size + 1e-4f || step >= 8) return {s, {std::string(text)}};
     }
 }
 
