@@ -38,19 +38,19 @@ namespace w = ui::widgets;
 namespace input = ui::input;
 using hk::HelpPlace;
 
-bool within_view(gfx::Rect r, gfx::Rect view) {
+bool tile_in_view(gfx::Rect r, gfx::Rect view) {
     return r.y >= view.y && r.y + r.h <= view.y + view.h;
 }
 
 // Every character half the size wide.
-const w::TextSeam HALF{
+const w::TextSeam HALF_WIDE_TEXT{
     [](std::string_view text, float size) {
         return w::TextSize{static_cast<float>(text.size()) * size * 0.5f, size, size * 0.8f};
     },
     [](std::string_view, float, float, float, gfx::Color) {}};
 
 TEST(HelpOverlay, FitWordsLowersTheSizeInFivePercentSteps) {
-    w::SEAM.slot() = &HALF;
+    w::SEAM.slot() = &HALF_WIDE_TEXT;
     // 20 characters at 10 are 100 wide.
     const auto fits = hk::fit_words("aaaa bbbb cccc dddd", 100, 10, 1);
     EXPECT_FLOAT_EQ(fits.size, 10);
@@ -273,7 +273,7 @@ TEST_F(OverlayWindow, WhichClicksClose) {
     std::size_t save = 0;
     while (save < tiles.size() && tiles[save].action != ui::keymap::Action::QuickSave) ++save;
     ASSERT_LT(save, tiles.size());
-    ASSERT_TRUE(within_view(p.tiles[save], p.view)) << "the quick-save tile shows unscrolled";
+    ASSERT_TRUE(tile_in_view(p.tiles[save], p.view)) << "the quick-save tile shows unscrolled";
     const auto [down, up] = click(HelpPlace::WorldMap, centre(p.tiles[save]), waiting);
     EXPECT_FALSE(down);
     EXPECT_FALSE(up);

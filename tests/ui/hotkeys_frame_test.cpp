@@ -27,23 +27,23 @@ using ui::Screen;
 namespace screens = ui::screens;
 using ui::keymap::Action;
 
-struct Counts {
+struct KeyCounts {
     int saves = 0;
     int loads = 0;
     int autosaves = 0;
     int languages = 0;
     int keys_pages = 0;
 };
-Counts* COUNTS = nullptr;
+KeyCounts* KEY_COUNTS = nullptr;
 
-struct Map : ui::seams::WorldMap {
+struct KeysMap : ui::seams::WorldMap {
     std::function<std::optional<Screen>()> answer;
     bool present() const override { return true; }
     std::optional<Screen> frame(ui::App&) override { return answer ? answer() : std::nullopt; }
 };
 
-struct Menu : ui::seams::MainMenu {
-    void cycle_language() override { COUNTS->languages += 1; }
+struct KeysMenu : ui::seams::MainMenu {
+    void cycle_language() override { KEY_COUNTS->languages += 1; }
 };
 
 class FrameKeys : public ::testing::Test {
@@ -54,20 +54,20 @@ class FrameKeys : public ::testing::Test {
     }
     void TearDown() override { gfx::close_window(); }
     FrameKeys() {
-        COUNTS = &counts;
+        KEY_COUNTS = &counts;
         ui::keymap::reset();
         ui::frame_state::SCREEN.slot() = {960, 720, 1};
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-        auto m = std::make_unique<Map>();
+        auto m = std::make_unique<KeysMap>();
         map = m.get();
         app.seams.world_map = std::move(m);
-        app.seams.main_menu = std::make_unique<Menu>();
+        app.seams.main_menu = std::make_unique<KeysMenu>();
         ui::hotkeys::COMMANDS.slot() = {
-            [](ui::App&) { COUNTS->saves += 1; },
-            [](ui::App&) { COUNTS->loads += 1; },
-            [](ui::App&) { COUNTS->autosaves += 1; },
-            [] { COUNTS->keys_pages += 1; },
+            [](ui::App&) { KEY_COUNTS->saves += 1; },
+            [](ui::App&) { KEY_COUNTS->loads += 1; },
+            [](ui::App&) { KEY_COUNTS->autosaves += 1; },
+            [] { KEY_COUNTS->keys_pages += 1; },
         };
     }
     ~FrameKeys() override {
@@ -78,7 +78,7 @@ class FrameKeys : public ::testing::Test {
         ui::main_menu::KEYS_ASKED.slot() = false;
         ui::frame_state::SCREEN.slot() = {};
         gfx::input_mut() = {};
-        COUNTS = nullptr;
+        KEY_COUNTS = nullptr;
     }
 
     void start_game() { app.game = rules::game::new_game(app.builtin, 0); }
@@ -93,10 +93,10 @@ class FrameKeys : public ::testing::Test {
         in.held.clear();
     }
 
-    Counts counts;
+    KeyCounts counts;
     ui_test::FakeHost host;
     ui::App app;
-    Map* map = nullptr;
+    KeysMap* map = nullptr;
 };
 
 TEST_F(FrameKeys, F5StopsAnEndlessWaitInsteadOfSaving) {

@@ -19,7 +19,7 @@ using ui::hotkeys::HotkeyKind;
 using ui::hotkeys::Tile;
 using ui::keymap::Action;
 
-constexpr std::uint16_t F(int n) {
+constexpr std::uint16_t f_key(int n) {
     return static_cast<std::uint16_t>(65469 + n);
 }
 
@@ -127,19 +127,19 @@ TEST_F(Hotkeys, TilesOfOneRow) {
     EXPECT_FALSE(esc[0].action);
     const auto save = ui::hotkeys::row_tiles("{QuickSave}", "quick save", true);
     ASSERT_EQ(save.size(), 1u);
-    EXPECT_EQ(save[0].key, F(5));
+    EXPECT_EQ(save[0].key, f_key(5));
     EXPECT_EQ(save[0].action, Action::QuickSave);
 }
 
 TEST_F(Hotkeys, WorldMapSharesF5UntilStopWaitingHasItsOwnKey) {
     auto tiles = ui::hotkeys::tiles(HelpPlace::WorldMap);
     const auto shown = keys_of(tiles);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), F(5)), 1);
-    const Tile* f5 = tile_with(tiles, F(5));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), f_key(5)), 1);
+    const Tile* f5 = tile_with(tiles, f_key(5));
     ASSERT_TRUE(f5);
     EXPECT_EQ(f5->action, Action::QuickSave);
     EXPECT_EQ(f5->what, "quick save");
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), F(9)), 1)
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), f_key(9)), 1)
         << "the common quick-load row adds no second F9 tile";
     EXPECT_TRUE(has_text_row(HelpPlace::WorldMap, "{EndlessWait} / {EndEndlessWait}"));
     EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "{QuickLoad}"))
@@ -147,9 +147,9 @@ TEST_F(Hotkeys, WorldMapSharesF5UntilStopWaitingHasItsOwnKey) {
     EXPECT_TRUE(has_text_row(HelpPlace::WorldMap, "Click"));
     EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "Right click / Space"));
 
-    bind(Action::EndEndlessWait, F(6));
+    bind(Action::EndEndlessWait, f_key(6));
     tiles = ui::hotkeys::tiles(HelpPlace::WorldMap);
-    const Tile* f6 = tile_with(tiles, F(6));
+    const Tile* f6 = tile_with(tiles, f_key(6));
     ASSERT_TRUE(f6);
     EXPECT_EQ(f6->what, "stop waiting");
     EXPECT_EQ(f6->action, Action::EndEndlessWait);
