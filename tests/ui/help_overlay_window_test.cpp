@@ -15,6 +15,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
+#include "i18n.h"
 #include "support/support.h"
 #include "ui/amain.h"
 #include "ui/chrome/scale.h"
@@ -247,6 +248,12 @@ TEST_F(OverlayWindow, ATappedTilesKeyReachesTheScreenNextFrame) {
     ASSERT_EQ(tiles[0].label, "Space");
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
     shot("help_overlay_desktop.png");
+    if (std::getenv("MORVEK_TEST_SHOTS")) {
+        i18n::set_lang(i18n::Lang::Ru);
+        frame(HelpPlace::WorldMap);
+        shot("help_overlay_desktop_ru.png");
+        i18n::set_lang(i18n::Lang::En);
+    }
     const auto [down, up] = click(HelpPlace::WorldMap, centre(p.tiles[0]));
     EXPECT_FALSE(down) << "the press on a tile keeps the overlay";
     EXPECT_TRUE(up) << "the tile's click closes it";
