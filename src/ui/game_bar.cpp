@@ -34,18 +34,6 @@
 #include "ui/widgets/tooltip.h"
 #include "ui/widgets/wrap.h"
 
-namespace standin::keymap {
-
-// Stand-in for ui::keymap::display: the key's stored name.
-inline std::string display(ui::keymap::KeyCode code) {
-    for (const ui::keymap::KeyName& k : ui::keymap::KEY_NAMES) {
-        if (k.code == code) return std::string(k.name);
-    }
-    return "?";
-}
-
-}  // namespace standin::keymap
-
 namespace ui::game_bar {
 
 namespace {
@@ -469,8 +457,8 @@ std::pair<bool, std::optional<std::string>> oval(std::uint8_t index, gfx::Rect s
         if (std::optional<std::string> older = game_menu_text(row.key)) {
             tip = std::move(older);
         } else if (row.action) {
-            tip = i18n::fill(i18n::tr(row.tip),
-                             {{"key", ::standin::keymap::display(keymap::key(*row.action))}});
+            tip =
+                i18n::fill(i18n::tr(row.tip), {{"key", keymap::display(keymap::key(*row.action))}});
         } else {
             tip = std::string(i18n::tr(row.tip));
         }
