@@ -13,6 +13,7 @@
 #include "ka/install/lookup.h"
 #include "ka/stored.h"
 #include "ui/ka_art/state.h"
+#include "ui/ka_art/thumbs.h"
 
 namespace ui::ka_art {
 
@@ -134,6 +135,32 @@ OptTexture KaArt::terrain(std::uint8_t code) const {
         }
         return make_texture("terrain texture", picture->width, picture->height, picture->rgba);
     });
+}
+
+OptTexture KaArt::decoration(std::uint8_t first, std::uint8_t second) const {
+    return cached_texture(TexKey::decoration(first, second), [&]() -> OptTexture {
+        const ka::gfx::ObjectSprite* sprite = object_sprites().decoration(first, second);
+        if (!sprite) return std::nullopt;
+        const ka::gfx::Image& picture = sprite->image;
+        return make_texture("map object decoration", picture.width, picture.height, picture.rgba);
+    });
+}
+
+std::optional<gfx::Image> read_back(const OptTexture& texture) {
+    if (!texture || !texture->current()) return std::nullopt;
+    gfx::Image picture = texture->read();
+    const std::size_t want = std::size_t{picture.width} * picture.height * 4;
+    if (want == 0 || picture.bytes.size() != want) return std::nullopt;
+    return picture;
+}
+
+std::optional<studio::thumbs::Picture> ThumbSource::figure_sheet(std::string_view name) const {
+    return read_back(art_->figure_sheet(name));
+}
+
+std::optional<studio::thumbs::Picture> ThumbSource::object(std::uint8_t first,
+                                                           std::uint8_t second) const {
+    return read_back(art_->decoration(first, second));
 }
 
 const ka::gfx::ObjectSprites& KaArt::object_sprites() const {

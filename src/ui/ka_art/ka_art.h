@@ -293,6 +293,10 @@ class KaArt {
     const OptTexture& building_mask() const;
 
     const ka::gfx::ObjectSprites& object_sprites() const;
+    // The first decoration with these codes as a linear texture of its own;
+    // none when there is no such picture or a side is above 65535. Kept
+    // either way.
+    OptTexture decoration(std::uint8_t first, std::uint8_t second) const;
     // Built on first use; null when it could not be.
     const Atlas* atlas() const;
 
