@@ -36,7 +36,8 @@
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
-#include "ui/language_prefix.h"
+#include "ui/language.h"
+#include "ui/main_menu_seam.h"
 #include "ui/map_freeze.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
@@ -82,8 +83,9 @@ App App::make(ui::assets::Assets assets, Content builtin) {
         builtin
             ? std::move(builtin)
             : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    app.seams.main_menu = std::make_unique<main_menu::Seam>();
     app.lang = i18n::lang();
-    app.data_prefix = standin::language::data_prefix();
+    app.data_prefix = language::data_prefix();
     frame_cap::SETTING.store(frame_cap::stored(app.settings.frame_cap));
     frame_cap::BATTERY.store(app.settings.battery_saver);
     app.follow_row_setting();
@@ -230,9 +232,9 @@ void App::frame_content(Host& host) {
         seams.main_menu->choose_language(value);
     }
     // 12: the language followed.
-    if (i18n::lang() != lang || standin::language::data_prefix() != data_prefix) {
+    if (i18n::lang() != lang || language::data_prefix() != data_prefix) {
         lang = i18n::lang();
-        data_prefix = standin::language::data_prefix();
+        data_prefix = language::data_prefix();
         language_change();
     }
     // 13-14: the screens' content, custom rounds.
