@@ -9,7 +9,6 @@
 
 #include "base/thread.h"
 #include "frame_probe.h"
-#include "gfx/camera.h"
 #include "i18n.h"
 #include "ui/chrome/blend.h"
 #include "ui/chrome/scale.h"
@@ -22,6 +21,7 @@
 #include "ui/frame_state.h"
 #include "ui/ka_font.h"
 #include "ui/main_menu.h"
+#include "ui/paint.h"
 #include "ui/pan.h"
 #include "ui/sharp.h"
 #include "ui/snapshot.h"
@@ -33,11 +33,10 @@ namespace {
 
 constexpr float MAX16 = 65535.0f;
 
-std::uint16_t round16(float v) {
-    const float r = std::floor(v + 0.5f);
-    if (!(r > 0.0f)) return 0;
-    if (r >= MAX16) return 65535;
-    return static_cast<std::uint16_t>(r);
+// Rounded (+0.5, down) and clamped; truncation is the floor once clamped at 0.
+inline std::uint16_t round16(float v) {
+    const float r = std::min(std::max(v + 0.5f, 0.0f), MAX16);
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(r));
 }
 
 double lanczos3(double x) {
@@ -146,23 +145,24 @@ void convolve_into(const Image16& in, Image16& out, std::span<const float> kerne
     const std::int64_t half = (n - 1) / 2;
     const std::size_t row_len = static_cast<std::size_t>(in.w) * 3;
     if (axis == Axis::Horizontal) {
-        const std::int64_t last = static_cast<std::int64_t>(in.w) - 1;
+        // Each row padded with its border pixels, then one sweep a tap.
+        const auto cells = static_cast<std::int64_t>(in.w) + n - 1;
+        std::vector<float> padded(static_cast<std::size_t>(cells) * 3);
+        std::vector<float> acc(row_len);
         for (std::uint32_t y = 0; y < in.h; ++y) {
             const std::uint16_t* src = in.px.data() + y * row_len;
-            std::uint16_t* dst = out.px.data() + y * row_len;
-            for (std::int64_t x = 0; x <= last; ++x) {
-                float r = 0, g = 0, b = 0;
-                for (std::int64_t t = 0; t < n; ++t) {
-                    const std::int64_t at = std::clamp<std::int64_t>(x + t - half, 0, last);
-                    const std::uint16_t* p = src + at * 3;
-                    r += kernel[t] * p[0];
-                    g += kernel[t] * p[1];
-                    b += kernel[t] * p[2];
-                }
-                dst[x * 3] = round16(r);
-                dst[x * 3 + 1] = round16(g);
-                dst[x * 3 + 2] = round16(b);
+            for (std::int64_t x = 0; x < cells; ++x) {
+                const std::int64_t at = std::clamp<std::int64_t>(x - half, 0, in.w - 1);
+                for (std::int64_t c = 0; c < 3; ++c) padded[x * 3 + c] = src[at * 3 + c];
             }
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (std::int64_t t = 0; t < n; ++t) {
+                const float k = kernel[t];
+                const float* p = padded.data() + t * 3;
+                for (std::size_t i = 0; i < row_len; ++i) acc[i] += k * p[i];
+            }
+            std::uint16_t* dst = out.px.data() + y * row_len;
+            for (std::size_t i = 0; i < row_len; ++i) dst[i] = round16(acc[i]);
         }
         return;
     }
@@ -179,6 +179,11 @@ void convolve_into(const Image16& in, Image16& out, std::span<const float> kerne
         std::uint16_t* dst = out.px.data() + y * row_len;
         for (std::size_t i = 0; i < row_len; ++i) dst[i] = round16(acc[i]);
     }
+}
+
+Sent sent(std::optional<Pixels> pixels) {
+    if (!pixels) return nullptr;
+    return std::make_shared<const Pixels>(std::move(*pixels));
 }
 
 gfx::Texture make_linear(std::uint32_t w, std::uint32_t h, std::span<const std::uint8_t> rgba) {
@@ -325,7 +330,7 @@ Job start_with(const Key& key, std::shared_ptr<const std::vector<std::uint8_t>> 
     Receiver channel = base::make_channel<Sent>();
     Job job{key, channel};
     if (synchronous) {
-        channel->send(enlarge(*rgba, picture_w, key));
+        channel->send(sent(enlarge(*rgba, picture_w, key)));
         channel->close();
         return job;
     }
@@ -335,7 +340,7 @@ Job start_with(const Key& key, std::shared_ptr<const std::vector<std::uint8_t>> 
                 Receiver c;
                 ~Close() { c->close(); }
             } close{channel};
-            (void)base::run_root([&] { channel->send(enlarge(*rgba, picture_w, key)); });
+            (void)base::run_root([&] { channel->send(sent(enlarge(*rgba, picture_w, key))); });
         }).detach();
     } catch (const std::system_error&) {
         // No worker: the job answers nothing and the stretched picture stays.
@@ -416,7 +421,8 @@ void draw_castle() {
         const float w = frame_state::screen_w(), h = frame_state::screen_h();
         const std::optional<gfx::Texture> castle = chrome::win("Castle");
         if (!castle) {
-            gfx::clear_background(gfx::Color{60 / 255.0f, 30 / 255.0f, 12 / 255.0f, 1.0f});
+            paint::fill(gfx::Rect{0, 0, w, h},
+                        gfx::Color{60 / 255.0f, 30 / 255.0f, 12 / 255.0f, 1.0f});
             return;
         }
         const float pw = static_cast<float>(castle->width());

@@ -76,7 +76,8 @@ struct Key {
 inline constexpr std::uint32_t MAX_SIDE = 8192;
 
 using Pixels = std::vector<std::uint8_t>;
-using Sent = std::optional<Pixels>;
+// A finished job's pixels; null when it produced none.
+using Sent = std::shared_ptr<const Pixels>;
 using Receiver = std::shared_ptr<base::Channel<Sent>>;
 
 struct Job {
