@@ -14,6 +14,7 @@
 #include "ui/map_scale.h"
 #include "ui/options_apply.h"
 #include "ui/options_services.h"
+#include "ui/options_state.h"
 
 namespace ui::main_menu {
 
