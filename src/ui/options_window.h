@@ -39,6 +39,7 @@ void check_box(float x, float y, float side, bool ticked);
 // The options' side of the shell's main-menu interface; the main menu's
 // own implementation takes it over.
 struct OptionsSeam : seams::MainMenu {
+    bool present() const override { return true; }
     bool options(App& app, bool wide_default, bool in_game) override;
     void close_options_kept(App& app) override;
     bool take_back_to_help() override;

@@ -38,6 +38,9 @@
 #include "ui/keymap.h"
 #include "ui/language_prefix.h"
 #include "ui/map_freeze.h"
+#include "ui/options_apply.h"
+#include "ui/options_keys.h"
+#include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
 #include "ui/touch_targets.h"
@@ -45,25 +48,6 @@
 #include "ui/widgets/popup.h"
 
 namespace ui {
-
-namespace {
-
-// The stored [action, key] pairs of the bindings, in the actions' order.
-std::vector<std::pair<std::string, std::string>> stored_keys() {
-    std::vector<std::pair<std::string, std::string>> out;
-    constexpr auto names = record_names(static_cast<const keymap::Action*>(nullptr));
-    for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
-        const auto code = keymap::key(static_cast<keymap::Action>(i));
-        for (const auto& k : keymap::KEY_NAMES) {
-            if (k.code != code) continue;
-            out.emplace_back(std::string(names.items[i]), std::string(k.name));
-            break;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     if (!audio || !audio->backend) return;
@@ -84,8 +68,8 @@ App App::make(ui::assets::Assets assets, Content builtin) {
             : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     app.lang = i18n::lang();
     app.data_prefix = standin::language::data_prefix();
-    frame_cap::SETTING.store(frame_cap::stored(app.settings.frame_cap));
-    frame_cap::BATTERY.store(app.settings.battery_saver);
+    app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
+    main_menu::apply_options(app.settings);
     app.follow_row_setting();
     app.holiday_look = app.settings.map_holiday;
     app.refresh_screens_content();
@@ -194,7 +178,7 @@ void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
-    settings.keys = stored_keys();
+    settings.keys = main_menu::changed_keys(keymap::BINDINGS.slot());
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
     input::begin_frame();
@@ -259,6 +243,8 @@ void App::frame_content(Host& host) {
         settings = audio->settings;
     }
     follow_row_setting();
+    if (game) main_menu::follow_settings(settings, *game);
+    main_menu::apply_options(settings);
     // 23: the update window's polling.
     seams.services->update_poll(*this);
     // 24: the tools' arms end the frame.
