@@ -241,7 +241,7 @@ bool desktop_keys(Settings& s, bool in_game) {
         rect = {(sw - 760.0f * k) / 2.0f, std::max(0.0f, (sh - wh) / 2.0f), 760.0f * k, wh};
     }
     const chrome::Styled framed =
-        chrome::window_styled(rect, i18n::tr("Keys"), 0, true, std::nullopt, 0.0f);
+        chrome::window_styled(rect, i18n::tr("Keys"), 0, true, std::nullopt, 1.0f);
     const gfx::Rect c = framed.content;
     const std::optional<Action> at_start = LISTENING.slot();
     const float col = (c.w - 60.0f * k) / 2.0f;
@@ -306,7 +306,7 @@ bool touch_keys(Settings& s, bool in_game) {
     const float wh = std::min(wanted, room);
     const float wy = std::max(room_top, room_top + (room - wh) / 2.0f);
     const chrome::Styled framed =
-        chrome::window_styled({8.0f * u, wy, W, wh}, i18n::tr("Keys"), 0, true, std::nullopt, 0.0f);
+        chrome::window_styled({8.0f * u, wy, W, wh}, i18n::tr("Keys"), 0, true, std::nullopt, 1.0f);
     const gfx::Rect c = framed.content;
     const float bh = 44.0f * u * t;
     const float by = c.y + c.h - 10.0f * u - bh;

@@ -213,7 +213,7 @@ Outcome phone_options(float u, bool in_game, Settings& s, bool wide_default) {
     const float H = std::max(200.0f * u, bottom - 8.0f * u - y);
     const chrome::Styled framed = chrome::window_styled(
         {x, y, W, H}, own("Options", "Title", "Sound, graphics and gameplay settings"), 0, true,
-        std::nullopt, 0.0f);
+        std::nullopt, 1.0f);
     const gfx::Rect c = framed.content;
     const float p = 12.0f * u;
     const float yb = c.y + c.h - p - 44.0f * u;

@@ -127,7 +127,7 @@ Outcome desktop(Settings& s, bool wide_default, bool in_game) {
             rect = {(sw - 774.0f * k) / 2.0f, std::max(0.0f, (room - H * k) / 2.0f), 774.0f * k,
                     H * k};
         }
-        framed = chrome::window_styled(rect, title, 0, true, std::nullopt, 0.0f);
+        framed = chrome::window_styled(rect, title, 0, true, std::nullopt, 1.0f);
     }
     const gfx::Rect c = framed.content;
     const float top = c.y - std::round(26.0f * k) - 1.0f;
