@@ -40,7 +40,6 @@
 #include "ui/map_freeze.h"
 #include "ui/options_apply.h"
 #include "ui/options_keys.h"
-#include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
 #include "ui/touch_targets.h"
@@ -68,7 +67,6 @@ App App::make(ui::assets::Assets assets, Content builtin) {
             : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     app.lang = i18n::lang();
     app.data_prefix = standin::language::data_prefix();
-    app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
     main_menu::apply_options(app.settings);
     app.follow_row_setting();
     app.holiday_look = app.settings.map_holiday;
