@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
+#include "diag.h"
 #include "i18n.h"
 #include "ka/preload.h"
 #include "rules/content.h"
@@ -23,6 +26,7 @@
 #include "ui/display_follow.h"
 #include "ui/language_prefix.h"
 #include "ui/options_controls.h"
+#include "ui/options_services.h"
 #include "ui/options_state.h"
 #include "ui/touchpad.h"
 
@@ -250,4 +254,60 @@ TEST_F(OptionsApply, SameOptionsEveryFrameRecordNoAction) {
 }
 
 }  // namespace options_apply_tests
+}  // namespace
+
+namespace {
+namespace options_opener_tests {
+
+namespace mm = ui::main_menu;
+
+// The log folder reaches the opener as one argument: a stand-in "xdg-open"
+// on PATH writes down what it was given.
+TEST(OptionsOpener, TheFolderIsOneArgumentAndNoShellSeesIt) {
+    testing_support::TempDir bin;
+    const std::filesystem::path out = bin.path() / "args";
+    testing_support::write_file(bin.path() / "xdg-open",
+                                "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out.string() +
+                                    ".part' && mv '" + out.string() + ".part' '" + out.string() +
+                                    "'\n");
+    std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    testing_support::EnvVar path("PATH", bin.path().string() + ":" + saved);
+    const std::filesystem::path folder = bin.path() / "a b; touch $(echo hacked)";
+    mm::OptionServices plain;
+    ASSERT_TRUE(plain.open_path(folder));
+    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(testing_support::read_file(out), "1\n" + folder.string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists("hacked"));
+    EXPECT_FALSE(std::filesystem::exists(bin.path() / "hacked"));
+}
+
+struct Opener : mm::OptionServices {
+    std::vector<std::filesystem::path> opened;
+    bool open_path(const std::filesystem::path& p) override {
+        opened.push_back(p);
+        return true;
+    }
+};
+
+TEST(OptionsOpener, TheLogFolderIsTheLogsParent) {
+    Opener opener;
+    mm::set_services(&opener);
+    const bool done = mm::open_log_folder();
+    mm::set_services(nullptr);
+    const std::optional<std::filesystem::path> log = diag::log_path();
+    if (!log || log->parent_path().empty()) {
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(opener.opened.empty());
+        return;
+    }
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], log->parent_path());
+    EXPECT_TRUE(std::filesystem::is_directory(log->parent_path()));
+}
+
+}  // namespace options_opener_tests
 }  // namespace
