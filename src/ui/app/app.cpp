@@ -36,10 +36,11 @@
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
-#include "ui/language_prefix.h"
+#include "ui/language.h"
 #include "ui/map_freeze.h"
 #include "ui/options_apply.h"
 #include "ui/options_keys.h"
+#include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
 #include "ui/touch_targets.h"
@@ -65,8 +66,9 @@ App App::make(ui::assets::Assets assets, Content builtin) {
         builtin
             ? std::move(builtin)
             : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
     app.lang = i18n::lang();
-    app.data_prefix = standin::language::data_prefix();
+    app.data_prefix = language::data_prefix();
     main_menu::apply_options(app.settings);
     app.follow_row_setting();
     app.holiday_look = app.settings.map_holiday;
@@ -212,9 +214,9 @@ void App::frame_content(Host& host) {
         seams.main_menu->choose_language(value);
     }
     // 12: the language followed.
-    if (i18n::lang() != lang || standin::language::data_prefix() != data_prefix) {
+    if (i18n::lang() != lang || language::data_prefix() != data_prefix) {
         lang = i18n::lang();
-        data_prefix = standin::language::data_prefix();
+        data_prefix = language::data_prefix();
         language_change();
     }
     // 13-14: the screens' content, custom rounds.
