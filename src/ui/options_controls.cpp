@@ -83,10 +83,6 @@ float body_width(std::string_view t, float size) {
     return ka_font::with_face(ka_font::Face::Body, [&] { return widgets::measure(t, size).width; });
 }
 
-float plain_width(std::string_view t, float size) {
-    return widgets::measure(t, size).width;
-}
-
 void label_text(std::string_view t, float x, float baseline, float size, gfx::Color c) {
     ka_font::with_face(ka_font::Face::Body, [&] { chrome::shadow_text(t, x, baseline, size, c); });
 }
@@ -314,34 +310,6 @@ void toggle_check(Settings& s, std::string_view key, bool shown) {
     } else if (key == "Option8") {
         s.autosave = !shown;
     }
-}
-
-std::vector<std::string> wrap_label(std::string_view text, float width, float size) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    bool first = true;
-    while (start <= text.size()) {
-        const std::size_t space = text.find(' ', start);
-        const std::string_view word = text.substr(
-            start, space == std::string_view::npos ? std::string_view::npos : space - start);
-        if (line.empty() && first) {
-            line = std::string(word);
-            first = line.empty();
-        } else {
-            std::string candidate = line + " " + std::string(word);
-            if (plain_width(candidate, size) <= width) {
-                line = std::move(candidate);
-            } else {
-                lines.push_back(std::move(line));
-                line = std::string(word);
-            }
-        }
-        if (space == std::string_view::npos) break;
-        start = space + 1;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
 }
 
 float help_size(const RowStyle& st) {

@@ -16,6 +16,7 @@
 #include "gfx/types.h"
 #include "ui/audio/settings.h"
 #include "ui/chrome/styled_window.h"
+#include "ui/main_menu.h"
 #include "ui/options_rows.h"
 
 namespace ui::main_menu {
@@ -84,11 +85,6 @@ RowButton labelled_row_help(RowCursor& cursor, const RowStyle& style, std::strin
                             std::string_view button_text, const std::optional<std::string>& help);
 void value_text_row(RowCursor& cursor, const RowStyle& style, std::string_view label,
                     std::string_view value_text, const std::optional<std::string>& help);
-
-// The text split at single spaces into lines no wider than `width` at the
-// current face's native size; a word is never split. Kept here until the
-// main menu's own copy can be used.
-std::vector<std::string> wrap_label(std::string_view text, float width, float text_size);
 
 // The help button's size in the style.
 float help_size(const RowStyle& style);

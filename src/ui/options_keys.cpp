@@ -31,7 +31,6 @@ using keymap::Action;
 using keymap::KeyCode;
 
 constexpr gfx::Color LABEL{0.96f, 0.91f, 0.76f, 1.0f};
-constexpr KeyCode GRAVE = 96;
 
 bool free_input() {
     return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
@@ -46,13 +45,8 @@ bool touching(gfx::Rect a, gfx::Rect b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-KeyCode bound(const keymap::Bindings& b, Action a) {
-    const auto it = b.find(a);
-    return it == b.end() ? keymap::default_key(a) : it->second;
-}
-
 void rebuild(Settings& s) {
-    s.keys = changed_keys(keymap::BINDINGS.slot());
+    s.keys = keymap::stored();
 }
 
 // A key button; clicking it makes the action listen (unless it already does).
@@ -61,10 +55,10 @@ bool key_button(gfx::Rect r, Action a, const std::optional<Action>& listening) {
     const auto& area = ADV_VIEW.slot();
     if (area && !touching(r, *area)) return false;
     const std::string text =
-        listening == a ? std::string(i18n::tr("press a key…")) : key_display(keymap::key(a));
+        listening == a ? std::string(i18n::tr("press a key…")) : keymap::display(keymap::key(a));
     if (!settings_button(r, text)) return false;
     if (area && !contains(*area, {widgets::pointer().x, widgets::pointer().y, 0, 0})) return false;
-    if (listening != a) LISTENING.slot() = a;
+    if (listening != a) keymap::LISTENING.slot() = a;
     return true;
 }
 
@@ -73,47 +67,6 @@ std::string ok_text() {
 }
 
 }  // namespace
-
-std::optional<std::string> key_name(KeyCode key) {
-    for (const keymap::KeyName& k : keymap::KEY_NAMES)
-        if (k.code == key) return std::string(k.name);
-    return std::nullopt;
-}
-
-std::string key_display(KeyCode key) {
-    if (key == GRAVE) return "~";
-    return key_name(key).value_or("?");
-}
-
-void assign(keymap::Bindings& b, Action action, KeyCode key) {
-    const KeyCode old = bound(b, action);
-    b[action] = key;
-    const auto shared = [](Action x, Action y) {
-        return (x == Action::EndEndlessWait && y == Action::QuickSave) ||
-               (x == Action::QuickSave && y == Action::EndEndlessWait);
-    };
-    for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
-        const Action other = static_cast<Action>(i);
-        if (other == action || shared(action, other)) continue;
-        const auto it = b.find(other);
-        if (it != b.end() && it->second == key) {
-            it->second = old;
-            break;
-        }
-    }
-}
-
-std::vector<std::pair<std::string, std::string>> changed_keys(const keymap::Bindings& b) {
-    constexpr auto names = record_names(static_cast<const Action*>(nullptr));
-    std::vector<std::pair<std::string, std::string>> out;
-    for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
-        const Action a = static_cast<Action>(i);
-        const KeyCode code = bound(b, a);
-        if (code == keymap::default_key(a)) continue;
-        if (auto n = key_name(code)) out.emplace_back(std::string(names.items[i]), *n);
-    }
-    return out;
-}
 
 std::string action_label(Action a) {
     switch (a) {
@@ -161,12 +114,15 @@ void take_new_key(Settings& s, std::optional<Action> listening, bool started_now
     if (!listening) return;
     if (!started_now) {
         if ((free_input() && widgets::esc_pressed()) || widgets::clicked()) {
-            LISTENING.slot().reset();
+            keymap::LISTENING.slot().reset();
         } else {
             for (const KeyCode key : input::get_keys_pressed()) {
-                if (!key_name(key)) continue;
-                assign(keymap::BINDINGS.slot(), *listening, key);
-                LISTENING.slot().reset();
+                if (keymap::key_name(key).empty()) continue;
+                {
+                    auto bindings = keymap::BINDINGS.slot().borrow_mut();
+                    keymap::assign(*bindings, *listening, key);
+                }
+                keymap::LISTENING.slot().reset();
                 rebuild(s);
                 break;
             }
@@ -198,19 +154,19 @@ bool finish(Settings& s, gfx::Rect defaults, gfx::Rect ok, bool closed_by_frame,
             const std::optional<Action>& listening_at_start) {
     if (settings_button(defaults, i18n::tr("Defaults"))) {
         keymap::reset();
-        LISTENING.slot().reset();
+        keymap::LISTENING.slot().reset();
         rebuild(s);
     }
     const bool ok_clicked = settings_button(ok, ok_text());
-    const bool started = LISTENING.slot() && LISTENING.slot() != listening_at_start;
+    const bool started = keymap::LISTENING.slot() && keymap::LISTENING.slot() != listening_at_start;
     const bool listening_before = listening_at_start.has_value();
-    take_new_key(s, LISTENING.slot(), started);
+    take_new_key(s, keymap::LISTENING.slot(), started);
     if (ok_clicked || closed_by_frame) {
-        LISTENING.slot().reset();
+        keymap::LISTENING.slot().reset();
         return true;
     }
     // The Escape that ended a listening is taken by take_new_key's swallow.
-    if (!listening_before && !LISTENING.slot() && free_input() && widgets::esc_pressed())
+    if (!listening_before && !keymap::LISTENING.slot() && free_input() && widgets::esc_pressed())
         return true;
     return false;
 }
@@ -243,7 +199,7 @@ bool desktop_keys(Settings& s, bool in_game) {
     const chrome::Styled framed =
         chrome::window_styled(rect, i18n::tr("Keys"), 0, true, std::nullopt, 1.0f);
     const gfx::Rect c = framed.content;
-    const std::optional<Action> at_start = LISTENING.slot();
+    const std::optional<Action> at_start = keymap::LISTENING.slot();
     const float col = (c.w - 60.0f * k) / 2.0f;
     for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
         const Action a = static_cast<Action>(i);
@@ -279,12 +235,9 @@ bool touch_keys(Settings& s, bool in_game) {
     float h = 44.0f * u * t;
     ka_font::with_legacy_metrics([&] {
         for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
-            Label l{action_label(static_cast<Action>(i)), {}, 14.0f * u};
-            l.lines = wrap_label(l.text, label_w, l.size);
-            if (l.lines.size() > 2) {
-                l.size = 13.0f * u;
-                l.lines = wrap_label(l.text, label_w, l.size);
-            }
+            const std::string text = action_label(static_cast<Action>(i));
+            const main_menu::Wrapped w = upright_label(text, label_w, u);
+            Label l{text, w.lines, w.size};
             h = std::max(h, static_cast<float>(l.lines.size()) * l.size * 1.15f);
             labels.push_back(std::move(l));
         }
@@ -330,7 +283,7 @@ bool touch_keys(Settings& s, bool in_game) {
                                steps + page))
             offset = std::min(40.0f * u * static_cast<float>(first), overflow);
     }
-    const std::optional<Action> at_start = LISTENING.slot();
+    const std::optional<Action> at_start = keymap::LISTENING.slot();
     const float colw = (c.w - 20.0f * u - 12.0f * u - (short_window ? 28.0f * u : 0.0f)) / 2.0f;
     const float list_top = c.y - offset;
     {

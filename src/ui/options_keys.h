@@ -15,22 +15,6 @@
 
 namespace ui::main_menu {
 
-// The action waiting for a new key, or none. Folds into the key map's own
-// slot when it has one.
-inline constinit local::Local<std::optional<keymap::Action>> LISTENING{
-    [] { return std::optional<keymap::Action>{}; }};
-
-// The key map's operations the window needs; kept here until the key map
-// offers them. A key's stored name, or none for a key that cannot be bound.
-std::optional<std::string> key_name(keymap::KeyCode key);
-// The key button's text: the name, "~" for the grave accent, "?" unnamed.
-std::string key_display(keymap::KeyCode key);
-// Binds `key` to the action; another action that held it gets the action's
-// old key (EndEndlessWait and QuickSave may share one).
-void assign(keymap::Bindings& bindings, keymap::Action action, keymap::KeyCode key);
-// The [action, key] pairs of every action off its default key, in order.
-std::vector<std::pair<std::string, std::string>> changed_keys(const keymap::Bindings& bindings);
-
 // The translated label of an action.
 std::string action_label(keymap::Action action);
 

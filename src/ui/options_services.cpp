@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/install/game_import.h"
+#include "ui/language.h"
 
 extern char** environ;
 
@@ -23,6 +24,14 @@ OptionServices& defaults() {
 }
 
 }  // namespace
+
+std::string OptionServices::language_label() {
+    return language::current_label();
+}
+
+void OptionServices::language_open(gfx::Rect anchor, float scale) {
+    language::open_list(anchor, scale);
+}
 
 void OptionServices::import_row(gfx::Rect rect, bool in_game) {
     game_import::settings_row(rect, in_game);

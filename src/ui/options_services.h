@@ -57,8 +57,8 @@ struct OptionServices {
     // ui::bench::PHASE: opens the performance test's offer when closed.
     virtual void bench_open() {}
     // ui::language: the chosen language's name and the list at a button.
-    virtual std::string language_label() { return "English"; }
-    virtual void language_open(gfx::Rect /*anchor*/, float /*scale*/) {}
+    virtual std::string language_label();
+    virtual void language_open(gfx::Rect anchor, float scale);
     // A staged scene asks for the language list.
     virtual bool language_list_asked() { return false; }
     // ui::game_import::settings_row

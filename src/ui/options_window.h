@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/app/seams.h"
 #include "ui/audio/settings.h"
+#include "ui/main_menu_seam.h"
 #include "ui/options_controls.h"
 
 namespace ui::main_menu {
@@ -36,10 +36,8 @@ std::vector<GeneralCheck> general_checks(const audio::Settings& settings);
 // picture, else a drawn box.
 void check_box(float x, float y, float side, bool ticked);
 
-// The options' side of the shell's main-menu interface; the main menu's
-// own implementation takes it over.
-struct OptionsSeam : seams::MainMenu {
-    bool present() const override { return true; }
+// The shell's main-menu interface with the options window.
+struct OptionsSeam : Seam {
     bool options(App& app, bool wide_default, bool in_game) override;
     void close_options_kept(App& app) override;
     bool take_back_to_help() override;

@@ -32,6 +32,7 @@
 #include "ui/display_mode.h"
 #include "ui/display_scale.h"
 #include "ui/focus.h"
+#include "ui/hotkeys_frame.h"
 #include "ui/input.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
@@ -39,7 +40,6 @@
 #include "ui/language.h"
 #include "ui/map_freeze.h"
 #include "ui/options_apply.h"
-#include "ui/options_keys.h"
 #include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
@@ -178,7 +178,7 @@ void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
-    settings.keys = main_menu::changed_keys(keymap::BINDINGS.slot());
+    settings.keys = keymap::stored();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
     input::begin_frame();
@@ -234,6 +234,8 @@ void App::frame_content(Host& host) {
     // 17-19: music, entry cues.
     music_step();
     entry_cues();
+    // 21: the Music key.
+    hotkeys::music_key(*this);
     // 22: audio and the row setting.
     if (audio) {
         // The screens change the settings record in place; the engine writes it.
@@ -269,6 +271,7 @@ void App::frame_content(Host& host) {
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
+    hotkeys::note_frame(*this);
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() =
         !(dialogs.empty() && !help_open && !console_typed &&
@@ -374,6 +377,11 @@ void App::frame_content(Host& host) {
     if (ctx.custom_round) {
         if (screen.is<screens::CustomBattle>()) ui::audio::cue(ui::audio::Cue::Kind::GlobalBattle);
         next = seams.new_game->custom_round(*this);
+    }
+    // 34: the key help, the Help and Language keys, the quick keys.
+    if (hotkeys::global_keys(*this, next)) {
+        play_log();
+        return;
     }
     // 35: the head dialog.
     if (auto d = seams.console->head_dialog(*this); d && !next) next = std::move(d);

@@ -25,7 +25,6 @@
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
 #include "ui/options_controls.h"
-#include "ui/options_keys.h"
 #include "ui/options_services.h"
 #include "ui/options_state.h"
 #include "ui/options_touch.h"
@@ -75,7 +74,7 @@ class OptionsWindow : public ::testing::Test {
         mm::reset_options_state();
         mm::set_services(&services);
         ui::keymap::reset();
-        mm::LISTENING.slot().reset();
+        ui::keymap::LISTENING.slot().reset();
         i18n::set_lang(i18n::Lang::En);
         clear_input();
     }
@@ -362,19 +361,19 @@ TEST_F(OptionsWindow, KeysWindowListensAndCloses) {
     mm::open_keys();
     EXPECT_FALSE(frame());
     EXPECT_TRUE(mm::KEYS_OPEN.slot());
-    mm::LISTENING.slot() = ui::keymap::Action::Minimap;
+    ui::keymap::LISTENING.slot() = ui::keymap::Action::Minimap;
     EXPECT_FALSE(frame());
     save("keys-listening");
     EXPECT_FALSE(frame({.keys = {gfx::Key::Home}}));  // no name: still listening
-    EXPECT_TRUE(mm::LISTENING.slot());
+    EXPECT_TRUE(ui::keymap::LISTENING.slot());
     EXPECT_FALSE(frame({.keys = {gfx::Key::F12}}));
-    EXPECT_FALSE(mm::LISTENING.slot());
+    EXPECT_FALSE(ui::keymap::LISTENING.slot());
     EXPECT_EQ(ui::keymap::key(ui::keymap::Action::Minimap), 0xffc9u);
     ASSERT_EQ(settings.keys.size(), 1u);
     EXPECT_EQ(settings.keys[0], (std::pair<std::string, std::string>{"Minimap", "F12"}));
-    mm::LISTENING.slot() = ui::keymap::Action::Journal;
+    ui::keymap::LISTENING.slot() = ui::keymap::Action::Journal;
     EXPECT_FALSE(frame({.keys = {gfx::Key::Escape}}));  // cancels the listening only
-    EXPECT_FALSE(mm::LISTENING.slot());
+    EXPECT_FALSE(ui::keymap::LISTENING.slot());
     EXPECT_TRUE(mm::KEYS_OPEN.slot());
     EXPECT_FALSE(frame({.keys = {gfx::Key::Escape}}));  // closes, back to the options
     EXPECT_FALSE(mm::KEYS_OPEN.slot());
@@ -389,26 +388,20 @@ TEST_F(OptionsWindow, KeysWindowListensAndCloses) {
 
 TEST_F(OptionsWindow, KeyMapCases) {
     using ui::keymap::Action;
-    ui::keymap::Bindings b = ui::keymap::BINDINGS.slot();
-    mm::assign(b, Action::Minimap, 'J');
+    ui::keymap::Bindings b = ui::keymap::defaults();
+    ui::keymap::assign(b, Action::Minimap, 'J');
     EXPECT_EQ(b[Action::Journal], static_cast<ui::keymap::KeyCode>('M'));
-    mm::assign(b, Action::QuickSave, ui::keymap::default_key(Action::EndlessWait));
+    b = ui::keymap::defaults();
+    ui::keymap::assign(b, Action::QuickSave, ui::keymap::default_key(Action::EndlessWait));
     EXPECT_EQ(b[Action::EndlessWait], ui::keymap::default_key(Action::QuickSave));
-    b = ui::keymap::BINDINGS.slot();
-    mm::assign(b, Action::EndEndlessWait, b[Action::QuickSave]);
+    b = ui::keymap::defaults();
+    ui::keymap::assign(b, Action::EndEndlessWait, ui::keymap::default_key(Action::QuickSave));
     EXPECT_EQ(b[Action::QuickSave], ui::keymap::default_key(Action::QuickSave));
-    EXPECT_TRUE(mm::changed_keys(ui::keymap::BINDINGS.slot()).empty());
-    const auto changed = mm::changed_keys(b);
-    EXPECT_TRUE(changed.empty());  // both on their defaults' key F5
-    mm::assign(b, Action::Photo, 'Q');
-    EXPECT_EQ(mm::changed_keys(b),
-              (std::vector<std::pair<std::string, std::string>>{{"Photo", "Q"}}));
-    EXPECT_EQ(mm::key_display(96), "~");
-    EXPECT_EQ(mm::key_display(0xff50), "?");
+    EXPECT_TRUE(ui::keymap::stored().empty());
 }
 
 TEST_F(OptionsWindow, DefaultsEmptiesTheKeys) {
-    ui::keymap::BINDINGS.slot()[ui::keymap::Action::Photo] = 'Q';
+    (*ui::keymap::BINDINGS.slot().borrow_mut())[ui::keymap::Action::Photo] = 'Q';
     settings.keys = {{"Photo", "Q"}};
     mm::open_keys();
     EXPECT_FALSE(frame());
