@@ -32,13 +32,15 @@
 #include "ui/display_mode.h"
 #include "ui/display_scale.h"
 #include "ui/focus.h"
+#include "ui/hotkeys_frame.h"
 #include "ui/input.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
 #include "ui/language.h"
-#include "ui/main_menu_seam.h"
 #include "ui/map_freeze.h"
+#include "ui/options_apply.h"
+#include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
 #include "ui/touch_targets.h"
@@ -46,25 +48,6 @@
 #include "ui/widgets/popup.h"
 
 namespace ui {
-
-namespace {
-
-// The stored [action, key] pairs of the bindings, in the actions' order.
-std::vector<std::pair<std::string, std::string>> stored_keys() {
-    std::vector<std::pair<std::string, std::string>> out;
-    constexpr auto names = record_names(static_cast<const keymap::Action*>(nullptr));
-    for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
-        const auto code = keymap::key(static_cast<keymap::Action>(i));
-        for (const auto& k : keymap::KEY_NAMES) {
-            if (k.code != code) continue;
-            out.emplace_back(std::string(names.items[i]), std::string(k.name));
-            break;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     if (!audio || !audio->backend) return;
@@ -83,11 +66,10 @@ App App::make(ui::assets::Assets assets, Content builtin) {
         builtin
             ? std::move(builtin)
             : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    app.seams.main_menu = std::make_unique<main_menu::Seam>();
+    app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
     app.lang = i18n::lang();
     app.data_prefix = language::data_prefix();
-    frame_cap::SETTING.store(frame_cap::stored(app.settings.frame_cap));
-    frame_cap::BATTERY.store(app.settings.battery_saver);
+    main_menu::apply_options(app.settings);
     app.follow_row_setting();
     app.holiday_look = app.settings.map_holiday;
     app.refresh_screens_content();
@@ -196,7 +178,7 @@ void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
-    settings.keys = stored_keys();
+    settings.keys = keymap::stored();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
     input::begin_frame();
@@ -256,6 +238,8 @@ void App::frame_content(Host& host) {
     // 17-19: music, entry cues.
     music_step();
     entry_cues();
+    // 21: the Music key.
+    hotkeys::music_key(*this);
     // 22: audio and the row setting.
     if (audio) {
         // The screens change the settings record in place; the engine writes it.
@@ -265,6 +249,8 @@ void App::frame_content(Host& host) {
         settings = audio->settings;
     }
     follow_row_setting();
+    if (game) main_menu::follow_settings(settings, *game);
+    main_menu::apply_options(settings);
     // 23: the update window's polling.
     seams.services->update_poll(*this);
     // 24: the tools' arms end the frame.
@@ -289,6 +275,7 @@ void App::frame_content(Host& host) {
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
+    hotkeys::note_frame(*this);
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() =
         !(dialogs.empty() && !help_open && !console_typed &&
@@ -394,6 +381,11 @@ void App::frame_content(Host& host) {
     if (ctx.custom_round) {
         if (screen.is<screens::CustomBattle>()) ui::audio::cue(ui::audio::Cue::Kind::GlobalBattle);
         next = seams.new_game->custom_round(*this);
+    }
+    // 34: the key help, the Help and Language keys, the quick keys.
+    if (hotkeys::global_keys(*this, next)) {
+        play_log();
+        return;
     }
     // 35: the head dialog.
     if (auto d = seams.console->head_dialog(*this); d && !next) next = std::move(d);
