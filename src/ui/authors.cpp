@@ -126,6 +126,7 @@ LinesPlace lines_place(const gfx::Rect& window, float screen_w, float screen_h, 
 }
 
 bool authors_window(double opened) {
+    if (!can_draw()) return false;
     draw_backdrop(false);
     window_layout::KeepScale keep;
     if (!window_layout::portrait_title_now(594, 480)) (void)window_layout::sideways_now(594, 480);

@@ -7,6 +7,7 @@
 
 #include "base/panic.h"
 #include "frame_probe.h"
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/recording/header.h"
 #include "ui/app/requests.h"
@@ -632,8 +633,13 @@ std::optional<std::uint8_t> forced_status(std::optional<std::string_view> env) {
     return std::nullopt;
 }
 
+bool can_draw() {
+    return gfx::window_open() || widgets::SEAM.slot() != nullptr;
+}
+
 std::uint8_t frame(bool install_missing, const Mods& mods,
                    const std::optional<std::string>& running_mod, bool switching) {
+    if (!can_draw()) return NOTHING;
     const Hooks& hooks = HOOKS.slot();
     const float k0 = chrome::k();
     BLOCK_RESERVE.slot() = install_missing ? hooks.upright_reserve(k0) : 0.0f;

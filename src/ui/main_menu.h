@@ -169,7 +169,10 @@ std::string version_label();
 // 2 no link, 3 off; none when not forced.
 std::optional<std::uint8_t> forced_status(std::optional<std::string_view> env);
 
-// One frame of the menu: the action code.
+// Whether there is anything to draw into: a window, or the text seam of tests.
+bool can_draw();
+
+// One frame of the menu: the action code (nothing without a window).
 std::uint8_t frame(bool install_missing, const Mods& mods,
                    const std::optional<std::string>& running_mod, bool switching);
 

@@ -92,6 +92,12 @@ Weights lanczos_weights(std::uint32_t old_size, std::uint32_t new_size) {
     return out;
 }
 
+// The passes' element loops are vectorised whatever their length (the
+// default -O2 cost model only takes loops of a known multiple of the width);
+// each element's sum keeps its order, so results do not change.
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+
 // Horizontal passes read along rows; vertical ones along columns. Both
 // write `out` (already sized).
 void resample_into(const Image16& in, Image16& out, Axis axis) {
@@ -156,10 +162,11 @@ void convolve_into(const Image16& in, Image16& out, std::span<const float> kerne
                 for (std::int64_t c = 0; c < 3; ++c) padded[x * 3 + c] = src[at * 3 + c];
             }
             std::fill(acc.begin(), acc.end(), 0.0f);
+            float* __restrict sum = acc.data();
             for (std::int64_t t = 0; t < n; ++t) {
                 const float k = kernel[t];
-                const float* p = padded.data() + t * 3;
-                for (std::size_t i = 0; i < row_len; ++i) acc[i] += k * p[i];
+                const float* __restrict p = padded.data() + t * 3;
+                for (std::size_t i = 0; i < row_len; ++i) sum[i] += k * p[i];
             }
             std::uint16_t* dst = out.px.data() + y * row_len;
             for (std::size_t i = 0; i < row_len; ++i) dst[i] = round16(acc[i]);
@@ -180,6 +187,8 @@ void convolve_into(const Image16& in, Image16& out, std::span<const float> kerne
         for (std::size_t i = 0; i < row_len; ++i) dst[i] = round16(acc[i]);
     }
 }
+
+#pragma GCC pop_options
 
 Sent sent(std::optional<Pixels> pixels) {
     if (!pixels) return nullptr;
@@ -578,6 +587,7 @@ void draw_flame_frames(const gfx::Texture& texture, gfx::Color colour, float cel
 }
 
 void draw_backdrop(bool menu) {
+    if (!can_draw()) return;
     display::WindowScale plain(0.0f);
     const Hooks& hooks = HOOKS.slot();
     const bool seasonal = hooks.holiday_on() && hooks.holiday_mod_running();

@@ -25,14 +25,15 @@ enum class Group : std::uint8_t { Map, Battle, Screen, Other, Cloud, General };
     X(ScrollSpeed)                                                                                 \
     X(MapResolution)                                                                               \
     X(FrameCap)                                                                                    \
-    X(MapView) X(SpriteSize) X(TwoFingerTurn) X(FarGround) X(AutoTurn) X(CurveStart) X(            \
-        CurveStrength) X(CameraHeight) X(CameraPitch) X(CameraFov) X(CurveReset) X(MapEdge)        \
-        X(Lighting) X(SteadyBrightness) X(LightCycle) X(LightHour) X(Shadows) X(LightQuality) X(   \
-            MapAnim) X(GroundBlend) X(NaturalGround) X(MapDecor) X(Mist) X(LiveWater) X(WaterRate) \
-            X(WaterQuality) X(Weather) X(CloudShadows) X(LivingMap) X(Holiday) X(Snowfall)         \
-                X(DepthModel) X(MapBattles) X(ArmyList) X(LeaderName) X(MinimapCorner)             \
-                    X(MinimapReset) X(WalkSpeed) X(AnimSpeed) X(AiStrength) X(Impossible)          \
-                        X(WideFront) X(KeepFormation) X(MaxGuard) X(ArmyArrangement) X(HitShake)   \
+    X(MapView)                                                                                     \
+    X(SpriteSize) X(TwoFingerTurn) X(FarGround) X(AutoTurn) X(CurveStart) X(CurveStrength)         \
+        X(CameraHeight) X(CameraPitch) X(CameraFov) X(CurveReset) X(MapEdge) X(Lighting)           \
+            X(SteadyBrightness) X(LightCycle) X(LightHour) X(Shadows) X(LightQuality) X(MapAnim)   \
+                X(GroundBlend) X(NaturalGround) X(MapDecor) X(Mist) X(LiveWater) X(WaterRate) X(   \
+                    WaterQuality) X(Weather) X(CloudShadows) X(LivingMap) X(Holiday) X(Snowfall)   \
+                    X(DepthModel) X(MapBattles) X(ArmyList) X(LeaderName) X(MinimapCorner)         \
+                        X(MinimapReset) X(WalkSpeed) X(AnimSpeed) X(AiStrength) X(Impossible) X(   \
+                            WideFront) X(KeepFormation) X(MaxGuard) X(ArmyArrangement) X(HitShake) \
                             X(Screen) X(InterfaceScale) X(BottomBar) X(Font) X(TextSize)           \
                                 X(LargeWindows) X(MenuFrame) X(CrtEffect) X(CrtQuality)            \
                                     X(CrtCurve) X(Orientation) X(Language) X(Keys) X(Updates)      \

@@ -206,10 +206,6 @@ void App::frame_content(Host& host) {
     // 9: cursor and keys.
     widgets::track_held_key();
     display_keys();
-    // 10: the language key (the editor takes it in its own arm).
-    if (!editor && !widgets::FOCUS.slot() &&
-        input::is_key_pressed(keymap::key(keymap::Action::Language)))
-        seams.main_menu->cycle_language();
     // 11: the language dropdown's pick.
     if (auto& picked = widgets::PICKED.slot();
         picked && picked->id == widgets::field_id("morvek:language")) {
