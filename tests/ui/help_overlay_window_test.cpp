@@ -15,6 +15,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
+#include "i18n.h"
 #include "support/support.h"
 #include "ui/amain.h"
 #include "ui/chrome/scale.h"
@@ -206,6 +207,7 @@ class OverlayWindow : public ::testing::Test {
     struct Placed {
         std::vector<gfx::Rect> tiles;
         gfx::Rect view;
+        gfx::Vec2 change_keys;  // the middle of "Change the keys…"
     };
     Placed placed(HelpPlace place, bool waiting) {
         hk::HotkeyContext ctx;
@@ -227,6 +229,7 @@ class OverlayWindow : public ::testing::Test {
         Placed p;
         const float top = inner.y + 52 * k;
         p.view = {inner.x, top, inner.w, inner.y + inner.h - 48 * k - l.bottom - top};
+        p.change_keys = {inner.x + inner.w / 2, inner.y + inner.h - 40 * k - l.bottom / 2};
         for (const gfx::Rect& r : l.main)
             p.tiles.push_back({r.x + inner.x, r.y + p.view.y, r.w, r.h});
         return p;
@@ -245,6 +248,12 @@ TEST_F(OverlayWindow, ATappedTilesKeyReachesTheScreenNextFrame) {
     ASSERT_EQ(tiles[0].label, "Space");
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
     shot("help_overlay_desktop.png");
+    if (std::getenv("MORVEK_TEST_SHOTS")) {
+        i18n::set_lang(i18n::Lang::Ru);
+        frame(HelpPlace::WorldMap);
+        shot("help_overlay_desktop_ru.png");
+        i18n::set_lang(i18n::Lang::En);
+    }
     const auto [down, up] = click(HelpPlace::WorldMap, centre(p.tiles[0]));
     EXPECT_FALSE(down) << "the press on a tile keeps the overlay";
     EXPECT_TRUE(up) << "the tile's click closes it";
@@ -252,6 +261,13 @@ TEST_F(OverlayWindow, ATappedTilesKeyReachesTheScreenNextFrame) {
     EXPECT_TRUE(input::is_key_pressed(' ')) << "the screen sees Space in the next frame";
     input::begin_frame();
     EXPECT_FALSE(input::is_key_pressed(' '));
+
+    // "Change the keys…" asks the frame for the keys page and closes.
+    frame(HelpPlace::WorldMap);
+    const auto [keys_down, keys_up] = click(HelpPlace::WorldMap, p.change_keys);
+    EXPECT_FALSE(keys_down);
+    EXPECT_TRUE(keys_up);
+    EXPECT_TRUE(ui::main_menu::KEYS_ASKED.slot());
 }
 
 TEST_F(OverlayWindow, WhichClicksClose) {

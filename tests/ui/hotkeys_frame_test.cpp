@@ -194,6 +194,19 @@ TEST_F(FrameKeys, KeysPageAskedFromTheHelp) {
     EXPECT_EQ(app.screen.id(), ui::ScreenId::Settings);
 }
 
+TEST_F(FrameKeys, TheSettingsKeepOnlyChangedBindings) {
+    app.settings.keys = {{"Journal", "J"}};
+    frame();
+    EXPECT_TRUE(app.settings.keys.empty()) << "all keys at their defaults store nothing";
+    {
+        const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+        ui::keymap::assign(*map, Action::Minimap, 'J');
+    }
+    frame();
+    const ui::keymap::Pairs want = {{"Minimap", "J"}, {"Journal", "M"}};
+    EXPECT_EQ(app.settings.keys, want);
+}
+
 TEST_F(FrameKeys, PlacesOfTheScreens) {
     using P = ui::hotkeys::HelpPlace;
     const std::pair<Screen, P> cases[] = {
