@@ -2,7 +2,7 @@
 # reading order, become one generated source.
 set(MORVEK_CATALOG_FILES
   common.txt game.txt world.txt battle.txt editor.txt
-  studio.txt events.txt translate.txt telemetry.txt cloud.txt install.txt)
+  studio.txt events.txt translate.txt telemetry.txt cloud.txt install.txt options.txt)
 
 set(morvek_catalog_dir ${CMAKE_CURRENT_LIST_DIR})
 set(morvek_catalog_out ${CMAKE_CURRENT_BINARY_DIR}/i18n_catalog.cpp)

@@ -33,6 +33,7 @@
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/keymap.h"
+#include "ui/language.h"
 #include "ui/pan.h"
 #include "ui/perf_log.h"
 #include "ui/studio/requested.h"
@@ -126,7 +127,7 @@ void Task::startup() {
     first_black_frame();
     fonts::load(hooks_.env, hooks_.log);
     hooks_.step("fonts loaded");
-    standin::language::init();
+    language::init();
     content_ = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     hooks_.step("loading the art and sounds");
     auto started = prep_line::start();
@@ -227,7 +228,7 @@ void Task::wait_frame(Instant& previous) {
     host_.clear(Rgba{0, 0, 0, 1});
     display::follow_settings(app_->settings);
     widgets::BLOCKED.slot() = true;
-    standin::menu::frame(*app_, host_);
+    (void)app_->seams.main_menu->frame(*app_);
     widgets::BLOCKED.slot() = false;
     host_.fill_rect(0, 0, host_.width(), host_.height(), Rgba{0, 0, 0, 0.1f});
     prep_line::draw_line_and_bar();

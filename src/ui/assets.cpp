@@ -20,6 +20,7 @@
 #include "ui/chrome/window_art.h"
 #include "ui/install/standins.h"
 #include "ui/ka_font.h"
+#include "ui/language.h"
 #include "ui/paint.h"
 #include "ui/standins.h"
 #include "ui/widgets/text.h"
@@ -165,7 +166,7 @@ Announce default_announce() {
     Announce a;
     a.window_art = [](const Path& root) { chrome::set_install(root); };
     a.preload = [](const ka_art::KaArt& art) { art.preload_all(); };
-    a.language = [](const Path& root) { standin::language::set_install(root); };
+    a.language = [](const Path& root) { language::set_install(root); };
     // The saves belong to the base install, also while a mod is played.
     a.saves = [](const Path& root) {
         rules::save::set_install(ka::install::base_dir().value_or(root));

@@ -21,10 +21,6 @@ std::optional<ui::perf_log::MapFacts> map_facts(const App&) {
 }
 }  // namespace app
 
-namespace menu {
-void frame(App&, ui::Host&) {}
-}  // namespace menu
-
 namespace chrome {
 void set_install(const std::string& folder) {
     ::ui::chrome::set_install(folder);
@@ -107,10 +103,6 @@ void restart() {}
 void remote_config_start() {}
 void server_status_probe(bool) {}
 }  // namespace updater
-
-namespace language {
-void init() {}
-}  // namespace language
 
 namespace saves {
 void tidy_app_dir() {}

@@ -50,11 +50,6 @@ void sync_keyboard();
 std::optional<ui::perf_log::MapFacts> map_facts(const App& app);
 }  // namespace app
 
-// --- menu -------------------------------------------------------------------
-namespace menu {
-void frame(App& app, ui::Host& host);
-}
-
 // --- chrome text (the widget kit's text and the window chrome) --------------
 namespace chrome {
 // Hands the install to the window chrome.
@@ -128,11 +123,6 @@ void restart();
 void remote_config_start();
 void server_status_probe(bool has_account);
 }  // namespace updater
-
-// --- language ---------------------------------------------------------------
-namespace language {
-void init();
-}
 
 // --- saves (tidying the program's folder) -----------------------------------
 namespace saves {

@@ -85,7 +85,7 @@ TEST_F(SpineWindow, DebugBannerByReadBack) {
     ASSERT_EQ(exported.size(), 1u);
     const ui::Picture& p = exported[0];
     ASSERT_EQ(p.width, 320u);
-    // (0.42, 0.22, 0.02) at 94 % over black, made opaque.
+    // (0.42, 0.22, 0.02) at 94 % over the menu's dark brown, made opaque.
     auto near = [](std::uint32_t got, std::uint32_t want) {
         for (int shift : {24, 16, 8, 0}) {
             int g = (got >> shift) & 0xFF, w = (want >> shift) & 0xFF;
@@ -94,11 +94,11 @@ TEST_F(SpineWindow, DebugBannerByReadBack) {
         return true;
     };
     for (std::uint32_t x : {0u, 160u, 319u}) {
-        EXPECT_TRUE(near(pixel(p, x, 0), 0x643505FF)) << std::hex << pixel(p, x, 0);
-        EXPECT_TRUE(near(pixel(p, x, 23), 0x643505FF)) << std::hex << pixel(p, x, 23);
-        // Below it, the main menu's empty entry.
-        EXPECT_EQ(pixel(p, x, 24), 0x0D0D0FFFu) << x;
-        EXPECT_EQ(pixel(p, x, 199), 0x0D0D0FFFu) << x;
+        EXPECT_TRUE(near(pixel(p, x, 0), 0x683606FF)) << std::hex << pixel(p, x, 0);
+        EXPECT_TRUE(near(pixel(p, x, 23), 0x683606FF)) << std::hex << pixel(p, x, 23);
+        // Below it, the main menu's backdrop without the castle picture.
+        EXPECT_EQ(pixel(p, x, 24), 0x3C1E0CFFu) << x;
+        EXPECT_EQ(pixel(p, x, 199), 0x3C1E0CFFu) << x;
     }
     EXPECT_EQ(exits, std::vector<std::string>{"snapshot taken (MORVEK_SNAPSHOT), the run ends"});
 }

@@ -38,8 +38,10 @@
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
-#include "ui/language_prefix.h"
+#include "ui/language.h"
 #include "ui/map_freeze.h"
+#include "ui/options_apply.h"
+#include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
 #include "ui/touch_targets.h"
@@ -65,10 +67,10 @@ App App::make(ui::assets::Assets assets, Content builtin) {
         builtin
             ? std::move(builtin)
             : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
     app.lang = i18n::lang();
-    app.data_prefix = standin::language::data_prefix();
-    frame_cap::SETTING.store(frame_cap::stored(app.settings.frame_cap));
-    frame_cap::BATTERY.store(app.settings.battery_saver);
+    app.data_prefix = language::data_prefix();
+    main_menu::apply_options(app.settings);
     app.follow_row_setting();
     app.holiday_look = app.settings.map_holiday;
     app.refresh_screens_content();
@@ -213,9 +215,9 @@ void App::frame_content(Host& host) {
         seams.main_menu->choose_language(value);
     }
     // 12: the language followed.
-    if (i18n::lang() != lang || standin::language::data_prefix() != data_prefix) {
+    if (i18n::lang() != lang || language::data_prefix() != data_prefix) {
         lang = i18n::lang();
-        data_prefix = standin::language::data_prefix();
+        data_prefix = language::data_prefix();
         language_change();
     }
     // 13-14: the screens' content, custom rounds.
@@ -244,6 +246,8 @@ void App::frame_content(Host& host) {
         settings = audio->settings;
     }
     follow_row_setting();
+    if (game) main_menu::follow_settings(settings, *game);
+    main_menu::apply_options(settings);
     // 23: the update window's polling.
     seams.services->update_poll(*this);
     // 24: the tools' arms end the frame.

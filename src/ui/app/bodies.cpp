@@ -191,8 +191,8 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
             return run(seams.main_menu->present(),
                        [&] { return main_menu_answer(seams.main_menu->frame(*this)); });
         case ScreenId::Authors:
-            return run(seams.new_game->present(), [&] {
-                return seams.new_game->authors(*this, *screen.get<screens::Authors>());
+            return run(seams.main_menu->present(), [&] {
+                return seams.main_menu->authors(*this, *screen.get<screens::Authors>());
             });
         case ScreenId::Options:
             return run(seams.main_menu->present(), [&]() -> std::optional<Screen> {

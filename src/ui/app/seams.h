@@ -123,6 +123,8 @@ struct MainMenu {
     // The language dropdown's pick.
     virtual void choose_language(std::int64_t) {}
     virtual void cycle_language() {}
+    // The authors window; the main menu when it closed.
+    virtual std::optional<Screen> authors(App&, screens::Authors&) { return std::nullopt; }
 };
 
 // 26: new game, saves and replay screens.

@@ -6,7 +6,7 @@
 #include "ka/files.h"
 #include "ka/install/lookup.h"
 #include "ui/chrome/window_art.h"
-#include "ui/language_prefix.h"
+#include "ui/language.h"
 
 namespace ui::chrome {
 
@@ -76,7 +76,7 @@ std::optional<std::string> text_of(const ka::ini::Ini& ini, std::string_view sec
 
 std::optional<std::string> english_of(Chrome& chrome, std::string_view section,
                                       std::string_view key) {
-    const std::optional<std::string> prefix = standin::language::data_prefix();
+    const std::optional<std::string> prefix = ui::language::data_prefix();
     if (!prefix) return std::nullopt;
     if (!chrome.data_texts || chrome.data_texts->prefix != *prefix) {
         chrome.data_texts =

@@ -1,12 +1,10 @@
 // Stand-ins for what the install's screens ask of later parts: the start-up
-// catalogue fetch, the hub's source and the language settings' install.
-// Each is replaced by the real one when it lands; until then the fetch counts
-// as failed, the hub is the default remote one and the language ignores the
-// install.
+// catalogue fetch and the hub's source. Each is replaced by the real one when
+// it lands; until then the fetch counts as failed and the hub is the default
+// remote one.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,10 +44,3 @@ inline SourceKind from_env() {
 }
 
 }  // namespace standin::hub
-
-namespace standin::language {
-
-// Hands the install's folder to the language settings.
-inline void set_install(const std::filesystem::path&) {}
-
-}  // namespace standin::language

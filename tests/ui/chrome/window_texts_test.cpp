@@ -8,7 +8,7 @@
 #include "ka/preload.h"
 #include "support/support.h"
 #include "ui/chrome/window_art.h"
-#include "ui/language_prefix.h"
+#include "ui/language.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ class WindowTexts : public ::testing::Test {
     void SetUp() override {
         *chrome::CHROME.slot().borrow() = std::nullopt;
         chrome::OPTION_OVERRIDES.slot().clear();
-        standin::language::DATA_PREFIX.slot().reset();
+        ui::language::reset_for_tests();
         chrome::detail::PRELOADER.slot() = &store;
     }
     void TearDown() override {
         *chrome::CHROME.slot().borrow() = std::nullopt;
         chrome::WARM.slot().clear();
         chrome::OPTION_OVERRIDES.slot().clear();
-        standin::language::DATA_PREFIX.slot().reset();
+        ui::language::reset_for_tests();
         chrome::detail::PRELOADER.slot() = nullptr;
     }
     void russian(const std::string& body) { write_file(install / "Rus_KovendarAges.ini", body); }
@@ -94,7 +94,7 @@ TEST_F(WindowTexts, DataLanguageFallbacks) {
     write_file(install / "Fra_KovendarAges.ini", "[Event]\r\nKey=francais\r\n");
     adopt();
 
-    standin::language::DATA_PREFIX.slot() = "Eng";
+    ui::language::set("Eng");
     EXPECT_EQ(chrome::window_text("Event", "Key"), "english");
     EXPECT_EQ(chrome::window_text("Event", "OnlyEn"), "en\nmore");
     EXPECT_EQ(chrome::raw_window_text("Event", "OnlyEn"), "en#\\more");
@@ -102,12 +102,12 @@ TEST_F(WindowTexts, DataLanguageFallbacks) {
     // The Russian options value, whatever the data language.
     EXPECT_EQ(chrome::base_option("Sound"), "Sound on");
 
-    standin::language::DATA_PREFIX.slot() = "Fra";
+    ui::language::set("Fra");
     EXPECT_EQ(chrome::window_text("Event", "Key"), "francais");
     EXPECT_EQ(chrome::window_text("Event", "OnlyEn"), "en\nmore");
     EXPECT_EQ(chrome::window_text("Event", "OnlyRu"), "ru");
 
-    standin::language::DATA_PREFIX.slot().reset();
+    ui::language::reset_for_tests();
     EXPECT_EQ(chrome::window_text("Event", "Key"), "second");
 }
 

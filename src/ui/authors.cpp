@@ -1,0 +1,200 @@
+#include "ui/authors.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "i18n.h"
+#include "ui/app/window_layout.h"
+#include "ui/chrome/blend.h"
+#include "ui/chrome/frames.h"
+#include "ui/chrome/marble.h"
+#include "ui/chrome/scale.h"
+#include "ui/chrome/styled_window.h"
+#include "ui/chrome/window_art.h"
+#include "ui/chrome/window_texts.h"
+#include "ui/clock.h"
+#include "ui/display.h"
+#include "ui/focus.h"
+#include "ui/frame_state.h"
+#include "ui/input.h"
+#include "ui/menu_backdrop.h"
+#include "ui/paint.h"
+#include "ui/pointer.h"
+#include "ui/sharp.h"
+
+namespace ui::main_menu {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> NAMES = {
+#include "ui/credits_names.inc"
+};
+
+constexpr gfx::Color HEADING{1.0f, 0.82f, 0.42f, 1.0f};
+
+std::optional<Credits> load_credits() {
+    const auto colour = chrome::image("Windows/Credits_Color.lit");
+    const auto alpha = chrome::image("Windows/Credits_Alpha.lit");
+    if (!colour || !alpha) return std::nullopt;
+    auto bytes = credit_bytes(alpha->rgba, alpha->width, alpha->height, colour->rgba, colour->width,
+                              colour->height);
+    if (!bytes) return std::nullopt;
+    Credits c;
+    c.shade = gfx::Texture::make(bytes->w, bytes->h, bytes->shade, gfx::Filter::Linear);
+    c.colour = gfx::Texture::make(bytes->w, bytes->h, bytes->colour, gfx::Filter::Linear);
+    return c;
+}
+
+const std::optional<Credits>& credits() {
+    auto& slot = CREDITS.slot();
+    if (!slot) slot = load_credits();
+    return *slot;
+}
+
+std::string_view russian_or(std::string_view section, std::string_view key,
+                            std::string_view english, std::string& keep) {
+    if (i18n::lang() == i18n::Lang::Ru) {
+        if (auto v = chrome::window_text(section, key)) {
+            keep = std::move(*v);
+            return keep;
+        }
+    }
+    return i18n::tr(english);
+}
+
+}  // namespace
+
+std::optional<CreditBytes> credit_bytes(const std::vector<std::uint8_t>& alpha, std::uint32_t aw,
+                                        std::uint32_t ah, const std::vector<std::uint8_t>& colour,
+                                        std::uint32_t cw, std::uint32_t ch) {
+    if (aw != cw || ah != ch || aw >= 65536 || ah >= 65536) return std::nullopt;
+    const std::size_t bytes = static_cast<std::size_t>(aw) * ah * 4;
+    if (alpha.size() < bytes || colour.size() < bytes) return std::nullopt;
+    CreditBytes out;
+    out.w = aw;
+    out.h = ah;
+    out.shade.assign(bytes, 0);
+    out.colour.assign(colour.begin(), colour.begin() + static_cast<std::ptrdiff_t>(bytes));
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        out.shade[i + 3] = std::max({alpha[i], alpha[i + 1], alpha[i + 2]});
+        out.colour[i + 3] = 255;
+    }
+    return out;
+}
+
+std::vector<CreditLine> credit_lines() {
+    std::vector<CreditLine> lines;
+    lines.push_back({std::string(i18n::tr("Morvek developer")), HEADING, 20, 0});
+    lines.push_back({std::string(NAMES[0]), gfx::WHITE, 22, 0});
+    lines.push_back({std::string(i18n::tr("Contributors")), HEADING, 20, 14});
+    for (std::size_t i = 1; i < 3; ++i) lines.push_back({std::string(NAMES[i]), gfx::WHITE, 18, 0});
+    lines.push_back({std::string(i18n::tr("Thanks to the players")), HEADING, 20, 14});
+    for (std::size_t i = 3; i < NAMES.size(); ++i)
+        lines.push_back({std::string(NAMES[i]), gfx::WHITE, 18, 0});
+    return lines;
+}
+
+Scroll scroll_offset(Nudge& stored, double opened, double now, float hand, float most) {
+    const float nudge = stored.opened == opened ? stored.nudge : 0.0f;
+    const float automatic = static_cast<float>((now - opened) * AUTO_SPEED);
+    const float offset = std::min(most, std::max(0.0f, nudge + hand + automatic));
+    stored.opened = opened;
+    stored.nudge = offset - automatic;
+    return {offset, stored.nudge};
+}
+
+LinesPlace lines_place(const gfx::Rect& window, float screen_w, float screen_h, float k,
+                       float title_bottom, const std::vector<CreditLine>& lines) {
+    const float m = 16 * k;
+    const float E = window.x + window.w;
+    const float C = window.y + window.h / 2;
+    const float H = std::max(0.0f, std::min(C - m, screen_h - m - C));
+    if (screen_w - E - 2 * m >= 120 * k)
+        return {gfx::Rect{E + m, C - H, screen_w - E - 2 * m, 2 * H}, 1};
+    if (window.x - 2 * m >= 120 * k) return {gfx::Rect{m, C - H, window.x - 2 * m, 2 * H}, 1};
+    const float top = window.y + window.h + m;
+    const gfx::Rect area{m, top, screen_w - 2 * m, std::max(0.0f, title_bottom - m - top)};
+    for (std::size_t c = 1; c < lines.size(); ++c) {
+        const BlockSize b = columns_size(lines.data(), lines.size(), c, k);
+        float scale = 1.0f;
+        if (b.height > 0) scale = std::min(scale, area.h / b.height);
+        if (b.width > 0) scale = std::min(scale, area.w / b.width);
+        if (scale >= 0.6f) return {area, c};
+    }
+    return {area, lines.size()};
+}
+
+bool authors_window(double opened) {
+    if (!can_draw()) return false;
+    draw_backdrop(false);
+    window_layout::KeepScale keep;
+    if (!window_layout::portrait_title_now(594, 480)) (void)window_layout::sideways_now(594, 480);
+    const float k = chrome::k();
+    const float t = std::max(1.0f, display::TEXT_SIZE.load());
+    const float sw = frame_state::screen_w(), sh = frame_state::screen_h();
+    const gfx::Rect rect{(sw - 594 * k) / 2, (sh - 480 * k) / 2, 594 * k, 480 * k};
+    std::string title_keep;
+    const std::string_view title = russian_or("Authors", "Title", "About the authors", title_keep);
+    const chrome::Styled win = chrome::window_grown(rect, title, 0, true);
+    const gfx::Rect& content = win.content;
+    // OK button.
+    const gfx::Rect ok{content.x + content.w / 2 - 44 * k * t,
+                       content.y + content.h - (32 * t + 12) * k, 89 * k * t, 32 * k * t};
+    const std::optional<gfx::Vec2>& virtual_pointer = widgets::POINTER.slot();
+    const gfx::Vec2 p = virtual_pointer ? *virtual_pointer : input::mouse_position();
+    const bool blocked = widgets::BLOCKED.slot();
+    const bool ok_hovered =
+        !blocked && p.x >= ok.x && p.x <= ok.x + ok.w && p.y >= ok.y && p.y <= ok.y + ok.h;
+    std::string ok_keep;
+    chrome::marble_button(ok, russian_or("Buttons", "Ok", "OK", ok_keep), true, ok_hovered);
+    // The picture box.
+    const gfx::Rect box{content.x + 2 * k, content.y + 2 * k, content.w - 4 * k,
+                        content.h - 2 * k - (32 * t + 22) * k};
+    if (const auto splash = chrome::win("Authors-Splash")) {
+        paint::image(*splash, box, gfx::WHITE);
+    } else {
+        chrome::shaded_text_box(box, 0.6f);
+    }
+    const bool in_box =
+        p.x >= box.x && p.x <= box.x + box.w && p.y >= box.y && p.y <= box.y + box.h;
+    if (const auto& pair = credits()) {
+        const float s = 0.9375f * k;
+        const float view = box.h / s;
+        const float most = std::max(0.0f, static_cast<float>(pair->colour.height()) - view);
+        float hand = 0.0f;
+        if (in_box) hand -= widgets::wheel() * STEP;
+        if (!blocked && !widgets::SWALLOWED.slot()) {
+            if (input::is_key_pressed(widgets::keys::DOWN)) hand += STEP;
+            if (input::is_key_pressed(widgets::keys::UP)) hand -= STEP;
+            if (input::is_key_pressed(widgets::keys::PAGE_DOWN)) hand += 0.8f * view;
+            if (input::is_key_pressed(widgets::keys::PAGE_UP)) hand -= 0.8f * view;
+        }
+        const Scroll scroll =
+            scroll_offset(CREDITS_NUDGE.slot(), opened, backdrop_seconds(), hand, most);
+        const float pw = static_cast<float>(pair->colour.width());
+        const float shown = std::min(view, static_cast<float>(pair->colour.height()));
+        const gfx::Rect source{0, scroll.offset, pw, shown};
+        const gfx::Rect dest{box.x + (box.w - pw * s) / 2, box.y, pw * s, shown * s};
+        paint::image(pair->shade, source, dest, gfx::WHITE);
+        chrome::additive([&] { paint::image(pair->colour, source, dest, gfx::WHITE); });
+    }
+    chrome::silver_frame(box, 1);
+    // The credit lines.
+    const std::vector<CreditLine> lines = credit_lines();
+    const LinesPlace place = lines_place(rect, sw, sh, k, window_layout::title_bottom(), lines);
+    draw_columns(lines.data(), lines.size(), place.columns, place.rect, k);
+    // Closing.
+    bool close = win.closed;
+    if (!blocked && !widgets::SWALLOWED.slot() &&
+        (widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(widgets::keys::ESCAPE) ||
+         input::is_key_pressed(widgets::keys::BACK)))
+        close = true;
+    if (input::is_key_pressed(widgets::keys::RETURN) ||
+        input::is_key_pressed(widgets::keys::KP_ENTER))
+        close = true;
+    if (widgets::clicked() && (ok_hovered || in_box)) close = true;
+    return close;
+}
+
+}  // namespace ui::main_menu

@@ -1,0 +1,20 @@
+// The app shell's main menu seam: the menu screen, the authors window, the
+// won-scenario marks and the language keys and picks. The options window
+// is not here: its own seam derives from this one.
+#pragma once
+
+#include "ui/app/seams.h"
+
+namespace ui::main_menu {
+
+class Seam : public seams::MainMenu {
+  public:
+    bool present() const override { return true; }
+    std::uint8_t frame(App& app) override;
+    std::optional<Screen> authors(App& app, screens::Authors& screen) override;
+    void mark_completed(App& app, const std::string& scenario) override;
+    void choose_language(std::int64_t index) override;
+    void cycle_language() override;
+};
+
+}  // namespace ui::main_menu

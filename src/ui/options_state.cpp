@@ -1,0 +1,59 @@
+#include "ui/options_state.h"
+
+#include "ui/options_rows.h"
+
+namespace ui::main_menu {
+
+void reset_options_state() {
+    GROUP.slot() = Group::General;
+    OPENED_WITH.slot().reset();
+    ADV_VIEW.slot().reset();
+    ADV_SCROLL.slot() = 0.0f;
+    ADV_BOTTOM.slot() = 0.0f;
+    TAB_SCROLL.slot() = 0.0f;
+    HELP_HOVER.slot().reset();
+    HELP_PINNED.slot().reset();
+    HELP_SPOTS.slot().clear();
+    CHECK_LABEL.slot().reset();
+    KEYS_OPEN.slot() = false;
+    KEYS_ASKED.slot() = false;
+    KEYS_FROM_HELP.slot() = false;
+    BACK_TO_HELP.slot() = false;
+    KEYS_SCROLL.slot() = 0.0f;
+}
+
+void open_group(Group group) {
+    GROUP.slot() = group;
+    ADV_SCROLL.slot() = 0.0f;
+    ADV_BOTTOM.slot() = 0.0f;
+}
+
+void close_options_kept() {
+    OPENED_WITH.slot().reset();
+    GROUP.slot() = Group::General;
+    KEYS_OPEN.slot() = false;
+    KEYS_FROM_HELP.slot() = false;
+    BACK_TO_HELP.slot() = false;
+}
+
+void scene_help(std::string_view row_name) {
+    for (std::size_t i = 0; i < ROW_COUNT; ++i) {
+        const Row row = static_cast<Row>(i);
+        if (name(row) != row_name) continue;
+        if (auto help = help_text(row)) HELP_PINNED.slot() = std::move(*help);
+        return;
+    }
+}
+
+void open_keys() {
+    open_group(Group::Other);
+    KEYS_OPEN.slot() = true;
+    KEYS_FROM_HELP.slot() = false;
+}
+
+void open_keys_from_help() {
+    open_keys();
+    KEYS_FROM_HELP.slot() = true;
+}
+
+}  // namespace ui::main_menu

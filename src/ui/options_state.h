@@ -1,0 +1,64 @@
+// The options window's per-thread state, shared by the window, its rows and
+// controls, the touch layout and the key bindings window. UI thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/types.h"
+#include "local.h"
+#include "ui/audio/settings.h"
+#include "ui/options_rows.h"
+
+namespace ui::main_menu {
+
+// The open tab.
+inline constinit local::Local<Group> GROUP{[] { return Group::General; }};
+// The settings as the window opened; what Cancel puts back.
+inline constinit local::Local<std::optional<audio::Settings>> OPENED_WITH{
+    [] { return std::optional<audio::Settings>{}; }};
+// The scrolling pane's visible rectangle while its rows draw.
+inline constinit local::Local<std::optional<gfx::Rect>> ADV_VIEW{
+    [] { return std::optional<gfx::Rect>{}; }};
+// The pane's scroll offset and its content height of the last frame, pixels.
+inline constinit local::Local<float> ADV_SCROLL{[] { return 0.0f; }};
+inline constinit local::Local<float> ADV_BOTTOM{[] { return 0.0f; }};
+// The tab column's scroll offset on wide touch screens.
+inline constinit local::Local<float> TAB_SCROLL{[] { return 0.0f; }};
+// The help under the pointer this frame, the pinned help, and the "?"
+// squares drawn (this frame's while drawing, the last frame's after).
+inline constinit local::Local<std::optional<std::string>> HELP_HOVER{
+    [] { return std::optional<std::string>{}; }};
+inline constinit local::Local<std::optional<std::string>> HELP_PINNED{
+    [] { return std::optional<std::string>{}; }};
+inline constinit local::Local<std::vector<gfx::Rect>> HELP_SPOTS{
+    [] { return std::vector<gfx::Rect>{}; }};
+// Row labels in face 2 at this size in yellow (around the language row).
+inline constinit local::Local<std::optional<float>> CHECK_LABEL{
+    [] { return std::optional<float>{}; }};
+// The key bindings window: shown, asked for by the help overlay, opened
+// from it, closed back to it; and its list's scroll on touch screens.
+inline constinit local::Local<bool> KEYS_OPEN{[] { return false; }};
+inline constinit local::Local<bool> KEYS_ASKED{[] { return false; }};
+inline constinit local::Local<bool> KEYS_FROM_HELP{[] { return false; }};
+inline constinit local::Local<bool> BACK_TO_HELP{[] { return false; }};
+inline constinit local::Local<float> KEYS_SCROLL{[] { return 0.0f; }};
+
+// Every slot above back to its first value (for tests).
+void reset_options_state();
+
+// `GROUP` = the tab, its scroll back at the top (scene staging).
+void open_group(Group group);
+// Leaves the options keeping the edits: the snapshot dropped, General open,
+// the key window's flags cleared; the scroll and a pinned help stay.
+void close_options_kept();
+// Pins the help of the row of that printed name; nothing for an unknown
+// row or one without help.
+void scene_help(std::string_view row_name);
+// Opens the key bindings window on the Other tab (from a staged scene, or
+// from the help overlay).
+void open_keys();
+void open_keys_from_help();
+
+}  // namespace ui::main_menu
