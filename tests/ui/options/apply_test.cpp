@@ -24,7 +24,7 @@
 #include "ui/chrome/window_texts.h"
 #include "ui/crt.h"
 #include "ui/display_follow.h"
-#include "ui/language_prefix.h"
+#include "ui/language.h"
 #include "ui/options_controls.h"
 #include "ui/options_services.h"
 #include "ui/options_state.h"
@@ -46,7 +46,7 @@ class OptionsApply : public ::testing::Test {
     void SetUp() override {
         *chrome::CHROME.slot().borrow() = std::nullopt;
         chrome::OPTION_OVERRIDES.slot().clear();
-        standin::language::DATA_PREFIX.slot().reset();
+        ui::language::reset_for_tests();
         chrome::detail::PRELOADER.slot() = &store;
         mm::reset_options_state();
         i18n::set_lang(i18n::Lang::En);
@@ -55,7 +55,7 @@ class OptionsApply : public ::testing::Test {
         *chrome::CHROME.slot().borrow() = std::nullopt;
         chrome::WARM.slot().clear();
         chrome::OPTION_OVERRIDES.slot().clear();
-        standin::language::DATA_PREFIX.slot().reset();
+        ui::language::reset_for_tests();
         chrome::detail::PRELOADER.slot() = nullptr;
         mm::reset_options_state();
         i18n::set_lang(i18n::Lang::En);
