@@ -19,30 +19,23 @@ namespace ui::main_menu {
 enum class Group : std::uint8_t { Map, Battle, Screen, Other, Cloud, General };
 
 // Each row once: its variant name, which is also its printed name.
-#define MORVEK_OPTION_ROWS(X)                                                                      \
-    X(GraphicsQuality)                                                                             \
-    X(MapZoom)                                                                                     \
-    X(ScrollSpeed)                                                                                 \
-    X(MapResolution)                                                                               \
-    X(FrameCap)                                                                                    \
-    X(MapView) X(SpriteSize) X(TwoFingerTurn) X(FarGround) X(AutoTurn) X(CurveStart) X(            \
-        CurveStrength) X(CameraHeight) X(CameraPitch) X(CameraFov) X(CurveReset) X(MapEdge)        \
-        X(Lighting) X(SteadyBrightness) X(LightCycle) X(LightHour) X(Shadows) X(LightQuality) X(   \
-            MapAnim) X(GroundBlend) X(NaturalGround) X(MapDecor) X(Mist) X(LiveWater) X(WaterRate) \
-            X(WaterQuality) X(Weather) X(CloudShadows) X(LivingMap) X(Holiday) X(Snowfall)         \
-                X(DepthModel) X(MapBattles) X(ArmyList) X(LeaderName) X(MinimapCorner)             \
-                    X(MinimapReset) X(WalkSpeed) X(AnimSpeed) X(AiStrength) X(Impossible)          \
-                        X(WideFront) X(KeepFormation) X(MaxGuard) X(ArmyArrangement) X(HitShake)   \
-                            X(Screen) X(InterfaceScale) X(BottomBar) X(Font) X(TextSize)           \
-                                X(LargeWindows) X(MenuFrame) X(CrtEffect) X(CrtQuality)            \
-                                    X(CrtCurve) X(Orientation) X(Language) X(Keys) X(Updates)      \
-                                        X(ImportOldSaves) X(Chronicle) X(Summary) X(BatterySaver)  \
-                                            X(RecordGame) X(Bench) X(DebugMode) X(SendLog)         \
-                                                X(Telemetry) X(TelemetryId) X(TelemetryDelete)     \
-                                                    X(TelemetryNewId) X(CloudSaves) X(CloudState)  \
-                                                        X(CloudSpace) X(CloudSync) X(CloudLink)    \
-                                                            X(CloudEnter) X(CloudPhrase)           \
-                                                                X(CloudDelete)
+// clang-format off
+#define MORVEK_OPTION_ROWS(X)                                                                     \
+    X(GraphicsQuality) X(MapZoom) X(ScrollSpeed) X(MapResolution) X(FrameCap) X(MapView)          \
+    X(SpriteSize) X(TwoFingerTurn) X(FarGround) X(AutoTurn) X(CurveStart) X(CurveStrength)        \
+    X(CameraHeight) X(CameraPitch) X(CameraFov) X(CurveReset) X(MapEdge) X(Lighting)              \
+    X(SteadyBrightness) X(LightCycle) X(LightHour) X(Shadows) X(LightQuality) X(MapAnim)          \
+    X(GroundBlend) X(NaturalGround) X(MapDecor) X(Mist) X(LiveWater) X(WaterRate)                 \
+    X(WaterQuality) X(Weather) X(CloudShadows) X(LivingMap) X(Holiday) X(Snowfall)                \
+    X(DepthModel) X(MapBattles) X(ArmyList) X(LeaderName) X(MinimapCorner) X(MinimapReset)        \
+    X(WalkSpeed) X(AnimSpeed) X(AiStrength) X(Impossible) X(WideFront) X(KeepFormation)           \
+    X(MaxGuard) X(ArmyArrangement) X(HitShake) X(Screen) X(InterfaceScale) X(BottomBar) X(Font)   \
+    X(TextSize) X(LargeWindows) X(MenuFrame) X(CrtEffect) X(CrtQuality) X(CrtCurve)               \
+    X(Orientation) X(Language) X(Keys) X(Updates) X(ImportOldSaves) X(Chronicle) X(Summary)       \
+    X(BatterySaver) X(RecordGame) X(Bench) X(DebugMode) X(SendLog) X(Telemetry) X(TelemetryId)    \
+    X(TelemetryDelete) X(TelemetryNewId) X(CloudSaves) X(CloudState) X(CloudSpace) X(CloudSync)   \
+    X(CloudLink) X(CloudEnter) X(CloudPhrase) X(CloudDelete)
+// clang-format on
 
 #define MORVEK_ROW_VARIANT(name) name,
 enum class Row : std::uint8_t { MORVEK_OPTION_ROWS(MORVEK_ROW_VARIANT) };
