@@ -344,9 +344,8 @@ bool valid_utf8(std::string_view s) {
 
 TEST(ShippedCatalog, EveryFileParses) {
     const std::vector<std::string_view> order = {
-        "common.txt", "game.txt",      "world.txt",     "battle.txt", "editor.txt", "studio.txt",
-        "events.txt", "translate.txt", "telemetry.txt", "cloud.txt",  "install.txt",
-        "options.txt"};
+        "common.txt", "game.txt",      "world.txt",     "battle.txt", "editor.txt",  "studio.txt",
+        "events.txt", "translate.txt", "telemetry.txt", "cloud.txt",  "install.txt", "options.txt"};
     std::vector<std::string_view> names;
     for (const i18n::CatalogFile& f : i18n::catalog_files()) {
         names.push_back(f.name);

@@ -42,13 +42,16 @@ bool OptionServices::open_path(const std::filesystem::path& path) {
     std::string program = "xdg-open";
     std::string arg = path.string();
     std::vector<char*> argv = {program.data(), arg.data(), nullptr};
+    // Openers started before and ended since are reaped without waiting.
+    thread_local std::vector<pid_t> started;
+    std::erase_if(started, [](pid_t p) {
+        int status = 0;
+        return waitpid(p, &status, WNOHANG) != 0;
+    });
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return false;
-    // The opener hands the folder on and ends; its exit is not waited for
-    // beyond reaping it without blocking.
-    int status = 0;
-    (void)waitpid(pid, &status, WNOHANG);
+    started.push_back(pid);
     return true;
 }
 

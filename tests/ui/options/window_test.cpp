@@ -416,3 +416,120 @@ TEST_F(OptionsWindow, DefaultsEmptiesTheKeys) {
 
 }  // namespace options_window_tests
 }  // namespace
+
+namespace {
+namespace options_controls_tests {
+
+namespace mm = ui::main_menu;
+
+class OptionControls : public options_window_tests::OptionsWindow {
+  protected:
+    // One frame with the left button going down at `at`, then `draw`.
+    template <class F>
+    auto pressed_at(gfx::Vec2 at, F&& draw) {
+        gfx::next_frame();
+        gfx::Input& in = gfx::input_mut();
+        in.mouse = at;
+        in.buttons_pressed = in.buttons_held = 1;
+        in.buttons_released = 0;
+        in.pressed.clear();
+        return draw();
+    }
+};
+
+TEST_F(OptionControls, KnobEdgesAndTheGrabBand) {
+    const gfx::Rect r{100, 100, 300, 18};
+    const float kw = mm::knob_width(18);
+    EXPECT_EQ(kw, 32.0f);
+    for (const float v : {0.0f, 0.25f, 1.0f})
+        EXPECT_FLOAT_EQ(mm::slider_value_at(r, r.x + v * (r.w - kw) + kw / 2), v);
+    EXPECT_EQ(mm::slider_value_at(r, 0), 0.0f);
+    EXPECT_EQ(mm::slider_value_at(r, 1000), 1.0f);
+    gfx::next_frame();
+    gfx::clear_background(gfx::BLACK);
+    (void)mm::slider(r, 1.0f);
+    const gfx::Image img = gfx::read_screen();
+    EXPECT_EQ(img.pixel(399, 109) >> 8, img.pixel(370, 109) >> 8);  // the knob ends at x + w
+    EXPECT_NE(img.pixel(399, 109) >> 8, img.pixel(360, 109) >> 8);
+    EXPECT_EQ(mm::grab_margin(20), 4.0f);
+    ui::display::DP.store(2.0f);
+    EXPECT_EQ(mm::grab_margin(20), 30.0f);
+    // A press 29 pixels above the slider still takes it.
+    const auto v = pressed_at({250, 100 - 29}, [&] {
+        return mm::slider({100, 100, 300, 20}, 0.0f);
+    });
+    ASSERT_TRUE(v);
+    ui::display::DP.store(0.0f);
+}
+
+TEST_F(OptionControls, ArrowsStayWithinTheEnds) {
+    const gfx::Rect r{100, 100, 600, 30};
+    const float a = 17.0f;
+    const gfx::Vec2 left{100 + 0.505f * 600 + a / 2, 100 + 15};
+    const gfx::Vec2 right{100 + 600 - 6 - a / 2, 100 + 15};
+    EXPECT_EQ(pressed_at(left, [&] { return mm::option_slider_step(r, "A", 0.02f, 15, 0.05f); }),
+              std::optional<float>(0.0f));
+    EXPECT_EQ(pressed_at(right, [&] { return mm::option_slider_step(r, "A", 0.98f, 15, 0.05f); }),
+              std::optional<float>(1.0f));
+}
+
+TEST_F(OptionControls, ALongWordStacksTheLabelAboveItsButton) {
+    gfx::next_frame();
+    mm::RowStyle st;
+    st.scale = 1;
+    st.row_height = 28;
+    st.gap = 8;
+    st.text_size = 14;
+    st.line_height = 17;
+    st.button_min = 170;
+    mm::RowCursor side{100, 500, 100};
+    const mm::RowButton a = mm::labelled_row_help(side, st, "Short", "Go", std::nullopt);
+    EXPECT_EQ(side.y, 100 + 28 + 8);
+    EXPECT_EQ(a.button.y, 100);
+    mm::RowCursor stacked{100, 240, 100};
+    const mm::RowButton b = mm::labelled_row_help(
+        stacked, st, "Unbreakablewordthatnevercanfitbesideitsbutton", "Go", std::nullopt);
+    EXPECT_EQ(b.button.y, 100 + 4 + 17);
+    EXPECT_EQ(stacked.y, b.button.y + 28 + 8);
+}
+
+TEST_F(OptionControls, ThePaneClipsInPhysicalPixelsAndLagsAFrame) {
+    const gfx::IRect c = mm::physical_clip({10.7f, 20.2f, 100.1f, 50.01f}, 1.5f);
+    EXPECT_EQ(c.x, 16);
+    EXPECT_EQ(c.y, 30);
+    EXPECT_EQ(c.w, 151);
+    EXPECT_EQ(c.h, 76);
+    gfx::next_frame();
+    mm::ADV_SCROLL.slot() = 500.0f;
+    const float top = mm::pane_begin({100, 100, 400, 300}, 40, 1);
+    EXPECT_EQ(top, 100.0f);  // nothing measured yet: no scrolling
+    EXPECT_TRUE(ui::sharp::retain::CLIP.slot().set);
+    EXPECT_TRUE(mm::ADV_VIEW.slot());
+    mm::pane_end(top, top + 1000);
+    EXPECT_FALSE(ui::sharp::retain::CLIP.slot().set);
+    EXPECT_FALSE(mm::ADV_VIEW.slot());
+    EXPECT_EQ(mm::ADV_BOTTOM.slot(), 1000.0f);
+    gfx::next_frame();
+    mm::ADV_SCROLL.slot() = 5000.0f;
+    EXPECT_EQ(mm::pane_begin({100, 100, 400, 300}, 40, 1), 100.0f - 700.0f);  // clamped
+    mm::pane_end(0, 0);
+}
+
+TEST_F(OptionControls, HoverShowsAHelpOnlyWithAPointer) {
+    mm::RowStyle st;
+    st.scale = 1;
+    st.row_height = 28;
+    st.gap = 8;
+    ui::widgets::POINTER.slot() = gfx::Vec2{590, 110};
+    gfx::next_frame();
+    mm::help_button(100, 500, st, 100, "Help text");
+    EXPECT_EQ(mm::HELP_HOVER.slot(), std::optional<std::string>("Help text"));
+    mm::HELP_HOVER.slot().reset();
+    st.kind = 1;
+    mm::help_button(100, 500, st, 100, "Help text");
+    EXPECT_FALSE(mm::HELP_HOVER.slot());
+    ui::widgets::POINTER.slot().reset();
+}
+
+}  // namespace options_controls_tests
+}  // namespace
