@@ -17,7 +17,6 @@ namespace {
 namespace scenarios_tests {
 
 namespace fs = std::filesystem;
-using ka::map_lang::MapLang;
 
 ka::kam::Scenario titled(std::string title, std::string description = {}) {
     auto s = load_test::small_map();
@@ -90,8 +89,8 @@ TEST_F(ScenarioList, TheInstallsMapsInOrderWithoutTheUnreadable) {
     EXPECT_EQ(list[0].path, dir / "Maps_Rus/Alpha.KAm");
     ASSERT_TRUE(list[0].scenario);
     EXPECT_EQ(list[0].scenario->title, "Alpha");
-    EXPECT_EQ(list[0].lang, MapLang(MapLang::Russian));
-    EXPECT_EQ(list[1].lang, MapLang(MapLang::English));
+    EXPECT_EQ(list[0].lang, i18n::Lang::Ru);
+    EXPECT_EQ(list[1].lang, i18n::Lang::En);
     // No install and no hub folder: nothing.
     EXPECT_TRUE(ui::scenarios_of(nullptr).empty());
     install.maps.clear();
@@ -118,7 +117,7 @@ TEST_F(ScenarioList, TheHubsMapsAfterTheInstalls) {
     const auto list = ui::scenarios_of(&install);
     EXPECT_EQ(names(list), (std::vector<std::string>{"Alpha", "Beta", "Modded+", "Plain"}));
     ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[2].lang, MapLang(MapLang::English));
+    EXPECT_EQ(list[2].lang, i18n::Lang::En);
     EXPECT_EQ(names(ui::hub_entries(&install)), (std::vector<std::string>{"Modded+", "Plain"}));
 
     // Without a gate every hub map shows, none the mod's.
