@@ -10,7 +10,6 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "i18n.h"
-#include "ka/install/locate.h"
 #include "rules/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -35,8 +34,6 @@
 #include "ui/display_scale.h"
 #include "ui/focus.h"
 #include "ui/input.h"
-#include "ui/install/game_import.h"
-#include "ui/install/map_import.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
@@ -210,18 +207,6 @@ void App::minimap_placement() {
     }
 }
 
-void App::imports() {
-    const ka::install::KaInstall* install = install_present() ? &assets.art->install : nullptr;
-    if (auto written = map_import::tick(install, content.get())) maps_written(*written);
-    diag::set_debug(settings.debug_mode);
-    std::optional<std::filesystem::path> folder;
-    if (install) {
-        folder = ka::install::base_dir();
-        if (!folder) folder = install->root;
-    }
-    if (game_import::tick(folder, install != nullptr)) reload_install();
-}
-
 void App::hub_mod_updates() {
     for (const std::string& id : std::exchange(updated_mods, {})) {
         if (!active_mod || *active_mod != id) continue;
@@ -244,8 +229,7 @@ void App::overlays(bool no_next) {
         }
     }
     if (update_window && no_next) seams.services->update_window(*this);
-    if (auto written = map_import::modal()) maps_written(*written);
-    game_import::windows();
+    seams.imports->windows(*this);
     seams.new_game->saves_move_modal(*this);
     seams.services->modals(*this);
     seams.bench->modal(*this);
@@ -291,7 +275,6 @@ void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
-    seams.session->follow_recording(*this);
     minimap_placement();
     settings.keys = stored_keys();
     // 4-6: panning, input, pointer rest.
@@ -389,11 +372,12 @@ void App::frame_content(Host& host) {
     }
     seams.keys->context(*this);
     // 28: imports.
-    imports();
+    seams.imports->tick(*this);
+    diag::set_debug(settings.debug_mode);
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
                                 !seams.world_map->building_pending(*this) && !update_window &&
-                                !map_import::MODAL.slot() && !game_import::busy() &&
+                                !seams.imports->holds_screen() &&
                                 !seams.new_game->saves_move_open() && !widgets::POPUP.slot()) ||
                               seams.bench->running();
     // 30: the frame context, and the first half of the playing judgement.

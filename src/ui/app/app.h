@@ -114,7 +114,7 @@ class App {
     bool console_typed = false;
 
     // Builds the app from the start-up's assets and the built-in content.
-    static App make(ui::assets::Assets assets, Content builtin, Seams seams = program_seams());
+    static App make(ui::assets::Assets assets, Content builtin, Seams seams = {});
 
     // One frame, and its inner part.
     void frame(Host& host);
@@ -202,7 +202,6 @@ class App {
   private:
     void outside_taps();
     void minimap_placement();
-    void imports();
     void hub_mod_updates();
     void overlays(bool no_next);
     void replace_hub_entries();
