@@ -33,6 +33,7 @@
 #include "ui/display_mode.h"
 #include "ui/display_scale.h"
 #include "ui/focus.h"
+#include "ui/game_bar.h"
 #include "ui/input.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
@@ -184,7 +185,7 @@ void App::outside_taps() {
     if (!window_screen) return;
     const float dp = display::DP.load();
     const float slop = dp > 0 ? 12 * dp : 6.0f;
-    const std::optional<gfx::Rect> bar = seams.console->game_bar(*this);
+    const std::optional<gfx::Rect> bar = game_bar::bar_rect();
     std::vector<gfx::Rect> extras;
     if (bar) extras.push_back(*bar);
     bool outside = true;
