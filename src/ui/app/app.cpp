@@ -10,7 +10,6 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "i18n.h"
-#include "ka/install/locate.h"
 #include "rules/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -34,9 +33,8 @@
 #include "ui/display_mode.h"
 #include "ui/display_scale.h"
 #include "ui/focus.h"
+#include "ui/game_bar.h"
 #include "ui/input.h"
-#include "ui/install/game_import.h"
-#include "ui/install/map_import.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
@@ -187,7 +185,7 @@ void App::outside_taps() {
     if (!window_screen) return;
     const float dp = display::DP.load();
     const float slop = dp > 0 ? 12 * dp : 6.0f;
-    const std::optional<gfx::Rect> bar = seams.console->game_bar(*this);
+    const std::optional<gfx::Rect> bar = game_bar::bar_rect();
     std::vector<gfx::Rect> extras;
     if (bar) extras.push_back(*bar);
     bool outside = true;
@@ -208,18 +206,6 @@ void App::minimap_placement() {
         audio->save_now();
         settings = audio->settings;
     }
-}
-
-void App::imports() {
-    const ka::install::KaInstall* install = install_present() ? &assets.art->install : nullptr;
-    if (auto written = map_import::tick(install, content.get())) maps_written(*written);
-    diag::set_debug(settings.debug_mode);
-    std::optional<std::filesystem::path> folder;
-    if (install) {
-        folder = ka::install::base_dir();
-        if (!folder) folder = install->root;
-    }
-    if (game_import::tick(folder, install != nullptr)) reload_install();
 }
 
 void App::hub_mod_updates() {
@@ -244,8 +230,7 @@ void App::overlays(bool no_next) {
         }
     }
     if (update_window && no_next) seams.services->update_window(*this);
-    if (auto written = map_import::modal()) maps_written(*written);
-    game_import::windows();
+    seams.imports->windows(*this);
     seams.new_game->saves_move_modal(*this);
     seams.services->modals(*this);
     seams.bench->modal(*this);
@@ -291,7 +276,6 @@ void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
-    seams.session->follow_recording(*this);
     minimap_placement();
     settings.keys = stored_keys();
     // 4-6: panning, input, pointer rest.
@@ -389,11 +373,12 @@ void App::frame_content(Host& host) {
     }
     seams.keys->context(*this);
     // 28: imports.
-    imports();
+    seams.imports->tick(*this);
+    diag::set_debug(settings.debug_mode);
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
                                 !seams.world_map->building_pending(*this) && !update_window &&
-                                !map_import::MODAL.slot() && !game_import::busy() &&
+                                !seams.imports->holds_screen() &&
                                 !seams.new_game->saves_move_open() && !widgets::POPUP.slot()) ||
                               seams.bench->running();
     // 30: the frame context, and the first half of the playing judgement.

@@ -16,11 +16,11 @@
 #include "gfx/types.h"
 #include "i18n.h"
 #include "rules/game/game.h"
-#include "ui/app/dialog.h"
 #include "ui/app/scenario_entry.h"
 #include "ui/app/seams.h"
 #include "ui/assets.h"
 #include "ui/audio/settings.h"
+#include "ui/dialog.h"
 #include "ui/host.h"
 #include "ui/jukebox.h"
 #include "ui/screen.h"
@@ -118,7 +118,7 @@ class App {
     bool console_typed = false;
 
     // Builds the app from the start-up's assets and the built-in content.
-    static App make(ui::assets::Assets assets, Content builtin, Seams seams = program_seams());
+    static App make(ui::assets::Assets assets, Content builtin, Seams seams = {});
 
     // One frame, and its inner part.
     void frame(Host& host);
@@ -206,7 +206,6 @@ class App {
   private:
     void outside_taps();
     void minimap_placement();
-    void imports();
     void hub_mod_updates();
     void overlays(bool no_next);
     void replace_hub_entries();

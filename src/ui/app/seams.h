@@ -259,6 +259,20 @@ struct Services {
     virtual void modals(App&) {}
 };
 
+// 14: the map and game imports of the older game's install.
+struct Imports {
+    virtual ~Imports() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    // One frame of the imports: maps written go to `App::maps_written`, a
+    // landed game to `App::reload_install`.
+    virtual void tick(App&) {}
+    // Whether an import's window or job holds the screen.
+    virtual bool holds_screen() { return false; }
+    // The import windows over the screen.
+    virtual void windows(App&) {}
+};
+
 // 17: the scenario list and the install's content.
 struct Scenarios {
     virtual ~Scenarios() = default;
@@ -283,14 +297,6 @@ struct Keys {
     virtual void help_place(App&) {}
     // The hotkey context of the frame, after the console.
     virtual void context(App&) {}
-};
-
-// 17: the play session: the replay recording follows the game.
-struct Session {
-    virtual ~Session() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual void follow_recording(App&) {}
 };
 
 // 39: the map editor.
@@ -363,9 +369,9 @@ struct Seams {
     std::unique_ptr<seams::Editor> editor = std::make_unique<seams::Editor>();
     std::unique_ptr<seams::Studio> studio = std::make_unique<seams::Studio>();
     std::unique_ptr<seams::Bench> bench = std::make_unique<seams::Bench>();
+    std::unique_ptr<seams::Imports> imports = std::make_unique<seams::Imports>();
     std::unique_ptr<seams::Scenarios> scenarios = std::make_unique<seams::Scenarios>();
     std::unique_ptr<seams::Keys> keys = std::make_unique<seams::Keys>();
-    std::unique_ptr<seams::Session> session = std::make_unique<seams::Session>();
 };
 
 // The seams of this program: each subsystem registers its implementation

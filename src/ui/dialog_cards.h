@@ -1,0 +1,29 @@
+// The item tooltips and spell cards the event window shows: the hero
+// windows' (ui::item_text, ui::spellbook) once they exist. Until then the
+// stand-in draws a framed box with the name.
+#pragma once
+
+#include "gfx/types.h"
+#include "local.h"
+#include "ui/dialog.h"
+
+namespace rules::game {
+class Game;
+}
+
+namespace ui::dialog {
+
+struct Cards {
+    virtual ~Cards() = default;
+    // The card's size in pixels at window scale s.
+    virtual gfx::Vec2 size(const Tip& tip, const rules::game::Game& game, float s);
+    // Draws the card in the rectangle, the text within `margin`.
+    virtual void draw(const Tip& tip, const rules::game::Game& game, gfx::Rect rect, float s,
+                      float margin);
+};
+
+// The cards in use; none: the stand-in.
+inline constinit local::Local<Cards*> CARDS{[] { return static_cast<Cards*>(nullptr); }};
+Cards& cards();
+
+}  // namespace ui::dialog
