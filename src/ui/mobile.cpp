@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "i18n.h"
 #include "platform.h"
 
 namespace ui::mobile {
@@ -32,7 +33,8 @@ void unpack_tick() {
     const auto joined = job.worker->join();
     const std::optional<Outcome>& outcome = *job.handle;
     if (!joined || !outcome) {
-        state = Failed{ka::unpack::UnpackError::failed("the unpacking stopped unexpectedly")};
+        state = Failed{ka::unpack::UnpackError::failed(
+            std::string(i18n::tr("the unpacking stopped unexpectedly")))};
     } else if (!*outcome) {
         state = Failed{outcome->error()};
     } else {
