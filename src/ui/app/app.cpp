@@ -40,6 +40,7 @@
 #include "ui/map_freeze.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
+#include "ui/shell_new_game.h"
 #include "ui/touch_targets.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/popup.h"
@@ -73,6 +74,7 @@ void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
 
 App App::make(ui::assets::Assets assets, Content builtin) {
     App app;
+    app.seams.new_game = std::make_unique<ShellNewGame>(std::move(app.seams.new_game));
     app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
     app.settings = app.audio->settings;
     keymap::reset();

@@ -21,11 +21,15 @@
 #include "ui/audio/settings.h"
 #include "ui/host.h"
 #include "ui/jukebox.h"
+#include "ui/scenarios.h"
 #include "ui/screen.h"
 #include "ui/standins.h"
 
 namespace rules::content {
 class Content;
+}
+namespace rules::custom {
+class Session;
 }
 namespace ka::kam {
 struct Scenario;
@@ -36,15 +40,10 @@ class Audio;
 
 namespace ui {
 
-// One entry of the scenario list.
-struct ScenarioEntry {
-    std::string file_name;  // the map file's name
-    std::shared_ptr<const ka::kam::Scenario> scenario;
-};
-
 // The custom battle set-up with its session of rounds.
 struct CustomSetup {
     std::shared_ptr<const rules::content::Content> content;
+    std::shared_ptr<rules::custom::Session> session;  // made on the first round
 };
 
 // What the frame hands the screen body and reads after it.
