@@ -112,7 +112,9 @@ std::pair<Layout, bool> layout_at(const LayoutInput& in, float size) {
     }
     const bool fits =
         highlights_need(in.highlights, out.highlights.w, size, h).first <= out.highlights.h &&
-        TH <= out.totals.h && widest <= 0.9f * out.totals.w / 2.0f;
+        TH <= out.totals.h &&
+        widest <= 0.9f * out.totals.w / 2.0f + 0.01f;  // the column is made for the widest
+
     return {out, fits};
 }
 
