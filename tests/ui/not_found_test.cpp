@@ -188,6 +188,18 @@ TEST_F(InstallBox, TouchRowsOfTwoOrOne) {
     EXPECT_EQ(sc::block(1.0f, 632.0f, 700.0f, true, 2.0f).rows.size(), 2u);
 }
 
+TEST_F(InstallBox, ATooTallTouchBoxKeepsToItsBudget) {
+    ui::display::DP.store(2.0f);
+    ui::frame_state::SCREEN.slot() = {720.0f, 1280.0f, 1.0f};
+    gi::DOWNLOAD_FAILURE.slot() = "no network";
+    const auto b = sc::block(1.0f, 600.0f, 1200.0f, true, 2.0f);
+    EXPECT_FLOAT_EQ(b.budget, 640.0f);
+    EXPECT_FLOAT_EQ(b.total_height(), 640.0f);
+    // Wrapped again within 28 units less.
+    for (const auto& line : b.lines)
+        EXPECT_LE(paint_test::fake_measure(line, b.text_size).width, 572.0f) << line;
+}
+
 TEST_F(InstallBox, BreakWide) {
     // 10 px a character at size 20.
     const std::string address = "https://github.com/quillane/morvek-community/releases/x.zip";
