@@ -57,6 +57,10 @@ void set_source(const Source* source) {
 
 }  // namespace hub_maps
 
+i18n::Lang lang_of(std::optional<ka::map_lang::MapLang> lang) {
+    return lang && *lang == ka::map_lang::MapLang::Russian ? i18n::Lang::Ru : i18n::Lang::En;
+}
+
 std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
                                         std::optional<std::string_view> lang_hint) {
     auto loaded = map.load();
@@ -68,7 +72,8 @@ std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
     const std::string_view label =
         base::unicode::is_valid(file_name) ? std::string_view(file_name) : map.name;
     ScenarioEntry entry;
-    entry.lang = ka::map_lang::language_of(lang_hint, ka::map_lang::of_scenario(*loaded), label);
+    entry.lang =
+        lang_of(ka::map_lang::language_of(lang_hint, ka::map_lang::of_scenario(*loaded), label));
     entry.name = map.name;
     entry.path = map.path;
     entry.scenario = std::make_shared<const ka::kam::Scenario>(std::move(*loaded));

@@ -15,6 +15,7 @@
 
 #include "ka/install/maps.h"
 #include "ka/map_lang.h"
+#include "ui/app/scenario_entry.h"
 
 namespace ka::install {
 struct KaInstall;
@@ -28,15 +29,7 @@ class Content;
 
 namespace ui {
 
-// One playable map.
-struct ScenarioEntry {
-    std::string name;  // as the map list gives it
-    // The parsed map; shared, never null in a listed entry.
-    std::shared_ptr<const ka::kam::Scenario> scenario;
-    std::filesystem::path path;
-    bool from_mod = false;  // a map the active mod brings
-    std::optional<ka::map_lang::MapLang> lang;
-};
+// ScenarioEntry (ui/app/scenario_entry.h): one playable map.
 
 namespace hub_maps {
 
@@ -94,6 +87,8 @@ void set_source(const Source* source);
 
 }  // namespace hub_maps
 
+// The interface language of a map's texts; English when unknown.
+i18n::Lang lang_of(std::optional<ka::map_lang::MapLang> lang);
 // The entry of one map, or none (logged) when it cannot be read.
 std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
                                         std::optional<std::string_view> lang_hint);

@@ -13,6 +13,7 @@ struct Dialog {
     std::vector<std::string> lines;
     bool question = false;
     bool offer = false;
+    bool continue_offer = false;  // the interrupted session's offer
     // The third kind flag: the play session does not count as playing and
     // the music mood turns while such a dialog waits.
     bool holds_play = false;
