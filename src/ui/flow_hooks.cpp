@@ -2,6 +2,9 @@
 
 #include "local.h"
 #include "ui/app/app.h"
+#include "ui/not_found.h"
+#include "ui/summary.h"
+#include "ui/victory.h"
 
 namespace ui::flow {
 
@@ -14,6 +17,20 @@ constinit local::Local<Hooks*> CURRENT{[] { return static_cast<Hooks*>(nullptr);
 bool Hooks::expert_ai(const App& app) {
     if (app.settings.expert_ai) return *app.settings.expert_ai;
     return app.install_present() && app.assets.art->install.play.expert_ai;
+}
+
+std::optional<Screen> Hooks::summary(App& app, bool defeat) {
+    if (!app.game) return std::nullopt;
+    if (defeat) return summary::open(*app.game, summary::DefeatEnd{}, true);
+    return summary::open(*app.game, summary::VictoryEnd{}, false);
+}
+
+std::optional<rules::game::Game> Hooks::hand_over(App& app) {
+    return screens::hand_over(app.game, app.scenarios, app.content);
+}
+
+std::optional<std::string> Hooks::install_problem() {
+    return screens::install_problem();
 }
 
 Hooks& hooks() {

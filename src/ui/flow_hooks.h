@@ -64,11 +64,12 @@ struct Hooks {
     virtual void save_loaded(App&, const std::filesystem::path&, const rules::game::Game&) {}
     virtual void campaign_started(const rules::game::Game&) {}
 
-    // The shell's own end screens: the summary window (none when it cannot
-    // open), the silent campaign hand-over and the install problem's line.
-    virtual std::optional<Screen> summary(App&, bool /*defeat*/) { return std::nullopt; }
-    virtual std::optional<rules::game::Game> hand_over(App&) { return std::nullopt; }
-    virtual std::optional<std::string> install_problem() { return std::nullopt; }
+    // The shell's own end screens, answered by the shell itself: the summary
+    // window (none when it cannot open), the silent campaign hand-over and
+    // the install problem's line.
+    virtual std::optional<Screen> summary(App&, bool defeat);
+    virtual std::optional<rules::game::Game> hand_over(App&);
+    virtual std::optional<std::string> install_problem();
 };
 
 // The hooks in use on this thread (the do-nothing default unless set).

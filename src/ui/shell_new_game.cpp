@@ -15,6 +15,8 @@
 #include "ui/saves_move/busy.h"
 #include "ui/scenario_list.h"
 #include "ui/scenarios.h"
+#include "ui/summary.h"
+#include "ui/victory.h"
 
 namespace ui {
 
@@ -146,8 +148,7 @@ void ShellNewGame::watch_frame(App& app, screens::Watch& watch, float dt) {
 }
 
 std::optional<Screen> ShellNewGame::victory(App& app) {
-    if (auto* r = rest(app)) return r->victory(app);
-    return std::nullopt;
+    return screens::victory(app.game, app.scenarios, app.content);
 }
 
 std::optional<Screen> ShellNewGame::authors(App& app, screens::Authors& state) {
@@ -161,7 +162,7 @@ std::optional<Screen> ShellNewGame::save(App& app, screens::Save& state) {
 }
 
 void ShellNewGame::summary(App& app, FrameContext& ctx) {
-    if (auto* r = rest(app)) r->summary(app, ctx);
+    summary::frame(app, ctx);
 }
 
 std::optional<Screen> ShellNewGame::battle(App& app) {

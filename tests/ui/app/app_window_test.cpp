@@ -75,7 +75,7 @@ TEST_F(AppWindow, RunsFromItsStartAndEveryEmptyEntryShowsItsLabel) {
         [] { return Screen(s::ScenarioSelect{}); },    [] { return Screen(s::TutorialOffer{}); },
         [] { return Screen(s::ClassSelect{}); },       [] { return Screen(s::Load{}); },
         [] { return Screen(s::CustomBattleSetup{}); }, [] { return Screen(s::Hub{}); },
-        [] { return Screen(s::Authors{}); },           [] { return Screen(s::Victory{}); },
+        [] { return Screen(s::Authors{}); },
     };
     std::size_t previous = 0;
     for (const auto& make : makes) {
