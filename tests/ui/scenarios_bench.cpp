@@ -3,13 +3,14 @@
 // bytes alone (the yardstick), in one run.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "ka/install.h"
 #include "ka/kam.h"
 #include "rules/world/world_helpers.h"
-#include "support/support.h"
 #include "ui/scenarios.h"
 
 namespace scenarios_bench {
@@ -20,9 +21,15 @@ constexpr int MAPS = 50;
 
 // A folder of 50 maps with armies, towns and events, listed as an install.
 struct Fixture {
-    testing_support::TempDir dir;
+    fs::path dir =
+        fs::temp_directory_path() / ("morvek-scenarios-bench-" + std::to_string(getpid()));
     ka::install::KaInstall install;
+    ~Fixture() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
     Fixture() {
+        fs::create_directories(dir / "Maps_Rus");
         for (int i = 0; i < MAPS; ++i) {
             auto s = world_test::scenario(120, 120);
             s.title = "Map " + std::to_string(i);
@@ -42,7 +49,9 @@ struct Fixture {
             }
             const auto bytes = s.to_payload();
             const fs::path file = dir / ("Maps_Rus/Map" + std::to_string(i) + ".KAm");
-            testing_support::write_file(file, std::string(bytes->begin(), bytes->end()));
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes->data()),
+                       static_cast<std::streamsize>(bytes->size()));
             install.maps.push_back({"Map" + std::to_string(i), file});
         }
     }
