@@ -94,6 +94,7 @@ TaskHooks TaskHooks::real() {
     };
     h.write_png = ui::write_png;
     h.env = env_value;
+    h.seams = program_seams;
     return h;
 }
 
@@ -164,7 +165,7 @@ void Task::startup() {
     standin::telemetry::install_loaded(assets.art.has_value());
     if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
     standin::updater::server_status_probe(standin::cloud::has_account());
-    app_ = App::make(std::move(assets), content_);
+    app_ = App::make(std::move(assets), content_, hooks_.seams ? hooks_.seams() : Seams{});
     standin::telemetry::session_start(*app_);
     standin::app::launch_start();
     if (receiver) prep_wait(receiver);
@@ -186,7 +187,7 @@ void Task::startup() {
 
 void Task::stage(std::optional<snapshot::Target> target, bool quiet,
                  std::optional<std::uint64_t> limit) {
-    if (!app_) app_ = App::make({}, content_);
+    if (!app_) app_ = App::make({}, content_, hooks_.seams ? hooks_.seams() : Seams{});
     target_ = std::move(target);
     quiet_ = quiet;
     limit_ = limit;

@@ -38,6 +38,8 @@ struct TaskHooks {
     std::function<void(const Picture&, const std::string&, std::string_view)> export_png;
     PngWriter write_png;
     std::function<std::optional<std::string>(const char*)> env;
+    // The app's neighbours; none: the do-nothing defaults.
+    std::function<Seams()> seams;
     static TaskHooks real();
 };
 

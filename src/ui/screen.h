@@ -12,6 +12,10 @@
 #include <variant>
 #include <vector>
 
+namespace ui::summary {
+struct View;
+}
+
 namespace ui {
 
 // The screens' indexes, in the order of the label table.
@@ -90,7 +94,9 @@ struct Load {
     bool from_game = false;
 };
 struct Victory {};
-struct Summary {};
+struct Summary {
+    std::shared_ptr<summary::View> view;  // the summary shown (ui/summary.h)
+};
 struct Watch {
     std::unique_ptr<Screen> next;  // shown when the replay finishes
     bool finished = false;

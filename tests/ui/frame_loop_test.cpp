@@ -199,6 +199,7 @@ TEST(FrameLoop, ProfiledFramesReachTheProfiler) {
             run.profiling = true;
             ui::Task task(host, {"morvek"}, run.hooks());
             task.stage(std::nullopt, false, 3);
+            task.app().settings.debug_mode = true;  // the frame follows the setting
             run_to_exit(task);
             // The third frame ends the run before the profiler sees it; no
             // frame is a map frame, so no GPU wait of the interface.

@@ -5,6 +5,7 @@
 #include "gfx/window.h"
 #include "ui/amain.h"
 #include "ui/display.h"
+#include "ui/install/game_import.h"
 #include "ui/perf_log.h"
 #include "ui/window.h"
 
@@ -29,8 +30,13 @@ class SpineWindow : public ::testing::Test {
         config.height = 200;
         auto opened = gfx::open_window(config);
         ASSERT_TRUE(opened) << opened.error();
+        // No game download starts on its own in these frames.
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     }
-    void TearDown() override { gfx::close_window(); }
+    void TearDown() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        gfx::close_window();
+    }
 
     std::vector<std::string> lines;
     std::vector<ui::Picture> exported;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/thread.h"
 #include "diag.h"
 #include "frame_probe.h"
 #include "i18n.h"
@@ -56,30 +57,67 @@ void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     audio->backend->fade = fade;
 }
 
-App App::make(ui::assets::Assets assets, Content builtin) {
+App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     App app;
-    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
-    app.settings = app.audio->settings;
-    keymap::reset();
-    keymap::load(app.settings.keys);
+    app.seams = std::move(seams);
+    // The main menu with its options unless the caller brought its own.
+    if (!app.seams.main_menu->present())
+        app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
     app.assets = std::move(assets);
     app.builtin =
         builtin
             ? std::move(builtin)
             : std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
+    // 1-3: the audio engine with the settings, the install's content and maps.
+    std::optional<std::filesystem::path> root;
+    if (app.assets.art) root = app.assets.art->install.root;
+    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(root));
+    app.settings = app.audio->settings;
+    app.content = app.seams.scenarios->content_of(app);
+    app.scenarios = app.seams.scenarios->scenarios_of(app);
+    // 4: the minimap where the player left it.
+    seams::WorldMap::Placement placement;
+    const auto& size = app.settings.minimap_size;
+    if (size && std::isfinite((*size)[0]) && std::isfinite((*size)[1])) placement.size = size;
+    placement.corner = app.settings.minimap_corner;
+    app.seams.world_map->seed_minimap(placement);
+    // 5: the key bindings.
+    keymap::reset();
+    keymap::load(app.settings.keys);
+    // 6: the language of this moment.
     app.lang = i18n::lang();
     app.data_prefix = language::data_prefix();
-    main_menu::apply_options(app.settings);
+    // 7-8: the hub's mods and its map check.
+    if (const auto hub = app.seams.hub->local_dir()) {
+        app.installed_mods = app.seams.hub->installed_mods(*hub);
+        if (const auto again = app.seams.hub->local_dir())
+            app.active_mod = app.seams.hub->active_mod(*again);
+        app.start_map_check(*hub);
+    }
+    // 9-12: the row setting, the played mod, the seasonal look.
     app.follow_row_setting();
-    app.holiday_look = app.settings.map_holiday;
+    app.seams.console->record_played_mod(app);
+    app.seams.main_menu->set_running_mod(app.active_mod);
+    app.holiday_look = app.settings.map_holiday || app.seams.main_menu->holiday_env_on();
+    main_menu::apply_options(app.settings);
     app.refresh_screens_content();
     return app;
 }
 
-void App::adopt_started_install(ka::install::KaInstall install) {
-    assets.art = ka_art::KaArt::load(std::move(install));
-    ui::assets::announce_install(*assets.art);
+void App::start_map_check(const std::filesystem::path& folder) {
+    std::function<MapRepair()> check = seams.hub->map_check(folder);
+    if (!check) return;
+    auto channel = base::make_channel<MapRepair>();
+    auto spawned = base::try_spawn("hub-maps", [channel, check = std::move(check)] {
+        struct Close {
+            base::Channel<MapRepair>& c;
+            ~Close() { c.close(); }
+        } close{*channel};
+        channel->send(check());
+    });
+    if (!spawned) return;
+    spawned->detach();
+    map_repair_rx = std::move(channel);
 }
 
 void App::log_play(std::string_view label, std::string_view text) {
@@ -142,11 +180,56 @@ void App::outside_taps() {
     widgets::OUTSIDE_TAP.slot() = outside;
 }
 
+void App::minimap_placement() {
+    const auto placement = seams.world_map->minimap_placement();
+    if (!placement) return;
+    if (placement->size == settings.minimap_size && placement->corner == settings.minimap_corner)
+        return;
+    settings.minimap_size = placement->size;
+    settings.minimap_corner = placement->corner;
+    if (audio) {
+        audio->settings = settings;
+        audio->save_now();
+        settings = audio->settings;
+    }
+}
+
+void App::hub_mod_updates() {
+    for (const std::string& id : std::exchange(updated_mods, {})) {
+        if (!active_mod || *active_mod != id) continue;
+        diag::log("hub: the played mod " + id + " is updated; it is loaded again");
+        seams.mods->choose_mod(*this, id);
+    }
+}
+
+void App::overlays(bool no_next) {
+    seams.console->draw(*this);
+    display::draw_notice();
+    if (widgets::POPUP.slot()) {
+        bool& blocked = widgets::BLOCKED.slot();
+        const bool was = std::exchange(blocked, false);
+        const bool close = widgets::popup_frame();
+        widgets::BLOCKED.slot() = was;
+        if (close) {
+            widgets::POPUP.slot().reset();
+            widgets::CLAIMED.slot() = true;
+        }
+    }
+    if (update_window && no_next) seams.services->update_window(*this);
+    seams.imports->windows(*this);
+    seams.new_game->saves_move_modal(*this);
+    seams.services->modals(*this);
+    seams.bench->modal(*this);
+}
+
 void App::frame(Host& host) {
     map_freeze::begin_frame();
     seams.services->analytics_frame(*this);
     if (seams.bench->handle_escape(*this)) return;
-    frame_probe::time(frame_probe::Stage::HubPoll, [] { ui::audio::flush_deferred(); });
+    frame_probe::time(frame_probe::Stage::HubPoll, [this] {
+        ui::audio::flush_deferred();
+        poll_map_repair();
+    });
     seams.bench->before_frame(*this);
     if (screen.is<screens::Editor>()) {
         frame_content(host);
@@ -179,6 +262,7 @@ void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
+    minimap_placement();
     settings.keys = keymap::stored();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
@@ -223,6 +307,8 @@ void App::frame_content(Host& host) {
     // 13-14: the screens' content, custom rounds.
     refresh_screens_content();
     if (!screen.is<screens::CustomBattle>() && setup) seams.new_game->end_round(*this);
+    // 15: the interrupted session, once per install.
+    if (!continue_checked) continue_check();
     // 16: the game's music request.
     if (game && game->music_wait) {
         const std::uint32_t delay = *game->music_wait;
@@ -259,6 +345,9 @@ void App::frame_content(Host& host) {
         studio_arm(host);
         return;
     }
+    // 25-26: the help place, the update window.
+    seams.keys->help_place(*this);
+    update_window = seams.services->update_window_up(*this);
     // 27: the console and its cheat.
     std::optional<Screen> next;
     console_typed = false;
@@ -272,12 +361,17 @@ void App::frame_content(Host& host) {
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
+    seams.keys->context(*this);
     hotkeys::note_frame(*this);
+    // 28: imports.
+    seams.imports->tick(*this);
+    diag::set_debug(settings.debug_mode);
     // 29: input is blocked while something is drawn over the screen.
-    widgets::BLOCKED.slot() =
-        !(dialogs.empty() && !help_open && !console_typed &&
-          !seams.world_map->building_pending(*this) && !update_window && !widgets::POPUP.slot()) ||
-        seams.bench->running();
+    widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
+                                !seams.world_map->building_pending(*this) && !update_window &&
+                                !seams.imports->holds_screen() &&
+                                !seams.new_game->saves_move_open() && !widgets::POPUP.slot()) ||
+                              seams.bench->running();
     // 30: the frame context, and the first half of the playing judgement.
     FrameContext ctx;
     ctx.content = content ? content : builtin;
@@ -287,6 +381,12 @@ void App::frame_content(Host& host) {
                      !game->endless_wait;
     // 31: outside taps.
     outside_taps();
+    // 32: the main menu's seasonal look and English maps; the hub's mod updates.
+    if (screen.is<screens::MainMenu>()) {
+        seams.hub->holiday_step(*this);
+        seams.hub->english_maps_step(*this);
+    }
+    hub_mod_updates();
     // 33: the screen body.
     std::optional<Screen> answer =
         frame_probe::time(frame_probe::Stage::ScreenBody, [&] { return body(host, ctx); });
@@ -390,10 +490,7 @@ void App::frame_content(Host& host) {
     if (!next && game) building_switch(next);
     if (next) seams.world_map->drop_building(*this);
     // 37: overlays.
-    seams.console->draw(*this);
-    display::draw_notice();
-    seams.services->modals(*this);
-    seams.bench->modal(*this);
+    overlays(!next.has_value());
     // 38: game events without a screen change.
     if (!next && dialogs.empty()) game_events(next);
     // 39: saving and the pending load.

@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/channel.h"
 #include "gfx/types.h"
 #include "i18n.h"
 #include "rules/game/game.h"
+#include "ui/app/scenario_entry.h"
 #include "ui/app/seams.h"
 #include "ui/assets.h"
 #include "ui/audio/settings.h"
@@ -27,6 +29,9 @@
 namespace rules::content {
 class Content;
 }
+namespace rules::custom {
+class Session;
+}
 namespace ka::kam {
 struct Scenario;
 }
@@ -36,15 +41,10 @@ class Audio;
 
 namespace ui {
 
-// One entry of the scenario list.
-struct ScenarioEntry {
-    std::string file_name;  // the map file's name
-    std::shared_ptr<const ka::kam::Scenario> scenario;
-};
-
 // The custom battle set-up with its session of rounds.
 struct CustomSetup {
     std::shared_ptr<const rules::content::Content> content;
+    std::shared_ptr<rules::custom::Session> session;  // made on the first round
 };
 
 // What the frame hands the screen body and reads after it.
@@ -86,6 +86,9 @@ class App {
     std::optional<std::string> notice;
     std::optional<std::string> load_error;
     std::vector<std::string> updated_mods;
+    // The "hub-maps" worker's receiver, and a result not yet shown.
+    std::shared_ptr<base::Channel<MapRepair>> map_repair_rx;
+    std::optional<MapRepair> map_repair;
 
     std::vector<std::pair<std::string, std::string>> installed_mods;
     std::optional<std::string> active_mod;
@@ -115,7 +118,7 @@ class App {
     bool console_typed = false;
 
     // Builds the app from the start-up's assets and the built-in content.
-    static App make(ui::assets::Assets assets, Content builtin);
+    static App make(ui::assets::Assets assets, Content builtin, Seams seams = {});
 
     // One frame, and its inner part.
     void frame(Host& host);
@@ -124,6 +127,18 @@ class App {
 
     // The install handed over by the loader thread.
     void adopt_started_install(ka::install::KaInstall install);
+    // The install located and loaded again.
+    void reload_install();
+    // Maps were written into the game folder (their file names, in order).
+    void maps_written(const std::vector<std::string>& names);
+    // The hub wrote, removed or restored maps.
+    void reload_hub_maps();
+    // Takes and shows the hub map check's result.
+    void poll_map_repair();
+    // Starts the "hub-maps" worker on the hub folder.
+    void start_map_check(const std::filesystem::path& folder);
+    // Offers the game an interrupted session left, once per install.
+    void continue_check();
 
     // Cheats, music, mood, frame counter, the row setting and the tools.
     std::optional<Screen> run_cheat(const std::string& command);
@@ -185,8 +200,15 @@ class App {
     // spent; none: the chrome's own.
     std::function<double(double)> warm_chrome;
 
+    // The art and sounds of a new install, its content and maps.
+    void adopt(ka_art::KaArt art);
+
   private:
     void outside_taps();
+    void minimap_placement();
+    void hub_mod_updates();
+    void overlays(bool no_next);
+    void replace_hub_entries();
     void refresh_screens_content();
     void language_change();
     void music_step();

@@ -3,7 +3,10 @@
 // false. Each subsystem replaces its default when it lands (`Seams`).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +15,13 @@
 #include "base/result.h"
 #include "gfx/types.h"
 #include "rules/game/game.h"
+#include "ui/app/scenario_entry.h"
+#include "ui/audio/choices.h"
 #include "ui/screen.h"
+
+namespace rules::content {
+class Content;
+}
 
 namespace ui {
 
@@ -46,6 +55,15 @@ struct WorldMap {
     virtual void keep_building(App&, screens::Building) {}
     virtual void drop_building(App&) {}
     virtual void prebuild_minimap(App&) {}
+    // The minimap's size and corner as the player left them.
+    struct Placement {
+        std::optional<std::array<float, 2>> size;
+        minimap::Corner corner = minimap::Corner::TopRight;
+    };
+    // Seeds the minimap's placement from the settings.
+    virtual void seed_minimap(const Placement&) {}
+    // The placement, none while it is dragged or moved (or without a minimap).
+    virtual std::optional<Placement> minimap_placement() { return std::nullopt; }
 };
 
 // 21: the battle screen.
@@ -101,6 +119,8 @@ struct Console {
     virtual std::optional<gfx::Rect> game_bar(App&) { return std::nullopt; }
     // The head dialog drawn and answered; its next screen.
     virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
+    // The saves learn which installed mod is played.
+    virtual void record_played_mod(App&) {}
 };
 
 // 25: main menu and options.
@@ -125,6 +145,10 @@ struct MainMenu {
     virtual void cycle_language() {}
     // The authors window; the main menu when it closed.
     virtual std::optional<Screen> authors(App&, screens::Authors&) { return std::nullopt; }
+    // The seasonal look learns the running mod.
+    virtual void set_running_mod(const std::optional<std::string>&) {}
+    // The environment's seasonal look switch.
+    virtual bool holiday_env_on() { return false; }
 };
 
 // 26: new game, saves and replay screens.
@@ -138,6 +162,9 @@ struct NewGame {
     virtual std::optional<Screen> load(App&, screens::Load&) { return std::nullopt; }
     virtual bool tutorial_offered(App&) { return false; }
     virtual bool saves_move_busy() { return false; }
+    // The save-folder move's window: open, and drawn.
+    virtual bool saves_move_open() { return false; }
+    virtual void saves_move_modal(App&) {}
     // The exit dialog: -1 dismissed, 0 to 6 a choice, none: nothing chosen.
     virtual std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view /*title*/,
                                            std::string_view /*warning*/) {
@@ -185,6 +212,8 @@ struct Mods {
     // False for this do-nothing default.
     virtual bool present() const { return false; }
     virtual void choose_mod(App&, std::optional<std::string>) {}
+    // Reads the installed and the active mods again.
+    virtual void refresh_mods(App&) {}
 };
 
 // 34: the mod hub.
@@ -199,6 +228,23 @@ struct Hub {
         return h;
     }
     virtual void reload_maps(App&) {}
+    // The hub's local folder and its maps folder, when there is one.
+    virtual std::optional<std::filesystem::path> local_dir() { return std::nullopt; }
+    virtual std::optional<std::filesystem::path> maps_dir() { return std::nullopt; }
+    // The mods of the hub folder's store, and the active one.
+    virtual std::vector<std::pair<std::string, std::string>> installed_mods(
+        const std::filesystem::path&) {
+        return {};
+    }
+    virtual std::optional<std::string> active_mod(const std::filesystem::path&) {
+        return std::nullopt;
+    }
+    // The map check of the folder, run once on the "hub-maps" worker; none:
+    // no check. It owns what it needs and never touches the app.
+    virtual std::function<MapRepair()> map_check(const std::filesystem::path&) { return {}; }
+    // The main menu's seasonal look and English maps steps.
+    virtual void holiday_step(App&) {}
+    virtual void english_maps_step(App&) {}
 };
 
 // 33, 36, 37: the update window, cloud and telemetry windows, analytics.
@@ -208,7 +254,51 @@ struct Services {
     virtual bool present() const { return false; }
     virtual void analytics_frame(App&) {}
     virtual void update_poll(App&) {}
+    // Whether the update window is up this frame, and its drawing.
+    virtual bool update_window_up(App&) { return false; }
+    virtual void update_window(App&) {}
+    // The telemetry consent and cloud windows.
     virtual void modals(App&) {}
+};
+
+// 14: the map and game imports of the older game's install.
+struct Imports {
+    virtual ~Imports() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    // One frame of the imports: maps written go to `App::maps_written`, a
+    // landed game to `App::reload_install`.
+    virtual void tick(App&) {}
+    // Whether an import's window or job holds the screen.
+    virtual bool holds_screen() { return false; }
+    // The import windows over the screen.
+    virtual void windows(App&) {}
+};
+
+// 17: the scenario list and the install's content.
+struct Scenarios {
+    virtual ~Scenarios() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    // The install's content (none without an install).
+    virtual std::shared_ptr<const rules::content::Content> content_of(const App&) {
+        return nullptr;
+    }
+    // The install's maps, then the hub's.
+    virtual std::vector<ScenarioEntry> scenarios_of(const App&) { return {}; }
+    // The hub's maps alone.
+    virtual std::vector<ScenarioEntry> hub_entries(const App&) { return {}; }
+};
+
+// 17: the global keys and the key help.
+struct Keys {
+    virtual ~Keys() = default;
+    // False for this do-nothing default.
+    virtual bool present() const { return false; }
+    // The help place of the current screen.
+    virtual void help_place(App&) {}
+    // The hotkey context of the frame, after the console.
+    virtual void context(App&) {}
 };
 
 // 39: the map editor.
@@ -281,6 +371,13 @@ struct Seams {
     std::unique_ptr<seams::Editor> editor = std::make_unique<seams::Editor>();
     std::unique_ptr<seams::Studio> studio = std::make_unique<seams::Studio>();
     std::unique_ptr<seams::Bench> bench = std::make_unique<seams::Bench>();
+    std::unique_ptr<seams::Imports> imports = std::make_unique<seams::Imports>();
+    std::unique_ptr<seams::Scenarios> scenarios = std::make_unique<seams::Scenarios>();
+    std::unique_ptr<seams::Keys> keys = std::make_unique<seams::Keys>();
 };
+
+// The seams of this program: each subsystem registers its implementation
+// here when it lands.
+Seams program_seams();
 
 }  // namespace ui

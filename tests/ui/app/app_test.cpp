@@ -18,6 +18,7 @@
 #include "ui/fake_host.h"
 #include "ui/focus.h"
 #include "ui/input.h"
+#include "ui/install/game_import.h"
 #include "ui/ka_font.h"
 #include "ui/pointer.h"
 #include "ui/widgets/popup.h"
@@ -123,9 +124,12 @@ class AppFrame : public ::testing::Test {
         services = s.get();
         app.seams.services = std::move(s);
         app.warm_chrome = [this](double budget) { return services->warm(budget); };
+        app.continue_checked = true;
         ui::audio::CUES.slot().clear();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     }
     ~AppFrame() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::audio::CUES.slot().clear();
         ui::widgets::SWALLOWED.slot() = false;
     }
@@ -248,7 +252,10 @@ TEST_F(AppFrame, ARestartOfAMapFileNeedsTheMapByItsExactName) {
     start_game();
     app.content = app.builtin;
     app.game->origin = rules::save::MapRef{"Forest", 1};
-    app.scenarios.push_back({"forest", nullptr});
+    ui::ScenarioEntry forest;
+    forest.name = "Forest";
+    forest.path = "Maps_Rus/forest";
+    app.scenarios.push_back(forest);
     app.screen = Screen(screens::Battle{2});
     frame();
     EXPECT_EQ(app.notice, "The map of this game is not in the install.");

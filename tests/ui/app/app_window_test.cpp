@@ -12,6 +12,8 @@
 #include "support/support.h"
 #include "ui/amain.h"
 #include "ui/app/gpu_probe.h"
+#include "ui/install/game_import.h"
+#include "ui/install/map_import.h"
 #include "ui/window.h"
 
 namespace {
@@ -25,8 +27,13 @@ class AppWindow : public ::testing::Test {
         config.height = 270;
         auto opened = gfx::open_window(config);
         ASSERT_TRUE(opened) << opened.error();
+        // No game download starts on its own in these frames.
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     }
-    void TearDown() override { gfx::close_window(); }
+    void TearDown() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        gfx::close_window();
+    }
 
     ui::TaskHooks hooks() {
         ui::TaskHooks h = ui::TaskHooks::real();
@@ -68,7 +75,7 @@ TEST_F(AppWindow, RunsFromItsStartAndEveryEmptyEntryShowsItsLabel) {
         [] { return Screen(s::ScenarioSelect{}); },    [] { return Screen(s::TutorialOffer{}); },
         [] { return Screen(s::ClassSelect{}); },       [] { return Screen(s::Load{}); },
         [] { return Screen(s::CustomBattleSetup{}); }, [] { return Screen(s::Hub{}); },
-        [] { return Screen(s::Authors{}); },           [] { return Screen(s::Victory{}); },
+        [] { return Screen(s::Authors{}); },
     };
     std::size_t previous = 0;
     for (const auto& make : makes) {
@@ -89,6 +96,41 @@ TEST_F(AppWindow, RunsFromItsStartAndEveryEmptyEntryShowsItsLabel) {
         }
     }
     EXPECT_TRUE(exits.empty());
+}
+
+// Pixels of the picture that differ between two pictures of one size.
+std::size_t changed_pixels(const ui::Picture& a, const ui::Picture& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4)
+        if (a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] ||
+            a.pixels[i + 2] != b.pixels[i + 2])
+            ++n;
+    return n;
+}
+
+TEST_F(AppWindow, TheImportWindowsStandOverTheScreen) {
+    testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    const ui::Picture plain = host.read_back();
+    // The map import's notice, then the game import's, each until closed.
+    ui::map_import::MODAL.slot() = ui::map_import::Notice{"Add maps", {"Two maps were added."}};
+    ASSERT_TRUE(task.frame());
+    const ui::Picture maps = host.read_back();
+    EXPECT_GT(changed_pixels(plain, maps), 1000u);
+    EXPECT_TRUE(ui::map_import::MODAL.slot());
+    ui::map_import::MODAL.slot().reset();
+    ui::game_import::MODAL.slot() = ui::game_import::Notice{{"The game was updated."}};
+    ASSERT_TRUE(task.frame());
+    EXPECT_GT(changed_pixels(plain, host.read_back()), 1000u);
+    EXPECT_TRUE(ui::game_import::MODAL.slot());
+    ui::game_import::MODAL.slot().reset();
+    ASSERT_TRUE(task.frame());
+    EXPECT_LT(changed_pixels(plain, host.read_back()), 50u);
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)ui::write_png(maps, std::filesystem::path(shots) / "map_import_notice.png");
 }
 
 TEST_F(AppWindow, GpuStageTimersTagResultsWithTheirFrame) {

@@ -20,6 +20,7 @@ struct ToolApp : ::testing::Test {
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
         app.play = [this](std::string_view, std::string_view text) { plays.emplace_back(text); };
+        app.continue_checked = true;
     }
     void start_game() { app.game = rules::game::new_game(app.builtin, 0); }
     ui_test::FakeHost host;

@@ -1,0 +1,134 @@
+// Swapping the install under the app: adopting a loaded or located install,
+// the map list after imports and hub changes, the hub's map check, and the
+// interrupted session's offer.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "diag.h"
+#include "i18n.h"
+#include "ka/install/maps.h"
+#include "ka/preload.h"
+#include "rules/save/folders.h"
+#include "rules/save/meta_cache.h"
+#include "ui/app/app.h"
+#include "ui/app/requests.h"
+#include "ui/audio/engine.h"
+#include "ui/saves_move/busy.h"
+
+namespace ui {
+
+namespace {
+
+// Whether `path` lies under `folder`, compared component by component.
+bool lies_under(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const std::filesystem::path p = path.lexically_normal();
+    const std::filesystem::path f = folder.lexically_normal();
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+        if (fi->empty() && std::next(fi) == f.end()) break;  // a trailing separator
+        if (pi == p.end() || *pi != *fi) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void App::adopt(ka_art::KaArt art) {
+    assets.adopt_install(std::move(art));
+    if (audio) audio->set_install(assets.art->install.root);
+    content = seams.scenarios->content_of(*this);
+    scenarios = seams.scenarios->scenarios_of(*this);
+}
+
+void App::adopt_started_install(ka::install::KaInstall install) {
+    ka::preload::forget_ready();
+    adopt(ka_art::KaArt::load(std::move(install)));
+    continue_checked = false;
+    seams.mods->refresh_mods(*this);
+}
+
+void App::reload_install() {
+    ka::preload::forget_ready();
+    if (auto art = ka_art::KaArt::from_env()) adopt(std::move(*art));
+    seams.mods->refresh_mods(*this);
+}
+
+void App::maps_written(const std::vector<std::string>& names) {
+    if (active_mod) reload_install();
+    if (install_present()) {
+        auto& install = assets.art->install;
+        auto listed = ka::install::list_maps(install.root);
+        if (listed) {
+            install.maps = std::move(*listed);
+        } else {
+            diag::log("maps: " + listed.error().message());
+        }
+    }
+    scenarios = seams.scenarios->scenarios_of(*this);
+    if (!names.empty()) {
+        const std::string& first = names.front();
+        const auto dot = first.rfind('.');
+        new_game::PICK.slot() = dot == std::string::npos ? first : first.substr(0, dot);
+    }
+}
+
+void App::replace_hub_entries() {
+    if (const auto maps = seams.hub->maps_dir()) {
+        std::erase_if(scenarios, [&](const ScenarioEntry& e) { return lies_under(e.path, *maps); });
+    }
+    for (ScenarioEntry& e : seams.scenarios->hub_entries(*this)) scenarios.push_back(std::move(e));
+}
+
+void App::reload_hub_maps() {
+    if (active_mod) reload_install();
+    seams.mods->refresh_mods(*this);
+    replace_hub_entries();
+}
+
+void App::poll_map_repair() {
+    if (map_repair_rx) {
+        auto got = map_repair_rx->try_recv();
+        // A result sent just before the close is still taken.
+        if (!got && map_repair_rx->closed()) got = map_repair_rx->try_recv();
+        if (got || map_repair_rx->closed()) {
+            map_repair_rx.reset();
+            if (got) map_repair = std::move(*got);
+        }
+    }
+    const ScreenId id = screen.id();
+    if (id == ScreenId::ScenarioSelect || id == ScreenId::TutorialOffer ||
+        id == ScreenId::ClassSelect)
+        return;
+    const std::optional<MapRepair> repair = std::exchange(map_repair, std::nullopt);
+    if (!repair) return;
+    if (!repair->restored.empty()) {
+        replace_hub_entries();
+        notice = i18n::tr("The hub's damaged or missing maps were restored.");
+    }
+    if (!repair->failure.empty())
+        notice =
+            i18n::fill(i18n::tr("A hub map is damaged or missing and could not be restored: {e}."),
+                       {{"e", repair->failure}});
+}
+
+void App::continue_check() {
+    if (continue_checked || saves_move::busy() || seams.new_game->saves_move_busy()) return;
+    continue_checked = true;
+    const auto games = rules::save::games_dir();
+    if (!games) return;
+    const std::filesystem::path marker = rules::save::session_marker(*games);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(marker, ec)) return;
+    if (!std::filesystem::remove(marker, ec) || ec) return;
+    auto meta = rules::save::read_meta(rules::save::session_path(*games));
+    if (!meta) return;
+    dialog::Dialog d;
+    d.title = i18n::tr("Continue the game?");
+    d.lines = {meta->title, meta->date};
+    d.question = true;
+    d.continue_offer = true;
+    dialogs.push_back(std::move(d));
+}
+
+}  // namespace ui

@@ -1,0 +1,383 @@
+// The app's construction over fake neighbours, the install and map-list
+// reloads, the hub's map check, the interrupted session's offer and the
+// frame steps around the imports, the minimap and the hub's mod updates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "rules/content.h"
+#include "rules/game/start.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "support/support.h"
+#include "ui/app/app.h"
+#include "ui/app/requests.h"
+#include "ui/audio/engine.h"
+#include "ui/fake_host.h"
+#include "ui/focus.h"
+#include "ui/install/game_import.h"
+#include "ui/install/map_import.h"
+#include "ui/widgets/fonts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui::Screen;
+namespace screens = ui::screens;
+
+struct Record {
+    std::vector<std::string> log;
+    bool has(const std::string& what) const {
+        return std::find(log.begin(), log.end(), what) != log.end();
+    }
+    std::ptrdiff_t at(const std::string& what) const {
+        return std::find(log.begin(), log.end(), what) - log.begin();
+    }
+};
+
+ui::ScenarioEntry entry(const fs::path& path) {
+    ui::ScenarioEntry e;
+    e.name = path.stem().string();
+    e.path = path;
+    return e;
+}
+
+struct HubFake : ui::seams::Hub {
+    Record& record;
+    std::optional<fs::path> dir;
+    ui::MapRepair repair;
+    explicit HubFake(Record& r) : record(r) {}
+    bool present() const override { return true; }
+    std::optional<fs::path> local_dir() override { return dir; }
+    std::optional<fs::path> maps_dir() override {
+        return dir ? std::optional<fs::path>(*dir / "maps") : std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> installed_mods(const fs::path&) override {
+        return {{"winter", "Winter"}, {"sea", "Sea"}};
+    }
+    std::optional<std::string> active_mod(const fs::path&) override { return "sea"; }
+    std::function<ui::MapRepair()> map_check(const fs::path&) override {
+        return [r = repair] { return r; };
+    }
+    void holiday_step(ui::App&) override { record.log.push_back("holiday_step"); }
+    void english_maps_step(ui::App&) override { record.log.push_back("english_maps_step"); }
+};
+
+struct ListFake : ui::seams::Scenarios {
+    Record& record;
+    fs::path hub_maps;
+    explicit ListFake(Record& r) : record(r) {}
+    bool present() const override { return true; }
+    std::vector<ui::ScenarioEntry> scenarios_of(const ui::App&) override {
+        record.log.push_back("scenarios_of");
+        return {entry("Maps/isle.KAm")};
+    }
+    std::vector<ui::ScenarioEntry> hub_entries(const ui::App&) override {
+        record.log.push_back("hub_entries");
+        return {entry(hub_maps / "fresh.KAm")};
+    }
+};
+
+struct ModsFake : ui::seams::Mods {
+    Record& record;
+    explicit ModsFake(Record& r) : record(r) {}
+    bool present() const override { return true; }
+    void choose_mod(ui::App&, std::optional<std::string> id) override {
+        record.log.push_back("choose_mod " + id.value_or("-"));
+    }
+    void refresh_mods(ui::App&) override { record.log.push_back("refresh_mods"); }
+};
+
+struct MenuFake : ui::seams::MainMenu {
+    Record& record;
+    bool env_on = false;
+    std::vector<bool> blocked;  // the input blocking the body saw
+    explicit MenuFake(Record& r) : record(r) {}
+    bool present() const override { return true; }
+    std::uint8_t frame(ui::App&) override {
+        blocked.push_back(ui::widgets::BLOCKED.slot());
+        return 9;
+    }
+    void set_running_mod(const std::optional<std::string>& id) override {
+        record.log.push_back("set_running_mod " + id.value_or("-"));
+    }
+    bool holiday_env_on() override { return env_on; }
+};
+
+struct ConsoleFake : ui::seams::Console {
+    Record& record;
+    explicit ConsoleFake(Record& r) : record(r) {}
+    void record_played_mod(ui::App&) override { record.log.push_back("record_played_mod"); }
+};
+
+struct MapFake : ui::seams::WorldMap {
+    std::optional<Placement> seeded;
+    std::optional<Placement> now;
+    void seed_minimap(const Placement& p) override { seeded = p; }
+    std::optional<Placement> minimap_placement() override { return now; }
+};
+
+struct SavesMoveFake : ui::seams::NewGame {
+    bool open = false;
+    int drawn = 0;
+    bool saves_move_open() override { return open; }
+    void saves_move_modal(ui::App&) override { drawn += 1; }
+};
+
+struct UpdateFake : ui::seams::Services {
+    bool up = false;
+    int drawn = 0;
+    bool update_window_up(ui::App&) override { return up; }
+    void update_window(ui::App&) override { drawn += 1; }
+};
+
+class AppInstall : public ::testing::Test {
+  protected:
+    AppInstall() : saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string()) {
+        fs::create_directories(tmp.path() / "saves");
+        // Nothing of the game import starts on its own in these frames.
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::new_game::PICK.slot().reset();
+    }
+    ~AppInstall() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::map_import::MODAL.slot().reset();
+        ui::new_game::PICK.slot().reset();
+        ui::widgets::BLOCKED.slot() = false;
+    }
+
+    // Fakes for every seam the tests look at.
+    ui::Seams fakes() {
+        ui::Seams s;
+        auto hub = std::make_unique<HubFake>(record);
+        hub_fake = hub.get();
+        hub->dir = tmp.path() / "hub";
+        s.hub = std::move(hub);
+        auto list = std::make_unique<ListFake>(record);
+        list_fake = list.get();
+        list->hub_maps = tmp.path() / "hub" / "maps";
+        s.scenarios = std::move(list);
+        auto mods = std::make_unique<ModsFake>(record);
+        s.mods = std::move(mods);
+        auto menu = std::make_unique<MenuFake>(record);
+        menu_fake = menu.get();
+        s.main_menu = std::move(menu);
+        s.console = std::make_unique<ConsoleFake>(record);
+        auto map = std::make_unique<MapFake>();
+        map_fake = map.get();
+        s.world_map = std::move(map);
+        auto services = std::make_unique<UpdateFake>();
+        update_fake = services.get();
+        s.services = std::move(services);
+        auto saves_move = std::make_unique<SavesMoveFake>();
+        saves_move_fake = saves_move.get();
+        s.new_game = std::move(saves_move);
+        return s;
+    }
+    ui::App make(ui::Seams s) { return ui::App::make({}, builtin, std::move(s)); }
+    // Polls until the worker's receiver is dropped.
+    void wait_for_repair(ui::App& app) {
+        for (int i = 0; i < 500 && app.map_repair_rx; ++i) {
+            app.poll_map_repair();
+            if (app.map_repair_rx) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void write_settings(std::string_view json) {
+        std::ofstream(tmp.path() / "saves" / "audio.json") << json;
+    }
+
+    testing_support::TempDir tmp;
+    testing_support::EnvVar saves;
+    std::shared_ptr<const rules::content::Content> builtin =
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    Record record;
+    HubFake* hub_fake = nullptr;
+    ListFake* list_fake = nullptr;
+    MenuFake* menu_fake = nullptr;
+    MapFake* map_fake = nullptr;
+    UpdateFake* update_fake = nullptr;
+    SavesMoveFake* saves_move_fake = nullptr;
+    ui_test::FakeHost host;
+};
+
+TEST_F(AppInstall, ConstructionWithAHubFolder) {
+    write_settings(R"({"minimap_size": [180, 140], "minimap_corner": "bottom_left"})");
+    auto s = fakes();
+    menu_fake->env_on = true;
+    ui::App app = make(std::move(s));
+    EXPECT_TRUE(app.screen.is<screens::MainMenu>());
+    EXPECT_EQ(app.installed_mods.size(), 2u);
+    EXPECT_EQ(app.active_mod, "sea");
+    EXPECT_TRUE(record.has("record_played_mod"));
+    EXPECT_TRUE(record.has("set_running_mod sea"));
+    EXPECT_LT(record.at("scenarios_of"), record.at("set_running_mod sea"));
+    EXPECT_EQ(app.scenarios.size(), 1u);
+    EXPECT_TRUE(app.holiday_look) << "the environment's switch turns the look on";
+    ASSERT_TRUE(map_fake->seeded);
+    EXPECT_EQ(map_fake->seeded->size, (std::array<float, 2>{180, 140}));
+    EXPECT_EQ(map_fake->seeded->corner, ui::minimap::Corner::BottomLeft);
+    EXPECT_TRUE(app.map_repair_rx) << "the hub-maps worker runs";
+}
+
+TEST_F(AppInstall, ConstructionWithoutAHubFolder) {
+    write_settings(R"({"minimap_corner": "top_left"})");
+    auto s = fakes();
+    hub_fake->dir.reset();
+    ui::App app = make(std::move(s));
+    EXPECT_TRUE(app.installed_mods.empty());
+    EXPECT_FALSE(app.active_mod);
+    EXPECT_FALSE(app.map_repair_rx);
+    EXPECT_TRUE(record.has("set_running_mod -"));
+    EXPECT_FALSE(app.holiday_look);
+    ASSERT_TRUE(map_fake->seeded);
+    EXPECT_EQ(map_fake->seeded->corner, ui::minimap::Corner::TopLeft);
+    EXPECT_FALSE(map_fake->seeded->size);
+}
+
+TEST_F(AppInstall, ARepairResultWaitsOutTheScenarioScreens) {
+    auto s = fakes();
+    hub_fake->repair.restored = {"a.KAm"};
+    ui::App app = make(std::move(s));
+    app.scenarios = {entry("Maps/isle.KAm"), entry(tmp.path() / "hub" / "maps" / "old.KAm")};
+    const std::function<Screen()> choices[] = {[] { return Screen(screens::ScenarioSelect{}); },
+                                               [] { return Screen(screens::TutorialOffer{}); },
+                                               [] { return Screen(screens::ClassSelect{}); }};
+    for (const auto& choice : choices) {
+        app.screen = choice();
+        wait_for_repair(app);
+        ASSERT_TRUE(app.map_repair);
+        EXPECT_FALSE(app.notice);
+    }
+    EXPECT_FALSE(app.map_repair_rx) << "the receiver is dropped after its one result";
+    app.screen = Screen(screens::MainMenu{});
+    app.poll_map_repair();
+    EXPECT_EQ(app.notice, "The hub's damaged or missing maps were restored.");
+    EXPECT_FALSE(app.map_repair);
+    ASSERT_EQ(app.scenarios.size(), 2u);
+    EXPECT_EQ(app.scenarios[0].name, "isle");
+    EXPECT_EQ(app.scenarios[1].name, "fresh") << "the hub's entries are replaced";
+}
+
+TEST_F(AppInstall, ARepairFailureReplacesTheRestoredMessage) {
+    auto s = fakes();
+    hub_fake->repair = {{"a.KAm"}, "disk full"};
+    ui::App app = make(std::move(s));
+    wait_for_repair(app);
+    app.poll_map_repair();
+    EXPECT_EQ(app.notice, "A hub map is damaged or missing and could not be restored: disk full.");
+}
+
+TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
+    struct Case {
+        std::vector<std::string> names;
+        std::optional<std::string> pick;
+    };
+    const Case cases[] = {
+        {{"two.dots.KAm", "other.KAm"}, "two.dots"},
+        {{"plain"}, "plain"},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ui::App app = make(fakes());
+        app.active_mod.reset();
+        ui::new_game::PICK.slot().reset();
+        record.log.clear();
+        app.maps_written(c.names);
+        EXPECT_EQ(ui::new_game::PICK.slot(), c.pick);
+        EXPECT_TRUE(record.has("scenarios_of"));
+        EXPECT_FALSE(record.has("refresh_mods")) << "no mod: the install is not reloaded";
+    }
+    // With a mod, the install is reloaded first.
+    testing_support::EnvVar ka("MORVEK_KA_DIR", (tmp.path() / "none").string());
+    ui::App app = make(fakes());
+    app.active_mod = "sea";
+    record.log.clear();
+    app.maps_written({"x.KAm"});
+    ASSERT_TRUE(record.has("refresh_mods"));
+    EXPECT_LT(record.at("refresh_mods"), record.at("scenarios_of"));
+}
+
+TEST_F(AppInstall, HubMapsReload) {
+    ui::App app = make(fakes());
+    const fs::path hub_maps = tmp.path() / "hub" / "maps";
+    app.scenarios = {entry(hub_maps / "a.KAm"), entry("Maps/isle.KAm"),
+                     entry(hub_maps / "sub" / "b.KAm"), entry(tmp.path() / "hub" / "mapsx.KAm")};
+    app.reload_hub_maps();
+    std::vector<std::string> names;
+    for (const auto& e : app.scenarios) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"isle", "mapsx", "fresh"}));
+}
+
+TEST_F(AppInstall, TheInterruptedSessionIsOfferedOnce) {
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    auto game = rules::game::new_game(builtin, 0);
+    const auto parts = rules::save::session_json(game);
+    ASSERT_TRUE(parts);
+    ASSERT_TRUE(rules::save::write_session(*games, parts->first, parts->second));
+    ASSERT_TRUE(fs::exists(rules::save::session_marker(*games)));
+    ui::App app = make(fakes());
+    app.frame(host);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    const auto& d = app.dialogs.front();
+    EXPECT_EQ(d.title, "Continue the game?");
+    EXPECT_EQ(d.lines, (std::vector<std::string>{parts->first.title, parts->first.date}));
+    EXPECT_TRUE(d.question);
+    EXPECT_TRUE(d.continue_offer);
+    EXPECT_FALSE(fs::exists(rules::save::session_marker(*games)));
+    // The next start finds no marker.
+    ui::App next = make(fakes());
+    next.frame(host);
+    EXPECT_TRUE(next.dialogs.empty());
+    EXPECT_TRUE(next.continue_checked);
+}
+
+TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
+    ui::App app = make(fakes());
+    app.continue_checked = true;
+    app.frame(host);
+    EXPECT_FALSE(app.settings.minimap_size) << "no placement (a drag runs): nothing changes";
+    map_fake->now = ui::seams::WorldMap::Placement{std::array<float, 2>{200, 150},
+                                                   ui::minimap::Corner::BottomRight};
+    app.frame(host);
+    EXPECT_EQ(app.settings.minimap_size, (std::array<float, 2>{200, 150}));
+    EXPECT_EQ(app.settings.minimap_corner, ui::minimap::Corner::BottomRight);
+    EXPECT_EQ(app.audio->saved.minimap_size, app.settings.minimap_size) << "saved at once";
+}
+
+TEST_F(AppInstall, FrameStepsAroundTheBody) {
+    ui::App app = make(fakes());
+    app.continue_checked = true;
+    // The hub's mod updates: the played mod is loaded again, once per report.
+    app.updated_mods = {"sea", "winter", "sea"};
+    app.frame(host);
+    EXPECT_TRUE(app.updated_mods.empty());
+    EXPECT_EQ(std::count(record.log.begin(), record.log.end(), "choose_mod sea"), 2);
+    EXPECT_FALSE(record.has("choose_mod winter"));
+    // The seasonal look and English maps steps run on the main menu only.
+    EXPECT_TRUE(record.has("holiday_step"));
+    EXPECT_LT(record.at("holiday_step"), record.at("english_maps_step"));
+    record.log.clear();
+    app.screen = Screen(screens::Options{});
+    app.frame(host);
+    EXPECT_FALSE(record.has("holiday_step"));
+    // The update window and the save-folder move's window block the body's input.
+    app.screen = Screen(screens::MainMenu{});
+    menu_fake->blocked.clear();
+    saves_move_fake->drawn = 0;
+    app.frame(host);
+    update_fake->up = true;
+    app.frame(host);
+    EXPECT_EQ(update_fake->drawn, 1);
+    update_fake->up = false;
+    saves_move_fake->open = true;
+    app.frame(host);
+    EXPECT_EQ(menu_fake->blocked, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(saves_move_fake->drawn, 3);
+}
+
+}  // namespace
