@@ -40,6 +40,8 @@
 #include "ui/map_freeze.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
+#include "ui/session_frame.h"
+#include "ui/session_recording.h"
 #include "ui/touch_targets.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/popup.h"
@@ -194,6 +196,7 @@ void App::frame_content(Host& host) {
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
+    recording::follow(game, settings);
     settings.keys = stored_keys();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
@@ -402,6 +405,7 @@ void App::frame_content(Host& host) {
     // 38: game events without a screen change.
     if (!next && dialogs.empty()) game_events(next);
     // 39: saving and the pending load.
+    session::saving_step(*this, playing_early_);
     if (load_request) {
         std::string path = std::move(*load_request);
         load_request.reset();
