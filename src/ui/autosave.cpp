@@ -7,8 +7,8 @@
 #include "ka/ini.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
-#include "ui/saves_standin.h"
 #include "ui/chrome/window_texts.h"
+#include "ui/saves_standin.h"
 
 namespace ui::autosave {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
@@ -170,6 +171,7 @@ Screen closed(const screens::Save& screen) {
 }
 
 std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& screen) {
+    if (!gfx::window_open()) return std::nullopt;
     app.seams.main_menu->menu_backdrop(app);
     View& view = view_of(screen);
     window_layout::KeepScale keep;
@@ -220,14 +222,11 @@ std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& sc
     // The keyboard.
     const gfx::Vec2 mouse = input::mouse_position();
     const gfx::Rect line = book.name_line();
-    const bool tapped = input::is_mouse_button_pressed(input::Button::Left) &&
-                        mouse.x >= line.x && mouse.x < line.x + line.w && mouse.y >= line.y &&
-                        mouse.y < line.y + line.h;
-    const Wish wish =
-        keyboard_wish(clicked, tapped, view.scroll, display::KEYBOARD_CLOSED.load());
+    const bool tapped = input::is_mouse_button_pressed(input::Button::Left) && mouse.x >= line.x &&
+                        mouse.x < line.x + line.w && mouse.y >= line.y && mouse.y < line.y + line.h;
+    const Wish wish = keyboard_wish(clicked, tapped, view.scroll, display::KEYBOARD_CLOSED.load());
     const bool confirm = apply_keyboard(view, wish, enter, touch());
-    if (view.keyboard && !blocked)
-        standin::saves::want_keyboard(screen.name, view.caret.cursor);
+    if (view.keyboard && !blocked) standin::saves::want_keyboard(screen.name, view.caret.cursor);
 
     // The message line.
     const auto games = rules::save::games_dir();

@@ -38,7 +38,8 @@ std::string quick_save_message(const rules::game::Game& game) {
     if (!games) return std::string(i18n::tr("No data folder for saves: set MORVEK_SAVE_DIR."));
     auto wrote = rules::save::quick_save(*games, game);
     if (!wrote) {
-        return i18n::fill(i18n::tr("Not saved: {e}."), {{"e", rules::save::message(wrote.error())}});
+        return i18n::fill(i18n::tr("Not saved: {e}."),
+                          {{"e", rules::save::message(wrote.error())}});
     }
     return std::string(i18n::tr("Quick save written (F9 loads it)."));
 }
@@ -106,7 +107,8 @@ std::optional<std::size_t> Book::rows(std::span<const Row> rows, std::size_t scr
         if (i == marked && i > 0) ui::paint::fill(r, gfx::Color{0.95f, 0.8f, 0.45f, 0.45f});
         if (i == 0) ui::paint::fill(r, gfx::Color{1.0f, 1.0f, 1.0f, 0.35f});
         if (row.selected) {
-            const std::string_view before = std::string_view(row.name).substr(0, row.selected->first);
+            const std::string_view before =
+                std::string_view(row.name).substr(0, row.selected->first);
             const std::string_view sel = std::string_view(row.name).substr(
                 row.selected->first, row.selected->second - row.selected->first);
             const float x0 = ui::widgets::measure(before, 16 * k).width;

@@ -51,8 +51,7 @@ void run_writer(const std::shared_ptr<base::Channel<Job>>& jobs) {
                        [](End& end) {
                            std::lock_guard write(WRITE_LOCK);
                            std::error_code ignored;
-                           std::filesystem::remove(rules::save::session_marker(end.games),
-                                                   ignored);
+                           std::filesystem::remove(rules::save::session_marker(end.games), ignored);
                        },
                        [](Wait& wait) { wait.reply.set_value(); },
                    },

@@ -15,7 +15,7 @@ bool playing(const App& app, bool playing_early) {
     return playing_early && !app.test_play && id != ScreenId::Battle && id != ScreenId::Editor &&
            id != ScreenId::CustomBattle && (!app.game || !app.game->pause) &&
            std::none_of(app.dialogs.begin(), app.dialogs.end(),
-                        [](const dialog::Dialog& d) { return d.holds_play; });
+                        [](const dialog::Dialog& d) { return d.defeat; });
 }
 
 void saving_step(App& app, bool playing_early) {

@@ -47,8 +47,8 @@ void follow(std::optional<rules::game::Game>& game, const ui::audio::Settings& s
     const auto head = rules::recording::header::ReplayHeader::of(*game, *hash);
     const auto dir = rules::recording::session::replays_dir(*games);
     auto link = std::exchange(game->replay, std::nullopt);
-    auto started = link ? Session::resume(dir, *link, *game, head)
-                        : Session::start(dir, *game, head);
+    auto started =
+        link ? Session::resume(dir, *link, *game, head) : Session::start(dir, *game, head);
     if (!started) return;
     game->session = started->shared();
     *LIVE.slot().borrow() = std::move(*started);

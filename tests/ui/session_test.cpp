@@ -307,8 +307,7 @@ TEST_F(KeeperWindow, MinimiseAsksAFlushOffTheMap) {
     gfx::next_frame();
     tick(102.0, false);
     EXPECT_TRUE(fs::exists(session()));
-    EXPECT_EQ(keeper.subscriber,
-              static_cast<std::size_t>(gfx::WindowEventConsumer::Session));
+    EXPECT_EQ(keeper.subscriber, static_cast<std::size_t>(gfx::WindowEventConsumer::Session));
 }
 
 }  // namespace

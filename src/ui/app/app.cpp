@@ -27,6 +27,7 @@
 #include "ui/chrome/window_art.h"
 #include "ui/clock.h"
 #include "ui/crt.h"
+#include "ui/dialog_queue.h"
 #include "ui/display.h"
 #include "ui/display_follow.h"
 #include "ui/display_mode.h"
@@ -241,6 +242,8 @@ void App::frame_content(Host& host) {
     // 13-14: the screens' content, custom rounds.
     refresh_screens_content();
     if (!screen.is<screens::CustomBattle>() && setup) seams.new_game->end_round(*this);
+    // 15: the interrupted session.
+    dialog_queue::offer_continue(*this);
     // 16: the game's music request.
     if (game && game->music_wait) {
         const std::uint32_t delay = *game->music_wait;
@@ -253,6 +256,7 @@ void App::frame_content(Host& host) {
     // 17-19: music, entry cues.
     music_step();
     entry_cues();
+    dialog_queue::first_cue(*this);
     // 22: audio and the row setting.
     if (audio) {
         // The screens change the settings record in place; the engine writes it.
@@ -393,7 +397,7 @@ void App::frame_content(Host& host) {
         next = seams.new_game->custom_round(*this);
     }
     // 35: the head dialog.
-    if (auto d = seams.console->head_dialog(*this); d && !next) next = std::move(d);
+    if (auto d = dialog_queue::show_head(*this); d && !next) next = std::move(d);
     // 36: the automatic building and map switches.
     if (!next && game) building_switch(next);
     if (next) seams.world_map->drop_building(*this);
@@ -404,6 +408,7 @@ void App::frame_content(Host& host) {
     seams.bench->modal(*this);
     // 38: game events without a screen change.
     if (!next && dialogs.empty()) game_events(next);
+    if (dialogs.empty()) dialog_queue::fallen_army(*this, next);
     // 39: saving and the pending load.
     session::saving_step(*this, playing_early_);
     if (load_request) {

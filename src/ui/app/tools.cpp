@@ -120,7 +120,7 @@ std::uint8_t App::mood() const {
         default:
             break;
     }
-    if (std::any_of(dialogs.begin(), dialogs.end(), [](const auto& d) { return d.holds_play; }))
+    if (std::any_of(dialogs.begin(), dialogs.end(), [](const auto& d) { return d.defeat; }))
         return 8;
     return game ? 5 : 3;
 }

@@ -53,7 +53,7 @@ TEST_F(ToolApp, MoodsByScreen) {
     start_game();
     app.screen = Screen(screens::WorldMap{});
     ui::dialog::Dialog held;
-    held.holds_play = true;
+    held.defeat = true;
     app.dialogs.push_back(held);
     EXPECT_EQ(app.mood(), 8);
 }
