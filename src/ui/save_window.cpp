@@ -191,7 +191,7 @@ std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& sc
     bool enter = false;
     if (!blocked) {
         const widgets::EditRules rules{any_char, NAME_LIMIT, false};
-        enter = widgets::edit_keys(screen.name, view.caret, input::take_typed_chars(), rules).enter;
+        enter = widgets::edit_keys(screen.name, view.caret, widgets::typed_chars(), rules).enter;
     }
     const std::size_t first = view.scroll == 0 ? 0 : view.scroll - 1;
     standin::saves::fill_metas(view.rows, first);

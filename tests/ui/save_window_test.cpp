@@ -271,8 +271,16 @@ TEST_F(SaveWindowShown, DrawsTheBookWithTheNameRowAndTheSaves) {
     ASSERT_TRUE(view);
     EXPECT_EQ(view->rows.size(), 2u);
     EXPECT_EQ(sw::matching_row(view->rows, "Castle siege"), 1u) << "the newest first, marked";
-    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
-        (void)ui::write_png(p, fs::path(shots) / "save_window.png");
+    const char* shots = std::getenv("MORVEK_TEST_SHOTS");
+    if (shots) (void)ui::write_png(p, fs::path(shots) / "save_window.png");
+    // In Russian, without an install: the catalogue's texts.
+    const i18n::Lang before = i18n::lang();
+    i18n::set_lang(i18n::Lang::Ru);
+    EXPECT_EQ(sw::texts().title, "Сохранить игру");
+    EXPECT_EQ(sw::texts().quick_save, "Быстрое сохранение");
+    ASSERT_TRUE(task.frame());
+    if (shots) (void)ui::write_png(host.read_back(), fs::path(shots) / "save_window_ru.png");
+    i18n::set_lang(before);
 }
 
 }  // namespace
