@@ -3,21 +3,26 @@
 #include "ui/dialog_queue.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "gfx/window.h"
 #include "rules/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "ui/amain.h"
 #include "ui/app/app.h"
 #include "ui/audio/cue.h"
 #include "ui/clock.h"
 #include "ui/dialog_queue_standin.h"
+#include "ui/exit.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -249,6 +254,53 @@ TEST_F(DialogQueue, NoAnswerKeepsTheHeadQueued) {
     app.dialogs.push_back(dialog::Dialog::make("Stay"));
     EXPECT_FALSE(dq::show_head(app));
     EXPECT_EQ(app.dialogs.size(), 1u);
+}
+
+// The stand-in window in the running program: a queued question is drawn
+// over the screen and waits for its answer.
+class DialogQueueShown : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        gfx::WindowConfig config;
+        config.width = 800;
+        config.height = 500;
+        auto opened = gfx::open_window(config);
+        ASSERT_TRUE(opened) << opened.error();
+    }
+    void TearDown() override { gfx::close_window(); }
+    testing_support::TempDir tmp;
+};
+
+TEST_F(DialogQueueShown, HeadQuestionIsDrawnAndWaits) {
+    testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
+    rules::save::clear_install();
+    ui::TaskHooks h = ui::TaskHooks::real();
+    h.log = [](std::string_view) {};
+    h.step = [](std::string_view) {};
+    h.debug_mode = [] { return false; };
+    h.profiling = [] { return false; };
+    h.exit = [](ui::App&, std::string_view) {};
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, h);
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    const ui::Picture before = host.read_back();
+    auto d = dialog::Dialog::make("Continue the game?");
+    d.lines = {"Demo kingdom", "Year 1, month 1, day 3"};
+    d.question = true;
+    task.app().dialogs.push_back(d);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(task.app().dialogs.size(), 1u);
+    EXPECT_TRUE(task.app().dialogs.front().announced);
+    const ui::Picture p = host.read_back();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < p.pixels.size(); i += 4)
+        changed += p.pixels[i] != before.pixels[i] ? 1 : 0;
+    EXPECT_GT(changed, p.pixels.size() / 4 / 20);
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)ui::write_png(p, fs::path(shots) / "dialog_standin.png");
 }
 
 }  // namespace
