@@ -33,6 +33,7 @@
 #include "ui/display_mode.h"
 #include "ui/display_scale.h"
 #include "ui/focus.h"
+#include "ui/hotkeys_frame.h"
 #include "ui/input.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
@@ -48,25 +49,6 @@
 #include "ui/widgets/popup.h"
 
 namespace ui {
-
-namespace {
-
-// The stored [action, key] pairs of the bindings, in the actions' order.
-std::vector<std::pair<std::string, std::string>> stored_keys() {
-    std::vector<std::pair<std::string, std::string>> out;
-    constexpr auto names = record_names(static_cast<const keymap::Action*>(nullptr));
-    for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
-        const auto code = keymap::key(static_cast<keymap::Action>(i));
-        for (const auto& k : keymap::KEY_NAMES) {
-            if (k.code != code) continue;
-            out.emplace_back(std::string(names.items[i]), std::string(k.name));
-            break;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     if (!audio || !audio->backend) return;
@@ -198,7 +180,7 @@ void App::frame_content(Host& host) {
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
     recording::follow(game, settings);
-    settings.keys = stored_keys();
+    settings.keys = keymap::stored();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
     input::begin_frame();
@@ -257,6 +239,8 @@ void App::frame_content(Host& host) {
     music_step();
     entry_cues();
     dialog_queue::first_cue(*this);
+    // 21: the Music key.
+    hotkeys::music_key(*this);
     // 22: audio and the row setting.
     if (audio) {
         // The screens change the settings record in place; the engine writes it.
@@ -290,6 +274,7 @@ void App::frame_content(Host& host) {
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
+    hotkeys::note_frame(*this);
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() =
         !(dialogs.empty() && !help_open && !console_typed &&
@@ -395,6 +380,11 @@ void App::frame_content(Host& host) {
     if (ctx.custom_round) {
         if (screen.is<screens::CustomBattle>()) ui::audio::cue(ui::audio::Cue::Kind::GlobalBattle);
         next = seams.new_game->custom_round(*this);
+    }
+    // 34: the key help, the Help and Language keys, the quick keys.
+    if (hotkeys::global_keys(*this, next)) {
+        play_log();
+        return;
     }
     // 35: the head dialog.
     if (auto d = dialog_queue::show_head(*this); d && !next) next = std::move(d);
