@@ -15,6 +15,7 @@
 #include "rules/save/writers.h"
 #include "ui/app/app.h"
 #include "ui/audio/engine.h"
+#include "ui/session_recording.h"
 #include "ui/snapshot.h"
 
 namespace ui {
@@ -117,8 +118,8 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
 
     auto t3 = Clock::now();
     log("exit: closing the replay");
-    standin::session::recording_quit(app);
-    standin::session::keeper_end(app);
+    recording::quit(app.game);
+    app.session.end();
     log("exit: replay closed, session end done");
     auto t4 = Clock::now();
     log("exit: stopping the music");

@@ -15,6 +15,9 @@
 namespace ui::summary {
 struct View;
 }
+namespace ui::save_window {
+struct View;
+}
 
 namespace ui {
 
@@ -89,6 +92,10 @@ struct Save {
     std::string name;
     std::vector<std::string> saves;
     std::optional<std::string> message;
+    // Closing returns to the main menu instead of the world map.
+    bool back_to_menu = false;
+    // The save window's caret, rows and keyboard, made on its first frame.
+    std::shared_ptr<save_window::View> view;
 };
 struct Load {
     bool from_game = false;

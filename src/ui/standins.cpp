@@ -108,11 +108,6 @@ namespace saves {
 void tidy_app_dir() {}
 }  // namespace saves
 
-namespace session {
-void recording_quit(App&) {}
-void keeper_end(App&) {}
-}  // namespace session
-
 namespace hub {
 std::optional<int> export_cli(const std::vector<std::string>&) {
     return std::nullopt;

@@ -129,12 +129,6 @@ namespace saves {
 void tidy_app_dir();
 }  // namespace saves
 
-// --- session (the live recording and the session keeper) --------------------
-namespace session {
-void recording_quit(App& app);
-void keeper_end(App& app);
-}  // namespace session
-
 // --- command-line mode of the hub exporter ----------------------------------
 namespace hub {
 std::optional<int> export_cli(const std::vector<std::string>& args);

@@ -28,6 +28,7 @@
 #include "ui/chrome/window_art.h"
 #include "ui/clock.h"
 #include "ui/crt.h"
+#include "ui/dialog_queue.h"
 #include "ui/display.h"
 #include "ui/display_follow.h"
 #include "ui/display_mode.h"
@@ -45,6 +46,8 @@
 #include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
+#include "ui/session_frame.h"
+#include "ui/session_recording.h"
 #include "ui/touch_targets.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/popup.h"
@@ -263,6 +266,7 @@ void App::frame_content(Host& host) {
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
     minimap_placement();
+    recording::follow(game, settings);
     settings.keys = keymap::stored();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
@@ -321,6 +325,7 @@ void App::frame_content(Host& host) {
     // 17-19: music, entry cues.
     music_step();
     entry_cues();
+    dialog_queue::first_cue(*this);
     // 21: the Music key.
     hotkeys::music_key(*this);
     // 22: audio and the row setting.
@@ -485,7 +490,7 @@ void App::frame_content(Host& host) {
         return;
     }
     // 35: the head dialog.
-    if (auto d = seams.console->head_dialog(*this); d && !next) next = std::move(d);
+    if (auto d = dialog_queue::show_head(*this); d && !next) next = std::move(d);
     // 36: the automatic building and map switches.
     if (!next && game) building_switch(next);
     if (next) seams.world_map->drop_building(*this);
@@ -493,7 +498,9 @@ void App::frame_content(Host& host) {
     overlays(!next.has_value());
     // 38: game events without a screen change.
     if (!next && dialogs.empty()) game_events(next);
+    if (dialogs.empty()) dialog_queue::fallen_army(*this, next);
     // 39: saving and the pending load.
+    session::saving_step(*this, playing_early_);
     if (load_request) {
         std::string path = std::move(*load_request);
         load_request.reset();

@@ -24,6 +24,7 @@
 #include "ui/host.h"
 #include "ui/jukebox.h"
 #include "ui/screen.h"
+#include "ui/session.h"
 #include "ui/standins.h"
 
 namespace rules::content {
@@ -74,6 +75,8 @@ class App {
     Screen screen;
     std::vector<ScenarioEntry> scenarios;
     std::deque<dialog::Dialog> dialogs;
+    // Keeps the running game on disk for a continue after a crash.
+    session::Keeper session;
     ui::assets::Assets assets;
     // The open tools (their state lives with their subsystems).
     bool editor = false;

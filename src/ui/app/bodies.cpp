@@ -15,6 +15,7 @@
 #include "ui/display.h"
 #include "ui/ka_font.h"
 #include "ui/pointer.h"
+#include "ui/save_window.h"
 #include "ui/widgets/fonts.h"
 
 namespace ui {
@@ -269,8 +270,7 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
         case ScreenId::Settings:
             return in_game_settings(host, ctx);
         case ScreenId::Save:
-            return run(seams.new_game->present(),
-                       [&] { return seams.new_game->save(*this, *screen.get<screens::Save>()); });
+            return save_window::frame(*this, ctx, *screen.get<screens::Save>());
         case ScreenId::Load:
             return run(seams.new_game->present(),
                        [&] { return seams.new_game->load(*this, *screen.get<screens::Load>()); });

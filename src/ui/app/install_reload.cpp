@@ -14,6 +14,7 @@
 #include "ui/app/app.h"
 #include "ui/app/requests.h"
 #include "ui/audio/engine.h"
+#include "ui/dialog_queue.h"
 #include "ui/saves_move/busy.h"
 
 namespace ui {
@@ -113,22 +114,7 @@ void App::poll_map_repair() {
 }
 
 void App::continue_check() {
-    if (continue_checked || saves_move::busy() || seams.new_game->saves_move_busy()) return;
-    continue_checked = true;
-    const auto games = rules::save::games_dir();
-    if (!games) return;
-    const std::filesystem::path marker = rules::save::session_marker(*games);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(marker, ec)) return;
-    if (!std::filesystem::remove(marker, ec) || ec) return;
-    auto meta = rules::save::read_meta(rules::save::session_path(*games));
-    if (!meta) return;
-    dialog::Dialog d;
-    d.title = i18n::tr("Continue the game?");
-    d.lines = {meta->title, meta->date};
-    d.question = true;
-    d.continue_offer = true;
-    dialogs.push_back(std::move(d));
+    dialog_queue::offer_continue(*this);
 }
 
 }  // namespace ui

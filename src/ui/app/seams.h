@@ -49,6 +49,8 @@ struct WorldMap {
     // Resets the view's state byte on leaving the world map.
     virtual void left_map(App&) {}
     virtual bool shows_due(App&) { return false; }
+    // The view has shows to finish before dialogs appear.
+    virtual bool holds_dialogs(App&) { return false; }
     virtual bool building_pending(const App&) { return false; }
     // The pending building, when the view's two other slots are empty.
     virtual std::optional<screens::Building> take_building(App&) { return std::nullopt; }

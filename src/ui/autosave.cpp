@@ -1,0 +1,35 @@
+#include "ui/autosave.h"
+
+#include <optional>
+#include <string>
+
+#include "diag.h"
+#include "ka/ini.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "ui/chrome/window_texts.h"
+#include "ui/saves_standin.h"
+
+namespace ui::autosave {
+
+bool turned_off() {
+    if (!chrome::texts_present()) return false;
+    std::optional<std::string> value = chrome::option_override(OPTION_KEY);
+    if (!value) value = chrome::base_option(OPTION_KEY);
+    if (!value || value->empty()) return false;
+    return ka::ini::loose_int(*value) != 1;
+}
+
+void write(const rules::game::Game& game, std::string_view name) {
+    rules::save::finish_pending_writes();
+    const auto games = rules::save::games_dir();
+    if (!games) return;
+    if (turned_off()) {
+        standin::saves::map_slot_only(*games, game, name);
+        return;
+    }
+    auto handed = rules::save::write_autosave_in_background(*games, name, game);
+    if (!handed) diag::log("autosave: " + rules::save::message(handed.error()));
+}
+
+}  // namespace ui::autosave

@@ -1,0 +1,176 @@
+#include "ui/dialog_queue.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "i18n.h"
+#include "rules/economy/offers.h"
+#include "rules/game/buildings.h"
+#include "rules/game/contacts.h"
+#include "rules/game/game.h"
+#include "rules/magic/casting.h"
+#include "rules/save/folders.h"
+#include "rules/save/meta_cache.h"
+#include "rules/script/run.h"
+#include "ui/app/app.h"
+#include "ui/app/cursor.h"
+#include "ui/audio/cue.h"
+#include "ui/clock.h"
+#include "ui/dialog_queue_standin.h"
+#include "ui/ka_font.h"
+#include "ui/saves_move/busy.h"
+
+namespace ui::dialog_queue {
+
+namespace {
+
+// A later next screen never replaces an earlier one.
+void offer_next(std::optional<Screen>& next, std::optional<Screen> candidate) {
+    if (!next && candidate) next = std::move(candidate);
+}
+
+void handle(App& app, std::vector<rules::game::Event> events, std::optional<Screen>& next) {
+    if (events.empty()) return;
+    offer_next(next, app.seams.world_map->handle_events(app, std::move(events)));
+}
+
+dialog::Dialog continue_dialog() {
+    return dialog::Dialog::make(std::string(i18n::tr("Continue the game?")));
+}
+
+}  // namespace
+
+void offer_continue(App& app) {
+    if (app.continue_checked || saves_move::busy() || app.seams.new_game->saves_move_busy()) return;
+    app.continue_checked = true;
+    const auto games = rules::save::games_dir();
+    if (!games) return;
+    const std::filesystem::path marker = rules::save::session_marker(*games);
+    std::error_code e;
+    if (!std::filesystem::exists(marker, e) || !std::filesystem::remove(marker, e) || e) return;
+    auto meta = rules::save::read_meta(rules::save::session_path(*games));
+    if (!meta) return;
+    dialog::Dialog d = continue_dialog();
+    d.lines = {meta->title, meta->date};
+    d.question = true;
+    d.continue_offer = true;
+    app.dialogs.push_back(std::move(d));
+}
+
+bool held(App& app) {
+    return app.screen.is<screens::WorldMap>() && app.seams.world_map->holds_dialogs(app);
+}
+
+bool due(const dialog::Dialog& d, double now) {
+    return !d.not_before || *d.not_before <= now;
+}
+
+void first_cue(App& app) {
+    if (app.dialogs.empty() || held(app)) return;
+    dialog::Dialog& head = app.dialogs.front();
+    if (!due(head, clock::now()) || head.announced) return;
+    head.announced = true;
+    if (head.event || head.chime) {
+        const std::uint8_t chord = app.game ? rules::game::event_chord(*app.game) : 0;
+        audio::cue(audio::Cue::Kind::GlobalEvent, chord);
+    } else {
+        audio::cue(audio::Cue::Kind::PanelDown);
+    }
+}
+
+std::uint8_t trailer_answer(const dialog::Dialog& d, const trailer::Config& config) {
+    if (!d.question && !d.offer) return CLOSE;
+    if (!d.event) return YES;
+    if (config.kind == trailer::Kind::Fly) return YES;
+    const std::optional<bool> set = standin::trailer::event_answer(*d.event);
+    const bool yes = !set || *set;
+    standin::trailer::log("event " + std::to_string(*d.event) + ": " + (yes ? "yes" : "no"));
+    return yes ? YES : NO;
+}
+
+void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<Screen>& next) {
+    const bool yes = code == YES;
+    if (yes && d.continue_offer) {
+        if (const auto games = rules::save::games_dir()) {
+            app.seams.new_game->load_game(app, rules::save::session_path(*games).string());
+        }
+        if (app.load_error) {
+            dialog::Dialog failed = continue_dialog();
+            failed.lines.push_back(std::exchange(app.load_error, std::nullopt).value());
+            app.dialogs.push_back(std::move(failed));
+        }
+    }
+    if (d.defeat) {
+        if (code == LOAD_LAST) {
+            if (const auto path = standin::loading::last_save_path())
+                app.seams.new_game->load_game(app, *path);
+        } else {
+            app.dialogs.clear();
+            offer_next(next, app.seams.new_game->defeat_end(app));
+        }
+    }
+    if (app.battle_won_music) app.rotate_music();
+    if (app.game) {
+        if (d.finish_offer && !d.offer) rules::economy::finish_offer(*app.game);
+        if (d.offer) {
+            offer_next(next, standin::building_view::answer_offer(app, yes));
+        } else if (d.question && !d.continue_offer) {
+            handle(app, rules::script::answer_question(*app.game, yes), next);
+        }
+        if (d.event && !d.question && app.game)
+            handle(app, rules::script::event_window_closed(*app.game), next);
+    }
+    if (app.game && app.dialogs.empty())
+        handle(app, rules::game::enter_waiting_building(*app.game), next);
+}
+
+std::optional<Screen> show_head(App& app) {
+    std::optional<Screen> next;
+    if (!app.dialogs.empty() && !held(app) && due(app.dialogs.front(), clock::now())) {
+        cursor::slots().want = cursor::NORMAL;
+        std::uint8_t code = NO_ANSWER;
+        const auto& config = trailer::CONFIG::get();
+        if (config && config->kind != trailer::Kind::Off) {
+            code = trailer_answer(app.dialogs.front(), *config);
+        } else {
+            rules::game::Game* game = app.game ? &*app.game : nullptr;
+            code = ka_font::with_legacy_metrics(app.dialogs.front(), 0, game);
+        }
+        if (code < NO_ANSWER) {
+            dialog::Dialog d = std::move(app.dialogs.front());
+            app.dialogs.pop_front();
+            answer(app, d, code, next);
+        }
+    }
+    if (app.game) {
+        const bool unshown = std::any_of(app.dialogs.begin(), app.dialogs.end(),
+                                         [](const auto& d) { return d.event && !d.question; });
+        handle(app, rules::script::release_unshown_window(*app.game, unshown), next);
+    }
+    return next;
+}
+
+void fallen_army(App& app, const std::optional<Screen>& next) {
+    if (next || !app.game || app.screen.is<screens::Battle>()) return;
+    if (!rules::magic::army_fallen(*app.game)) return;
+    dialog::Dialog d =
+        dialog::Dialog::defeat_dialog(standin::loading::last_save_path().has_value());
+    d.not_before = clock::now() + DEFEAT_DELAY;
+    app.dialogs.push_back(std::move(d));
+}
+
+}  // namespace ui::dialog_queue
+
+namespace ui::ka_font {
+
+std::uint8_t with_legacy_metrics(dialog::Dialog& d, std::size_t, rules::game::Game*) {
+    return with_legacy_metrics([&] {
+        return with_original_face(Face::Body,
+                                  [&] { return standin::dialog_window::draw_content(d); });
+    });
+}
+
+}  // namespace ui::ka_font

@@ -1,0 +1,46 @@
+// Stand-ins for what the dialog queue needs of subsystems not yet here: the
+// dialog window's drawing (`ui::dialog::draw_content`), the shot script's
+// event answers and trailer log (`ui::trailer`), the last save of the app's
+// loading (`ui::last_save_path`) and a building's offer answer
+// (`ui::building_view::answer_offer`).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "local.h"
+#include "ui/dialog.h"
+#include "ui/screen.h"
+
+namespace ui {
+class App;
+}
+
+namespace standin::dialog_window {
+// A styled window with the title, the lines and the answer buttons (Yes and
+// No for questions and offers, "Load the last save" for a defeat that can
+// load, else OK); the answer code, 4 while none.
+std::uint8_t draw_content(ui::dialog::Dialog& d);
+}  // namespace standin::dialog_window
+
+namespace standin::trailer {
+// The shot script's answer for an event window; none when it sets none.
+std::optional<bool> event_answer(std::uint16_t event);
+// The trailer log's lines of this thread, each also logged.
+inline constinit local::Local<std::vector<std::string>> LOG{
+    [] { return std::vector<std::string>{}; }};
+void log(std::string_view line);
+}  // namespace standin::trailer
+
+namespace standin::loading {
+// The newest manual or automatic save of the games folder; none without.
+std::optional<std::string> last_save_path();
+}  // namespace standin::loading
+
+namespace standin::building_view {
+// Answers the pending offer of the building; none as the next screen.
+std::optional<ui::Screen> answer_offer(ui::App& app, bool yes);
+}  // namespace standin::building_view

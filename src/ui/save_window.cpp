@@ -1,0 +1,261 @@
+#include "ui/save_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <utility>
+
+#include "base/utf8.h"
+#include "gfx/window.h"
+#include "i18n.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "ui/app/app.h"
+#include "ui/app/window_layout.h"
+#include "ui/chrome/window_texts.h"
+#include "ui/clock.h"
+#include "ui/display.h"
+#include "ui/focus.h"
+#include "ui/frame_state.h"
+#include "ui/input.h"
+#include "ui/pointer.h"
+#include "ui/saves_standin.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/fields.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/wrap.h"
+
+namespace ui::save_window {
+
+namespace {
+
+// A window text: in Russian the older game's first, else the catalogue's.
+std::string window_text(std::string_view section, std::string_view key, std::string_view english) {
+    if (!section.empty() && i18n::lang() == i18n::Lang::Ru) {
+        if (auto t = chrome::window_text(section, key)) return *t;
+    }
+    return std::string(i18n::tr(english));
+}
+
+bool any_char(char32_t) {
+    return true;
+}
+
+bool touch() {
+    return display::DP.load() > 0;
+}
+
+bool upright() {
+    return touch() && frame_state::screen_h() > frame_state::screen_w();
+}
+
+}  // namespace
+
+View& view_of(screens::Save& save) {
+    if (!save.view) {
+        save.view = std::make_shared<View>();
+        if (const auto games = rules::save::games_dir()) {
+            save.view->rows = rules::save::list_files(*games, rules::save::SaveKind::Manual);
+        }
+        save.view->keyboard = !touch();
+    }
+    return *save.view;
+}
+
+Texts texts() {
+    return {
+        window_text("SaveGame", "Title", "Save the game"),
+        window_text("SaveGame", "GameName", "Name of the saved game"),
+        window_text("SaveGame", "ScenarioName", "Name of the scenario"),
+        window_text("Buttons", "NewSave", "(save anew)"),
+        window_text("SaveGame", "Save", "Save"),
+        window_text("Buttons", "Cancel", "Cancel"),
+        window_text("", "", "Quick save"),
+    };
+}
+
+float height() {
+    if (upright()) {
+        if (auto p = window_layout::portrait_game_now(WIDTH, 482); p && p->s > 0)
+            return 60 + 436 * display::DP.load() / p->s;
+    }
+    const float t = std::max(1.0f, display::TEXT_SIZE.load());
+    float h = 443 + 28 * t + 11;
+    if (t > 1) h += 28 * t + 6;
+    return h;
+}
+
+std::size_t matching_row(const std::vector<rules::save::ListedSave>& rows, std::string_view name) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].meta && rows[i].meta->name == name) return i + 1;
+    }
+    return 0;
+}
+
+std::string with_caret(std::string_view name, text_edit::TextEdit& caret, double now) {
+    caret.fit(name);
+    const std::size_t at = text_edit::byte_of(name, caret.cursor);
+    const bool even = static_cast<std::int64_t>(std::floor(2 * now)) % 2 == 0;
+    std::string out(name.substr(0, at));
+    out += even ? "|" : " ";
+    out += name.substr(at);
+    return out;
+}
+
+std::uint64_t wall_time() {
+    if (clock::fixed_step()) return SHOT_TIME;
+    return static_cast<std::uint64_t>(std::time(nullptr));
+}
+
+Wish keyboard_wish(std::optional<std::size_t> clicked_row, bool tapped_field, std::size_t scroll,
+                   bool keyboard_closed) {
+    if (clicked_row) return *clicked_row == 0 ? Wish::Show : Wish::Hide;
+    if (scroll == 0 && tapped_field) return Wish::Show;
+    return keyboard_closed ? Wish::Hide : Wish::None;
+}
+
+bool apply_keyboard(View& view, Wish wish, bool enter, bool on_touch) {
+    if (!on_touch) {
+        view.keyboard = true;
+        return enter;
+    }
+    if (wish == Wish::Show) view.keyboard = true;
+    if (wish == Wish::Hide) view.keyboard = false;
+    if (!enter) return false;
+    if (view.keyboard) {
+        view.keyboard = false;
+        return false;
+    }
+    return true;
+}
+
+void click_row(screens::Save& save, View& view, std::size_t row) {
+    if (row == 0) {
+        save.name.clear();
+    } else if (row - 1 < view.rows.size() && view.rows[row - 1].meta) {
+        save.name = view.rows[row - 1].meta->name;
+    } else {
+        return;
+    }
+    view.caret = View{}.caret;
+}
+
+bool save_enabled(std::string_view name, bool has_folder) {
+    return has_folder && !base::unicode::trim(name).empty();
+}
+
+std::optional<Screen> save(App& app, screens::Save& screen) {
+    const auto games = rules::save::games_dir();
+    if (!app.game || !save_enabled(screen.name, games.has_value())) return std::nullopt;
+    const std::string name(base::unicode::trim(screen.name));
+    auto wrote = rules::save::write(*games, false, name, *app.game);
+    if (!wrote) {
+        screen.message =
+            i18n::fill(i18n::tr("Not saved: {e}."), {{"e", rules::save::message(wrote.error())}});
+        return std::nullopt;
+    }
+    app.notice = i18n::fill(i18n::tr("Saved: {name}"), {{"name", name}});
+    return Screen(screens::WorldMap{});
+}
+
+std::optional<Screen> quick_save(App& app) {
+    if (!app.game) return std::nullopt;
+    app.notice = standin::saves::quick_save_message(*app.game);
+    return Screen(screens::WorldMap{});
+}
+
+Screen closed(const screens::Save& screen) {
+    if (screen.back_to_menu) return Screen(screens::MainMenu{});
+    return Screen(screens::WorldMap{});
+}
+
+std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& screen) {
+    if (!gfx::window_open()) return std::nullopt;
+    app.seams.main_menu->menu_backdrop(app);
+    View& view = view_of(screen);
+    window_layout::KeepScale keep;
+    const float h = height();
+    if (upright()) {
+        if (auto p = window_layout::portrait_game_now(WIDTH, h)) display::WINDOW_K.store(p->s);
+    } else if (auto p = window_layout::sideways_game_now(WIDTH, h)) {
+        display::WINDOW_K.store(p->s);
+    }
+    const standin::saves::Book book = standin::saves::Book::at(WIDTH, h);
+    const float k = book.k;
+    const Texts t = texts();
+    const bool close_clicked = book.page(t.title, t.game_name, t.scenario_name);
+
+    // The name.
+    const bool blocked = widgets::BLOCKED.slot();
+    bool enter = false;
+    if (!blocked) {
+        const widgets::EditRules rules{any_char, NAME_LIMIT, false};
+        enter = widgets::edit_keys(screen.name, view.caret, widgets::typed_chars(), rules).enter;
+    }
+    const std::size_t first = view.scroll == 0 ? 0 : view.scroll - 1;
+    standin::saves::fill_metas(view.rows, first);
+    const std::size_t marked = matching_row(view.rows, screen.name);
+
+    // The rows: the name row first.
+    std::vector<standin::saves::Row> rows;
+    standin::saves::Row name_row;
+    if (screen.name.empty()) {
+        name_row.name = t.save_anew;
+        name_row.placeholder = true;
+    } else {
+        view.caret.fit(screen.name);
+        if (view.caret.cursor != view.caret.anchor) {
+            name_row.name = screen.name;
+            name_row.selected = view.caret.selected_bytes(screen.name);
+        } else {
+            name_row.name = with_caret(screen.name, view.caret, clock::now());
+        }
+    }
+    name_row.time = standin::saves::time_line(wall_time());
+    name_row.scenario = app.game ? app.game->world.title : std::string();
+    rows.push_back(std::move(name_row));
+    for (const auto& r : view.rows) rows.push_back(standin::saves::row_of(r));
+    const std::optional<std::size_t> clicked = book.rows(rows, view.scroll, marked);
+    if (clicked) click_row(screen, view, *clicked);
+
+    // The keyboard.
+    const gfx::Vec2 mouse = input::mouse_position();
+    const gfx::Rect line = book.name_line();
+    const bool tapped = input::is_mouse_button_pressed(input::Button::Left) && mouse.x >= line.x &&
+                        mouse.x < line.x + line.w && mouse.y >= line.y && mouse.y < line.y + line.h;
+    const Wish wish = keyboard_wish(clicked, tapped, view.scroll, display::KEYBOARD_CLOSED.load());
+    const bool confirm = apply_keyboard(view, wish, enter, touch());
+    if (view.keyboard && !blocked) standin::saves::want_keyboard(screen.name, view.caret.cursor);
+
+    // The message line.
+    const auto games = rules::save::games_dir();
+    std::optional<std::string> message;
+    if (!games) {
+        message = std::string(i18n::tr("No data folder for saves: set MORVEK_SAVE_DIR."));
+    } else {
+        message = screen.message;
+    }
+    const gfx::Rect foot = book.footer();
+    if (message) {
+        widgets::text(widgets::ellipsize(*message, 330 * k, 13 * k), foot.x, foot.y + 14 * k,
+                      13 * k, gfx::Color{0.9f, 0.16f, 0.22f, 1.0f});
+    }
+
+    // The buttons.
+    const float bw = 170 * k;
+    const float bh = 36 * k;
+    const float by = foot.y + foot.h - bh;
+    const bool can_save = save_enabled(screen.name, games.has_value());
+    if (widgets::button(foot.x, by, bw, bh, t.quick_save, ctx.quick_save_allowed))
+        return quick_save(app);
+    if (widgets::button(foot.x + foot.w * 0.5f - bw * 0.5f, by, bw, bh, t.save, can_save) ||
+        (confirm && can_save))
+        return save(app, screen);
+    if (widgets::button(foot.x + foot.w - bw, by, bw, bh, t.cancel, true) || close_clicked ||
+        widgets::esc_pressed())
+        return closed(screen);
+    return std::nullopt;
+}
+
+}  // namespace ui::save_window

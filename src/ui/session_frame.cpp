@@ -1,0 +1,35 @@
+#include "ui/session_frame.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frame_probe.h"
+#include "ui/app/app.h"
+#include "ui/autosave.h"
+#include "ui/clock.h"
+
+namespace ui::session {
+
+bool playing(const App& app, bool playing_early) {
+    const ScreenId id = app.screen.id();
+    return playing_early && !app.test_play && id != ScreenId::Battle && id != ScreenId::Editor &&
+           id != ScreenId::CustomBattle && (!app.game || !app.game->pause) &&
+           std::none_of(app.dialogs.begin(), app.dialogs.end(),
+                        [](const dialog::Dialog& d) { return d.defeat; });
+}
+
+void saving_step(App& app, bool playing_early) {
+    if (app.seams.bench->running()) return;
+    if (app.game && !app.game->pause) {
+        if (auto name = std::exchange(app.game->noon_label, std::nullopt)) {
+            frame_probe::time(frame_probe::Stage::Autosave,
+                              [&] { autosave::write(*app.game, *name); });
+        }
+    }
+    const bool now_playing = playing(app, playing_early);
+    frame_probe::time(frame_probe::Stage::Session, [&] {
+        app.session.tick(app.game ? &*app.game : nullptr, now_playing, clock::now());
+    });
+}
+
+}  // namespace ui::session

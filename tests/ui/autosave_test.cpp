@@ -1,0 +1,98 @@
+// The noon autosave: the full autosave, or only the map slot when the older
+// game's option says autosaves are off.
+#include "ui/autosave.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ka/preload.h"
+#include "rules/content.h"
+#include "rules/game/game.h"
+#include "rules/game/start.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "support/support.h"
+#include "ui/chrome/window_art.h"
+#include "ui/chrome/window_texts.h"
+#include "ui/language_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace chrome = ui::chrome;
+
+class NoonAutosave : public ::testing::Test {
+  protected:
+    NoonAutosave() : save_dir("MORVEK_SAVE_DIR", saves.path().string()) {
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        *chrome::CHROME.slot().borrow() = std::nullopt;
+        chrome::OPTION_OVERRIDES.slot().clear();
+        standin::language::DATA_PREFIX.slot().reset();
+        chrome::detail::PRELOADER.slot() = &store;
+        game = rules::game::new_game(
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+        game.origin = rules::save::MapRef{"Valley", 7};
+    }
+    ~NoonAutosave() override {
+        rules::save::finish_pending_writes();
+        *chrome::CHROME.slot().borrow() = std::nullopt;
+        chrome::WARM.slot().clear();
+        chrome::OPTION_OVERRIDES.slot().clear();
+        chrome::detail::PRELOADER.slot() = nullptr;
+        rules::save::forget_claims();
+    }
+    void option(const std::string& value) {
+        testing_support::write_file(install / "Rus_KovendarAges.ini",
+                                    "[Options]\r\nOptValue8=" + value + "\r\n");
+        chrome::set_install(install.path());
+    }
+    bool autosaved() const {
+        const fs::path dir = saves.path() / "auto";
+        return fs::exists(dir) && !fs::is_empty(dir);
+    }
+    bool slot_written() const { return fs::exists(saves.path() / "maps" / "valley.mvsave"); }
+
+    testing_support::TempDir saves;
+    testing_support::TempDir install;
+    testing_support::EnvVar save_dir;
+    ka::preload::Preloader store{std::make_shared<ka::preload::Seam>(), false};
+    rules::game::Game game;
+};
+
+TEST_F(NoonAutosave, TheOptionAndItsOverrideChooseTheWrite) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;      // the texts' OptValue8; none: no install
+        std::optional<std::string> override;  // the options window's
+        bool full;
+    };
+    const Case cases[] = {
+        {"no install", std::nullopt, std::nullopt, true},
+        {"on", "1", std::nullopt, true},
+        {"off", "0", std::nullopt, false},
+        {"empty counts as missing", "", std::nullopt, true},
+        {"override turns it on", "0", "1", true},
+        {"override turns it off", "1", "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saves.path() / "auto");
+        fs::remove_all(saves.path() / "maps");
+        *chrome::CHROME.slot().borrow() = std::nullopt;
+        chrome::OPTION_OVERRIDES.slot().clear();
+        if (c.file) option(*c.file);
+        if (c.override) chrome::set_option_override(ui::autosave::OPTION_KEY, *c.override);
+        EXPECT_EQ(ui::autosave::turned_off(), !c.full);
+        ui::autosave::write(game, "Day 3");
+        rules::save::finish_pending_writes();
+        EXPECT_EQ(autosaved(), c.full);
+        EXPECT_TRUE(slot_written()) << "every noon writes the map's slot";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The dialog queue in the frame: the interrupted-session offer, due and held
+// dialogs, the first-showing cues, the answers and the trailer's answers.
+#include "ui/dialog_queue.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gfx/window.h"
+#include "rules/content.h"
+#include "rules/game/game.h"
+#include "rules/game/start.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "support/support.h"
+#include "ui/amain.h"
+#include "ui/app/app.h"
+#include "ui/audio/cue.h"
+#include "ui/clock.h"
+#include "ui/dialog_queue_standin.h"
+#include "ui/exit.h"
+#include "ui/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace dq = ui::dialog_queue;
+using ui::Screen;
+using ui::ScreenId;
+using ui::audio::Cue;
+namespace screens = ui::screens;
+namespace dialog = ui::dialog;
+
+struct HoldingMap : ui::seams::WorldMap {
+    bool holds = false;
+    bool holds_dialogs(ui::App&) override { return holds; }
+};
+
+struct LoadingNewGame : ui::seams::NewGame {
+    std::vector<std::string> loads;
+    std::optional<std::string> fails_with;
+    void load_game(ui::App& app, const std::string& path) override {
+        loads.push_back(path);
+        if (fails_with) app.load_error = fails_with;
+    }
+    std::optional<Screen> defeat_end(ui::App&) override { return Screen(screens::MainMenu{}); }
+};
+
+class DialogQueue : public ::testing::Test {
+  protected:
+    DialogQueue() : save_dir("MORVEK_SAVE_DIR", saves.path().string()) {
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        auto m = std::make_unique<HoldingMap>();
+        map = m.get();
+        app.seams.world_map = std::move(m);
+        auto n = std::make_unique<LoadingNewGame>();
+        new_game = n.get();
+        app.seams.new_game = std::move(n);
+        ui::clock::fixed::FIXED.store(true);
+        ui::clock::FRAMES.store(0);
+        ui::clock::STEP.store(0.05);
+        ui::audio::CUES.slot().clear();
+        standin::trailer::LOG.slot().clear();
+    }
+    ~DialogQueue() override {
+        ui::clock::fixed::FIXED.store(false);
+        ui::clock::FRAMES.store(0);
+        ui::clock::STEP.store(1.0 / 60.0);
+        ui::audio::CUES.slot().clear();
+        rules::save::forget_claims();
+    }
+    void start_game() {
+        app.game = rules::game::new_game(
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    }
+    // A session save and its marker, as a cut-off session leaves them.
+    void leave_session() {
+        start_game();
+        auto made = rules::save::session_json(*app.game);
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(rules::save::write_session(saves.path(), made->first, made->second));
+        app.game.reset();
+    }
+    std::vector<Cue::Kind> cues() const {
+        std::vector<Cue::Kind> out;
+        for (const Cue& c : ui::audio::CUES.slot()) out.push_back(c.kind);
+        return out;
+    }
+
+    testing_support::TempDir saves;
+    testing_support::EnvVar save_dir;
+    ui::App app;
+    HoldingMap* map = nullptr;
+    LoadingNewGame* new_game = nullptr;
+};
+
+TEST_F(DialogQueue, ContinueOfferComesOncePerMarker) {
+    leave_session();
+    dq::offer_continue(app);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    const auto& d = app.dialogs.front();
+    EXPECT_EQ(d.title, "Continue the game?");
+    ASSERT_EQ(d.lines.size(), 2u);
+    EXPECT_TRUE(d.question);
+    EXPECT_TRUE(d.continue_offer);
+    EXPECT_FALSE(fs::exists(saves.path() / "session.live"));
+    EXPECT_TRUE(fs::exists(saves.path() / "auto" / "session.mvsave"));
+    // Once per install; and the next start finds no marker.
+    dq::offer_continue(app);
+    app.continue_checked = false;
+    dq::offer_continue(app);
+    EXPECT_EQ(app.dialogs.size(), 1u);
+    EXPECT_TRUE(app.continue_checked);
+}
+
+TEST_F(DialogQueue, ContinueAnswersLoadTheSessionOrShowTheFailure) {
+    leave_session();
+    dq::offer_continue(app);
+    dialog::Dialog offer = app.dialogs.front();
+    app.dialogs.clear();
+    std::optional<Screen> next;
+    dq::answer(app, offer, dq::NO, next);
+    EXPECT_TRUE(new_game->loads.empty());
+    dq::answer(app, offer, dq::YES, next);
+    ASSERT_EQ(new_game->loads.size(), 1u);
+    EXPECT_EQ(fs::path(new_game->loads[0]), saves.path() / "auto" / "session.mvsave");
+    EXPECT_TRUE(app.dialogs.empty());
+    new_game->fails_with = "Cannot load: damaged.";
+    dq::answer(app, offer, dq::YES, next);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs.front().title, "Continue the game?");
+    EXPECT_EQ(app.dialogs.front().lines, std::vector<std::string>{"Cannot load: damaged."});
+    EXPECT_FALSE(app.load_error);
+}
+
+TEST_F(DialogQueue, FallenArmyDefeatIsDueAQuarterSecondLater) {
+    start_game();
+    app.screen = Screen(screens::WorldMap{});
+    for (auto& u : app.game->squad) u.hp = 0;
+    ui::clock::FRAMES.store(20);  // 1.0 s
+    dq::fallen_army(app, std::nullopt);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_TRUE(app.dialogs.front().defeat);
+    EXPECT_DOUBLE_EQ(*app.dialogs.front().not_before, 1.25);
+    dq::first_cue(app);
+    (void)dq::show_head(app);
+    EXPECT_TRUE(cues().empty());
+    EXPECT_FALSE(app.dialogs.front().announced);
+    ui::clock::FRAMES.store(25);
+    dq::first_cue(app);
+    EXPECT_EQ(cues().size(), 1u);
+    EXPECT_TRUE(app.dialogs.front().announced);
+    dq::first_cue(app);
+    EXPECT_EQ(cues().size(), 1u) << "the cue sounds once";
+    // Not on the battle screen, nor with a next screen already chosen.
+    app.dialogs.clear();
+    app.screen = Screen(screens::Battle{});
+    dq::fallen_army(app, std::nullopt);
+    app.screen = Screen(screens::WorldMap{});
+    dq::fallen_army(app, Screen(screens::Hero{}));
+    EXPECT_TRUE(app.dialogs.empty());
+}
+
+TEST_F(DialogQueue, WorldMapHoldsTheQueueUntilItsShowsEnd) {
+    app.screen = Screen(screens::WorldMap{});
+    map->holds = true;
+    app.dialogs.push_back(dialog::Dialog::make("Hello"));
+    dq::first_cue(app);
+    EXPECT_TRUE(cues().empty());
+    EXPECT_TRUE(dq::held(app));
+    app.screen = Screen(screens::Hero{});
+    EXPECT_FALSE(dq::held(app)) << "other screens never hold";
+    app.screen = Screen(screens::WorldMap{});
+    map->holds = false;
+    dq::first_cue(app);
+    EXPECT_EQ(cues(), std::vector<Cue::Kind>{Cue::Kind::PanelDown});
+}
+
+TEST_F(DialogQueue, EventWindowsAndChimesSoundTheChord) {
+    struct Case {
+        const char* name;
+        bool event;
+        bool chime;
+        Cue::Kind kind;
+    };
+    const Case cases[] = {
+        {"event window", true, false, Cue::Kind::GlobalEvent},
+        {"chime", false, true, Cue::Kind::GlobalEvent},
+        {"panel", false, false, Cue::Kind::PanelDown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::audio::CUES.slot().clear();
+        app.dialogs.clear();
+        auto d = dialog::Dialog::make("T");
+        if (c.event) d.event = 12;
+        d.chime = c.chime;
+        app.dialogs.push_back(d);
+        dq::first_cue(app);
+        ASSERT_EQ(ui::audio::CUES.slot().size(), 1u);
+        EXPECT_EQ(ui::audio::CUES.slot()[0].kind, c.kind);
+        EXPECT_EQ(ui::audio::CUES.slot()[0].value, 0) << "chord 0 without a game";
+    }
+}
+
+TEST_F(DialogQueue, DefeatAnswers) {
+    start_game();
+    auto defeat = dialog::Dialog::defeat_dialog(true);
+    app.dialogs.push_back(dialog::Dialog::make("later"));
+    std::optional<Screen> next;
+    dq::answer(app, defeat, dq::LOAD_LAST, next);
+    EXPECT_FALSE(next);
+    EXPECT_EQ(app.dialogs.size(), 1u) << "loading the last save keeps the queue";
+    dq::answer(app, defeat, dq::CLOSE, next);
+    EXPECT_TRUE(app.dialogs.empty());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->id(), ScreenId::MainMenu);
+    // An earlier next screen wins.
+    std::optional<Screen> earlier = Screen(screens::Hero{});
+    dq::answer(app, defeat, dq::CLOSE, earlier);
+    EXPECT_EQ(earlier->id(), ScreenId::Hero);
+}
+
+TEST_F(DialogQueue, TrailerAnswersWithoutShowing) {
+    ui::trailer::Config shot;
+    shot.kind = ui::trailer::Kind::Shot;
+    ui::trailer::Config fly;
+    fly.kind = ui::trailer::Kind::Fly;
+    auto notice = dialog::Dialog::make("Notice");
+    EXPECT_EQ(dq::trailer_answer(notice, shot), dq::CLOSE);
+    auto question = dialog::Dialog::make("Q");
+    question.question = true;
+    EXPECT_EQ(dq::trailer_answer(question, shot), dq::YES);
+    EXPECT_TRUE(standin::trailer::LOG.slot().empty()) << "only event windows are logged";
+    auto event = question;
+    event.event = 42;
+    EXPECT_EQ(dq::trailer_answer(event, fly), dq::YES);
+    EXPECT_TRUE(standin::trailer::LOG.slot().empty());
+    EXPECT_EQ(dq::trailer_answer(event, shot), dq::YES);
+    EXPECT_EQ(standin::trailer::LOG.slot(), std::vector<std::string>{"event 42: yes"});
+    auto offer = dialog::Dialog::make("O");
+    offer.offer = true;
+    offer.event = 3;
+    EXPECT_EQ(dq::trailer_answer(offer, shot), dq::YES);
+    EXPECT_EQ(standin::trailer::LOG.slot().back(), "event 3: yes");
+}
+
+TEST_F(DialogQueue, NoAnswerKeepsTheHeadQueued) {
+    // Without a window the stand-in draws nothing and gives no answer.
+    app.dialogs.push_back(dialog::Dialog::make("Stay"));
+    EXPECT_FALSE(dq::show_head(app));
+    EXPECT_EQ(app.dialogs.size(), 1u);
+}
+
+// The stand-in window in the running program: a queued question is drawn
+// over the screen and waits for its answer.
+class DialogQueueShown : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        gfx::WindowConfig config;
+        config.width = 800;
+        config.height = 500;
+        auto opened = gfx::open_window(config);
+        ASSERT_TRUE(opened) << opened.error();
+    }
+    void TearDown() override { gfx::close_window(); }
+    testing_support::TempDir tmp;
+};
+
+TEST_F(DialogQueueShown, HeadQuestionIsDrawnAndWaits) {
+    testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
+    rules::save::clear_install();
+    ui::TaskHooks h = ui::TaskHooks::real();
+    h.log = [](std::string_view) {};
+    h.step = [](std::string_view) {};
+    h.debug_mode = [] { return false; };
+    h.profiling = [] { return false; };
+    h.exit = [](ui::App&, std::string_view) {};
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, h);
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    const ui::Picture before = host.read_back();
+    auto d = dialog::Dialog::make("Continue the game?");
+    d.lines = {"Demo kingdom", "Year 1, month 1, day 3"};
+    d.question = true;
+    task.app().dialogs.push_back(d);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(task.app().dialogs.size(), 1u);
+    EXPECT_TRUE(task.app().dialogs.front().announced);
+    const ui::Picture p = host.read_back();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < p.pixels.size(); i += 4)
+        changed += p.pixels[i] != before.pixels[i] ? 1 : 0;
+    EXPECT_GT(changed, p.pixels.size() / 4 / 20);
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)ui::write_png(p, fs::path(shots) / "dialog_standin.png");
+}
+
+}  // namespace
