@@ -42,6 +42,7 @@
 #include "ui/map_freeze.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
+#include "ui/scenarios.h"
 #include "ui/touch_targets.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/popup.h"
@@ -86,8 +87,10 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     if (app.assets.art) root = app.assets.art->install.root;
     app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(root));
     app.settings = app.audio->settings;
-    app.content = app.seams.scenarios->content_of(app);
-    app.scenarios = app.seams.scenarios->scenarios_of(app);
+    const ka::install::KaInstall* install = app.assets.art ? &app.assets.art->install : nullptr;
+    app.data_prefix = standin::language::data_prefix();
+    app.content = ka_content_of(install, app.data_prefix, app.settings.impossible);
+    app.scenarios = scenarios_of(install);
     // 4: the minimap where the player left it.
     seams::WorldMap::Placement placement;
     const auto& size = app.settings.minimap_size;
@@ -99,11 +102,10 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     keymap::load(app.settings.keys);
     // 6: the language of this moment.
     app.lang = i18n::lang();
-    app.data_prefix = standin::language::data_prefix();
     // 7-8: the hub's mods and its map check.
-    if (const auto hub = app.seams.hub->local_dir()) {
+    if (const auto hub = hub_maps::source().local_dir()) {
         app.installed_mods = app.seams.hub->installed_mods(*hub);
-        if (const auto again = app.seams.hub->local_dir())
+        if (const auto again = hub_maps::source().local_dir())
             app.active_mod = app.seams.hub->active_mod(*again);
         app.start_map_check(*hub);
     }

@@ -16,18 +16,22 @@
 #include "gfx/types.h"
 #include "i18n.h"
 #include "rules/game/game.h"
-#include "ui/app/scenario_entry.h"
+#include "ui/app/map_repair.h"
 #include "ui/app/seams.h"
 #include "ui/assets.h"
 #include "ui/audio/settings.h"
 #include "ui/dialog.h"
 #include "ui/host.h"
 #include "ui/jukebox.h"
+#include "ui/scenarios.h"
 #include "ui/screen.h"
 #include "ui/standins.h"
 
 namespace rules::content {
 class Content;
+}
+namespace rules::custom {
+class Session;
 }
 namespace ka::kam {
 struct Scenario;
@@ -41,6 +45,7 @@ namespace ui {
 // The custom battle set-up with its session of rounds.
 struct CustomSetup {
     std::shared_ptr<const rules::content::Content> content;
+    std::shared_ptr<rules::custom::Session> session;  // made on the first round
 };
 
 // What the frame hands the screen body and reads after it.

@@ -1,0 +1,194 @@
+#include "ui/app_load.h"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "i18n.h"
+#include "rules/battle/battle.h"
+#include "rules/events/engine.h"
+#include "rules/game/battle.h"
+#include "rules/game/settings.h"
+#include "rules/save/folders.h"
+#include "rules/save/listing.h"
+#include "rules/save/load.h"
+#include "rules/save/writers.h"
+#include "ui/app/app.h"
+#include "ui/flow_hooks.h"
+
+namespace ui {
+
+namespace {
+
+// The install and its content, when both are present.
+std::optional<rules::save::LoadInstall> load_install(const App& app) {
+    if (!app.install_present() || !app.content) return std::nullopt;
+    return rules::save::LoadInstall{app.assets.art->install.root, app.content, std::nullopt};
+}
+
+std::string cannot_load(const rules::save::SaveError& e) {
+    return i18n::fill(i18n::tr("Cannot load: {e}."), {{"e", rules::save::message(e)}});
+}
+
+// What a load and a battle restart do first on success.
+void take_over(App& app, rules::game::Game& next) {
+    rules::game::keep_run_mark(next, run_mark_of_same_map(app, next));
+    rules::game::take_old_keep_xp(next, app.settings.keep_xp_on_promotion);
+    flow::hooks().follow_settings(app, next);
+    app.dialogs.clear();
+}
+
+// The taken load error, else the success text.
+void report(App& app, std::string_view done) {
+    app.notice = app.load_error ? *std::exchange(app.load_error, std::nullopt) : std::string(done);
+}
+
+bool same_map(const std::optional<rules::save::ScenarioRef>& a,
+              const std::optional<rules::save::ScenarioRef>& b) {
+    if (!a || !b) return !a && !b;
+    if (a->index() != b->index()) return false;
+    if (const auto* m = std::get_if<rules::save::MapRef>(&*a)) {
+        const auto& n = std::get<rules::save::MapRef>(*b);
+        return m->file == n.file && m->hash == n.hash;
+    }
+    if (const auto* p = std::get_if<rules::save::PackRef>(&*a)) {
+        // The stored path identifies nothing.
+        const auto& q = std::get<rules::save::PackRef>(*b);
+        return p->id == q.id && p->map == q.map && p->version == q.version && p->hash == q.hash;
+    }
+    return true;  // both the demo
+}
+
+// The newest of the listed saves: the greatest stamp, on equal stamps the
+// path that sorts last.
+const rules::save::ListedSave* newest(const std::vector<rules::save::ListedSave>& first,
+                                      const std::vector<rules::save::ListedSave>& second) {
+    const rules::save::ListedSave* best =
+        !first.empty() ? &first.front() : (!second.empty() ? &second.front() : nullptr);
+    for (const auto* list : {&first, &second}) {
+        for (const auto& s : *list) {
+            if (s.modified_secs > best->modified_secs ||
+                (s.modified_secs == best->modified_secs && best->path < s.path))
+                best = &s;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void load(App& app, const std::filesystem::path& path) {
+    auto loaded = rules::save::load(path, app.builtin, load_install(app));
+    if (!loaded) {
+        const auto& e = loaded.error();
+        // A save of another mod says so in its own sentence.
+        app.load_error = e.kind == rules::save::SaveError::Kind::NeedsMod ? rules::save::message(e)
+                                                                          : cannot_load(e);
+        return;
+    }
+    rules::game::Game next = std::move(*loaded);
+    take_over(app, next);
+    app.notice.reset();
+    app.load_error.reset();
+    app.seams.world_map->reset_transient(app);
+    flow::hooks().reset_items_view();
+    app.log_play(next.clock.label(), play_game_line(next, "loaded"));
+    app.content = flow::hooks().session_content(std::move(app.content), next);
+    if (next.script) {
+        const auto& saved = (*next.script)->saved;
+        if (saved.pending) {
+            flow::hooks().story_show(app, *saved.pending, true);
+        } else if (saved.window) {
+            flow::hooks().story_show(app, *saved.window, false);
+        }
+    }
+    if (next.foe) {
+        const bool retreat = rules::game::can_retreat(next);
+        rules::battle::Battle battle = rules::game::start_battle(next);
+        battle.begin();
+        screens::Battle shown;
+        flow::hooks().unbegun_battle(app, shown, std::move(battle), retreat);
+        app.screen = Screen(std::move(shown));
+    } else {
+        app.screen = Screen(screens::WorldMap{});
+    }
+    flow::hooks().save_loaded(app, path, next);
+    app.game = std::move(next);
+}
+
+void quick_save(App& app) {
+    if (!app.game) return;
+    if (auto message = flow::hooks().quick_save_message(*app.game)) app.notice = std::move(message);
+}
+
+void quick_load(App& app) {
+    const auto games = rules::save::games_dir();
+    const auto path = games ? rules::save::quick_save_path(*games) : std::nullopt;
+    if (!path) {
+        app.notice = std::string(i18n::tr("No quick save yet: F5 writes one."));
+        return;
+    }
+    load(app, *path);
+    report(app, i18n::tr("Quick save loaded."));
+}
+
+std::optional<std::filesystem::path> last_save_path() {
+    const auto games = rules::save::games_dir();
+    if (!games) return std::nullopt;
+    const auto manual = rules::save::list_files(*games, rules::save::SaveKind::Manual);
+    const auto autos = rules::save::list_files(*games, rules::save::SaveKind::Auto);
+    const auto* best = newest(manual, autos);
+    if (!best) return std::nullopt;
+    return best->path;
+}
+
+void load_last_save(App& app) {
+    const auto path = last_save_path();
+    if (!path) {
+        app.notice = std::string(i18n::tr("No save yet."));
+        return;
+    }
+    load(app, *path);
+    report(app, i18n::tr("Save loaded."));
+}
+
+void load_latest_autosave(App& app) {
+    const auto games = rules::save::games_dir();
+    const auto autos = games ? rules::save::list_files(*games, rules::save::SaveKind::Auto)
+                             : std::vector<rules::save::ListedSave>{};
+    const auto* best = newest(autos, {});
+    if (!best) {
+        app.notice = std::string(i18n::tr("No autosave yet."));
+        return;
+    }
+    load(app, best->path);
+    report(app, i18n::tr("Latest autosave loaded."));
+}
+
+void restart_battle(App& app, const rules::save::SaveMeta& meta, std::string_view bytes) {
+    auto decoded = rules::save::decode(bytes);
+    if (!decoded) {
+        app.notice = cannot_load(decoded.error());
+        return;
+    }
+    auto restored =
+        rules::save::restore(meta, std::move(decoded->second), app.builtin, load_install(app));
+    if (!restored) {
+        app.notice = cannot_load(restored.error());
+        return;
+    }
+    rules::game::Game next = std::move(*restored);
+    take_over(app, next);
+    app.notice.reset();
+    app.game = std::move(next);
+    // Without a keeper (a test play) only the session snapshot is skipped.
+    if (auto screen = flow::hooks().battle(app, !app.test_play)) app.screen = std::move(*screen);
+}
+
+std::optional<rules::marks::RunMark> run_mark_of_same_map(const App& app,
+                                                          const rules::game::Game& next) {
+    if (!app.game || !same_map(app.game->origin, next.origin)) return std::nullopt;
+    return rules::game::run_mark(*app.game);
+}
+
+}  // namespace ui

@@ -1,0 +1,181 @@
+#include "ui/class_select.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "diag.h"
+#include "gfx/camera.h"
+#include "gfx/draw.h"
+#include "i18n.h"
+#include "ka/kam.h"
+#include "rules/units.h"
+#include "ui/assets.h"
+#include "ui/audio/cue.h"
+#include "ui/display.h"
+#include "ui/flow_hooks.h"
+#include "ui/focus.h"
+#include "ui/frame_state.h"
+#include "ui/install/map_import.h"
+#include "ui/pointer.h"
+#include "ui/saves_move/busy.h"
+#include "ui/touch_targets.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/fields.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/wrap.h"
+
+namespace ui::screens {
+
+namespace {
+
+constexpr gfx::Color GOLD{0.95f, 0.78f, 0.3f, 1};
+constexpr gfx::Color PALE{0.93f, 0.9f, 0.82f, 1};
+constexpr gfx::Color DIM{0.65f, 0.62f, 0.55f, 1};
+constexpr gfx::Color CARD_FILL{0.12f, 0.11f, 0.1f, 0.92f};
+
+bool any_char(char32_t) {
+    return true;
+}
+
+// The stat lines, centred under the figure.
+void draw_stats(const rules::content::Content& content, std::uint32_t unit, float cx) {
+    using ka::data::Stat;
+    const auto stats = rules::units::Stats::of_level(content, rules::content::UnitId(unit), 1);
+    widgets::text_centered(i18n::fill(i18n::tr("Hits {hp}   Defence {blow}/{shot}"),
+                                      {{"hp", stats.max_hp()},
+                                       {"blow", stats[Stat::DefenceBlow]},
+                                       {"shot", stats[Stat::DefenceShot]}}),
+                           cx, 385, 18, DIM);
+    widgets::text_centered(stats.role() + ": " + attack_line(stats), cx, 409, 18, DIM);
+    widgets::text_centered(
+        i18n::fill(i18n::tr("Initiative {ini}   Actions {act}"),
+                   {{"ini", stats[Stat::Initiative]}, {"act", stats[Stat::Manevres]}}),
+        cx, 433, 18, DIM);
+}
+
+}  // namespace
+
+std::string hero_name_field(gfx::Rect rect, float baseline, const FieldStyle& style) {
+    const float dp = display::DP.load();
+    const bool touch = dp > 0;
+    if (touch) rect.h = std::max(rect.h, dp * 48);
+    bool& typing = HERO_TYPING.slot();
+    const bool tap = widgets::tapped_in(rect);
+    const bool closed = !tap && display::KEYBOARD_CLOSED.load();
+    if (!touch) {
+        typing = true;
+    } else if (tap) {
+        typing = true;
+    } else if (closed) {
+        typing = false;
+    }
+    std::string& name = HERO_NAME.slot();
+    text_edit::TextEdit& edit = HERO_EDIT.slot();
+    if (!widgets::BLOCKED.slot()) {
+        std::u32string typed = widgets::typed_chars();
+        if (widgets::shortcut_held()) typed.clear();
+        (void)widgets::edit_keys(name, edit, typed,
+                                 widgets::EditRules{any_char, HERO_NAME_MAX, false});
+    }
+    widgets::edit_line_kb(widgets::field_id("hero:name"), name, edit, true, true, rect, baseline,
+                          widgets::LineStyle{style.colour, style.size, false, false}, typing);
+    return name;
+}
+
+std::string army_line(const ka::kam::HeroClass& block, const rules::content::Content& content) {
+    std::string out;
+    for (const auto& slot : block.troops) {
+        if (slot.kind == 0 || slot.count == 0) continue;
+        const auto* def = content.try_unit(rules::content::UnitId(slot.kind));
+        if (!def) continue;
+        if (!out.empty()) out += ", ";
+        out += fmt::format("{} {}", slot.count, def->name);
+    }
+    if (out.empty()) return std::string(i18n::tr("alone"));
+    return out;
+}
+
+std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
+                                   const ContentRef& builtin, const ScenarioEntry* entry,
+                                   const ContentRef& install, const assets::Assets& assets) {
+    if (entry) {
+        // A scenario needs the install's content and every unit and item it names.
+        if (!entry->scenario || !install) return Screen(screens::ScenarioSelect{});
+        if (map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *install))
+            return Screen(screens::ScenarioSelect{});
+    }
+    const float sw = frame_state::screen_w();
+    const float sh = frame_state::screen_h();
+    const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
+    gfx::clear_background({24 / 255.0f, 22 / 255.0f, 20 / 255.0f, 1});
+    const auto& rules = new_game::EXPERIMENTAL.slot();
+    const rules::content::Content content = (entry ? *install : *builtin).with_experimental(rules);
+    const ka::kam::Scenario* map = entry ? entry->scenario.get() : nullptr;
+
+    widgets::text_centered(map ? std::string_view(map->title) : i18n::tr("An age of Kovendar"),
+                           sw / 2, 100, 44, GOLD);
+    widgets::text_centered(i18n::tr("Choose who you are."), sw / 2, 140, 26, DIM);
+    if (map && map->header.scenario_kind == 2)
+        widgets::text_centered(i18n::tr("A later campaign map: the original carries gold and "
+                                        "army over from the previous one."),
+                               sw / 2, 168, 18, DIM);
+    const std::array<bool, 3> offered =
+        map ? map->header.offered_classes() : std::array<bool, 3>{true, true, true};
+    if (std::none_of(offered.begin(), offered.end(), [](bool b) { return b; }))
+        return Screen(screens::MainMenu{});
+
+    const float m = (sw - 420) / 2;
+    widgets::text_fit(i18n::tr("Hero's name (type it; empty: the class's name):"), m, 592, 420, 18,
+                      DIM);
+    gfx::draw_rectangle(m, 600, 420, 36, CARD_FILL);
+    gfx::draw_rectangle_lines(m, 600, 420, 36, 2, GOLD);
+    const std::string name = hero_name_field({m + 10, 600, 400, 36}, 625, {PALE, 20});
+    if (name.empty()) widgets::text(i18n::tr("(the class's name)"), m + 14, 625, 20, DIM);
+
+    for (std::uint8_t c = 0; c < 3; ++c) {
+        const gfx::Rect r{c * 330.0f + (sw - 960) / 2, 180, 300, 380};
+        const float cx = r.x + 150;
+        const bool hovered = offered[c] && widgets::mouse_in(r);
+        gfx::draw_rectangle(r.x, r.y, r.w, r.h, CARD_FILL);
+        gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, hovered ? GOLD : DIM);
+        const std::uint32_t unit = c + 1u;
+        assets.draw_unit(unit, false, cx, 260, 96);
+        if (const auto* def = content.try_unit(rules::content::UnitId(unit))) {
+            widgets::text_centered(def->name, cx, 350, 30, PALE);
+            draw_stats(content, unit, cx);
+        }
+        if (map) {
+            const ka::kam::HeroClass& block = map->header.classes[c];
+            widgets::text_centered(i18n::fill(i18n::tr("Gold: {gold}"), {{"gold", block.gold}}), cx,
+                                   470, 24, GOLD);
+            const auto lines = widgets::wrap(army_line(block, content), 280, 17);
+            for (std::size_t k = 0; k < lines.size() && k < 3; ++k)
+                widgets::text_centered(lines[k], cx, 498 + 20 * static_cast<float>(k), 17, PALE);
+        } else {
+            const auto gold = content.start_gold(static_cast<rules::content::HeroClass::Value>(c));
+            widgets::text_centered(i18n::fill(i18n::tr("Gold: {gold}"), {{"gold", gold}}), cx, 480,
+                                   24, GOLD);
+        }
+        if (!offered[c]) gfx::draw_rectangle(r.x, r.y, r.w, r.h, {0, 0, 0, 0.6f});
+        if (!hovered || !widgets::clicked()) continue;
+        if (saves_move::busy()) {
+            diag::log("saves move: the start waits until the folder is read");
+            continue;
+        }
+        audio::cue(audio::Cue::Kind::MenuPress);
+        flow::hooks().reset_items_view();
+        auto game = start_game_with_rules(builtin, entry, install, c, name, rules);
+        slot.reset();
+        slot = std::move(game);
+        return Screen(screens::WorldMap{});
+    }
+
+    if (widgets::button(30, sh - 26 - 44 * t, 160 * t, 44 * t, i18n::tr("Back"), true))
+        return Screen(screens::ScenarioSelect{});
+    return std::nullopt;
+}
+
+}  // namespace ui::screens

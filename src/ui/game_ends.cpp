@@ -1,0 +1,81 @@
+#include "ui/game_ends.h"
+
+#include <memory>
+
+#include "rules/battle/battle.h"
+#include "rules/custom.h"
+#include "ui/app/app.h"
+#include "ui/flow_hooks.h"
+
+namespace ui {
+
+namespace {
+
+Content custom_content(const App& app) {
+    return app.content ? app.content : app.builtin;
+}
+
+CustomSetup& setup_of(App& app) {
+    const Content content = custom_content(app);
+    if (!app.setup) app.setup = CustomSetup{content, nullptr};
+    if (!app.setup->session) {
+        const Content& made = app.setup->content ? app.setup->content : content;
+        app.setup->session =
+            std::make_shared<rules::custom::Session>(rules::custom::Session::make(*made));
+    }
+    return *app.setup;
+}
+
+std::optional<Screen> summary_of(App& app, bool defeat) {
+    if (app.test_play || !app.settings.chronicle_summary || !app.game) return std::nullopt;
+    return flow::hooks().summary(app, defeat);
+}
+
+}  // namespace
+
+Screen victory_end(App& app) {
+    if (auto shown = summary_of(app, false)) return std::move(*shown);
+    return finish_victory(app);
+}
+
+Screen defeat_end(App& app) {
+    if (auto shown = summary_of(app, true)) return std::move(*shown);
+    app.game.reset();
+    return Screen(screens::MainMenu{});
+}
+
+Screen finish_victory(App& app) {
+    if (app.test_play) return Screen(screens::Victory{});
+    auto next = flow::hooks().hand_over(app);
+    if (!next) {
+        app.game.reset();
+        return Screen(screens::MainMenu{});
+    }
+    app.seams.world_map->reset_transient(app);
+    flow::hooks().reset_items_view();
+    app.notice.reset();
+    app.game = std::move(next);
+    app.seams.world_map->open_around_hero(app);
+    return Screen(screens::WorldMap{});
+}
+
+void open_custom(App& app) {
+    (void)setup_of(app);
+    app.screen = Screen(screens::CustomBattleSetup{});
+}
+
+std::optional<Screen> custom_round(App& app) {
+    const Content content = custom_content(app);
+    const bool expert = flow::hooks().expert_ai(app);
+    CustomSetup& setup = setup_of(app);
+    setup.session->end_round();
+    auto battle = setup.session->start_round(*content, expert);
+    if (!battle) return std::nullopt;
+    battle->max_ai = app.settings.max_ai;
+    battle->max_guard = app.settings.max_guard;
+    screens::CustomBattle shown;
+    flow::hooks().custom_battle(app, shown, std::move(*battle));
+    return Screen(std::move(shown));
+}
+
+}  // namespace ui

@@ -1,0 +1,26 @@
+// The screen after a won or lost map, the hand-over of a won campaign map,
+// and the custom battle set-up with its rounds.
+#pragma once
+
+#include <optional>
+
+#include "ui/screen.h"
+
+namespace ui {
+
+class App;
+
+// The summary when the setting asks for it (never in a test play), else
+// `finish_victory`.
+Screen victory_end(App& app);
+// The summary as above, else the game is dropped for the main menu.
+Screen defeat_end(App& app);
+// A test play shows the victory screen and keeps its game; else the next
+// campaign map's world map, or the main menu without the game.
+Screen finish_victory(App& app);
+// The custom battle set-up, made on the first visit and kept.
+void open_custom(App& app);
+// The next round's custom battle screen; none when no battle can start.
+std::optional<Screen> custom_round(App& app);
+
+}  // namespace ui

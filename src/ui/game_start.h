@@ -1,0 +1,68 @@
+// Building new games: a new game of the demo or a scenario for a hero class
+// and name, the next map of a won campaign map, and the one-line attack
+// summary the class cards and the barracks show.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "local.h"
+#include "rules/content.h"
+#include "rules/game/game.h"
+#include "rules/script/next_map.h"
+#include "ui/scenarios.h"
+
+namespace rules::units {
+struct Stats;
+}
+
+namespace ui::new_game {
+
+// The experimental rules chosen for the next new game.
+inline constinit local::Local<rules::content::ExperimentalRules> EXPERIMENTAL{
+    [] { return rules::content::ExperimentalRules{}; }};
+// The scenario screen's rules menu is open.
+inline constinit local::Local<bool> RULES_OPEN{[] { return false; }};
+
+}  // namespace ui::new_game
+
+namespace ui::screens {
+
+using ContentRef = std::shared_ptr<const rules::content::Content>;
+
+// Writes the play-log lines of started games; none: `diag::play` (tests take
+// the lines).
+inline constinit local::Local<std::function<void(std::string_view, std::string_view)>> PLAY{
+    [] { return std::function<void(std::string_view, std::string_view)>{}; }};
+
+// "attack {n}", "shot {n}", the magic part, joined with ", "; "no attack"
+// when none applies. Translated.
+std::string attack_line(const rules::units::Stats& stats);
+
+// A new game: of the scenario entry with the install content, else of the
+// built-in demo, with `rules` applied, for class 0 to 2 and the name (empty:
+// the class's name). Logs its play line.
+rules::game::Game start_game_with_rules(const ContentRef& builtin, const ScenarioEntry* entry,
+                                        const ContentRef& install, std::uint8_t hero_class,
+                                        std::string_view hero_name,
+                                        const rules::content::ExperimentalRules& rules);
+// The same with the rules of new_game::EXPERIMENTAL.
+rules::game::Game start_game(const ContentRef& builtin, const ScenarioEntry* entry,
+                             const ContentRef& install, std::uint8_t hero_class,
+                             std::string_view hero_name);
+
+// The hand-over of a won campaign map with the first entry whose lower-cased
+// name equals the lower-cased stem of the next map's name.
+std::optional<std::pair<rules::script::NextMap, ScenarioEntry>> next_campaign_map(
+    const std::optional<rules::game::Game>& game, const std::vector<ScenarioEntry>& scenarios);
+// The next map's game, keeping the campaign's name. Logs its play line.
+rules::game::Game campaign_game(const ContentRef& content, const rules::script::NextMap& next,
+                                const ScenarioEntry& entry, std::optional<std::string> campaign);
+
+}  // namespace ui::screens

@@ -1,0 +1,141 @@
+#include "ui/scenario_list.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/utf8.h"
+#include "diag.h"
+#include "gfx/camera.h"
+#include "gfx/draw.h"
+#include "i18n.h"
+#include "ka/kam.h"
+#include "ui/audio/cue.h"
+#include "ui/display.h"
+#include "ui/flow_hooks.h"
+#include "ui/frame_state.h"
+#include "ui/game_start.h"
+#include "ui/pointer.h"
+#include "ui/saves_move/busy.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/text.h"
+#include "ui/widgets/wrap.h"
+
+namespace ui::screens {
+
+namespace {
+
+constexpr gfx::Color GOLD{0.95f, 0.78f, 0.3f, 1};
+constexpr gfx::Color PALE{0.93f, 0.9f, 0.82f, 1};
+constexpr gfx::Color DIM{0.65f, 0.62f, 0.55f, 1};
+constexpr gfx::Color CARD_FILL{0.12f, 0.11f, 0.1f, 0.92f};
+
+}  // namespace
+
+std::vector<ScenarioCard> scenario_cards(const std::vector<ScenarioEntry>& scenarios) {
+    std::vector<ScenarioCard> cards;
+    cards.reserve(scenarios.size() + 1);
+    cards.push_back(
+        {std::nullopt, std::string(i18n::tr("Built-in demo: the bandit kingdom")),
+         std::string(i18n::tr("Our own small map and units. Clear both bandit camps."))});
+    for (std::size_t i = 0; i < scenarios.size(); ++i) {
+        const ScenarioEntry& entry = scenarios[i];
+        std::string title = entry.name;
+        std::string description;
+        std::uint32_t w = 0, h = 0;
+        if (entry.scenario) {
+            if (!base::unicode::trim(entry.scenario->title).empty()) title = entry.scenario->title;
+            description = entry.scenario->description;
+            w = entry.scenario->header.width;
+            h = entry.scenario->header.height;
+        }
+        cards.push_back({i, fmt::format("{}  ({}×{})", title, w, h), std::move(description)});
+    }
+    return cards;
+}
+
+std::vector<gfx::Rect> card_rects(std::size_t cards, float width) {
+    const std::size_t n = cards == 0 ? 0 : cards - 1;
+    const std::size_t columns = n >= 11 ? 2 : 1;
+    const std::size_t rows = columns == 1 ? cards : (cards + 1) / 2;
+    const float gap = columns == 2 ? 20.0f : 0.0f;
+    const float l = (width - 120 - gap) / static_cast<float>(columns);
+    std::vector<gfx::Rect> out;
+    out.reserve(cards);
+    for (std::size_t i = 0; i < cards; ++i) {
+        const auto column = static_cast<float>(i / rows);
+        const auto row = static_cast<float>(i % rows);
+        out.push_back({column * (l + 20) + 60, row * 58 + 140, l, 52});
+    }
+    return out;
+}
+
+std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenarios,
+                                      bool install_present) {
+    const float sw = frame_state::screen_w();
+    const float sh = frame_state::screen_h();
+    const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
+    gfx::clear_background({24 / 255.0f, 22 / 255.0f, 20 / 255.0f, 1});
+    widgets::text_centered("MORVEK", sw / 2, 80, 64, GOLD);
+    widgets::text_centered(i18n::tr("Choose a scenario"), sw / 2, 114, 24, DIM);
+    if (widgets::button(60, 20, 48 * t, 32 * t, "...", true)) {
+        new_game::RULES_OPEN.slot() = true;
+        return std::nullopt;
+    }
+    flow::hooks().language_picker({sw - 196, 20, 176, 36});
+
+    const std::vector<ScenarioCard> cards = scenario_cards(scenarios);
+    const std::vector<gfx::Rect> rects = card_rects(cards.size(), sw);
+    const std::size_t highlighted = std::min(SCENARIO_PICKED.slot(), scenarios.size());
+    const ScenarioCard* hovered = nullptr;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const ScenarioCard& card = cards[i];
+        const gfx::Rect& r = rects[i];
+        const bool over = widgets::mouse_in(r);
+        gfx::draw_rectangle(r.x, r.y, r.w, r.h, CARD_FILL);
+        if (i == highlighted) {
+            gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, GOLD);
+            gfx::draw_rectangle(r.x + 2, r.y + 2, r.w - 4, 48, {0.8f, 0.35f, 0.08f, 0.25f});
+        } else {
+            gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, DIM);
+        }
+        widgets::text_fit(card.title, r.x + 12, r.y + 22, r.w - 24, 20,
+                          card.scenario ? PALE : GOLD);
+        const auto lines = widgets::wrap_cached(card.description, r.w - 24, 16);
+        if (!lines.empty()) widgets::text(lines.front(), r.x + 12, r.y + 42, 16, DIM);
+        if (!over) continue;
+        hovered = &card;
+        if (widgets::clicked()) {
+            SCENARIO_PICKED.slot() = i;
+            audio::cue(audio::Cue::Kind::MenuPress);
+            ClassSelect next;
+            next.scenario = card.scenario;
+            return Screen(std::move(next));
+        }
+    }
+
+    if (widgets::button(sw - 40 - 180 * t, 40, 180 * t, 44 * t, i18n::tr("Load a game"), true)) {
+        if (saves_move::busy()) {
+            diag::log("saves move: the start waits until the folder is read");
+        } else {
+            return Screen(screens::Load{false});
+        }
+    }
+
+    const float y0 = sh - 110;
+    if (hovered && hovered->scenario) {
+        const auto lines = widgets::wrap(hovered->description, sw - 120, 18);
+        for (std::size_t k = 0; k < lines.size() && k < 4; ++k)
+            widgets::text(lines[k], 60, y0 + 22 * static_cast<float>(k), 18, PALE);
+    } else if (!install_present) {
+        widgets::text_centered(i18n::tr("Kovendar Ages not found: put Morvek into the game folder, "
+                                        "next to KovendarAges.exe."),
+                               sw / 2, y0 + 20, 20, DIM);
+        if (const auto problem = flow::hooks().install_problem())
+            widgets::text_fit(*problem, 60, y0 + 48, sw - 120, 16, DIM);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ui::screens

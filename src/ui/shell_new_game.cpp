@@ -1,0 +1,180 @@
+#include "ui/shell_new_game.h"
+
+#include "gfx/camera.h"
+#include "gfx/draw.h"
+#include "rules/content.h"
+#include "rules/custom.h"
+#include "rules/game/settings.h"
+#include "rules/save/load.h"
+#include "ui/app/app.h"
+#include "ui/app_load.h"
+#include "ui/class_select.h"
+#include "ui/flow_hooks.h"
+#include "ui/frame_state.h"
+#include "ui/game_ends.h"
+#include "ui/saves_move/busy.h"
+#include "ui/scenario_list.h"
+
+namespace ui {
+
+namespace {
+
+// The window as the empty entry draws into it.
+class ScreenHost : public Host {
+  public:
+    float width() const override { return frame_state::screen_w(); }
+    float height() const override { return frame_state::screen_h(); }
+    float dpi_scale() const override { return frame_state::SCREEN.slot().dpi; }
+    std::string backend() const override { return {}; }
+    std::string gl_version() const override { return {}; }
+    void clear(Rgba c) override { gfx::clear_background({c.r, c.g, c.b, c.a}); }
+    void fill_rect(float x, float y, float w, float h, Rgba c) override {
+        gfx::draw_rectangle(x, y, w, h, {c.r, c.g, c.b, c.a});
+    }
+    Picture read_back() override { return {}; }
+    void next_frame() override {}
+    bool close_requested() const override { return false; }
+    Counters take_counters() override { return {}; }
+    void finish() override {}
+    void set_swap_interval(int) override {}
+    std::chrono::steady_clock::time_point opened() const override { return {}; }
+};
+
+}  // namespace
+
+ShellNewGame::ShellNewGame(std::unique_ptr<seams::NewGame> rest) : rest_(std::move(rest)) {}
+
+seams::NewGame* ShellNewGame::rest(const App& app) {
+    if (rest_ && rest_->present()) return rest_.get();
+    ScreenHost host;
+    const_cast<App&>(app).empty_entry(host);
+    return nullptr;
+}
+
+std::optional<Screen> ShellNewGame::scenario_select(App& app) {
+    return screens::scenario_select(app.scenarios, app.install_present());
+}
+
+std::optional<Screen> ShellNewGame::tutorial_offer(App& app) {
+    if (auto* r = rest(app)) return r->tutorial_offer(app);
+    return std::nullopt;
+}
+
+std::optional<Screen> ShellNewGame::class_select(App& app, screens::ClassSelect& state) {
+    const ScenarioEntry* entry = nullptr;
+    if (state.scenario) {
+        if (*state.scenario >= app.scenarios.size()) return Screen(screens::ScenarioSelect{});
+        entry = &app.scenarios[*state.scenario];
+    }
+    return screens::class_select(app.game, app.builtin, entry, app.content, app.assets);
+}
+
+std::optional<Screen> ShellNewGame::load(App& app, screens::Load& state) {
+    if (auto* r = rest(app)) return r->load(app, state);
+    return std::nullopt;
+}
+
+bool ShellNewGame::tutorial_offered(App& app) {
+    return rest_ && rest_->present() && rest_->tutorial_offered(app);
+}
+
+bool ShellNewGame::saves_move_busy() {
+    if (rest_ && rest_->present()) return rest_->saves_move_busy();
+    return saves_move::busy();
+}
+
+std::optional<int> ShellNewGame::exit_dialog(App& app, screens::Menu& menu, std::string_view title,
+                                             std::string_view warning) {
+    if (auto* r = rest(app)) return r->exit_dialog(app, menu, title, warning);
+    return std::nullopt;
+}
+
+base::Result<Screen, std::string> ShellNewGame::open_record(App& app,
+                                                            std::unique_ptr<Screen>& back) {
+    if (rest_) return rest_->open_record(app, back);
+    return seams::NewGame::open_record(app, back);
+}
+
+void ShellNewGame::load_game(App& app, const std::string& path) {
+    ui::load(app, path);
+}
+
+void ShellNewGame::restart_battle(App& app, BattleStart start) {
+    // The start record is the battle autosave's bytes; their own header is
+    // the metadata the battle kept.
+    auto decoded = rules::save::decode(
+        std::string_view(reinterpret_cast<const char*>(start.bytes.data()), start.bytes.size()));
+    const rules::save::SaveMeta meta = decoded ? decoded->first : rules::save::SaveMeta{};
+    ui::restart_battle(
+        app, meta,
+        std::string_view(reinterpret_cast<const char*>(start.bytes.data()), start.bytes.size()));
+}
+
+std::optional<Screen> ShellNewGame::custom_round(App& app) {
+    return ui::custom_round(app);
+}
+
+std::optional<rules::game::Game> ShellNewGame::start_with_rules(App& app,
+                                                                const rules::game::Game& old) {
+    const auto cls = rules::content::HeroClass::of_unit(rules::game::hero(old).def);
+    if (!cls) return std::nullopt;
+    const auto rules = old.content ? old.content->rules() : new_game::EXPERIMENTAL.slot();
+    return screens::start_game_with_rules(app.builtin, nullptr, app.content,
+                                          static_cast<std::uint8_t>(*cls),
+                                          old.hero_name.value_or(std::string()), rules);
+}
+
+std::uint8_t ShellNewGame::story_end(const App& app) {
+    return rest_ ? rest_->story_end(app) : 0;
+}
+
+std::optional<Screen> ShellNewGame::victory_end(App& app) {
+    return ui::victory_end(app);
+}
+
+std::optional<Screen> ShellNewGame::finish_victory(App& app) {
+    return ui::finish_victory(app);
+}
+
+std::optional<Screen> ShellNewGame::defeat_end(App& app) {
+    return ui::defeat_end(app);
+}
+
+void ShellNewGame::watch_frame(App& app, screens::Watch& watch, float dt) {
+    if (auto* r = rest(app)) r->watch_frame(app, watch, dt);
+}
+
+std::optional<Screen> ShellNewGame::victory(App& app) {
+    if (auto* r = rest(app)) return r->victory(app);
+    return std::nullopt;
+}
+
+std::optional<Screen> ShellNewGame::authors(App& app, screens::Authors& state) {
+    if (auto* r = rest(app)) return r->authors(app, state);
+    return std::nullopt;
+}
+
+std::optional<Screen> ShellNewGame::save(App& app, screens::Save& state) {
+    if (auto* r = rest(app)) return r->save(app, state);
+    return std::nullopt;
+}
+
+void ShellNewGame::summary(App& app, FrameContext& ctx) {
+    if (auto* r = rest(app)) r->summary(app, ctx);
+}
+
+std::optional<Screen> ShellNewGame::battle(App& app) {
+    if (rest_ && rest_->present()) return rest_->battle(app);
+    return flow::hooks().battle(app, !app.test_play);
+}
+
+void ShellNewGame::end_round(App& app) {
+    if (app.setup && app.setup->session) app.setup->session->end_round();
+}
+
+std::uint8_t ShellNewGame::custom_setup(App& app) {
+    if (auto* r = rest(app)) return r->custom_setup(app);
+    return 2;
+}
+
+}  // namespace ui
