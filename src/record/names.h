@@ -75,6 +75,56 @@ inline constexpr auto NAMES = record_names(static_cast<const T*>(nullptr));
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && Named<E>;
 
+// Older stored names an enum is read from as well (written by its own name):
+//
+//     constexpr auto record_aliases(const Controls*) {
+//         return record::aliases(record::Alias{"original", Controls::Both});
+//     }
+template <class E>
+struct Alias {
+    std::string_view name;
+    E value;
+};
+
+template <class E, class... A>
+consteval std::array<Alias<E>, 1 + sizeof...(A)> aliases(Alias<E> first, A... rest) {
+    return {first, Alias<E>(rest)...};
+}
+
+template <class E>
+concept Aliased = requires {
+    record_aliases(static_cast<const E*>(nullptr));
+};
+
+// The enum named `name` by its table or an alias; the accepted names are the
+// table's followed by the aliases.
+template <class E>
+struct Accepted {
+    static constexpr auto ALIASES = [] {
+        if constexpr (Aliased<E>) {
+            return record_aliases(static_cast<const E*>(nullptr));
+        } else {
+            return std::array<Alias<E>, 0>{};
+        }
+    }();
+    static constexpr auto NAMES_ALL = [] {
+        constexpr auto& own = NAMES<E>.items;
+        std::array<std::string_view, own.size() + ALIASES.size()> all{};
+        for (std::size_t i = 0; i < own.size(); ++i) all[i] = own[i];
+        for (std::size_t i = 0; i < ALIASES.size(); ++i) all[own.size() + i] = ALIASES[i].name;
+        return all;
+    }();
+
+    static constexpr std::optional<E> find(std::string_view name) {
+        const std::size_t i = NAMES<E>.find(name);
+        if (i < NAMES<E>.items.size()) return static_cast<E>(i);
+        for (const auto& a : ALIASES) {
+            if (a.name == name) return a.value;
+        }
+        return std::nullopt;
+    }
+};
+
 // The variant's name; empty for a value outside the table.
 template <NamedEnum E>
 constexpr std::string_view to_string(E e) {
@@ -88,11 +138,10 @@ constexpr std::string_view to_string(E e) {
 }
 
 // The variant with this exact name.
+// The variant with this exact name, or the one an alias names.
 template <NamedEnum E>
 constexpr std::optional<E> from_string(std::string_view name) {
-    const std::size_t i = NAMES<E>.find(name);
-    if (i == NAMES<E>.items.size()) return std::nullopt;
-    return static_cast<E>(i);
+    return Accepted<E>::find(name);
 }
 
 }  // namespace record

@@ -378,15 +378,15 @@ bool read_variant(Reader& r, V& v) {
 
 template <class E>
 bool read_enum(Reader& r, E& e) {
+    using A = Accepted<E>;
     constexpr auto& names = NAMES<E>;
-    constexpr std::size_t N = names.items.size();
     std::string_view name;
     switch (r.peek()) {
         case Reader::Kind::String: {
             if (!r.read_string_view(name)) return false;
-            const std::size_t i = names.find(name);
-            if (i == N) return r.unknown_variant(name, names.items);
-            e = static_cast<E>(i);
+            const auto found = A::find(name);
+            if (!found) return r.unknown_variant(name, A::NAMES_ALL);
+            e = *found;
             return true;
         }
         case Reader::Kind::Object: {
@@ -395,10 +395,10 @@ bool read_enum(Reader& r, E& e) {
             if (!r.next_key(name)) {
                 return r.ok() && r.fail("invalid value: map, expected map with a single key");
             }
-            const std::size_t i = names.find(name);
-            if (i == N) return r.fail_at_key(unknown_variant_text(name, names.items));
+            const auto found = A::find(name);
+            if (!found) return r.fail_at_key(unknown_variant_text(name, A::NAMES_ALL));
             if (!r.read_null()) return false;
-            e = static_cast<E>(i);
+            e = *found;
             if (r.next_key(name)) {
                 return r.fail_at_key("invalid value: map, expected map with a single key");
             }

@@ -72,29 +72,85 @@ std::optional<KeyCode> key_code(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view key_name(KeyCode key) {
+    for (const KeyName& k : KEY_NAMES) {
+        if (k.code == key) return k.name;
+    }
+    return {};
+}
+
+std::string display(KeyCode key) {
+    const std::string_view name = key_name(key);
+    if (name.empty()) return "?";
+    if (name == "GraveAccent") return "~";
+    return std::string(name);
+}
+
+Bindings defaults() {
+    Bindings b;
+    for (const Action a : all_actions()) b.emplace(a, default_key(a));
+    return b;
+}
+
+namespace {
+
+KeyCode looked_up(const Bindings& map, Action a) {
+    const auto it = map.find(a);
+    return it != map.end() ? it->second : default_key(a);
+}
+
+// The other action of the pair that shares F5 by default, if `a` is one.
+std::optional<Action> f5_partner(Action a) {
+    if (a == Action::EndEndlessWait) return Action::QuickSave;
+    if (a == Action::QuickSave) return Action::EndEndlessWait;
+    return std::nullopt;
+}
+
+}  // namespace
+
 KeyCode key(Action a) {
-    const Bindings& b = BINDINGS.slot();
-    const auto it = b.find(a);
-    return it != b.end() ? it->second : default_key(a);
+    const auto map = BINDINGS.slot().borrow();
+    return looked_up(*map, a);
+}
+
+void assign(Bindings& map, Action a, KeyCode key) {
+    const KeyCode old = looked_up(map, a);
+    map[a] = key;
+    const std::optional<Action> partner = f5_partner(a);
+    for (const Action x : all_actions()) {
+        if (x == a || x == partner) continue;
+        const auto it = map.find(x);
+        if (it != map.end() && it->second == key) {
+            it->second = old;
+            return;
+        }
+    }
 }
 
 void reset() {
-    Bindings& b = BINDINGS.slot();
-    b.clear();
-    for (std::size_t i = 0; i < ACTION_COUNT; ++i) {
-        b.emplace(static_cast<Action>(i), default_key(static_cast<Action>(i)));
+    *BINDINGS.slot().borrow_mut() = defaults();
+}
+
+void load(const Pairs& pairs) {
+    const auto map = BINDINGS.slot().borrow_mut();
+    for (const auto& [action, name] : pairs) {
+        const auto a = record::from_string<Action>(action);
+        if (!a) continue;
+        const auto code = key_code(name);
+        if (!code) continue;
+        (*map)[*a] = *code;
     }
 }
 
-void load(const std::vector<std::pair<std::string, std::string>>& pairs) {
-    Bindings& b = BINDINGS.slot();
-    for (const auto& [action, key_name] : pairs) {
-        const auto a = record::from_string<Action>(action);
-        if (!a) continue;
-        const auto code = key_code(key_name);
-        if (!code) continue;
-        b[*a] = *code;
+Pairs stored() {
+    const auto map = BINDINGS.slot().borrow();
+    Pairs out;
+    for (const Action a : all_actions()) {
+        const KeyCode k = looked_up(*map, a);
+        if (k == default_key(a)) continue;
+        out.emplace_back(std::string(action_name(a)), std::string(key_name(k)));
     }
+    return out;
 }
 
 }  // namespace ui::keymap

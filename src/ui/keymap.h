@@ -1,5 +1,5 @@
 // The game's keyboard actions and the keys bound to them. Key codes are X11
-// key symbol values.
+// key symbol values. UI thread only.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/panic.h"
 #include "local.h"
 #include "record/names.h"
 
@@ -18,7 +19,8 @@ namespace ui::keymap {
 
 using KeyCode = std::uint32_t;
 
-// In this order conflicts are searched and stored pairs are written.
+// In this order conflicts are searched, stored pairs are written and help
+// texts are filled.
 enum class Action : std::uint8_t {
     Wait1,
     Wait4,
@@ -49,6 +51,18 @@ constexpr auto record_names(const Action*) {
 
 inline constexpr std::size_t ACTION_COUNT = 18;
 
+// Every action in order.
+constexpr std::array<Action, ACTION_COUNT> all_actions() {
+    std::array<Action, ACTION_COUNT> out{};
+    for (std::size_t i = 0; i < ACTION_COUNT; ++i) out[i] = static_cast<Action>(i);
+    return out;
+}
+
+// The action's stored name ("QuickSave").
+constexpr std::string_view action_name(Action a) {
+    return record::to_string(a);
+}
+
 struct KeyName {
     std::string_view name;
     KeyCode code;
@@ -63,26 +77,104 @@ KeyCode default_key(Action a);
 // The code of a bindable key's name (exact, case-sensitive).
 std::optional<KeyCode> key_code(std::string_view name);
 
+// The key's stored name; empty for a key that cannot be bound.
+std::string_view key_name(KeyCode key);
+
+// The key as shown to the player: "~" for GraveAccent, "?" for a key without
+// a name, else its name.
+std::string display(KeyCode key);
+
 using Bindings = std::map<Action, KeyCode>;
 
-// This thread's bindings (the UI thread's), built with every default.
-inline constinit local::Local<Bindings> BINDINGS{[] {
-    Bindings b;
-    for (std::size_t i = 0; i < ACTION_COUNT; ++i) {
-        b.emplace(static_cast<Action>(i), default_key(static_cast<Action>(i)));
+// A value with run-time borrow tracking: any number of shared borrows or one
+// mutable borrow at a time. A borrow that breaks the rule panics.
+template <class T>
+class BorrowCell {
+  public:
+    explicit BorrowCell(T value) : value_(std::move(value)) {}
+    BorrowCell(const BorrowCell&) = delete;
+    BorrowCell& operator=(const BorrowCell&) = delete;
+
+    class Ref {
+      public:
+        Ref(const Ref&) = delete;
+        Ref& operator=(const Ref&) = delete;
+        ~Ref() { --cell_->shared_; }
+        const T& operator*() const { return cell_->value_; }
+        const T* operator->() const { return &cell_->value_; }
+
+      private:
+        friend class BorrowCell;
+        explicit Ref(const BorrowCell& cell) : cell_(&cell) { ++cell_->shared_; }
+        const BorrowCell* cell_;
+    };
+
+    class RefMut {
+      public:
+        RefMut(const RefMut&) = delete;
+        RefMut& operator=(const RefMut&) = delete;
+        ~RefMut() { cell_->mutable_ = false; }
+        T& operator*() const { return cell_->value_; }
+        T* operator->() const { return &cell_->value_; }
+
+      private:
+        friend class BorrowCell;
+        explicit RefMut(BorrowCell& cell) : cell_(&cell) { cell_->mutable_ = true; }
+        BorrowCell* cell_;
+    };
+
+    Ref borrow() const {
+        if (mutable_) fail("already mutably borrowed");
+        return Ref(*this);
     }
-    return b;
-}};
+    RefMut borrow_mut() {
+        if (mutable_ || shared_ > 0) fail("already borrowed");
+        return RefMut(*this);
+    }
+    bool borrowed() const { return mutable_ || shared_ > 0; }
+
+  private:
+    [[noreturn]] static void fail(const char* what) {
+        base::panic(std::string("key bindings ") + what);
+    }
+
+    T value_;
+    mutable std::size_t shared_ = 0;
+    bool mutable_ = false;
+};
+
+// Every action on its default key.
+Bindings defaults();
+
+// This thread's bindings (the UI thread's), built with every default.
+inline constinit local::Local<BorrowCell<Bindings>> BINDINGS{
+    [] { return BorrowCell<Bindings>(defaults()); }};
+
+// The action whose new key the options window waits for.
+inline constinit local::Local<std::optional<Action>> LISTENING{
+    [] { return std::optional<Action>(); }};
 
 // The key bound to `a`, or its default when it has no entry.
 KeyCode key(Action a);
 
-// Every action back on its default key.
+// Binds `key` to `a` in `map`. The first other action (in action order) that
+// held `key` takes `a`'s old key; the pair EndEndlessWait / QuickSave never
+// trades keys with each other. The caller holds the mutable borrow of
+// BINDINGS around the call.
+void assign(Bindings& map, Action a, KeyCode key);
+
+// Every action back on its default key; LISTENING is left alone.
 void reset();
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // Binds the stored [action, key] pairs on top of the current bindings, in
 // order (a later pair for an action wins). A pair naming no action or no
 // bindable key is skipped; two actions may end on one key.
-void load(const std::vector<std::pair<std::string, std::string>>& pairs);
+void load(const Pairs& pairs);
+
+// The pairs to store: every action whose key differs from its default, in
+// action order; empty when all keys are the defaults.
+Pairs stored();
 
 }  // namespace ui::keymap

@@ -39,6 +39,15 @@ constexpr auto record_names(const Ending*) {
     return record::names("Ending", "Victory", "Defeat");
 }
 
+// A variant with an older stored name.
+enum class Controls : std::uint8_t { Clicks, Drag, Both };
+constexpr auto record_names(const Controls*) {
+    return record::names("Controls", "clicks", "drag", "both");
+}
+constexpr auto record_aliases(const Controls*) {
+    return record::aliases(record::Alias{"original", Controls::Both});
+}
+
 using Tile = std::pair<std::int32_t, std::int32_t>;
 
 // Hashing modes of the caller.
@@ -402,6 +411,17 @@ TEST(Enums, NamesBothWays) {
     for (const auto& c : cases) {
         EXPECT_EQ(read_error<sample::Ending>(c.json), c.result) << c.json;
     }
+}
+
+TEST(Enums, AliasReadsAsItsVariantAndIsWrittenByTheOwnName) {
+    using sample::Controls;
+    static_assert(record::from_string<Controls>("original") == Controls::Both);
+    EXPECT_EQ(*record::from_text<Controls>(R"("original")"), Controls::Both);
+    EXPECT_EQ(*record::from_text<Controls>(R"({"original":null})"), Controls::Both);
+    EXPECT_EQ(record::to_text(*record::from_text<Controls>(R"("original")")), R"("both")");
+    EXPECT_EQ(read_error<Controls>(R"("Both")"),
+              "unknown variant `Both`, expected one of `clicks`, `drag`, `both`, `original` at "
+              "line 1 column 6");
 }
 
 TEST(TaggedVariants, UnitsAsNamesAndDataAsOneKeyObjects) {

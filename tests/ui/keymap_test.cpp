@@ -40,7 +40,8 @@ TEST_F(Keymap, DefaultKeys) {
         EXPECT_EQ(ui::keymap::default_key(action), code);
         EXPECT_EQ(key(action), code);
     }
-    EXPECT_EQ(ui::keymap::BINDINGS.slot().size(), ui::keymap::ACTION_COUNT);
+    EXPECT_EQ(ui::keymap::BINDINGS.slot().borrow()->size(), ui::keymap::ACTION_COUNT);
+    EXPECT_TRUE(ui::keymap::stored().empty());
 }
 
 TEST_F(Keymap, KeyNames) {
@@ -118,13 +119,131 @@ TEST_F(Keymap, LoadingStoredPairs) {
 
 TEST_F(Keymap, ResetDropsEveryBinding) {
     ui::keymap::load({{"Help", "H"}, {"Wait1", "0"}});
-    ui::keymap::BINDINGS.slot().erase(Action::Photo);
+    ui::keymap::BINDINGS.slot().borrow_mut()->erase(Action::Photo);
     EXPECT_EQ(key(Action::Photo), static_cast<ui::keymap::KeyCode>('P'))
         << "a missing entry gives the default";
     ui::keymap::reset();
     EXPECT_EQ(key(Action::Help), F(1));
     EXPECT_EQ(key(Action::Wait1), static_cast<ui::keymap::KeyCode>('1'));
-    EXPECT_EQ(ui::keymap::BINDINGS.slot().size(), ui::keymap::ACTION_COUNT);
+    EXPECT_EQ(ui::keymap::BINDINGS.slot().borrow()->size(), ui::keymap::ACTION_COUNT);
+}
+
+TEST_F(Keymap, ResetLeavesListeningAlone) {
+    ui::keymap::LISTENING.slot() = Action::Journal;
+    ui::keymap::reset();
+    EXPECT_EQ(ui::keymap::LISTENING.slot(), Action::Journal);
+    ui::keymap::LISTENING.slot().reset();
+}
+
+TEST_F(Keymap, Display) {
+    const std::pair<ui::keymap::KeyCode, const char*> cases[] = {
+        {96, "~"},      {32, "Space"}, {0xff0d, "?"}, {65289, "Tab"},
+        {F(12), "F12"}, {'Q', "Q"},    {0, "?"},      {'a', "?"},
+    };
+    for (const auto& [code, want] : cases) EXPECT_EQ(ui::keymap::display(code), want) << code;
+    EXPECT_EQ(ui::keymap::key_name(96), "GraveAccent");
+    EXPECT_EQ(ui::keymap::key_name(0xff0d), "");
+}
+
+TEST_F(Keymap, AssignSwapsWithTheFirstHolder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Action, ui::keymap::KeyCode>> before;  // loaded first
+        Action action;
+        ui::keymap::KeyCode key;
+        std::vector<std::pair<Action, ui::keymap::KeyCode>> changed;  // against the defaults
+    };
+    const Case cases[] = {
+        {"Minimap to J swaps with Journal",
+         {},
+         Action::Minimap,
+         'J',
+         {{Action::Minimap, 'J'}, {Action::Journal, 'M'}}},
+        {"Music to F5: the first F5 holder takes N, QuickSave keeps F5",
+         {},
+         Action::Music,
+         F(5),
+         {{Action::Music, F(5)}, {Action::EndEndlessWait, 'N'}}},
+        {"QuickSave to F5 leaves its partner", {}, Action::QuickSave, F(5), {}},
+        {"EndEndlessWait to F5 leaves its partner", {}, Action::EndEndlessWait, F(5), {}},
+        {"the key it has", {}, Action::Journal, 'J', {}},
+        {"EndEndlessWait to F4: EndlessWait takes F5",
+         {},
+         Action::EndEndlessWait,
+         F(4),
+         {{Action::EndEndlessWait, F(4)}, {Action::EndlessWait, F(5)}}},
+        {"QuickSave to F6 after its partner moved there: no swap inside the pair",
+         {{Action::EndEndlessWait, F(6)}},
+         Action::QuickSave,
+         F(6),
+         {{Action::EndEndlessWait, F(6)}, {Action::QuickSave, F(6)}}},
+        {"only the first of two holders changes",
+         {{Action::Photo, 'J'}},
+         Action::Minimap,
+         'J',
+         {{Action::Minimap, 'J'}, {Action::Journal, 'M'}, {Action::Photo, 'J'}}},
+        {"a key nobody holds", {}, Action::Help, 'H', {{Action::Help, 'H'}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::keymap::reset();
+        {
+            const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+            for (const auto& [a, k] : c.before) (*map)[a] = k;
+            ui::keymap::assign(*map, c.action, c.key);
+        }
+        for (const Action a : ui::keymap::all_actions()) {
+            ui::keymap::KeyCode want = ui::keymap::default_key(a);
+            for (const auto& [action, code] : c.changed) {
+                if (action == a) want = code;
+            }
+            EXPECT_EQ(key(a), want) << record::to_string(a);
+        }
+    }
+}
+
+TEST_F(Keymap, AssignOnAMissingEntryUsesTheDefaultAsTheOldKey) {
+    {
+        const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+        map->erase(Action::Minimap);
+        ui::keymap::assign(*map, Action::Minimap, 'J');
+    }
+    EXPECT_EQ(key(Action::Journal), static_cast<ui::keymap::KeyCode>('M'));
+}
+
+TEST_F(Keymap, StoredListsChangedActionsInActionOrder) {
+    {
+        const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+        ui::keymap::assign(*map, Action::Photo, 'Z');
+        ui::keymap::assign(*map, Action::QuickSave, F(6));
+        ui::keymap::assign(*map, Action::Console, 96);  // its default
+        ui::keymap::assign(*map, Action::Wait1, 'G');
+    }
+    const Pairs want = {{"Wait1", "G"}, {"QuickSave", "F6"}, {"Photo", "Z"}};
+    EXPECT_EQ(ui::keymap::stored(), want);
+    ui::keymap::reset();
+    ui::keymap::load(want);
+    EXPECT_EQ(ui::keymap::stored(), want) << "the stored form loads back";
+}
+
+TEST_F(Keymap, NestedMutableBorrowPanics) {
+    const auto quiet = base::set_panic_hook([](const base::PanicInfo&) {});
+    auto& cell = ui::keymap::BINDINGS.slot();
+    {
+        const auto outer = cell.borrow_mut();
+        EXPECT_THROW(cell.borrow_mut(), base::Panic);
+        EXPECT_THROW(cell.borrow(), base::Panic);
+        EXPECT_THROW(ui::keymap::key(Action::Help), base::Panic) << "a lookup inside assign";
+        EXPECT_THROW(ui::keymap::reset(), base::Panic);
+    }
+    {
+        const auto a = cell.borrow();
+        const auto b = cell.borrow();
+        EXPECT_EQ(key(Action::Help), F(1)) << "shared borrows nest";
+        EXPECT_THROW(cell.borrow_mut(), base::Panic);
+    }
+    EXPECT_FALSE(cell.borrowed());
+    base::set_panic_hook(quiet);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "ui/display_scale.h"
 #include "ui/focus.h"
 #include "ui/game_bar.h"
+#include "ui/hotkeys_frame.h"
 #include "ui/input.h"
 #include "ui/ka_art/ka_art.h"
 #include "ui/ka_font.h"
@@ -48,25 +49,6 @@
 #include "ui/widgets/popup.h"
 
 namespace ui {
-
-namespace {
-
-// The stored [action, key] pairs of the bindings, in the actions' order.
-std::vector<std::pair<std::string, std::string>> stored_keys() {
-    std::vector<std::pair<std::string, std::string>> out;
-    constexpr auto names = record_names(static_cast<const keymap::Action*>(nullptr));
-    for (std::size_t i = 0; i < keymap::ACTION_COUNT; ++i) {
-        const auto code = keymap::key(static_cast<keymap::Action>(i));
-        for (const auto& k : keymap::KEY_NAMES) {
-            if (k.code != code) continue;
-            out.emplace_back(std::string(names.items[i]), std::string(k.name));
-            break;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     if (!audio || !audio->backend) return;
@@ -279,7 +261,7 @@ void App::frame_content(Host& host) {
     display::follow_settings(settings);
     map_freeze::note_settings(settings);
     minimap_placement();
-    settings.keys = stored_keys();
+    settings.keys = keymap::stored();
     // 4-6: panning, input, pointer rest.
     pan::INPUT.slot() = input::pan_hooks();
     input::begin_frame();
@@ -337,6 +319,8 @@ void App::frame_content(Host& host) {
     // 17-19: music, entry cues.
     music_step();
     entry_cues();
+    // 21: the Music key.
+    hotkeys::music_key(*this);
     // 22: audio and the row setting.
     if (audio) {
         // The screens change the settings record in place; the engine writes it.
@@ -357,8 +341,7 @@ void App::frame_content(Host& host) {
         studio_arm(host);
         return;
     }
-    // 25-26: the help place, the update window.
-    seams.keys->help_place(*this);
+    // 26: the update window (the help place is noted with the console).
     update_window = seams.services->update_window_up(*this);
     // 27: the console and its cheat.
     std::optional<Screen> next;
@@ -373,7 +356,7 @@ void App::frame_content(Host& host) {
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
-    seams.keys->context(*this);
+    hotkeys::note_frame(*this);
     // 28: imports.
     seams.imports->tick(*this);
     diag::set_debug(settings.debug_mode);
@@ -489,6 +472,11 @@ void App::frame_content(Host& host) {
     if (ctx.custom_round) {
         if (screen.is<screens::CustomBattle>()) ui::audio::cue(ui::audio::Cue::Kind::GlobalBattle);
         next = seams.new_game->custom_round(*this);
+    }
+    // 34: the key help, the Help and Language keys, the quick keys.
+    if (hotkeys::global_keys(*this, next)) {
+        play_log();
+        return;
     }
     // 35: the head dialog.
     if (auto d = seams.console->head_dialog(*this); d && !next) next = std::move(d);

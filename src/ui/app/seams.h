@@ -19,10 +19,6 @@
 #include "ui/audio/choices.h"
 #include "ui/screen.h"
 
-namespace rules::content {
-class Content;
-}
-
 namespace ui {
 
 class App;
@@ -270,17 +266,6 @@ struct Imports {
     virtual void windows(App&) {}
 };
 
-// 17: the global keys and the key help.
-struct Keys {
-    virtual ~Keys() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    // The help place of the current screen.
-    virtual void help_place(App&) {}
-    // The hotkey context of the frame, after the console.
-    virtual void context(App&) {}
-};
-
 // 39: the map editor.
 struct Editor {
     virtual ~Editor() = default;
@@ -352,7 +337,6 @@ struct Seams {
     std::unique_ptr<seams::Studio> studio = std::make_unique<seams::Studio>();
     std::unique_ptr<seams::Bench> bench = std::make_unique<seams::Bench>();
     std::unique_ptr<seams::Imports> imports = std::make_unique<seams::Imports>();
-    std::unique_ptr<seams::Keys> keys = std::make_unique<seams::Keys>();
 };
 
 // The seams of this program: each subsystem registers its implementation

@@ -162,6 +162,10 @@ enum class Controls : std::uint8_t { Clicks, Drag, Both };
 constexpr auto record_names(const Controls*) {
     return record::names("Controls", "clicks", "drag", "both");
 }
+// Older settings stored the combined controls as "original".
+constexpr auto record_aliases(const Controls*) {
+    return record::aliases(record::Alias{"original", Controls::Both});
+}
 
 }  // namespace ui::unit_drag
 

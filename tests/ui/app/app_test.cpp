@@ -22,6 +22,7 @@
 #include "ui/ka_font.h"
 #include "ui/pointer.h"
 #include "ui/widgets/popup.h"
+#include "ui/widgets/text.h"
 
 namespace {
 
@@ -221,6 +222,12 @@ TEST_F(AppFrame, BattleEndCodes) {
         {2, Id::WorldMap, false, false},  // no start record: the game restarts
         {3, Id::Battle, false, true},    {7, Id::Battle, false, false},
     };
+    // Code 3 draws the key help in the same frame; its texts go nowhere.
+    const ui::widgets::TextSeam quiet{[](std::string_view, float s) {
+                                          return ui::widgets::TextSize{0, s, s};
+                                      },
+                                      [](std::string_view, float, float, float, gfx::Color) {}};
+    ui::widgets::SEAM.slot() = &quiet;
     for (const auto& c : cases) {
         start_game();
         app.quit_requested = false;
@@ -237,6 +244,7 @@ TEST_F(AppFrame, BattleEndCodes) {
             EXPECT_EQ(left->end_code, 7);
         }
     }
+    ui::widgets::SEAM.slot() = nullptr;
     EXPECT_TRUE(calls.has("start_with_rules"));
 }
 

@@ -354,6 +354,12 @@ TEST(SettingsRead, Cases) {
          [](const Settings& s) { EXPECT_EQ(s.map_mist, ui::mist::MistMode::Flat); }},
         {R"({"map_mist": 3})",
          [](const Settings& s) { EXPECT_EQ(s.map_mist, ui::mist::MistMode::Billows); }},
+        {R"({"formation_controls": "original"})",
+         [](const Settings& s) {
+             EXPECT_EQ(s.formation_controls, ui::unit_drag::Controls::Both);
+             EXPECT_NE(s.file_text().find(R"("formation_controls": "both")"), std::string::npos);
+         }},
+        {R"({"formation_controls": "Both"})", nullptr},
         {R"({"map_mist": 4})", nullptr},
         {R"({"map_mist": "Simple"})", nullptr},
         {R"({"map_mist": null})", nullptr},

@@ -1,0 +1,402 @@
+#include "ui/hotkeys.h"
+
+#include <algorithm>
+#include <span>
+
+#include "i18n.h"
+#include "ui/bench/phase.h"
+
+namespace ui::hotkeys {
+namespace {
+
+using keymap::Action;
+
+struct Row {
+    std::string_view keys;
+    std::string_view what;
+};
+
+constexpr Row TITLE[] = {
+    {"Click", "the menu's buttons; a scenario twice: go on"},
+    {"{QuickLoad}", "load the quick save"},
+    {"{LatestAutosave}", "load the latest autosave"},
+    {"Esc", "in the main menu: quit the game"},
+};
+
+constexpr Row HERO_CHOICE[] = {
+    {"Type", "the hero's name"},
+    {"Backspace", "delete a letter"},
+    {"Mouse, Shift + arrows", "move the cursor, select"},
+    {"Ctrl+A / C / X / V", "select all, copy, cut, paste"},
+};
+
+constexpr Row WORLD_MAP[] = {
+    {"Click", "show the route; a second click on the spot: walk there"},
+    {"Click / any key while walking", "stop after the step under way"},
+    {"Right click / Space", "stop (a walk after its step, a wait at once); drop the route shown"},
+    {"Right button held", "what stands there"},
+    {"Right button held and moved", "drag the map"},
+    {"Arrow keys, screen edges", "scroll the map"},
+    {"Wheel, + / -", "zoom"},
+    {"0", "back to the map's zoom from the settings"},
+    {"{Wait1} / {Wait4}", "wait 1 or 4 hours"},
+    {"{EndlessWait} / {EndEndlessWait}", "wait without end / stop waiting"},
+    {"Time panel", "hover its centre: buttons to wait 1 hour, see the hero, wait 4 hours"},
+    {"Click / any key while waiting", "stop after the half hour under way"},
+    {"Click where you stand", "the building again, or its garrison's battle"},
+    {"{Minimap}", "minimap"},
+    {"{Debug}", "debug: event points, lanterns, events of places"},
+    {"{CentreHero}", "centre the camera on the hero"},
+    {"{Journal}", "journal"},
+    {"{SpellBook}", "spell book"},
+    {"{HeroArmy}", "hero and army"},
+    {"{QuickSave} / {QuickLoad}", "quick save / quick load"},
+    {"Esc", "close the minimap, else the game menu"},
+    {"{Console}", "cheat console (help lists its commands)"},
+    {"{Photo}", "photo mode: the game stands still, the camera is free"},
+};
+
+constexpr Row BUILDING[] = {
+    {"Click", "tabs and buttons"},
+    {"Type, Ctrl+F", "market: filter the list (Enter picks the first, Esc clears)"},
+    {"{QuickSave}", "quick save"},
+    {"Esc", "back to the map"},
+};
+
+constexpr Row HERO_ARMY[] = {
+    {"Click", "a unit, an item"},
+    {"Type, Ctrl+F", "filter the backpack (Enter: the first to the unit, Esc clears)"},
+    {"{QuickSave}", "quick save"},
+    {"{HeroArmy} / Esc", "close"},
+};
+
+constexpr Row BATTLE[] = {
+    {"Click a framed card", "attack or cast"},
+    {"Click a lit cell", "step there"},
+    {"Click your own card", "pass one action"},
+    {"Space", "as a click on the unit's own card"},
+    {"Q", "finish the battle automatically"},
+    {"Enter", "before the first move: quick battle"},
+    {"W", "watch the AI play both sides / take control back"},
+    {"S", "while watching: speed 1x, 2x, 4x"},
+    {"Q while watching", "skip to the end (the same result)"},
+    {"Esc", "ways out of the battle"},
+    {"Enter", "OK on the result"},
+    {"{Console}", "cheat console (help lists its commands)"},
+};
+
+constexpr Row HERO[] = {
+    {"Click an item", "wear it or take it off"},
+    {"Drag an item", "onto a slot of the hero"},
+    {"Left / Right", "change the diary's tab"},
+    {"Up / Down, click", "pick an entry"},
+    {"{QuickSave}", "quick save"},
+    {"{Journal} / Esc", "close"},
+};
+
+constexpr Row SPELL_BOOK[] = {
+    {"Click", "pick a spell"},
+    {"Enter", "cast on your army"},
+    {"{QuickSave}", "quick save"},
+    {"{SpellBook} / Esc", "close"},
+};
+
+constexpr Row GAME_MENU[] = {
+    {"{QuickSave}", "quick save"},
+    {"Esc", "back to the game"},
+};
+
+constexpr Row SAVE[] = {
+    {"Type", "the save's name"},
+    {"Ctrl+A / C / X / V", "select all, copy, cut, paste"},
+    {"Enter", "save"},
+    {"Esc", "cancel"},
+};
+
+constexpr Row LOAD[] = {
+    {"Click", "pick a save"},
+    {"Enter", "load it"},
+    {"Esc", "cancel"},
+};
+
+constexpr Row GAME_END[] = {
+    {"Click", "the buttons"},
+    {"{QuickLoad}", "load the quick save"},
+    {"{LatestAutosave}", "load the latest autosave"},
+};
+
+constexpr Row CUSTOM_BATTLE[] = {
+    {"Click a unit type", "add it to the army picked"},
+    {"Click an army's name", "pick that army"},
+    {"Click a unit", "pick it, to give it items"},
+    {"- / + / ×", "level down, level up, remove"},
+    {"Enter", "fight"},
+    {"Esc", "back to the main menu"},
+};
+
+constexpr Row WATCH[] = {
+    {"Space", "play or pause"},
+    {"Esc", "exit the record"},
+    {"Click the bar", "seek to its day or mark"},
+};
+
+constexpr Row COMMON[] = {
+    {"{Help}", "this list (F1 or Esc closes it)"},
+    {"{Language}", "the next language of the list"},
+    {"Alt+Enter", "screen: windowed, borderless, full screen"},
+    {"{QuickLoad}", "load the quick save"},
+    {"{LatestAutosave}", "load the latest autosave"},
+    {"{Music}", "music off / on"},
+    {"Y / Enter", "\"Yes\" in a question (Enter: OK)"},
+    {"N / Esc", "\"No\" in a question"},
+};
+
+std::span<const Row> own_rows(HelpPlace place) {
+    switch (place) {
+        case HelpPlace::HeroChoice:
+            return HERO_CHOICE;
+        case HelpPlace::WorldMap:
+            return WORLD_MAP;
+        case HelpPlace::Building:
+            return BUILDING;
+        case HelpPlace::HeroArmy:
+            return HERO_ARMY;
+        case HelpPlace::Battle:
+            return BATTLE;
+        case HelpPlace::Hero:
+            return HERO;
+        case HelpPlace::SpellBook:
+            return SPELL_BOOK;
+        case HelpPlace::GameMenu:
+            return GAME_MENU;
+        case HelpPlace::Save:
+            return SAVE;
+        case HelpPlace::Load:
+            return LOAD;
+        case HelpPlace::GameEnd:
+            return GAME_END;
+        case HelpPlace::MapEditor:
+            return {};
+        case HelpPlace::CustomBattle:
+            return CUSTOM_BATTLE;
+        case HelpPlace::Watch:
+            return WATCH;
+        case HelpPlace::Title:
+        default:
+            return TITLE;
+    }
+}
+
+bool benchmark_running() {
+    return bench::PHASE.slot() == bench::Phase::Run;
+}
+
+bool quick_save_place(HelpPlace place) {
+    switch (place) {
+        case HelpPlace::WorldMap:
+        case HelpPlace::Building:
+        case HelpPlace::HeroArmy:
+        case HelpPlace::Hero:
+        case HelpPlace::SpellBook:
+        case HelpPlace::GameMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<std::string_view> split(std::string_view text) {
+    std::vector<std::string_view> out;
+    constexpr std::string_view SEP = " / ";
+    for (;;) {
+        const std::size_t at = text.find(SEP);
+        if (at == std::string_view::npos) break;
+        out.push_back(text.substr(0, at));
+        text.remove_prefix(at + SEP.size());
+    }
+    out.push_back(text);
+    return out;
+}
+
+bool single_letter(std::string_view word) {
+    if (word.size() != 1) return false;
+    const char c = word[0];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::optional<Tile> word_tile(std::string_view word, std::string_view what, bool own,
+                              bool only_word) {
+    if (word.size() >= 2 && word.front() == '{' && word.back() == '}') {
+        const auto action = record::from_string<Action>(word.substr(1, word.size() - 2));
+        if (!action || *action == Action::EndlessWait || *action == Action::Help)
+            return std::nullopt;
+        const keymap::KeyCode key = keymap::key(*action);
+        if (*action == Action::EndEndlessWait && key == keymap::key(Action::QuickSave))
+            return std::nullopt;
+        return Tile{keymap::display(key), std::string(what), static_cast<std::uint16_t>(key),
+                    action};
+    }
+    if (!own) return std::nullopt;
+    std::uint16_t key = 0;
+    if (word == "Esc") {
+        key = ESCAPE_KEY;
+    } else if (word == "Enter") {
+        key = ENTER_KEY;
+    } else if (word == "Backspace") {
+        key = BACKSPACE_KEY;
+    } else {
+        if (single_letter(word) && !only_word) return std::nullopt;
+        const auto code = keymap::key_code(word);
+        if (!code) return std::nullopt;
+        key = static_cast<std::uint16_t>(*code);
+    }
+    return Tile{std::string(word), std::string(what), key, std::nullopt};
+}
+
+}  // namespace
+
+bool allowed(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx) {
+    if (ctx.input_taken || ctx.window_up || benchmark_running()) return false;
+    if (place == HelpPlace::MapEditor && kind != HotkeyKind::Language) return false;
+    if (kind == HotkeyKind::QuickSave)
+        return ctx.game_loaded && !ctx.foe_met && !ctx.endless_wait && quick_save_place(place);
+    return true;
+}
+
+bool tile_enabled(HelpPlace place, const Tile& tile, const HotkeyContext& ctx) {
+    if (!tile.action) return true;
+    switch (*tile.action) {
+        case Action::Language:
+            return !ctx.input_taken && !ctx.window_up && !benchmark_running();
+        case Action::QuickSave:
+            return allowed(place, HotkeyKind::QuickSave, ctx);
+        case Action::QuickLoad:
+        case Action::LatestAutosave:
+            return !ctx.input_taken && !ctx.window_up && place != HelpPlace::MapEditor &&
+                   !benchmark_running();
+        case Action::Music:
+            return !ctx.input_taken && !ctx.window_up;
+        default:
+            return true;
+    }
+}
+
+std::vector<HelpRow> all_rows(HelpPlace place) {
+    std::vector<HelpRow> out;
+    for (const Row& r : own_rows(place)) out.push_back({r.keys, r.what, true});
+    for (const Row& r : COMMON) out.push_back({r.keys, r.what, false});
+    return out;
+}
+
+std::string place_name(HelpPlace place) {
+    switch (place) {
+        case HelpPlace::HeroChoice:
+            return std::string(i18n::tr("Hero choice"));
+        case HelpPlace::WorldMap:
+            return std::string(i18n::tr("World map"));
+        case HelpPlace::Building:
+            return std::string(i18n::tr("Building"));
+        case HelpPlace::HeroArmy:
+            return std::string(i18n::tr("Hero and army"));
+        case HelpPlace::Battle:
+            return std::string(i18n::tr("Battle"));
+        case HelpPlace::Hero:
+            return std::string(i18n::tr("Hero"));
+        case HelpPlace::SpellBook:
+            return std::string(i18n::tr("Spell book"));
+        case HelpPlace::GameMenu:
+            return std::string(i18n::tr("Game menu"));
+        case HelpPlace::Save:
+            return std::string(i18n::tr("Save"));
+        case HelpPlace::Load:
+            return std::string(i18n::tr("Load"));
+        case HelpPlace::GameEnd:
+            return std::string(i18n::tr("End of the game"));
+        case HelpPlace::MapEditor:
+            return std::string(i18n::tr("Map editor"));
+        case HelpPlace::CustomBattle:
+            return std::string(i18n::tr("Custom battle"));
+        case HelpPlace::Watch:
+            return std::string(i18n::tr("Watching a record"));
+        case HelpPlace::Title:
+        default:
+            return std::string(i18n::tr("Title screen"));
+    }
+}
+
+std::string fill_keys(std::string_view text) {
+    std::string out(text);
+    for (const Action a : keymap::all_actions()) {
+        const std::string placeholder = "{" + std::string(keymap::action_name(a)) + "}";
+        if (out.find(placeholder) == std::string::npos) continue;
+        const std::string shown = keymap::display(keymap::key(a));
+        std::size_t at = 0;
+        while ((at = out.find(placeholder, at)) != std::string::npos) {
+            out.replace(at, placeholder.size(), shown);
+            at += shown.size();
+        }
+    }
+    return out;
+}
+
+std::vector<Tile> row_tiles(std::string_view key_text, std::string_view what, bool own) {
+    const std::vector<std::string_view> words = split(key_text);
+    const std::vector<std::string_view> parts = split(what);
+    std::vector<Tile> out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view described = parts.size() == words.size() ? parts[i] : what;
+        if (auto t = word_tile(words[i], described, own, words.size() == 1))
+            out.push_back(std::move(*t));
+    }
+    return out;
+}
+
+std::vector<Tile> tiles(HelpPlace place) {
+    std::vector<Tile> out;
+    for (const HelpRow& row : all_rows(place)) {
+        for (Tile& t : row_tiles(row.key_text, row.what, row.own)) {
+            const bool seen =
+                std::any_of(out.begin(), out.end(), [&](const Tile& o) { return o.key == t.key; });
+            if (!seen) out.push_back(std::move(t));
+        }
+    }
+    return out;
+}
+
+std::vector<HelpRow> text_rows(HelpPlace place) {
+    std::vector<HelpRow> out;
+    for (const HelpRow& row : all_rows(place)) {
+        if (row_tiles(row.key_text, row.what, row.own).empty()) out.push_back(row);
+    }
+    return out;
+}
+
+TileGroups split_tiles(HelpPlace place, std::vector<Tile> all) {
+    const auto on_screen = [place](const Tile& t) {
+        if (place == HelpPlace::Battle) {
+            return !t.action &&
+                   (t.key == ' ' || t.key == 'Q' || t.key == 'W' || t.key == ESCAPE_KEY);
+        }
+        if (place == HelpPlace::WorldMap) {
+            if (!t.action) return t.key == ESCAPE_KEY;
+            switch (*t.action) {
+                case Action::Wait1:
+                case Action::Wait4:
+                case Action::Minimap:
+                case Action::Journal:
+                case Action::SpellBook:
+                case Action::HeroArmy:
+                case Action::CentreHero:
+                    return true;
+                default:
+                    return false;
+            }
+        }
+        return false;
+    };
+    TileGroups g;
+    for (Tile& t : all) (on_screen(t) ? g.on_screen : g.main).push_back(std::move(t));
+    return g;
+}
+
+}  // namespace ui::hotkeys

@@ -1,0 +1,163 @@
+#include "ui/hotkeys_frame.h"
+
+#include "ui/app/app.h"
+#include "ui/focus.h"
+#include "ui/help_overlay.h"
+#include "ui/input.h"
+#include "ui/pointer.h"
+#include "ui/widgets/popup.h"
+
+namespace ui::hotkeys {
+namespace {
+
+using keymap::Action;
+
+bool listening() {
+    return keymap::LISTENING.slot().has_value();
+}
+
+bool pressed(Action a) {
+    return input::is_key_pressed(static_cast<input::KeyCode>(keymap::key(a)));
+}
+
+// The keys are free of the screen's own claims this frame.
+bool keys_free(bool next_pending) {
+    return !next_pending && !widgets::SWALLOWED.slot() && !widgets::POPUP.slot() && !listening();
+}
+
+Action action_of(HotkeyKind kind) {
+    switch (kind) {
+        case HotkeyKind::QuickSave:
+            return Action::QuickSave;
+        case HotkeyKind::QuickLoad:
+            return Action::QuickLoad;
+        case HotkeyKind::LatestAutosave:
+            return Action::LatestAutosave;
+        case HotkeyKind::Language:
+            return Action::Language;
+        case HotkeyKind::Help:
+        default:
+            return Action::Help;
+    }
+}
+
+bool summary_ended(const App& app) {
+    return app.seams.new_game->story_end(app) != 0;
+}
+
+}  // namespace
+
+HelpPlace place_of(const Screen& screen, bool ended) {
+    switch (screen.id()) {
+        case ScreenId::ClassSelect:
+            return HelpPlace::HeroChoice;
+        case ScreenId::WorldMap:
+            return HelpPlace::WorldMap;
+        case ScreenId::Building:
+            return HelpPlace::Building;
+        case ScreenId::Army:
+            return HelpPlace::HeroArmy;
+        case ScreenId::Battle:
+        case ScreenId::CustomBattle:
+            return HelpPlace::Battle;
+        case ScreenId::Hero:
+            return HelpPlace::Hero;
+        case ScreenId::Summary:
+            return ended ? HelpPlace::GameEnd : HelpPlace::Hero;
+        case ScreenId::SpellBook:
+            return HelpPlace::SpellBook;
+        case ScreenId::Menu:
+        case ScreenId::Settings:
+            return HelpPlace::GameMenu;
+        case ScreenId::Save:
+            return HelpPlace::Save;
+        case ScreenId::Load:
+            return HelpPlace::Load;
+        case ScreenId::Victory:
+            return HelpPlace::GameEnd;
+        case ScreenId::Editor:
+        case ScreenId::Studio:
+            return HelpPlace::MapEditor;
+        case ScreenId::CustomBattleSetup:
+            return HelpPlace::CustomBattle;
+        case ScreenId::Watch:
+            return HelpPlace::Watch;
+        default:
+            return HelpPlace::Title;
+    }
+}
+
+HotkeyContext context_of(const App& app) {
+    HotkeyContext c;
+    const ScreenId id = app.screen.id();
+    c.input_taken = id == ScreenId::ClassSelect || id == ScreenId::Save ||
+                    widgets::FOCUS.slot().has_value() || widgets::POPUP.slot().has_value() ||
+                    app.seams.console->open() || app.console_typed;
+    c.window_up =
+        app.seams.world_map->building_pending(app) || !app.dialogs.empty() || app.update_window;
+    c.game_loaded = app.game.has_value();
+    c.foe_met = app.game && app.game->foe.has_value();
+    c.endless_wait = app.game && app.game->endless_wait && app.game->wait_ticks > 0;
+    return c;
+}
+
+void note_frame(const App& app) {
+    FRAME.slot() = {place_of(app.screen, summary_ended(app)), context_of(app)};
+}
+
+void music_key(App& app) {
+    const ScreenId id = app.screen.id();
+    const bool cut_by_click =
+        id == ScreenId::WorldMap && app.game && app.game->wait_ticks > 0 && !app.game->reading;
+    const bool free = !app.help_open && !listening() && id != ScreenId::ClassSelect &&
+                      id != ScreenId::Save && !widgets::FOCUS.slot() && !widgets::POPUP.slot() &&
+                      !app.seams.console->open() && !app.console_typed &&
+                      !app.seams.world_map->building_pending(app) && app.dialogs.empty() &&
+                      !app.update_window && !cut_by_click;
+    if (free && pressed(Action::Music)) app.settings.music_muted = !app.settings.music_muted;
+}
+
+bool quick_key(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx, bool next_pending) {
+    return keys_free(next_pending) && allowed(place, kind, ctx) && pressed(action_of(kind));
+}
+
+bool global_keys(App& app, std::optional<Screen>& next) {
+    const FrameKeys frame = FRAME.slot();
+    if (app.help_open) {
+        const HelpPlace place = next ? place_of(*next, summary_ended(app)) : frame.place;
+        const bool opened_now = std::exchange(app.help_opened_now, false);
+        if (!help_overlay(place, frame.context, opened_now)) return false;
+        app.help_open = false;
+        if (std::exchange(main_menu::KEYS_ASKED.slot(), false)) {
+            if (const auto open = COMMANDS.slot().open_keys_from_help) open();
+            widgets::SWALLOWED.slot() = true;
+            next = Screen(screens::Settings{});
+        }
+        return false;
+    }
+    if (!keys_free(next.has_value())) return false;
+    if (allowed(frame.place, HotkeyKind::Help, frame.context) && pressed(Action::Help)) {
+        app.help_open = true;
+        return false;
+    }
+    if (allowed(frame.place, HotkeyKind::Language, frame.context) && pressed(Action::Language)) {
+        app.seams.main_menu->cycle_language();
+        return false;
+    }
+    const Commands& run = COMMANDS.slot();
+    if (quick_key(frame.place, HotkeyKind::QuickSave, frame.context, false)) {
+        if (run.quick_save) run.quick_save(app);
+        return false;
+    }
+    if (quick_key(frame.place, HotkeyKind::QuickLoad, frame.context, false)) {
+        if (run.quick_load) run.quick_load(app);
+        return true;
+    }
+    if (quick_key(frame.place, HotkeyKind::LatestAutosave, frame.context, false)) {
+        if (run.load_latest_autosave) run.load_latest_autosave(app);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace ui::hotkeys

@@ -1,0 +1,57 @@
+// The keys that act on every screen, handled by the app's frame: music on
+// and off, the key help, the next language and the quick keys (quick save,
+// quick load, the latest autosave). UI thread only.
+#pragma once
+
+#include <optional>
+
+#include "local.h"
+#include "ui/hotkeys.h"
+
+namespace ui {
+class App;
+class Screen;
+}  // namespace ui
+
+namespace ui::hotkeys {
+
+// What the frame's keys run of the game-loading and options subsystems; an
+// empty entry does nothing.
+struct Commands {
+    void (*quick_save)(App&) = nullptr;
+    void (*quick_load)(App&) = nullptr;
+    void (*load_latest_autosave)(App&) = nullptr;
+    // Opens the options window on its keys page, marked as opened from the help.
+    void (*open_keys_from_help)() = nullptr;
+};
+inline constinit local::Local<Commands> COMMANDS{[] { return Commands{}; }};
+
+// The help place of a screen; the game summary counts as the game's end
+// when `ended`.
+HelpPlace place_of(const Screen& screen, bool ended);
+
+// The hotkey context of this moment of the frame.
+HotkeyContext context_of(const App& app);
+
+// The frame's place and context, noted after the console step.
+struct FrameKeys {
+    HelpPlace place = HelpPlace::Title;
+    HotkeyContext context;
+};
+inline constinit local::Local<FrameKeys> FRAME{[] { return FrameKeys{}; }};
+void note_frame(const App& app);
+
+// The Music key: flips the settings' music_muted when nothing else owns the
+// keyboard.
+void music_key(App& app);
+
+// Whether a quick key acts now: the hotkey rule, nothing else holding the
+// keys, and the key bound to the kind's action pressed this frame.
+bool quick_key(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx, bool next_pending);
+
+// After the screen body: the open help overlay, else the Help and Language
+// keys and the quick keys. True when a load ended the frame's screen
+// handling.
+bool global_keys(App& app, std::optional<Screen>& next);
+
+}  // namespace ui::hotkeys

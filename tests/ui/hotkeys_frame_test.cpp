@@ -1,0 +1,230 @@
+// The keys the app's frame handles on every screen: music, the key help,
+// the next language and the quick keys, each under the rules that keep
+// them from acting while the keyboard belongs to something else.
+#include "ui/hotkeys_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
+#include "rules/content.h"
+#include "rules/game/start.h"
+#include "rules/game/wait.h"
+#include "ui/app/app.h"
+#include "ui/fake_host.h"
+#include "ui/focus.h"
+#include "ui/frame_state.h"
+#include "ui/help_overlay.h"
+#include "ui/input.h"
+#include "ui/pointer.h"
+
+namespace {
+
+using ui::Screen;
+namespace screens = ui::screens;
+using ui::keymap::Action;
+
+struct KeyCounts {
+    int saves = 0;
+    int loads = 0;
+    int autosaves = 0;
+    int languages = 0;
+    int keys_pages = 0;
+};
+KeyCounts* KEY_COUNTS = nullptr;
+
+struct KeysMap : ui::seams::WorldMap {
+    std::function<std::optional<Screen>()> answer;
+    bool present() const override { return true; }
+    std::optional<Screen> frame(ui::App&) override { return answer ? answer() : std::nullopt; }
+};
+
+struct KeysMenu : ui::seams::MainMenu {
+    void cycle_language() override { KEY_COUNTS->languages += 1; }
+};
+
+class FrameKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The open help overlay draws into a window.
+        ASSERT_TRUE(gfx_test::open_test_window(960, 720));
+    }
+    void TearDown() override { gfx::close_window(); }
+    FrameKeys() {
+        KEY_COUNTS = &counts;
+        ui::keymap::reset();
+        ui::frame_state::SCREEN.slot() = {960, 720, 1};
+        app.builtin =
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+        auto m = std::make_unique<KeysMap>();
+        map = m.get();
+        app.seams.world_map = std::move(m);
+        app.seams.main_menu = std::make_unique<KeysMenu>();
+        ui::hotkeys::COMMANDS.slot() = {
+            [](ui::App&) { KEY_COUNTS->saves += 1; },
+            [](ui::App&) { KEY_COUNTS->loads += 1; },
+            [](ui::App&) { KEY_COUNTS->autosaves += 1; },
+            [] { KEY_COUNTS->keys_pages += 1; },
+        };
+    }
+    ~FrameKeys() override {
+        ui::hotkeys::COMMANDS.slot() = {};
+        ui::keymap::reset();
+        ui::keymap::LISTENING.slot().reset();
+        ui::widgets::SWALLOWED.slot() = false;
+        ui::main_menu::KEYS_ASKED.slot() = false;
+        ui::frame_state::SCREEN.slot() = {};
+        gfx::input_mut() = {};
+        KEY_COUNTS = nullptr;
+    }
+
+    void start_game() { app.game = rules::game::new_game(app.builtin, 0); }
+    // One frame with these keys pressed in it.
+    void frame(std::initializer_list<gfx::Key> keys = {}) {
+        gfx::Input& in = gfx::input_mut();
+        in.begin_frame();
+        in.pressed.assign(keys.begin(), keys.end());
+        in.held.assign(keys.begin(), keys.end());
+        app.frame(host);
+        in.begin_frame();
+        in.held.clear();
+    }
+
+    KeyCounts counts;
+    ui_test::FakeHost host;
+    ui::App app;
+    KeysMap* map = nullptr;
+};
+
+TEST_F(FrameKeys, F5StopsAnEndlessWaitInsteadOfSaving) {
+    start_game();
+    app.screen = Screen(screens::WorldMap{});
+    rules::game::begin_endless_wait(*app.game);
+    ASSERT_TRUE(ui::hotkeys::context_of(app).endless_wait);
+    frame({gfx::Key::F5});
+    EXPECT_EQ(counts.saves, 0) << "F5 during an endless wait is no quick save";
+    rules::game::end_endless_wait(*app.game);
+    frame({gfx::Key::F5});
+    EXPECT_EQ(counts.saves, 1);
+}
+
+TEST_F(FrameKeys, HelpOpensOnlyWhereTheKeyboardIsFree) {
+    start_game();
+    app.screen = Screen(screens::Save{});
+    frame({gfx::Key::F1});
+    EXPECT_FALSE(app.help_open) << "the save screen's name field has the keys";
+
+    // One key for Help, Language and QuickSave: the press opens the help only.
+    ui::keymap::load({{"Language", "F1"}, {"QuickSave", "F1"}});
+    app.screen = Screen(screens::WorldMap{});
+    frame({gfx::Key::F1});
+    EXPECT_TRUE(app.help_open);
+    EXPECT_EQ(counts.languages, 0);
+    EXPECT_EQ(counts.saves, 0);
+    // While it is open no other global key acts; F1 closes it again.
+    frame({gfx::Key::F9});
+    EXPECT_TRUE(app.help_open);
+    EXPECT_EQ(counts.loads, 0);
+    frame({gfx::Key::F1});
+    EXPECT_FALSE(app.help_open);
+    EXPECT_EQ(counts.languages, 0);
+}
+
+TEST_F(FrameKeys, QuickKeysInOrderAndUnderTheRule) {
+    start_game();
+    app.screen = Screen(screens::WorldMap{});
+    frame({gfx::Key::F2});
+    EXPECT_EQ(counts.languages, 1);
+    frame({gfx::Key::F9});
+    EXPECT_EQ(counts.loads, 1);
+    frame({gfx::Key::F10});
+    EXPECT_EQ(counts.autosaves, 1);
+
+    // A screen that answered a change this frame keeps the quick keys off.
+    map->answer = [] { return Screen(screens::Hero{}); };
+    frame({gfx::Key::F5});
+    EXPECT_EQ(counts.saves, 0);
+    map->answer = nullptr;
+
+    // So does a key binding waiting for its key.
+    app.screen = Screen(screens::WorldMap{});
+    ui::keymap::LISTENING.slot() = Action::Journal;
+    frame({gfx::Key::F5});
+    ui::keymap::LISTENING.slot().reset();
+    EXPECT_EQ(counts.saves, 0);
+    frame({gfx::Key::F5});
+    EXPECT_EQ(counts.saves, 1);
+
+    // No game: the quick save is refused, the quick load still acts.
+    app.game.reset();
+    app.screen = Screen(screens::MainMenu{});
+    frame({gfx::Key::F5});
+    frame({gfx::Key::F9});
+    EXPECT_EQ(counts.saves, 1);
+    EXPECT_EQ(counts.loads, 2);
+}
+
+TEST_F(FrameKeys, MusicKey) {
+    app.screen = Screen(screens::MainMenu{});
+    frame({gfx::char_key('n')});
+    EXPECT_TRUE(app.settings.music_muted);
+    frame({gfx::char_key('n')});
+    EXPECT_FALSE(app.settings.music_muted);
+    ui::keymap::LISTENING.slot() = Action::Music;
+    frame({gfx::char_key('n')});
+    EXPECT_FALSE(app.settings.music_muted) << "nothing while a key binding waits";
+    ui::keymap::LISTENING.slot().reset();
+    app.screen = Screen(screens::ClassSelect{});
+    frame({gfx::char_key('n')});
+    EXPECT_FALSE(app.settings.music_muted) << "the hero's name field has the keys";
+}
+
+TEST_F(FrameKeys, KeysPageAskedFromTheHelp) {
+    start_game();
+    app.screen = Screen(screens::WorldMap{});
+    app.help_open = true;
+    ui::main_menu::KEYS_ASKED.slot() = true;  // as "Change the keys…" leaves it
+    frame({gfx::Key::Escape});
+    EXPECT_FALSE(app.help_open);
+    EXPECT_FALSE(ui::main_menu::KEYS_ASKED.slot());
+    EXPECT_EQ(counts.keys_pages, 1);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::Settings);
+}
+
+TEST_F(FrameKeys, TheSettingsKeepOnlyChangedBindings) {
+    app.settings.keys = {{"Journal", "J"}};
+    frame();
+    EXPECT_TRUE(app.settings.keys.empty()) << "all keys at their defaults store nothing";
+    {
+        const auto map = ui::keymap::BINDINGS.slot().borrow_mut();
+        ui::keymap::assign(*map, Action::Minimap, 'J');
+    }
+    frame();
+    const ui::keymap::Pairs want = {{"Minimap", "J"}, {"Journal", "M"}};
+    EXPECT_EQ(app.settings.keys, want);
+}
+
+TEST_F(FrameKeys, PlacesOfTheScreens) {
+    using P = ui::hotkeys::HelpPlace;
+    const std::pair<Screen, P> cases[] = {
+        {Screen(screens::MainMenu{}), P::Title},
+        {Screen(screens::Hub{}), P::Title},
+        {Screen(screens::ClassSelect{}), P::HeroChoice},
+        {Screen(screens::Army{}), P::HeroArmy},
+        {Screen(screens::CustomBattle{}), P::Battle},
+        {Screen(screens::Settings{}), P::GameMenu},
+        {Screen(screens::Victory{}), P::GameEnd},
+        {Screen(screens::Studio{}), P::MapEditor},
+        {Screen(screens::Watch{}), P::Watch},
+        {Screen(screens::CustomBattleSetup{}), P::CustomBattle},
+    };
+    for (const auto& [screen, place] : cases)
+        EXPECT_EQ(ui::hotkeys::place_of(screen, false), place) << screen.label();
+    EXPECT_EQ(ui::hotkeys::place_of(Screen(screens::Summary{}), false), P::Hero);
+    EXPECT_EQ(ui::hotkeys::place_of(Screen(screens::Summary{}), true), P::GameEnd);
+}
+
+}  // namespace
