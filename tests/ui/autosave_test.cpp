@@ -18,7 +18,7 @@
 #include "support/support.h"
 #include "ui/chrome/window_art.h"
 #include "ui/chrome/window_texts.h"
-#include "ui/language_prefix.h"
+#include "ui/language.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class NoonAutosave : public ::testing::Test {
         rules::save::forget_claims();
         *chrome::CHROME.slot().borrow() = std::nullopt;
         chrome::OPTION_OVERRIDES.slot().clear();
-        standin::language::DATA_PREFIX.slot().reset();
+        ui::language::reset_for_tests();
         chrome::detail::PRELOADER.slot() = &store;
         game = rules::game::new_game(
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);

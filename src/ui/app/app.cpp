@@ -46,6 +46,7 @@
 #include "ui/options_window.h"
 #include "ui/pan.h"
 #include "ui/pointer.h"
+#include "ui/scenarios.h"
 #include "ui/session_frame.h"
 #include "ui/session_recording.h"
 #include "ui/touch_targets.h"
@@ -76,8 +77,10 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     if (app.assets.art) root = app.assets.art->install.root;
     app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(root));
     app.settings = app.audio->settings;
-    app.content = app.seams.scenarios->content_of(app);
-    app.scenarios = app.seams.scenarios->scenarios_of(app);
+    const ka::install::KaInstall* install = app.assets.art ? &app.assets.art->install : nullptr;
+    app.data_prefix = language::data_prefix();
+    app.content = ka_content_of(install, app.data_prefix, app.settings.impossible);
+    app.scenarios = scenarios_of(install);
     // 4: the minimap where the player left it.
     seams::WorldMap::Placement placement;
     const auto& size = app.settings.minimap_size;
@@ -89,11 +92,10 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     keymap::load(app.settings.keys);
     // 6: the language of this moment.
     app.lang = i18n::lang();
-    app.data_prefix = language::data_prefix();
     // 7-8: the hub's mods and its map check.
-    if (const auto hub = app.seams.hub->local_dir()) {
+    if (const auto hub = hub_maps::source().local_dir()) {
         app.installed_mods = app.seams.hub->installed_mods(*hub);
-        if (const auto again = app.seams.hub->local_dir())
+        if (const auto again = hub_maps::source().local_dir())
             app.active_mod = app.seams.hub->active_mod(*again);
         app.start_map_check(*hub);
     }
@@ -350,8 +352,7 @@ void App::frame_content(Host& host) {
         studio_arm(host);
         return;
     }
-    // 25-26: the help place, the update window.
-    seams.keys->help_place(*this);
+    // 26: the update window (the help place is noted with the console).
     update_window = seams.services->update_window_up(*this);
     // 27: the console and its cheat.
     std::optional<Screen> next;
@@ -366,7 +367,6 @@ void App::frame_content(Host& host) {
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
-    seams.keys->context(*this);
     hotkeys::note_frame(*this);
     // 28: imports.
     seams.imports->tick(*this);

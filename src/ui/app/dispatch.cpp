@@ -77,7 +77,7 @@ void App::restart_game() {
     if (map) {
         std::shared_ptr<const ka::kam::Scenario> scenario;
         for (const auto& entry : scenarios) {
-            if (entry.path.filename().string() == map->file && entry.scenario) {
+            if (entry.name == map->file && entry.scenario) {
                 scenario = entry.scenario;
                 break;
             }

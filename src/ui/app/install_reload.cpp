@@ -16,6 +16,7 @@
 #include "ui/audio/engine.h"
 #include "ui/dialog_queue.h"
 #include "ui/saves_move/busy.h"
+#include "ui/scenarios.h"
 
 namespace ui {
 
@@ -38,8 +39,8 @@ bool lies_under(const std::filesystem::path& path, const std::filesystem::path& 
 void App::adopt(ka_art::KaArt art) {
     assets.adopt_install(std::move(art));
     if (audio) audio->set_install(assets.art->install.root);
-    content = seams.scenarios->content_of(*this);
-    scenarios = seams.scenarios->scenarios_of(*this);
+    content = ka_content_of(&assets.art->install, data_prefix, settings.impossible);
+    scenarios = scenarios_of(&assets.art->install);
 }
 
 void App::adopt_started_install(ka::install::KaInstall install) {
@@ -66,7 +67,7 @@ void App::maps_written(const std::vector<std::string>& names) {
             diag::log("maps: " + listed.error().message());
         }
     }
-    scenarios = seams.scenarios->scenarios_of(*this);
+    scenarios = scenarios_of(install_present() ? &assets.art->install : nullptr);
     if (!names.empty()) {
         const std::string& first = names.front();
         const auto dot = first.rfind('.');
@@ -75,10 +76,12 @@ void App::maps_written(const std::vector<std::string>& names) {
 }
 
 void App::replace_hub_entries() {
-    if (const auto maps = seams.hub->maps_dir()) {
-        std::erase_if(scenarios, [&](const ScenarioEntry& e) { return lies_under(e.path, *maps); });
+    if (const auto hub = hub_maps::source().local_dir()) {
+        const std::filesystem::path maps = hub_maps::source().maps_dir(*hub);
+        std::erase_if(scenarios, [&](const ScenarioEntry& e) { return lies_under(e.path, maps); });
     }
-    for (ScenarioEntry& e : seams.scenarios->hub_entries(*this)) scenarios.push_back(std::move(e));
+    for (ScenarioEntry& e : hub_entries(install_present() ? &assets.art->install : nullptr))
+        scenarios.push_back(std::move(e));
 }
 
 void App::reload_hub_maps() {

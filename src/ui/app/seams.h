@@ -15,13 +15,9 @@
 #include "base/result.h"
 #include "gfx/types.h"
 #include "rules/game/game.h"
-#include "ui/app/scenario_entry.h"
+#include "ui/app/map_repair.h"
 #include "ui/audio/choices.h"
 #include "ui/screen.h"
-
-namespace rules::content {
-class Content;
-}
 
 namespace ui {
 
@@ -230,9 +226,6 @@ struct Hub {
         return h;
     }
     virtual void reload_maps(App&) {}
-    // The hub's local folder and its maps folder, when there is one.
-    virtual std::optional<std::filesystem::path> local_dir() { return std::nullopt; }
-    virtual std::optional<std::filesystem::path> maps_dir() { return std::nullopt; }
     // The mods of the hub folder's store, and the active one.
     virtual std::vector<std::pair<std::string, std::string>> installed_mods(
         const std::filesystem::path&) {
@@ -275,32 +268,6 @@ struct Imports {
     virtual bool holds_screen() { return false; }
     // The import windows over the screen.
     virtual void windows(App&) {}
-};
-
-// 17: the scenario list and the install's content.
-struct Scenarios {
-    virtual ~Scenarios() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    // The install's content (none without an install).
-    virtual std::shared_ptr<const rules::content::Content> content_of(const App&) {
-        return nullptr;
-    }
-    // The install's maps, then the hub's.
-    virtual std::vector<ScenarioEntry> scenarios_of(const App&) { return {}; }
-    // The hub's maps alone.
-    virtual std::vector<ScenarioEntry> hub_entries(const App&) { return {}; }
-};
-
-// 17: the global keys and the key help.
-struct Keys {
-    virtual ~Keys() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    // The help place of the current screen.
-    virtual void help_place(App&) {}
-    // The hotkey context of the frame, after the console.
-    virtual void context(App&) {}
 };
 
 // 39: the map editor.
@@ -374,8 +341,6 @@ struct Seams {
     std::unique_ptr<seams::Studio> studio = std::make_unique<seams::Studio>();
     std::unique_ptr<seams::Bench> bench = std::make_unique<seams::Bench>();
     std::unique_ptr<seams::Imports> imports = std::make_unique<seams::Imports>();
-    std::unique_ptr<seams::Scenarios> scenarios = std::make_unique<seams::Scenarios>();
-    std::unique_ptr<seams::Keys> keys = std::make_unique<seams::Keys>();
 };
 
 // The seams of this program: each subsystem registers its implementation

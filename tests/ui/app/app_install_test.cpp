@@ -21,6 +21,7 @@
 #include "ui/focus.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
+#include "ui/scenarios.h"
 #include "ui/widgets/fonts.h"
 
 namespace {
@@ -48,14 +49,9 @@ ui::ScenarioEntry entry(const fs::path& path) {
 
 struct HubFake : ui::seams::Hub {
     Record& record;
-    std::optional<fs::path> dir;
     ui::MapRepair repair;
     explicit HubFake(Record& r) : record(r) {}
     bool present() const override { return true; }
-    std::optional<fs::path> local_dir() override { return dir; }
-    std::optional<fs::path> maps_dir() override {
-        return dir ? std::optional<fs::path>(*dir / "maps") : std::nullopt;
-    }
     std::vector<std::pair<std::string, std::string>> installed_mods(const fs::path&) override {
         return {{"winter", "Winter"}, {"sea", "Sea"}};
     }
@@ -67,19 +63,10 @@ struct HubFake : ui::seams::Hub {
     void english_maps_step(ui::App&) override { record.log.push_back("english_maps_step"); }
 };
 
-struct ListFake : ui::seams::Scenarios {
-    Record& record;
-    fs::path hub_maps;
-    explicit ListFake(Record& r) : record(r) {}
-    bool present() const override { return true; }
-    std::vector<ui::ScenarioEntry> scenarios_of(const ui::App&) override {
-        record.log.push_back("scenarios_of");
-        return {entry("Maps/isle.KAm")};
-    }
-    std::vector<ui::ScenarioEntry> hub_entries(const ui::App&) override {
-        record.log.push_back("hub_entries");
-        return {entry(hub_maps / "fresh.KAm")};
-    }
+// The hub folder the scenario list and the app look at.
+struct HubSource : ui::hub_maps::Source {
+    std::optional<fs::path> dir;
+    std::optional<fs::path> local_dir() const override { return dir; }
 };
 
 struct ModsFake : ui::seams::Mods {
@@ -142,8 +129,14 @@ class AppInstall : public ::testing::Test {
         // Nothing of the game import starts on its own in these frames.
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
         ui::new_game::PICK.slot().reset();
+        hub.dir = tmp.path() / "hub";
+        fs::create_directories(*hub.dir / "maps");
+        fs::copy_file(fs::path(MORVEK_TEST_DATA) / "ka/kam/sample.KAm",
+                      *hub.dir / "maps" / "fresh.KAm");
+        ui::hub_maps::set_source(&hub);
     }
     ~AppInstall() override {
+        ui::hub_maps::set_source(nullptr);
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::map_import::MODAL.slot().reset();
         ui::new_game::PICK.slot().reset();
@@ -155,12 +148,7 @@ class AppInstall : public ::testing::Test {
         ui::Seams s;
         auto hub = std::make_unique<HubFake>(record);
         hub_fake = hub.get();
-        hub->dir = tmp.path() / "hub";
         s.hub = std::move(hub);
-        auto list = std::make_unique<ListFake>(record);
-        list_fake = list.get();
-        list->hub_maps = tmp.path() / "hub" / "maps";
-        s.scenarios = std::move(list);
         auto mods = std::make_unique<ModsFake>(record);
         s.mods = std::move(mods);
         auto menu = std::make_unique<MenuFake>(record);
@@ -196,7 +184,7 @@ class AppInstall : public ::testing::Test {
         std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     Record record;
     HubFake* hub_fake = nullptr;
-    ListFake* list_fake = nullptr;
+    HubSource hub;
     MenuFake* menu_fake = nullptr;
     MapFake* map_fake = nullptr;
     UpdateFake* update_fake = nullptr;
@@ -214,8 +202,8 @@ TEST_F(AppInstall, ConstructionWithAHubFolder) {
     EXPECT_EQ(app.active_mod, "sea");
     EXPECT_TRUE(record.has("record_played_mod"));
     EXPECT_TRUE(record.has("set_running_mod sea"));
-    EXPECT_LT(record.at("scenarios_of"), record.at("set_running_mod sea"));
-    EXPECT_EQ(app.scenarios.size(), 1u);
+    ASSERT_EQ(app.scenarios.size(), 1u) << "the hub's map, without an install";
+    EXPECT_EQ(app.scenarios[0].name, "fresh");
     EXPECT_TRUE(app.holiday_look) << "the environment's switch turns the look on";
     ASSERT_TRUE(map_fake->seeded);
     EXPECT_EQ(map_fake->seeded->size, (std::array<float, 2>{180, 140}));
@@ -225,9 +213,8 @@ TEST_F(AppInstall, ConstructionWithAHubFolder) {
 
 TEST_F(AppInstall, ConstructionWithoutAHubFolder) {
     write_settings(R"({"minimap_corner": "top_left"})");
-    auto s = fakes();
-    hub_fake->dir.reset();
-    ui::App app = make(std::move(s));
+    hub.dir.reset();
+    ui::App app = make(fakes());
     EXPECT_TRUE(app.installed_mods.empty());
     EXPECT_FALSE(app.active_mod);
     EXPECT_FALSE(app.map_repair_rx);
@@ -286,9 +273,10 @@ TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
         app.active_mod.reset();
         ui::new_game::PICK.slot().reset();
         record.log.clear();
+        app.scenarios.clear();
         app.maps_written(c.names);
         EXPECT_EQ(ui::new_game::PICK.slot(), c.pick);
-        EXPECT_TRUE(record.has("scenarios_of"));
+        EXPECT_EQ(app.scenarios.size(), 1u);
         EXPECT_FALSE(record.has("refresh_mods")) << "no mod: the install is not reloaded";
     }
     // With a mod, the install is reloaded first.
@@ -297,8 +285,7 @@ TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
     app.active_mod = "sea";
     record.log.clear();
     app.maps_written({"x.KAm"});
-    ASSERT_TRUE(record.has("refresh_mods"));
-    EXPECT_LT(record.at("refresh_mods"), record.at("scenarios_of"));
+    EXPECT_TRUE(record.has("refresh_mods"));
 }
 
 TEST_F(AppInstall, HubMapsReload) {

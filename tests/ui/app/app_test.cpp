@@ -253,8 +253,8 @@ TEST_F(AppFrame, ARestartOfAMapFileNeedsTheMapByItsExactName) {
     app.content = app.builtin;
     app.game->origin = rules::save::MapRef{"Forest", 1};
     ui::ScenarioEntry forest;
-    forest.name = "Forest";
-    forest.path = "Maps_Rus/forest";
+    forest.name = "forest";
+    forest.path = "Maps_Rus/forest.KAm";
     app.scenarios.push_back(forest);
     app.screen = Screen(screens::Battle{2});
     frame();
