@@ -92,7 +92,8 @@ function(morvek_tests name)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory>
     <functional> <optional> <algorithm> <filesystem>)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
+    # g++ 12 reports string concatenations at -O1 as out of bounds.
+    target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds)
   endif()
   target_compile_definitions(${name} PRIVATE
     MORVEK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
