@@ -93,7 +93,7 @@ function(morvek_tests name)
     <functional> <optional> <algorithm> <filesystem>)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     # g++ 12 reports string concatenations at -O1 as out of bounds.
-    target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds)
+    target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
   endif()
   target_compile_definitions(${name} PRIVATE
     MORVEK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
