@@ -86,6 +86,15 @@ function(morvek_tests name)
   endforeach()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} morvek_testlib GTest::gmock GTest::gtest_main)
+  # Most of a test program's build is GoogleTest's headers and the code of its
+  # assertions: the header is precompiled once per program, and the test code
+  # itself is optimised lightly (the code under test keeps its libraries' flags).
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory>
+    <functional> <optional> <algorithm> <filesystem>)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    # g++ 12 reports string concatenations at -O1 as out of bounds.
+    target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   target_compile_definitions(${name} PRIVATE
     MORVEK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     MORVEK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
