@@ -174,22 +174,8 @@ void ShellNewGame::end_round(App& app) {
     if (app.setup && app.setup->session) app.setup->session->end_round();
 }
 
-std::shared_ptr<const rules::content::Content> ShellScenarios::content_of(const App& app) {
-    if (!app.install_present()) return nullptr;
-    return ka_content_of(&app.assets.art->install, app.data_prefix, app.settings.impossible);
-}
-
-std::vector<ScenarioEntry> ShellScenarios::scenarios_of(const App& app) {
-    return ui::scenarios_of(app.install_present() ? &app.assets.art->install : nullptr);
-}
-
-std::vector<ScenarioEntry> ShellScenarios::hub_entries(const App& app) {
-    return ui::hub_entries(app.install_present() ? &app.assets.art->install : nullptr);
-}
-
 Seams with_shell_screens(Seams seams) {
     seams.new_game = std::make_unique<ShellNewGame>(std::move(seams.new_game));
-    seams.scenarios = std::make_unique<ShellScenarios>();
     return seams;
 }
 

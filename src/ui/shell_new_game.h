@@ -48,16 +48,7 @@ class ShellNewGame : public seams::NewGame {
     std::unique_ptr<seams::NewGame> rest_;
 };
 
-// The scenario list and the install's content.
-class ShellScenarios : public seams::Scenarios {
-  public:
-    bool present() const override { return true; }
-    std::shared_ptr<const rules::content::Content> content_of(const App&) override;
-    std::vector<ScenarioEntry> scenarios_of(const App&) override;
-    std::vector<ScenarioEntry> hub_entries(const App&) override;
-};
-
-// The seams as the program runs them: these two over `seams`.
+// The seams as the program runs them: the new-game wrapper over `seams`.
 Seams with_shell_screens(Seams seams);
 
 }  // namespace ui

@@ -10,6 +10,31 @@
 
 namespace testing_support {
 
+namespace {
+
+// Every test process keeps its settings and saves in a folder of its own, so
+// that no test reads what another (or the user) left in the real one.
+struct OwnConfigHome {
+    std::filesystem::path dir;
+    OwnConfigHome() {
+        if (std::getenv("XDG_CONFIG_HOME") != nullptr) return;
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "morvek-config-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        dir = tmpl;
+        setenv("XDG_CONFIG_HOME", tmpl.c_str(), 1);
+    }
+    ~OwnConfigHome() {
+        if (dir.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+const OwnConfigHome OWN_CONFIG_HOME;
+
+}  // namespace
+
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "morvek-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");

@@ -347,8 +347,8 @@ TEST_F(OverlayWindow, PortraitTouchShowsTheScreensButtonsOnRequest) {
 TEST(HelpInTheProgram, F1OpensTheOverlay) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     gfx::WindowConfig config;
-    config.width = 480;
-    config.height = 270;
+    config.width = 1280;
+    config.height = 720;
     auto opened = gfx::open_window(config);
     ASSERT_TRUE(opened) << opened.error();
     testing_support::TempDir tmp;
@@ -376,11 +376,22 @@ TEST(HelpInTheProgram, F1OpensTheOverlay) {
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
         EXPECT_TRUE(task.app().help_open) << "the overlay stays up once the key is let go";
         const ui::Picture after = host.read_back();
-        // The corner is dimmed to 55 %.
-        const auto green = [](const ui::Picture& p) { return int{p.pixels[1]}; };
-        EXPECT_LT(green(after), green(before) * 0.7 + 2);
         if (const char* dir = std::getenv("MORVEK_TEST_SHOTS"))
             (void)ui::write_png(after, std::filesystem::path(dir) / "help_overlay_program.png");
+        // Closed again, the menu behind shows at full strength; open, its
+        // corner is dimmed to 55 % (the menu's backdrop still fades in, so the
+        // open frame is compared with a later one).
+        SDL_Event esc{};
+        esc.type = SDL_KEYDOWN;
+        esc.key.keysym.sym = SDLK_ESCAPE;
+        ASSERT_EQ(SDL_PushEvent(&esc), 1);
+        for (int i = 0; i < 3 && task.app().help_open; ++i) ASSERT_TRUE(task.frame());
+        EXPECT_FALSE(task.app().help_open);
+        ASSERT_TRUE(task.frame());
+        const ui::Picture closed = host.read_back();
+        const auto green = [](const ui::Picture& p) { return int{p.pixels[1]}; };
+        EXPECT_GT(green(before), 0);
+        EXPECT_LT(green(after), green(closed) * 0.7 + 2);
     }
     gfx::close_window();
 }

@@ -120,6 +120,7 @@ TEST_F(FrameKeys, HelpOpensOnlyWhereTheKeyboardIsFree) {
     // One key for Help, Language and QuickSave: the press opens the help only.
     ui::keymap::load({{"Language", "F1"}, {"QuickSave", "F1"}});
     app.screen = Screen(screens::WorldMap{});
+    frame();  // the frame that leaves the save screen
     frame({gfx::Key::F1});
     EXPECT_TRUE(app.help_open);
     EXPECT_EQ(counts.languages, 0);

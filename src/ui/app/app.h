@@ -17,6 +17,7 @@
 #include "i18n.h"
 #include "rules/game/game.h"
 #include "ui/app/map_repair.h"
+#include "ui/app/scenario_entry.h"
 #include "ui/app/seams.h"
 #include "ui/assets.h"
 #include "ui/audio/settings.h"

@@ -495,6 +495,12 @@ void start_archive(gdrive::Archive archive, bool automatic) {
 }
 
 void start_auto(gdrive::Archive archive) {
+    // A download that names no digest could never be verified: it is not fetched.
+    if (archive.sha256.empty()) {
+        diag::log("game download: not started (no SHA-256 of " + archive.name + " is known)");
+        REACH.slot().allow_player_copy();
+        return;
+    }
     if (TARGET.slot() && idle()) {
         diag::log(fmt::format("game download: the catalog offers {} ({} bytes)", archive.name,
                               archive.size));

@@ -400,13 +400,32 @@ TEST(GameImportJobs, TheAutomaticDecision) {
           "game download: a folder hub offers no download"},
          gi::Auto::Decided,
          1},
-        {"built-in archive",
-         [](Fixture&) {},
+        // The build names the archive's digest or not; without one nothing is fetched.
+        gdrive::game().sha256.empty()
+            ? Branch{"built-in archive",
+                     [](Fixture&) {},
+                     false,
+                     {"game download: catalog not read (no catalog fetch yet)",
+                      "game download: not started (no SHA-256 of kovendar-ages-hu.zip is known)"},
+                     gi::Auto::Decided,
+                     1}
+            : Branch{"built-in archive",
+                     [](Fixture&) {},
+                     false,
+                     {"game download: catalog not read (no catalog fetch yet)",
+                      "game download: the catalog offers kovendar-ages-hu.zip (44619982 bytes)"},
+                     gi::Auto::Decided,
+                     0},
+        {"catalog without a digest",
+         [](Fixture&) {
+             standin::launch::CATALOG.slot() = {
+                 true, std::nullopt,
+                 standin::launch::GameEntry{"https://hub/game.zip", {}, 1234, "", "hub-game.zip"}};
+         },
          false,
-         {"game download: catalog not read (no catalog fetch yet)",
-          "game download: the catalog offers kovendar-ages-hu.zip (44619982 bytes)"},
+         {"game download: not started (no SHA-256 of hub-game.zip is known)"},
          gi::Auto::Decided,
-         0},
+         1},
     };
     for (const Branch& b : branches) {
         Fixture f;
@@ -441,6 +460,12 @@ TEST(GameImportJobs, TheCatalogEntryIsUsedOnlyWhenEveryAddressIsHttps) {
         gi::tick({}, false);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find("game download: catalog read, game in it: yes"), std::string::npos);
+        if (!https && gdrive::game().sha256.empty()) {
+            // The built-in archive names no digest in this build: nothing is fetched.
+            EXPECT_TRUE(job_gone());
+            EXPECT_EQ(f.allow_calls, 1);
+            continue;
+        }
         ASSERT_FALSE(job_gone());
         EXPECT_TRUE(gi::JOB.slot()->automatic);
         EXPECT_EQ(gi::JOB.slot()->size, https ? 1234u : gdrive::game().size);
