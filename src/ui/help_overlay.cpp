@@ -13,6 +13,7 @@
 #include "ui/frame_state.h"
 #include "ui/input.h"
 #include "ui/ka_font.h"
+#include "ui/options_state.h"
 #include "ui/pointer.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/kit_draw.h"

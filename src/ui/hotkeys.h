@@ -97,11 +97,3 @@ struct TileGroups {
 TileGroups split_tiles(HelpPlace place, std::vector<Tile> all);
 
 }  // namespace ui::hotkeys
-
-namespace ui::main_menu {
-
-// The help overlay's "Change the keys…" was clicked; the frame takes it and
-// opens the options window's keys page.
-inline constinit local::Local<bool> KEYS_ASKED{[] { return false; }};
-
-}  // namespace ui::main_menu

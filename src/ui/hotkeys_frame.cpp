@@ -4,6 +4,7 @@
 #include "ui/focus.h"
 #include "ui/help_overlay.h"
 #include "ui/input.h"
+#include "ui/options_state.h"
 #include "ui/pointer.h"
 #include "ui/widgets/popup.h"
 

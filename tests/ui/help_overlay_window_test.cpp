@@ -25,6 +25,7 @@
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/input.h"
+#include "ui/options_state.h"
 #include "ui/pointer.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/fonts.h"

@@ -19,6 +19,7 @@
 #include "ui/frame_state.h"
 #include "ui/help_overlay.h"
 #include "ui/input.h"
+#include "ui/options_state.h"
 #include "ui/pointer.h"
 
 namespace {

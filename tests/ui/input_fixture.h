@@ -17,6 +17,27 @@
 
 namespace ui_test {
 
+// A key or button pressed or let go in the platform layer's frame input.
+inline void press_key(gfx::Key k) {
+    gfx::input_mut().held.push_back(k);
+    gfx::input_mut().pressed.push_back(k);
+}
+inline void release_key(gfx::Key k) {
+    std::erase(gfx::input_mut().held, k);
+    gfx::input_mut().released.push_back(k);
+}
+inline void set_button(gfx::MouseButton b, bool down) {
+    gfx::Input& in = gfx::input_mut();
+    const auto bit = static_cast<std::uint8_t>(1u << static_cast<int>(b));
+    if (down) {
+        in.buttons_held |= bit;
+        in.buttons_pressed |= bit;
+    } else {
+        in.buttons_held &= static_cast<std::uint8_t>(~bit);
+        in.buttons_released |= bit;
+    }
+}
+
 class InputTest : public ::testing::Test {
   protected:
     static constexpr float W = 800.0f;
@@ -76,24 +97,9 @@ class InputTest : public ::testing::Test {
         in().begin_frame();
         ui::clock::FRAMES.store(ui::clock::FRAMES.load() + 1);
     }
-    static void press(gfx::Key k) {
-        in().held.push_back(k);
-        in().pressed.push_back(k);
-    }
-    static void release(gfx::Key k) {
-        std::erase(in().held, k);
-        in().released.push_back(k);
-    }
-    static void button(gfx::MouseButton b, bool down) {
-        const auto bit = static_cast<std::uint8_t>(1u << static_cast<int>(b));
-        if (down) {
-            in().buttons_held |= bit;
-            in().buttons_pressed |= bit;
-        } else {
-            in().buttons_held &= static_cast<std::uint8_t>(~bit);
-            in().buttons_released |= bit;
-        }
-    }
+    static void press(gfx::Key k) { press_key(k); }
+    static void release(gfx::Key k) { release_key(k); }
+    static void button(gfx::MouseButton b, bool down) { set_button(b, down); }
 
   private:
     bool shot_ = false;

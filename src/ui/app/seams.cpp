@@ -1,6 +1,9 @@
 #include "ui/app/seams.h"
 
 #include "ui/app/imports.h"
+#include "ui/app_load.h"
+#include "ui/hotkeys_frame.h"
+#include "ui/options_state.h"
 #include "ui/shell_new_game.h"
 
 namespace ui {
@@ -8,6 +11,9 @@ namespace ui {
 Seams program_seams() {
     Seams seams;
     seams.imports = std::make_unique<InstallImports>();
+    // The quick keys and the key help's page of the options.
+    hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
+                                main_menu::open_keys_from_help};
     return with_shell_screens(std::move(seams));
 }
 

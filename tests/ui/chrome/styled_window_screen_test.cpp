@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "ui/chrome/chrome_fixture.h"
 #include "ui/chrome/piece_fixture.h"
@@ -96,24 +97,8 @@ class WindowScreen : public ::testing::Test {
         std::filesystem::create_directories(at.parent_path());
         testing_support::write_file(at, bytes);
     }
-    // Every pixel within 3 of the reviewed picture, bar a few on edges.
     static void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
-        const std::filesystem::path out = std::filesystem::temp_directory_path() / name;
-        ASSERT_TRUE(gfx::write_png(out, shot));
-        const auto reviewed = gfx::read_png(std::filesystem::path(MORVEK_TEST_DATA) / "ui" / name);
-        ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << out;
-        ASSERT_EQ(reviewed->width, shot.width);
-        ASSERT_EQ(reviewed->height, shot.height);
-        std::size_t off = 0;
-        for (std::size_t i = 0; i < shot.bytes.size(); i += 4) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (std::abs(int(shot.bytes[i + c]) - int(reviewed->bytes[i + c])) > 3) {
-                    ++off;
-                    break;
-                }
-            }
-        }
-        EXPECT_LE(off, shot.bytes.size() / 4 / 200) << "pixels off; this run's picture: " << out;
+        gfx_test::same_as_reviewed(shot, "ui/" + name);
     }
     static Px at(const gfx::Image& img, std::uint32_t x, std::uint32_t y) {
         const std::uint32_t v = img.pixel(x, y);

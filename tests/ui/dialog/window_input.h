@@ -8,6 +8,7 @@
 #include "ui/audio/cue.h"
 #include "ui/chrome/piece_fixture.h"
 #include "ui/input.h"
+#include "ui/input_fixture.h"
 #include "ui/pointer.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/fonts.h"
@@ -38,24 +39,9 @@ class WindowInput : public piece_test::Pieces {
     }
     static gfx::Input& in() { return gfx::input_mut(); }
     static void next() { in().begin_frame(); }
-    static void press(gfx::Key k) {
-        in().held.push_back(k);
-        in().pressed.push_back(k);
-    }
-    static void release(gfx::Key k) {
-        std::erase(in().held, k);
-        in().released.push_back(k);
-    }
-    static void button(gfx::MouseButton b, bool down) {
-        const auto bit = static_cast<std::uint8_t>(1u << static_cast<int>(b));
-        if (down) {
-            in().buttons_held |= bit;
-            in().buttons_pressed |= bit;
-        } else {
-            in().buttons_held &= static_cast<std::uint8_t>(~bit);
-            in().buttons_released |= bit;
-        }
-    }
+    static void press(gfx::Key k) { ui_test::press_key(k); }
+    static void release(gfx::Key k) { ui_test::release_key(k); }
+    static void button(gfx::MouseButton b, bool down) { ui_test::set_button(b, down); }
 };
 
 }  // namespace dialog_test

@@ -82,25 +82,8 @@ class InstallScreen : public ::testing::Test {
     static std::uint32_t rgb(const gfx::Image& img, std::uint32_t x, std::uint32_t y) {
         return img.pixel(x, y) >> 8;
     }
-    // Every pixel within 3 of the reviewed picture, bar a few.
     static void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
-        const std::filesystem::path out = std::filesystem::temp_directory_path() / name;
-        ASSERT_TRUE(gfx::write_png(out, shot));
-        const auto reviewed =
-            gfx::read_png(std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "install" / name);
-        ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << out;
-        ASSERT_EQ(reviewed->width, shot.width);
-        ASSERT_EQ(reviewed->height, shot.height);
-        std::size_t off = 0;
-        for (std::size_t i = 0; i < shot.bytes.size(); i += 4) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (std::abs(int(shot.bytes[i + c]) - int(reviewed->bytes[i + c])) > 3) {
-                    ++off;
-                    break;
-                }
-            }
-        }
-        EXPECT_LE(off, shot.bytes.size() / 4 / 200) << "pixels off; this run's picture: " << out;
+        gfx_test::same_as_reviewed(shot, "ui/install/" + name);
     }
 
     std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
