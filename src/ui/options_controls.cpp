@@ -26,6 +26,7 @@
 #include "ui/options_apply.h"
 #include "ui/options_services.h"
 #include "ui/options_state.h"
+#include "ui/pan.h"
 #include "ui/pointer.h"
 #include "ui/sharp.h"
 #include "ui/sharp_retain.h"
@@ -505,20 +506,7 @@ gfx::IRect physical_clip(gfx::Rect r, float dpi) {
                       whole(std::ceil(r.h * dpi))};
 }
 
-namespace {
-
-void record_clip(std::optional<gfx::IRect> clip) {
-    sharp::retain::Clip record;
-    if (clip) record = {true, clip->x, clip->y, clip->w, clip->h};
-    sharp::retain::Clip& current = sharp::retain::CLIP.slot();
-    if (record != current) {
-        current = record;
-        sharp::retain::mark_boundary(sharp::retain::SEGMENT_CLIP, record);
-    }
-    if (gfx::window_open()) gfx::set_scissor(clip);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 float pane_begin(gfx::Rect r, float p, float k) {
     const float o = std::max(ADV_BOTTOM.slot() - r.h, 0.0f);
@@ -535,13 +523,13 @@ float pane_begin(gfx::Rect r, float p, float k) {
             s = std::min(p * static_cast<float>(first), o);
     }
     ADV_SCROLL.slot() = s;
-    record_clip(physical_clip(r, gfx::window_open() ? gfx::dpi_scale() : 1.0f));
+    pan::apply_clip(physical_clip(r, gfx::window_open() ? gfx::dpi_scale() : 1.0f));
     view() = r;
     return r.y - s;
 }
 
 void pane_end(float content_top, float bottom) {
-    record_clip(std::nullopt);
+    pan::apply_clip(std::nullopt);
     view().reset();
     ADV_BOTTOM.slot() = bottom - content_top;
 }

@@ -139,10 +139,10 @@ bool settings_button(gfx::Rect r, std::string_view label) {
     return f.clicked;
 }
 
-void general_phone(Settings& s, gfx::Rect pane, float u, float k) {
-    const float y0 = pane_begin(pane, 24.0f * u, k);
-    const float x0 = pane.x + 4.0f * u;
-    const float w = pane.w - 28.0f * k - 8.0f * u;
+namespace {
+
+// The rows of the touch layout's tab panes, at `u` pixels a unit.
+RowStyle phone_style(float u) {
     RowStyle st;
     st.kind = 1;
     st.scale = u;
@@ -152,6 +152,16 @@ void general_phone(Settings& s, gfx::Rect pane, float u, float k) {
     st.line_height = 18.0f * u;
     st.button_text = 14.0f * u;
     st.button_min = 120.0f * u;
+    return st;
+}
+
+}  // namespace
+
+void general_phone(Settings& s, gfx::Rect pane, float u, float k) {
+    const float y0 = pane_begin(pane, 24.0f * u, k);
+    const float x0 = pane.x + 4.0f * u;
+    const float w = pane.w - 28.0f * k - 8.0f * u;
+    const RowStyle st = phone_style(u);
     RowCursor c{x0, w, y0};
     ka_font::with_legacy_metrics([&] { language_row(c, st); });
     const float y1 = c.y;
@@ -240,15 +250,7 @@ Outcome phone_options(float u, bool in_game, Settings& s, bool wide_default) {
     if (GROUP.slot() == Group::General) {
         general_phone(s, pane, u, k_before);
     } else {
-        RowStyle st;
-        st.kind = 1;
-        st.scale = u;
-        st.row_height = 44.0f * u;
-        st.gap = 8.0f * u;
-        st.text_size = 14.0f * u;
-        st.line_height = 18.0f * u;
-        st.button_text = 14.0f * u;
-        st.button_min = 120.0f * u;
+        const RowStyle st = phone_style(u);
         group_pane(s, in_game, GROUP.slot(), pane, st, 24.0f * u, chrome::k(), wide_default);
     }
     const std::vector<float> widths =

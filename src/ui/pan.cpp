@@ -25,18 +25,6 @@ std::int32_t saturate(float v) {
     return static_cast<std::int32_t>(v);
 }
 
-void apply_clip(std::optional<gfx::IRect> clip) {
-    sharp::retain::Clip record;
-    if (clip) record = {true, clip->x, clip->y, clip->w, clip->h};
-    sharp::retain::Clip& current = sharp::retain::CLIP.slot();
-    if (record != current) {
-        current = record;
-        sharp::retain::mark_boundary(sharp::retain::SEGMENT_CLIP, record);
-    }
-    // A headless frame (no window) has no scissor to set.
-    if (gfx::window_open()) gfx::set_scissor(clip);
-}
-
 void register_area(gfx::Rect rect, Kind kind) {
     const FrameInput& f = FRAME.slot();
     const gfx::Rect screen = screen_rect(rect, ON.slot(), offset(), COVER.slot(), f.h, f.bar);
@@ -49,6 +37,18 @@ bool overflows_now() {
 }
 
 }  // namespace
+
+void apply_clip(std::optional<gfx::IRect> clip) {
+    sharp::retain::Clip record;
+    if (clip) record = {true, clip->x, clip->y, clip->w, clip->h};
+    sharp::retain::Clip& current = sharp::retain::CLIP.slot();
+    if (record != current) {
+        current = record;
+        sharp::retain::mark_boundary(sharp::retain::SEGMENT_CLIP, record);
+    }
+    // A headless frame (no window) has no scissor to set.
+    if (gfx::window_open()) gfx::set_scissor(clip);
+}
 
 bool overflows(float w, float h, float k) {
     return DESIGN_W * k > w || DESIGN_H * k > h;

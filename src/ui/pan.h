@@ -86,6 +86,9 @@ decltype(auto) unpanned(F&& callback) {
 
 // The clip in physical pixels: above the bar with the cover on, else none.
 std::optional<gfx::IRect> clip_for(bool cover, float w, float h, float dpi, float bar);
+// Sets the scissor (physical pixels; none: off) and records it for the
+// retained frame when it changed.
+void apply_clip(std::optional<gfx::IRect> clip);
 void restore_scissor();
 void cover_bar();
 
