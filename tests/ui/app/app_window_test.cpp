@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "gfx/camera.h"
 #include "gfx/timer_query.h"
@@ -12,6 +14,7 @@
 #include "support/support.h"
 #include "ui/amain.h"
 #include "ui/app/gpu_probe.h"
+#include "ui/display_mode.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
 #include "ui/window.h"
@@ -113,6 +116,14 @@ TEST_F(AppWindow, TheImportWindowsStandOverTheScreen) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, hooks());
     task.startup();
+    ASSERT_TRUE(task.frame());
+    // The keeper's two start-up nudges resize the window for a frame; on a
+    // slow run they would fall between the pictures compared below.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ui::display::state().nudges < 2 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(task.frame());
+    }
     ASSERT_TRUE(task.frame());
     const ui::Picture plain = host.read_back();
     // The map import's notice, then the game import's, each until closed.
