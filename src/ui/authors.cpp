@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "i18n.h"
+#include "ui/app/cursor.h"
 #include "ui/app/window_layout.h"
 #include "ui/chrome/blend.h"
 #include "ui/chrome/frames.h"
@@ -170,8 +171,11 @@ bool authors_window(double opened) {
             if (input::is_key_pressed(widgets::keys::PAGE_DOWN)) hand += 0.8f * view;
             if (input::is_key_pressed(widgets::keys::PAGE_UP)) hand -= 0.8f * view;
         }
-        const Scroll scroll =
-            scroll_offset(CREDITS_NUDGE.slot(), opened, backdrop_seconds(), hand, most);
+        const double now = backdrop_seconds();
+        // The clock cursor while the automatic scroll is short of the end.
+        if (most > static_cast<float>((now - opened) * AUTO_SPEED))
+            cursor::slots().want = cursor::CLOCK;
+        const Scroll scroll = scroll_offset(CREDITS_NUDGE.slot(), opened, now, hand, most);
         const float pw = static_cast<float>(pair->colour.width());
         const float shown = std::min(view, static_cast<float>(pair->colour.height()));
         const gfx::Rect source{0, scroll.offset, pw, shown};

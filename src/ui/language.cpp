@@ -16,6 +16,7 @@
 #include "ui/focus.h"
 #include "ui/input.h"
 #include "ui/ka_font.h"
+#include "ui/options_apply.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/kit_draw.h"
@@ -415,7 +416,7 @@ void picker_box(gfx::Rect r) {
     widgets::text_fit(current_label(), r.x + 8, r.y + r.h / 2 + 0.35f * s, r.w - 30, s, kit::GOLD);
     const float cx = r.x + r.w - 13, cy = r.y + r.h / 2;
     kit::triangle({cx - 5, cy - 3}, {cx + 5, cy - 3}, {cx, cy + 4}, kit::DIM);
-    if (state.hovered && input::hint_hover()) {
+    if (state.hovered && widgets::HINTS.slot() && input::hint_hover()) {
         const widgets::TipLines lines{
             {std::string(i18n::tr(
                  "Language (F2). Morvek's own texts exist in English and Russian only: with "

@@ -24,6 +24,7 @@
 #include "ui/input.h"
 #include "ui/ka_font.h"
 #include "ui/menu_backdrop.h"
+#include "ui/not_found.h"
 #include "ui/paint.h"
 #include "ui/pointer.h"
 #include "ui/sharp.h"
@@ -367,6 +368,20 @@ void status_line(const Frame& f) {
     chrome::shadow_text(text, x0 + 2 * q + 0.6f * S, y0 + S, S, LIGHT);
 }
 
+// An Escape that only the pad or touch mappers report this frame (the
+// keyboard's own press is not among the framework's) never exits.
+bool mapped_escape_only() {
+    if (input::HELD.slot()) return false;
+    const auto& keys = input::STATE.slot().frame.keys;
+    const auto mapped = std::find_if(keys.begin(), keys.end(), [](const input::KeyEvent& e) {
+        return e.key == widgets::keys::ESCAPE;
+    });
+    if (mapped == keys.end() || !mapped->pressed) return false;
+    const auto& pressed = gfx::input().pressed;
+    return std::none_of(pressed.begin(), pressed.end(),
+                        [](gfx::Key k) { return gfx::key_code(k) == widgets::keys::ESCAPE; });
+}
+
 }  // namespace
 
 Frame Frame::now() {
@@ -642,7 +657,7 @@ std::uint8_t frame(bool install_missing, const Mods& mods,
     if (!can_draw()) return NOTHING;
     const Hooks& hooks = HOOKS.slot();
     const float k0 = chrome::k();
-    BLOCK_RESERVE.slot() = install_missing ? hooks.upright_reserve(k0) : 0.0f;
+    BLOCK_RESERVE.slot() = install_missing ? screens::upright_reserve(k0) : 0.0f;
     {
         const float w = frame_state::screen_w(), h = frame_state::screen_h();
         SIDE_TILES.slot() = !install_missing && w > h && display::DP.load() > 0;
@@ -669,7 +684,7 @@ std::uint8_t frame(bool install_missing, const Mods& mods,
     });
     float row_y = 0.0f;
     frame_probe::time(frame_probe::Stage::MenuWidgets, [&] {
-        if (install_missing) hooks.menu_not_found(install_missing);
+        if (install_missing) screens::menu_not_found(install_missing);
         row_y = layout ? tiles(f, *layout, mods, choice, result)
                        : desktop_links(f, mods, choice, result);
         version(f, row_y);
@@ -678,7 +693,7 @@ std::uint8_t frame(bool install_missing, const Mods& mods,
         hooks.promotion(row_y);
         hooks.update_line();
     });
-    if (!widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot() &&
+    if (!widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot() && !mapped_escape_only() &&
         (widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(widgets::keys::ESCAPE) ||
          input::is_key_pressed(widgets::keys::BACK)))
         result = 4;

@@ -149,9 +149,6 @@ struct Hooks {
     bool (*open_mod_list)() = [] { return false; };
     // Opens an address in the system browser.
     void (*open_in_browser)(std::string_view url) = [](std::string_view) {};
-    // The not-found screen over the menu, and the height it keeps on upright screens.
-    void (*menu_not_found)(bool missing) = [](bool) {};
-    float (*upright_reserve)(float k) = [](float) { return 0.0f; };
     // The scenario list's pick, map and scroll back to 0.
     void (*reset_scenario_pick)() = [] {};
 };

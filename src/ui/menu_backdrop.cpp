@@ -488,12 +488,16 @@ void draw_title() {
         const float l = ch * d / cw;
         const float top = y0 + 12 * k + (T - l) / 2 - 0.52f * l;
         const TitleCells cells = title_cells(backdrop_seconds());
+        const bool profiled = frame_probe::on();
         chrome::additive_filtered(true, [&] {
             for (std::uint32_t column = 0; column < 2; ++column) {
+                const auto start = std::chrono::steady_clock::now();
                 const float x = x0 + 0.025f * d - 16 * k + column * d;
                 draw_flame_frames(*flames, gfx::Color{1.0f, 0.55f, 0.2f, 0.85f}, cw, ch, column,
                                   cells.a, cells.b, cells.mix,
                                   gfx::Rect{x, top, 0.95f * d, 1.52f * l});
+                if (profiled)
+                    TITLE_FLAME_TIME.slot()[column] += std::chrono::steady_clock::now() - start;
             }
         });
     }

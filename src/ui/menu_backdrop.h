@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,11 @@ MenuFrame menu_frame();
 
 // The whole backdrop; `menu`: the main menu itself (the ovals' flame and the snow).
 void draw_backdrop(bool menu);
+
+// The title flames' drawing time on this thread while the frame profiler is
+// on: the left flame's, then the right one's.
+inline constinit local::Local<std::array<std::chrono::nanoseconds, 2>> TITLE_FLAME_TIME{
+    [] { return std::array<std::chrono::nanoseconds, 2>{}; }};
 
 // One cell of a strip of equal cells, cross-faded into the next by `mix`.
 void draw_flame_frames(const gfx::Texture& texture, gfx::Color colour, float cell_w, float cell_h,

@@ -19,6 +19,7 @@
 #include "ui/input.h"
 #include "ui/install/game_import.h"
 #include "ui/ka_font.h"
+#include "ui/main_menu.h"
 #include "ui/mobile.h"
 #include "ui/open_in_browser.h"
 #include "ui/widgets/button.h"
@@ -193,7 +194,7 @@ Block block(float k, float w, float b, bool touch, float dp) {
     out.button_width = std::min(240.0f * k * t, w);
     out.button_height = touch ? 44.0f * dp : 40.0f * k * t;
     out.gap = touch ? 16.0f * dp : 12.0f * k;
-    if (touch) out.budget = standin::main_menu::upright_block_budget();
+    if (touch) out.budget = main_menu::upright_block_budget(k);
 
     const auto raw = raw_lines(touch);
     out.lines = wrapped(raw, w, out.text_size);
@@ -248,17 +249,17 @@ Block block(float k, float w, float b, bool touch, float dp) {
 
 void draw_not_found() {
     const float k = chrome::k();
-    const auto place = standin::main_menu::not_found_box(k);
+    const main_menu::NotFoundBox place = main_menu::not_found_box(k);
     const float dp = display::DP.load();
     const bool touch = dp > 0.0f;
-    const Block blk = block(k, place.w, place.b, touch, dp);
+    const Block blk = block(k, place.width, place.bottom, touch, dp);
     const float T = blk.total_height();
     const float top =
-        portrait_touch() ? display::safe_insets().top + 8.0f * k : place.b - T + 10.0f * k;
-    gfx::draw_rectangle(place.x0 - 10.0f * k, top, place.w + 20.0f * k, T, SHADE);
+        portrait_touch() ? display::safe_insets().top + 8.0f * k : place.bottom - T + 10.0f * k;
+    gfx::draw_rectangle(place.left - 10.0f * k, top, place.width + 20.0f * k, T, SHADE);
 
     const float heading_y = top + 10.0f * k + blk.heading_size;
-    widgets::text(i18n::tr("Kovendar Ages not found."), place.x0, heading_y, blk.heading_size,
+    widgets::text(i18n::tr("Kovendar Ages not found."), place.left, heading_y, blk.heading_size,
                   PALE);
 
     const float rows_h = rows_height(blk);
@@ -269,7 +270,7 @@ void draw_not_found() {
                  2.0f * blk.line_height);
     float scroll = 0.0f;
     if (all > room) {
-        const gfx::Rect pane{place.x0, area_top, place.w, room};
+        const gfx::Rect pane{place.left, area_top, place.width, room};
         auto& offset = NOT_FOUND_SCROLL.slot();
         offset = standin::hub_view::pane_scroll(pane, NOT_FOUND_DRAG.slot(), offset,
                                                 std::max(all - room, 0.0f));
@@ -280,14 +281,14 @@ void draw_not_found() {
         if (all > room &&
             (baseline > area_top + room || baseline - 0.75f * blk.line_height < area_top - 0.5f))
             continue;
-        widgets::text(blk.lines[i], place.x0, baseline, blk.text_size, DIM);
+        widgets::text(blk.lines[i], place.left, baseline, blk.text_size, DIM);
     }
 
     float y = top + T - 10.0f * k - rows_h;
     for (const auto& row : blk.rows) {
         const auto n = float(row.size());
-        const float bw = std::min(blk.button_width, (place.w - (n - 1.0f) * blk.gap) / n);
-        float x = place.x0;
+        const float bw = std::min(blk.button_width, (place.width - (n - 1.0f) * blk.gap) / n);
+        float x = place.left;
         for (const auto& button : row) {
             draw_button(button, {x, y, bw, blk.button_height});
             x += bw + blk.gap;
@@ -338,21 +339,6 @@ void copy_folder_link() {
 }
 
 }  // namespace ui::screens
-
-namespace standin::main_menu {
-
-NotFoundBox not_found_box(float k) {
-    const float sw = ui::frame_state::screen_w();
-    const float sh = ui::frame_state::screen_h();
-    const float w = std::max(std::min(sw - 40.0f * k, 640.0f * k), 1.0f);
-    return {(sw - w) / 2.0f, w, sh - 24.0f * k};
-}
-
-float upright_block_budget() {
-    return ui::frame_state::screen_h() / 2.0f;
-}
-
-}  // namespace standin::main_menu
 
 namespace standin::hub_view {
 

@@ -77,21 +77,8 @@ void copy_folder_link();
 
 }  // namespace ui::screens
 
-// Stand-ins for what the main menu and the mod hub give the box, replaced by
-// `ui::main_menu::not_found_box`, `ui::main_menu::upright_block_budget` and
-// `ui::hub_view::pane_scroll` when those land.
-namespace standin::main_menu {
-struct NotFoundBox {
-    float x0 = 0.0f;
-    float w = 0.0f;
-    float b = 0.0f;
-};
-// Centred near the bottom of the screen, at most 640 units wide.
-NotFoundBox not_found_box(float k);
-// Half the screen's height.
-float upright_block_budget();
-}  // namespace standin::main_menu
-
+// Stand-in for what the mod hub gives the box, replaced by
+// `ui::hub_view::pane_scroll` when it lands.
 namespace standin::hub_view {
 // Scrolls by the wheel over the pane and a bar at its right edge; the new
 // offset within 0 and `range`.

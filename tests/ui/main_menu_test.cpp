@@ -11,8 +11,11 @@
 #include "ui/audio/cue.h"
 #include "ui/chrome/scale.h"
 #include "ui/focus.h"
+#include "ui/language.h"
+#include "ui/options_apply.h"
 #include "ui/paint.h"
 #include "ui/widgets/popup.h"
+#include "ui/widgets/tooltip.h"
 
 namespace {
 
@@ -228,6 +231,31 @@ TEST_F(MenuFrames, EscapeExitsUnlessBlocked) {
     ui::widgets::SWALLOWED.slot() = false;
     ui::widgets::OUTSIDE_TAP.slot() = true;
     EXPECT_EQ(run(), 4);
+    ui::widgets::OUTSIDE_TAP.slot() = false;
+}
+
+TEST_F(MenuFrames, AnEscapeOnlyTheMappersReportDoesNotExit) {
+    // One frame whose mapped input holds an Escape press (`keyboard`: the
+    // framework's own press as well).
+    const auto mapped = [this](bool keyboard, bool outside_tap) {
+        if (keyboard) press(gfx::Key::Escape);
+        ui::input::begin_frame();
+        ui::input::STATE.slot().frame.keys = {{0xff1b, true, true, false}};
+        ui::widgets::OUTSIDE_TAP.slot() = outside_tap;
+        const std::uint8_t answer = mm::frame(false, {}, std::nullopt, false);
+        ui::widgets::OUTSIDE_TAP.slot() = false;
+        next();
+        return answer;
+    };
+    EXPECT_EQ(mapped(false, false), mm::NOTHING);
+    EXPECT_EQ(mapped(false, true), mm::NOTHING);
+    EXPECT_EQ(mapped(true, false), 4);
+    // A mapped Escape held from before (no press this frame) is no exception.
+    ui::input::begin_frame();
+    ui::input::STATE.slot().frame.keys = {{0xff1b, false, true, false}};
+    ui::widgets::OUTSIDE_TAP.slot() = true;
+    EXPECT_EQ(mm::frame(false, {}, std::nullopt, false), 4);
+    ui::widgets::OUTSIDE_TAP.slot() = false;
 }
 
 TEST_F(MenuFrames, GreetingForcesNothing) {
@@ -270,6 +298,22 @@ TEST_F(MenuFrames, ModsLinkAndItsList) {
     ui::widgets::PICKED.slot() = ui::widgets::Picked{id, 0};
     mm::mod_link_action({}, false, mods, choice, 1.0f);
     EXPECT_EQ(*ui::new_game::MOD_REQUEST.slot(), std::optional<std::string>());
+}
+
+// The language picker's hint shows only while hints are on.
+TEST_F(MenuFrames, PickerHintFollowsTheHintSwitch) {
+    const gfx::Rect r{100, 100, 160, 30};
+    for (const bool hints : {false, true}) {
+        SCOPED_TRACE(hints);
+        ui::widgets::HINTS.slot() = hints;
+        ui::widgets::HINT_SHOWN.slot().reset();
+        point(r);
+        ui::input::begin_frame();
+        ui::language::picker_box(r);
+        next();
+        EXPECT_EQ(ui::widgets::HINT_SHOWN.slot().has_value(), hints);
+    }
+    ui::widgets::HINT_SHOWN.slot().reset();
 }
 
 TEST_F(MenuFrames, OneShrinkForAllTiles) {

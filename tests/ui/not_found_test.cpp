@@ -188,16 +188,26 @@ TEST_F(InstallBox, TouchRowsOfTwoOrOne) {
     EXPECT_EQ(sc::block(1.0f, 632.0f, 700.0f, true, 2.0f).rows.size(), 2u);
 }
 
+// The upright menu's budget: what its ovals, title and tiles leave over.
 TEST_F(InstallBox, ATooTallTouchBoxKeepsToItsBudget) {
     ui::display::DP.store(2.0f);
     ui::frame_state::SCREEN.slot() = {720.0f, 1280.0f, 1.0f};
     gi::DOWNLOAD_FAILURE.slot() = "no network";
-    const auto b = sc::block(1.0f, 600.0f, 1200.0f, true, 2.0f);
-    EXPECT_FLOAT_EQ(b.budget, 640.0f);
-    EXPECT_FLOAT_EQ(b.total_height(), 640.0f);
+    const float k = 0.75f;
+    const auto b = sc::block(k, 600.0f, 1200.0f, true, 2.0f);
+    EXPECT_FLOAT_EQ(b.budget, 1280.0f - 48.0f * 2 - 1186.0f * k);
+    EXPECT_FLOAT_EQ(b.total_height(), b.budget);
     // Wrapped again within 28 units less.
     for (const auto& line : b.lines)
-        EXPECT_LE(paint_test::fake_measure(line, b.text_size).width, 572.0f) << line;
+        EXPECT_LE(paint_test::fake_measure(line, b.text_size).width, 600.0f - 28 * k) << line;
+    // A larger text size leaves less.
+    ui::display::TEXT_SIZE.store(1.5f);
+    EXPECT_FLOAT_EQ(sc::block(k, 600.0f, 1200.0f, true, 2.0f).budget,
+                    1280.0f - 48.0f * 2 * 1.5f - 1186.0f * k);
+    ui::display::TEXT_SIZE.store(1.0f);
+    // Sideways there is no limit.
+    ui::frame_state::SCREEN.slot() = {1280.0f, 720.0f, 1.0f};
+    EXPECT_GT(sc::block(k, 600.0f, 700.0f, true, 2.0f).budget, 1e30f);
 }
 
 TEST_F(InstallBox, BreakWide) {
@@ -243,9 +253,10 @@ TEST_F(InstallBox, ReserveOnlyOnAPortraitTouchLayout) {
     ui::display::DP.store(2.0f);
     EXPECT_EQ(sc::upright_reserve(1.0f), 0.0f);
     ui::frame_state::SCREEN.slot() = {720.0f, 1280.0f, 1.0f};
-    const auto b = sc::block(1.0f, 720.0f - 32.0f, 0.0f, true, 2.0f);
+    const float k = 0.75f;
+    const auto b = sc::block(k, 720.0f - 32.0f * k, 0.0f, true, 2.0f);
     const float t = std::min(b.budget, b.total_height());
-    EXPECT_FLOAT_EQ(sc::upright_reserve(1.0f), 24.0f + t);
+    EXPECT_FLOAT_EQ(sc::upright_reserve(k), 24.0f * k + t);
     EXPECT_GT(t, 0.0f);
 }
 

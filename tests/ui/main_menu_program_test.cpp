@@ -1,0 +1,354 @@
+// The demo program's main menu as the player meets it: its pictures at
+// 1280 × 800 with made-up menu art and with none, in Russian, sideways and
+// upright on a touch screen; and, in a real offscreen window, where its
+// items lead and the language key kept for the next start.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "diag.h"
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/input.h"
+#include "i18n.h"
+#include "menu_art_fixture.h"
+#include "support/support.h"
+#include "ui/amain.h"
+#include "ui/app/cursor.h"
+#include "ui/chrome/blend.h"
+#include "ui/chrome/chrome_fixture.h"
+#include "ui/chrome/scale.h"
+#include "ui/clock.h"
+#include "ui/crt.h"
+#include "ui/display.h"
+#include "ui/fonts.h"
+#include "ui/frame_state.h"
+#include "ui/install/game_import.h"
+#include "ui/language.h"
+#include "ui/main_menu.h"
+#include "ui/menu_backdrop.h"
+#include "ui/pan.h"
+#include "ui/render_cache.h"
+#include "ui/scenario_list.h"
+#include "ui/screen.h"
+#include "ui/script_font.h"
+#include "ui/widgets/fonts.h"
+#include "ui/window.h"
+
+namespace {
+namespace main_menu_program_tests {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+// One run of the program on the offscreen driver that ends with a picture
+// of its sixth frame. `save_dir` holds "settings.json"; `art` the menu art.
+gfx::Image program_picture(const TempDir& dir, const fs::path& save_dir,
+                           std::optional<fs::path> art, const std::string& size,
+                           std::optional<std::string> dp, const std::string& name) {
+    const std::string shot = (dir / (name + ".png")).string();
+    std::map<std::string, std::string> vars = {{"SDL_VIDEODRIVER", "offscreen"},
+                                               {"MORVEK_SAVE_DIR", save_dir.string()},
+                                               {"MORVEK_SIZE", size},
+                                               {"MORVEK_SNAPSHOT", shot},
+                                               {"MORVEK_SNAPSHOT_FRAMES", "6"},
+                                               {"MORVEK_LOG", (dir / (name + ".log")).string()},
+                                               {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                               {"HOME", dir.path().string()},
+                                               {"PATH", "/usr/bin:/bin"}};
+    if (art) vars["MORVEK_MENU_ART_DIR"] = art->string();
+    if (dp) vars["MORVEK_DP"] = *dp;
+    std::vector<std::string> env;
+    for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    // A copy in the test's folder: the install box names the program's
+    // folder, the same on every machine but for the temporary name.
+    const fs::path copy = dir / "app" / "morvek";
+    if (!fs::exists(copy)) {
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(MORVEK_PROGRAM, copy);
+    }
+    std::string program = copy.string();
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    auto picture = gfx::read_png(shot);
+    EXPECT_TRUE(picture) << name << ": " << (picture ? "" : picture.error());
+    return picture ? *picture : gfx::Image{};
+}
+
+// Forgets this thread's drawing state made for a window now closed.
+void forget_window() {
+    sharp_test::reset_context();
+    chrome_test::reset_chrome();
+    *ui::chrome::MENU_FRAME.slot().borrow() = std::nullopt;
+    ui::menu_backdrop::STATE.slot() = ui::menu_backdrop::State{};
+    ui::crt::ACTIVE.slot() = false;
+    ui::crt::TARGET.slot().reset();
+    ui::crt::GLOW.slot().reset();
+    ui::crt::DOWN.slot().reset();
+    ui::crt::MATERIALS.slot() = {};
+    *ui::render_cache::FILLING.slot().borrow() = std::nullopt;
+    *ui::render_cache::BASE.slot().borrow() = std::nullopt;
+    *ui::render_cache::SCREEN.slot().borrow() = std::nullopt;
+    ui::render_cache::COPY.slot().reset();
+    *ui::pan::PAN.slot().borrow() = ui::pan::Pan{};
+    ui::pan::ON.slot() = false;
+    ui::pan::COVER.slot() = false;
+}
+
+void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
+    gfx_test::same_as_reviewed(shot, "ui/menu/" + name + ".png");
+}
+
+TEST(MenuProgram, ReviewedPictures) {
+    TempDir dir;
+    menu_art::write(dir / "art", false);
+    struct Case {
+        std::string name;
+        bool art;
+        std::string language;
+        std::string size;
+        std::optional<std::string> dp;
+    };
+    const Case cases[] = {
+        {"menu_no_install", false, "en", "1280x800", std::nullopt},
+        {"menu_art", true, "en", "1280x800", std::nullopt},
+        {"menu_russian", true, "ru", "1280x800", std::nullopt},
+        {"menu_russian_no_install", false, "ru", "1280x800", std::nullopt},
+        {"menu_sideways", true, "en", "1280x800", "1.5"},
+        {"menu_upright", true, "en", "800x1280", "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path saves = dir / ("saves_" + c.name);
+        testing_support::write_file(saves / "settings.json",
+                                    R"({"language":")" + c.language + R"("})");
+        const gfx::Image shot =
+            program_picture(dir, saves, c.art ? std::optional<fs::path>(dir / "art") : std::nullopt,
+                            c.size, c.dp, c.name);
+        if (shot.width == 0) continue;
+        same_as_reviewed(shot, c.name);
+    }
+}
+
+// The app's task in a real offscreen window of 1280 × 800 with the menu art,
+// input fed between its frames.
+class MenuTask : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        menu_art::write(dir / "art", true);
+        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(dir / "saves" / "audio.json", "{}");
+        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
+        sharp_test::reset_context();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::language::reset_for_tests();
+    }
+    void TearDown() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        forget_window();
+        gfx::close_window();
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        diag::set_forced_profile(false);
+    }
+
+    ui::TaskHooks hooks() {
+        ui::TaskHooks h = ui::TaskHooks::real();
+        h.log = [](std::string_view) {};
+        h.step = [](std::string_view) {};
+        h.debug_mode = [] { return false; };
+        h.profiling = [] { return false; };
+        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
+        const auto real = h.env;
+        const std::string art = (dir / "art").string();
+        h.env = [real, art](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "MORVEK_MENU_ART_DIR") return art;
+            return real(name);
+        };
+        return h;
+    }
+    // A press and a release over (x, y), a frame each, after a frame of hover.
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        gfx::input_mut().mouse = at;
+        ASSERT_TRUE(task.frame());
+        gfx::input_mut().buttons_held = 1;
+        gfx::input_mut().buttons_pressed = 1;
+        ASSERT_TRUE(task.frame());
+        gfx::input_mut().buttons_held = 0;
+        gfx::input_mut().buttons_released = 1;
+        ASSERT_TRUE(task.frame());
+    }
+    static gfx::Vec2 oval(std::uint32_t i) {
+        const gfx::Rect r = ui::main_menu::oval_rect(i);
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+
+    TempDir dir;
+    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    std::vector<std::string> exits;
+};
+
+// Bright pixels of the picture within the rectangle.
+std::size_t bright(const gfx::Image& p, gfx::Rect r) {
+    std::size_t n = 0;
+    for (auto y = std::uint32_t(r.y); y < std::uint32_t(r.y + r.h) && y < p.height; ++y)
+        for (auto x = std::uint32_t(r.x); x < std::uint32_t(r.x + r.w) && x < p.width; ++x) {
+            const std::uint8_t* px = &p.bytes[(std::size_t{y} * p.width + x) * 4];
+            if (px[0] > 200 && px[1] > 150) ++n;
+        }
+    return n;
+}
+
+TEST_F(MenuTask, NewGameAuthorsAndExit) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    // Both title flames are timed while the profiler is on.
+    diag::set_forced_profile(true);
+    ui::main_menu::TITLE_FLAME_TIME.slot() = {};
+    ASSERT_TRUE(task.frame());
+    diag::set_forced_profile(false);
+    EXPECT_GT(ui::main_menu::TITLE_FLAME_TIME.slot()[0].count(), 0);
+    EXPECT_GT(ui::main_menu::TITLE_FLAME_TIME.slot()[1].count(), 0);
+
+    // New game: the scenario choice, its demo card the class choice.
+    click(task, oval(0));
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
+    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ClassSelect);
+
+    // Authors: the window with the credit lines in a column to its right,
+    // and the clock cursor while the credits scroll by themselves.
+    task.app().screen = ui::Screen(ui::screens::MainMenu{});
+    ASSERT_TRUE(task.frame());
+    click(task, oval(3));
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Authors);
+    gfx::input_mut().mouse = {5, 5};
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+    const gfx::Image authors = gfx::read_screen();
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(fs::path(shots) / "menu_authors.png", authors);
+    const float k = ui::chrome::k();
+    const float right = (1280 + 594 * k) / 2;
+    EXPECT_GT(bright(authors, {right + 16 * k, 0, 1280 - right - 32 * k, 800}), 200u);
+    EXPECT_LT(bright(authors, {0, 0, (1280 - 594 * k) / 2 - 16 * k, 800}), 50u);
+
+    // Exit ends the run.
+    task.app().screen = ui::Screen(ui::screens::MainMenu{});
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().mouse = oval(4);
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 1;
+    gfx::input_mut().buttons_pressed = 1;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = 1;
+    EXPECT_FALSE(task.frame());
+    EXPECT_TRUE(task.app().quit_requested);
+    EXPECT_EQ(exits, std::vector<std::string>{"quit from a menu or the game"});
+}
+
+// F2 turns the interface Russian and keeps "ru": the next start of the
+// program opens on the Russian menu.
+TEST_F(MenuTask, TheLanguageKeyIsKeptForTheNextStart) {
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, hooks());
+        task.startup();
+        ASSERT_TRUE(task.frame());
+        EXPECT_EQ(i18n::lang(), i18n::Lang::En);
+        gfx::input_mut().pressed.push_back(gfx::Key::F2);
+        gfx::input_mut().held.push_back(gfx::Key::F2);
+        ASSERT_TRUE(task.frame());
+        gfx::input_mut().held.clear();
+        EXPECT_EQ(i18n::lang(), i18n::Lang::Ru);
+        EXPECT_EQ(ui::language::data_prefix(), std::nullopt);
+        ASSERT_TRUE(task.frame());
+    }
+    EXPECT_EQ(ui::language::Settings::load().language, "ru");
+    const gfx::Image next =
+        program_picture(dir, dir / "saves", dir / "art", "1280x800", std::nullopt, "restart");
+    if (next.width > 0) same_as_reviewed(next, "menu_russian");
+}
+
+// The touch shapes with an install present: the side entries become tiles,
+// a column right of the ovals sideways and a row along the bottom upright.
+// One window holds both shapes; each is drawn in its own corner of it.
+class MenuShapes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        menu_art::write(dir / "art", false);
+        shot_ = ui::clock::SHOT.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(0.1);
+        ui::clock::FRAMES.store(3);
+        ASSERT_TRUE(gfx_test::open_test_window(1280, 1280));
+        forget_window();
+        ui::chrome::detail::PRELOADER.slot() = &store;
+        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
+                        [](std::string_view) {});
+        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
+        ui::display::DP.store(1.5f);
+        ui::chrome::set_install(dir / "art");
+    }
+    void TearDown() override {
+        store.wait_idle();
+        forget_window();
+        ui::chrome::detail::PRELOADER.slot() = nullptr;
+        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
+        ui::widgets::FONT.slot().reset();
+        ui::frame_state::SCREEN.slot() = {};
+        gfx::close_window();
+        ui::clock::SHOT.store(shot_);
+        ui::clock::FRAMES.store(0);
+        ui::display::DP.store(0.0f);
+    }
+    // The menu of a w × h screen, cut from the window's top left.
+    static gfx::Image shape(std::uint32_t w, std::uint32_t h) {
+        ui::frame_state::SCREEN.slot() = {float(w), float(h), 1.0f};
+        gfx::next_frame();
+        gfx::clear_background(gfx::BLACK);
+        gfx::input_mut() = {};
+        gfx::input_mut().mouse = {-10, -10};
+        (void)ui::main_menu::frame(false, {}, std::nullopt, false);
+        gfx::flush();
+        const gfx::Image all = gfx::read_screen();
+        gfx::Image out{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+        for (std::uint32_t y = 0; y < h; ++y)
+            std::copy_n(all.bytes.begin() + std::ptrdiff_t(std::size_t{y} * all.width * 4),
+                        std::size_t{w} * 4,
+                        out.bytes.begin() + std::ptrdiff_t(std::size_t{y} * w * 4));
+        return out;
+    }
+
+    TempDir dir;
+    bool shot_ = false;
+    std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
+    ka::preload::Preloader store{seam, false};
+};
+
+TEST_F(MenuShapes, TilesSidewaysAndUpright) {
+    same_as_reviewed(shape(1280, 800), "menu_tiles_sideways");
+    same_as_reviewed(shape(800, 1280), "menu_tiles_upright");
+}
+
+}  // namespace main_menu_program_tests
+}  // namespace
