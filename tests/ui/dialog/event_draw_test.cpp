@@ -165,8 +165,17 @@ TEST_F(EventDraw, BodyScrolling) {
 TEST_F(EventDraw, DefeatWithoutASave) {
     Dialog d = Dialog::defeat_dialog(false);
     frame(d);
-    EXPECT_TRUE(drew("Load the last save"));
     EXPECT_TRUE(drew("Exit to main menu"));
+    // Load is there but disabled: a click on it answers nothing.
+    const ui::paint::Shape* load = text_shape("Load the last save");
+    ASSERT_TRUE(load);
+    const gfx::Vec2 on{load->rect.x + load->rect.w / 2, load->rect.y - load->rect.h / 3};
+    EXPECT_EQ(click(d, on, true), 4);
+    EXPECT_EQ(click(d, on, false), 4);
+    d.can_load = true;
+    EXPECT_EQ(click(d, on, true), 4);
+    EXPECT_EQ(click(d, on, false), 3);
+    d.can_load = false;
     EXPECT_EQ(frame(d, {gfx::Key::Enter}), 4);
     EXPECT_EQ(frame(d, {}, {gfx::Key::Enter}), 0);
 }
