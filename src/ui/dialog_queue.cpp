@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/economy/offers.h"
 #include "rules/game/buildings.h"
@@ -20,6 +21,7 @@
 #include "ui/audio/cue.h"
 #include "ui/clock.h"
 #include "ui/dialog_queue_standin.h"
+#include "ui/event_window.h"
 #include "ui/ka_font.h"
 #include "ui/saves_move/busy.h"
 
@@ -137,7 +139,7 @@ std::optional<Screen> show_head(App& app) {
             code = trailer_answer(app.dialogs.front(), *config);
         } else {
             rules::game::Game* game = app.game ? &*app.game : nullptr;
-            code = ka_font::with_legacy_metrics(app.dialogs.front(), 0, game);
+            code = ka_font::with_legacy_metrics(app.dialogs.front(), app.assets, game);
         }
         if (code < NO_ANSWER) {
             dialog::Dialog d = std::move(app.dialogs.front());
@@ -166,10 +168,12 @@ void fallen_army(App& app, const std::optional<Screen>& next) {
 
 namespace ui::ka_font {
 
-std::uint8_t with_legacy_metrics(dialog::Dialog& d, std::size_t, rules::game::Game*) {
+std::uint8_t with_legacy_metrics(dialog::Dialog& d, assets::Assets& assets,
+                                 rules::game::Game* game) {
+    if (!gfx::window_open()) return dialog_queue::NO_ANSWER;  // nothing to draw into
     return with_legacy_metrics([&] {
         return with_original_face(Face::Body,
-                                  [&] { return standin::dialog_window::draw_content(d); });
+                                  [&] { return dialog::draw_content(d, assets, game); });
     });
 }
 

@@ -19,6 +19,9 @@ struct Game;
 namespace ui {
 class App;
 }
+namespace ui::assets {
+class Assets;
+}
 
 namespace ui::dialog_queue {
 
@@ -67,6 +70,7 @@ namespace ui::ka_font {
 
 // Draws the head dialog's content with the program's legacy metrics (and the
 // body face while the older game's fonts are in use); its answer code.
-std::uint8_t with_legacy_metrics(dialog::Dialog& d, std::size_t position, rules::game::Game* game);
+std::uint8_t with_legacy_metrics(dialog::Dialog& d, assets::Assets& assets,
+                                 rules::game::Game* game);
 
 }  // namespace ui::ka_font

@@ -1,7 +1,6 @@
 // Stand-ins for what the dialog queue needs of subsystems not yet here: the
-// dialog window's drawing (`ui::dialog::draw_content`), the shot script's
-// event answers and trailer log (`ui::trailer`), the last save of the app's
-// loading (`ui::last_save_path`) and a building's offer answer
+// shot script's event answers and trailer log (`ui::trailer`), the last save
+// of the app's loading (`ui::last_save_path`) and a building's offer answer
 // (`ui::building_view::answer_offer`).
 #pragma once
 
@@ -18,13 +17,6 @@
 namespace ui {
 class App;
 }
-
-namespace standin::dialog_window {
-// A styled window with the title, the lines and the answer buttons (Yes and
-// No for questions and offers, "Load the last save" for a defeat that can
-// load, else OK); the answer code, 4 while none.
-std::uint8_t draw_content(ui::dialog::Dialog& d);
-}  // namespace standin::dialog_window
 
 namespace standin::trailer {
 // The shot script's answer for an event window; none when it sets none.

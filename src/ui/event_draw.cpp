@@ -96,15 +96,14 @@ gfx::Vec2 Cards::size(const Tip& tip, const rules::game::Game& game, float s) {
 }
 
 void Cards::draw(const Tip& tip, const rules::game::Game& game, gfx::Rect rect, float s,
-                 float margin) {
+                 float /*margin*/) {
     paint::fill(rect, {0.12f, 0.1f, 0.08f, 0.95f});
     paint::outline(rect, std::max(1.0f, 2.0f * s), {0.8f, 0.8f, 0.84f, 1});
     const std::string name = tip_name(tip, game);
     const float size = 15.0f * s;
     const float w = widgets::measure(name, size).width;
-    chrome::shadow_text(name, rect.x + (rect.w - w) / 2.0f,
-                        rect.y + rect.h / 2.0f + 0.36f * size + margin * 0.0f, size,
-                        {1.0f, 0.9f, 0.66f, 1});
+    chrome::shadow_text(name, rect.x + (rect.w - w) / 2.0f, rect.y + rect.h / 2.0f + 0.36f * size,
+                        size, {1.0f, 0.9f, 0.66f, 1});
 }
 
 Cards& cards() {
@@ -319,9 +318,61 @@ void draw_picture(const Picture& pic, const gfx::Rect& r, float s, assets::Asset
         pic.value);
 }
 
-// The tip pinning and showing; the hover targets are those still visible.
-void tips(Dialog& d, const std::vector<Target>& targets, const rules::game::Game* game,
-          assets::Assets& /*assets*/, float s, const gfx::Rect& window) {
+// The tip shown this frame, its box and its text margin.
+struct Shown {
+    Tip tip;
+    gfx::Rect box;
+    float margin = 0;
+};
+
+// A card's size: the seam's, the default card at least 1.5 icon sides tall,
+// a spell card grown by 1.6 pad in the spell cards' arrangement.
+gfx::Vec2 card_size(const Tip& tip, const rules::game::Game& game, float s, float pad,
+                    bool default_card) {
+    gfx::Vec2 size = cards().size(tip, game, s);
+    size.y = std::min(size.y, frame_state::screen_h() - 8);
+    if (default_card) {
+        const float k = chrome::k();
+        const float icon = std::min(100 * k, 112 * s - 12 * k);
+        size.y = std::max(size.y, 1.5f * icon);
+    }
+    if (tip.kind == 1 && pad > 0) {
+        size.x += 1.6f * pad;
+        size.y += 1.6f * pad;
+    }
+    return size;
+}
+
+bool known_spell(const rules::game::Game& game, std::uint32_t id) {
+    return game.content && game.content->spell(id);
+}
+
+// The first spell's card, shown in the spell cards' arrangement when no
+// other tip is.
+std::optional<Tip> default_card(const Dialog& d, const rules::game::Game& game, float pad) {
+    if (pad <= 0 || d.spells.empty() || !known_spell(game, d.spells.front())) return std::nullopt;
+    return Tip{d.spells.front(), 1, 0, 0};
+}
+
+// The tallest card of the spells shown, as placed under the title.
+float tallest_card(const Dialog& d, const rules::game::Game* game, float s, float pad) {
+    if (!game) return 0;
+    float tallest = 0;
+    const std::size_t n = std::min<std::size_t>(d.spells.size(), 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!known_spell(*game, d.spells[i])) continue;
+        const Tip tip{d.spells[i], 1, 0, 0};
+        tallest = std::max(tallest, card_size(tip, *game, s, pad, i == 0).y);
+    }
+    return tallest;
+}
+
+// Pins or clears the tip and answers the one to show: the pinned one, the
+// hover target under the pointer, else the default card. Targets are those
+// still visible.
+std::optional<Shown> shown_tip(Dialog& d, const std::vector<Target>& targets,
+                               const rules::game::Game* game, float s, const gfx::Rect& window,
+                               float pad, float title_grow) {
     const gfx::Vec2 p = pointer();
     const bool primary = input::is_mouse_button_down(input::Button::Left);
     const bool secondary = input::is_mouse_button_down(input::Button::Right);
@@ -339,32 +390,87 @@ void tips(Dialog& d, const std::vector<Target>& targets, const rules::game::Game
     } else if (pinned && !((primary && !input::HELD.slot()) || secondary)) {
         d.tip = Tip{0, 2, 0, 0};
     }
-    if (!game) return;
-    std::optional<Tip> shown;
+    if (!game) return std::nullopt;
+    std::optional<Tip> tip;
+    bool fallback = false;
     if (d.tip && d.tip->kind != 2) {
-        shown = d.tip;
+        tip = d.tip;
     } else if (const Target* t = hit(); t && input::item_hint_hover()) {
-        shown = Tip{t->id, t->kind, p.x, p.y};
+        tip = Tip{t->id, t->kind, p.x, p.y};
+    } else {
+        tip = default_card(d, *game, pad);
+        fallback = tip.has_value();
     }
-    if (!shown) return;
-    if (shown->kind == 1 && (!game->content || !game->content->spell(shown->id))) return;
-    Cards& c = cards();
-    const gfx::Vec2 size = c.size(*shown, *game, s);
-    gfx::Rect box{shown->x - size.x / 2.0f, shown->y - size.y / 2.0f, size.x, size.y};
-    box.x = std::min(box.x, window.x + window.w - 10 - box.w);
-    box.y = std::min(box.y, window.y + window.h - 10 - box.h);
-    box.x = std::max(box.x, window.x + 10);
-    box.y = std::max(box.y, window.y + 10);
-    box = popup::placed(box, {shown->x, shown->y}, box.w, box.h);
+    if (!tip) return std::nullopt;
+    if (tip->kind == 1 && !known_spell(*game, tip->id)) return std::nullopt;
+    const gfx::Vec2 size = card_size(*tip, *game, s, pad, fallback);
+    gfx::Rect box{tip->x - size.x / 2.0f, tip->y - size.y / 2.0f, size.x, size.y};
+    if (tip->kind == 1 && pad > 0) {
+        // Across the window under the title.
+        box.w = std::min(size.x, window.w - 2 * (4 * s + pad));
+        box.x = window.x + (window.w - box.w) / 2.0f;
+        box.y = window.y + 31 * s + title_grow + pad;
+    } else {
+        box.x = std::min(box.x, window.x + window.w - 10 - box.w);
+        box.y = std::min(box.y, window.y + window.h - 10 - box.h);
+        box.x = std::max(box.x, window.x + 10);
+        box.y = std::max(box.y, window.y + 10);
+        box = popup::placed(box, {tip->x, tip->y}, box.w, box.h);
+    }
+    return Shown{*tip, box, 0.8f * pad};
+}
+
+void draw_shown(const Shown& shown, const rules::game::Game& game, float s) {
+    const gfx::Rect& box = shown.box;
     paint::fill({box.x + 8, box.y + 8, box.w, box.h}, {0, 0, 0, 0.45f});
-    c.draw(*shown, *game, box, s, 0.0f);
+    cards().draw(shown.tip, game, box, s, shown.margin);
+}
+
+bool overlap(const gfx::Rect& a, const gfx::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// While the pointer lies in a shown tip, the buttons the tip overlaps do
+// not see it.
+class Covered {
+  public:
+    explicit Covered(const std::optional<Shown>& shown) {
+        if (shown && inside(shown->box, pointer())) box_ = shown->box;
+    }
+    // Runs a button's call, the pointer kept away when the tip covers it.
+    template <class F>
+    decltype(auto) button(const gfx::Rect& r, F&& f) const {
+        if (!box_ || !overlap(*box_, r)) return std::forward<F>(f)();
+        std::optional<gfx::Vec2>& slot = widgets::POINTER.slot();
+        const std::optional<gfx::Vec2> saved = slot;
+        slot = gfx::Vec2{-1e6f, -1e6f};
+        struct Restore {
+            std::optional<gfx::Vec2>& slot;
+            std::optional<gfx::Vec2> saved;
+            ~Restore() { slot = saved; }
+        } restore{slot, saved};
+        return std::forward<F>(f)();
+    }
+
+  private:
+    std::optional<gfx::Rect> box_;
+};
+
+// A marble button; on touch densities its label at 13.8 density units.
+bool marble(const gfx::Rect& r, std::string_view label, const Covered& covered) {
+    const float dp = display::DP.load();
+    return covered.button(r, [&] {
+        if (dp > 0) return widgets::button_sized(r.x, r.y, r.w, r.h, label, true, 13.8f * dp);
+        return widgets::button(r.x, r.y, r.w, r.h, label, true);
+    });
 }
 
 // Yes/No by buttons and keys; 4 without an answer.
-std::uint8_t question_row(float x, float w, float by, float bw, float bh, bool yes_keys) {
+std::uint8_t question_row(float x, float w, float by, float bw, float bh, bool yes_keys,
+                          const Covered& covered) {
     std::uint8_t choice = 4;
-    if (widgets::button(x + 0.24f * w - bw / 2.0f, by, bw, bh, i18n::tr("Yes"), true)) choice = 1;
-    if (widgets::button(x + 0.76f * w - bw / 2.0f, by, bw, bh, i18n::tr("No"), true)) choice = 2;
+    if (marble({x + 0.24f * w - bw / 2.0f, by, bw, bh}, i18n::tr("Yes"), covered)) choice = 1;
+    if (marble({x + 0.76f * w - bw / 2.0f, by, bw, bh}, i18n::tr("No"), covered)) choice = 2;
     if (choice == 4 && free_keys()) {
         const widgets::Answer a = widgets::answer_key();
         if (a == widgets::Answer::No) choice = 2;
@@ -397,11 +503,19 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
     const float sw = frame_state::screen_w();
     const float sh = frame_state::screen_h();
     const float bar = chrome::bar_height();
-    const float ww = L.width * s;
-    const float wh = L.height * s + title_grow + growth;
+    // Spell cards under the title: a margin on every side and room at the top.
+    const bool on_top = spell_cards_on_top(d);
+    const float pad = on_top ? 14 * display::DP.load() : 0;
+    const float lift =
+        on_top ? std::max(0.0f, tallest_card(d, game, s, pad) + pad - (10 + L.box_h) * s) : 0;
+    const float iw = L.width * s;
+    const float ww = iw + 2 * pad;
+    const float wh = L.height * s + title_grow + growth + 2 * pad + lift;
     const float x = std::floor((sw - ww) / 2.0f);
     const float y = std::max(2.0f, std::floor((sh - bar - wh) / 2.0f));
     const gfx::Rect window{x, y, ww, wh};
+    const float ix = x + pad;           // the content's left edge
+    const float bottom = y + wh - pad;  // and its bottom
     // Step 3: frame.
     if (d.defeat || d.report) {
         chrome::window_with_title_color_grown(window, d.title, 0, false, {1, 1, 1, 1});
@@ -409,16 +523,18 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
         chrome::window_grown(window, d.title, 0, false);
     }
     // Step 4: separators.
-    chrome::steel_outline({x + 2 * s, y + wh - 56 * s - growth, ww - 4 * s, 2 * s}, s, 2, 2 * s);
+    chrome::steel_outline({x + 2 * s, bottom - 56 * s - growth, ww - 4 * s, 2 * s}, s, 2, 2 * s);
     chrome::steel_outline(
-        {x + 4 * s, y + 31 * s + title_grow, ww - 8 * s, wh - 89 * s - title_grow - growth}, s, 1,
-        s);
-    const float top = y + 46 * s + title_grow;
+        {x + 4 * s, y + 31 * s + title_grow, ww - 8 * s, wh - pad - 89 * s - title_grow - growth},
+        s, 1, s);
+    const float top = y + 46 * s + title_grow + pad + lift;
     // Step 5: text box, picture, caption, body.
-    const gfx::Rect box{x + L.text_x * s, top + L.stacked_h * s, L.text_w * s, L.box_h * s};
-    chrome::surface_alpha(box, chrome::SurfaceKind::BoxPaper, 1.0f);
-    chrome::text_box_sides(box);
-    chrome::text_box_frame(box);
+    const gfx::Rect box{ix + L.text_x * s, top + L.stacked_h * s, L.text_w * s, L.box_h * s};
+    if (!on_top) {
+        chrome::surface_alpha(box, chrome::SurfaceKind::BoxPaper, 1.0f);
+        chrome::text_box_sides(box);
+        chrome::text_box_frame(box);
+    }
     const std::uint64_t first = scrolled(d, L.total_lines, L.visible_lines, box, s);
     const float F = L.font_size;
     const float LH = L.line_height;
@@ -430,11 +546,11 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
             widgets::Clip clip(box);
             draw_picture(*d.picture, pic, s, assets);
         } else if (L.stacked) {
-            pic = {x + std::max(0.0f, (L.width - L.picture_w) / 2.0f) * s, top, L.picture_w * s,
+            pic = {ix + std::max(0.0f, (L.width - L.picture_w) / 2.0f) * s, top, L.picture_w * s,
                    L.picture_h * s};
             draw_picture(*d.picture, pic, s, assets);
         } else {
-            pic = {x + 20 * s, top + 1 * s, L.picture_w * s, L.picture_h * s};
+            pic = {ix + 20 * s, top + 1 * s, L.picture_w * s, L.picture_h * s};
             draw_picture(*d.picture, pic, s, assets);
         }
         float base = pic.y + pic.h + 7 * s + 13 * t;
@@ -482,11 +598,17 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
     // Step 7: the lists area.
     const float band = 58 * s * ts + (growth - 58 * s * (ts - 1));
     const float lists_top = box.y + box.h + 10 * s;
-    const float room = std::max(0.0f, y + wh - band - lists_top);
+    const float room = std::max(0.0f, bottom - band - lists_top);
     float offset = 0;
-    const gfx::Rect area{x, lists_top, ww, room};
-    if (L.lists_h > room + 0.5f) {
-        const float range = L.lists_h - room;
+    const gfx::Rect area{ix, lists_top, iw, room};
+    // The sections' own height: lists_h is cut to the room when it scrolls.
+    const float units_h =
+        (static_cast<float>(!d.units.empty()) + static_cast<float>(!d.units_lost.empty())) *
+        (46 * L.grow + 33) * s;
+    const float content =
+        L.resources_h + L.spells_h + units_h + L.items_lost_h + L.items_h + (d.note ? 30 * s : 0);
+    if (content > room + 0.5f) {
+        const float range = content - room;
         offset = std::clamp(d.list_scroll, 0.0f, range);
         input::swipe_area(area, {6, 40 * s});
         if (!widgets::BLOCKED.slot() && inside(area, pointer()) && !input::HELD.slot()) {
@@ -497,8 +619,9 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
         std::uint64_t pos = static_cast<std::uint64_t>(std::round(offset / (40 * s)));
         const auto positions = static_cast<std::uint64_t>(std::ceil(range / (40 * s)));
         const auto page = static_cast<std::uint64_t>(std::max(1.0f, std::floor(room / (40 * s))));
-        if (widgets::scrollbar({x + ww - 16 * s - 12 * s, lists_top + 6 * s, 12 * s, room - 12 * s},
-                               pos, page, positions + page))
+        if (widgets::scrollbar(
+                {ix + iw - 16 * s - 12 * s, lists_top + 6 * s, 12 * s, room - 12 * s}, pos, page,
+                positions + page))
             offset = std::min(static_cast<float>(pos) * 40 * s, range);
         d.list_scroll = offset;
     }
@@ -509,7 +632,7 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
         const float g = L.grow;
         const float W = L.width;
         const auto heading = [&](std::string_view key, std::string_view fallback) {
-            centred(caption_text(key, fallback), x + ww / 2.0f, sec + 18 * s, F, HEADING);
+            centred(caption_text(key, fallback), ix + iw / 2.0f, sec + 18 * s, F, HEADING);
         };
         if (!d.resources.empty()) {
             const std::size_t n = d.resources.size();
@@ -521,8 +644,8 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
                 const std::size_t col = i % cols;
                 const std::size_t m = std::min(cols, n - row * cols);
                 const float cx =
-                    x + 30 * s +
-                    (static_cast<float>(col) + 0.5f) * (ww - 60 * s) / static_cast<float>(m);
+                    ix + 30 * s +
+                    (static_cast<float>(col) + 0.5f) * (iw - 60 * s) / static_cast<float>(m);
                 const auto& [kind, label] = d.resources[i];
                 centred(label, cx, std::round(sec + 18 * s + static_cast<float>(row) * 104 * s), F,
                         resource_colour(kind, d.report));
@@ -536,8 +659,8 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
             const std::size_t n = std::min<std::size_t>(d.spells.size(), 4);
             for (std::size_t i = 0; i < n; ++i) {
                 const gfx::Rect r{
-                    x + ((static_cast<float>(i) + 1) * W / (static_cast<float>(n) + 1) - 25 * g) *
-                            s,
+                    ix + ((static_cast<float>(i) + 1) * W / (static_cast<float>(n) + 1) - 25 * g) *
+                             s,
                     sec + 26 * s, 50 * g * s, 50 * g * s};
                 const ka::data::SpellDef* spell =
                     (game && game->content) ? game->content->spell(d.spells[i]) : nullptr;
@@ -556,7 +679,7 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
                 const float left = (static_cast<float>(k) + 1) * Wi / (static_cast<float>(n) + 1) -
                                    std::round(23 * g);
                 assets.draw_portrait(units[k], false,
-                                     {x + left * s, sec + 26 * s, 46 * g * s, 46 * g * s});
+                                     {ix + left * s, sec + 26 * s, 46 * g * s, 46 * g * s});
             }
             sec += (46 * g + 33) * s;
         };
@@ -572,8 +695,8 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
             const std::size_t n = std::min(list.size(), most);
             for (std::size_t i = 0; i < n; ++i) {
                 const gfx::Rect r{
-                    x + ((static_cast<float>(i) + 1) * W / (static_cast<float>(n) + 1) - 27 * g) *
-                            s,
+                    ix + ((static_cast<float>(i) + 1) * W / (static_cast<float>(n) + 1) - 27 * g) *
+                             s,
                     sec + 26 * s, 55 * g * s, 55 * g * s};
                 assets.draw_item(list[i], r.x, r.y, r.w);
                 targets.push_back({list[i], 0, r});
@@ -588,37 +711,44 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
             heading("AddItem", "Items received:");
             items(d.items, 8);
         }
-        if (d.note) centred(*d.note, x + ww / 2.0f, sec + 18 * s, F, NOTE);
+        if (d.note) centred(*d.note, ix + iw / 2.0f, sec + 18 * s, F, NOTE);
     }
     // Targets scrolled out of the lists area have no tip.
     std::erase_if(targets, [&](const Target& tg) {
         const float cy = tg.rect.y + tg.rect.h / 2.0f;
         return cy < area.y || cy > area.y + area.h;
     });
+    // Step 8: the tip, resolved before the buttons it may cover.
+    const std::optional<Shown> shown = shown_tip(d, targets, game, s, window, pad, title_grow);
+    const Covered covered(shown);
     // Step 9: buttons and keys.
-    const float bw = 95 * s * ts;
-    const float bh = 36 * s * ts + (growth - 58 * s * (ts - 1));
-    const float by = y + wh - band + (band - bh) / 2.0f;
+    const bool big = big_marble(d);
+    const float dp = display::DP.load();
+    const float bw = big ? 120 * dp : 95 * s * ts;
+    const float bh = big ? 44 * dp : 36 * s * ts + (growth - 58 * s * (ts - 1));
+    const float by = bottom - band + (band - bh) / 2.0f;
     std::uint8_t choice = 4;
     if (d.question) {
-        choice = question_row(x, ww, by, bw, bh, true);
+        choice = question_row(ix, iw, by, bw, bh, true, covered);
     } else if (d.defeat && !d.event) {
         const std::string load = std::string(i18n::tr("Load the last save"));
         const std::string exit = std::string(i18n::tr("Exit to main menu"));
         const auto label_w = [&](const std::string& label) {
-            const float size = chrome::button_label_size({0, 0, ww, bh}, label);
+            const float size = chrome::button_label_size({0, 0, iw, bh}, label);
             return widgets::measure(label, size).width;
         };
         float w1 = std::max(label_w(load) + 24 * s, 95 * s * ts);
         float w2 = std::max(label_w(exit) + 24 * s, 95 * s * ts);
         const float f =
-            std::min({1.0f, (ww - 16 * s) / (w1 + w2), (ww / 2.0f - 12 * s) / std::max(w1, w2)});
+            std::min({1.0f, (iw - 16 * s) / (w1 + w2), (iw / 2.0f - 12 * s) / std::max(w1, w2)});
         w1 *= f;
         w2 *= f;
-        const gfx::Rect r1{x + 0.25f * ww - w1 / 2.0f, by, w1, bh};
-        const gfx::Rect r2{x + 0.75f * ww - w2 / 2.0f, by, w2, bh};
-        const widgets::ButtonFlags f1 = widgets::button_state(r1, d.can_load);
-        const widgets::ButtonFlags f2 = widgets::button_state(r2, true);
+        const gfx::Rect r1{ix + 0.25f * iw - w1 / 2.0f, by, w1, bh};
+        const gfx::Rect r2{ix + 0.75f * iw - w2 / 2.0f, by, w2, bh};
+        const widgets::ButtonFlags f1 =
+            covered.button(r1, [&] { return widgets::button_state(r1, d.can_load); });
+        const widgets::ButtonFlags f2 =
+            covered.button(r2, [&] { return widgets::button_state(r2, true); });
         chrome::defeat_button(r1, load, d.can_load, f1.down);
         chrome::defeat_button(r2, exit, true, f2.down);
         if (f1.clicked && d.can_load) {
@@ -631,21 +761,22 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
             choice = 0;
         }
     } else {
-        const gfx::Rect r{x + (ww - bw) / 2.0f, by, bw, bh};
+        const gfx::Rect r{ix + (iw - bw) / 2.0f, by, bw, bh};
         if (d.defeat) {
-            const widgets::ButtonFlags f = widgets::button_state(r, true);
+            const widgets::ButtonFlags f =
+                covered.button(r, [&] { return widgets::button_state(r, true); });
             chrome::defeat_button(r, ok_label(), true, f.down);
             if (f.clicked) {
                 audio::cue(audio::Cue::Kind::ButtonDown);
                 choice = 0;
             }
-        } else if (widgets::button(r.x, r.y, r.w, r.h, ok_label(), true)) {
+        } else if (marble(r, ok_label(), covered)) {
             choice = 0;
         }
         if (choice == 4 && ok_key(d)) choice = 0;
     }
-    // Step 8: tips over the buttons.
-    tips(d, targets, game, assets, s, window);
+    // The tip over the buttons.
+    if (shown && game) draw_shown(*shown, *game, s);
     return choice;
 }
 
@@ -761,13 +892,15 @@ std::uint8_t draw_compact(Dialog& d, assets::Assets& assets, const rules::game::
     const float band_top = y + wh - 55 * s - growth;
     const float by = band_top + (53 * s + growth - bh) / 2;
     std::uint8_t choice = 4;
+    const std::optional<Shown> tip = shown_tip(d, targets, game, s, {x, y, ww, wh}, 0, 0);
+    const Covered covered(tip);
     if (d.question) {
-        choice = question_row(x, ww, by, bw, bh, !d.yes_disabled);
+        choice = question_row(x, ww, by, bw, bh, !d.yes_disabled, covered);
     } else {
-        if (widgets::button(x + (ww - bw) / 2, by, bw, bh, i18n::tr("OK"), true)) choice = 0;
+        if (marble({x + (ww - bw) / 2, by, bw, bh}, i18n::tr("OK"), covered)) choice = 0;
         if (choice == 4 && ok_key(d)) choice = 0;
     }
-    tips(d, targets, game, assets, s, {x, y, ww, wh});
+    if (tip && game) draw_shown(*tip, *game, s);
     return choice;
 }
 

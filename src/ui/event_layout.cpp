@@ -24,10 +24,6 @@ float width_of(std::string_view text, float size) {
     return widgets::measure(text, size).width;
 }
 
-bool spells_only(const Dialog& d) {
-    return !d.spells.empty() && !d.text && d.lines.empty();
-}
-
 bool upright_screen() {
     return frame_state::screen_h() > frame_state::screen_w();
 }
@@ -49,6 +45,20 @@ float face_height() {
 }
 
 }  // namespace
+
+bool spells_only(const Dialog& d) {
+    return !d.spells.empty() && !d.text && d.lines.empty();
+}
+
+bool spell_cards_on_top(const Dialog& d) {
+    return display::LARGE_WINDOWS.load() && display::DP.load() > 0 && upright_screen() &&
+           spells_only(d);
+}
+
+bool big_marble(const Dialog& d) {
+    return display::LARGE_WINDOWS.load() && display::DP.load() > 0 && upright_screen() &&
+           !d.defeat && !d.question && !d.report && !spells_only(d);
+}
 
 float snap(float x) {
     const float n = std::round(x);
@@ -81,6 +91,8 @@ float button_growth(const Dialog& d, float s, bool upright) {
     const bool plain_upright =
         upright && upright_screen() && !d.defeat && !d.question && !d.report && !spells_only(d);
     if (dp > 0 && !plain_upright) growth += std::max(0.0f, 44.0f * dp - 36.0f * s * ts);
+    // The 120 x 44 button keeps 7 units above and below it in the band.
+    if (dp > 0 && plain_upright) growth += std::max(0.0f, 44.0f * dp - 44.0f * s * ts);
     return growth;
 }
 

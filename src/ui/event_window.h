@@ -74,6 +74,14 @@ EventLayout event_layout(const Dialog& dialog, float s, float t, float width, bo
 std::vector<std::string> caption_lines(std::string_view text, float width, float size);
 std::string ellipsize_to(std::string_view text, float width, float size);
 
+// Spells gained and no body text.
+bool spells_only(const Dialog& dialog);
+// The large-windows mode on an upright touch screen: a spells-only dialog
+// shows its spell cards under the title; the others, bar defeats,
+// questions and reports, one 120 x 44 marble button.
+bool spell_cards_on_top(const Dialog& dialog);
+bool big_marble(const Dialog& dialog);
+
 // The button-row growth in pixels.
 float button_growth(const Dialog& dialog, float s, bool upright);
 // The dialog's picture size in units, before the upright enlargement.

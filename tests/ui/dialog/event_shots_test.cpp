@@ -1,6 +1,6 @@
 // The event window and the game bar drawn for real under the offscreen
 // driver with the embedded faces: fixture art (BMP under .lit names) and
-// every drawn fallback, read back and kept as screenshots for review.
+// every drawn fallback, read back and compared with reviewed screenshots.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "rules/content.h"
 #include "rules/game/start.h"
 #include "ui/assets.h"
@@ -43,6 +44,9 @@ class Shots : public chrome_test::ChromeWindow {
         ChromeWindow::SetUp();
         scale = std::make_unique<ui::display::WindowScale>(1.0f);
         ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
+        ui::display::TEXT_SIZE.store(1.0f);
+        ui::display::LARGE_WINDOWS.store(false);
+        ui::display::DP.store(0.0f);
         ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
                         [](std::string_view) {});
         *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
@@ -62,6 +66,7 @@ class Shots : public chrome_test::ChromeWindow {
         for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
         ui::widgets::FONT.slot().reset();
         ui::frame_state::SCREEN.slot() = {};
+        ui::display::TEXT_SIZE.store(1.0f);
         scale.reset();
         gfx::batcher().flush();
         ChromeWindow::TearDown();
@@ -77,9 +82,7 @@ class Shots : public chrome_test::ChromeWindow {
     static gfx::Image keep(const std::string& name) {
         gfx::flush();
         gfx::Image img = gfx::read_screen();
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "morvek-shots";
-        std::filesystem::create_directories(dir);
-        (void)gfx::write_png(dir / (name + ".png"), img);
+        gfx_test::same_as_reviewed(img, "ui/dialog/" + name + ".png");
         return img;
     }
     static Px at(const gfx::Image& img, int x, int y) {
@@ -147,19 +150,19 @@ TEST_F(Shots, EventDialogWithFixtureArt) {
 
 TEST_F(Shots, ReportQuestionCompactAndDefeat) {
     Dialog report = Dialog::day_report(game, {.income = 50, .wages = 150, .gold = 100});
-    shot(report, "report");
+    shot(report, "event-report");
     Dialog question = Dialog::make("A question");
     question.lines = {"Will you pay the ferryman?"};
     question.question = true;
-    shot(question, "question");
+    shot(question, "event-question");
     Dialog offer = Dialog::make("The village");
     offer.text = "^The elder offers you a guide for 100 gold.";
     offer.question = true;
     offer.compact = true;
     offer.resources = {{dialog::Resource::Gold, "Gold - 100"}};
-    shot(offer, "compact-offer");
+    shot(offer, "event-compact-offer");
     Dialog lost = Dialog::defeat_dialog(false);
-    shot(lost, "defeat");
+    shot(lost, "event-defeat");
 }
 
 TEST_F(Shots, TheBarOverADemoGame) {
@@ -181,6 +184,39 @@ TEST_F(Shots, TheBarOverADemoGame) {
     ui::game_bar::draw_bar(game, look, true);
     const gfx::Image with_art = keep("bar-art");
     EXPECT_TRUE(has_colour(with_art, {120, 60, 200, 255}, 3));
+}
+
+// An upright phone in the large-windows mode: spell cards under the title,
+// a big marble OK.
+class UprightShots : public Shots {
+  protected:
+    static constexpr int UW = 480;
+    static constexpr int UH = 800;
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gfx_test::open_test_window(UW, UH));
+        sharp_test::reset_context();
+    }
+    void SetUp() override {
+        Shots::SetUp();
+        ui::frame_state::SCREEN.slot() = {float(UW), float(UH), 1.0f};
+        ui::display::DP.store(1.5f);
+        ui::display::LARGE_WINDOWS.store(true);
+    }
+    void TearDown() override {
+        ui::display::LARGE_WINDOWS.store(false);
+        ui::display::DP.store(0.0f);
+        Shots::TearDown();
+    }
+};
+
+TEST_F(UprightShots, SpellCardsAndTheBigButton) {
+    Dialog spells = Dialog::make("New magic");
+    for (const auto& s : game.content->spells()) {
+        if (spells.spells.size() < 3) spells.spells.push_back(s.id);
+    }
+    shot(spells, "event-upright-spells");
+    Dialog found = event_dialog();
+    shot(found, "event-upright");
 }
 
 }  // namespace

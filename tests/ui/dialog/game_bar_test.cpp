@@ -128,14 +128,17 @@ TEST_F(GameBar, TimeButtonsInTheMiddleZone) {
     const float u = std::round(60 * ui::chrome::bar_k()) / 64;
     const float cx = l.bar.x + l.bar.w / 2;
     const float cy = l.bar.y + 30 * u;
-    frame({cx + 139 * u, cy});
-    draw();
-    EXPECT_TRUE(drew("1 h"));
-    EXPECT_FALSE(drew("Time:"));
-    frame({cx + 141 * u, cy});
-    draw();
-    EXPECT_FALSE(drew("1 h"));
-    EXPECT_TRUE(drew("Time:"));
+    // Both edges of the zone: 139 units in shows the buttons, 141 the clock.
+    for (const float side : {1.0f, -1.0f}) {
+        frame({cx + side * 139 * u, cy});
+        draw();
+        EXPECT_TRUE(drew("1 h")) << side;
+        EXPECT_FALSE(drew("Time:")) << side;
+        frame({cx + side * 141 * u, cy});
+        draw();
+        EXPECT_FALSE(drew("1 h")) << side;
+        EXPECT_TRUE(drew("Time:")) << side;
+    }
     ui::widgets::BLOCKED.slot() = true;
     frame({cx, cy});
     draw();
@@ -163,6 +166,38 @@ TEST_F(GameBar, ButtonsAndLooks) {
     EXPECT_EQ(ui::audio::CUES.slot().back().kind, ui::audio::Cue::Kind::PanelDown);
     // Without art every button shows its label.
     EXPECT_TRUE(drew("Save") && drew("Load") && drew("X") && drew("Book"));
+}
+
+TEST_F(GameBar, SameFrameClicksPreferTheLaterDrawn) {
+    // Insets so wide that the groups overlap: Load's slot (3) under Hero's
+    // (5), Save's (4) under Army's (6).
+    bar::SAFE_AREA.slot() = bar::SafeArea{200, 0, 200, 0, 0, 0, 0, 0};
+    const bar::BarLayout l = bar::current_layout();
+    struct Case {
+        std::size_t left, right;
+        BarButton want;
+    };
+    const Case cases[] = {{2, 4, BarButton::Hero}, {3, 5, BarButton::Army}};
+    for (const Case& c : cases) {
+        const gfx::Rect a = l.slots[c.left];
+        const gfx::Rect b = l.slots[c.right];
+        ASSERT_LT(b.x + 1, a.x + a.w) << c.left;
+        ASSERT_LT(a.x + 1, b.x + b.w) << c.left;
+        const gfx::Vec2 both{(std::max(a.x, b.x) + std::min(a.x + a.w, b.x + b.w)) / 2,
+                             a.y + a.h / 2};
+        // Pressed and let go within one frame over both.
+        ui::audio::CUES.slot().clear();
+        next();
+        in().mouse = both;
+        button(gfx::MouseButton::Left, true);
+        button(gfx::MouseButton::Left, false);
+        ui::input::begin_frame();
+        ui::paint::LOG.slot().emplace();
+        const auto got = bar::draw_bar(
+            game, [](std::uint8_t) { return ButtonLook::Normal; }, false);
+        EXPECT_EQ(got, (std::pair{c.want, TimeButton::None})) << c.left;
+        EXPECT_EQ(ui::audio::CUES.slot().size(), 2u) << "both buttons were clicked";
+    }
 }
 
 TEST_F(GameBar, ReadoutsAndClock) {

@@ -7,6 +7,7 @@
 #include "gfx/input.h"
 #include "ui/audio/cue.h"
 #include "ui/chrome/piece_fixture.h"
+#include "ui/display.h"
 #include "ui/input.h"
 #include "ui/input_fixture.h"
 #include "ui/pointer.h"
@@ -36,6 +37,8 @@ class WindowInput : public piece_test::Pieces {
         ui::widgets::POINTER.slot().reset();
         ui::widgets::BUTTON_CAPTURE.slot().reset();
         ui::audio::CUES.slot().clear();
+        ui::display::TEXT_SIZE.store(1.0f);
+        ui::display::LARGE_WINDOWS.store(false);
     }
     static gfx::Input& in() { return gfx::input_mut(); }
     static void next() { in().begin_frame(); }
