@@ -20,6 +20,7 @@
 #include "ui/audio/settings.h"
 #include "ui/chrome/scale.h"
 #include "ui/display_follow.h"
+#include "ui/display_mode.h"
 #include "ui/install/game_import.h"
 #include "ui/language.h"
 #include "ui/main_menu.h"
@@ -47,9 +48,12 @@ class OptionsInProgram : public ::testing::Test {
         testing_support::write_file(tmp / "settings.json", R"({"language":"en"})");
         ui::language::reset_for_tests();
         mm::reset_options_state();
+        ui::display::state() = {};
     }
     void TearDown() override {
         task.reset();
+        ui::display::state() = {};
+        ui::game_import::TARGET.slot().reset();
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::text_probe::LOG.slot().clear();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
@@ -71,6 +75,9 @@ class OptionsInProgram : public ::testing::Test {
         h.exit = [](ui::App&, std::string_view reason) { ADD_FAILURE() << "exit: " << reason; };
         task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"}, std::move(h));
         task->startup();
+        // The window's two start-up nudges (a resize 0.3 s and 0.8 s in)
+        // would move the buttons between a press and its release.
+        ui::display::state().nudges = 2;
         ASSERT_TRUE(task->frame());
     }
 
