@@ -81,13 +81,9 @@ class OptionsInProgram : public ::testing::Test {
         ASSERT_TRUE(task->frame());
     }
 
-    // One frame with the left button going down or coming up at a point,
-    // or keys pressed.
-    void frame(std::optional<gfx::Vec2> press = {}, std::optional<gfx::Vec2> release = {},
-               std::vector<gfx::Key> keys = {}) {
+    // One frame with the left button going down or coming up at a point.
+    void frame(std::optional<gfx::Vec2> press = {}, std::optional<gfx::Vec2> release = {}) {
         gfx::Input& in = gfx::input_mut();
-        in.pressed = keys;
-        in.held = keys;
         in.buttons_pressed = in.buttons_released = in.buttons_held = 0;
         if (press) {
             in.mouse = *press;
