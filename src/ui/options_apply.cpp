@@ -161,6 +161,7 @@ std::string menu_frame_label(MenuFrame frame) {
 }
 
 void apply_options(const Settings& s) {
+    battle_view::OPTIONS.slot() = {anim_speed(s), s.hit_shake};
     display::MapSwitches& m = display::map_switches();
     // 1-3: the map view and camera, the sprite size, the map's resolution.
     m.tilt_view = s.map_tilt;

@@ -27,6 +27,18 @@ namespace ui::unit_drag {
 inline constinit local::Local<Controls> CONTROLS{[] { return Controls::Both; }};
 }  // namespace ui::unit_drag
 
+namespace ui::battle_view {
+// What the options hand the battle screen, copied from the settings every
+// frame: the animation speed 0..99 (none: the screen's own pace) and the
+// hit shake.
+struct BattleOptions {
+    std::optional<float> anim_speed;
+    bool hit_shake = false;
+    bool operator==(const BattleOptions&) const = default;
+};
+inline constinit local::Local<BattleOptions> OPTIONS{[] { return BattleOptions{}; }};
+}  // namespace ui::battle_view
+
 namespace ui::main_menu {
 
 // The older game's own text (Russian interface; overrides first in section
@@ -60,8 +72,8 @@ std::string orientation_label(std::uint8_t orientation);
 std::string sprite_size_label(float size);
 std::string menu_frame_label(MenuFrame frame);
 
-// Once a frame: the view, frame-rate, screen-effect and input options into
-// the values their owners read.
+// Once a frame: the battle screen's options, then the view, frame-rate,
+// screen-effect and input options into the values their owners read.
 void apply_options(const audio::Settings& settings);
 // Once a frame while a game is loaded: the rule options into the game (a
 // player action only when one changed), its display switches, and the

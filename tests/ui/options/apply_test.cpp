@@ -104,6 +104,24 @@ TEST_F(OptionsApply, ValuesCopiedOutEachFrame) {
     EXPECT_EQ(ui::crt::SETTING.slot().strength, ui::crt::Strength::Strong);
 }
 
+TEST_F(OptionsApply, TheBattleScreenReadsTheSpeedAndShakeOfThisFrame) {
+    using ui::battle_view::BattleOptions;
+    Settings s;
+    s.anim_speed = 40.0f;
+    s.hit_shake = true;
+    mm::apply_options(s);
+    EXPECT_EQ(ui::battle_view::OPTIONS.slot(), (BattleOptions{40.0f, true}));
+    // Unset, the older game's speed (an override first); a word is no speed.
+    s.anim_speed.reset();
+    s.hit_shake = false;
+    options("AnimationSpeed=150\r\n");
+    mm::apply_options(s);
+    EXPECT_EQ(ui::battle_view::OPTIONS.slot(), (BattleOptions{99.0f, false}));
+    chrome::set_option_override("AnimationSpeed", "quick");
+    mm::apply_options(s);
+    EXPECT_EQ(ui::battle_view::OPTIONS.slot(), BattleOptions{});
+}
+
 TEST_F(OptionsApply, OverridesFollowTheRecord) {
     Settings s;
     s.scroll_speed = 62.6f;

@@ -22,6 +22,7 @@
 #include "ui/fonts.h"
 #include "ui/frame_state.h"
 #include "ui/input.h"
+#include "ui/install/game_import.h"
 #include "ui/ka_font.h"
 #include "ui/keymap.h"
 #include "ui/options_controls.h"
@@ -46,7 +47,14 @@ constexpr int SH = 700;
 struct Services : mm::OptionServices {
     bool cloud = true;
     bool cloud_allowed() override { return cloud; }
-    void import_row(gfx::Rect, bool) override {}
+    bool cloud_on() override { return true; }
+    bool cloud_account() override { return true; }
+    // The cloud service's own texts, in the interface language.
+    static bool ru() { return i18n::lang() == i18n::Lang::Ru; }
+    std::string cloud_state_line() override {
+        return ru() ? "Синхронизировано 2 минуты назад" : "Synced 2 minutes ago";
+    }
+    std::string cloud_space_line() override { return ru() ? "3,2 МБ из 50 МБ" : "3.2 MB of 50 MB"; }
 };
 
 class OptionsWindow : public ::testing::Test {
@@ -73,6 +81,7 @@ class OptionsWindow : public ::testing::Test {
         ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
         mm::reset_options_state();
         mm::set_services(&services);
+        ui::game_import::TARGET.slot().reset();  // the Other tab's import row: its note
         ui::keymap::reset();
         ui::keymap::LISTENING.slot().reset();
         i18n::set_lang(i18n::Lang::En);
@@ -142,9 +151,14 @@ class OptionsWindow : public ::testing::Test {
         (void)frame({.press = at});
         return frame({.release = at});
     }
-    void save(const std::string& name) {
-        const auto out = std::filesystem::temp_directory_path() / ("options-" + name + ".png");
-        ASSERT_TRUE(gfx::write_png(out, shot));
+    // The last frame's picture (its top left w × h) against the reviewed one.
+    void same_as_reviewed(const std::string& name, int w = SW, int h = SH) {
+        gfx::Image part{std::uint32_t(w), std::uint32_t(h), {}};
+        for (int y = 0; y < h; ++y) {
+            const auto row = shot.bytes.begin() + std::ptrdiff_t(y) * SW * 4;
+            part.bytes.insert(part.bytes.end(), row, row + std::ptrdiff_t(w) * 4);
+        }
+        gfx_test::same_as_reviewed(part, "ui/options/" + name + ".png");
     }
     // The window's content rectangle as the last frame drew it.
     gfx::Rect content() {
@@ -181,6 +195,19 @@ TEST_F(OptionsWindow, EveryWayOfCancellingRestoresTheWholeRecord) {
         EXPECT_EQ(settings, Settings{}) << way.what;
         EXPECT_FALSE(mm::OPENED_WITH.slot());
     }
+    // The close button of the window over a game.
+    settings = Settings{};
+    EXPECT_FALSE(frame({}, true));
+    settings.map_tilt = true;
+    settings.music_volume = 0.1f;
+    settings.frame_cap = 60;
+    ASSERT_FALSE(ui::chrome::DRAWN_WINDOWS.slot().empty());
+    const gfx::Rect w = ui::chrome::DRAWN_WINDOWS.slot().back();
+    const float k = ui::chrome::k();
+    const gfx::Vec2 close{w.x + w.w - 14.0f * k, w.y + 13.0f * k};
+    EXPECT_FALSE(frame({.press = close}, true));
+    EXPECT_TRUE(frame({.release = close}, true));
+    EXPECT_EQ(settings, Settings{});
 }
 
 TEST_F(OptionsWindow, ApplyAndEnterKeepTheEdits) {
@@ -240,7 +267,7 @@ TEST_F(OptionsWindow, AClickOutsideEveryHelpClosesItAndGoesNoFurther) {
     const gfx::Vec2 on{spot.x + spot.w / 2, spot.y + spot.h / 2};
     (void)click(on);
     ASSERT_TRUE(mm::HELP_PINNED.slot());
-    save("pinned-help");
+    same_as_reviewed("pinned_help");
     const Settings before = settings;
     (void)frame({.press = gfx::Vec2{500, 690}});
     EXPECT_FALSE(mm::HELP_PINNED.slot());
@@ -299,31 +326,39 @@ TEST_F(OptionsWindow, EveryTabAsAPicture) {
         mm::open_group(group);
         (void)frame();
         (void)frame();  // the pane's content height lags a frame
-        save(name);
+        same_as_reviewed(name);
         // The window's marble middle differs from the backdrop.
         EXPECT_NE(shot.pixel(SW / 2, SH / 2) >> 8, shot.pixel(2, 2) >> 8) << name;
     }
     i18n::set_lang(i18n::Lang::Ru);
-    mm::open_group(mm::Group::Map);
-    (void)frame();
-    (void)frame();
-    save("map-russian");
+    for (const auto& [group, name] : {tabs[0], tabs[1], tabs[4]}) {
+        mm::open_group(group);
+        (void)frame();
+        (void)frame();
+        same_as_reviewed(std::string(name) + "_russian");
+    }
 }
 
 TEST_F(OptionsWindow, TouchLayouts) {
     ui::display::DP.store(1.5f);
     for (const auto& [w, h, name] :
-         {std::tuple{480, 700, "touch-tall"}, std::tuple{1000, 480, "touch-wide"}}) {
+         {std::tuple{480, 700, "touch_tall"}, std::tuple{1000, 480, "touch_wide"}}) {
         ui::frame_state::SCREEN.slot() = {float(w), float(h), 1.0f};
         mm::open_group(mm::Group::General);
         (void)frame();
         (void)frame();
-        save(name);
+        same_as_reviewed(name, w, h);
         mm::open_group(mm::Group::Map);
         (void)frame();
         (void)frame();
-        save(std::string(name) + "-map");
+        same_as_reviewed(std::string(name) + "_map", w, h);
     }
+    i18n::set_lang(i18n::Lang::Ru);
+    ui::frame_state::SCREEN.slot() = {480.0f, 700.0f, 1.0f};
+    mm::open_group(mm::Group::General);
+    (void)frame();
+    (void)frame();
+    same_as_reviewed("touch_tall_russian", 480, 700);
     EXPECT_EQ(ui::display::WINDOW_K.load(), 1.0f);
 }
 
@@ -363,7 +398,11 @@ TEST_F(OptionsWindow, KeysWindowListensAndCloses) {
     EXPECT_TRUE(mm::KEYS_OPEN.slot());
     ui::keymap::LISTENING.slot() = ui::keymap::Action::Minimap;
     EXPECT_FALSE(frame());
-    save("keys-listening");
+    same_as_reviewed("keys_listening");
+    i18n::set_lang(i18n::Lang::Ru);
+    EXPECT_FALSE(frame());
+    same_as_reviewed("keys_listening_russian");
+    i18n::set_lang(i18n::Lang::En);
     EXPECT_FALSE(frame({.keys = {gfx::Key::Home}}));  // no name: still listening
     EXPECT_TRUE(ui::keymap::LISTENING.slot());
     EXPECT_FALSE(frame({.keys = {gfx::Key::F12}}));
