@@ -146,6 +146,23 @@ class AuthorsScreen : public ui_test::InputTest {
         return h;
     }
 
+    // A click on the menu's "Authors": press, then release.
+    static void click_authors(ui::Task& task) {
+        const gfx::Rect oval = mm::oval_rect(3);
+        for (const bool down : {true, false}) {
+            gfx::input_mut().mouse = {oval.x + oval.w / 2, oval.y + oval.h / 2};
+            ui_test::set_button(gfx::MouseButton::Left, down);
+            EXPECT_TRUE(task.frame());
+        }
+        EXPECT_TRUE(task.app().screen.is<ui::screens::Authors>()) << task.app().screen.label();
+    }
+    // One frame with the key pressed in it.
+    static void key_frame(ui::Task& task, gfx::Key key) {
+        ui_test::press_key(key);
+        EXPECT_TRUE(task.frame());
+        ui_test::release_key(key);
+    }
+
     // The program from its start on the menu (its first picture in `menu`),
     // "Authors" clicked, then FRAMES_OPEN frames of the window; the last
     // frame's picture.
@@ -154,14 +171,7 @@ class AuthorsScreen : public ui_test::InputTest {
         EXPECT_TRUE(task.frame());
         EXPECT_TRUE(task.app().screen.is<ui::screens::MainMenu>());
         if (menu) *menu = gfx::read_screen();
-        const gfx::Rect oval = mm::oval_rect(3);
-        gfx::input_mut().mouse = {oval.x + oval.w / 2, oval.y + oval.h / 2};
-        ui_test::set_button(gfx::MouseButton::Left, true);
-        EXPECT_TRUE(task.frame());
-        gfx::input_mut().mouse = {oval.x + oval.w / 2, oval.y + oval.h / 2};
-        ui_test::set_button(gfx::MouseButton::Left, false);
-        EXPECT_TRUE(task.frame());
-        EXPECT_TRUE(task.app().screen.is<ui::screens::Authors>()) << task.app().screen.label();
+        click_authors(task);
         // The pointer leaves for the screen's corner.
         for (int i = 0; i < FRAMES_OPEN; ++i) {
             gfx::input_mut().mouse = {1, 1};
@@ -400,6 +410,45 @@ TEST_F(AuthorsScreen, FromTheMenuAtFourSizes) {
             gfx::close_window();
         });
     }
+    EXPECT_TRUE(exits.empty());
+}
+
+// Hand scrolling clamps at both ends, and the automatic scroll then stays at
+// the end; Enter goes back to the menu, and the window opened again starts
+// from the top.
+TEST_F(AuthorsScreen, ScrollsClampsClosesAndReopensAtTheTop) {
+    on_own_thread([&] {
+        ASSERT_TRUE(gfx_test::open_test_window(800, 600));
+        {
+            ui::GfxHost host;
+            ui::Task task(host, {"morvek"}, hooks());
+            (void)open_authors(task);
+            const auto offset = [] { return mm::SHOWN.slot()->offset.value_or(-1.0f); };
+            const gfx::Rect box = mm::SHOWN.slot()->parts.box;
+            const float most = PH - box.h / (0.9375f * mm::SHOWN.slot()->k);
+            // Three notches up over the box, from 60 down: at the top.
+            gfx::input_mut().mouse = {box.x + box.w / 2, box.y + box.h / 2};
+            gfx::input_mut().wheel = {0, 3};
+            ASSERT_TRUE(task.frame());
+            EXPECT_EQ(offset(), 0.0f);
+            // Pages down past the end: at the end, and there a frame later.
+            gfx::input_mut().mouse = {1, 1};
+            for (int i = 0; i < 6; ++i) key_frame(task, gfx::Key::PageDown);
+            EXPECT_FLOAT_EQ(offset(), most);
+            ASSERT_TRUE(task.frame());
+            EXPECT_FLOAT_EQ(offset(), most);
+            key_frame(task, gfx::Key::Up);
+            EXPECT_NEAR(offset(), most + 1 - 48, 0.01f);  // a frame of automatic scroll on
+            // Enter closes; opened again, the picture starts from the top.
+            key_frame(task, gfx::Key::Enter);
+            EXPECT_TRUE(task.app().screen.is<ui::screens::MainMenu>());
+            ASSERT_TRUE(task.frame());
+            click_authors(task);
+            ASSERT_TRUE(task.frame());
+            EXPECT_LT(offset(), 3.0f);
+        }
+        gfx::close_window();
+    });
     EXPECT_TRUE(exits.empty());
 }
 
