@@ -439,6 +439,12 @@ TEST_F(AuthorsScreen, ScrollsClampsClosesAndReopensAtTheTop) {
             EXPECT_FLOAT_EQ(offset(), most);
             key_frame(task, gfx::Key::Up);
             EXPECT_NEAR(offset(), most + 1 - 48, 0.01f);  // a frame of automatic scroll on
+            // Once the automatic scroll reaches the end the clock cursor goes.
+            EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+            ui::clock::FRAMES.store(ui::clock::FRAMES.load() + 35 * 60);
+            ASSERT_TRUE(task.frame());
+            EXPECT_FLOAT_EQ(offset(), most);
+            EXPECT_NE(ui::cursor::slots().want, ui::cursor::CLOCK);
             // Enter closes; opened again, the picture starts from the top.
             key_frame(task, gfx::Key::Enter);
             EXPECT_TRUE(task.app().screen.is<ui::screens::MainMenu>());
