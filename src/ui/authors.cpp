@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "gfx/window.h"
 #include "i18n.h"
 #include "ui/app/cursor.h"
 #include "ui/app/window_layout.h"
@@ -20,7 +21,9 @@
 #include "ui/frame_state.h"
 #include "ui/input.h"
 #include "ui/menu_backdrop.h"
+#include "ui/options_controls.h"
 #include "ui/paint.h"
+#include "ui/pan.h"
 #include "ui/pointer.h"
 #include "ui/sharp.h"
 
@@ -126,43 +129,57 @@ LinesPlace lines_place(const gfx::Rect& window, float screen_w, float screen_h, 
     return {area, lines.size()};
 }
 
+Parts parts(const gfx::Rect& content, float k, float t) {
+    Parts p;
+    p.ok = {content.x + content.w / 2 - 44 * k * t, content.y + content.h - (32 * t + 12) * k,
+            89 * k * t, 32 * k * t};
+    p.box = {content.x + 2 * k, content.y + 2 * k, content.w - 4 * k,
+             content.h - 2 * k - (32 * t + 22) * k};
+    return p;
+}
+
 bool authors_window(double opened) {
     if (!can_draw()) return false;
     draw_backdrop(false);
     window_layout::KeepScale keep;
-    if (!window_layout::portrait_title_now(594, 480)) (void)window_layout::sideways_now(594, 480);
+    (void)window_layout::window_scale(false, 594, 480);
     const float k = chrome::k();
     const float t = std::max(1.0f, display::TEXT_SIZE.load());
     const float sw = frame_state::screen_w(), sh = frame_state::screen_h();
-    const gfx::Rect rect{(sw - 594 * k) / 2, (sh - 480 * k) / 2, 594 * k, 480 * k};
     std::string title_keep;
     const std::string_view title = russian_or("Authors", "Title", "About the authors", title_keep);
-    const chrome::Styled win = chrome::window_grown(rect, title, 0, true);
-    const gfx::Rect& content = win.content;
+    const chrome::Styled win = window(title, 594, 480);
+    Shown shown;
+    shown.content = win.content;
+    shown.k = k;
+    if (const auto& drawn = chrome::DRAWN_WINDOWS.slot(); !drawn.empty())
+        shown.window = drawn.back();
+    const Parts at = parts(win.content, k, t);
+    shown.parts = at;
     // OK button.
-    const gfx::Rect ok{content.x + content.w / 2 - 44 * k * t,
-                       content.y + content.h - (32 * t + 12) * k, 89 * k * t, 32 * k * t};
     const std::optional<gfx::Vec2>& virtual_pointer = widgets::POINTER.slot();
     const gfx::Vec2 p = virtual_pointer ? *virtual_pointer : input::mouse_position();
     const bool blocked = widgets::BLOCKED.slot();
-    const bool ok_hovered =
-        !blocked && p.x >= ok.x && p.x <= ok.x + ok.w && p.y >= ok.y && p.y <= ok.y + ok.h;
+    const auto inside = [&p](const gfx::Rect& r) {
+        return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+    };
+    const bool ok_hovered = !blocked && inside(at.ok);
     std::string ok_keep;
-    chrome::marble_button(ok, russian_or("Buttons", "Ok", "OK", ok_keep), true, ok_hovered);
+    chrome::marble_button(at.ok, russian_or("Buttons", "Ok", "OK", ok_keep), true, ok_hovered);
     // The picture box.
-    const gfx::Rect box{content.x + 2 * k, content.y + 2 * k, content.w - 4 * k,
-                        content.h - 2 * k - (32 * t + 22) * k};
+    const gfx::Rect& box = at.box;
     if (const auto splash = chrome::win("Authors-Splash")) {
         paint::image(*splash, box, gfx::WHITE);
     } else {
         chrome::shaded_text_box(box, 0.6f);
     }
-    const bool in_box =
-        p.x >= box.x && p.x <= box.x + box.w && p.y >= box.y && p.y <= box.y + box.h;
+    const bool in_box = inside(box);
     if (const auto& pair = credits()) {
         const float s = 0.9375f * k;
         const float view = box.h / s;
-        const float most = std::max(0.0f, static_cast<float>(pair->colour.height()) - view);
+        const float height = static_cast<float>(pair->colour.height());
+        const float most = std::max(0.0f, height - view);
+        input::swipe_area(box, gestures::SwipeData{0, 0.0f});
         float hand = 0.0f;
         if (in_box) hand -= widgets::wheel() * STEP;
         if (!blocked && !widgets::SWALLOWED.slot()) {
@@ -176,18 +193,22 @@ bool authors_window(double opened) {
         if (most > static_cast<float>((now - opened) * AUTO_SPEED))
             cursor::slots().want = cursor::CLOCK;
         const Scroll scroll = scroll_offset(CREDITS_NUDGE.slot(), opened, now, hand, most);
+        shown.offset = scroll.offset;
         const float pw = static_cast<float>(pair->colour.width());
-        const float shown = std::min(view, static_cast<float>(pair->colour.height()));
-        const gfx::Rect source{0, scroll.offset, pw, shown};
-        const gfx::Rect dest{box.x + (box.w - pw * s) / 2, box.y, pw * s, shown * s};
+        const float slice = std::min(view, height);
+        const gfx::Rect source{0, scroll.offset, pw, slice};
+        const gfx::Rect dest{box.x + (box.w - pw * s) / 2, box.y, pw * s, slice * s};
+        pan::apply_clip(physical_clip(box, gfx::window_open() ? gfx::dpi_scale() : 1.0f));
         paint::image(pair->shade, source, dest, gfx::WHITE);
         chrome::additive([&] { paint::image(pair->colour, source, dest, gfx::WHITE); });
+        pan::restore_scissor();
     }
     chrome::silver_frame(box, 1);
     // The credit lines.
     const std::vector<CreditLine> lines = credit_lines();
-    const LinesPlace place = lines_place(rect, sw, sh, k, window_layout::title_bottom(), lines);
-    draw_columns(lines.data(), lines.size(), place.columns, place.rect, k);
+    shown.lines = lines_place(shown.window, sw, sh, k, window_layout::title_bottom(), lines);
+    draw_columns(lines.data(), lines.size(), shown.lines.columns, shown.lines.rect, k);
+    SHOWN.slot() = shown;
     // Closing.
     bool close = win.closed;
     if (!blocked && !widgets::SWALLOWED.slot() &&

@@ -67,6 +67,25 @@ struct LinesPlace {
 LinesPlace lines_place(const gfx::Rect& window, float screen_w, float screen_h, float k,
                        float title_bottom, const std::vector<CreditLine>& lines);
 
+// Where the OK button and the picture box go in the window's content, at
+// the chrome's scale k and text size factor t.
+struct Parts {
+    gfx::Rect ok;
+    gfx::Rect box;
+};
+Parts parts(const gfx::Rect& content, float k, float t);
+
+// What the last frame of the window laid out and showed.
+struct Shown {
+    gfx::Rect window;
+    gfx::Rect content;
+    Parts parts;
+    LinesPlace lines;
+    float k = 0.0f;
+    std::optional<float> offset;  // picture pixels; none without the picture
+};
+inline constinit local::Local<std::optional<Shown>> SHOWN{[] { return std::optional<Shown>{}; }};
+
 // One frame of the window opened at `opened`; true when it closed.
 bool authors_window(double opened);
 

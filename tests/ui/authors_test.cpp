@@ -1,10 +1,14 @@
-// The authors window's credits scroll, its picture pair and where the
-// credit lines go.
+// The authors window's credits scroll, its picture pair, where the credit
+// lines go, and what closes the window.
 #include "ui/authors.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_text.h"
+#include "gfx/gl_fixture.h"
+#include "input_fixture.h"
+#include "ui/chrome/chrome_fixture.h"
+#include "ui/sharp_fixture.h"
 
 namespace {
 
@@ -72,6 +76,75 @@ TEST(AuthorsColumns, SizesAndPlaces) {
         const mm::BlockSize fewer = mm::columns_size(lines.data(), lines.size(), p.columns - 1, 1);
         EXPECT_LT(std::min({1.0f, p.rect.h / fewer.height, p.rect.w / fewer.width}), 0.6f);
     }
+}
+
+// One frame of the window in a small offscreen window, with what the
+// frame's input and the other widgets left.
+class AuthorsClosing : public ui_test::InputTest {
+  protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        ASSERT_TRUE(gfx_test::open_test_window(int(W), int(H)));
+        sharp_test::reset_context();
+        chrome_test::reset_chrome();
+    }
+    void TearDown() override {
+        mm::SHOWN.slot().reset();
+        sharp_test::reset_context();
+        chrome_test::reset_chrome();
+        gfx::close_window();
+        InputTest::TearDown();
+    }
+    struct Frame {
+        const char* name;
+        bool blocked = false;
+        bool swallowed = false;
+        bool outside_tap = false;
+        std::optional<gfx::Key> key;
+        bool click_in_box = false;
+        bool click_on_ok = false;
+        bool closes = false;
+    };
+    bool run(const Frame& f) {
+        next();
+        if (f.key) press(*f.key);
+        if (f.click_in_box || f.click_on_ok) {
+            const mm::Parts& at = mm::SHOWN.slot()->parts;
+            const gfx::Rect& r = f.click_on_ok ? at.ok : at.box;
+            in().mouse = {r.x + r.w / 2, r.y + r.h / 2};
+            button(gfx::MouseButton::Left, true);
+        } else {
+            in().mouse = {1, 1};
+        }
+        ui::input::begin_frame();
+        ui::widgets::BLOCKED.slot() = f.blocked;
+        ui::widgets::SWALLOWED.slot() = f.swallowed;
+        ui::widgets::OUTSIDE_TAP.slot() = f.outside_tap;
+        const bool closed = mm::authors_window(0.0);
+        if (f.key) release(*f.key);
+        if (f.click_in_box || f.click_on_ok) button(gfx::MouseButton::Left, false);
+        return closed;
+    }
+    paint_test::FakeText text;
+};
+
+TEST_F(AuthorsClosing, KeysTapsAndClicks) {
+    const Frame frames[] = {
+        {.name = "nothing"},
+        {.name = "Esc", .key = gfx::Key::Escape, .closes = true},
+        {.name = "Esc while blocked", .blocked = true, .key = gfx::Key::Escape},
+        {.name = "Esc while swallowed", .swallowed = true, .key = gfx::Key::Escape},
+        {.name = "tap outside", .outside_tap = true, .closes = true},
+        {.name = "tap outside while blocked", .blocked = true, .outside_tap = true},
+        {.name = "Enter while blocked", .blocked = true, .key = gfx::Key::Enter, .closes = true},
+        {.name = "keypad Enter", .swallowed = true, .key = gfx::Key::KeypadEnter, .closes = true},
+        {.name = "click in the picture box", .click_in_box = true, .closes = true},
+        {.name = "click on OK", .click_on_ok = true, .closes = true},
+        {.name = "click on OK while blocked", .blocked = true, .click_on_ok = true},
+    };
+    ASSERT_FALSE(run(frames[0]));
+    ASSERT_TRUE(mm::SHOWN.slot());
+    for (const Frame& f : frames) EXPECT_EQ(run(f), f.closes) << f.name;
 }
 
 }  // namespace
