@@ -3,7 +3,10 @@
 #include "ui/autosave.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -93,6 +96,57 @@ TEST_F(NoonAutosave, TheOptionAndItsOverrideChooseTheWrite) {
         EXPECT_EQ(autosaved(), c.full);
         EXPECT_TRUE(slot_written()) << "every noon writes the map's slot";
     }
+}
+
+// A folder that cannot be written: the failure is one "autosave: " line and
+// the game goes on; a full autosave and a slot-only one alike.
+TEST_F(NoonAutosave, AnUnwritableFolderLogsOneLine) {
+    for (const char* value : {"1", "0"}) {
+        SCOPED_TRACE(value);
+        *chrome::CHROME.slot().borrow() = std::nullopt;
+        option(value);
+        fs::remove_all(saves.path() / "auto");
+        fs::remove_all(saves.path() / "maps");
+        testing_support::write_file(saves.path() / "auto", "not a folder");
+        testing_support::write_file(saves.path() / "maps", "not a folder");
+        testing::internal::CaptureStderr();
+        ui::autosave::write(game, "Day 3");
+        rules::save::finish_pending_writes();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("autosave: "), std::string::npos) << err;
+        EXPECT_EQ(err.find("autosave: "), err.rfind("autosave: ")) << err;
+        EXPECT_TRUE(fs::is_regular_file(saves.path() / "auto"));
+        EXPECT_TRUE(fs::is_regular_file(saves.path() / "maps"));
+    }
+    fs::remove(saves.path() / "auto");
+    fs::remove(saves.path() / "maps");
+}
+
+// Without MORVEK_SAVE_DIR, XDG_CONFIG_HOME and HOME, for a user the password
+// database does not know (a container started with a bare user id), there is
+// no games folder: nothing is written and nothing is logged.
+TEST_F(NoonAutosave, NoFolderWritesNothing) {
+    if (geteuid() != 0 && getpwuid(geteuid()) != nullptr) {
+        GTEST_SKIP() << "needs a user without a password entry, which only root can become";
+    }
+    const fs::path former = saves.path();
+    EXPECT_EXIT(
+        {
+            unsetenv("MORVEK_SAVE_DIR");
+            unsetenv("XDG_CONFIG_HOME");
+            unsetenv("HOME");
+            if (geteuid() == 0) {
+                uid_t unknown = 54321;
+                while (getpwuid(unknown) != nullptr) ++unknown;
+                if (setuid(unknown) != 0) std::_Exit(2);
+            }
+            if (rules::save::games_dir()) std::_Exit(3);
+            ui::autosave::write(game, "Day 3");
+            rules::save::finish_pending_writes();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "^$");
+    EXPECT_TRUE(fs::is_empty(former));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The key help overlay: its fitting, units and layout as values, and drawn
 // in a real offscreen window driven by pushed SDL events: tapping a tile,
-// the click rules that close it or not, and pictures of the desktop and
-// portrait touch layouts. Last, F1 opens it in the whole program.
+// the click rules that close it or not, and the desktop and portrait touch
+// layouts against their reviewed pictures. Last, F1 opens it in the whole
+// program.
 #include "ui/help_overlay.h"
 
 #include <SDL.h>
@@ -248,7 +249,7 @@ TEST_F(OverlayWindow, ATappedTilesKeyReachesTheScreenNextFrame) {
     const auto tiles = hk::tiles(HelpPlace::WorldMap);
     ASSERT_EQ(tiles[0].label, "Space");
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
-    shot("help_overlay_desktop.png");
+    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/help/help_desktop.png");
     if (std::getenv("MORVEK_TEST_SHOTS")) {
         i18n::set_lang(i18n::Lang::Ru);
         frame(HelpPlace::WorldMap);
@@ -326,7 +327,7 @@ TEST_F(OverlayWindow, PortraitTouchShowsTheScreensButtonsOnRequest) {
     ui::frame_state::SCREEN.slot() = {540, 960, 1.0f};
     ui::display::DP.store(1.5f);
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
-    shot("help_overlay_portrait_closed.png");
+    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/help/help_portrait.png");
     hk::SECONDARY_OPEN.slot() = true;
     hk::SCROLL.slot() = 1e6f;  // to the end: the toggle, the second group, the text rows
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
@@ -335,7 +336,7 @@ TEST_F(OverlayWindow, PortraitTouchShowsTheScreensButtonsOnRequest) {
     // Back up to the toggle and the open second group.
     hk::SCROLL.slot() = std::max(0.0f, hk::SCROLL.slot() - 900.0f);
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
-    shot("help_overlay_portrait_second.png");
+    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/help/help_portrait_open.png");
     EXPECT_EQ(ui::display::WINDOW_K.load(), 0.0f) << "the window scale is put back";
     // The picture is dimmed around the window and holds the window's face.
     const gfx::Image screen = gfx::read_screen();

@@ -12,6 +12,7 @@
 
 #include "gfx/window.h"
 #include "i18n.h"
+#include "ka/preload.h"
 #include "rules/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
@@ -21,9 +22,12 @@
 #include "support/support.h"
 #include "ui/amain.h"
 #include "ui/app/app.h"
+#include "ui/chrome/window_art.h"
+#include "ui/chrome/window_texts.h"
 #include "ui/clock.h"
 #include "ui/display.h"
 #include "ui/exit.h"
+#include "ui/language.h"
 #include "ui/window.h"
 
 namespace {
@@ -207,6 +211,45 @@ TEST(SaveWindowLayout, HeightAndClosing) {
     EXPECT_EQ(sw::closed(s).id(), ScreenId::WorldMap);
     s.back_to_menu = true;
     EXPECT_EQ(sw::closed(s).id(), ScreenId::MainMenu);
+}
+
+// In Russian the older game's own texts come first and the catalogue fills
+// the rest; in English the older game's are never used.
+TEST(SaveWindowTexts, RussianTakesTheOlderGamesTextsFirst) {
+    namespace chrome = ui::chrome;
+    testing_support::TempDir install;
+    ka::preload::Preloader store{std::make_shared<ka::preload::Seam>(), false};
+    *chrome::CHROME.slot().borrow() = std::nullopt;
+    ui::language::reset_for_tests();
+    chrome::detail::PRELOADER.slot() = &store;
+    // "Записать игру" and "Отменить" in cp1251.
+    testing_support::write_file(install / "Rus_KovendarAges.ini",
+                                "[SaveGame]\r\nTitle=\xc7\xe0\xef\xe8\xf1\xe0\xf2\xfc "
+                                "\xe8\xe3\xf0\xf3\r\nGameName=\r\n[Buttons]\r\n"
+                                "Cancel=\xce\xf2\xec\xe5\xed\xe8\xf2\xfc\r\n");
+    chrome::set_install(install.path());
+    const i18n::Lang before = i18n::lang();
+
+    i18n::set_lang(i18n::Lang::Ru);
+    const sw::Texts ru = sw::texts();
+    EXPECT_EQ(ru.title, "Записать игру");
+    EXPECT_EQ(ru.cancel, "Отменить");
+    EXPECT_EQ(ru.game_name, "Название сохранения") << "an empty value counts as missing";
+    EXPECT_EQ(ru.scenario_name, "Название сценария");
+    EXPECT_EQ(ru.save_anew, "(новое сохранение)");
+    EXPECT_EQ(ru.quick_save, "Быстрое сохранение");
+
+    i18n::set_lang(i18n::Lang::En);
+    const sw::Texts en = sw::texts();
+    EXPECT_EQ(en.title, "Save the game");
+    EXPECT_EQ(en.cancel, "Cancel");
+    EXPECT_EQ(en.save, "Save");
+
+    i18n::set_lang(before);
+    *chrome::CHROME.slot().borrow() = std::nullopt;
+    chrome::WARM.slot().clear();
+    ui::language::reset_for_tests();
+    chrome::detail::PRELOADER.slot() = nullptr;
 }
 
 // The window in the running program, in an offscreen window.
