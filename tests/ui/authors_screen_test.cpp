@@ -24,6 +24,7 @@
 #include "input_fixture.h"
 #include "ka/install/startup.h"
 #include "support/support.h"
+#include "task_fixture.h"
 #include "ui/amain.h"
 #include "ui/app/cursor.h"
 #include "ui/authors.h"
@@ -138,13 +139,8 @@ class AuthorsScreen : public ui_test::InputTest {
     }
 
     ui::TaskHooks hooks() {
-        ui::TaskHooks h = ui::TaskHooks::real();
-        h.log = [](std::string_view) {};
-        h.step = [](std::string_view) {};
-        h.debug_mode = [] { return false; };
-        h.profiling = [] { return false; };
-        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
-        return h;
+        return ui_test::quiet_hooks(
+            [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); });
     }
 
     // A click on the menu's "Authors": press, then release.

@@ -14,6 +14,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "task_fixture.h"
 #include "ui/amain.h"
 #include "ui/app/app.h"
 #include "ui/exit.h"
@@ -65,15 +66,7 @@ class DialogProgram : public ::testing::Test {
         }
         return false;
     }
-    static ui::TaskHooks hooks() {
-        ui::TaskHooks h = ui::TaskHooks::real();
-        h.log = [](std::string_view) {};
-        h.step = [](std::string_view) {};
-        h.debug_mode = [] { return false; };
-        h.profiling = [] { return false; };
-        h.exit = [](ui::App&, std::string_view) {};
-        return h;
-    }
+    static ui::TaskHooks hooks() { return ui_test::quiet_hooks(); }
     // The offer made and drawn, then answered by the key.
     void answer(SDL_Keycode with, bool loads) {
         leave_session();

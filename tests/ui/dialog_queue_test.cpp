@@ -16,6 +16,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "task_fixture.h"
 #include "ui/amain.h"
 #include "ui/app/app.h"
 #include "ui/audio/cue.h"
@@ -275,12 +276,7 @@ class DialogQueueShown : public ::testing::Test {
 TEST_F(DialogQueueShown, HeadQuestionIsDrawnAndWaits) {
     testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
     rules::save::clear_install();
-    ui::TaskHooks h = ui::TaskHooks::real();
-    h.log = [](std::string_view) {};
-    h.step = [](std::string_view) {};
-    h.debug_mode = [] { return false; };
-    h.profiling = [] { return false; };
-    h.exit = [](ui::App&, std::string_view) {};
+    const ui::TaskHooks h = ui_test::quiet_hooks();
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, h);
     task.startup();

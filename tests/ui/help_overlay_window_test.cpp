@@ -18,6 +18,7 @@
 #include "gfx/window.h"
 #include "i18n.h"
 #include "support/support.h"
+#include "task_fixture.h"
 #include "ui/amain.h"
 #include "ui/chrome/scale.h"
 #include "ui/chrome/styled_window.h"
@@ -355,12 +356,7 @@ TEST(HelpInTheProgram, F1OpensTheOverlay) {
     ASSERT_TRUE(opened) << opened.error();
     testing_support::TempDir tmp;
     testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
-    ui::TaskHooks h = ui::TaskHooks::real();
-    h.log = [](std::string_view) {};
-    h.step = [](std::string_view) {};
-    h.debug_mode = [] { return false; };
-    h.profiling = [] { return false; };
-    h.exit = [](ui::App&, std::string_view) {};
+    const ui::TaskHooks h = ui_test::quiet_hooks();
     {
         ui::GfxHost host;
         ui::Task task(host, {"morvek"}, h);

@@ -19,6 +19,7 @@
 #include "i18n.h"
 #include "menu_art_fixture.h"
 #include "support/support.h"
+#include "task_fixture.h"
 #include "ui/amain.h"
 #include "ui/app/cursor.h"
 #include "ui/chrome/blend.h"
@@ -166,12 +167,8 @@ class MenuTask : public ::testing::Test {
     }
 
     ui::TaskHooks hooks() {
-        ui::TaskHooks h = ui::TaskHooks::real();
-        h.log = [](std::string_view) {};
-        h.step = [](std::string_view) {};
-        h.debug_mode = [] { return false; };
-        h.profiling = [] { return false; };
-        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
+        ui::TaskHooks h = ui_test::quiet_hooks(
+            [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); });
         const auto real = h.env;
         const std::string art = (dir / "art").string();
         h.env = [real, art](const char* name) -> std::optional<std::string> {

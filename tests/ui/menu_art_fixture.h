@@ -39,17 +39,17 @@ std::string bitmap(std::uint32_t w, std::uint32_t h, F colour) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A sheet's header: its width and height, 16-bit little-endian.
+inline std::string sheet_header(std::uint16_t w, std::uint16_t h) {
+    return {static_cast<char>(w & 0xff), static_cast<char>(w >> 8), static_cast<char>(h & 0xff),
+            static_cast<char>(h >> 8)};
+}
+
 // A still sheet whose pixel (x, y) is argb(x, y), 4 bits a channel: each
 // pixel's low byte green and blue, its high byte alpha and red.
 template <class F>
 std::string still(std::uint16_t w, std::uint16_t h, F argb) {
-    std::string out;
-    const auto put16 = [&](std::uint16_t v) {
-        out += static_cast<char>(v & 0xff);
-        out += static_cast<char>(v >> 8);
-    };
-    put16(w);
-    put16(h);
+    std::string out = sheet_header(w, h);
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             const std::array<unsigned, 4> p = argb(x, y);
@@ -63,13 +63,7 @@ std::string still(std::uint16_t w, std::uint16_t h, F argb) {
 // is the file's alpha floor and stays 0.
 template <class F>
 std::string grey(std::uint16_t w, std::uint16_t h, F ga) {
-    std::string out;
-    const auto put16 = [&](std::uint16_t v) {
-        out += static_cast<char>(v & 0xff);
-        out += static_cast<char>(v >> 8);
-    };
-    put16(w);
-    put16(h);
+    std::string out = sheet_header(w, h);
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             const std::array<std::uint8_t, 2> p = ga(x, y);

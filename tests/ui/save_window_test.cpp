@@ -20,6 +20,7 @@
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "task_fixture.h"
 #include "ui/amain.h"
 #include "ui/app/app.h"
 #include "ui/chrome/window_art.h"
@@ -268,15 +269,7 @@ class SaveWindowShown : public ::testing::Test {
         rules::save::forget_claims();
         gfx::close_window();
     }
-    ui::TaskHooks hooks() {
-        ui::TaskHooks h = ui::TaskHooks::real();
-        h.log = [](std::string_view) {};
-        h.step = [](std::string_view) {};
-        h.debug_mode = [] { return false; };
-        h.profiling = [] { return false; };
-        h.exit = [](ui::App&, std::string_view) {};
-        return h;
-    }
+    ui::TaskHooks hooks() { return ui_test::quiet_hooks(); }
     testing_support::TempDir tmp;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/display_mode.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
+#include "ui/task_fixture.h"
 #include "ui/window.h"
 
 namespace {
@@ -39,13 +40,8 @@ class AppWindow : public ::testing::Test {
     }
 
     ui::TaskHooks hooks() {
-        ui::TaskHooks h = ui::TaskHooks::real();
-        h.log = [](std::string_view) {};
-        h.step = [](std::string_view) {};
-        h.debug_mode = [] { return false; };
-        h.profiling = [] { return false; };
-        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
-        return h;
+        return ui_test::quiet_hooks(
+            [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); });
     }
     std::vector<std::string> exits;
     testing_support::TempDir tmp;

@@ -25,6 +25,7 @@
 #include "ui/language.h"
 #include "ui/main_menu.h"
 #include "ui/options_state.h"
+#include "ui/task_fixture.h"
 #include "ui/text_probe.h"
 #include "ui/window.h"
 
@@ -67,12 +68,8 @@ class OptionsInProgram : public ::testing::Test {
     // A run of the program from its start to its first frame.
     void start() {
         task.reset();
-        ui::TaskHooks h = ui::TaskHooks::real();
-        h.log = [](std::string_view) {};
-        h.step = [](std::string_view) {};
-        h.debug_mode = [] { return false; };
-        h.profiling = [] { return false; };
-        h.exit = [](ui::App&, std::string_view reason) { ADD_FAILURE() << "exit: " << reason; };
+        ui::TaskHooks h = ui_test::quiet_hooks(
+            [](ui::App&, std::string_view reason) { ADD_FAILURE() << "exit: " << reason; });
         task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"}, std::move(h));
         task->startup();
         // The window's two start-up nudges (a resize 0.3 s and 0.8 s in)
