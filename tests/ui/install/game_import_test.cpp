@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +62,8 @@ struct Fixture {
     fs::path unpack = tmp / "KA";
     std::shared_ptr<FakeNet> net = std::make_shared<FakeNet>();
     std::optional<fs::path> picked;
+    // While set, the picker thread waits before it answers.
+    std::atomic<bool> hold_pick{false};
     std::optional<fs::path> base;
     std::optional<ka::install::Problem> problem;
     bool allowed = false;
@@ -73,7 +76,11 @@ struct Fixture {
         reset();
         gi::Reach& r = gi::REACH.slot();
         r.net = [this] { return std::static_pointer_cast<gdrive::Net>(net); };
-        r.pick = [p = &picked] { return gi::PickAnswer(*p); };
+        r.pick = [this] {
+            for (int i = 0; hold_pick && i < 10000; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return gi::PickAnswer(picked);
+        };
         r.unpack_dir = std::optional<fs::path>(unpack);
         r.cache_dir = std::optional<fs::path>(tmp / "cache");
         r.base_dir = [this] { return base; };
@@ -144,9 +151,11 @@ struct Fixture {
     void pick(const fs::path& path, const std::optional<fs::path>& install = {},
               bool loaded = false) {
         picked = path;
+        hold_pick = true;
         gi::request();
         gi::tick({}, false);
         ASSERT_TRUE(gi::PICKER.slot().has_value());
+        hold_pick = false;
         frames_until([] { return !gi::PICKER.slot().has_value(); }, install, loaded);
     }
 };
@@ -251,8 +260,11 @@ TEST(GameImportJobs, TheSavesMoveHoldsEveryStartBack) {
 
 TEST(GameImportJobs, DownloadsFailCancelAndIgnoreASecondRequest) {
     Fixture f;
-    // The transport's failures reach DOWNLOAD_FAILURE in words.
-    f.net->answer = [](const fs::path&, const gdrive::IsCancelled&) {
+    // The transport's failures reach DOWNLOAD_FAILURE in words; the worker
+    // waits until the running job has been looked at.
+    std::atomic<bool> go{false};
+    f.net->answer = [&](const fs::path&, const gdrive::IsCancelled& cancel) {
+        while (!go && !cancel()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return base::Result<std::uint16_t, std::string>(base::err(std::string("stalled")));
     };
     gi::request_download();
@@ -260,6 +272,7 @@ TEST(GameImportJobs, DownloadsFailCancelAndIgnoreASecondRequest) {
     ASSERT_FALSE(job_gone());
     EXPECT_EQ(gi::JOB.slot()->size, gdrive::game().size);
     EXPECT_EQ(std::string(gi::JOB.slot()->label), "Loading the game");
+    go = true;
     f.frames_until(job_gone);
     EXPECT_EQ(gi::download_failure(),
               "The download stopped: no data for 30 seconds. Check the internet or try a VPN, or "
@@ -304,11 +317,19 @@ TEST(GameImportJobs, Repairs) {
     write_file(f.unpack / ".morvek-owned", std::string(ka::stored::OWNED_MARKER_TEXT));
     ASSERT_TRUE(gi::repair_offered());
 
-    // Nothing missing: restored 0 files, nothing downloaded.
+    // Nothing missing: restored 0 files, nothing downloaded. The worker
+    // waits until the running job has been looked at.
+    std::atomic<bool> go{false};
+    gi::REACH.slot().manifest = [&go] {
+        for (int i = 0; !go && i < 10000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return base::Result<ka::integrity::Manifest, std::string>();
+    };
     gi::request_repair();
     gi::tick({}, false);
     ASSERT_FALSE(job_gone());
     EXPECT_TRUE(gi::JOB.slot()->repair);
+    go = true;
     f.frames_until(job_gone);
     EXPECT_EQ(notice_line(), "The game files are restored: 0 files.");
     EXPECT_EQ(f.net->calls, 0);
