@@ -114,12 +114,18 @@ Fingerprint fingerprint_of(const rules::game::Game& game) {
 
 std::uint64_t content_hash(std::string_view json) {
     static constexpr std::string_view KEY = ",\"game\":";
+    static constexpr std::string_view META = ",\"meta\":";
     std::size_t from = 0;
     if (json.size() >= KEY.size()) {
         const std::size_t at = json.find(KEY);
         if (at != std::string_view::npos) from = at;
     }
-    const std::string_view tail = json.substr(from);
+    // The save layer writes the metadata (with its save time) as the last
+    // member, after the game: it never counts either.
+    std::size_t to = json.size();
+    if (const std::size_t at = json.rfind(META); at != std::string_view::npos && at >= from)
+        to = at;
+    const std::string_view tail = json.substr(from, to - from);
     std::string bytes(8, '\0');
     std::uint64_t n = tail.size();
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xff);

@@ -43,8 +43,9 @@ struct Fingerprint {
 Fingerprint fingerprint_of(const rules::game::Game& game);
 
 // SipHash-1-3 under the zero key of the little-endian length and the bytes
-// of the JSON from its first `,"game":` (the whole text without one), so
-// that the metadata's time stamps do not count.
+// of the JSON from its first `,"game":` (the start without one) up to its
+// last `,"meta":` (the end without one after that), so that the metadata's
+// time stamps do not count whether it stands before or after the game.
 std::uint64_t content_hash(std::string_view json);
 
 struct Snapshot {

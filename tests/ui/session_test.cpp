@@ -16,7 +16,9 @@
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
+#include "rules/save/format.h"
 #include "rules/save/meta_cache.h"
+#include "rules/save/writers.h"
 #include "support/support.h"
 
 namespace {
@@ -77,6 +79,22 @@ TEST(SessionHash, LeavesOutTheMetadataAndHashesTheWholeTextWithoutTheGameKey) {
     EXPECT_NE(content_hash("ab"), content_hash("ac"));
     // The key at the very end still counts as found.
     EXPECT_EQ(content_hash(R"(x,"game":)"), content_hash(R"(y,"game":)"));
+    // The save layer's own text, the metadata last: a later save time alone
+    // changes nothing, the game does.
+    auto g = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    auto made = rules::save::session_json(g);
+    ASSERT_TRUE(made);
+    auto later = made->first;
+    later.saved_at += 30;
+    const auto again = rules::save::encode_json(later, g);
+    ASSERT_TRUE(again);
+    ASSERT_NE(made->second, *again);
+    EXPECT_EQ(content_hash(made->second), content_hash(*again));
+    g.gold += 10;
+    const auto richer = rules::save::encode_json(later, g);
+    ASSERT_TRUE(richer);
+    EXPECT_NE(content_hash(*richer), content_hash(*again));
 }
 
 TEST(SessionFingerprint, EachWordFollowsItsField) {
