@@ -95,6 +95,11 @@ function(morvek_tests name)
     # g++ 12 reports string concatenations at -O1 as out of bounds.
     target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
   endif()
+  # The sanitizer pass builds its test code unoptimised (still instrumented):
+  # optimising the checks costs most of its build.
+  if(MORVEK_TEST_FLAGS)
+    target_compile_options(${name} PRIVATE ${MORVEK_TEST_FLAGS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     MORVEK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     MORVEK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
