@@ -120,6 +120,13 @@ function(morvek_bench name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Batched like the test programs (tests/unity-skip.txt applies to them too);
+  # each benchmark's code is optimised as the libraries are.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
+  foreach(file ${skip})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
   morvek_warnings(${name})
