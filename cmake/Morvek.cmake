@@ -95,6 +95,11 @@ function(morvek_tests name)
     # g++ 12 reports string concatenations at -O1 as out of bounds.
     target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
   endif()
+  # The sanitizer pass builds its test code unoptimised (still instrumented):
+  # optimising the checks costs most of its build.
+  if(MORVEK_TEST_FLAGS)
+    target_compile_options(${name} PRIVATE ${MORVEK_TEST_FLAGS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     MORVEK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     MORVEK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -115,6 +120,13 @@ function(morvek_bench name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # Batched like the test programs (tests/unity-skip.txt applies to them too);
+  # each benchmark's code is optimised as the libraries are.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
+  foreach(file ${skip})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
   morvek_warnings(${name})

@@ -444,6 +444,12 @@ std::size_t Content::CostCache::size() const {
     return map_.size();
 }
 
+Content::Content(const Content&) = default;
+Content::Content(Content&&) = default;
+Content& Content::operator=(const Content&) = default;
+Content& Content::operator=(Content&&) = default;
+Content::~Content() = default;
+
 Content::Content() {
     build_indexes();
 }

@@ -233,6 +233,12 @@ class Content {
     Content(std::vector<ka::data::UnitDef> units, std::vector<ka::data::ArtefactDef> items,
             std::vector<ka::data::SpellDef> spells, ka::data::GlobalOptions globals,
             bool three_rows, std::uint8_t columns);
+    // Copies, moves and the destructor are defined in content.cpp, built once.
+    Content(const Content&);
+    Content(Content&&);
+    Content& operator=(const Content&);
+    Content& operator=(Content&&);
+    ~Content();
 
     // The install's tables; three rows, six columns when its play options
     // ask for them, else four.

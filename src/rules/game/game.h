@@ -115,6 +115,15 @@ struct BattleUndo {
 };
 
 struct Game {
+    // Defined in game.cpp: the members' copies and destructors are built there
+    // once rather than in every file that holds a game.
+    Game();
+    Game(const Game&);
+    Game(Game&&) noexcept;
+    Game& operator=(const Game&);
+    Game& operator=(Game&&) noexcept;
+    ~Game();
+
     // --- Saved fields, in their written order ---
     content::ExperimentalRules experimental;
     std::vector<units::Unit> squad;  // index 0 is the hero
