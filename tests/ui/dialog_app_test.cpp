@@ -26,12 +26,7 @@ namespace {
 class DialogProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 800;
-        config.height = 500;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(ui_test::open_offscreen(800, 500));
         rules::save::clear_install();
         rules::save::forget_claims();
     }

@@ -261,14 +261,7 @@ TEST_F(DialogQueue, NoAnswerKeepsTheHeadQueued) {
 // over the screen and waits for its answer.
 class DialogQueueShown : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 800;
-        config.height = 500;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
-    }
+    void SetUp() override { ASSERT_TRUE(ui_test::open_offscreen(800, 500)); }
     void TearDown() override { gfx::close_window(); }
     testing_support::TempDir tmp;
 };

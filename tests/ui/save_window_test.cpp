@@ -256,14 +256,7 @@ TEST(SaveWindowTexts, RussianTakesTheOlderGamesTextsFirst) {
 // The window in the running program, in an offscreen window.
 class SaveWindowShown : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 960;
-        config.height = 640;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
-    }
+    void SetUp() override { ASSERT_TRUE(ui_test::open_offscreen(960, 640)); }
     void TearDown() override {
         ui::clock::fixed::FIXED.store(false);
         rules::save::forget_claims();

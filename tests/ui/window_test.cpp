@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "gfx/window.h"
+#include "task_fixture.h"
 #include "ui/amain.h"
 #include "ui/display.h"
 #include "ui/install/game_import.h"
@@ -24,12 +25,7 @@ class ProbeHost : public ui::GfxHost {
 class SpineWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 320;
-        config.height = 200;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(ui_test::open_offscreen(320, 200));
         // No game download starts on its own in these frames.
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     }

@@ -25,12 +25,7 @@ namespace {
 class AppWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 480;
-        config.height = 270;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(ui_test::open_offscreen(480, 270));
         // No game download starts on its own in these frames.
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     }

@@ -38,12 +38,7 @@ using ui::audio::Settings;
 class OptionsInProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        gfx::WindowConfig config;
-        config.width = 1000;
-        config.height = 700;
-        auto opened = gfx::open_window(config);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(ui_test::open_offscreen(1000, 700));
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
         ui::text_probe::detail::FORCE_ON.slot() = true;
         testing_support::write_file(tmp / "settings.json", R"({"language":"en"})");
