@@ -53,12 +53,7 @@ class EndScreens : public ::testing::Test {
         gfx::close_window();
     }
     void SetUp() override {
-        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
-                        [](std::string_view) {});
-        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
-        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Original;
-        ui::ka_font::NATIVE_METRICS.slot() = false;
-        ui::ka_font::FACE.slot() = ui::ka_font::Face::Sans;
+        chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
         ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};

@@ -19,6 +19,9 @@
 #include "ka/preload.h"
 #include "support/support.h"
 #include "ui/chrome/window_art.h"
+#include "ui/fonts.h"
+#include "ui/ka_font.h"
+#include "ui/script_font.h"
 #include "ui/sharp_fixture.h"
 
 namespace chrome_test {
@@ -71,6 +74,17 @@ class CountingSeam : public ka::preload::Seam {
     std::mutex mutex_;
     std::map<std::string, int> decodes_;
 };
+
+// The built-in faces only (no face files, an empty fallback chain) and the
+// older game's font in `mode`, its sans face, its own metrics off.
+inline void builtin_faces(ui::ka_font::FontMode mode) {
+    ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
+                    [](std::string_view) {});
+    *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
+    ui::ka_font::MODE.slot() = mode;
+    ui::ka_font::NATIVE_METRICS.slot() = false;
+    ui::ka_font::FACE.slot() = ui::ka_font::Face::Sans;
+}
 
 // Empties this thread's chrome state.
 inline void reset_chrome() {

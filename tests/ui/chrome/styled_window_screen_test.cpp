@@ -41,14 +41,7 @@ class WindowScreen : public ::testing::Test {
         gfx::close_window();
     }
     // The embedded faces, loaded afresh, in the Original mode without sheets.
-    static void embedded_faces() {
-        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
-                        [](std::string_view) {});
-        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
-        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Original;
-        ui::ka_font::NATIVE_METRICS.slot() = false;
-        ui::ka_font::FACE.slot() = ui::ka_font::Face::Sans;
-    }
+    static void embedded_faces() { chrome_test::builtin_faces(ui::ka_font::FontMode::Original); }
     static void no_faces() {
         for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
         for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();

@@ -47,10 +47,7 @@ class Shots : public chrome_test::ChromeWindow {
         ui::display::TEXT_SIZE.store(1.0f);
         ui::display::LARGE_WINDOWS.store(false);
         ui::display::DP.store(0.0f);
-        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
-                        [](std::string_view) {});
-        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
-        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Modern;
+        chrome_test::builtin_faces(ui::ka_font::FontMode::Modern);
         ui::widgets::BUTTON_CAPTURE.slot().reset();
         ui::game_bar::SAFE_AREA.slot() = std::optional<ui::game_bar::SafeArea>{};
         ui::game_bar::TIME_ART.slot().clear();

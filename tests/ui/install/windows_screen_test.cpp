@@ -46,12 +46,7 @@ class InstallScreen : public ::testing::Test {
         gfx::close_window();
     }
     void SetUp() override {
-        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
-                        [](std::string_view) {});
-        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
-        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Original;
-        ui::ka_font::NATIVE_METRICS.slot() = false;
-        ui::ka_font::FACE.slot() = ui::ka_font::Face::Sans;
+        chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
         scale = std::make_unique<ui::display::WindowScale>(1.0f);

@@ -68,11 +68,7 @@ class OptionsWindow : public ::testing::Test {
         gfx::close_window();
     }
     void SetUp() override {
-        ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
-                        [](std::string_view) {});
-        *ui::script_font::CHAIN.slot().borrow() = ui::script_font::Chain::make({}, nullptr);
-        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Modern;
-        ui::ka_font::NATIVE_METRICS.slot() = false;
+        chrome_test::builtin_faces(ui::ka_font::FontMode::Modern);
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
         ui::display::WINDOW_K.store(1.0f);
