@@ -48,6 +48,7 @@ function(morvek_library name)
     # Sources are compiled a few at a time; a file whose file-local helpers
     # share names with another file's is listed in src/unity-skip.txt.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt)
     file(STRINGS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt skip REGEX "^[^#]")
     foreach(file ${skip})
       set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -80,6 +81,7 @@ function(morvek_tests name)
   # anonymous namespace and must not clash with those of another file; a
   # file listed in tests/unity-skip.txt is compiled on its own.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
   file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
   foreach(file ${skip})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -123,6 +125,7 @@ function(morvek_bench name)
   # Batched like the test programs (tests/unity-skip.txt applies to them too);
   # each benchmark's code is optimised as the libraries are.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
   file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
   foreach(file ${skip})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

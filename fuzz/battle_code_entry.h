@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "rules/content.h"
-#include "rules/custom_code.h"
+#include "rules/battle/custom_code.h"
+#include "rules/content/content.h"
 
 namespace battle_code_fuzz {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "rules/battle/battle.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/recording/hook.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/format.h"

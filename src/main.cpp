@@ -14,11 +14,11 @@
 #include "ka/install/dotenv.h"
 #include "lab.h"
 #include "rules/difftest/cli.h"
-#include "ui/entry.h"
-#include "ui/snapshot.h"
-#include "ui/standins.h"
-#include "ui/trailer.h"
-#include "ui/window.h"
+#include "ui/core/snapshot.h"
+#include "ui/core/trailer.h"
+#include "ui/shell/entry.h"
+#include "ui/shell/standins.h"
+#include "ui/shell/window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ka/data/bonus.h"
 #include "ka/data/items.h"
 #include "ka/data/units.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace rules::content {
 inline void PrintTo(UnitId id, std::ostream* os) {

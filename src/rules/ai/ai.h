@@ -1,7 +1,7 @@
 // The world AI's entry points that the game calls.
 #pragma once
 
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "rules/ai/trade.h"
 #include "rules/ai/upkeep.h"
 #include "rules/game/game.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::ai {
 

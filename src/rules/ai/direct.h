@@ -9,7 +9,7 @@
 
 #include "local.h"
 #include "rules/ai/window.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::ai::direct {
 

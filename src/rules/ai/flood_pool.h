@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "rules/ai/window.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::ai::flood_pool {
 

@@ -8,7 +8,7 @@
 
 #include "rules/ai/plan.h"
 #include "rules/ai/profile.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::game {
 struct Game;

@@ -6,10 +6,10 @@
 #include "base/num.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/sim.h"
-#include "rules/items.h"
-#include "rules/units.h"
-#include "rules/world.h"
+#include "rules/content/units.h"
+#include "rules/items/items.h"
 #include "rules/world/army.h"
+#include "rules/world/world.h"
 
 namespace rules::ai {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "rules/ai/wear.h"
-#include "rules/content.h"
-#include "rules/formation.h"
-#include "rules/rng.h"
+#include "rules/content/content.h"
+#include "rules/content/formation.h"
+#include "rules/world/rng.h"
 
 namespace rules::units {
 struct Unit;

@@ -10,11 +10,11 @@
 #include "rules/ai/growth.h"
 #include "rules/ai/scores.h"
 #include "rules/ai/sim.h"
+#include "rules/content/experience.h"
 #include "rules/economy/prices.h"
-#include "rules/experience.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::ai {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace rules::game {
 struct Game;

@@ -1,7 +1,7 @@
 // A world-AI army's step in progress inside an open time slice.
 #pragma once
 
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 #include <cstdint>
 

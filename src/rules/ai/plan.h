@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rules/ai/flood_pool.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::game {
 struct Game;

@@ -10,10 +10,10 @@
 #include "base/utf8.h"
 #include "i18n.h"
 #include "rules/ai/news.h"
-#include "rules/fog.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
-#include "rules/world.h"
+#include "rules/map/fog.h"
+#include "rules/world/world.h"
 
 namespace rules::ai {
 

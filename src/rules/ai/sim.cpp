@@ -11,10 +11,10 @@
 #include "rules/ai/wear.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
-#include "rules/experience.h"
+#include "rules/content/experience.h"
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::ai {
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rules/content.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/units.h"
 
 namespace rules::battle {
 class Battle;

@@ -9,7 +9,7 @@
 
 #include "rules/ai/move.h"
 #include "rules/ai/plan.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::game {
 struct Game;

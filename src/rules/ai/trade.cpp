@@ -13,7 +13,7 @@
 #include "rules/ai/scores.h"
 #include "rules/ai/wear.h"
 #include "rules/game/game.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::ai {
 

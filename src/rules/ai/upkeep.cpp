@@ -12,7 +12,7 @@
 #include "rules/ai/sim.h"
 #include "rules/economy/prices.h"
 #include "rules/game/game.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::ai {
 

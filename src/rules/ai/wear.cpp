@@ -4,9 +4,9 @@
 
 #include "base/num.h"
 #include "rules/ai/sim.h"
-#include "rules/experience.h"
-#include "rules/items.h"
-#include "rules/units.h"
+#include "rules/content/experience.h"
+#include "rules/content/units.h"
+#include "rules/items/items.h"
 #include "rules/world/army.h"
 
 namespace rules::ai {

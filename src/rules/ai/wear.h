@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace rules::world {
 struct Troop;

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::ai {
 

@@ -2,7 +2,7 @@
 
 #include "base/num.h"
 #include "rules/battle/internal.h"
-#include "rules/experience.h"
+#include "rules/content/experience.h"
 #include "rules/recording/hook.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "rules/av.h"
+#include "rules/battle/av.h"
 
 #include <utility>
 

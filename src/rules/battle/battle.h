@@ -20,9 +20,9 @@
 #include "local.h"
 #include "record/fwd.h"
 #include "record/names.h"
-#include "rules/content.h"
-#include "rules/formation.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/formation.h"
+#include "rules/content/units.h"
 
 #include <array>
 #include <cstddef>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "rules/battle/battle.h"
-#include "rules/content.h"
-#include "rules/item_texts.h"
-#include "rules/items.h"
-#include "rules/listings.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/listings.h"
+#include "rules/content/units.h"
+#include "rules/items/item_texts.h"
+#include "rules/items/items.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "rules/custom_code.h"
+#include "rules/battle/custom_code.h"
 
 #include "i18n.h"
 

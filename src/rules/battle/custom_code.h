@@ -6,8 +6,8 @@
 #pragma once
 
 #include "base/result.h"
-#include "rules/content.h"
-#include "rules/custom.h"
+#include "rules/battle/custom.h"
+#include "rules/content/content.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "base/panic.h"
 #include "rules/battle/battle.h"
 #include "rules/battle/internal.h"
-#include "rules/experience.h"
+#include "rules/content/experience.h"
 #include "rules/recording/hook.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,8 +16,8 @@
 #include "ka/install.h"
 #include "record/record.h"
 #include "rules/content/demo.h"
-#include "rules/experience.h"
-#include "rules/units.h"
+#include "rules/content/experience.h"
+#include "rules/content/units.h"
 
 namespace rules::content {
 namespace {

@@ -22,7 +22,7 @@
 #include "ka/data/units.h"
 #include "record/fwd.h"
 #include "record/names.h"
-#include "rules/formation.h"
+#include "rules/content/formation.h"
 
 namespace ka::install {
 struct KaInstall;

@@ -1,4 +1,4 @@
-#include "rules/experience.h"
+#include "rules/content/experience.h"
 
 #include <algorithm>
 #include <cmath>

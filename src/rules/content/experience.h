@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "rules/units.h"
+#include "rules/content/units.h"
 
 namespace rules::experience {
 

@@ -1,11 +1,11 @@
-#include "rules/listings.h"
+#include "rules/content/listings.h"
 
 #include <algorithm>
 
 #include "base/num.h"
 #include "record/record.h"
-#include "rules/units.h"
-#include "rules/world.h"
+#include "rules/content/units.h"
+#include "rules/world/world.h"
 
 namespace rules::listings {
 namespace {

@@ -17,7 +17,7 @@
 #include "ka/data/items.h"
 #include "ka/data/units.h"
 #include "record/fwd.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "search.h"
 
 namespace rules::units {

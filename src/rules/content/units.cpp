@@ -1,4 +1,4 @@
-#include "rules/units.h"
+#include "rules/content/units.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include "base/num.h"
 #include "i18n.h"
 #include "record/record.h"
-#include "rules/experience.h"
-#include "rules/items.h"
+#include "rules/content/experience.h"
+#include "rules/items/items.h"
 
 namespace rules::units {
 namespace {

@@ -18,8 +18,8 @@
 #include "ka/data/types.h"
 #include "ka/data/units.h"
 #include "record/fwd.h"
-#include "rules/content.h"
-#include "rules/formation.h"
+#include "rules/content/content.h"
+#include "rules/content/formation.h"
 
 namespace rules::units {
 
@@ -152,7 +152,7 @@ struct UpgradeStep {
 
 // One member of the hero's squad (the hero is the first) or of the other unit
 // lists kept in the same form. Experience and promotion are defined in
-// rules/experience.cpp.
+// rules/content/experience.cpp.
 struct Unit {
     bool battle_disabled = false;  // sits out battles
     std::uint8_t potions_drunk = 0;

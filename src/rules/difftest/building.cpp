@@ -9,9 +9,9 @@
 #include "rules/difftest/names.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/prices.h"
+#include "rules/economy/town.h"
 #include "rules/game/actions.h"
 #include "rules/script/run.h"
-#include "rules/town.h"
 
 namespace difftest {
 

@@ -8,13 +8,13 @@
 #include "base/num.h"
 #include "ka/data/spells.h"
 #include "record/value.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/difftest/names.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/prices.h"
+#include "rules/economy/town.h"
+#include "rules/game/casting.h"
 #include "rules/game/event_world.h"
-#include "rules/magic/casting.h"
-#include "rules/town.h"
 
 namespace difftest {
 

@@ -10,8 +10,8 @@
 #include "rules/difftest/runner.h"
 #include "rules/game/actions.h"
 #include "rules/game/buildings.h"
-#include "rules/items.h"
-#include "rules/magic/casting.h"
+#include "rules/game/casting.h"
+#include "rules/items/items.h"
 
 namespace difftest {
 

@@ -12,11 +12,11 @@
 
 #include "base/result.h"
 #include "record/value.h"
-#include "rules/av.h"
+#include "rules/battle/av.h"
 #include "rules/difftest/actions.h"
 #include "rules/difftest/state.h"
 #include "rules/difftest/trace.h"
-#include "rules/rng.h"
+#include "rules/world/rng.h"
 
 namespace ka::install {
 struct KaInstall;

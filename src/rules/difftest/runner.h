@@ -16,7 +16,7 @@
 #include "base/result.h"
 #include "ka/kam.h"
 #include "record/value.h"
-#include "rules/av.h"
+#include "rules/battle/av.h"
 #include "rules/battle/battle.h"
 #include "rules/difftest/actions.h"
 #include "rules/difftest/state.h"

@@ -8,11 +8,11 @@
 #include "rules/ai/ai.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/offers.h"
+#include "rules/economy/town.h"
 #include "rules/game/battle.h"
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
 #include "rules/script/run.h"
-#include "rules/town.h"
 
 namespace difftest {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "record/record.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/difftest/runner.h"
 #include "rules/game/start.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/num.h"
 #include "rules/game/game.h"
-#include "rules/items.h"
-#include "rules/world.h"
+#include "rules/items/items.h"
+#include "rules/world/world.h"
 
 #include <array>
 #include <bit>

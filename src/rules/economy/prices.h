@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ka/data/bonus.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "rules/town.h"
+#include "rules/economy/town.h"
 
 #include "base/num.h"
 #include "i18n.h"

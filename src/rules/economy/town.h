@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 #include "record/names.h"
-#include "rules/formation.h"
+#include "rules/content/formation.h"
 #include "rules/game/events.h"
 #include "rules/game/game.h"
 

@@ -1,7 +1,7 @@
 #include "rules/economy/tribute.h"
 
 #include "base/num.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/action.h"
 #include "rules/game/battle.h"
 

@@ -1,7 +1,7 @@
-#include "rules/chronicle.h"
+#include "rules/events/chronicle.h"
 
 #include "record/record.h"
-#include "rules/chronicle_text.h"
+#include "rules/events/chronicle_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "rules/chronicle_text.h"
+#include "rules/events/chronicle_text.h"
 
 #include "base/utf8.h"
 #include "i18n.h"

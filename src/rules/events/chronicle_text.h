@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/chronicle.h"
-#include "rules/journal.h"
+#include "rules/events/chronicle.h"
+#include "rules/events/journal.h"
 
 namespace rules::game {
 struct Game;

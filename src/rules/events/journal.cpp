@@ -1,4 +1,4 @@
-#include "rules/journal.h"
+#include "rules/events/journal.h"
 
 #include "base/utf8.h"
 #include "i18n.h"

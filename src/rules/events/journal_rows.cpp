@@ -1,4 +1,4 @@
-#include "rules/journal_rows.h"
+#include "rules/events/journal_rows.h"
 
 #include "base/utf8.h"
 #include "i18n.h"

@@ -2,7 +2,7 @@
 // map-event engine's own lists of active and completed quests, texts filled.
 #pragma once
 
-#include "rules/journal.h"
+#include "rules/events/journal.h"
 
 #include <cstdint>
 #include <string>

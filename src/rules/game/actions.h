@@ -6,9 +6,9 @@
 
 #include "base/result.h"
 #include "record/names.h"
-#include "rules/formation.h"
+#include "rules/content/formation.h"
 #include "rules/game/game.h"
-#include "rules/items.h"
+#include "rules/items/items.h"
 
 #include <cstdint>
 #include <utility>

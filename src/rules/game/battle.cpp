@@ -17,8 +17,8 @@
 #include "rules/recording/battle_start.h"
 #include "rules/script/labels.h"
 #include "rules/script/run.h"
-#include "rules/ships.h"
 #include "rules/triggers/runner.h"
+#include "rules/world/ships.h"
 
 #include <fmt/format.h>
 

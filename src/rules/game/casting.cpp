@@ -1,4 +1,4 @@
-#include "rules/magic/casting.h"
+#include "rules/game/casting.h"
 
 #include "base/num.h"
 #include "i18n.h"

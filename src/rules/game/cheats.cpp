@@ -1,4 +1,4 @@
-#include "rules/cheats.h"
+#include "rules/game/cheats.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include "i18n.h"
 #include "record/record.h"
 #include "rules/battle/battle.h"
-#include "rules/content.h"
-#include "rules/formation.h"
+#include "rules/content/content.h"
+#include "rules/content/formation.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/game/wait.h"

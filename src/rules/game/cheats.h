@@ -15,7 +15,7 @@
 #include "base/result.h"
 #include "record/fwd.h"
 #include "rules/game/events.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::content {
 class Content;

@@ -6,13 +6,13 @@
 #include "rules/ai/growth.h"
 #include "rules/ai/step_run.h"
 #include "rules/battle/ai.h"
-#include "rules/experience.h"
+#include "rules/content/experience.h"
 #include "rules/game/contacts.h"
 #include "rules/game/start.h"
 #include "rules/game/wait.h"
-#include "rules/items.h"
+#include "rules/items/items.h"
 #include "rules/magic/effects.h"
-#include "rules/map_queries.h"
+#include "rules/map/map_queries.h"
 #include "rules/world/grid_placement.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "rules/game/game.h"
-#include "rules/items.h"
+#include "rules/items/items.h"
 
 namespace rules::items {
 

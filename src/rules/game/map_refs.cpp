@@ -1,10 +1,10 @@
-#include "rules/map_refs.h"
+#include "rules/game/map_refs.h"
 
 #include <algorithm>
 
 #include "i18n.h"
 #include "rules/game/game.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::map_refs {
 namespace {

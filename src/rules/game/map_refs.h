@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ka/kam.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace rules::game {
 struct Game;

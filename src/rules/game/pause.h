@@ -4,7 +4,7 @@
 
 #include "rules/ai/move.h"
 #include "rules/game/events.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 #include <compare>
 #include <cstdint>

@@ -5,9 +5,9 @@
 
 #include "rules/game/action.h"
 #include "rules/game/step.h"
-#include "rules/map_queries.h"
+#include "rules/map/map_queries.h"
 #include "rules/recording/hook.h"
-#include "rules/ships.h"
+#include "rules/world/ships.h"
 
 namespace rules::game {
 

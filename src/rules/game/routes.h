@@ -3,7 +3,7 @@
 #pragma once
 
 #include "rules/game/game.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 #include <optional>
 #include <utility>

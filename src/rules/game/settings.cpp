@@ -2,10 +2,10 @@
 
 #include "base/panic.h"
 #include "base/utf8.h"
-#include "rules/formation.h"
+#include "rules/content/formation.h"
 #include "rules/game/action.h"
-#include "rules/music.h"
 #include "rules/recording/hook.h"
+#include "rules/world/music.h"
 
 #include <string>
 #include <utility>

@@ -11,8 +11,8 @@
 #include "rules/game/routes.h"
 #include "rules/game/start.h"
 #include "rules/script/run.h"
-#include "rules/ships.h"
 #include "rules/triggers/runner.h"
+#include "rules/world/ships.h"
 
 #include <algorithm>
 #include <cmath>

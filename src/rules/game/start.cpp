@@ -9,10 +9,10 @@
 #include "rules/economy/market.h"
 #include "rules/events/engine.h"
 #include "rules/game/contacts.h"
-#include "rules/items.h"
+#include "rules/items/items.h"
 #include "rules/recording/hook.h"
-#include "rules/rng.h"
 #include "rules/script/run.h"
+#include "rules/world/rng.h"
 
 #include <algorithm>
 #include <array>

@@ -11,8 +11,8 @@
 #include "rules/magic/reading.h"
 #include "rules/recording/hook.h"
 #include "rules/script/run.h"
-#include "rules/ships.h"
 #include "rules/triggers/runner.h"
+#include "rules/world/ships.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "rules/item_text.h"
+#include "rules/items/item_text.h"
 
 #include <cstdint>
 #include <optional>

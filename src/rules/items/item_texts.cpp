@@ -1,4 +1,4 @@
-#include "rules/item_texts.h"
+#include "rules/items/item_texts.h"
 
 #include <array>
 #include <cstddef>

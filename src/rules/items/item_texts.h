@@ -11,7 +11,7 @@
 #include "ka/data/bonus.h"
 #include "ka/data/items.h"
 #include "ka/data/types.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "search.h"
 
 namespace rules::items {

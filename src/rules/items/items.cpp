@@ -1,4 +1,4 @@
-#include "rules/items.h"
+#include "rules/items/items.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 #include "ka/data/items.h"
 #include "ka/data/spells.h"
 #include "record/fwd.h"
-#include "rules/content.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/units.h"
 
 namespace rules::items {
 

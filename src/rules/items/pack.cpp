@@ -1,4 +1,4 @@
-#include "rules/pack.h"
+#include "rules/items/pack.h"
 
 #include <fmt/format.h>
 

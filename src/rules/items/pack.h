@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "record/fwd.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace rules::pack {
 

@@ -1,4 +1,4 @@
-#include "rules/pack_order.h"
+#include "rules/items/pack_order.h"
 
 #include <utf8proc.h>
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ka/data/items.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace rules::pack_order {
 

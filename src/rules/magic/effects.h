@@ -2,9 +2,9 @@
 // Nothing here draws random numbers.
 #pragma once
 
-#include "rules/content.h"
+#include "rules/content/content.h"
+#include "rules/content/units.h"
 #include "rules/magic/cast.h"
-#include "rules/units.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "rules/magic.h"
+#include "rules/magic/magic.h"
 
 #include "record/record.h"
 

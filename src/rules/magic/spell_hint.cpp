@@ -1,4 +1,4 @@
-#include "rules/spell_hint.h"
+#include "rules/magic/spell_hint.h"
 
 namespace rules::spell_hint {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/panic.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::map {
 

@@ -1,4 +1,4 @@
-#include "rules/fog.h"
+#include "rules/map/fog.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "base/panic.h"
 #include "ka/kam.h"
 #include "record/record.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::fog {
 

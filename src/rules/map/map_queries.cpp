@@ -1,4 +1,4 @@
-#include "rules/map_queries.h"
+#include "rules/map/map_queries.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/panic.h"
-#include "rules/fog.h"
+#include "rules/map/fog.h"
 
 namespace rules::map {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::fog {
 struct Fog;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "local.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 namespace rules::map {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "rules/formation.h"
+#include "rules/content/formation.h"
 #include "rules/game/rule_settings.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include "record/fwd.h"
 #include "rules/battle/battle.h"
-#include "rules/formation.h"
-#include "rules/units.h"
+#include "rules/content/formation.h"
+#include "rules/content/units.h"
 
 #include <array>
 #include <cstdint>

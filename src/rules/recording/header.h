@@ -5,7 +5,7 @@
 
 #include "base/result.h"
 #include "record/fwd.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/recording/snapshot.h"
 
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include "rules/battle/max_ai/ponder.h"
 #include "rules/game/battle.h"
 #include "rules/game/step.h"
-#include "rules/music.h"
 #include "rules/recording/apply_events.h"
 #include "rules/recording/hook.h"
 #include "rules/recording/snapshot.h"
+#include "rules/world/music.h"
 
 #include <fmt/format.h>
 

@@ -4,14 +4,14 @@
 #include "ka/install/maps.h"
 #include "ka/kam.h"
 #include "record/record.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/events/engine.h"
 #include "rules/game/game.h"
 #include "rules/game/record.h"
 #include "rules/game/settings.h"
 #include "rules/save/files.h"
 #include "rules/save/format.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 #include <cerrno>
 #include <string>

@@ -15,7 +15,7 @@
 #include "local.h"
 #include "record/fwd.h"
 #include "rules/battle/battle.h"
-#include "rules/formation.h"
+#include "rules/content/formation.h"
 #include "rules/game/events.h"
 #include "rules/game/rule_settings.h"
 #include "rules/magic/cast.h"

@@ -1,7 +1,7 @@
 #include "rules/recording/watch.h"
 
 #include "i18n.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/settings.h"
 #include "rules/recording/snapshot.h"
 

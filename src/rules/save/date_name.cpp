@@ -2,7 +2,7 @@
 
 #include "base/num.h"
 #include "i18n.h"
-#include "rules/clock.h"
+#include "rules/world/clock.h"
 
 #include <cstdio>
 

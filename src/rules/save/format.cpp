@@ -13,13 +13,13 @@
 
 #include "i18n.h"
 #include "record/record.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/record.h"
 #include "rules/recording/session.h"
 #include "rules/save/files.h"
 #include "rules/save/meta_cache.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::save {
 

@@ -7,7 +7,7 @@
 #include "record/fwd.h"
 #include "record/names.h"
 #include "rules/game/events.h"
-#include "rules/map_refs.h"
+#include "rules/game/map_refs.h"
 #include "rules/recording/file_ref.h"
 #include "rules/save/scenario_ref.h"
 

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "record/fwd.h"
-#include "rules/chronicle.h"
-#include "rules/content.h"
-#include "rules/journal.h"
-#include "rules/pack.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/units.h"
+#include "rules/events/chronicle.h"
+#include "rules/events/journal.h"
+#include "rules/items/pack.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 // not recorded.
 #pragma once
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/events/state.h"
 #include "rules/game/events.h"
 

@@ -6,7 +6,7 @@
 #include "rules/game/event_world.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/items.h"
+#include "rules/items/items.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // An action never fails: what it names and cannot find makes it do nothing.
 #pragma once
 
+#include "rules/content/units.h"
 #include "rules/triggers/runner.h"
 #include "rules/triggers/story.h"
-#include "rules/units.h"
 
 #include <array>
 #include <optional>

@@ -14,10 +14,10 @@
 #include "record/fwd.h"
 #include "record/names.h"
 #include "rules/ai/profile.h"
-#include "rules/content.h"
-#include "rules/formation.h"
-#include "rules/magic.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/formation.h"
+#include "rules/content/units.h"
+#include "rules/magic/magic.h"
 
 namespace rules::map {
 class TileMap;

@@ -1,4 +1,4 @@
-#include "rules/clock.h"
+#include "rules/world/clock.h"
 
 #include "base/num.h"
 #include "i18n.h"

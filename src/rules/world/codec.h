@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "record/record.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace rules::world::codec {
 

@@ -5,7 +5,7 @@
 #include "base/num.h"
 #include "ka/kam.h"
 #include "rules/ai/wear.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::world {
 

@@ -3,7 +3,7 @@
 
 #include "base/panic.h"
 #include "i18n.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::world {
 

@@ -1,6 +1,6 @@
 #include "rules/world/grid_placement.h"
 
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 #include <algorithm>
 #include <climits>

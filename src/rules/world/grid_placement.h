@@ -2,7 +2,7 @@
 // map.
 #pragma once
 
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 #include <cstdint>
 #include <optional>

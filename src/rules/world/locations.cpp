@@ -5,8 +5,8 @@
 
 #include "i18n.h"
 #include "record/record.h"
-#include "rules/world.h"
 #include "rules/world/codec.h"
+#include "rules/world/world.h"
 
 namespace rules::world {
 

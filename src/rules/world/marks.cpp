@@ -1,4 +1,4 @@
-#include "rules/marks.h"
+#include "rules/world/marks.h"
 
 #include <utf8proc.h>
 #include <chrono>

@@ -2,7 +2,7 @@
 // generator so that a replay hears the same tracks.
 #pragma once
 
-#include "rules/rng.h"
+#include "rules/world/rng.h"
 
 #include <cstdint>
 #include <source_location>

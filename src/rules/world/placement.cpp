@@ -3,7 +3,7 @@
 
 #include "base/panic.h"
 #include "ka/kam.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::world {
 

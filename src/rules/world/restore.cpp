@@ -4,7 +4,7 @@
 #include <string>
 
 #include "i18n.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace rules::world {
 

@@ -1,4 +1,4 @@
-#include "rules/rng.h"
+#include "rules/world/rng.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "rules/ships.h"
+#include "rules/world/ships.h"
 
 #include "rules/game/game.h"
 
 #include "record/record.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "record/fwd.h"
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "record/record.h"
-#include "rules/world.h"
 #include "rules/world/codec.h"
+#include "rules/world/world.h"
 
 namespace rules::world {
 

@@ -1,6 +1,6 @@
 // The world record: its saved form, the blank world and the footprints of
 // its locations.
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 #include <algorithm>
 

@@ -23,12 +23,12 @@
 #include "record/names.h"
 #include "rules/ai/profile.h"
 #include "rules/ai/respawn.h"
-#include "rules/clock.h"
-#include "rules/content.h"
-#include "rules/formation.h"
-#include "rules/map.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/formation.h"
+#include "rules/content/units.h"
+#include "rules/map/map.h"
 #include "rules/world/army.h"
+#include "rules/world/clock.h"
 
 namespace ka::kam {
 struct Scenario;

@@ -1,6 +1,6 @@
-#include "rules/world_queries.h"
+#include "rules/world/world_queries.h"
 
-#include "rules/fog.h"
+#include "rules/map/fog.h"
 
 namespace rules::world {
 

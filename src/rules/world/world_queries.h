@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "rules/map_queries.h"
-#include "rules/world.h"
+#include "rules/map/map_queries.h"
+#include "rules/world/world.h"
 
 namespace rules::fog {
 struct Fog;

@@ -1,4 +1,4 @@
-#include "ui/assets.h"
+#include "ui/art/assets.h"
 
 #include <utf8proc.h>
 
@@ -12,18 +12,18 @@
 #include "diag.h"
 #include "gfx/image.h"
 #include "ka/install/locate.h"
-#include "rules/content.h"
-#include "rules/items.h"
+#include "rules/content/content.h"
+#include "rules/content/units.h"
+#include "rules/items/items.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
-#include "rules/units.h"
-#include "ui/chrome/window_art.h"
 #include "ui/install/standins.h"
-#include "ui/ka_font.h"
-#include "ui/language.h"
-#include "ui/paint.h"
-#include "ui/standins.h"
-#include "ui/widgets/text.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/menu/language.h"
+#include "ui/shell/standins.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::assets {
 

@@ -16,7 +16,7 @@
 #include "gfx/types.h"
 #include "ka/data/types.h"
 #include "local.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
 
 namespace rules::content {
 class Content;

@@ -14,8 +14,8 @@
 #include "diag.h"
 #include "ka/text.h"
 #include "ui/audio/inputs.h"
-#include "ui/clock.h"
-#include "ui/keymap.h"
+#include "ui/core/clock.h"
+#include "ui/input/keymap.h"
 
 namespace ui::audio {
 

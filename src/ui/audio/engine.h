@@ -14,9 +14,9 @@
 #include "ka/error.h"
 #include "ka/sound.h"
 #include "ui/audio/cue.h"
+#include "ui/audio/jukebox.h"
 #include "ui/audio/output.h"
 #include "ui/audio/settings.h"
-#include "ui/jukebox.h"
 
 namespace ui::audio {
 

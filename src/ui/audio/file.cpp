@@ -12,7 +12,7 @@
 #include "rules/save/files.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/phase.h"
-#include "ui/saves_move/busy.h"
+#include "ui/games/saves_move/busy.h"
 
 namespace ui::audio {
 namespace {

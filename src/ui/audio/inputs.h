@@ -16,7 +16,7 @@
 
 #include "ka/sound.h"
 #include "local.h"
-#include "ui/jukebox.h"
+#include "ui/audio/jukebox.h"
 
 namespace ui::audio {
 struct Settings;

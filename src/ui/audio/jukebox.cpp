@@ -1,4 +1,4 @@
-#include "ui/jukebox.h"
+#include "ui/audio/jukebox.h"
 
 #include <algorithm>
 #include <cmath>

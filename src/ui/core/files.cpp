@@ -1,4 +1,4 @@
-#include "ui/files.h"
+#include "ui/core/files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "ui/flow_hooks.h"
+#include "ui/core/flow_hooks.h"
 
 #include "local.h"
-#include "ui/app/app.h"
-#include "ui/not_found.h"
-#include "ui/summary.h"
-#include "ui/victory.h"
+#include "ui/games/summary.h"
+#include "ui/games/victory.h"
+#include "ui/menu/not_found.h"
+#include "ui/shell/app/app.h"
 
 namespace ui::flow {
 

@@ -14,7 +14,7 @@
 
 #include "gfx/types.h"
 #include "rules/game/game.h"
-#include "ui/screen.h"
+#include "ui/core/screen.h"
 
 namespace rules::battle {
 class Battle;

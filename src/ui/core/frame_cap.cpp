@@ -1,8 +1,8 @@
-#include "ui/app/frame_cap.h"
+#include "ui/core/frame_cap.h"
 
 #include <thread>
 
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 namespace ui::frame_cap {
 

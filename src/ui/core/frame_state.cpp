@@ -1,4 +1,4 @@
-#include "ui/frame_state.h"
+#include "ui/core/frame_state.h"
 
 #include "gfx/window.h"
 

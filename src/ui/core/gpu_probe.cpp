@@ -1,4 +1,4 @@
-#include "ui/app/gpu_probe.h"
+#include "ui/core/gpu_probe.h"
 
 #include "gfx/timer_query.h"
 #include "gfx/window.h"

@@ -1,4 +1,4 @@
-#include "ui/screen.h"
+#include "ui/core/screen.h"
 
 #include <array>
 

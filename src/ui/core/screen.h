@@ -102,7 +102,7 @@ struct Load {
 };
 struct Victory {};
 struct Summary {
-    std::shared_ptr<summary::View> view;  // the summary shown (ui/summary.h)
+    std::shared_ptr<summary::View> view;  // the summary shown (ui/games/summary.h)
 };
 struct Watch {
     std::unique_ptr<Screen> next;  // shown when the replay finishes

@@ -1,4 +1,4 @@
-#include "ui/snapshot.h"
+#include "ui/core/snapshot.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/trailer.h"
+#include "ui/core/trailer.h"
 
 #include <mutex>
 

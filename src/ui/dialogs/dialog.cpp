@@ -1,16 +1,16 @@
-#include "ui/dialog.h"
+#include "ui/dialogs/dialog.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "i18n.h"
 #include "ka/data/units.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/battle.h"
 #include "rules/game/events.h"
 #include "rules/game/game.h"
-#include "ui/chrome/window_art.h"
-#include "ui/chrome/window_texts.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
 
 namespace ui::dialog {
 

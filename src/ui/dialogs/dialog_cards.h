@@ -5,7 +5,7 @@
 
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/dialog.h"
+#include "ui/dialogs/dialog.h"
 
 namespace rules::game {
 class Game;

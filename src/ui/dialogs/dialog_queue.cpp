@@ -1,4 +1,4 @@
-#include "ui/dialog_queue.h"
+#include "ui/dialogs/dialog_queue.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,20 +10,20 @@
 #include "i18n.h"
 #include "rules/economy/offers.h"
 #include "rules/game/buildings.h"
+#include "rules/game/casting.h"
 #include "rules/game/contacts.h"
 #include "rules/game/game.h"
-#include "rules/magic/casting.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "rules/script/run.h"
-#include "ui/app/app.h"
-#include "ui/app/cursor.h"
 #include "ui/audio/cue.h"
-#include "ui/clock.h"
-#include "ui/dialog_queue_standin.h"
-#include "ui/event_window.h"
-#include "ui/ka_font.h"
-#include "ui/saves_move/busy.h"
+#include "ui/core/clock.h"
+#include "ui/dialogs/dialog_queue_standin.h"
+#include "ui/dialogs/event_window.h"
+#include "ui/games/saves_move/busy.h"
+#include "ui/input/cursor.h"
+#include "ui/shell/app/app.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::dialog_queue {
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_queue_standin.h"
+#include "ui/dialogs/dialog_queue_standin.h"
 
 #include "diag.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "local.h"
-#include "ui/dialog.h"
-#include "ui/screen.h"
+#include "ui/core/screen.h"
+#include "ui/dialogs/dialog.h"
 
 namespace ui {
 class App;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "ui/dialog.h"
-#include "ui/widgets/markup_rows.h"
+#include "ui/dialogs/dialog.h"
+#include "ui/kit/widgets/markup_rows.h"
 
 namespace rules::game {
 class Game;

@@ -11,7 +11,7 @@
 
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/hotkeys.h"
+#include "ui/input/hotkeys.h"
 
 namespace ui::hotkeys {
 

@@ -1,4 +1,4 @@
-#include "ui/story.h"
+#include "ui/dialogs/story.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include "gfx/texture_factory.h"
 #include "i18n.h"
 #include "ka/kam.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
 #include "rules/script/run.h"
-#include "ui/chrome/window_art.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/text.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::story {
 

@@ -14,7 +14,7 @@
 #include "gfx/texture.h"
 #include "local.h"
 #include "rules/events/state.h"
-#include "ui/dialog.h"
+#include "ui/dialogs/dialog.h"
 
 namespace rules::game {
 class Game;

@@ -1,6 +1,6 @@
-#include "ui/display.h"
+#include "ui/display/display.h"
 
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 namespace ui::display {
 

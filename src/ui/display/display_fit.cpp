@@ -1,12 +1,12 @@
-#include "ui/display_fit.h"
+#include "ui/display/display_fit.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "gfx/window.h"
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/ka_font.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::display {
 namespace {

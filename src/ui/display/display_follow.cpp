@@ -1,4 +1,4 @@
-#include "ui/display_follow.h"
+#include "ui/display/display_follow.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,12 +7,12 @@
 #include <limits>
 #include <string>
 
-#include "ui/app/map_anim.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/display_mode.h"
-#include "ui/ka_font.h"
-#include "ui/snapshot.h"
+#include "ui/core/clock.h"
+#include "ui/core/snapshot.h"
+#include "ui/display/display.h"
+#include "ui/display/display_mode.h"
+#include "ui/shell/app/map_anim.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::display {
 namespace {

@@ -1,12 +1,12 @@
-#include "ui/display_mode.h"
+#include "ui/display/display_mode.h"
 
 #include <fmt/format.h>
 
 #include "diag.h"
 #include "gfx/window.h"
 #include "i18n.h"
-#include "ui/focus.h"
-#include "ui/input.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
 
 namespace ui::display {
 namespace {

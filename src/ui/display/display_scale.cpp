@@ -1,4 +1,4 @@
-#include "ui/display_scale.h"
+#include "ui/display/display_scale.h"
 
 #include <fmt/format.h>
 
@@ -10,14 +10,14 @@
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "i18n.h"
-#include "ui/chrome/scale.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/display_follow.h"
-#include "ui/display_mode.h"
-#include "ui/focus.h"
-#include "ui/input.h"
-#include "ui/widgets/text.h"
+#include "ui/core/clock.h"
+#include "ui/display/display.h"
+#include "ui/display/display_follow.h"
+#include "ui/display/display_mode.h"
+#include "ui/display/scale.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/kit/widgets/text.h"
 
 namespace ui::display {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/app/quality_preset.h"
+#include "ui/display/quality_preset.h"
 
 #include "i18n.h"
 

@@ -1,10 +1,10 @@
-#include "ui/chrome/scale.h"
+#include "ui/display/scale.h"
 
 #include <cmath>
 
 #include "gfx/window.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
 
 namespace ui::chrome {
 

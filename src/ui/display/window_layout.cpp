@@ -1,11 +1,11 @@
-#include "ui/app/window_layout.h"
+#include "ui/display/window_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
 
 namespace ui::window_layout {
 

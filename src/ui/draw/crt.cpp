@@ -1,4 +1,4 @@
-#include "ui/crt.h"
+#include "ui/draw/crt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include "gfx/window.h"
 #include "i18n.h"
 #include "mem_probe.h"
-#include "ui/render_cache.h"
-#include "ui/sharp.h"
-#include "ui/switches.h"
+#include "ui/core/switches.h"
+#include "ui/draw/render_cache.h"
+#include "ui/draw/sharp.h"
 
 namespace ui::crt {
 

@@ -1,4 +1,4 @@
-#include "ui/map_freeze.h"
+#include "ui/draw/map_freeze.h"
 
 #include <fmt/format.h>
 
@@ -9,8 +9,8 @@
 #include "mem_probe.h"
 #include "record/record.h"
 #include "ui/audio/settings.h"
-#include "ui/crt.h"
-#include "ui/render_cache.h"
+#include "ui/draw/crt.h"
+#include "ui/draw/render_cache.h"
 
 namespace ui::map_freeze {
 

@@ -1,11 +1,11 @@
-#include "ui/map_scale.h"
+#include "ui/draw/map_scale.h"
 
 #include <cmath>
 
 #include "mem_probe.h"
 #include "ui/audio/settings.h"
-#include "ui/pan.h"
-#include "ui/switches.h"
+#include "ui/core/switches.h"
+#include "ui/draw/pan.h"
 
 namespace ui::map_scale {
 

@@ -12,8 +12,8 @@
 #include "gfx/types.h"
 #include "gfx/window.h"
 #include "local.h"
-#include "ui/render_cache.h"
-#include "ui/sharp.h"
+#include "ui/draw/render_cache.h"
+#include "ui/draw/sharp.h"
 
 namespace ui::audio {
 struct Settings;

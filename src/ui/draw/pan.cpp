@@ -1,4 +1,4 @@
-#include "ui/pan.h"
+#include "ui/draw/pan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include "base/utf8.h"
 #include "gfx/camera.h"
 #include "gfx/window.h"
-#include "ui/render_cache.h"
-#include "ui/sharp_retain.h"
+#include "ui/draw/render_cache.h"
+#include "ui/draw/sharp_retain.h"
 
 namespace ui::pan {
 

@@ -1,5 +1,5 @@
 #include "gfx/image.h"
-#include "ui/exit.h"
+#include "ui/shell/exit.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/render_cache.h"
+#include "ui/draw/render_cache.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "frame_probe.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "ui/sharp.h"
+#include "ui/draw/sharp.h"
 
 namespace ui::render_cache {
 

@@ -13,7 +13,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/sharp_cell.h"
+#include "ui/draw/sharp_cell.h"
 
 namespace ui::render_cache {
 

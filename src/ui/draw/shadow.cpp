@@ -1,4 +1,4 @@
-#include "ui/shadow.h"
+#include "ui/draw/shadow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "gfx/types.h"
 #include "ka/gfx.h"
 #include "local.h"
-#include "ui/sharp.h"
+#include "ui/draw/sharp.h"
 
 namespace ui::shadow {
 

@@ -1,4 +1,4 @@
-#include "ui/sharp.h"
+#include "ui/draw/sharp.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/window.h"
-#include "ui/sprite_alpha.h"
-#include "ui/sprite_fog.h"
-#include "ui/standins.h"
+#include "ui/draw/sprite_alpha.h"
+#include "ui/draw/sprite_fog.h"
+#include "ui/shell/standins.h"
 
 namespace ui::sharp {
 

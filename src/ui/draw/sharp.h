@@ -20,9 +20,9 @@
 #include "gfx/material.h"
 #include "gfx/texture.h"
 #include "local.h"
-#include "ui/memo.h"
-#include "ui/sharp_cell.h"
-#include "ui/sharp_retain.h"
+#include "ui/draw/memo.h"
+#include "ui/draw/sharp_cell.h"
+#include "ui/draw/sharp_retain.h"
 
 namespace ui::sharp {
 

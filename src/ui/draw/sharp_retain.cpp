@@ -1,4 +1,4 @@
-#include "ui/sharp_retain.h"
+#include "ui/draw/sharp_retain.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "ui/sharp.h"
-#include "ui/sprite_fog.h"
-#include "ui/switches.h"
+#include "ui/core/switches.h"
+#include "ui/draw/sharp.h"
+#include "ui/draw/sprite_fog.h"
 
 namespace ui::sharp::retain {
 

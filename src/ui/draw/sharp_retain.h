@@ -17,7 +17,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/sharp_cell.h"
+#include "ui/draw/sharp_cell.h"
 
 namespace ui::sharp::retain {
 
@@ -141,7 +141,7 @@ inline constexpr std::string_view SEGMENT_WHITE = "white";
 inline constexpr std::string_view SEGMENT_BLEND = "blend";
 inline constexpr std::string_view SEGMENT_END = "end";
 
-// The switch is `retain::enabled::ON` (ui/switches.h): MORVEK_SPRITE_RETAIN,
+// The switch is `retain::enabled::ON` (ui/core/switches.h): MORVEK_SPRITE_RETAIN,
 // trimmed of white space, is "1" (read once).
 bool switched_on();
 

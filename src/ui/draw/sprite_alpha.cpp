@@ -1,4 +1,4 @@
-#include "ui/sprite_alpha.h"
+#include "ui/draw/sprite_alpha.h"
 
 #include <algorithm>
 

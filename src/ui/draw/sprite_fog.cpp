@@ -1,12 +1,12 @@
-#include "ui/sprite_fog.h"
+#include "ui/draw/sprite_fog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "frame_probe.h"
-#include "rules/fog.h"
-#include "ui/standins.h"
+#include "rules/map/fog.h"
+#include "ui/shell/standins.h"
 
 namespace ui::sprite_fog {
 

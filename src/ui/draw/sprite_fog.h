@@ -11,7 +11,7 @@
 
 #include "gfx/texture.h"
 #include "local.h"
-#include "ui/sharp_cell.h"
+#include "ui/draw/sharp_cell.h"
 
 namespace rules::fog {
 struct Fog;

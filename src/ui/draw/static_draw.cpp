@@ -1,11 +1,11 @@
-#include "ui/static_draw.h"
+#include "ui/draw/static_draw.h"
 
 #include <cstdio>
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "lab.h"
-#include "ui/sharp_retain.h"
+#include "ui/draw/sharp_retain.h"
 
 namespace ui::static_draw {
 

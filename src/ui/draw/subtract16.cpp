@@ -1,4 +1,4 @@
-#include "ui/subtract16.h"
+#include "ui/draw/subtract16.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/class_select.h"
+#include "ui/games/class_select.h"
 
 #include <fmt/format.h>
 
@@ -10,22 +10,22 @@
 #include "gfx/draw.h"
 #include "i18n.h"
 #include "ka/kam.h"
-#include "rules/units.h"
-#include "ui/assets.h"
+#include "rules/content/units.h"
+#include "ui/art/assets.h"
 #include "ui/audio/cue.h"
-#include "ui/display.h"
-#include "ui/flow_hooks.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/games/saves_move/busy.h"
+#include "ui/input/focus.h"
+#include "ui/input/pointer.h"
+#include "ui/input/touch_targets.h"
 #include "ui/install/map_import.h"
-#include "ui/pointer.h"
-#include "ui/saves_move/busy.h"
-#include "ui/touch_targets.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fields.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/fields.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/font_slots.h"
 
 namespace ui::screens {
 

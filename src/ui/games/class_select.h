@@ -12,9 +12,9 @@
 #include "gfx/types.h"
 #include "local.h"
 #include "rules/game/game.h"
-#include "ui/game_start.h"
-#include "ui/screen.h"
-#include "ui/text_edit.h"
+#include "ui/core/screen.h"
+#include "ui/games/game_start.h"
+#include "ui/kit/text_edit.h"
 
 namespace ka::kam {
 struct HeroClass;

@@ -1,11 +1,11 @@
-#include "ui/game_ends.h"
+#include "ui/games/game_ends.h"
 
 #include <memory>
 
 #include "rules/battle/battle.h"
-#include "rules/custom.h"
-#include "ui/app/app.h"
-#include "ui/flow_hooks.h"
+#include "rules/battle/custom.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/shell/app/app.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ui/screen.h"
+#include "ui/core/screen.h"
 
 namespace ui {
 

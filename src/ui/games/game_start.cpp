@@ -1,17 +1,17 @@
-#include "ui/game_start.h"
+#include "ui/games/game_start.h"
 
 #include "diag.h"
 #include "i18n.h"
 #include "ka/install/maps.h"
 #include "ka/kam.h"
+#include "rules/content/units.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/format.h"
 #include "rules/script/campaign.h"
-#include "rules/units.h"
-#include "ui/app/app.h"
-#include "ui/flow_hooks.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/shell/app/app.h"
 
 namespace ui::screens {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "local.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/script/next_map.h"
-#include "ui/scenarios.h"
+#include "ui/games/scenarios.h"
 
 namespace rules::units {
 struct Stats;

@@ -1,4 +1,4 @@
-#include "ui/save_window.h"
+#include "ui/games/save_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,21 +10,21 @@
 #include "i18n.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
-#include "ui/app/app.h"
-#include "ui/app/window_layout.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
-#include "ui/saves_standin.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fields.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/window_layout.h"
+#include "ui/games/saves_standin.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/fields.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/shell/app/app.h"
+#include "ui/text/font_slots.h"
 
 namespace ui::save_window {
 

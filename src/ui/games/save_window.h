@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "rules/save/listing.h"
-#include "ui/screen.h"
-#include "ui/text_edit.h"
+#include "ui/core/screen.h"
+#include "ui/kit/text_edit.h"
 
 namespace ui {
 class App;

@@ -1,4 +1,4 @@
-#include "ui/saves_standin.h"
+#include "ui/games/saves_standin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 #include "i18n.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
-#include "ui/paint.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/input/focus.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
 
 namespace standin::saves {
 

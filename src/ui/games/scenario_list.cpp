@@ -1,4 +1,4 @@
-#include "ui/scenario_list.h"
+#include "ui/games/scenario_list.h"
 
 #include <fmt/format.h>
 
@@ -12,15 +12,15 @@
 #include "i18n.h"
 #include "ka/kam.h"
 #include "ui/audio/cue.h"
-#include "ui/display.h"
-#include "ui/flow_hooks.h"
-#include "ui/frame_state.h"
-#include "ui/game_start.h"
-#include "ui/pointer.h"
-#include "ui/saves_move/busy.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/games/game_start.h"
+#include "ui/games/saves_move/busy.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
 
 namespace ui::screens {
 

@@ -11,8 +11,8 @@
 
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/scenarios.h"
-#include "ui/screen.h"
+#include "ui/core/screen.h"
+#include "ui/games/scenarios.h"
 
 namespace ui::screens {
 

@@ -1,4 +1,4 @@
-#include "ui/scenarios.h"
+#include "ui/games/scenarios.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,7 +9,7 @@
 #include "ka/install/locate.h"
 #include "ka/kam.h"
 #include "local.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/save/folders.h"
 
 namespace ui {

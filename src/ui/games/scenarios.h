@@ -15,7 +15,7 @@
 
 #include "ka/install/maps.h"
 #include "ka/map_lang.h"
-#include "ui/app/scenario_entry.h"
+#include "ui/core/scenario_entry.h"
 
 namespace ka::install {
 struct KaInstall;
@@ -29,7 +29,7 @@ class Content;
 
 namespace ui {
 
-// ScenarioEntry (ui/app/scenario_entry.h): one playable map.
+// ScenarioEntry (ui/core/scenario_entry.h): one playable map.
 
 namespace hub_maps {
 

@@ -16,8 +16,8 @@
 
 #include "gfx/types.h"
 #include "local.h"
-#include "rules/chronicle.h"
-#include "ui/screen.h"
+#include "rules/events/chronicle.h"
+#include "ui/core/screen.h"
 
 namespace rules::game {
 struct Game;

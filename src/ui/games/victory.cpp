@@ -1,21 +1,21 @@
-#include "ui/victory.h"
+#include "ui/games/victory.h"
 
 #include <variant>
 
 #include "gfx/camera.h"
 #include "i18n.h"
 #include "ka/kam.h"
-#include "rules/clock.h"
 #include "rules/events/engine.h"
 #include "rules/game/event_titles.h"
-#include "rules/map_refs.h"
+#include "rules/game/map_refs.h"
 #include "rules/save/format.h"
+#include "rules/world/clock.h"
 #include "ui/audio/cue.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/game_start.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/text.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/games/game_start.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/text.h"
 
 namespace ui::screens {
 

@@ -13,8 +13,8 @@
 
 #include "gfx/types.h"
 #include "rules/game/game.h"
-#include "ui/scenarios.h"
-#include "ui/screen.h"
+#include "ui/core/screen.h"
+#include "ui/games/scenarios.h"
 
 namespace rules::content {
 class Content;

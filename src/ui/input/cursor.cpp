@@ -1,4 +1,4 @@
-#include "ui/app/cursor.h"
+#include "ui/input/cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,16 +7,16 @@
 #include "gfx/draw.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/window_art.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
-#include "ui/sharp.h"
-#include "ui/standins.h"
-#include "ui/touchpad.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/draw/sharp.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/input/touchpad.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/shell/standins.h"
 
 namespace ui::cursor {
 namespace {

@@ -1,14 +1,14 @@
-#include "ui/focus.h"
+#include "ui/input/focus.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/siphash.h"
 #include "gfx/window.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
+#include "ui/core/clock.h"
+#include "ui/display/display.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
 
 namespace ui::widgets {
 

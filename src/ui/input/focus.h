@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "local.h"
-#include "ui/input_frame.h"
+#include "ui/input/input_frame.h"
 
 namespace ui::widgets {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "gfx/types.h"
-#include "ui/input_frame.h"
+#include "ui/input/input_frame.h"
 
 namespace ui::gamepad {
 

@@ -1,4 +1,4 @@
-#include "ui/gestures.h"
+#include "ui/input/gestures.h"
 
 #include <algorithm>
 #include <cmath>

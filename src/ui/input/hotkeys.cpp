@@ -1,4 +1,4 @@
-#include "ui/hotkeys.h"
+#include "ui/input/hotkeys.h"
 
 #include <algorithm>
 #include <span>

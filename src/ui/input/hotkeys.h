@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/keymap.h"
+#include "ui/input/keymap.h"
 
 namespace ui::hotkeys {
 

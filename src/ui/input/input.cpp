@@ -1,16 +1,16 @@
-#include "ui/input.h"
+#include "ui/input/input.h"
 
 #include <algorithm>
 
 #include <bit>
 
-#include "ui/clock.h"
-#include "ui/crt.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/pan.h"
-#include "ui/pointer.h"
-#include "ui/touch_targets.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/draw/crt.h"
+#include "ui/draw/pan.h"
+#include "ui/input/pointer.h"
+#include "ui/input/touch_targets.h"
 
 namespace ui::fake_touch {
 

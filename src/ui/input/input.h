@@ -12,15 +12,15 @@
 #include "gfx/types.h"
 #include "gfx/window.h"
 #include "local.h"
-#include "ui/gamepad.h"
-#include "ui/gestures.h"
-#include "ui/input_frame.h"
-#include "ui/pan.h"
-#include "ui/switches.h"
-#include "ui/touchpad.h"
+#include "ui/core/switches.h"
+#include "ui/draw/pan.h"
+#include "ui/input/gamepad.h"
+#include "ui/input/gestures.h"
+#include "ui/input/input_frame.h"
+#include "ui/input/touchpad.h"
 
 namespace ui::rest {
-// Seconds the pointer has rested (ui/app/pointer_trackers.h).
+// Seconds the pointer has rested (ui/shell/app/pointer_trackers.h).
 double resting_secs();
 }  // namespace ui::rest
 

@@ -1,4 +1,4 @@
-#include "ui/input_frame.h"
+#include "ui/input/input_frame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/mobile.h"
+#include "ui/input/mobile.h"
 
 #include <utility>
 

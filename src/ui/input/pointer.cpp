@@ -1,16 +1,16 @@
-#include "ui/pointer.h"
+#include "ui/input/pointer.h"
 
 #include <cmath>
 #include <limits>
 
 #include "gfx/camera.h"
 #include "gfx/window.h"
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/pan.h"
-#include "ui/touch_targets.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/draw/pan.h"
+#include "ui/input/input.h"
+#include "ui/input/touch_targets.h"
 
 namespace ui::widgets {
 

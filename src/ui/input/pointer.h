@@ -8,11 +8,11 @@
 
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/widgets/fonts.h"
+#include "ui/text/font_slots.h"
 
 namespace ui::widgets {
 
-// BLOCKED (ui/widgets/fonts.h): a modal layer lies over what is drawn.
+// BLOCKED (ui/text/font_slots.h): a modal layer lies over what is drawn.
 // This frame's key press or click has been used already.
 inline constinit local::Local<bool> SWALLOWED{[] { return false; }};
 // A widget took this frame's click.

@@ -1,14 +1,14 @@
-#include "ui/touch_targets.h"
+#include "ui/input/touch_targets.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
-#include "ui/touch_probe.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/touch_probe.h"
 
 namespace ui::widgets {
 

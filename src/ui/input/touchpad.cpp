@@ -1,4 +1,4 @@
-#include "ui/touchpad.h"
+#include "ui/input/touchpad.h"
 
 #include <algorithm>
 #include <cmath>

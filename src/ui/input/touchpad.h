@@ -9,7 +9,7 @@
 
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/input_frame.h"
+#include "ui/input/input_frame.h"
 
 namespace ui::touchpad {
 

@@ -14,8 +14,8 @@
 #include "ka/integrity.h"
 #include "ka/stored/compress.h"
 #include "platform.h"
+#include "ui/games/saves_move/busy.h"
 #include "ui/install/standins.h"
-#include "ui/saves_move/busy.h"
 
 namespace ui::game_import {
 

@@ -4,15 +4,15 @@
 
 #include "i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/chrome/marble.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/display.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
 #include "ui/install/file_dialog.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/button.h"
+#include "ui/kit/chrome/marble.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::game_import {
 

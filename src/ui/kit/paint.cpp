@@ -1,9 +1,9 @@
-#include "ui/paint.h"
+#include "ui/kit/paint.h"
 
 #include <utility>
 
 #include "gfx/window.h"
-#include "ui/sharp.h"
+#include "ui/draw/sharp.h"
 
 namespace ui::paint {
 

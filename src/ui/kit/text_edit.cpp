@@ -1,10 +1,10 @@
-#include "ui/text_edit.h"
+#include "ui/kit/text_edit.h"
 
 #include <algorithm>
 
 #include "base/utf8.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/text.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::text_edit {
 

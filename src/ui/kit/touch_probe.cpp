@@ -1,6 +1,6 @@
-#include "ui/touch_probe.h"
+#include "ui/kit/touch_probe.h"
 
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 namespace ui::touch_probe {
 

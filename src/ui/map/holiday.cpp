@@ -1,4 +1,4 @@
-#include "ui/holiday.h"
+#include "ui/map/holiday.h"
 
 namespace ui::holiday {
 

@@ -1,4 +1,4 @@
-#include "ui/living.h"
+#include "ui/map/living.h"
 
 #include <algorithm>
 #include <cmath>

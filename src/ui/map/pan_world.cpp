@@ -1,11 +1,11 @@
-#include "ui/pan_world.h"
+#include "ui/map/pan_world.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "base/utf8.h"
-#include "ui/pan.h"
+#include "ui/draw/pan.h"
 
 namespace ui::pan {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gfx/types.h"
-#include "ui/keymap.h"
+#include "ui/input/keymap.h"
 
 namespace ui::pan {
 

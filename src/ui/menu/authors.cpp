@@ -1,4 +1,4 @@
-#include "ui/authors.h"
+#include "ui/menu/authors.h"
 
 #include <algorithm>
 #include <array>
@@ -6,33 +6,33 @@
 
 #include "gfx/window.h"
 #include "i18n.h"
-#include "ui/app/cursor.h"
-#include "ui/app/window_layout.h"
-#include "ui/chrome/blend.h"
-#include "ui/chrome/frames.h"
-#include "ui/chrome/marble.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/chrome/window_art.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/menu_backdrop.h"
-#include "ui/options_controls.h"
-#include "ui/paint.h"
-#include "ui/pan.h"
-#include "ui/pointer.h"
-#include "ui/sharp.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/display/window_layout.h"
+#include "ui/draw/pan.h"
+#include "ui/draw/sharp.h"
+#include "ui/input/cursor.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/blend.h"
+#include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/marble.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/paint.h"
+#include "ui/menu/menu_backdrop.h"
+#include "ui/menu/options/options_controls.h"
 
 namespace ui::main_menu {
 
 namespace {
 
 constexpr std::array<std::string_view, 12> NAMES = {
-#include "ui/credits_names.inc"
+#include "ui/menu/credits_names.inc"
 };
 
 constexpr gfx::Color HEADING{1.0f, 0.82f, 0.42f, 1.0f};

@@ -11,7 +11,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/main_menu.h"
+#include "ui/menu/main_menu.h"
 
 namespace ui::main_menu {
 

@@ -1,4 +1,4 @@
-#include "ui/language.h"
+#include "ui/menu/language.h"
 
 #include <utf8proc.h>
 
@@ -13,16 +13,16 @@
 #include "rules/save/files.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/settings.h"
-#include "ui/focus.h"
-#include "ui/input.h"
-#include "ui/ka_font.h"
-#include "ui/options_apply.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/kit_draw.h"
-#include "ui/widgets/popup.h"
-#include "ui/widgets/tooltip.h"
-#include "ui/widgets/wrap.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/kit_draw.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/kit/widgets/tooltip.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/menu/options/options_apply.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::language {
 

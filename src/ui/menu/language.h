@@ -20,7 +20,7 @@
 #include "base/result.h"
 #include "gfx/types.h"
 #include "record/fwd.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace ui::language {
 

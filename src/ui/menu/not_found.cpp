@@ -1,4 +1,4 @@
-#include "ui/not_found.h"
+#include "ui/menu/not_found.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,20 +12,20 @@
 #include "i18n.h"
 #include "ka/install/startup.h"
 #include "ui/audio/cue.h"
-#include "ui/chrome/marble.h"
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
+#include "ui/core/frame_state.h"
+#include "ui/core/open_in_browser.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/input/input.h"
+#include "ui/input/mobile.h"
 #include "ui/install/game_import.h"
-#include "ui/ka_font.h"
-#include "ui/main_menu.h"
-#include "ui/mobile.h"
-#include "ui/open_in_browser.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/scrollbar.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/kit/chrome/marble.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/scrollbar.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/menu/main_menu.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::screens {
 

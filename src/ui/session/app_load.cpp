@@ -1,4 +1,4 @@
-#include "ui/app_load.h"
+#include "ui/session/app_load.h"
 
 #include <utility>
 #include <variant>
@@ -13,8 +13,8 @@
 #include "rules/save/listing.h"
 #include "rules/save/load.h"
 #include "rules/save/writers.h"
-#include "ui/app/app.h"
-#include "ui/flow_hooks.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/shell/app/app.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "rules/marks.h"
+#include "rules/world/marks.h"
 
 namespace rules::game {
 struct Game;

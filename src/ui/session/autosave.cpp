@@ -1,4 +1,4 @@
-#include "ui/autosave.h"
+#include "ui/session/autosave.h"
 
 #include <optional>
 #include <string>
@@ -7,8 +7,8 @@
 #include "ka/ini.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/saves_standin.h"
+#include "ui/games/saves_standin.h"
+#include "ui/kit/chrome/window_texts.h"
 
 namespace ui::autosave {
 

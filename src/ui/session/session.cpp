@@ -1,4 +1,4 @@
-#include "ui/session.h"
+#include "ui/session/session.h"
 
 #include <bit>
 #include <cstring>
@@ -12,13 +12,13 @@
 #include "base/thread.h"
 #include "diag.h"
 #include "gfx/window.h"
+#include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
-#include "rules/magic/casting.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
-#include "ui/clock.h"
-#include "ui/standins.h"
+#include "ui/core/clock.h"
+#include "ui/shell/standins.h"
 
 namespace ui::session {
 

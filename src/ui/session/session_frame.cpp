@@ -1,12 +1,12 @@
-#include "ui/session_frame.h"
+#include "ui/session/session_frame.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "frame_probe.h"
-#include "ui/app/app.h"
-#include "ui/autosave.h"
-#include "ui/clock.h"
+#include "ui/core/clock.h"
+#include "ui/session/autosave.h"
+#include "ui/shell/app/app.h"
 
 namespace ui::session {
 

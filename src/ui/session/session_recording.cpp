@@ -1,4 +1,4 @@
-#include "ui/session_recording.h"
+#include "ui/session/session_recording.h"
 
 #include <utility>
 

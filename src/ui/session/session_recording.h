@@ -7,7 +7,7 @@
 
 #include "local.h"
 #include "rules/recording/session.h"
-#include "ui/sharp_cell.h"
+#include "ui/draw/sharp_cell.h"
 
 namespace rules::game {
 struct Game;

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/app/app.h"
-#include "ui/app/frame_cap.h"
-#include "ui/app/prep_line.h"
-#include "ui/exit.h"
-#include "ui/host.h"
-#include "ui/snapshot.h"
-#include "ui/standins.h"
+#include "ui/core/frame_cap.h"
+#include "ui/core/host.h"
+#include "ui/core/snapshot.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/app/prep_line.h"
+#include "ui/shell/exit.h"
+#include "ui/shell/standins.h"
 
 namespace rules::content {
 class Content;

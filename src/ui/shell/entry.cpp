@@ -1,4 +1,4 @@
-#include "ui/entry.h"
+#include "ui/shell/entry.h"
 
 #include <fmt/format.h>
 #include <stdlib.h>
@@ -10,9 +10,9 @@
 #include "base/num.h"
 #include "base/utf8.h"
 #include "diag.h"
-#include "ui/clock.h"
-#include "ui/files.h"
-#include "ui/standins.h"
+#include "ui/core/clock.h"
+#include "ui/core/files.h"
+#include "ui/shell/standins.h"
 
 namespace ui::entry {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "ui/snapshot.h"
-#include "ui/trailer.h"
+#include "ui/core/snapshot.h"
+#include "ui/core/trailer.h"
 
 namespace ui::entry {
 

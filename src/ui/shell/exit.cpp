@@ -1,4 +1,4 @@
-#include "ui/exit.h"
+#include "ui/shell/exit.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -13,10 +13,10 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "rules/save/writers.h"
-#include "ui/app/app.h"
 #include "ui/audio/engine.h"
-#include "ui/session_recording.h"
-#include "ui/snapshot.h"
+#include "ui/core/snapshot.h"
+#include "ui/session/session_recording.h"
+#include "ui/shell/app/app.h"
 
 namespace ui {
 

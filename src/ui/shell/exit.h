@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/app/app.h"
-#include "ui/host.h"
-#include "ui/standins.h"
+#include "ui/core/host.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/standins.h"
 
 namespace ui {
 

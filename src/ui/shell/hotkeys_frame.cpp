@@ -1,12 +1,12 @@
-#include "ui/hotkeys_frame.h"
+#include "ui/shell/hotkeys_frame.h"
 
-#include "ui/app/app.h"
-#include "ui/focus.h"
-#include "ui/help_overlay.h"
-#include "ui/input.h"
-#include "ui/options_state.h"
-#include "ui/pointer.h"
-#include "ui/widgets/popup.h"
+#include "ui/dialogs/help_overlay.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/shell/app/app.h"
 
 namespace ui::hotkeys {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "local.h"
-#include "ui/hotkeys.h"
+#include "ui/input/hotkeys.h"
 
 namespace ui {
 class App;

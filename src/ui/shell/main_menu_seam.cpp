@@ -1,9 +1,9 @@
-#include "ui/main_menu_seam.h"
+#include "ui/shell/main_menu_seam.h"
 
-#include "ui/app/app.h"
-#include "ui/authors.h"
-#include "ui/language.h"
-#include "ui/main_menu.h"
+#include "ui/menu/authors.h"
+#include "ui/menu/language.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/app/app.h"
 
 namespace ui::main_menu {
 

@@ -3,7 +3,7 @@
 // is not here: its own seam derives from this one.
 #pragma once
 
-#include "ui/app/seams.h"
+#include "ui/shell/app/seams.h"
 
 namespace ui::main_menu {
 

@@ -1,4 +1,4 @@
-#include "ui/perf_log.h"
+#include "ui/shell/perf_log.h"
 
 #include <fmt/format.h>
 
@@ -14,16 +14,16 @@
 #include "gfx/window.h"
 #include "lab.h"
 #include "mem_probe.h"
-#include "ui/app/app.h"
-#include "ui/app/frame_cap.h"
-#include "ui/app/quality_preset.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
-#include "ui/frame_state.h"
-#include "ui/map_scale.h"
-#include "ui/screen.h"
-#include "ui/sharp_retain.h"
-#include "ui/standins.h"
+#include "ui/core/frame_cap.h"
+#include "ui/core/frame_state.h"
+#include "ui/core/screen.h"
+#include "ui/display/quality_preset.h"
+#include "ui/draw/map_scale.h"
+#include "ui/draw/sharp_retain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/standins.h"
 
 namespace ui::perf_log {
 

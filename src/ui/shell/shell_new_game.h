@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ui/app/seams.h"
+#include "ui/shell/app/seams.h"
 
 namespace ui {
 

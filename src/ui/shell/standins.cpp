@@ -1,4 +1,4 @@
-#include "ui/standins.h"
+#include "ui/shell/standins.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "base/thread.h"
 #include "rules/save/folders.h"
-#include "ui/chrome/window_art.h"
-#include "ui/focus.h"
+#include "ui/input/focus.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace standin {
 
@@ -119,7 +119,7 @@ std::optional<int> export_cli(const std::vector<std::string>&) {
 // === Sharp drawing's stand-ins ==============================================
 #include "gfx/window.h"
 #include "local.h"
-#include "ui/clock.h"
+#include "ui/core/clock.h"
 
 namespace standin {
 

@@ -21,11 +21,11 @@
 #include "ka/gfx.h"
 #include "ka/install/startup.h"
 #include "local.h"
+#include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/settings.h"
-#include "ui/host.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/perf_log.h"
-#include "ui/trailer.h"
+#include "ui/core/host.h"
+#include "ui/core/trailer.h"
+#include "ui/shell/perf_log.h"
 
 namespace rules::content {
 class Content;
@@ -39,7 +39,7 @@ class App;
 
 namespace standin {
 
-// --- app: the app shell is ui::App (ui/app/app.h); these are what it does not
+// --- app: the app shell is ui::App (ui/shell/app/app.h); these are what it does not
 // do yet ----------------------------------------------------------------------
 using App = ui::App;
 namespace app {

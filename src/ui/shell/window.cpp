@@ -1,4 +1,4 @@
-#include "ui/window.h"
+#include "ui/shell/window.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "ui/amain.h"
+#include "ui/shell/amain.h"
 
 namespace ui {
 

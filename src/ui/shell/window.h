@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/host.h"
-#include "ui/snapshot.h"
+#include "ui/core/host.h"
+#include "ui/core/snapshot.h"
 
 namespace ui {
 

@@ -1,12 +1,12 @@
-#include "ui/fonts.h"
+#include "ui/text/fonts.h"
 
 #include <fmt/format.h>
 
 #include <memory>
 #include <vector>
 
-#include "ui/files.h"
-#include "ui/widgets/fonts.h"
+#include "ui/core/files.h"
+#include "ui/text/font_slots.h"
 
 // The faces come from fonts-paratype, assembled into the program as they are.
 #define MORVEK_EMBED(symbol, file)                                                        \

@@ -1,5 +1,5 @@
-#include "ui/ka_font.h"
-#include "ui/chrome/scale.h"
+#include "ui/text/ka_font.h"
+#include "ui/display/scale.h"
 
 #include <fmt/format.h>
 
@@ -9,10 +9,10 @@
 
 #include "base/utf8.h"
 #include "diag.h"
-#include "ui/sharp.h"
-#include "ui/standins.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/text.h"
+#include "ui/draw/sharp.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/shell/standins.h"
+#include "ui/text/font_slots.h"
 
 namespace ui::ka_font {
 

@@ -20,7 +20,7 @@
 #include "ka/gfx.h"
 #include "local.h"
 #include "ui/audio/choices.h"
-#include "ui/sharp_cell.h"
+#include "ui/draw/sharp_cell.h"
 
 namespace ui::ka_font {
 

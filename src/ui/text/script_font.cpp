@@ -1,4 +1,4 @@
-#include "ui/script_font.h"
+#include "ui/text/script_font.h"
 
 #include <fmt/format.h>
 #include <hb.h>
@@ -13,8 +13,8 @@
 #include "gfx/draw.h"
 #include "gfx/text.h"
 #include "gfx/window.h"
-#include "ui/fonts.h"
-#include "ui/sharp.h"
+#include "ui/draw/sharp.h"
+#include "ui/text/fonts.h"
 
 namespace ui::script_font {
 

@@ -22,7 +22,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/sharp_cell.h"
+#include "ui/draw/sharp_cell.h"
 
 namespace ui::script_font {
 

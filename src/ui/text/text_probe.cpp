@@ -1,7 +1,7 @@
-#include "ui/text_probe.h"
+#include "ui/text/text_probe.h"
 
 #include "base/utf8.h"
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 namespace ui::text_probe {
 

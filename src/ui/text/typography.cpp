@@ -1,4 +1,4 @@
-#include "ui/typography.h"
+#include "ui/text/typography.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "gfx/types.h"
-#include "ui/ka_font.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::typography {
 

@@ -1,10 +1,10 @@
-#include "ui/hall_ink.h"
+#include "ui/windows/hall_ink.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/utf8.h"
-#include "ui/subtract16.h"
+#include "ui/draw/subtract16.h"
 
 namespace ui::hall_ink {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ka/gfx.h"
-#include "ui/ka_font.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::hall_ink {
 

@@ -12,7 +12,7 @@
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/helpers.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 
 namespace ai_test {
 

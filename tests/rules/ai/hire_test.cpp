@@ -10,7 +10,7 @@
 
 #include "arrive_world.h"
 #include "rules/ai/scores.h"
-#include "rules/rng.h"
+#include "rules/world/rng.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/av.h"
+#include "rules/battle/av.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "record/record.h"
 #include "rules/battle/battle.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace av_test {
 

@@ -1,6 +1,6 @@
-#include "rules/custom_code.h"
+#include "rules/battle/custom_code.h"
 
-#include "../../fuzz/battle_code_entry.h"
+#include "../../../fuzz/battle_code_entry.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -273,7 +273,7 @@ TEST(BattleCode, Messages) {
 }
 
 TEST(BattleCodeFuzzSeeds, EverySeedRunsCleanly) {
-    testing_support::replay_seeds("rules/custom_code/seeds", &battle_code_fuzz::run_one);
+    testing_support::replay_seeds("rules/battle/custom_code/seeds", &battle_code_fuzz::run_one);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "rules/custom.h"
+#include "rules/battle/custom.h"
 
 #include "rules/battle/ai.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "rules/battle/battle.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
+#include "rules/content/units.h"
 #include "rules/recording/tape.h"
-#include "rules/units.h"
 
 #include <memory>
 #include <string>

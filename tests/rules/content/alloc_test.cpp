@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "rules/content.h"
-#include "rules/experience.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/experience.h"
+#include "rules/content/units.h"
 
 namespace {
 thread_local bool counting = false;

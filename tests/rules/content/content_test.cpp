@@ -1,11 +1,11 @@
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "ka/install.h"
 #include "ka/text.h"
 #include "support/support.h"

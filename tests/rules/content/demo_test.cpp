@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "ka/data/items.h"
 #include "ka/data/spells.h"
 #include "ka/data/units.h"
 #include "ka/english.h"
 #include "ka/ini.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/content/demo.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "rules/experience.h"
+#include "rules/content/experience.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "record/record.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/formation.h"
+#include "rules/content/formation.h"
 
 #include "record/record.h"
 

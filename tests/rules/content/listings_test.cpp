@@ -1,13 +1,13 @@
-#include "rules/listings.h"
+#include "rules/content/listings.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "record/record.h"
-#include "rules/units.h"
-#include "rules/world.h"
+#include "rules/content/units.h"
+#include "rules/world/world.h"
 
 namespace {
 

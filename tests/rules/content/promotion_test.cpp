@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "helpers.h"
-#include "rules/experience.h"
-#include "rules/units.h"
+#include "../helpers.h"
+#include "rules/content/experience.h"
+#include "rules/content/units.h"
 
 namespace {
 

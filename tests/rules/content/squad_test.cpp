@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "record/record.h"
-#include "rules/units.h"
+#include "rules/content/units.h"
 
 namespace {
 

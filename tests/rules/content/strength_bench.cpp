@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "rules/content.h"
-#include "rules/experience.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/experience.h"
+#include "rules/content/units.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/units.h"
+#include "rules/content/units.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 
 namespace {
 

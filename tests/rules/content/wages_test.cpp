@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "record/record.h"
-#include "rules/content.h"
-#include "rules/experience.h"
-#include "rules/units.h"
+#include "rules/content/content.h"
+#include "rules/content/experience.h"
+#include "rules/content/units.h"
 
 namespace {
 

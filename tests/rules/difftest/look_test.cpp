@@ -9,12 +9,12 @@
 
 #include "ka/install.h"
 #include "record/record.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/prices.h"
+#include "rules/economy/town.h"
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"
-#include "rules/town.h"
 
 namespace look_test {
 

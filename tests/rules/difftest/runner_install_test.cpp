@@ -8,7 +8,7 @@
 
 #include "ka/install.h"
 #include "ka/kam.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/difftest/runner.h"
 #include "rules/recording/hook.h"
 #include "rules/world/world_helpers.h"

@@ -11,11 +11,11 @@
 #include "ka/data/spells.h"
 #include "ka/install.h"
 #include "rules/economy/offer.h"
+#include "rules/economy/town.h"
 #include "rules/game/battle.h"
 #include "rules/game/routes.h"
-#include "rules/items.h"
+#include "rules/items/items.h"
 #include "rules/recording/hook.h"
-#include "rules/town.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 

@@ -10,7 +10,7 @@
 
 #include "ka/install.h"
 #include "ka/kam.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/difftest/replay.h"
 #include "rules/difftest/runner.h"
 #include "rules/recording/hook.h"

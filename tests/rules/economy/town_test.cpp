@@ -1,7 +1,7 @@
-#include "rules/town.h"
+#include "rules/economy/town.h"
 #include "rules/recording/actions.h"
 
-#include "rules/chronicle.h"
+#include "rules/events/chronicle.h"
 #include "rules/game/game.h"
 #include "rules/game/record.h"
 
@@ -10,8 +10,8 @@
 #include <memory>
 #include <variant>
 
-#include "helpers.h"
-#include "recording/tape.h"
+#include "../helpers.h"
+#include "../recording/tape.h"
 
 namespace rules::town {
 namespace {

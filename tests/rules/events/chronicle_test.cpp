@@ -1,10 +1,10 @@
-#include "rules/chronicle.h"
+#include "rules/events/chronicle.h"
 
 #include "rules/game/game.h"
 
 #include <gtest/gtest.h>
 
-#include "events/fake_world.h"
+#include "fake_world.h"
 
 #include <climits>
 #include <map>

@@ -1,4 +1,4 @@
-#include "rules/chronicle_text.h"
+#include "rules/events/chronicle_text.h"
 
 #include "i18n.h"
 #include "rules/game/event_titles.h"
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "events/fake_world.h"
+#include "fake_world.h"
 
 #include <memory>
 #include <string>

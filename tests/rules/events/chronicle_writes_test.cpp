@@ -1,7 +1,7 @@
-#include "rules/chronicle.h"
-#include "rules/journal.h"
-#include "rules/ships.h"
-#include "rules/world.h"
+#include "rules/events/chronicle.h"
+#include "rules/events/journal.h"
+#include "rules/world/ships.h"
+#include "rules/world/world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rules/magic/casting.h"
+#include "rules/game/casting.h"
 #include "rules/recording/actions.h"
 
 #include "rules/game/game.h"

@@ -1,6 +1,6 @@
-#include "rules/cheats.h"
+#include "rules/game/cheats.h"
 
-#include "game/field.h"
+#include "field.h"
 #include "rules/battle/battle.h"
 #include "rules/game/battle.h"
 

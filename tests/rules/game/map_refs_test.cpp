@@ -1,4 +1,4 @@
-#include "rules/map_refs.h"
+#include "rules/game/map_refs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "rules/game/game.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "rules/game/settings.h"
 
 #include "rules/game/action.h"
-#include "rules/music.h"
 #include "rules/recording/hook.h"
 #include "rules/recording/tape.h"
+#include "rules/world/music.h"
 
 #include <gtest/gtest.h>
 

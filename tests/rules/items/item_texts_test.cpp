@@ -1,11 +1,11 @@
-#include "rules/item_texts.h"
+#include "rules/items/item_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 
 namespace {
 

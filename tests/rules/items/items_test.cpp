@@ -1,10 +1,10 @@
-#include "rules/items.h"
+#include "rules/items/items.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "i18n.h"
 
 namespace {

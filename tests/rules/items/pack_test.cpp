@@ -1,13 +1,13 @@
-#include "rules/pack.h"
+#include "rules/items/pack.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "record/record.h"
-#include "rules/pack_order.h"
+#include "rules/items/pack_order.h"
 
 namespace {
 

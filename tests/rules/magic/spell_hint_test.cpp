@@ -1,4 +1,4 @@
-#include "rules/spell_hint.h"
+#include "rules/magic/spell_hint.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "rules/map.h"
 #include "rules/map/flood.h"
+#include "rules/map/map.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/panic.h"
-#include "rules/map.h"
 #include "rules/map/flood.h"
+#include "rules/map/map.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/map.h"
-#include "rules/world.h"
+#include "rules/map/map.h"
+#include "rules/world/world.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/map_queries.h"
+#include "rules/map/map_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "rules/fog.h"
 #include "rules/game/routes.h"
+#include "rules/map/fog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/map.h"
+#include "rules/map/map.h"
 
 #include <gtest/gtest.h>
 

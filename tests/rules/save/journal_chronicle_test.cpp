@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "record/record.h"
-#include "rules/chronicle.h"
-#include "rules/journal.h"
+#include "rules/events/chronicle.h"
+#include "rules/events/journal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "ka/kam.h"
 #include "rules/battle/battle.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"

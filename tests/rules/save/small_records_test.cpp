@@ -7,7 +7,7 @@
 
 #include "record/record.h"
 #include "rules/ai/stats.h"
-#include "rules/cheats.h"
+#include "rules/game/cheats.h"
 #include "rules/triggers/state.h"
 
 namespace {

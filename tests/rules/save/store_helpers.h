@@ -10,7 +10,7 @@
 #include <string>
 
 #include "record/record.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"

@@ -2,10 +2,10 @@
 // step, a building's message, a question, a quest taken and completed, a
 // meeting at noon, the victory and the campaign's carry-over; then the
 // recorded replies replayed on a fresh game from the same seed.
+#include "rules/events/journal_rows.h"
 #include "rules/game/record.h"
 #include "rules/game/routes.h"
 #include "rules/game/step.h"
-#include "rules/journal_rows.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/apply_events.h"
 #include "rules/recording/tape.h"

@@ -7,7 +7,7 @@
 
 #include "../helpers.h"
 #include "rules/ai/wear.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 #include "world_helpers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rules/clock.h"
+#include "rules/world/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "../helpers.h"
 #include "record/record.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "../helpers.h"
 #include "record/record.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 #include "world_helpers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rules/music.h"
+#include "rules/world/music.h"
 
 #include <gtest/gtest.h>
 

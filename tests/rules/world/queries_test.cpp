@@ -1,11 +1,11 @@
-#include "rules/world_queries.h"
+#include "rules/world/world_queries.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "rules/fog.h"
+#include "rules/map/fog.h"
 
 namespace {
 

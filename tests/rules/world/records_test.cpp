@@ -10,7 +10,7 @@
 #include "record/record.h"
 #include "rules/ai/profile.h"
 #include "rules/ai/respawn.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 #include "world_helpers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rules/ships.h"
+#include "rules/world/ships.h"
 
 #include "rules/game/game.h"
 #include "rules/game/record.h"

@@ -7,8 +7,8 @@
 
 #include "ka/kam.h"
 #include "record/record.h"
-#include "rules/content.h"
-#include "rules/world.h"
+#include "rules/content/content.h"
+#include "rules/world/world.h"
 
 namespace world_test {
 

@@ -2,7 +2,7 @@
 // each draw takes (PNG override, the older game's art, the placeholder), the
 // placeholders' colours and letters, and the order of an install's
 // announcement.
-#include "ui/assets.h"
+#include "ui/art/assets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ka/data/items.h"
-#include "rules/content.h"
-#include "ui/ka_art/art_fixture.h"
-#include "ui/paint.h"
-#include "ui/widgets/text.h"
+#include "rules/content/content.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/text.h"
 
 namespace {
 namespace assets_tests {

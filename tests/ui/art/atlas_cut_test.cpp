@@ -1,4 +1,4 @@
-#include "ui/atlas_cut.h"
+#include "ui/art/atlas_cut.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ui/audio/audio_support.h"
-#include "ui/clock.h"
+#include "ui/core/clock.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "support/support.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/phase.h"
-#include "ui/saves_move/busy.h"
+#include "ui/games/saves_move/busy.h"
 
 namespace {
 

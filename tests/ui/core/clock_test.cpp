@@ -1,5 +1,5 @@
 // The UI clock on the fixed step and without a window.
-#include "ui/clock.h"
+#include "ui/core/clock.h"
 
 #include <gtest/gtest.h>
 

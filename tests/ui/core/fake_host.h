@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/host.h"
+#include "ui/core/host.h"
 
 namespace ui_test {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ui/app/frame_cap.h"
+#include "ui/core/frame_cap.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The frame cap and the pacer, on a scripted clock.
-#include "ui/app/frame_cap.h"
+#include "ui/core/frame_cap.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <limits>
 
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The dialog builders: the daily report, victory and defeat, with the older
 // game's Russian texts winning over the catalogue when present.
-#include "ui/dialog.h"
+#include "ui/dialogs/dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 
 #include "i18n.h"
 #include "ka/preload.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/battle.h"
 #include "rules/game/events.h"
 #include "rules/game/start.h"
 #include "support/support.h"
-#include "ui/chrome/window_art.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

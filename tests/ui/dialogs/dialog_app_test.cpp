@@ -8,18 +8,18 @@
 #include <filesystem>
 #include <memory>
 
+#include "../shell/task_fixture.h"
 #include "gfx/window.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
-#include "task_fixture.h"
-#include "ui/amain.h"
-#include "ui/app/app.h"
-#include "ui/exit.h"
-#include "ui/paint.h"
-#include "ui/window.h"
+#include "ui/kit/paint.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/exit.h"
+#include "ui/shell/window.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The dialog queue in the frame: the interrupted-session offer, due and held
 // dialogs, the first-showing cues, the answers and the trailer's answers.
-#include "ui/dialog_queue.h"
+#include "ui/dialogs/dialog_queue.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,21 +9,21 @@
 #include <memory>
 #include <string>
 
+#include "../shell/task_fixture.h"
 #include "gfx/window.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
-#include "task_fixture.h"
-#include "ui/amain.h"
-#include "ui/app/app.h"
 #include "ui/audio/cue.h"
-#include "ui/clock.h"
-#include "ui/dialog_queue_standin.h"
-#include "ui/exit.h"
-#include "ui/window.h"
+#include "ui/core/clock.h"
+#include "ui/dialogs/dialog_queue_standin.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/exit.h"
+#include "ui/shell/window.h"
 
 namespace {
 

@@ -6,20 +6,20 @@
 #include <memory>
 
 #include "i18n.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "support/support.h"
-#include "ui/assets.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/chrome/surface.h"
-#include "ui/chrome/window_art.h"
-#include "ui/dialog/window_input.h"
-#include "ui/display.h"
-#include "ui/event_window.h"
-#include "ui/fake_text.h"
-#include "ui/game_bar.h"
-#include "ui/paint.h"
-#include "ui/widgets/button.h"
+#include "ui/art/assets.h"
+#include "ui/dialogs/event_window.h"
+#include "ui/dialogs/game_bar.h"
+#include "ui/dialogs/window_input.h"
+#include "ui/display/display.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/fake_text.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/button.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include "gfx/gfx.h"
 #include "ka/markup.h"
-#include "ui/display.h"
-#include "ui/event_window.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/ka_font.h"
-#include "ui/script_font.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/core/frame_state.h"
+#include "ui/dialogs/event_window.h"
+#include "ui/display/display.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace event_layout_bench {
 

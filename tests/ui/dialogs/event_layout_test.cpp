@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "ui/display.h"
-#include "ui/event_window.h"
-#include "ui/fake_text.h"
-#include "ui/frame_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/dialogs/event_window.h"
+#include "ui/display/display.h"
+#include "ui/kit/fake_text.h"
 
 namespace {
 

@@ -9,21 +9,21 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
-#include "ui/assets.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/display.h"
-#include "ui/event_window.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/game_bar.h"
-#include "ui/ka_font.h"
-#include "ui/script_font.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fonts.h"
+#include "ui/art/assets.h"
+#include "ui/core/frame_state.h"
+#include "ui/dialogs/event_window.h"
+#include "ui/dialogs/game_bar.h"
+#include "ui/display/display.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ class Shots : public chrome_test::ChromeWindow {
     static gfx::Image keep(const std::string& name) {
         gfx::flush();
         gfx::Image img = gfx::read_screen();
-        gfx_test::same_as_reviewed(img, "ui/dialog/" + name + ".png");
+        gfx_test::same_as_reviewed(img, "ui/dialogs/" + name + ".png");
         return img;
     }
     static Px at(const gfx::Image& img, int x, int y) {

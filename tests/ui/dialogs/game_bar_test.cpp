@@ -1,21 +1,21 @@
 // The game bar's layout with and without rounded screen corners, and its
 // buttons, time buttons and clock over scripted input frames.
-#include "ui/game_bar.h"
+#include "ui/dialogs/game_bar.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/magic/cast.h"
 #include "ui/audio/cue.h"
-#include "ui/chrome/scale.h"
-#include "ui/dialog/window_input.h"
-#include "ui/fake_text.h"
-#include "ui/paint.h"
-#include "ui/widgets/button.h"
+#include "ui/dialogs/window_input.h"
+#include "ui/display/scale.h"
+#include "ui/kit/fake_text.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/button.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the click rules that close it or not, and the desktop and portrait touch
 // layouts against their reviewed pictures. Last, F1 opens it in the whole
 // program.
-#include "ui/help_overlay.h"
+#include "ui/dialogs/help_overlay.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,27 +13,27 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../shell/task_fixture.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
 #include "i18n.h"
 #include "support/support.h"
-#include "task_fixture.h"
-#include "ui/amain.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/options_state.h"
-#include "ui/pointer.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/scrollbar.h"
-#include "ui/widgets/text.h"
-#include "ui/window.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/scrollbar.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/window.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ TEST_F(OverlayWindow, ATappedTilesKeyReachesTheScreenNextFrame) {
     const auto tiles = hk::tiles(HelpPlace::WorldMap);
     ASSERT_EQ(tiles[0].label, "Space");
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
-    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/help/help_desktop.png");
+    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/dialogs/help/help_desktop.png");
     if (std::getenv("MORVEK_TEST_SHOTS")) {
         i18n::set_lang(i18n::Lang::Ru);
         frame(HelpPlace::WorldMap);
@@ -328,7 +328,7 @@ TEST_F(OverlayWindow, PortraitTouchShowsTheScreensButtonsOnRequest) {
     ui::frame_state::SCREEN.slot() = {540, 960, 1.0f};
     ui::display::DP.store(1.5f);
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
-    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/help/help_portrait.png");
+    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/dialogs/help/help_portrait.png");
     hk::SECONDARY_OPEN.slot() = true;
     hk::SCROLL.slot() = 1e6f;  // to the end: the toggle, the second group, the text rows
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
@@ -337,7 +337,7 @@ TEST_F(OverlayWindow, PortraitTouchShowsTheScreensButtonsOnRequest) {
     // Back up to the toggle and the open second group.
     hk::SCROLL.slot() = std::max(0.0f, hk::SCROLL.slot() - 900.0f);
     EXPECT_FALSE(frame(HelpPlace::WorldMap));
-    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/help/help_portrait_open.png");
+    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/dialogs/help/help_portrait_open.png");
     EXPECT_EQ(ui::display::WINDOW_K.load(), 0.0f) << "the window scale is put back";
     // The picture is dimmed around the window and holds the window's face.
     const gfx::Image screen = gfx::read_screen();

@@ -1,6 +1,6 @@
 // Map-event outcomes turned into event dialogs on a queue, over a fixture
 // engine holding a few events of the built-in content.
-#include "ui/story.h"
+#include "ui/dialogs/story.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "gfx/texture_factory.h"
 #include "ka/kam.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/events/engine.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"

@@ -6,13 +6,13 @@
 
 #include "gfx/input.h"
 #include "ui/audio/cue.h"
-#include "ui/chrome/piece_fixture.h"
-#include "ui/display.h"
-#include "ui/input.h"
-#include "ui/input_fixture.h"
-#include "ui/pointer.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fonts.h"
+#include "ui/display/display.h"
+#include "ui/input/input.h"
+#include "ui/input/input_fixture.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/text/font_slots.h"
 
 namespace dialog_test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/display.h"
-#include "ui/display_scale.h"
+#include "ui/display/display.h"
+#include "ui/display/display_scale.h"
 
 namespace {
 

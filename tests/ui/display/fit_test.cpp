@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/display.h"
-#include "ui/display_fit.h"
+#include "ui/display/display.h"
+#include "ui/display/display_fit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/display.h"
-#include "ui/display_follow.h"
+#include "ui/display/display.h"
+#include "ui/display/display_follow.h"
 
 namespace {
 

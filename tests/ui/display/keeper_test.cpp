@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/display_mode.h"
+#include "ui/display/display_mode.h"
 
 namespace {
 

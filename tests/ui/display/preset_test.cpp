@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/app/map_anim.h"
-#include "ui/app/quality_preset.h"
+#include "ui/display/quality_preset.h"
+#include "ui/shell/app/map_anim.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The UI scale functions on given frame sizes and display values.
-#include "ui/chrome/scale.h"
+#include "ui/display/scale.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ui/display.h"
-#include "ui/frame_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
 
 namespace {
 

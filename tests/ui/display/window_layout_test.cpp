@@ -1,13 +1,13 @@
 // Window layout on the desktop, on a tall handheld and on a wide one.
-#include "ui/app/window_layout.h"
+#include "ui/display/window_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
 
-#include "ui/display.h"
-#include "ui/switches.h"
+#include "ui/core/switches.h"
+#include "ui/display/display.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "gfx/input.h"
 #include "gfx/window.h"
-#include "rules/content.h"
-#include "ui/app/app.h"
-#include "ui/clock.h"
-#include "ui/display_mode.h"
-#include "ui/display_scale.h"
-#include "ui/exit.h"
-#include "ui/window.h"
+#include "rules/content/content.h"
+#include "ui/core/clock.h"
+#include "ui/display/display_mode.h"
+#include "ui/display/display_scale.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/exit.h"
+#include "ui/shell/window.h"
 
 namespace {
 

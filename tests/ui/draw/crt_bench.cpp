@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "gfx/gfx.h"
-#include "ui/crt.h"
-#include "ui/render_cache.h"
+#include "ui/draw/crt.h"
+#include "ui/draw/render_cache.h"
 
 namespace {
 

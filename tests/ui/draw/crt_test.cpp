@@ -1,6 +1,6 @@
 // The old-monitor effect: overrides, uniforms, the pointer, the shader's
 // define, and screenshots of the screen pass at each quality.
-#include "ui/crt.h"
+#include "ui/draw/crt.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/render_cache.h"
+#include "ui/draw/render_cache.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The map freeze: the settings' look, the copy's lease and the gate.
-#include "ui/map_freeze.h"
+#include "ui/draw/map_freeze.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "ui/audio/settings.h"
-#include "ui/render_cache.h"
+#include "ui/draw/render_cache.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The map scale: snapping, labels, the target's size and the scaled draw.
-#include "ui/map_scale.h"
+#include "ui/draw/map_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/pan.h"
-#include "ui/render_cache.h"
-#include "ui/sharp.h"
+#include "ui/draw/pan.h"
+#include "ui/draw/render_cache.h"
+#include "ui/draw/sharp.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Pan arithmetic: settling, the frame update, registered areas, the card
 // grid, the menu backdrop's crop and photo mode's start values.
-#include "ui/pan.h"
+#include "ui/draw/pan.h"
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/render_cache.h"
-#include "ui/sharp_retain.h"
+#include "ui/draw/render_cache.h"
+#include "ui/draw/sharp_retain.h"
 
 #include <gtest/gtest.h>
 

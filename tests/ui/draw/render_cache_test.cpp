@@ -1,5 +1,5 @@
 // Render cache slots, fills and the blit over an offscreen window.
-#include "ui/render_cache.h"
+#include "ui/draw/render_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 
 #include "gfx/gfx.h"
 #include "lab.h"
-#include "ui/shadow.h"
-#include "ui/sharp_fixture.h"
-#include "ui/sharp_retain.h"
-#include "ui/sprite_fog.h"
-#include "ui/static_draw.h"
+#include "ui/draw/shadow.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/draw/sharp_retain.h"
+#include "ui/draw/sprite_fog.h"
+#include "ui/draw/static_draw.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "ui/sharp.h"
+#include "ui/draw/sharp.h"
 
 namespace {
 

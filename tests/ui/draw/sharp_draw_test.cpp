@@ -10,9 +10,9 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "gfx/gfx.h"
-#include "ui/sharp.h"
-#include "ui/sharp_fixture.h"
-#include "ui/sharp_retain.h"
+#include "ui/draw/sharp.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/draw/sharp_retain.h"
 
 namespace {
 

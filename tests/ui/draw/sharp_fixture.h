@@ -10,8 +10,8 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/sharp.h"
-#include "ui/sprite_fog.h"
+#include "ui/draw/sharp.h"
+#include "ui/draw/sprite_fog.h"
 
 namespace sharp_test {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "ui/clock.h"
-#include "ui/sharp.h"
-#include "ui/sharp_fixture.h"
-#include "ui/sprite_fog.h"
+#include "ui/core/clock.h"
+#include "ui/draw/sharp.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/draw/sprite_fog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/sharp_retain.h"
+#include "ui/draw/sharp_retain.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 namespace ui::sharp::retain {
 namespace {

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "base/panic.h"
-#include "rules/fog.h"
-#include "ui/memo.h"
-#include "ui/sharp.h"
-#include "ui/sharp_fixture.h"
-#include "ui/sharp_retain.h"
-#include "ui/sprite_alpha.h"
-#include "ui/sprite_fog.h"
-#include "ui/standins.h"
-#include "ui/switches.h"
+#include "rules/map/fog.h"
+#include "ui/core/switches.h"
+#include "ui/draw/memo.h"
+#include "ui/draw/sharp.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/draw/sharp_retain.h"
+#include "ui/draw/sprite_alpha.h"
+#include "ui/draw/sprite_fog.h"
+#include "ui/shell/standins.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "gfx/gfx.h"
 #include "lab.h"
-#include "ui/static_draw.h"
+#include "ui/draw/static_draw.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/static_draw.h"
+#include "ui/draw/static_draw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/upload.h"
+#include "ui/draw/upload.h"
 
 #include <gtest/gtest.h>
 

@@ -10,27 +10,27 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "ka/install/startup.h"
-#include "rules/chronicle.h"
+#include "rules/events/chronicle.h"
 #include "rules/game/game.h"
-#include "rules/world.h"
+#include "rules/world/world.h"
 #include "support/support.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/games/summary.h"
+#include "ui/games/victory.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/mobile.h"
+#include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
-#include "ui/ka_font.h"
-#include "ui/mobile.h"
-#include "ui/not_found.h"
-#include "ui/pointer.h"
-#include "ui/script_font.h"
-#include "ui/sharp_fixture.h"
-#include "ui/summary.h"
-#include "ui/victory.h"
-#include "ui/widgets/fonts.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/menu/not_found.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace {
 namespace end_screens_tests {
@@ -90,7 +90,7 @@ class EndScreens : public ::testing::Test {
         return img.pixel(x, y) >> 8;
     }
     static void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
-        gfx_test::same_as_reviewed(shot, "ui/ends/" + name);
+        gfx_test::same_as_reviewed(shot, "ui/games/ends/" + name);
     }
 
     // A 30 x 20 map, part of it explored, with a walk, two battles, a place

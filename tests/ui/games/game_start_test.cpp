@@ -1,21 +1,21 @@
 // New games of the demo and of map files, their play lines, the class
 // cards' attack and army lines, and the hand-over of a won campaign map to
 // the next map of the list.
-#include "ui/game_start.h"
+#include "ui/games/game_start.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include "rules/content/units.h"
 #include "rules/events/state.h"
 #include "rules/game/settings.h"
 #include "rules/save/format.h"
 #include "rules/save/load_helpers.h"
 #include "rules/script/campaign.h"
 #include "rules/script/script_fixture.h"
-#include "rules/units.h"
 #include "support/support.h"
-#include "ui/class_select.h"
+#include "ui/games/class_select.h"
 
 namespace {
 namespace game_start_tests {

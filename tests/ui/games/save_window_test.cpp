@@ -1,7 +1,7 @@
 // The save-game window: names, the matching row, the caret, the touch
 // keyboard's Enter rule, the writes and their messages, and the window drawn
 // in the running program.
-#include "ui/save_window.h"
+#include "ui/games/save_window.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,26 +10,26 @@
 #include <memory>
 #include <string>
 
+#include "../shell/task_fixture.h"
 #include "gfx/window.h"
 #include "i18n.h"
 #include "ka/preload.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
-#include "task_fixture.h"
-#include "ui/amain.h"
-#include "ui/app/app.h"
-#include "ui/chrome/window_art.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/exit.h"
-#include "ui/language.h"
-#include "ui/window.h"
+#include "ui/core/clock.h"
+#include "ui/display/display.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/menu/language.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/exit.h"
+#include "ui/shell/window.h"
 
 namespace {
 

@@ -14,22 +14,22 @@
 #include "ka/kam.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"
-#include "ui/assets.h"
+#include "ui/art/assets.h"
 #include "ui/audio/cue.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/class_select.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/ka_font.h"
-#include "ui/pointer.h"
-#include "ui/scenario_list.h"
-#include "ui/script_font.h"
-#include "ui/sharp_fixture.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/text.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/games/class_select.h"
+#include "ui/games/scenario_list.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace {
 namespace scenario_screen_tests {
@@ -148,7 +148,7 @@ class ScenarioScreens : public ::testing::Test {
         return std::abs(r - 242) <= 2 && std::abs(g - 199) <= 2 && std::abs(b - 76) <= 2;
     }
     static void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
-        gfx_test::same_as_reviewed(shot, "ui/scenarios/" + name);
+        gfx_test::same_as_reviewed(shot, "ui/games/scenarios/" + name);
     }
 
     std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();

@@ -11,7 +11,7 @@
 #include "ka/install.h"
 #include "ka/kam.h"
 #include "rules/world/world_helpers.h"
-#include "ui/scenarios.h"
+#include "ui/games/scenarios.h"
 
 namespace scenarios_bench {
 

@@ -1,7 +1,7 @@
 // The scenario list from map files written by the map writer: the install's
 // maps in order with unreadable ones left out, the hub's maps through the
 // gate, damaged files and catalogue languages, and the install's content.
-#include "ui/scenarios.h"
+#include "ui/games/scenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "ka/install.h"
 #include "ka/kam.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"
 

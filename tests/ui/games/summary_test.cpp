@@ -3,10 +3,10 @@
 // the highlight heights.
 #include <gtest/gtest.h>
 
-#include "fake_text.h"
+#include "../kit/fake_text.h"
 #include "rules/game/game.h"
-#include "rules/world.h"
-#include "ui/summary.h"
+#include "rules/world/world.h"
+#include "ui/games/summary.h"
 
 namespace {
 namespace summary_tests {

@@ -4,7 +4,7 @@
 #include "ka/kam.h"
 #include "rules/events/engine.h"
 #include "rules/game/game.h"
-#include "ui/victory.h"
+#include "ui/games/victory.h"
 
 namespace {
 namespace victory_tests {

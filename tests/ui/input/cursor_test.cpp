@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/app/cursor.h"
+#include "ui/input/cursor.h"
 
 namespace {
 

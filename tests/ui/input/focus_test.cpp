@@ -1,5 +1,5 @@
 // Keyboard questions, key repeat, the held key and the focus.
-#include "ui/focus.h"
+#include "ui/input/focus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The gamepad mapper over scripted readings.
-#include "ui/gamepad.h"
+#include "ui/input/gamepad.h"
 
 #include <gtest/gtest.h>
 

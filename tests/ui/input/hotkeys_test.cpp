@@ -1,6 +1,6 @@
 // The key help's rows and tiles for each place, filled with the player's
 // bindings, and the rules that let a global hotkey or a tile act.
-#include "ui/hotkeys.h"
+#include "ui/input/hotkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 
 #include "gfx/input.h"
 #include "gfx/window.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/pan.h"
-#include "ui/pointer.h"
-#include "ui/touch_targets.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/draw/pan.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/input/touch_targets.h"
 
 namespace ui_test {
 

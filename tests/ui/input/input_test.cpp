@@ -1,6 +1,6 @@
 // The merged input layer: merging, the virtual pointer, the faked finger,
 // injected keys and the queries.
-#include "ui/input.h"
+#include "ui/input/input.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "gfx/draw.h"
 #include "gfx/gamepad.h"
 #include "gfx/window.h"
-#include "ui/focus.h"
-#include "ui/input.h"
-#include "ui/pan.h"
-#include "ui/pointer.h"
+#include "ui/draw/pan.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/keymap.h"
+#include "ui/input/keymap.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "ui/mobile.h"
+#include "ui/input/mobile.h"
 
 namespace {
 namespace mobile_tests {

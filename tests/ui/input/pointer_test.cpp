@@ -1,5 +1,5 @@
 // Input arbitration, the pointer queries, the clip, and the touch targets.
-#include "ui/pointer.h"
+#include "ui/input/pointer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "input_fixture.h"
-#include "ui/chrome/scale.h"
-#include "ui/touch_probe.h"
-#include "ui/touch_targets.h"
+#include "ui/display/scale.h"
+#include "ui/input/touch_targets.h"
+#include "ui/kit/touch_probe.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "ui/gestures.h"
-#include "ui/touchpad.h"
+#include "ui/input/gestures.h"
+#include "ui/input/touchpad.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/utf8.h"
-#include "ui/paint.h"
-#include "ui/widgets/text.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/text.h"
 
 namespace paint_test {
 

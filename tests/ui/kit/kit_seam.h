@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "input_fixture.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/text_edit.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fields.h"
-#include "ui/widgets/popup.h"
-#include "ui/widgets/text.h"
+#include "../input/input_fixture.h"
+#include "ui/display/display.h"
+#include "ui/input/focus.h"
+#include "ui/kit/text_edit.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/fields.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/kit/widgets/text.h"
 
 namespace kit_test {
 

@@ -1,6 +1,6 @@
 // The editing model: cleaning, replacing within a limit, bytes of the
 // selection, clamping and caret stops.
-#include "ui/text_edit.h"
+#include "ui/kit/text_edit.h"
 
 #include <gtest/gtest.h>
 

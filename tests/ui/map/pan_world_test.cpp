@@ -1,6 +1,6 @@
 // The world map screen's unpanned frame: when photo mode starts and with
 // what, the scene's frames drawn with panning off, and the idle mark.
-#include "ui/pan_world.h"
+#include "ui/map/pan_world.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/pan.h"
+#include "ui/draw/pan.h"
 
 namespace {
 

@@ -17,23 +17,23 @@
 #include <map>
 #include <thread>
 
+#include "../input/input_fixture.h"
+#include "../shell/task_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
-#include "input_fixture.h"
 #include "ka/install/startup.h"
 #include "support/support.h"
-#include "task_fixture.h"
-#include "ui/amain.h"
-#include "ui/app/cursor.h"
-#include "ui/authors.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/piece_fixture.h"
-#include "ui/clock.h"
+#include "ui/core/clock.h"
+#include "ui/input/cursor.h"
 #include "ui/install/game_import.h"
-#include "ui/main_menu.h"
-#include "ui/window.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/menu/authors.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/window.h"
 
 extern char** environ;
 
@@ -404,10 +404,10 @@ TEST_F(AuthorsScreen, FromTheMenuAtFourSizes) {
                 const gfx::Image shot = open_authors(task, &menu);
                 ASSERT_EQ(shot.width, std::uint32_t(c.w));
                 if (c.w == 1280)
-                    gfx_test::same_as_reviewed(menu, "ui/authors/main_menu_1280x800.png");
+                    gfx_test::same_as_reviewed(menu, "ui/menu/authors/main_menu_1280x800.png");
                 laid_out_by_the_numbers(c, shot, 1.0f);
                 gfx_test::same_as_reviewed(shot,
-                                           std::string("ui/authors/authors_") + c.name + ".png");
+                                           std::string("ui/menu/authors/authors_") + c.name + ".png");
             }
             gfx::close_window();
         });
@@ -496,18 +496,18 @@ void AuthorsScreen::at_scale_two() {
         ASSERT_EQ(menu.width, 2560u);
         EXPECT_TRUE(rect_is(mm::oval_rect(3),
                             {640 - 107 / 0.9f, (508 - 56) / 0.9f, 214 / 0.9f, 112 / 0.9f}));
-        gfx_test::same_as_reviewed(menu, "ui/authors/main_menu_1280x800_scale2.png");
+        gfx_test::same_as_reviewed(menu, "ui/menu/authors/main_menu_1280x800_scale2.png");
         // The authors window: the 1x numbers, its pixels at twice their place.
         ASSERT_EQ(shot.width, 2560u);
         laid_out_by_the_numbers(CASES[0], shot, 2.0f);
-        gfx_test::same_as_reviewed(shot, "ui/authors/authors_1280x800_scale2.png");
+        gfx_test::same_as_reviewed(shot, "ui/menu/authors/authors_1280x800_scale2.png");
         // Halved, both come close to the 1x pictures; text, drawn at full
         // resolution, makes most of the difference.
         using Pair = std::pair<const gfx::Image*, const char*>;
         for (const auto& [big, one] :
              {Pair{&menu, "main_menu_1280x800.png"}, Pair{&shot, "authors_1280x800.png"}}) {
             const auto reviewed =
-                gfx::read_png(std::filesystem::path(MORVEK_TEST_DATA) / "ui/authors" / one);
+                gfx::read_png(std::filesystem::path(MORVEK_TEST_DATA) / "ui/menu/authors" / one);
             ASSERT_TRUE(reviewed) << one;
             const double off = share_off(halved(*big), *reviewed, 48);
             RecordProperty(one, std::to_string(off));

@@ -1,14 +1,14 @@
 // The authors window's credits scroll, its picture pair, where the credit
 // lines go, and what closes the window.
-#include "ui/authors.h"
+#include "ui/menu/authors.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_text.h"
+#include "../input/input_fixture.h"
+#include "../kit/fake_text.h"
 #include "gfx/gl_fixture.h"
-#include "input_fixture.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/sharp_fixture.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/kit/chrome/chrome_fixture.h"
 
 namespace {
 

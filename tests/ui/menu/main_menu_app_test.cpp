@@ -6,16 +6,16 @@
 
 #include <map>
 
-#include "fake_host.h"
-#include "fake_text.h"
+#include "../core/fake_host.h"
+#include "../input/input_fixture.h"
+#include "../kit/fake_text.h"
 #include "gfx/image.h"
 #include "i18n.h"
-#include "input_fixture.h"
 #include "support/support.h"
-#include "ui/app/app.h"
-#include "ui/language.h"
-#include "ui/main_menu_seam.h"
-#include "ui/paint.h"
+#include "ui/kit/paint.h"
+#include "ui/menu/language.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/main_menu_seam.h"
 
 namespace {
 

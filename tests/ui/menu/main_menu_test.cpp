@@ -1,21 +1,21 @@
 // The main menu's geometry and scripted frames of the menu without a window.
-#include "ui/main_menu.h"
+#include "ui/menu/main_menu.h"
 
 #include <gtest/gtest.h>
 
+#include "../input/input_fixture.h"
+#include "../kit/fake_text.h"
 #include "base/panic.h"
-#include "fake_text.h"
 #include "i18n.h"
-#include "input_fixture.h"
-#include "ui/app/requests.h"
 #include "ui/audio/cue.h"
-#include "ui/chrome/scale.h"
-#include "ui/focus.h"
-#include "ui/language.h"
-#include "ui/options_apply.h"
-#include "ui/paint.h"
-#include "ui/widgets/popup.h"
-#include "ui/widgets/tooltip.h"
+#include "ui/core/requests.h"
+#include "ui/display/scale.h"
+#include "ui/input/focus.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/kit/widgets/tooltip.h"
+#include "ui/menu/language.h"
+#include "ui/menu/options/options_apply.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/menu_backdrop.h"
+#include "ui/menu/menu_backdrop.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The menu picture's enlargement, its job state over a hand-driven channel,
 // and the flame cells.
-#include "ui/menu_backdrop.h"
+#include "ui/menu/menu_backdrop.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ui/pan.h"
+#include "ui/draw/pan.h"
 
 namespace {
 

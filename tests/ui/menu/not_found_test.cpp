@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_text.h"
+#include "../kit/fake_text.h"
 #include "gdrive/gdrive.h"
 #include "gdrive/links.h"
 #include "gfx/window.h"
@@ -15,12 +15,12 @@
 #include "ka/install/startup.h"
 #include "ka/stored.h"
 #include "support/support.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/core/open_in_browser.h"
+#include "ui/display/display.h"
+#include "ui/input/mobile.h"
 #include "ui/install/game_import.h"
-#include "ui/mobile.h"
-#include "ui/not_found.h"
-#include "ui/open_in_browser.h"
+#include "ui/menu/not_found.h"
 
 namespace {
 namespace not_found_tests {

@@ -2,11 +2,11 @@
 // pending foe and otherwise, the failure lines, the shortcut loads' lines,
 // the newest save on equal stamps and the run mark carried on the same map;
 // then the game ends and the custom rounds.
-#include "ui/app_load.h"
+#include "ui/session/app_load.h"
 
 #include <gtest/gtest.h>
 
-#include "rules/custom.h"
+#include "rules/battle/custom.h"
 #include "rules/game/battle.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
@@ -14,9 +14,9 @@
 #include "rules/save/load_helpers.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
-#include "ui/app/app.h"
-#include "ui/flow_hooks.h"
-#include "ui/game_ends.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/games/game_ends.h"
+#include "ui/shell/app/app.h"
 
 namespace {
 namespace app_load_tests {

@@ -1,6 +1,6 @@
 // The noon autosave: the full autosave, or only the map slot when the older
 // game's option says autosaves are off.
-#include "ui/autosave.h"
+#include "ui/session/autosave.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -13,15 +13,15 @@
 #include <string>
 
 #include "ka/preload.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
-#include "ui/chrome/window_art.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/language.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/menu/language.h"
 
 namespace {
 

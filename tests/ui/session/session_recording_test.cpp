@@ -1,6 +1,6 @@
 // Following the option `record_game` frame by frame: the replay session
 // started, resumed from a save's replay place, closed and quit.
-#include "ui/session_recording.h"
+#include "ui/session/session_recording.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"

@@ -1,6 +1,6 @@
 // The play-session keeper with its writer thread, on a temporary games
 // folder and the UI clock handed in.
-#include "ui/session.h"
+#include "ui/session/session.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "gfx/window.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"

@@ -1,4 +1,4 @@
-#include "ui/entry.h"
+#include "ui/shell/entry.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <map>
 
 #include "support/support.h"
-#include "ui/clock.h"
+#include "ui/core/clock.h"
 
 namespace {
 

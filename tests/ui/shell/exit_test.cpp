@@ -1,4 +1,4 @@
-#include "ui/exit.h"
+#include "ui/shell/exit.h"
 
 #include <gtest/gtest.h>
 

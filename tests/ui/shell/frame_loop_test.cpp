@@ -8,11 +8,11 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "lab.h"
-#include "ui/amain.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/fake_host.h"
-#include "ui/widgets/fonts.h"
+#include "ui/core/clock.h"
+#include "ui/core/fake_host.h"
+#include "ui/display/display.h"
+#include "ui/shell/amain.h"
+#include "ui/text/font_slots.h"
 
 namespace {
 

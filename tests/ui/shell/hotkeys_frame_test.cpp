@@ -1,7 +1,7 @@
 // The keys the app's frame handles on every screen: music, the key help,
 // the next language and the quick keys, each under the rules that keep
 // them from acting while the keyboard belongs to something else.
-#include "ui/hotkeys_frame.h"
+#include "ui/shell/hotkeys_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,17 @@
 
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/game/wait.h"
-#include "ui/app/app.h"
-#include "ui/fake_host.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
-#include "ui/help_overlay.h"
-#include "ui/input.h"
-#include "ui/options_state.h"
-#include "ui/pointer.h"
+#include "ui/core/fake_host.h"
+#include "ui/core/frame_state.h"
+#include "ui/dialogs/help_overlay.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/shell/app/app.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/perf_log.h"
+#include "ui/shell/perf_log.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "diag.h"
-#include "ui/app/app.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
-#include "ui/frame_state.h"
-#include "ui/standins.h"
+#include "ui/core/frame_state.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/standins.h"
 
 namespace {
 

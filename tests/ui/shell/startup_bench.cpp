@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include "gfx/window.h"
-#include "ui/amain.h"
-#include "ui/window.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/window.h"
 
 namespace {
 

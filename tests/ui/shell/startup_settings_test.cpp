@@ -9,15 +9,15 @@
 #include "ka/install/startup.h"
 #include "rules/save/folders.h"
 #include "support/support.h"
-#include "ui/amain.h"
-#include "ui/app/frame_cap.h"
 #include "ui/audio/file.h"
 #include "ui/audio/settings.h"
-#include "ui/clock.h"
-#include "ui/fake_host.h"
-#include "ui/keymap.h"
-#include "ui/saves_move/busy.h"
-#include "ui/switches.h"
+#include "ui/core/clock.h"
+#include "ui/core/fake_host.h"
+#include "ui/core/frame_cap.h"
+#include "ui/core/switches.h"
+#include "ui/games/saves_move/busy.h"
+#include "ui/input/keymap.h"
+#include "ui/shell/amain.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "gfx/window.h"
-#include "ui/amain.h"
+#include "ui/shell/amain.h"
 
 namespace ui_test {
 

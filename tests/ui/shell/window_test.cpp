@@ -4,11 +4,11 @@
 
 #include "gfx/window.h"
 #include "task_fixture.h"
-#include "ui/amain.h"
-#include "ui/display.h"
+#include "ui/display/display.h"
 #include "ui/install/game_import.h"
-#include "ui/perf_log.h"
-#include "ui/window.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/perf_log.h"
+#include "ui/shell/window.h"
 
 namespace {
 

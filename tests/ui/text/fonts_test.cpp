@@ -1,11 +1,11 @@
-#include "ui/fonts.h"
+#include "ui/text/fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "support/support.h"
-#include "ui/widgets/fonts.h"
+#include "ui/text/font_slots.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The older game's bitmap faces: sheets the tests draw, cut into fonts,
 // split into pieces, scaled, drawn under the offscreen driver, and the
 // face scopes with their metrics.
-#include "ui/ka_font.h"
+#include "ui/text/ka_font.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "ui/display.h"
-#include "ui/fonts.h"
-#include "ui/script_font.h"
-#include "ui/sharp_fixture.h"
-#include "ui/standins.h"
-#include "ui/widgets/fonts.h"
+#include "ui/display/display.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/shell/standins.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/script_font.h"
 
 namespace {
 
@@ -376,7 +376,7 @@ TEST_F(KaFontDraw, ScreenshotOfThreeFaces) {
     *sf::CHAIN.slot().borrow() = std::nullopt;
 
     const std::filesystem::path reference =
-        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "faces" / "three_faces.png";
+        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "text" / "faces" / "three_faces.png";
     if (!std::filesystem::exists(reference)) {
         std::filesystem::create_directories(reference.parent_path());
         ASSERT_TRUE(gfx::write_png(reference, screen));

@@ -7,8 +7,8 @@
 
 #include "gfx/gfx.h"
 #include "gfx/text.h"
-#include "ui/fonts.h"
-#include "ui/script_font.h"
+#include "ui/text/fonts.h"
+#include "ui/text/script_font.h"
 
 namespace {
 

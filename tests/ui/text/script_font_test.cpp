@@ -1,7 +1,7 @@
 // The TrueType fallback chain with the embedded faces and Debian's font
 // files: runs, the system font search, shaping and glyphs drawn under the
 // offscreen driver.
-#include "ui/script_font.h"
+#include "ui/text/script_font.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "gfx/gfx.h"
-#include "ui/fonts.h"
-#include "ui/sharp_fixture.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/text/fonts.h"
 
 namespace {
 

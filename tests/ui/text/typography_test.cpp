@@ -1,10 +1,10 @@
 // Text roles and their faces, the older game's palette of the standard text
 // colours, and where a popup goes on a handheld screen.
-#include "ui/typography.h"
+#include "ui/text/typography.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/popup_place.h"
+#include "ui/input/popup_place.h"
 
 namespace typography_test {
 

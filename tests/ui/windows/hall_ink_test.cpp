@@ -1,12 +1,12 @@
 // The hall page's RGB565 subtraction and its composition.
-#include "ui/hall_ink.h"
+#include "ui/windows/hall_ink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "ui/subtract16.h"
+#include "ui/draw/subtract16.h"
 
 namespace {
 

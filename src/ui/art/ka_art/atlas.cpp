@@ -14,12 +14,12 @@
 #include "ka/cards.h"
 #include "ka/lights.h"
 #include "ka/windows.h"
-#include "ui/atlas_cut.h"
-#include "ui/holiday.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/ka_art/state.h"
-#include "ui/living.h"
-#include "ui/sprite_alpha.h"
+#include "ui/art/atlas_cut.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/art/ka_art/state.h"
+#include "ui/draw/sprite_alpha.h"
+#include "ui/map/holiday.h"
+#include "ui/map/living.h"
 
 namespace ui::ka_art {
 

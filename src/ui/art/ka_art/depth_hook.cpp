@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "depth/fetch.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/ka_art/state.h"
-#include "ui/switches.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/art/ka_art/state.h"
+#include "ui/core/switches.h"
 
 namespace ui::ka_art {
 

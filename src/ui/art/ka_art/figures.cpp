@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "ka/atlas.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/ka_art/state.h"
-#include "ui/shadow.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/art/ka_art/state.h"
+#include "ui/draw/shadow.h"
 
 namespace ui::ka_art {
 

@@ -1,4 +1,4 @@
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
 
 #include <fmt/format.h>
 
@@ -12,8 +12,8 @@
 #include "ka/atlas.h"
 #include "ka/install/lookup.h"
 #include "ka/stored.h"
-#include "ui/ka_art/state.h"
-#include "ui/ka_art/thumbs.h"
+#include "ui/art/ka_art/state.h"
+#include "ui/art/ka_art/thumbs.h"
 
 namespace ui::ka_art {
 

@@ -5,9 +5,9 @@
 #include "ka/atlas.h"
 #include "ka/cards.h"
 #include "ka/windows.h"
-#include "ui/chrome/treat.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/ka_art/state.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/art/ka_art/state.h"
+#include "ui/kit/chrome/treat.h"
 
 namespace ui::ka_art {
 

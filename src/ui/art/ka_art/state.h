@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
 
 namespace ui::ka_art {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
 #include "ui/studio/thumbs_source.h"
 
 namespace ui::ka_art {

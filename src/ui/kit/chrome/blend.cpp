@@ -1,11 +1,11 @@
-#include "ui/chrome/blend.h"
+#include "ui/kit/chrome/blend.h"
 
 #include "diag.h"
 #include "frame_probe.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "ui/sharp_retain.h"
-#include "ui/sprite_fog.h"
+#include "ui/draw/sharp_retain.h"
+#include "ui/draw/sprite_fog.h"
 
 namespace ui::chrome {
 

@@ -13,8 +13,8 @@
 #include "gfx/material.h"
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/sharp.h"
-#include "ui/sharp_cell.h"
+#include "ui/draw/sharp.h"
+#include "ui/draw/sharp_cell.h"
 
 namespace ui::chrome {
 

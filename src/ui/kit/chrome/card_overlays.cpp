@@ -1,4 +1,4 @@
-#include "ui/chrome/card_overlays.h"
+#include "ui/kit/chrome/card_overlays.h"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -7,11 +7,11 @@
 
 #include "ka/preload.h"
 #include "ka/stored.h"
-#include "ui/chrome/blend.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/treat.h"
-#include "ui/chrome/window_art.h"
-#include "ui/paint.h"
+#include "ui/kit/chrome/blend.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/treat.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
 
 namespace ui::chrome {
 

@@ -1,16 +1,16 @@
-#include "ui/chrome/frames.h"
+#include "ui/kit/chrome/frames.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
 
-#include "ui/chrome/blend.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/surface.h"
-#include "ui/chrome/window_art.h"
-#include "ui/paint.h"
+#include "ui/display/scale.h"
+#include "ui/kit/chrome/blend.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
 
 namespace ui::chrome {
 

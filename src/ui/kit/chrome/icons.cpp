@@ -1,20 +1,20 @@
-#include "ui/chrome/icons.h"
+#include "ui/kit/chrome/icons.h"
 
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 
 #include "base/utf8.h"
-#include "ui/chrome/blend.h"
-#include "ui/chrome/frames.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/surface.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/chrome/window_art.h"
-#include "ui/ka_font.h"
-#include "ui/paint.h"
-#include "ui/widgets/text.h"
+#include "ui/display/scale.h"
+#include "ui/kit/chrome/blend.h"
+#include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::spell_badges {
 

@@ -1,17 +1,17 @@
-#include "ui/chrome/marble.h"
+#include "ui/kit/chrome/marble.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "gfx/draw.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/chrome/tiled.h"
-#include "ui/chrome/window_art.h"
-#include "ui/display.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/display/display.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/tiled.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::chrome {
 

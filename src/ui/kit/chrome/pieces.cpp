@@ -1,11 +1,11 @@
-#include "ui/chrome/pieces.h"
+#include "ui/kit/chrome/pieces.h"
 
 #include <string>
 #include <utility>
 
-#include "ui/chrome/tiled.h"
-#include "ui/chrome/window_art.h"
-#include "ui/paint.h"
+#include "ui/kit/chrome/tiled.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
 
 namespace ui::chrome {
 

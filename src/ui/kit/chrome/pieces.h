@@ -10,7 +10,7 @@
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "ui/chrome/surface.h"
+#include "ui/kit/chrome/surface.h"
 
 namespace ui::chrome {
 

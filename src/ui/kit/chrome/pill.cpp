@@ -1,4 +1,4 @@
-#include "ui/chrome/pill.h"
+#include "ui/kit/chrome/pill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,15 +6,15 @@
 #include <string>
 
 #include "ui/audio/cue.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/chrome/window_art.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/ka_font.h"
-#include "ui/paint.h"
-#include "ui/widgets/button.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::chrome {
 

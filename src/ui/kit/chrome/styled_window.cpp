@@ -1,23 +1,23 @@
-#include "ui/chrome/styled_window.h"
+#include "ui/kit/chrome/styled_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "ui/chrome/frames.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/pill.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/surface.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/chrome/window_art.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/ka_font.h"
-#include "ui/paint.h"
-#include "ui/pan.h"
-#include "ui/touch_targets.h"
-#include "ui/widgets/text.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/draw/pan.h"
+#include "ui/input/touch_targets.h"
+#include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/pill.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::chrome {
 

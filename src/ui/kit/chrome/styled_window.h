@@ -17,7 +17,7 @@ namespace ui::chrome {
 
 // The windows drawn this frame (after panning); the app shell takes them
 // for the outside-tap test. On touch displays they also go to
-// FINGER_WINDOWS_NOW (ui/touch_targets.h).
+// FINGER_WINDOWS_NOW (ui/input/touch_targets.h).
 inline constinit local::Local<std::vector<gfx::Rect>> DRAWN_WINDOWS{
     [] { return std::vector<gfx::Rect>{}; }};
 // The largest styled window of this frame with its shadow margin; cleared by

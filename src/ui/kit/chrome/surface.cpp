@@ -1,12 +1,12 @@
-#include "ui/chrome/surface.h"
+#include "ui/kit/chrome/surface.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "ui/chrome/scale.h"
-#include "ui/chrome/tiled.h"
-#include "ui/chrome/window_art.h"
+#include "ui/display/scale.h"
+#include "ui/kit/chrome/tiled.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace ui::chrome {
 

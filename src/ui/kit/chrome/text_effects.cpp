@@ -1,4 +1,4 @@
-#include "ui/chrome/text_effects.h"
+#include "ui/kit/chrome/text_effects.h"
 
 #include <algorithm>
 #include <array>
@@ -7,16 +7,16 @@
 
 #include "gfx/ascii.h"
 #include "gfx/text.h"
-#include "ui/chrome/blend.h"
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/ka_font.h"
-#include "ui/sharp.h"
-#include "ui/text_probe.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/draw/sharp.h"
+#include "ui/kit/chrome/blend.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::chrome {
 

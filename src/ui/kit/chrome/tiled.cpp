@@ -1,9 +1,9 @@
-#include "ui/chrome/tiled.h"
+#include "ui/kit/chrome/tiled.h"
 
 #include <algorithm>
 
 #include "gfx/draw.h"
-#include "ui/sharp.h"
+#include "ui/draw/sharp.h"
 
 namespace ui::chrome {
 

@@ -1,4 +1,4 @@
-#include "ui/chrome/treat.h"
+#include "ui/kit/chrome/treat.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "ui/chrome/unit_effects.h"
+#include "ui/kit/chrome/unit_effects.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "ui/chrome/blend.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/window_art.h"
-#include "ui/paint.h"
+#include "ui/display/scale.h"
+#include "ui/kit/chrome/blend.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
 
 namespace ui::chrome {
 

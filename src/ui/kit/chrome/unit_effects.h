@@ -13,7 +13,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/cards.h"
-#include "ui/world_view_hooks.h"
+#include "ui/kit/world_view_hooks.h"
 
 namespace ui::chrome {
 

@@ -1,4 +1,4 @@
-#include "ui/chrome/window_art.h"
+#include "ui/kit/chrome/window_art.h"
 
 #include <fmt/format.h>
 
@@ -11,7 +11,7 @@
 #include "ka/install/lookup.h"
 #include "ka/preload.h"
 #include "ka/stored.h"
-#include "ui/switches.h"
+#include "ui/core/switches.h"
 
 namespace ui::chrome {
 

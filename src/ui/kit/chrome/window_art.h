@@ -20,9 +20,9 @@
 #include "ka/gfx.h"
 #include "ka/ini.h"
 #include "local.h"
-#include "ui/chrome/treat.h"
-#include "ui/sharp_cell.h"
-#include "ui/upload.h"
+#include "ui/draw/sharp_cell.h"
+#include "ui/draw/upload.h"
+#include "ui/kit/chrome/treat.h"
 
 namespace ka::preload {
 class Preloader;

@@ -1,12 +1,12 @@
-#include "ui/chrome/window_texts.h"
+#include "ui/kit/chrome/window_texts.h"
 
 #include <algorithm>
 
 #include "ka/english.h"
 #include "ka/files.h"
 #include "ka/install/lookup.h"
-#include "ui/chrome/window_art.h"
-#include "ui/language.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/menu/language.h"
 
 namespace ui::chrome {
 

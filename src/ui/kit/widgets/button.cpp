@@ -1,19 +1,19 @@
-#include "ui/widgets/button.h"
+#include "ui/kit/widgets/button.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "ui/chrome/marble.h"
-#include "ui/display.h"
-#include "ui/input.h"
-#include "ui/ka_font.h"
-#include "ui/paint.h"
-#include "ui/pointer.h"
-#include "ui/touch_probe.h"
-#include "ui/touch_targets.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/display/display.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/input/touch_targets.h"
+#include "ui/kit/chrome/marble.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/touch_probe.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets {
 

@@ -12,11 +12,11 @@
 #include "gfx/types.h"
 #include "local.h"
 #include "ui/audio/cue.h"
-#include "ui/focus.h"
+#include "ui/input/focus.h"
 
 namespace ui::widgets {
 
-// field_id (ui/focus.h): a widget's identity, SipHash-1-3 of its label.
+// field_id (ui/input/focus.h): a widget's identity, SipHash-1-3 of its label.
 
 // The kit's recurring colours.
 inline constexpr gfx::Color FIELD_FILL{0.07f, 0.07f, 0.065f, 1.0f};

@@ -1,11 +1,11 @@
 #include <charconv>
 #include <string>
 
-#include "ui/focus.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/kit_draw.h"
-#include "ui/widgets/popup.h"
+#include "ui/input/focus.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/kit_draw.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets {
 

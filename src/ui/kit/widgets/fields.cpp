@@ -1,17 +1,17 @@
-#include "ui/widgets/fields.h"
+#include "ui/kit/widgets/fields.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/utf8.h"
 #include "gfx/window.h"
-#include "ui/clock.h"
-#include "ui/focus.h"
-#include "ui/input.h"
-#include "ui/ka_font.h"
-#include "ui/pointer.h"
-#include "ui/widgets/kit_draw.h"
-#include "ui/widgets/popup.h"
+#include "ui/core/clock.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/widgets/kit_draw.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets {
 

@@ -13,7 +13,7 @@
 
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/text_edit.h"
+#include "ui/kit/text_edit.h"
 
 namespace ui::widgets {
 

@@ -1,13 +1,13 @@
-#include "ui/widgets/kit_draw.h"
+#include "ui/kit/widgets/kit_draw.h"
 
 #include <charconv>
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/text.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets::kit {
 

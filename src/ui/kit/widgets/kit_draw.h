@@ -47,4 +47,4 @@ std::string_view cut_to(std::string_view text, float width, F&& width_of);
 
 }  // namespace ui::widgets::kit
 
-#include "ui/widgets/kit_draw_inl.h"
+#include "ui/kit/widgets/kit_draw_inl.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/markup_rows.h"
+#include "ui/kit/widgets/markup_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "base/utf8.h"
 #include "gfx/draw.h"
 #include "ka/markup.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/text.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "ui/widgets/wrap.h"
+#include "ui/kit/widgets/wrap.h"
 
 namespace ui::widgets {
 

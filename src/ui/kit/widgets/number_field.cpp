@@ -1,4 +1,4 @@
-#include "ui/widgets/number_field.h"
+#include "ui/kit/widgets/number_field.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,12 +6,12 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "ui/focus.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fields.h"
-#include "ui/widgets/kit_draw.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/fields.h"
+#include "ui/kit/widgets/kit_draw.h"
 
 namespace ui::widgets {
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/popup.h"
+#include "ui/kit/widgets/popup.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,14 +9,14 @@
 #include "base/num.h"
 #include "base/utf8.h"
 #include "i18n.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/ka_font.h"
-#include "ui/pointer.h"
-#include "ui/widgets/fields.h"
-#include "ui/widgets/kit_draw.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/widgets/fields.h"
+#include "ui/kit/widgets/kit_draw.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets {
 

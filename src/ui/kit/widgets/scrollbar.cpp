@@ -1,4 +1,4 @@
-#include "ui/widgets/scrollbar.h"
+#include "ui/kit/widgets/scrollbar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 
 #include "base/num.h"
 #include "gfx/draw.h"
-#include "ui/chrome/window_art.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
-#include "ui/sharp.h"
-#include "ui/widgets/kit_draw.h"
+#include "ui/draw/sharp.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/widgets/kit_draw.h"
 
 namespace ui::widgets {
 

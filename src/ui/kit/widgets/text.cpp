@@ -1,4 +1,4 @@
-#include "ui/widgets/text.h"
+#include "ui/kit/widgets/text.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include "base/utf8.h"
 #include "gfx/ascii.h"
 #include "gfx/window.h"
-#include "ui/fonts.h"
-#include "ui/ka_font.h"
-#include "ui/sharp.h"
-#include "ui/text_probe.h"
-#include "ui/typography.h"
+#include "ui/draw/sharp.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/text_probe.h"
+#include "ui/text/typography.h"
 
 namespace ui::widgets {
 

@@ -15,8 +15,8 @@
 #include "gfx/text.h"
 #include "gfx/types.h"
 #include "local.h"
-#include "ui/script_font.h"
-#include "ui/widgets/fonts.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/script_font.h"
 
 namespace ui::widgets {
 

@@ -1,27 +1,27 @@
-#include "ui/widgets/tooltip.h"
+#include "ui/kit/widgets/tooltip.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "ui/chrome/blend.h"
-#include "ui/chrome/frames.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/surface.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/chrome/tiled.h"
-#include "ui/chrome/treat.h"
-#include "ui/chrome/window_art.h"
-#include "ui/clock.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/ka_font.h"
-#include "ui/paint.h"
-#include "ui/pointer.h"
-#include "ui/popup_place.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/scale.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/input/popup_place.h"
+#include "ui/kit/chrome/blend.h"
+#include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/tiled.h"
+#include "ui/kit/chrome/treat.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets {
 

@@ -1,14 +1,14 @@
-#include "ui/widgets/wrap.h"
+#include "ui/kit/widgets/wrap.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "base/utf8.h"
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/text.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::widgets {
 

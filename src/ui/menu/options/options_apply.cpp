@@ -1,4 +1,4 @@
-#include "ui/options_apply.h"
+#include "ui/menu/options/options_apply.h"
 
 #include <fmt/format.h>
 
@@ -10,14 +10,14 @@
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
-#include "ui/app/frame_cap.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/crt.h"
-#include "ui/display_follow.h"
-#include "ui/gestures.h"
-#include "ui/options_rows.h"
-#include "ui/options_state.h"
-#include "ui/touchpad.h"
+#include "ui/core/frame_cap.h"
+#include "ui/display/display_follow.h"
+#include "ui/draw/crt.h"
+#include "ui/input/gestures.h"
+#include "ui/input/touchpad.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/menu/options/options_rows.h"
+#include "ui/menu/options/options_state.h"
 
 namespace ui::main_menu {
 

@@ -15,9 +15,9 @@
 
 #include "gfx/types.h"
 #include "ui/audio/settings.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/main_menu.h"
-#include "ui/options_rows.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_rows.h"
 
 namespace ui::main_menu {
 

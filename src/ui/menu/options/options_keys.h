@@ -11,7 +11,7 @@
 #include "gfx/types.h"
 #include "local.h"
 #include "ui/audio/settings.h"
-#include "ui/keymap.h"
+#include "ui/input/keymap.h"
 
 namespace ui::main_menu {
 

@@ -1,20 +1,20 @@
-#include "ui/options_rows.h"
+#include "ui/menu/options/options_rows.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 
 #include "i18n.h"
-#include "ui/app/quality_preset.h"
-#include "ui/chrome/scale.h"
-#include "ui/display.h"
-#include "ui/display_mode.h"
-#include "ui/display_scale.h"
-#include "ui/frame_state.h"
-#include "ui/map_scale.h"
-#include "ui/options_apply.h"
-#include "ui/options_services.h"
-#include "ui/options_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/display_mode.h"
+#include "ui/display/display_scale.h"
+#include "ui/display/quality_preset.h"
+#include "ui/display/scale.h"
+#include "ui/draw/map_scale.h"
+#include "ui/menu/options/options_apply.h"
+#include "ui/menu/options/options_services.h"
+#include "ui/menu/options/options_state.h"
 
 namespace ui::main_menu {
 

@@ -1,4 +1,4 @@
-#include "ui/options_services.h"
+#include "ui/menu/options/options_services.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/install/game_import.h"
-#include "ui/language.h"
+#include "ui/menu/language.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
-#include "ui/options_state.h"
+#include "ui/menu/options/options_state.h"
 
-#include "ui/options_rows.h"
+#include "ui/menu/options/options_rows.h"
 
 namespace ui::main_menu {
 

@@ -9,7 +9,7 @@
 #include "gfx/types.h"
 #include "local.h"
 #include "ui/audio/settings.h"
-#include "ui/options_rows.h"
+#include "ui/menu/options/options_rows.h"
 
 namespace ui::main_menu {
 

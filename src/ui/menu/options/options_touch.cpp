@@ -1,28 +1,28 @@
-#include "ui/options_touch.h"
+#include "ui/menu/options/options_touch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "ui/app/window_layout.h"
 #include "ui/audio/cue.h"
-#include "ui/chrome/marble.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/ka_font.h"
-#include "ui/options_apply.h"
-#include "ui/options_controls.h"
-#include "ui/options_state.h"
-#include "ui/options_window.h"
-#include "ui/pointer.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/display/window_layout.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/marble.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/menu/options/options_apply.h"
+#include "ui/menu/options/options_controls.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/menu/options/options_window.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::main_menu {
 

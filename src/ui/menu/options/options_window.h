@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ui/audio/settings.h"
-#include "ui/main_menu_seam.h"
-#include "ui/options_controls.h"
+#include "ui/menu/options/options_controls.h"
+#include "ui/shell/main_menu_seam.h"
 
 namespace ui::main_menu {
 

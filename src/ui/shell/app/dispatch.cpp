@@ -6,17 +6,17 @@
 
 #include "diag.h"
 #include "ka/kam.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/hero_pack.h"
 #include "rules/game/settings.h"
 #include "rules/script/campaign.h"
 #include "rules/script/run.h"
-#include "ui/app/app.h"
+#include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/cue.h"
-#include "ui/focus.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/input/focus.h"
+#include "ui/shell/app/app.h"
 
 namespace ui {
 

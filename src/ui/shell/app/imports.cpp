@@ -1,11 +1,11 @@
 // The program's imports: adding maps from a picked file and getting the
 // older game into the program's folder, driven once a frame.
-#include "ui/app/imports.h"
+#include "ui/shell/app/imports.h"
 
 #include "ka/install/locate.h"
-#include "ui/app/app.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
+#include "ui/shell/app/app.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 // The imports as the app's frame drives them.
 #pragma once
 
-#include "ui/app/seams.h"
+#include "ui/shell/app/seams.h"
 
 namespace ui {
 

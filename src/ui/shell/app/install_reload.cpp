@@ -11,12 +11,12 @@
 #include "ka/preload.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
-#include "ui/app/app.h"
-#include "ui/app/requests.h"
 #include "ui/audio/engine.h"
-#include "ui/dialog_queue.h"
-#include "ui/saves_move/busy.h"
-#include "ui/scenarios.h"
+#include "ui/core/requests.h"
+#include "ui/dialogs/dialog_queue.h"
+#include "ui/games/saves_move/busy.h"
+#include "ui/games/scenarios.h"
+#include "ui/shell/app/app.h"
 
 namespace ui {
 

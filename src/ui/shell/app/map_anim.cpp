@@ -1,11 +1,11 @@
-#include "ui/app/map_anim.h"
+#include "ui/shell/app/map_anim.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 
-#include "ui/clock.h"
+#include "ui/core/clock.h"
 
 namespace ui::map_anim {
 

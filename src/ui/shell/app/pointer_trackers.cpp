@@ -1,13 +1,13 @@
-#include "ui/app/pointer_trackers.h"
+#include "ui/shell/app/pointer_trackers.h"
 
 #include <cmath>
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "ui/clock.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
-#include "ui/widgets/fonts.h"
+#include "ui/core/clock.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/text/font_slots.h"
 
 namespace ui::pointer_track {
 

@@ -1,4 +1,4 @@
-#include "ui/app/prep_line.h"
+#include "ui/shell/app/prep_line.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include "i18n.h"
 #include "ka/install/locate.h"
 #include "ka/stored/compress.h"
-#include "ui/chrome/scale.h"
-#include "ui/display_scale.h"
-#include "ui/ka_font.h"
-#include "ui/widgets/text.h"
+#include "ui/display/display_scale.h"
+#include "ui/display/scale.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::prep_line {
 namespace {

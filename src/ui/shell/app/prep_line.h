@@ -8,7 +8,7 @@
 
 #include "base/channel.h"
 #include "ka/install/startup.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
 
 namespace ui::prep_line {
 

@@ -1,4 +1,4 @@
-#include "ui/app/probes.h"
+#include "ui/shell/app/probes.h"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/switches.h"
+#include "ui/core/frame_state.h"
+#include "ui/core/switches.h"
+#include "ui/display/display.h"
 
 namespace ui::probes {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/text_probe.h"
-#include "ui/touch_probe.h"
+#include "ui/kit/touch_probe.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::probes {
 

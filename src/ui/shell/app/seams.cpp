@@ -1,10 +1,10 @@
-#include "ui/app/seams.h"
+#include "ui/shell/app/seams.h"
 
-#include "ui/app/imports.h"
-#include "ui/app_load.h"
-#include "ui/hotkeys_frame.h"
-#include "ui/options_state.h"
-#include "ui/shell_new_game.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/session/app_load.h"
+#include "ui/shell/app/imports.h"
+#include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/shell_new_game.h"
 
 namespace ui {
 

@@ -15,9 +15,9 @@
 #include "base/result.h"
 #include "gfx/types.h"
 #include "rules/game/game.h"
-#include "ui/app/map_repair.h"
 #include "ui/audio/choices.h"
-#include "ui/screen.h"
+#include "ui/core/map_repair.h"
+#include "ui/core/screen.h"
 
 namespace ui {
 

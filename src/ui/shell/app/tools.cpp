@@ -8,21 +8,21 @@
 #include <filesystem>
 
 #include "diag.h"
-#include "rules/cheats.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/actions.h"
+#include "rules/game/cheats.h"
 #include "rules/game/settings.h"
-#include "ui/app/app.h"
 #include "ui/audio/engine.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/clock.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/input.h"
-#include "ui/keymap.h"
-#include "ui/trailer.h"
-#include "ui/widgets/text.h"
+#include "ui/core/clock.h"
+#include "ui/core/trailer.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/keymap.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/shell/app/app.h"
 
 namespace ui {
 

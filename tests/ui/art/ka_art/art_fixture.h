@@ -23,7 +23,7 @@
 #include "ka/install.h"
 #include "ka/preload.h"
 #include "support/support.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
 
 namespace art_test {
 

@@ -12,7 +12,7 @@
 
 #include "gfx/texture_factory.h"
 #include "ka/gfx/encoders.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
 
 namespace {
 

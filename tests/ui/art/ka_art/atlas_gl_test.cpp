@@ -12,9 +12,9 @@
 #include "gfx/texture_factory.h"
 #include "ka/cards.h"
 #include "ka/windows.h"
-#include "ui/ka_art/art_fixture.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/ka_art/thumbs.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/art/ka_art/thumbs.h"
 
 namespace ka_art_atlas_gl_test {
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "ui/ka_art/art_fixture.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/sprite_alpha.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/draw/sprite_alpha.h"
 
 namespace ka_art_atlas_test {
 

@@ -2,9 +2,9 @@
 // depth service.
 #include <gtest/gtest.h>
 
-#include "ui/ka_art/art_fixture.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/switches.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/core/switches.h"
 
 namespace ka_art_depth_tick_test {
 

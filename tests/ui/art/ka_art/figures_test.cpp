@@ -1,10 +1,10 @@
 // Figure sheets, figure shadows and the shadow atlas of the map objects.
 #include <gtest/gtest.h>
 
-#include "ui/ka_art/art_fixture.h"
-#include "ui/ka_art/ka_art.h"
-#include "ui/shadow.h"
-#include "ui/sprite_alpha.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/draw/shadow.h"
+#include "ui/draw/sprite_alpha.h"
 
 namespace ka_art_figures_test {
 

@@ -6,8 +6,8 @@
 
 #include "ka/install/startup.h"
 #include "ka/stored.h"
-#include "ui/ka_art/art_fixture.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/art/ka_art/ka_art.h"
 
 namespace ka_art_holder_test {
 

@@ -2,9 +2,9 @@
 // building mask and the building cards.
 #include <gtest/gtest.h>
 
-#include "ui/chrome/treat.h"
-#include "ui/ka_art/art_fixture.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/kit/chrome/treat.h"
 
 namespace ka_art_portraits_test {
 

@@ -1,6 +1,6 @@
 // The chrome's blend materials under the offscreen driver: every material
 // compiles, read-back of their fragment math, fallbacks and the blend stack.
-#include "ui/chrome/blend.h"
+#include "ui/kit/chrome/blend.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 
 #include "gfx/gfx.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/sharp.h"
-#include "ui/sharp_fixture.h"
+#include "ui/draw/sharp.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/kit/chrome/chrome_fixture.h"
 
 namespace {
 

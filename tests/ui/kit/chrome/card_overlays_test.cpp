@@ -1,11 +1,11 @@
 // Wounds, badges, the unit panel fade and frame-by-frame effects.
-#include "ui/chrome/card_overlays.h"
+#include "ui/kit/chrome/card_overlays.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ui/chrome/piece_fixture.h"
+#include "ui/kit/chrome/piece_fixture.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "gfx/gl_fixture.h"
 #include "ka/preload.h"
 #include "support/support.h"
-#include "ui/chrome/window_art.h"
-#include "ui/fonts.h"
-#include "ui/ka_font.h"
-#include "ui/script_font.h"
-#include "ui/sharp_fixture.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace chrome_test {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "gfx/draw.h"
-#include "ui/chrome/frames.h"
+#include "ui/kit/chrome/frames.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Steel outlines, silver frames and lines, glow frames and text boxes, read
 // from the paint log with and without a fixture install.
-#include "ui/chrome/frames.h"
+#include "ui/kit/chrome/frames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/window_art.h"
+#include "ui/display/scale.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Spell, trait and row icons and empty army cells: layer order, cache keys,
 // the pixel step, the drawn fallbacks and names that would leave the install.
-#include "ui/chrome/icons.h"
+#include "ui/kit/chrome/icons.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/surface.h"
-#include "ui/chrome/window_art.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // width on a temporary install of one-colour BMP pictures, the grey Up art
 // of a disabled button, the drawn fallback frames, and a picture of the
 // button states compared with a reviewed one.
-#include "ui/chrome/marble.h"
+#include "ui/kit/chrome/marble.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <filesystem>
 
 #include "gfx/gfx.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/display.h"
-#include "ui/fonts.h"
-#include "ui/ka_font.h"
-#include "ui/script_font.h"
-#include "ui/widgets/fonts.h"
+#include "ui/display/display.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace marble_test {
 
@@ -151,7 +151,7 @@ TEST_F(Marble, StatesPicture) {
     gfx::Image shot = gfx::read_screen();
     shot.make_opaque();
     const std::filesystem::path reviewed =
-        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "marble_states.png";
+        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "kit" / "chrome" / "marble_states.png";
     if (const char* out = std::getenv("MORVEK_WRITE_PICTURES")) {
         ASSERT_TRUE(gfx::write_png(std::filesystem::path(out) / "marble_states.png", shot));
     }

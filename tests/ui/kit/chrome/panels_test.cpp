@@ -1,12 +1,12 @@
 // Panels, parchments, dividers and the bottom-bar ornament from a fixture
 // install of BMP pictures, read from the paint log.
-#include "ui/chrome/panels.h"
+#include "ui/kit/chrome/panels.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/surface.h"
-#include "ui/chrome/window_art.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/fake_text.h"
+#include "ui/kit/fake_text.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/paint.h"
-#include "ui/widgets/button.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/widgets/button.h"
 
 namespace piece_test {
 

@@ -1,14 +1,14 @@
 // Pill and close buttons: which art each state shows, the drawn forms and
 // the close button's finger square on touch displays.
-#include "ui/chrome/pill.h"
-#include "ui/chrome/pieces.h"
+#include "ui/kit/chrome/pill.h"
+#include "ui/kit/chrome/pieces.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/pieces.h"
-#include "ui/chrome/window_art.h"
-#include "ui/input.h"
+#include "ui/input/input.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/pieces.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/chrome/surface.h"
-#include "ui/display.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/ka_font.h"
-#include "ui/pointer.h"
-#include "ui/script_font.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/tooltip.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/surface.h"
+#include "ui/kit/widgets/tooltip.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ class WindowScreen : public ::testing::Test {
         testing_support::write_file(at, bytes);
     }
     static void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
-        gfx_test::same_as_reviewed(shot, "ui/" + name);
+        gfx_test::same_as_reviewed(shot, "ui/kit/chrome/" + name);
     }
     static Px at(const gfx::Image& img, std::uint32_t x, std::uint32_t y) {
         const std::uint32_t v = img.pixel(x, y);

@@ -1,22 +1,22 @@
 // Styled windows by their numbers (paint log, no install), the touch lift and
 // close square over scripted input, BIGGEST, and each style drawn offscreen
 // with and without a fixture install, read back and kept as a screenshot.
-#include "ui/chrome/styled_window.h"
+#include "ui/kit/chrome/styled_window.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/fake_text.h"
+#include "ui/kit/fake_text.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "gfx/image.h"
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/window_art.h"
-#include "ui/input_fixture.h"
-#include "ui/touch_targets.h"
+#include "ui/display/scale.h"
+#include "ui/input/input_fixture.h"
+#include "ui/input/touch_targets.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

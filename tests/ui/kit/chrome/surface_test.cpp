@@ -1,16 +1,16 @@
 // Window surfaces: the pixel work by its tables, the surface cache on a
 // temporary install and the filled backgrounds read back.
-#include "ui/chrome/surface.h"
+#include "ui/kit/chrome/surface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/tiled.h"
-#include "ui/chrome/window_art.h"
-#include "ui/frame_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/tiled.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

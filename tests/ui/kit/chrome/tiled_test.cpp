@@ -1,6 +1,6 @@
 // Three-slice and tiled drawing, read from the batch before it is drawn, and
 // a composed scene of the window surfaces read back from the screen.
-#include "ui/chrome/tiled.h"
+#include "ui/kit/chrome/tiled.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/surface.h"
-#include "ui/frame_state.h"
-#include "ui/sharp.h"
+#include "ui/core/frame_state.h"
+#include "ui/draw/sharp.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/surface.h"
 
 namespace {
 

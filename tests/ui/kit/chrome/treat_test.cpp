@@ -1,5 +1,5 @@
 // Pixel treatments of window art, by their pixel tables.
-#include "ui/chrome/treat.h"
+#include "ui/kit/chrome/treat.h"
 
 #include <gtest/gtest.h>
 

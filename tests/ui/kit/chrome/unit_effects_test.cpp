@@ -1,13 +1,13 @@
 // Effects on unit cards and map figures: the rim copies (with a fake card
 // mesh builder), highlight rings by the clock, shadows and the experience
 // glow; an additive ring read back from the screen.
-#include "ui/chrome/unit_effects.h"
+#include "ui/kit/chrome/unit_effects.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/window_art.h"
-#include "ui/world_view_hooks.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/world_view_hooks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/chrome/window_art.h"
+#include "ui/kit/chrome/window_art.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window art cache on a temporary install: slots, failures logged once,
 // letter case, install switches and warming.
-#include "ui/chrome/window_art.h"
+#include "ui/kit/chrome/window_art.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "base/panic.h"
 #include "ka/gfx/encoders.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/treat.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/treat.h"
 
 namespace {
 

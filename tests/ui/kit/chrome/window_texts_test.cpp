@@ -1,5 +1,5 @@
 // The older game's window texts from cp1251 ini files of a temporary install.
-#include "ui/chrome/window_texts.h"
+#include "ui/kit/chrome/window_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "ka/preload.h"
 #include "support/support.h"
-#include "ui/chrome/window_art.h"
-#include "ui/language.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/menu/language.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 // Buttons and checkboxes over scripted input frames: press capture, which
 // frame acts, the click cues, the touch probe and the finger areas.
-#include "ui/widgets/button.h"
+#include "ui/kit/widgets/button.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/fake_text.h"
+#include "ui/kit/fake_text.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ui/audio/cue.h"
-#include "ui/chrome/piece_fixture.h"
-#include "ui/chrome/pill.h"
-#include "ui/input_fixture.h"
-#include "ui/paint.h"
-#include "ui/touch_probe.h"
-#include "ui/touch_targets.h"
+#include "ui/input/input_fixture.h"
+#include "ui/input/touch_targets.h"
+#include "ui/kit/chrome/piece_fixture.h"
+#include "ui/kit/chrome/pill.h"
+#include "ui/kit/paint.h"
+#include "ui/kit/touch_probe.h"
 
 namespace {
 

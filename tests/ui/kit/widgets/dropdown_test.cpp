@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "input_fixture.h"
-#include "kit_seam.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/popup.h"
+#include "../../input/input_fixture.h"
+#include "../kit_seam.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/popup.h"
 
 namespace {
 

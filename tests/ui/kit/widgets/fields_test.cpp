@@ -1,13 +1,13 @@
 // Text fields and the editing keys, driven by scripted framework frames.
-#include "ui/widgets/fields.h"
+#include "ui/kit/widgets/fields.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "input_fixture.h"
-#include "kit_seam.h"
-#include "ui/widgets/popup.h"
+#include "../../input/input_fixture.h"
+#include "../kit_seam.h"
+#include "ui/kit/widgets/popup.h"
 
 namespace {
 

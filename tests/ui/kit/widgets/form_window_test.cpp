@@ -12,16 +12,16 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
-#include "ui/pointer.h"
-#include "ui/widgets/fields.h"
-#include "ui/widgets/number_field.h"
-#include "ui/widgets/popup.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/widgets/fields.h"
+#include "ui/kit/widgets/number_field.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/kit/widgets/scrollbar.h"
+#include "ui/text/fonts.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ TEST_F(Form, PushedEventsDriveTheWidgets) {
     EXPECT_EQ(choice, 10);
 
     const std::filesystem::path reference =
-        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "widgets" / "popup_list.png";
+        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "kit" / "widgets" / "popup_list.png";
     if (const char* dir = std::getenv("MORVEK_TEST_PNG_DIR")) {
         ASSERT_TRUE(gfx::write_png(std::filesystem::path(dir) / "popup_list.png", open));
     }

@@ -1,14 +1,14 @@
 // The number field: buttons, wheel, typing, committing and cancelling.
-#include "ui/widgets/number_field.h"
+#include "ui/kit/widgets/number_field.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "input_fixture.h"
-#include "kit_seam.h"
-#include "ui/widgets/button.h"
-#include "ui/widgets/fields.h"
+#include "../../input/input_fixture.h"
+#include "../kit_seam.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/fields.h"
 
 namespace {
 

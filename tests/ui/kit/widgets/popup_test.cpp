@@ -1,13 +1,13 @@
 // The popup list: placement, filtering, wheel, picking, touch drags, closing.
-#include "ui/widgets/popup.h"
+#include "ui/kit/widgets/popup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "input_fixture.h"
-#include "kit_seam.h"
+#include "../../input/input_fixture.h"
+#include "../kit_seam.h"
 
 namespace {
 

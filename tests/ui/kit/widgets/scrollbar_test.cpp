@@ -1,11 +1,11 @@
 // Scrollbars: arrows, track pages, thumb drags, the pixel companion.
-#include "ui/widgets/scrollbar.h"
+#include "ui/kit/widgets/scrollbar.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "input_fixture.h"
+#include "../../input/input_fixture.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "base/utf8.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/chrome/marble.h"
-#include "ui/chrome/text_effects.h"
-#include "ui/display.h"
-#include "ui/ka_font.h"
-#include "ui/text_probe.h"
-#include "ui/widgets/markup_rows.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/display/display.h"
+#include "ui/kit/chrome/marble.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/markup_rows.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/text_probe.h"
 
 namespace text_layout_test {
 

@@ -1,17 +1,17 @@
 // Hints and tooltips: the fade-in over the UI clock, the queue, the boxes'
 // placement beside the pointer, and the corner art recolouring.
-#include "ui/widgets/tooltip.h"
+#include "ui/kit/widgets/tooltip.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/fake_text.h"
+#include "ui/kit/fake_text.h"
 
 #include <memory>
 
-#include "ui/chrome/scale.h"
-#include "ui/input_fixture.h"
-#include "ui/ka_font.h"
-#include "ui/paint.h"
+#include "ui/display/scale.h"
+#include "ui/input/input_fixture.h"
+#include "ui/kit/paint.h"
+#include "ui/text/ka_font.h"
 
 namespace {
 

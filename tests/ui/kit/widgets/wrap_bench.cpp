@@ -7,12 +7,12 @@
 #include <string>
 
 #include "gfx/gfx.h"
-#include "ui/fonts.h"
-#include "ui/ka_font.h"
-#include "ui/script_font.h"
-#include "ui/widgets/fonts.h"
-#include "ui/widgets/text.h"
-#include "ui/widgets/wrap.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace wrap_bench {
 

@@ -1,7 +1,7 @@
 // Applying the options: the values copied out each frame, the readers that
 // follow the older game's own options (a cp1251 fixture install), and the
 // running game's rule options recorded only when they change.
-#include "ui/options_apply.h"
+#include "ui/menu/options/options_apply.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,21 @@
 #include "diag.h"
 #include "i18n.h"
 #include "ka/preload.h"
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/recording/hook.h"
 #include "support/support.h"
-#include "ui/app/frame_cap.h"
-#include "ui/chrome/window_art.h"
-#include "ui/chrome/window_texts.h"
-#include "ui/crt.h"
-#include "ui/display_follow.h"
-#include "ui/language.h"
-#include "ui/options_controls.h"
-#include "ui/options_services.h"
-#include "ui/options_state.h"
-#include "ui/touchpad.h"
+#include "ui/core/frame_cap.h"
+#include "ui/display/display_follow.h"
+#include "ui/draw/crt.h"
+#include "ui/input/touchpad.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/menu/language.h"
+#include "ui/menu/options/options_controls.h"
+#include "ui/menu/options/options_services.h"
+#include "ui/menu/options/options_state.h"
 
 namespace {
 namespace options_apply_tests {

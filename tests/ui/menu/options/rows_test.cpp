@@ -1,7 +1,7 @@
 // The options rows apart from their drawing: names, tabs, what each row
 // shows and where one click takes it, the tune sliders' mappings, when a row
 // is shown and which help it has.
-#include "ui/options_rows.h"
+#include "ui/menu/options/options_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <functional>
 #include <set>
 
-#include "ui/display.h"
-#include "ui/frame_state.h"
-#include "ui/map_scale.h"
-#include "ui/options_services.h"
-#include "ui/options_state.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/draw/map_scale.h"
+#include "ui/menu/options/options_services.h"
+#include "ui/menu/options/options_state.h"
 
 namespace {
 namespace options_rows_tests {

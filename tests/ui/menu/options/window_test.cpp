@@ -14,26 +14,26 @@
 #include "gfx/image.h"
 #include "i18n.h"
 #include "support/support.h"
-#include "ui/chrome/chrome_fixture.h"
-#include "ui/chrome/scale.h"
-#include "ui/chrome/styled_window.h"
-#include "ui/display.h"
-#include "ui/focus.h"
-#include "ui/fonts.h"
-#include "ui/frame_state.h"
-#include "ui/input.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/keymap.h"
+#include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
-#include "ui/ka_font.h"
-#include "ui/keymap.h"
-#include "ui/options_controls.h"
-#include "ui/options_services.h"
-#include "ui/options_state.h"
-#include "ui/options_touch.h"
-#include "ui/options_window.h"
-#include "ui/pointer.h"
-#include "ui/script_font.h"
-#include "ui/sharp_fixture.h"
-#include "ui/widgets/fonts.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/menu/options/options_controls.h"
+#include "ui/menu/options/options_services.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/menu/options/options_touch.h"
+#include "ui/menu/options/options_window.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace {
 namespace options_window_tests {
@@ -154,7 +154,7 @@ class OptionsWindow : public ::testing::Test {
             const auto row = shot.bytes.begin() + std::ptrdiff_t(y) * SW * 4;
             part.bytes.insert(part.bytes.end(), row, row + std::ptrdiff_t(w) * 4);
         }
-        gfx_test::same_as_reviewed(part, "ui/options/" + name + ".png");
+        gfx_test::same_as_reviewed(part, "ui/menu/options/" + name + ".png");
     }
     // The window's content rectangle as the last frame drew it.
     gfx::Rect content() {

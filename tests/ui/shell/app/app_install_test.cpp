@@ -9,20 +9,20 @@
 #include <functional>
 #include <thread>
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
-#include "ui/app/app.h"
-#include "ui/app/requests.h"
 #include "ui/audio/engine.h"
-#include "ui/fake_host.h"
-#include "ui/focus.h"
+#include "ui/core/fake_host.h"
+#include "ui/core/requests.h"
+#include "ui/games/scenarios.h"
+#include "ui/input/focus.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
-#include "ui/scenarios.h"
-#include "ui/widgets/fonts.h"
+#include "ui/shell/app/app.h"
+#include "ui/text/font_slots.h"
 
 namespace {
 

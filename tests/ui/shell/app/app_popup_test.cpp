@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "rules/content.h"
-#include "ui/app/app.h"
-#include "ui/fake_host.h"
+#include "rules/content/content.h"
+#include "ui/core/fake_host.h"
 #include "ui/install/game_import.h"
-#include "ui/kit_seam.h"
+#include "ui/kit/kit_seam.h"
+#include "ui/shell/app/app.h"
 
 namespace {
 

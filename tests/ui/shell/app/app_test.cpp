@@ -1,28 +1,28 @@
 // The app's frame over fake neighbours: screen changes and their side
 // effects, the order in which the frame's answers combine, the play log, the
 // warm-up credit, cues, the tools' arms and the small services.
-#include "ui/app/app.h"
+#include "ui/shell/app/app.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "support/support.h"
-#include "ui/amain.h"
-#include "ui/app/requests.h"
 #include "ui/audio/cue.h"
-#include "ui/clock.h"
-#include "ui/fake_host.h"
-#include "ui/focus.h"
-#include "ui/input.h"
+#include "ui/core/clock.h"
+#include "ui/core/fake_host.h"
+#include "ui/core/requests.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
-#include "ui/ka_font.h"
-#include "ui/pointer.h"
-#include "ui/widgets/popup.h"
-#include "ui/widgets/text.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/kit/widgets/text.h"
+#include "ui/shell/amain.h"
+#include "ui/text/ka_font.h"
 
 namespace {
 

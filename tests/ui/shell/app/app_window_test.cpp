@@ -12,13 +12,13 @@
 #include "gfx/timer_query.h"
 #include "gfx/window.h"
 #include "support/support.h"
-#include "ui/amain.h"
-#include "ui/app/gpu_probe.h"
-#include "ui/display_mode.h"
+#include "ui/core/gpu_probe.h"
+#include "ui/display/display_mode.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
-#include "ui/task_fixture.h"
-#include "ui/window.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/task_fixture.h"
+#include "ui/shell/window.h"
 
 namespace {
 

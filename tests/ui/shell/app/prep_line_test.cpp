@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "ui/app/prep_line.h"
+#include "ui/shell/app/prep_line.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The probe files' formats and the GPU stage timers over a scripted GPU.
-#include "ui/app/probes.h"
+#include "ui/shell/app/probes.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "support/support.h"
-#include "ui/app/gpu_probe.h"
+#include "ui/core/gpu_probe.h"
+#include "ui/core/switches.h"
 
 namespace {
 

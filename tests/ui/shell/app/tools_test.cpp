@@ -2,12 +2,12 @@
 // the row setting, and the map editor's and studio's arms with test play.
 #include <gtest/gtest.h>
 
-#include "rules/content.h"
+#include "rules/content/content.h"
 #include "rules/game/start.h"
-#include "ui/app/app.h"
-#include "ui/fake_host.h"
-#include "ui/input.h"
-#include "ui/ka_art/ka_art.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/core/fake_host.h"
+#include "ui/input/input.h"
+#include "ui/shell/app/app.h"
 
 namespace {
 

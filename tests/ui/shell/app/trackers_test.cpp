@@ -1,9 +1,9 @@
 // The unit drag, the item pull and the pointer rest over the input layer.
 #include <gtest/gtest.h>
 
-#include "ui/app/pointer_trackers.h"
-#include "ui/input.h"
-#include "ui/input_fixture.h"
+#include "ui/input/input.h"
+#include "ui/input/input_fixture.h"
+#include "ui/shell/app/pointer_trackers.h"
 
 namespace {
 
