@@ -17,13 +17,12 @@
 #include "rules/items/items.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
-#include "ui/install/standins.h"
+#include "ui/core/telemetry_standin.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/widgets/text.h"
-#include "ui/menu/language.h"
-#include "ui/shell/standins.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/language.h"
+#include "ui/text/text.h"
 
 namespace ui::assets {
 

@@ -15,7 +15,6 @@
 #include "ka/text.h"
 #include "ui/audio/inputs.h"
 #include "ui/core/clock.h"
-#include "ui/input/keymap.h"
 
 namespace ui::audio {
 
@@ -484,20 +483,19 @@ void Audio::trailer_frame(const std::vector<Cue>& cues, const jukebox::Mood& moo
     rt.log.push_back({inputs::SoundLogEntry::Kind::Music, file, frame});
 }
 
-void Audio::take_cloud_pulled() {
+bool Audio::take_cloud_pulled() {
     auto pulled = std::move(in().cloud_pulled);
     in().cloud_pulled.clear();
+    bool keys = false;
     for (const auto& [key, value] : pulled) {
         if (key == "language") {
             in().apply_language(value);
             continue;
         }
         in().apply_synced_audio(settings, key, value);
-        if (key == "keys") {
-            keymap::reset();
-            keymap::load(settings.keys);
-        }
+        if (key == "keys") keys = true;
     }
+    return keys;
 }
 
 void Audio::save_now() {

@@ -74,7 +74,9 @@ class Audio {
     static Audio make(const std::optional<std::filesystem::path>& install);
     void set_install(const std::optional<std::filesystem::path>& install);
     void frame(const jukebox::Mood& mood);
-    void take_cloud_pulled();
+    // Applies the values the cloud pulled; true when they held the key
+    // bindings, which the caller loads again from `settings.keys`.
+    bool take_cloud_pulled();
     void save_now();
     void shutdown();
 

@@ -11,8 +11,8 @@
 #include "record/reader.h"
 #include "rules/save/files.h"
 #include "ui/audio/settings.h"
-#include "ui/bench/phase.h"
-#include "ui/games/saves_move/busy.h"
+#include "ui/core/bench_phase.h"
+#include "ui/core/saves_move_busy.h"
 
 namespace ui::audio {
 namespace {

@@ -36,9 +36,9 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/markup_rows.h"
 #include "ui/kit/widgets/scrollbar.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::dialog {
 

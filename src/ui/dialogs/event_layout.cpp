@@ -12,9 +12,9 @@
 #include "ui/display/scale.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_texts.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::dialog {
 

@@ -28,11 +28,11 @@
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::game_bar {
 

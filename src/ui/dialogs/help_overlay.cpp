@@ -9,6 +9,7 @@
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/input/focus.h"
+#include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/marble.h"
@@ -16,10 +17,9 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/kit/widgets/scrollbar.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
-#include "ui/menu/options/options_state.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::hotkeys {
 namespace {
@@ -347,7 +347,7 @@ bool help_overlay(HelpPlace place, const HotkeyContext& ctx, bool opened_now) {
             const gfx::Rect r{inner.x + (inner.w - bw) / 2.0f, strip_y, bw, l.bottom};
             if (inside(at, r)) on_control = true;
             if (widgets::button(r.x, r.y, r.w, r.h, i18n::tr("Change the keys…"), !held)) {
-                main_menu::KEYS_ASKED.slot() = true;
+                hotkeys::KEYS_ASKED.slot() = true;
                 close = true;
             }
         } else {

@@ -11,7 +11,7 @@
 #include "ui/core/snapshot.h"
 #include "ui/display/display.h"
 #include "ui/display/display_mode.h"
-#include "ui/shell/app/map_anim.h"
+#include "ui/display/map_anim.h"
 #include "ui/text/ka_font.h"
 
 namespace ui::display {

@@ -5,8 +5,6 @@
 #include "diag.h"
 #include "gfx/window.h"
 #include "i18n.h"
-#include "ui/input/focus.h"
-#include "ui/input/input.h"
 
 namespace ui::display {
 namespace {
@@ -243,12 +241,6 @@ void keep(State& s, sys::Backend& b, double now, DisplayMode wanted) {
 
 void keep_mode(double now, DisplayMode wanted) {
     keep(state(), sys::platform(), now, wanted);
-}
-
-bool hotkey_pressed() {
-    using namespace widgets::keys;
-    const bool alt = input::is_key_down(LEFT_ALT) || input::is_key_down(RIGHT_ALT);
-    return alt && (input::is_key_pressed(RETURN) || input::is_key_pressed(KP_ENTER));
 }
 
 }  // namespace ui::display

@@ -89,7 +89,4 @@ void keep(State& state, sys::Backend& backend, double now, DisplayMode wanted);
 // The keeper step on this thread's record and the platform's window.
 void keep_mode(double now, DisplayMode wanted);
 
-// Alt (either) held and Return or keypad Enter pressed this frame.
-bool hotkey_pressed();
-
 }  // namespace ui::display

@@ -15,15 +15,10 @@
 #include "ui/display/display_follow.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/scale.h"
-#include "ui/input/focus.h"
-#include "ui/input/input.h"
-#include "ui/kit/widgets/text.h"
+#include "ui/text/text.h"
 
 namespace ui::display {
 namespace {
-
-constexpr input::KeyCode KEY_0 = 0x30;
-constexpr input::KeyCode KP_0 = 0xffb0;
 
 // The shortest decimal form: 1.75, 2.
 std::string shortest(float v) {
@@ -66,12 +61,6 @@ std::string bar_size_label(BarSize size) {
             return std::string(i18n::tr("Bar large"));
     }
     return {};
-}
-
-bool scale_reset_pressed() {
-    using namespace widgets::keys;
-    const bool ctrl = input::is_key_down(LEFT_CONTROL) || input::is_key_down(RIGHT_CONTROL);
-    return ctrl && (input::is_key_pressed(KEY_0) || input::is_key_pressed(KP_0));
 }
 
 std::optional<Notice>& notice_slot() {

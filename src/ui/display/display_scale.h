@@ -20,9 +20,6 @@ std::string scale_label(float value, float fit);
 std::string text_size_label(float size);
 std::string bar_size_label(BarSize size);
 
-// Control (either) held and 0 or keypad 0 pressed this frame.
-bool scale_reset_pressed();
-
 struct Notice {
     std::string text;
     double shown_at = 0.0;  // UI clock seconds

@@ -1,5 +1,6 @@
+#include "ui/draw/png.h"
+
 #include "gfx/image.h"
-#include "ui/shell/exit.h"
 
 namespace ui {
 

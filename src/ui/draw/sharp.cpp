@@ -7,9 +7,9 @@
 #include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/window.h"
+#include "ui/core/clock.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/draw/sprite_fog.h"
-#include "ui/shell/standins.h"
 
 namespace ui::sharp {
 
@@ -745,7 +745,7 @@ bool windows_begin(const gfx::Texture& mask, float night, const GarlandLook& gar
     m->set_texture("BuildingMask", mask);
     bind_fog(*m);
     m->set_uniform("Night", night);
-    m->set_uniform("Clock", static_cast<float>(standin::ui_clock::now()));
+    m->set_uniform("Clock", static_cast<float>(ui::clock::now()));
     m->set_uniform("Garland", garland.on ? 1.0f : 0.0f);
     m->set_uniform("GarMode", garland.on ? static_cast<float>(garland.mode) : 0.0f);
     m->set_uniform("GarNext", garland.on ? static_cast<float>(garland.next) : 0.0f);

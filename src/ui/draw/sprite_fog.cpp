@@ -6,7 +6,7 @@
 
 #include "frame_probe.h"
 #include "rules/map/fog.h"
-#include "ui/shell/standins.h"
+#include "ui/draw/minimap_shown.h"
 
 namespace ui::sprite_fog {
 

@@ -15,17 +15,17 @@
 #include "ui/audio/cue.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/saves_move_busy.h"
 #include "ui/display/display.h"
-#include "ui/games/saves_move/busy.h"
 #include "ui/input/focus.h"
 #include "ui/input/pointer.h"
 #include "ui/input/touch_targets.h"
 #include "ui/install/map_import.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/fields.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
+#include "ui/text/text.h"
 
 namespace ui::screens {
 

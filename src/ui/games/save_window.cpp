@@ -21,10 +21,10 @@
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/fields.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
+#include "ui/text/text.h"
 
 namespace ui::save_window {
 

@@ -14,8 +14,8 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
+#include "ui/text/text.h"
 
 namespace standin::saves {
 
@@ -26,12 +26,6 @@ constexpr float ROW_H = 46;
 constexpr float FOOTER = 74;  // the message line and the buttons
 
 }  // namespace
-
-void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
-                   std::string_view name) {
-    auto wrote = rules::save::write_map_slot(games, name, game);
-    if (!wrote) diag::log("autosave: " + rules::save::message(wrote.error()));
-}
 
 std::string quick_save_message(const rules::game::Game& game) {
     const auto games = rules::save::games_dir();

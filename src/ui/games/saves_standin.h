@@ -1,7 +1,7 @@
 // Stand-ins for the save screens (`ui::saves`) until the new-game and saves
-// screens land: the map-slot writer, the quick save's message, the save
-// book's page and rows drawn as a styled window with the rows as lines, the
-// rows' metadata and time line, and the on-screen keyboard wish.
+// screens land (the map-slot writer stands in `session/autosave.cpp`): the quick save's message,
+// the save book's page and rows drawn as a styled window with the rows as lines, the rows' metadata
+// and time line, and the on-screen keyboard wish.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +22,6 @@ struct Game;
 }
 
 namespace standin::saves {
-
-// Writes only the game's map slot; a failure is logged as "autosave: ".
-void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
-                   std::string_view name);
 
 // Writes the quick save; the message for the player.
 std::string quick_save_message(const rules::game::Game& game);

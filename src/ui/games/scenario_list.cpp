@@ -14,13 +14,13 @@
 #include "ui/audio/cue.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/saves_move_busy.h"
 #include "ui/display/display.h"
 #include "ui/games/game_start.h"
-#include "ui/games/saves_move/busy.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
+#include "ui/text/text.h"
 
 namespace ui::screens {
 

@@ -21,10 +21,10 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::summary {
 

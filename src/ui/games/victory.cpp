@@ -15,7 +15,7 @@
 #include "ui/display/display.h"
 #include "ui/games/game_start.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
+#include "ui/text/text.h"
 
 namespace ui::screens {
 

@@ -8,6 +8,7 @@
 #include "gfx/input.h"
 #include "gfx/window.h"
 #include "ui/core/clock.h"
+#include "ui/core/cloud_standin.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
@@ -16,7 +17,6 @@
 #include "ui/input/pointer.h"
 #include "ui/input/touchpad.h"
 #include "ui/kit/chrome/window_art.h"
-#include "ui/shell/standins.h"
 
 namespace ui::cursor {
 namespace {

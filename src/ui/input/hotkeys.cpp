@@ -4,7 +4,7 @@
 #include <span>
 
 #include "i18n.h"
-#include "ui/bench/phase.h"
+#include "ui/core/bench_phase.h"
 
 namespace ui::hotkeys {
 namespace {

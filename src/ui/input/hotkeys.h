@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "local.h"
 #include "ui/input/keymap.h"
 
 namespace ui::hotkeys {
@@ -95,5 +96,8 @@ struct TileGroups {
     std::vector<Tile> on_screen;
 };
 TileGroups split_tiles(HelpPlace place, std::vector<Tile> all);
+
+// The help overlay asks for the key bindings window; the frame opens it.
+inline constinit local::Local<bool> KEYS_ASKED{[] { return false; }};
 
 }  // namespace ui::hotkeys

@@ -8,7 +8,7 @@
 #include "ui/display/scale.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
-#include "ui/kit/touch_probe.h"
+#include "ui/input/touch_probe.h"
 
 namespace ui::widgets {
 

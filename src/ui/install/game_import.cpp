@@ -14,7 +14,7 @@
 #include "ka/integrity.h"
 #include "ka/stored/compress.h"
 #include "platform.h"
-#include "ui/games/saves_move/busy.h"
+#include "ui/core/saves_move_busy.h"
 #include "ui/install/standins.h"
 
 namespace ui::game_import {

@@ -23,10 +23,10 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::map_import {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/utf8.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::text_edit {
 

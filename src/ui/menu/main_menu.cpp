@@ -29,10 +29,10 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/kit/widgets/popup.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/menu/not_found.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::main_menu {
 

@@ -23,9 +23,9 @@
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/menu/main_menu.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::menu_backdrop {
 

@@ -22,10 +22,10 @@
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/scrollbar.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/main_menu.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::screens {
 

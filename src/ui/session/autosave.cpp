@@ -1,5 +1,6 @@
 #include "ui/session/autosave.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -7,8 +8,19 @@
 #include "ka/ini.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
-#include "ui/games/saves_standin.h"
 #include "ui/kit/chrome/window_texts.h"
+
+// Stand-in for the save screens' map-slot writer (`ui::saves`): writes only
+// the game's map slot; a failure is logged as "autosave: ".
+namespace standin::saves {
+namespace {
+void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
+                   std::string_view name) {
+    auto wrote = rules::save::write_map_slot(games, name, game);
+    if (!wrote) diag::log("autosave: " + rules::save::message(wrote.error()));
+}
+}  // namespace
+}  // namespace standin::saves
 
 namespace ui::autosave {
 

@@ -18,7 +18,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "ui/core/clock.h"
-#include "ui/shell/standins.h"
+#include "ui/core/cloud_standin.h"
 
 namespace ui::session {
 

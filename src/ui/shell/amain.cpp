@@ -33,13 +33,13 @@
 #include "ui/draw/pan.h"
 #include "ui/input/cursor.h"
 #include "ui/input/keymap.h"
-#include "ui/menu/language.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/perf_log.h"
 #include "ui/studio/requested.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
+#include "ui/text/language.h"
 
 namespace ui {
 

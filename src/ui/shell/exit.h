@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ui/core/host.h"
+#include "ui/draw/png.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/standins.h"
 
@@ -27,8 +28,6 @@ std::optional<std::uint64_t> quit_after_from(std::optional<std::string_view> val
 // Writes a picture as PNG; the error text, or none.
 using PngWriter =
     std::function<std::optional<std::string>(const Picture&, const std::filesystem::path&)>;
-// The platform layer's PNG export.
-std::optional<std::string> write_png(const Picture& picture, const std::filesystem::path& path);
 
 // Writes `picture` as PNG to `path` and logs it and what reached the disk;
 // `what` names the picture in the log ("snapshot"). Failures are only logged.

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/help_overlay.h"
 #include "ui/input/focus.h"
+#include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/widgets/popup.h"
@@ -129,7 +130,7 @@ bool global_keys(App& app, std::optional<Screen>& next) {
         const bool opened_now = std::exchange(app.help_opened_now, false);
         if (!help_overlay(place, frame.context, opened_now)) return false;
         app.help_open = false;
-        if (std::exchange(main_menu::KEYS_ASKED.slot(), false)) {
+        if (std::exchange(hotkeys::KEYS_ASKED.slot(), false)) {
             if (const auto open = COMMANDS.slot().open_keys_from_help) open();
             widgets::SWALLOWED.slot() = true;
             next = Screen(screens::Settings{});

@@ -1,9 +1,13 @@
 #include "ui/shell/main_menu_seam.h"
 
+#include <utility>
+
 #include "ui/menu/authors.h"
-#include "ui/menu/language.h"
 #include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/menu/options/options_window.h"
 #include "ui/shell/app/app.h"
+#include "ui/text/language.h"
 
 namespace ui::main_menu {
 
@@ -26,6 +30,18 @@ void Seam::choose_language(std::int64_t index) {
 
 void Seam::cycle_language() {
     language::cycle();
+}
+
+bool OptionsSeam::options(App& app, bool wide_default, bool in_game) {
+    return options_window(app.settings, wide_default, in_game);
+}
+
+void OptionsSeam::close_options_kept(App&) {
+    main_menu::close_options_kept();
+}
+
+bool OptionsSeam::take_back_to_help() {
+    return std::exchange(BACK_TO_HELP.slot(), false);
 }
 
 }  // namespace ui::main_menu

@@ -1,6 +1,6 @@
 // The app shell's main menu seam: the menu screen, the authors window, the
 // won-scenario marks and the language keys and picks. The options window
-// is not here: its own seam derives from this one.
+// is `OptionsSeam`, derived from this one.
 #pragma once
 
 #include "ui/shell/app/seams.h"
@@ -15,6 +15,13 @@ class Seam : public seams::MainMenu {
     void mark_completed(App& app, const std::string& scenario) override;
     void choose_language(std::int64_t index) override;
     void cycle_language() override;
+};
+
+// The main menu's seam with the options window.
+struct OptionsSeam : Seam {
+    bool options(App& app, bool wide_default, bool in_game) override;
+    void close_options_kept(App& app) override;
+    bool take_back_to_help() override;
 };
 
 }  // namespace ui::main_menu

@@ -29,9 +29,6 @@ float measure_ttf(std::string_view, float) {
     return 0;
 }
 void shadow_text(ui::Host&, std::string_view, float, float, float, ui::Rgba) {}
-std::optional<ka::gfx::Image> image(std::string_view name) {
-    return ::ui::chrome::image(name);
-}
 }  // namespace chrome
 
 namespace world_view {
@@ -70,33 +67,6 @@ bool after_frame(App&) {
 }
 }  // namespace trailer
 
-namespace telemetry {
-void start(std::optional<std::string>) {}
-bool hub() {
-    return false;
-}
-void session_end() {}
-void send_perf(double) {}
-void install_loaded(bool) {}
-void session_start(App&) {}
-void set_screen(std::string_view) {}
-}  // namespace telemetry
-
-namespace cloud {
-bool active() {
-    return false;
-}
-bool on() {
-    return false;
-}
-bool has_account() {
-    return false;
-}
-void submit_push() {}
-void submit_sync() {}
-void finish(double) {}
-}  // namespace cloud
-
 namespace updater {
 void init() {}
 void restart() {}
@@ -113,29 +83,5 @@ std::optional<int> export_cli(const std::vector<std::string>&) {
     return std::nullopt;
 }
 }  // namespace hub
-
-}  // namespace standin
-
-// === Sharp drawing's stand-ins ==============================================
-#include "gfx/window.h"
-#include "local.h"
-#include "ui/core/clock.h"
-
-namespace standin {
-
-namespace minimap {
-namespace {
-inline constinit local::Local<Shown> SHOWN{[] { return Shown{}; }};
-}
-Shown& shown() {
-    return SHOWN.slot();
-}
-}  // namespace minimap
-
-namespace ui_clock {
-double now() {
-    return ui::clock::now();
-}
-}  // namespace ui_clock
 
 }  // namespace standin

@@ -23,7 +23,9 @@
 #include "local.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/settings.h"
+#include "ui/core/cloud_standin.h"
 #include "ui/core/host.h"
+#include "ui/core/telemetry_standin.h"
 #include "ui/core/trailer.h"
 #include "ui/shell/perf_log.h"
 
@@ -57,8 +59,6 @@ void set_install(const std::string& folder);
 float measure_ttf(std::string_view text, float size);
 void shadow_text(ui::Host& host, std::string_view text, float x, float y, float size,
                  ui::Rgba colour);
-// A picture of the install's "Graphics/" by name, from the window chrome.
-std::optional<ka::gfx::Image> image(std::string_view name);
 }  // namespace chrome
 
 // --- the world view's tilt: the tilt setting, until the world view lands ----
@@ -93,29 +93,6 @@ void before_frame(App& app);
 bool after_frame(App& app);
 }  // namespace trailer
 
-// --- telemetry --------------------------------------------------------------
-namespace telemetry {
-void start(std::optional<std::string> ka_dir);
-bool hub();
-// The play session's end and the last performance report.
-void session_end();
-void send_perf(double since_start_secs);
-void install_loaded(bool has_art);
-void session_start(App& app);
-void set_screen(std::string_view name);
-}  // namespace telemetry
-
-// --- cloud ------------------------------------------------------------------
-namespace cloud {
-bool active();
-bool on();
-bool has_account();
-void submit_push();
-void submit_sync();
-// Waits for the running job, at most `limit_secs`.
-void finish(double limit_secs);
-}  // namespace cloud
-
 // --- updater (self-update, remote configuration, server status) -------------
 namespace updater {
 void init();
@@ -133,28 +110,5 @@ void tidy_app_dir();
 namespace hub {
 std::optional<int> export_cli(const std::vector<std::string>& args);
 }
-
-}  // namespace standin
-
-// === Sharp drawing's stand-ins (kept apart from the block above) ============
-namespace standin {
-
-// --- ui::minimap::SHOWN (the minimap's shown layer) -------------------------
-namespace minimap {
-struct Shown {
-    std::uint64_t generation = 0;
-    std::int32_t width = 0;  // the map the layer was made for
-    std::int32_t height = 0;
-    std::vector<std::uint8_t> values;  // one a cell, 255: fully covered
-};
-// This thread's shown layer; empty until the minimap lands.
-Shown& shown();
-}  // namespace minimap
-
-// --- ui::clock::now (the app shell's UI clock) ------------------------------
-namespace ui_clock {
-// Seconds: frames x the fixed step when the clock is fixed, else the window's time.
-double now();
-}  // namespace ui_clock
 
 }  // namespace standin

@@ -4,15 +4,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 #include "base/utf8.h"
 #include "diag.h"
 #include "ui/draw/sharp.h"
-#include "ui/kit/widgets/text.h"
-#include "ui/shell/standins.h"
 #include "ui/text/font_slots.h"
+#include "ui/text/text.h"
 
 namespace ui::ka_font {
 
@@ -271,8 +271,20 @@ Measured measure(const BitmapFont& font, std::string_view text, float size, bool
 
 // --- caches ---------------------------------------------------------------------
 
+namespace {
+std::atomic<PictureLookup> PICTURES{nullptr};
+}  // namespace
+
+void set_picture_lookup(PictureLookup lookup) {
+    PICTURES.store(lookup);
+}
+
 SheetSource default_sheet_source() {
-    return [](std::string_view name) { return standin::chrome::image(name); };
+    return [](std::string_view name) -> std::optional<ka::gfx::Image> {
+        const PictureLookup lookup = PICTURES.load();
+        if (!lookup) return std::nullopt;
+        return lookup(name);
+    };
 }
 
 const std::optional<BitmapFont>& look_up(FaceCache& cache, Face face, bool shadow) {

@@ -134,6 +134,10 @@ inline constinit local::Local<sharp::Cell<FaceCache>> SHADOWS{
 // Where sheets come from: a picture by its name under "Graphics/", or none
 // (the source logs its own failures).
 using SheetSource = std::function<std::optional<ka::gfx::Image>(std::string_view name)>;
+// The default source asks the install's pictures by name through this look-up,
+// which the window chrome sets when it is linked in; none without it.
+using PictureLookup = std::optional<ka::gfx::Image> (*)(std::string_view name);
+void set_picture_lookup(PictureLookup lookup);
 SheetSource default_sheet_source();
 inline constinit local::Local<SheetSource> SHEETS{[] { return default_sheet_source(); }};
 

@@ -14,7 +14,7 @@
 #include "rules/content/content.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/widgets/text.h"
+#include "ui/text/text.h"
 
 namespace {
 namespace assets_tests {

@@ -420,7 +420,7 @@ TEST_F(AudioEngine, CloudValuesLandAndTheKeysAreAppliedAgain) {
         if (key == "music_volume") s.music_volume = 0.1f;
     };
     in.cloud_pulled = {{"language", "ru"}, {"music_volume", "0.1"}, {"keys", "x"}};
-    audio.take_cloud_pulled();
+    EXPECT_TRUE(audio.take_cloud_pulled());
     EXPECT_EQ(seen, (std::vector<std::string>{"language ru", "music_volume 0.1", "keys x"}));
     EXPECT_TRUE(in.cloud_pulled.empty());
     EXPECT_FALSE(fs::exists(settings_file()));

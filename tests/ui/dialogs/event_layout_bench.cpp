@@ -11,12 +11,12 @@
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/event_window.h"
 #include "ui/display/display.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/script_font.h"
+#include "ui/text/text.h"
 
 namespace event_layout_bench {
 

@@ -23,17 +23,18 @@
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/input/focus.h"
+#include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/scrollbar.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
+#include "ui/text/text.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ class OverlayWindow : public ::testing::Test {
     static void clear() {
         hk::SCROLL.slot() = 0;
         hk::SECONDARY_OPEN.slot() = false;
-        ui::main_menu::KEYS_ASKED.slot() = false;
+        ui::hotkeys::KEYS_ASKED.slot() = false;
         w::CLAIMED.slot() = false;
         w::BLOCKED.slot() = false;
         w::SCROLL_DRAG.slot().reset();
@@ -270,7 +271,7 @@ TEST_F(OverlayWindow, ATappedTilesKeyReachesTheScreenNextFrame) {
     const auto [keys_down, keys_up] = click(HelpPlace::WorldMap, p.change_keys);
     EXPECT_FALSE(keys_down);
     EXPECT_TRUE(keys_up);
-    EXPECT_TRUE(ui::main_menu::KEYS_ASKED.slot());
+    EXPECT_TRUE(ui::hotkeys::KEYS_ASKED.slot());
 }
 
 TEST_F(OverlayWindow, WhichClicksClose) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/display/map_anim.h"
 #include "ui/display/quality_preset.h"
-#include "ui/shell/app/map_anim.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "rules/map/fog.h"
 #include "ui/core/switches.h"
 #include "ui/draw/memo.h"
+#include "ui/draw/minimap_shown.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/draw/sharp_retain.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/draw/sprite_fog.h"
-#include "ui/shell/standins.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/chrome_fixture.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/script_font.h"
+#include "ui/text/text.h"
 
 namespace {
 namespace scenario_screen_tests {

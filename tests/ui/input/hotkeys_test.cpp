@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/bench/phase.h"
+#include "ui/core/bench_phase.h"
 
 namespace {
 

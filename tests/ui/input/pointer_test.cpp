@@ -8,8 +8,8 @@
 
 #include "input_fixture.h"
 #include "ui/display/scale.h"
+#include "ui/input/touch_probe.h"
 #include "ui/input/touch_targets.h"
-#include "ui/kit/touch_probe.h"
 
 namespace {
 

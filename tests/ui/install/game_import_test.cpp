@@ -20,7 +20,7 @@
 #include "i18n.h"
 #include "ka/stored.h"
 #include "support/support.h"
-#include "ui/games/saves_move/busy.h"
+#include "ui/core/saves_move_busy.h"
 #include "ui/install/standins.h"
 #include "update/https_server.h"
 #include "update/sha256.h"

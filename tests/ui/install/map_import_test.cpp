@@ -31,8 +31,8 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/font_slots.h"
+#include "ui/text/text.h"
 
 namespace {
 namespace map_import_ui_tests {

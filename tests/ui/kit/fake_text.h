@@ -7,7 +7,7 @@
 
 #include "base/utf8.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/widgets/text.h"
+#include "ui/text/text.h"
 
 namespace paint_test {
 

@@ -12,7 +12,7 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/fields.h"
 #include "ui/kit/widgets/popup.h"
-#include "ui/kit/widgets/text.h"
+#include "ui/text/text.h"
 
 namespace kit_test {
 

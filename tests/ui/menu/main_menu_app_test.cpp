@@ -13,9 +13,9 @@
 #include "i18n.h"
 #include "support/support.h"
 #include "ui/kit/paint.h"
-#include "ui/menu/language.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/main_menu_seam.h"
+#include "ui/text/language.h"
 
 namespace {
 

@@ -33,13 +33,13 @@
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/chrome_fixture.h"
-#include "ui/menu/language.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
+#include "ui/text/language.h"
 #include "ui/text/script_font.h"
 
 namespace {

@@ -14,8 +14,9 @@
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/kit/widgets/tooltip.h"
-#include "ui/menu/language.h"
+#include "ui/menu/language_picker.h"
 #include "ui/menu/options/options_apply.h"
+#include "ui/text/language.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
-#include "ui/menu/language.h"
+#include "ui/text/language.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/help_overlay.h"
 #include "ui/input/focus.h"
+#include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/menu/options/options_state.h"
@@ -76,7 +77,7 @@ class FrameKeys : public ::testing::Test {
         ui::keymap::reset();
         ui::keymap::LISTENING.slot().reset();
         ui::widgets::SWALLOWED.slot() = false;
-        ui::main_menu::KEYS_ASKED.slot() = false;
+        ui::hotkeys::KEYS_ASKED.slot() = false;
         ui::frame_state::SCREEN.slot() = {};
         gfx::input_mut() = {};
         KEY_COUNTS = nullptr;
@@ -188,10 +189,10 @@ TEST_F(FrameKeys, KeysPageAskedFromTheHelp) {
     start_game();
     app.screen = Screen(screens::WorldMap{});
     app.help_open = true;
-    ui::main_menu::KEYS_ASKED.slot() = true;  // as "Change the keys…" leaves it
+    ui::hotkeys::KEYS_ASKED.slot() = true;  // as "Change the keys…" leaves it
     frame({gfx::Key::Escape});
     EXPECT_FALSE(app.help_open);
-    EXPECT_FALSE(ui::main_menu::KEYS_ASKED.slot());
+    EXPECT_FALSE(ui::hotkeys::KEYS_ASKED.slot());
     EXPECT_EQ(counts.keys_pages, 1);
     EXPECT_EQ(app.screen.id(), ui::ScreenId::Settings);
 }

@@ -14,8 +14,8 @@
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
 #include "ui/core/frame_cap.h"
+#include "ui/core/saves_move_busy.h"
 #include "ui/core/switches.h"
-#include "ui/games/saves_move/busy.h"
 #include "ui/input/keymap.h"
 #include "ui/shell/amain.h"
 

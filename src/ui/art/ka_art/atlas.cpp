@@ -15,11 +15,11 @@
 #include "ka/lights.h"
 #include "ka/windows.h"
 #include "ui/art/atlas_cut.h"
+#include "ui/art/ka_art/holiday.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/art/ka_art/living.h"
 #include "ui/art/ka_art/state.h"
 #include "ui/draw/sprite_alpha.h"
-#include "ui/map/holiday.h"
-#include "ui/map/living.h"
 
 namespace ui::ka_art {
 

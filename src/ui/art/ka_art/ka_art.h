@@ -25,8 +25,8 @@
 #include "ka/gfx.h"
 #include "ka/install.h"
 #include "ka/preload.h"
+#include "ui/art/ka_art/holiday.h"
 #include "ui/draw/upload.h"
-#include "ui/map/holiday.h"
 
 namespace gfx {
 class TextureFactory;

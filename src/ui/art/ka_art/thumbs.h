@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/studio/thumbs_source.h"
+#include "ui/art/ka_art/thumbs_source.h"
 
 namespace ui::ka_art {
 

@@ -13,8 +13,8 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::spell_badges {
 

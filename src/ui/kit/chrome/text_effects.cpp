@@ -12,10 +12,10 @@
 #include "ui/display/scale.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/blend.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 #include "ui/text/text_probe.h"
 
 namespace ui::chrome {

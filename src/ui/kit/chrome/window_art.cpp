@@ -12,6 +12,7 @@
 #include "ka/preload.h"
 #include "ka/stored.h"
 #include "ui/core/switches.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::chrome {
 
@@ -357,6 +358,11 @@ std::optional<ka::gfx::Image> image(std::string_view path) {
     if (!pictures || !*pictures || (*pictures)->empty()) return std::nullopt;
     return (**pictures)[0];
 }
+
+namespace {
+// The bitmap faces read their sheets from the install's pictures.
+[[maybe_unused]] const bool FACE_SHEETS = (ka_font::set_picture_lookup(&image), true);
+}  // namespace
 
 std::optional<std::vector<gfx::Texture>> sheet(std::string_view path) {
     return sheet_at(path, path);

@@ -6,7 +6,7 @@
 #include "ka/files.h"
 #include "ka/install/lookup.h"
 #include "ui/kit/chrome/window_art.h"
-#include "ui/menu/language.h"
+#include "ui/text/language.h"
 
 namespace ui::chrome {
 

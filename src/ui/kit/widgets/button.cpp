@@ -7,13 +7,13 @@
 #include "ui/display/display.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/input/touch_probe.h"
 #include "ui/input/touch_targets.h"
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/touch_probe.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::widgets {
 

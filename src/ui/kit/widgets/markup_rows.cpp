@@ -7,8 +7,8 @@
 #include "gfx/draw.h"
 #include "ka/markup.h"
 #include "ui/kit/chrome/text_effects.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::widgets {
 

@@ -19,9 +19,9 @@
 #include "ui/kit/chrome/treat.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::widgets {
 

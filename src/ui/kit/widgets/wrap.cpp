@@ -7,8 +7,8 @@
 #include "base/utf8.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::widgets {
 

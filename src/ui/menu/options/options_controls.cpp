@@ -28,13 +28,13 @@
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/scrollbar.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::main_menu {
 

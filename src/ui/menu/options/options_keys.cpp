@@ -14,13 +14,13 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/widgets/scrollbar.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_controls.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/menu/options/options_touch.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::main_menu {
 

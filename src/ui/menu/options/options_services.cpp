@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "ui/install/game_import.h"
-#include "ui/menu/language.h"
+#include "ui/menu/language_picker.h"
+#include "ui/text/language.h"
 
 extern char** environ;
 

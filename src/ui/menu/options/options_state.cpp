@@ -1,5 +1,6 @@
 #include "ui/menu/options/options_state.h"
 
+#include "ui/input/hotkeys.h"
 #include "ui/menu/options/options_rows.h"
 
 namespace ui::main_menu {
@@ -16,7 +17,7 @@ void reset_options_state() {
     HELP_SPOTS.slot().clear();
     CHECK_LABEL.slot().reset();
     KEYS_OPEN.slot() = false;
-    KEYS_ASKED.slot() = false;
+    hotkeys::KEYS_ASKED.slot() = false;
     KEYS_FROM_HELP.slot() = false;
     BACK_TO_HELP.slot() = false;
     KEYS_SCROLL.slot() = 0.0f;

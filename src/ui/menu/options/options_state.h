@@ -37,10 +37,9 @@ inline constinit local::Local<std::vector<gfx::Rect>> HELP_SPOTS{
 // Row labels in face 2 at this size in yellow (around the language row).
 inline constinit local::Local<std::optional<float>> CHECK_LABEL{
     [] { return std::optional<float>{}; }};
-// The key bindings window: shown, asked for by the help overlay, opened
-// from it, closed back to it; and its list's scroll on touch screens.
+// The key bindings window: shown, opened from the help overlay (which asks
+// through hotkeys::KEYS_ASKED), closed back to it; and its list's scroll on touch screens.
 inline constinit local::Local<bool> KEYS_OPEN{[] { return false; }};
-inline constinit local::Local<bool> KEYS_ASKED{[] { return false; }};
 inline constinit local::Local<bool> KEYS_FROM_HELP{[] { return false; }};
 inline constinit local::Local<bool> BACK_TO_HELP{[] { return false; }};
 inline constinit local::Local<float> KEYS_SCROLL{[] { return 0.0f; }};

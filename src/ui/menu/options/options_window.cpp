@@ -18,13 +18,12 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/widgets/button.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_keys.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/menu/options/options_touch.h"
-#include "ui/shell/app/app.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::main_menu {
 
@@ -253,18 +252,6 @@ bool options_window(Settings& settings, bool wide_default, bool in_game) {
     std::optional<Settings> opened = std::exchange(OPENED_WITH.slot(), std::nullopt);
     if (outcome == Outcome::Cancel && opened) settings = std::move(*opened);
     return true;
-}
-
-bool OptionsSeam::options(App& app, bool wide_default, bool in_game) {
-    return options_window(app.settings, wide_default, in_game);
-}
-
-void OptionsSeam::close_options_kept(App&) {
-    main_menu::close_options_kept();
-}
-
-bool OptionsSeam::take_back_to_help() {
-    return std::exchange(BACK_TO_HELP.slot(), false);
 }
 
 }  // namespace ui::main_menu

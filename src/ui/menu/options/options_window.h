@@ -10,7 +10,6 @@
 
 #include "ui/audio/settings.h"
 #include "ui/menu/options/options_controls.h"
-#include "ui/shell/main_menu_seam.h"
 
 namespace ui::main_menu {
 
@@ -35,12 +34,5 @@ std::vector<GeneralCheck> general_checks(const audio::Settings& settings);
 // A check box at (x, y) of side `side`, ticked or not: the older game's
 // picture, else a drawn box.
 void check_box(float x, float y, float side, bool ticked);
-
-// The shell's main-menu interface with the options window.
-struct OptionsSeam : Seam {
-    bool options(App& app, bool wide_default, bool in_game) override;
-    void close_options_kept(App& app) override;
-    bool take_back_to_help() override;
-};
 
 }  // namespace ui::main_menu

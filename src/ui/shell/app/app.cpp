@@ -35,6 +35,7 @@
 #include "ui/draw/pan.h"
 #include "ui/games/scenarios.h"
 #include "ui/input/cursor.h"
+#include "ui/input/display_keys.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
@@ -43,15 +44,16 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/widgets/popup.h"
-#include "ui/menu/language.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_window.h"
 #include "ui/session/session_frame.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/app/pointer_trackers.h"
 #include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/main_menu_seam.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/language.h"
 
 namespace ui {
 
@@ -333,7 +335,10 @@ void App::frame_content(Host& host) {
     // 22: audio and the row setting.
     if (audio) {
         // The screens change the settings record in place; the engine writes it.
-        audio->take_cloud_pulled();
+        if (audio->take_cloud_pulled()) {
+            keymap::reset();
+            keymap::load(audio->settings.keys);
+        }
         audio->settings = settings;
         audio->frame(mood_for_engine(mood()));
         settings = audio->settings;

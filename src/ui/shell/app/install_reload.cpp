@@ -13,8 +13,8 @@
 #include "rules/save/meta_cache.h"
 #include "ui/audio/engine.h"
 #include "ui/core/requests.h"
+#include "ui/core/saves_move_busy.h"
 #include "ui/dialogs/dialog_queue.h"
-#include "ui/games/saves_move/busy.h"
 #include "ui/games/scenarios.h"
 #include "ui/shell/app/app.h"
 

@@ -11,8 +11,8 @@
 #include "ka/stored/compress.h"
 #include "ui/display/display_scale.h"
 #include "ui/display/scale.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::prep_line {
 namespace {

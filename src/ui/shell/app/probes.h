@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/kit/touch_probe.h"
+#include "ui/input/touch_probe.h"
 #include "ui/text/text_probe.h"
 
 namespace ui::probes {

@@ -21,8 +21,8 @@
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
 #include "ui/kit/chrome/text_effects.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/shell/app/app.h"
+#include "ui/text/text.h"
 
 namespace ui {
 

@@ -8,7 +8,7 @@
 #include "ka/preload.h"
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"
-#include "ui/menu/language.h"
+#include "ui/text/language.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "ui/audio/cue.h"
 #include "ui/input/input_fixture.h"
+#include "ui/input/touch_probe.h"
 #include "ui/input/touch_targets.h"
 #include "ui/kit/chrome/piece_fixture.h"
 #include "ui/kit/chrome/pill.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/touch_probe.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/widgets/markup_rows.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 #include "ui/text/text_probe.h"
 
 namespace text_layout_test {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "gfx/gfx.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/script_font.h"
+#include "ui/text/text.h"
 
 namespace wrap_bench {
 

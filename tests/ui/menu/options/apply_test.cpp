@@ -25,10 +25,10 @@
 #include "ui/input/touchpad.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
-#include "ui/menu/language.h"
 #include "ui/menu/options/options_controls.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
+#include "ui/text/language.h"
 
 namespace {
 namespace options_apply_tests {

@@ -21,12 +21,12 @@
 #include "ui/display/display_mode.h"
 #include "ui/display/scale.h"
 #include "ui/install/game_import.h"
-#include "ui/menu/language.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
+#include "ui/text/language.h"
 #include "ui/text/text_probe.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/widgets/popup.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/shell/amain.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace {
 

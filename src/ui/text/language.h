@@ -1,4 +1,5 @@
-// The language choice and its settings file "settings.json".
+// The language choice and its settings file "settings.json" (the picker
+// that shows the choice is the menu's, `ui/menu/language_picker.h`).
 //
 // One choice sets two languages: the data prefix names the older game's ini
 // twins the game's own texts come from (none: the Russian originals), and the
@@ -95,6 +96,9 @@ struct State {
     std::optional<std::string> prefix;
 };
 
+// The choice of `prefix` in `list`; none when the list has no such choice.
+std::optional<std::size_t> position_of(const std::vector<Choice>& list,
+                                       const std::optional<std::string>& prefix);
 // The identity text of the choice list and the picker.
 inline constexpr std::string_view LIST_ID = "morvek:language";
 
@@ -121,11 +125,8 @@ std::string current_label();
 // Makes the choice at `index` current and stores its code; past the end: nothing.
 void choose(std::size_t index);
 void cycle();
-void open_list(gfx::Rect anchor, float scale);
 // A synced "language" value (a JSON string) applied when it names a choice.
 void apply_pulled_code(std::string_view synced);
-// The picker control: drawn each frame, opens the list on a click.
-void picker_box(gfx::Rect rect);
 
 // Tests: the state put back to its start (no prefix, no translations).
 void reset_for_tests();

@@ -1,4 +1,4 @@
-#include "ui/map/living.h"
+#include "ui/art/ka_art/living.h"
 
 #include <algorithm>
 #include <cmath>

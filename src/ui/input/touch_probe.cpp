@@ -1,4 +1,4 @@
-#include "ui/kit/touch_probe.h"
+#include "ui/input/touch_probe.h"
 
 #include "ui/core/switches.h"
 

@@ -14,12 +14,12 @@
 #include "gfx/gfx.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/kit/chrome/text_effects.h"
-#include "ui/kit/widgets/text.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/script_font.h"
+#include "ui/text/text.h"
 
 namespace text_faces_test {
 

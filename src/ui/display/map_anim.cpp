@@ -1,4 +1,4 @@
-#include "ui/shell/app/map_anim.h"
+#include "ui/display/map_anim.h"
 
 #include <algorithm>
 #include <cctype>

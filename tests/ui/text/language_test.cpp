@@ -1,5 +1,5 @@
 // "settings.json" in a temporary save folder, and the language choice.
-#include "ui/menu/language.h"
+#include "ui/text/language.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/map/holiday.h"
+#include "ui/art/ka_art/holiday.h"
 
 namespace ui::holiday {
 

@@ -1,4 +1,4 @@
-#include "ui/kit/widgets/text.h"
+#include "ui/text/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,23 @@
+// Stand-in for telemetry until it lands: every call does nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+class App;
+}
+
+namespace standin {
+namespace telemetry {
+void start(std::optional<std::string> ka_dir);
+bool hub();
+// The play session's end and the last performance report.
+void session_end();
+void send_perf(double since_start_secs);
+void install_loaded(bool has_art);
+void session_start(ui::App& app);
+void set_screen(std::string_view name);
+}  // namespace telemetry
+}  // namespace standin
