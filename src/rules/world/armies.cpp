@@ -7,7 +7,7 @@
 #include "record/record.h"
 #include "rules/ai/respawn.h"
 #include "rules/ai/wear.h"
-#include "rules/items/items.h"
+#include "rules/content/worn.h"
 #include "rules/map/map.h"
 #include "rules/world/army.h"
 #include "rules/world/codec.h"

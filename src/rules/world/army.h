@@ -16,8 +16,8 @@
 #include "rules/ai/profile.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
+#include "rules/content/spell_records.h"
 #include "rules/content/units.h"
-#include "rules/magic/magic.h"
 
 namespace rules::map {
 class TileMap;
