@@ -11,8 +11,8 @@
 #include "rules/game/routes.h"
 #include "rules/game/scripts.h"
 #include "rules/game/start.h"
-#include "rules/save/date_name.h"
 #include "rules/triggers/runner.h"
+#include "rules/world/date_name.h"
 
 #include <algorithm>
 #include <cmath>
