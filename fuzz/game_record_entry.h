@@ -17,9 +17,9 @@
 #include "rules/events/state.h"
 #include "rules/game/cheats.h"
 #include "rules/game/game.h"
+#include "rules/game/next_map.h"
 #include "rules/game/record.h"
 #include "rules/recording/snapshot.h"
-#include "rules/script/next_map.h"
 #include "rules/triggers/state.h"
 
 namespace game_record_fuzz {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "rules/ai/plan.h"
-#include "rules/ai/profile.h"
 #include "rules/map/map.h"
+#include "rules/world/profile.h"
 
 namespace rules::game {
 struct Game;

@@ -8,6 +8,7 @@
 #include "i18n.h"
 #include "record/record.h"
 #include "rules/content/experience.h"
+#include "rules/content/worn.h"
 #include "rules/items/items.h"
 
 namespace rules::units {

@@ -9,14 +9,13 @@
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
 #include "rules/game/action.h"
+#include "rules/game/battle_start.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/routes.h"
+#include "rules/game/scripts.h"
 #include "rules/game/start.h"
 #include "rules/game/step.h"
-#include "rules/recording/battle_start.h"
-#include "rules/script/labels.h"
-#include "rules/script/run.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/ships.h"
 
@@ -307,9 +306,9 @@ battle::Battle start_battle(Game& game) {
     std::size_t k = 0;
     for (battle::Fighter& f : b.fighters) {
         if (f.team == Team::Player) {
-            f.name = script::squad_label(game, f.source.value_or(0));
+            f.name = scripts().squad_label(game, f.source.value_or(0));
         } else if (k < enemy.size()) {
-            f.name = script::unit_label(game, enemy[k++]);
+            f.name = scripts().unit_label(game, enemy[k++]);
         }
     }
     if (garrison_foe && game.world.locations[garrison_foe->location].strengths_bare)
@@ -646,7 +645,7 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
         }
         for (std::uint32_t id : won->items) note(game, now, chronicle::ArtefactFound{id});
     }
-    append(game.pending, script::run_script(game));
+    append(game.pending, scripts().run_script(game));
     if (game.story) {
         for (std::uint8_t id : game.beaten_armies) {
             if (!beaten_before.contains(id))

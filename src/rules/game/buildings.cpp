@@ -6,8 +6,8 @@
 #include "rules/economy/tribute.h"
 #include "rules/game/action.h"
 #include "rules/game/routes.h"
+#include "rules/game/scripts.h"
 #include "rules/game/start.h"
-#include "rules/script/run.h"
 #include "rules/triggers/runner.h"
 
 #include <algorithm>
@@ -139,7 +139,7 @@ bool stops_hero(const Event& event) {
 void enter_building(Game& game, LocationIndex at, bool arriving, std::vector<Event>& out) {
     base::check(at < game.world.locations.size(), "an entered location is in the world");
     if (arriving) {
-        std::vector<Event> raised = script::run_script(game);
+        std::vector<Event> raised = scripts().run_script(game);
         const bool stop = std::any_of(raised.begin(), raised.end(), stops_hero);
         append(out, std::move(raised));
         if (stop) {

@@ -7,11 +7,11 @@
 #include "rules/events/engine.h"
 #include "rules/game/action.h"
 #include "rules/game/routes.h"
+#include "rules/game/scripts.h"
 #include "rules/game/start.h"
 #include "rules/game/wait.h"
 #include "rules/magic/effects.h"
 #include "rules/magic/reading.h"
-#include "rules/script/run.h"
 #include "rules/world/grid_placement.h"
 
 #include <algorithm>
@@ -345,7 +345,8 @@ void end_reading(game::Game& game, std::vector<game::Event>& out) {
                     army.mind.strength_bd = army.mind.defence;
                 } else {
                     ai::army_beaten(game, static_cast<std::uint64_t>(it - armies.begin()), false);
-                    for (auto& e : script::run_script(game)) game.pending.push_back(std::move(e));
+                    for (auto& e : game::scripts().run_script(game))
+                        game.pending.push_back(std::move(e));
                 }
                 outcome = done;
             }

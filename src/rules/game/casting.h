@@ -5,9 +5,9 @@
 
 #include "base/result.h"
 #include "record/names.h"
+#include "rules/content/spell_records.h"
 #include "rules/game/events.h"
 #include "rules/game/game.h"
-#include "rules/magic/cast.h"
 
 #include <cstdint>
 #include <optional>

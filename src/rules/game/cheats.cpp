@@ -11,9 +11,9 @@
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
 #include "rules/game/game.h"
+#include "rules/game/scripts.h"
 #include "rules/game/settings.h"
 #include "rules/game/wait.h"
-#include "rules/script/run.h"
 #include "search.h"
 
 namespace rules::cheats {
@@ -383,7 +383,7 @@ base::Result<Done, std::string> work(const Cheat& cheat, game::Game& game) {
                         std::string(i18n::tr("A question is waiting for an answer.")));
                 }
                 Done done;
-                done.events = script::force_event(game, c.number);
+                done.events = game::scripts().force_event(game, c.number);
                 done.lines.push_back(i18n::fill(i18n::tr("Event {n} fired."), {{"n", c.number}}));
                 return done;
             } else if constexpr (std::is_same_v<C, Cheat::Speed>) {

@@ -9,10 +9,10 @@
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/routes.h"
+#include "rules/game/scripts.h"
 #include "rules/game/start.h"
-#include "rules/save/date_name.h"
-#include "rules/script/run.h"
 #include "rules/triggers/runner.h"
+#include "rules/world/date_name.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +166,7 @@ void slice_tail(Game& g, float minutes, double now, map::Tile hero, map::Tile fi
 
     bool blocked = false;
     for (auto& e :
-         frame_probe::time(frame_probe::Stage::Script, [&] { return script::run_script(g); })) {
+         frame_probe::time(frame_probe::Stage::Script, [&] { return scripts().run_script(g); })) {
         blocked = blocked || blocks_noon(e);
         out.push_back(std::move(e));
     }

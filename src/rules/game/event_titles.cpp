@@ -1,8 +1,8 @@
 #include "rules/game/event_titles.h"
 
 #include "base/utf8.h"
+#include "rules/game/scripts.h"
 #include "rules/game/settings.h"
-#include "rules/script/labels.h"
 
 namespace rules::game {
 
@@ -27,7 +27,7 @@ std::string event_title_or(const Game& game, std::uint16_t event, std::string_vi
     const std::string title = (*game.script)->events[event - 1].display_title();
     const std::string_view trimmed = base::unicode::trim(title);
     if (trimmed.empty()) return std::string(fallback);
-    return script::fill_text(game, trimmed);
+    return scripts().fill_text(game, trimmed);
 }
 
 }  // namespace rules::game

@@ -6,8 +6,8 @@
 #include "record/fwd.h"
 #include "record/names.h"
 #include "rules/ai/news.h"
+#include "rules/content/spell_records.h"
 #include "rules/events/state.h"
-#include "rules/magic/cast.h"
 #include "rules/triggers/state.h"
 
 #include <cstdint>

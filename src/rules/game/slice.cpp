@@ -9,8 +9,8 @@
 #include "rules/game/contacts.h"
 #include "rules/game/day.h"
 #include "rules/game/routes.h"
+#include "rules/game/scripts.h"
 #include "rules/game/start.h"
-#include "rules/script/run.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/ships.h"
 
@@ -195,7 +195,7 @@ bool army_contact(Game& g, std::vector<Event>& events) {
         ai::armies_snap(g);
         g.snapped = true;
     }
-    const bool met = script::meet_as(g, *contact, events, false);
+    const bool met = scripts().meet_as(g, *contact, events, false);
     if (met && !enc) {
         g.snap_due = true;
         ai::armies_snap(g);

@@ -9,9 +9,9 @@
 #include "rules/economy/market.h"
 #include "rules/events/engine.h"
 #include "rules/game/contacts.h"
+#include "rules/game/scripts.h"
 #include "rules/items/items.h"
 #include "rules/recording/hook.h"
-#include "rules/script/run.h"
 #include "rules/world/rng.h"
 
 #include <algorithm>
@@ -244,7 +244,7 @@ Game unstarted(std::shared_ptr<const content::Content> content, const ka::kam::S
 Game from_scenario(std::shared_ptr<const content::Content> content,
                    const ka::kam::Scenario& scenario, std::uint8_t hero_class) {
     Game g = unstarted(std::move(content), scenario, hero_class);
-    std::vector<Event> first = script::run_script(g);
+    std::vector<Event> first = scripts().run_script(g);
     g.pending.insert(g.pending.end(), std::make_move_iterator(first.begin()),
                      std::make_move_iterator(first.end()));
     const std::size_t n = g.squad.size();

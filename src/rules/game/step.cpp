@@ -6,11 +6,11 @@
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/routes.h"
+#include "rules/game/scripts.h"
 #include "rules/game/settings.h"
 #include "rules/game/slice.h"
 #include "rules/magic/reading.h"
 #include "rules/recording/hook.h"
-#include "rules/script/run.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/ships.h"
 
@@ -267,7 +267,7 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
                             if (kind == ContactKind::ArmyContact) {
                                 g.foe = Army{index};
                                 g.point_zeroed = true;
-                                script::meet_as(g, Encounter{index}, pass, false);
+                                scripts().meet_as(g, Encounter{index}, pass, false);
                             } else {
                                 g.foe = Garrison{index};
                                 pass.emplace_back(Arrived{index});

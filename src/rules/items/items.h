@@ -1,6 +1,7 @@
 // What items do to one unit: its stats with worn items, drunk potions and
-// active spells, which cell an item may go to or why it may not, putting an
-// item on, drinking a potion, and reading the worn cells from a save.
+// active spells, which cell an item may go to or why it may not (the reasons
+// and the worn-cell codec are in content/worn.h), putting an item on and
+// drinking a potion.
 #pragma once
 
 #include <array>
@@ -17,27 +18,11 @@
 #include "record/fwd.h"
 #include "rules/content/content.h"
 #include "rules/content/units.h"
+#include "rules/content/worn.h"
 
 namespace rules::items {
 
 using content::ItemId;
-
-// Why an item cannot be worn, given or drunk.
-enum class EquipError : std::uint8_t {
-    NoFreeSlot,
-    SameType,
-    SecondWeapon,
-    WrongClass,
-    Unholy,
-    WrongSchool,
-    NotAllowed,
-    NotWearable,
-    Dead,
-    NotAPotion,
-    PotionLimit,
-    PackFull,
-    NoSuchItem,
-};
 
 // The message shown for the error, in the language in force.
 std::string_view message(EquipError e);
@@ -75,11 +60,5 @@ base::Result<std::int32_t, EquipError> drink(const content::Content& content, un
 
 // The potion's fixed "Hits" value, 0 when it has none.
 std::int32_t heal_amount(const ka::data::ArtefactDef& item);
-
-// A unit's saved worn cells: at most six item ids or nulls, a shorter list
-// leaving the other cells empty.
-bool deserialize_cells(record::Reader& in, std::array<std::optional<ItemId>, 6>& cells);
-// The six cells as item ids or nulls.
-void serialize_cells(record::Writer& out, const std::array<std::optional<ItemId>, 6>& cells);
 
 }  // namespace rules::items

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "rules/content/content.h"
+#include "rules/content/spell_records.h"
 #include "rules/content/units.h"
-#include "rules/magic/cast.h"
 
 #include <cstdint>
 #include <span>

@@ -16,14 +16,6 @@
 namespace rules::recording::file {
 
 namespace {
-constexpr auto REPLAY_REF = record::table<ReplayRef>(
-    "ReplayRef", record::key("file", &ReplayRef::file), record::key("pos", &ReplayRef::pos),
-    record::key("tag", &ReplayRef::tag).omit_empty());
-}
-
-RECORD_CODEC(ReplayRef, REPLAY_REF)
-
-namespace {
 
 constexpr std::uint64_t FNV_BASIS = 14695981039346656037ull;
 constexpr std::uint64_t FNV_PRIME = 1099511628211ull;

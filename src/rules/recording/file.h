@@ -14,8 +14,8 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "base/thread.h"
-#include "rules/recording/battle_start.h"
-#include "rules/recording/file_ref.h"
+#include "rules/game/battle_start.h"
+#include "rules/game/replay_ref.h"
 #include "rules/recording/header.h"
 #include "rules/recording/stream.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "local.h"
-#include "rules/recording/battle_start.h"
+#include "rules/game/battle_start.h"
 #include "rules/recording/stream.h"
 
 #include <cstdint>

@@ -16,9 +16,9 @@
 #include "record/fwd.h"
 #include "rules/battle/battle.h"
 #include "rules/content/formation.h"
+#include "rules/content/spell_records.h"
 #include "rules/game/events.h"
 #include "rules/game/rule_settings.h"
-#include "rules/magic/cast.h"
 #include "rules/world/army.h"
 
 #include <cstdint>

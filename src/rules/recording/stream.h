@@ -6,6 +6,7 @@
 // are zigzag-coded first.
 #pragma once
 
+#include "rules/battle/max_ai/max_code.h"
 #include "rules/recording/actions.h"
 
 #include <array>
@@ -39,16 +40,6 @@ struct PatchWords {
 };
 PatchWords patch_words(const battle::PatchGlobals& patch);
 battle::PatchGlobals widen(const PatchWords& words);
-
-// One search-AI move: kind 0 wait, 1 act (n target, a way), 2 move (a row,
-// b column), 3 pass; unused operands are 0.
-struct MaxCode {
-    std::uint8_t kind = 0;
-    std::uint8_t a = 0;
-    std::uint8_t b = 0;
-    std::uint32_t n = 0;
-    bool operator==(const MaxCode&) const = default;
-};
 
 struct Start {
     bool restored = false;

@@ -8,8 +8,8 @@
 #include "record/names.h"
 #include "rules/game/events.h"
 #include "rules/game/map_refs.h"
-#include "rules/recording/file_ref.h"
-#include "rules/save/scenario_ref.h"
+#include "rules/game/replay_ref.h"
+#include "rules/game/scenario_ref.h"
 
 #include <cstdint>
 #include <filesystem>

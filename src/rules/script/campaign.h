@@ -2,7 +2,7 @@
 // next map's game built from it, and restarting the current map.
 #pragma once
 
-#include "rules/script/next_map.h"
+#include "rules/game/next_map.h"
 
 #include <cstddef>
 #include <cstdint>

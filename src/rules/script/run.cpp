@@ -6,10 +6,12 @@
 #include "rules/game/day.h"
 #include "rules/game/event_world.h"
 #include "rules/game/game.h"
+#include "rules/game/scripts.h"
 #include "rules/game/start.h"
 #include "rules/game/step.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/hook.h"
+#include "rules/script/labels.h"
 #include "rules/triggers/runner.h"
 
 #include <algorithm>
@@ -340,5 +342,20 @@ bool meet_as(Game& game, const Event& contact, std::vector<Event>& out, bool att
     append(out, std::move(raised));
     return answer;
 }
+
+namespace {
+// Fills the game's script table before main. The replay of recorded actions
+// (recording/actions.cpp) and the screens call into this file, which keeps
+// it linked; game::scripts() ends the program if it is not.
+[[maybe_unused]] const bool SCRIPTS_FILLED = [] {
+    game::install_scripts({.run_script = &run_script,
+                           .meet_as = &meet_as,
+                           .force_event = &force_event,
+                           .unit_label = &unit_label,
+                           .squad_label = &squad_label,
+                           .fill_text = &fill_text});
+    return true;
+}();
+}  // namespace
 
 }  // namespace rules::script

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "rules/ai/profile.h"
 #include "rules/triggers/state.h"
+#include "rules/world/profile.h"
 
 namespace rules::triggers {
 

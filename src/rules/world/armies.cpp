@@ -5,12 +5,12 @@
 #include "base/num.h"
 
 #include "record/record.h"
-#include "rules/ai/respawn.h"
 #include "rules/ai/wear.h"
-#include "rules/items/items.h"
+#include "rules/content/worn.h"
 #include "rules/map/map.h"
 #include "rules/world/army.h"
 #include "rules/world/codec.h"
+#include "rules/world/respawn.h"
 
 namespace rules::world {
 

@@ -13,11 +13,11 @@
 
 #include "record/fwd.h"
 #include "record/names.h"
-#include "rules/ai/profile.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
+#include "rules/content/spell_records.h"
 #include "rules/content/units.h"
-#include "rules/magic/magic.h"
+#include "rules/world/profile.h"
 
 namespace rules::map {
 class TileMap;

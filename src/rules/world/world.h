@@ -21,14 +21,14 @@
 #include "base/result.h"
 #include "record/fwd.h"
 #include "record/names.h"
-#include "rules/ai/profile.h"
-#include "rules/ai/respawn.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
 #include "rules/content/units.h"
 #include "rules/map/map.h"
 #include "rules/world/army.h"
 #include "rules/world/clock.h"
+#include "rules/world/profile.h"
+#include "rules/world/respawn.h"
 
 namespace ka::kam {
 struct Scenario;

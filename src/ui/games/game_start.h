@@ -15,7 +15,7 @@
 #include "local.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
-#include "rules/script/next_map.h"
+#include "rules/game/next_map.h"
 #include "ui/games/scenarios.h"
 
 namespace rules::units {

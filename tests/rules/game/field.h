@@ -4,8 +4,8 @@
 #pragma once
 
 #include "../helpers.h"
+#include "rules/game/battle_start.h"
 #include "rules/game/game.h"
-#include "rules/recording/battle_start.h"
 #include "rules/recording/hook.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 
 #include "../helpers.h"
 #include "record/record.h"
-#include "rules/ai/profile.h"
-#include "rules/ai/respawn.h"
+#include "rules/world/profile.h"
+#include "rules/world/respawn.h"
 #include "rules/world/world.h"
 #include "world_helpers.h"
 

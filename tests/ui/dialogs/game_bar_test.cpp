@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "rules/content/content.h"
+#include "rules/content/spell_records.h"
 #include "rules/game/start.h"
-#include "rules/magic/cast.h"
 #include "ui/audio/cue.h"
 #include "ui/dialogs/window_input.h"
 #include "ui/display/scale.h"

@@ -5,7 +5,7 @@
 #include "local.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
-#include "rules/recording/stream.h"
+#include "rules/battle/max_ai/max_code.h"
 
 #include <array>
 #include <functional>

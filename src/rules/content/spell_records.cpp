@@ -1,9 +1,12 @@
-#include "rules/magic/cast.h"
+#include "rules/content/spell_records.h"
 
 #include "record/record.h"
 
 namespace rules::magic {
 namespace {
+constexpr auto ACTIVE_SPELL = record::table<ActiveSpell>(
+    "ActiveSpell", record::key("spell", &ActiveSpell::spell),
+    record::key("leader", &ActiveSpell::leader), record::key("until", &ActiveSpell::until));
 constexpr auto DONE = record::table<Done>("Done", record::key("hits", &Done::hits),
                                           record::key("killed", &Done::killed),
                                           record::key("destroyed", &Done::destroyed));
@@ -12,6 +15,13 @@ constexpr auto READING = record::table<Reading>("Reading", record::key("spell", 
 }  // namespace
 
 RECORD_CODEC(Reading, READING)
+
+void to_json(record::Writer& out, const ActiveSpell& v) {
+    ACTIVE_SPELL.write(out, v);
+}
+bool from_json(record::Reader& in, ActiveSpell& v) {
+    return ACTIVE_SPELL.read(in, v);
+}
 
 void to_json(record::Writer& out, const ArmyTarget& v) {
     out.write(v.uid);

@@ -1,4 +1,4 @@
-#include "rules/ai/profile.h"
+#include "rules/world/profile.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "rules/save/date_name.h"
+#include "rules/world/date_name.h"
 
 #include "base/num.h"
 #include "i18n.h"

@@ -1,14 +1,29 @@
-// What a world-map spell was cast on and how the cast ended, as the game
-// reports it in its events.
+// The spell records the rest of the rules share: an effect as older saves
+// kept it, what a world-map spell was cast on, how the cast ended, and a
+// spell being read.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
 
 #include "record/fwd.h"
 #include "record/names.h"
 
-#include <cstdint>
-#include <variant>
-
 namespace rules::magic {
+
+// A spell effect in the form older saves kept it, on a whole army or game;
+// only read, never written.
+struct ActiveSpell {
+    std::uint32_t spell = 0;             // the spell's id in the content
+    bool leader = false;                 // only the hero
+    std::optional<std::uint64_t> until;  // the game minute it ends
+
+    bool operator==(const ActiveSpell&) const = default;
+};
+
+void to_json(record::Writer& out, const ActiveSpell& v);
+bool from_json(record::Reader& in, ActiveSpell& v);
 
 struct Own {
     bool operator==(const Own&) const = default;

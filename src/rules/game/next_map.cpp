@@ -1,4 +1,4 @@
-#include "rules/script/next_map.h"
+#include "rules/game/next_map.h"
 
 #include "record/record.h"
 

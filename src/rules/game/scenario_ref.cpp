@@ -1,4 +1,4 @@
-#include "rules/save/scenario_ref.h"
+#include "rules/game/scenario_ref.h"
 
 #include "record/record.h"
 
