@@ -406,8 +406,8 @@ TEST_F(AuthorsScreen, FromTheMenuAtFourSizes) {
                 if (c.w == 1280)
                     gfx_test::same_as_reviewed(menu, "ui/menu/authors/main_menu_1280x800.png");
                 laid_out_by_the_numbers(c, shot, 1.0f);
-                gfx_test::same_as_reviewed(shot,
-                                           std::string("ui/menu/authors/authors_") + c.name + ".png");
+                gfx_test::same_as_reviewed(
+                    shot, std::string("ui/menu/authors/authors_") + c.name + ".png");
             }
             gfx::close_window();
         });

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The include-order check on a copy of the tree: it passes as the tree stands,
+# and fails on a planted upward include, on a stale line of its list, on the
+# rules including the screens and on a platform header outside src/gfx/.
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+total=0
+
+fresh() {
+  rm -rf "$tmp/tree"
+  mkdir -p "$tmp/tree/scripts"
+  cp -r "$repo/src" "$tmp/tree/src"
+  cp "$repo/scripts/check-layers" "$repo/scripts/layers-allowed.txt" "$tmp/tree/scripts/"
+}
+
+# expect CASE STATUS PATTERN: the check exits with STATUS (0 or 1) and, when
+# failing, prints PATTERN.
+expect() {
+  local name=$1 want=$2 pattern=$3 out status
+  total=$((total + 1))
+  out=$(python3 "$tmp/tree/scripts/check-layers" "$tmp/tree" 2>&1)
+  status=$?
+  if [ "$status" -ne "$want" ] || { [ -n "$pattern" ] && ! grep -qF -- "$pattern" <<<"$out"; }; then
+    echo "FAIL $name: exit $status (wanted $want), output:"
+    echo "$out" | head -20
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+fresh
+expect "the tree as it stands" 0 ""
+
+fresh
+printf '#include "ui/shell/app/app.h"\n' >>"$tmp/tree/src/ui/core/clock.cpp"
+expect "an upward include in ui" 1 'src/ui/core/clock.cpp:'
+
+fresh
+printf '#include "rules/game/game.h"\n' >>"$tmp/tree/src/rules/content/units.cpp"
+expect "an upward include in rules" 1 'rules/content/ includes rules/game/ above it'
+
+fresh
+printf 'src/ui/core/clock.cpp -> src/ui/shell/exit.h  # gone\n' >>"$tmp/tree/scripts/layers-allowed.txt"
+expect "a stale line of the list" 1 'is no longer an upward include'
+
+fresh
+printf 'src/ui/core/clock.cpp -> src/ui/shell/exit.h\n' >>"$tmp/tree/scripts/layers-allowed.txt"
+expect "a line without its reason" 1 "expected 'src/FILE -> src/INCLUDED  # why'"
+
+fresh
+printf '#include "ui/core/clock.h"\n' >>"$tmp/tree/src/rules/world/rng.cpp"
+expect "the rules including the screens" 1 'rules/ never includes ui/'
+
+fresh
+printf '#include "gfx/window.h"\n' >>"$tmp/tree/src/ka/ini.cpp"
+expect "the formats including the platform layer" 1 'ka/ never includes gfx/'
+
+fresh
+printf '#include <SDL2/SDL.h>\n' >>"$tmp/tree/src/ui/core/clock.cpp"
+expect "SDL outside the platform layer" 1 'only src/gfx/ includes platform headers'
+
+fresh
+printf '#include <ft2build.h>\n' >>"$tmp/tree/src/gfx/text.cpp"
+expect "FreeType inside the platform layer" 0 ""
+
+passed=$((total - failures))
+echo "$passed passed, $failures failed"
+[ "$failures" -eq 0 ]
