@@ -3,6 +3,23 @@
 # A fused multiply-add changes float results and so state hashes.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
+# A compiler cache when one is installed. Its folder and size are set here
+# only; paths are hashed relative to the source folder, so two checkouts of
+# the same tree share the cached objects.
+set(MORVEK_CCACHE_DIR "$ENV{HOME}/.cache/morvek-ccache" CACHE PATH "Folder of the compiler cache")
+set(MORVEK_CCACHE_SIZE "20G" CACHE STRING "Largest size of the compiler cache")
+find_program(MORVEK_CCACHE ccache)
+if(MORVEK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env
+      CCACHE_DIR=${MORVEK_CCACHE_DIR}
+      CCACHE_MAXSIZE=${MORVEK_CCACHE_SIZE}
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${MORVEK_CCACHE})
+endif()
+
 # Prefer a fast linker.
 find_program(MORVEK_MOLD mold)
 find_program(MORVEK_LLD ld.lld)
