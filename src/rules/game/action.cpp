@@ -1,6 +1,7 @@
 #include "rules/game/action.h"
 
 #include "rules/game/step.h"
+#include "rules/recording/hook.h"
 
 namespace rules::game {
 

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "rules/game/game.h"
-#include "rules/recording/hook.h"
+#include "rules/game/player_actions.h"
 
 namespace rules::game {
 

@@ -16,6 +16,7 @@
 #include "rules/game/scripts.h"
 #include "rules/game/start.h"
 #include "rules/game/step.h"
+#include "rules/recording/hook.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/ships.h"
 

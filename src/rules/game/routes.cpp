@@ -6,7 +6,6 @@
 #include "rules/game/action.h"
 #include "rules/game/step.h"
 #include "rules/map/map_queries.h"
-#include "rules/recording/hook.h"
 #include "rules/world/ships.h"
 
 namespace rules::game {
