@@ -27,8 +27,8 @@ std::vector<std::string> numbers(const Sheet& s) {
         const rules::units::Stats& st = *s.shown;
         out.push_back(std::string(i18n::tr("Attack")) + " " + num(st[Stat::AttackBlow]) + " / " +
                       num(st[Stat::AttackShot]));
-        out.push_back(std::string(i18n::tr("Defence")) + " " + num(st[Stat::DefenceBlow]) +
-                      " / " + num(st[Stat::DefenceShot]));
+        out.push_back(std::string(i18n::tr("Defence")) + " " + num(st[Stat::DefenceBlow]) + " / " +
+                      num(st[Stat::DefenceShot]));
         out.push_back(std::string(i18n::tr("Initiative")) + " " + num(st[Stat::Initiative]));
         out.push_back(num(s.hp) + " / " + num(st.max_hp()));
     }
@@ -48,7 +48,8 @@ void draw(const assets::Assets& assets, const rules::content::Content&, gfx::Rec
     panel(area);
     const float k = chrome::k();
     const float side = std::min(area.w * 0.6f, area.h * 0.45f);
-    assets.draw_portrait(sheet.unit, false, {area.x + (area.w - side) / 2, area.y + 8 * k, side, side});
+    assets.draw_portrait(sheet.unit, false,
+                         {area.x + (area.w - side) / 2, area.y + 8 * k, side, side});
     float y = area.y + side + 30 * k;
     chrome::shadow_text(sheet.name, area.x + 10 * k, y, 18 * k, sheet.named ? TITLE : INK);
     y += 10 * k;

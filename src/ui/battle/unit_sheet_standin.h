@@ -46,7 +46,7 @@ struct Sheet {
 // The full sheet and its band form, in the current face.
 void draw(const assets::Assets& assets, const rules::content::Content& content, gfx::Rect area,
           const Sheet& sheet);
-void draw_band(const assets::Assets& assets, const rules::content::Content& content,
-               gfx::Rect area, const Sheet& sheet);
+void draw_band(const assets::Assets& assets, const rules::content::Content& content, gfx::Rect area,
+               const Sheet& sheet);
 
 }  // namespace ui::standin::unit_sheet

@@ -61,8 +61,8 @@ std::vector<Node> nodes_of(const std::vector<Row>& rows, const rules::content::C
         const auto* def = content.try_unit(rules::content::UnitId(row.unit));
         Node n;
         n.link = row.link;
-        n.lines = name_lines(def ? std::string_view(def->name) : std::string_view(), col - margin,
-                             size);
+        n.lines =
+            name_lines(def ? std::string_view(def->name) : std::string_view(), col - margin, size);
         n.level = row.level;
         n.unit = row.unit;
         n.alt = row.alt;

@@ -155,9 +155,8 @@ std::optional<Kind> line_view(const ViewIn& in) {
     float& scroll = SCROLL.slot();
     if (!SCROLL_INIT.slot()) {
         const Node* f = first_focus();
-        scroll = first_scroll(h, inner.h,
-                              f ? std::optional(std::pair{f->top, f->top + f->height})
-                                : std::nullopt);
+        scroll = first_scroll(
+            h, inner.h, f ? std::optional(std::pair{f->top, f->top + f->height}) : std::nullopt);
         SCROLL_INIT.slot() = true;
     }
     scroll = std::clamp(scroll, 0.0f, m);
@@ -248,9 +247,7 @@ std::optional<Kind> line_view(const ViewIn& in) {
         ka_font::legacy_metrics_if(legacy, [&] {
             for (const Node& n : nodes) {
                 const float top = top_of(n);
-                const gfx::Color colour = n.ancestor             ? ANCESTOR
-                                          : n.unit == in.focus ? GOLD
-                                                               : PLAIN;
+                const gfx::Color colour = n.ancestor ? ANCESTOR : n.unit == in.focus ? GOLD : PLAIN;
                 for (std::size_t i = 0; i < n.lines.size(); ++i) {
                     chrome::shadow_centered(n.lines[i], cx_of(n),
                                             top + n.side + 4 * u + float(i) * lh + 0.9f * s, s,

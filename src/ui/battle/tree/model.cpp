@@ -102,8 +102,9 @@ std::set<Kind> reach(const Children& children, Kind start) {
     std::set<Kind> out;
     SetSeen seen{out};
     std::vector<std::uint32_t> queue;
-    walk(start, seen, [&](Kind k) -> const std::vector<Kind>& { return list_of(children, k); },
-         queue);
+    walk(
+        start, seen, [&](Kind k) -> const std::vector<Kind>& { return list_of(children, k); },
+        queue);
     return out;
 }
 
@@ -123,8 +124,9 @@ std::map<Kind, std::uint32_t> leaves_of(const Graph& graph) {
     std::map<Kind, std::uint32_t> out;
     for (std::uint32_t i = 0; i < nodes.size(); ++i) {
         StampSeen seen{stamp, i + 1};
-        walk(i, seen, [&](std::uint32_t n) -> const std::vector<std::uint32_t>& { return kids[n]; },
-             queue);
+        walk(
+            i, seen, [&](std::uint32_t n) -> const std::vector<std::uint32_t>& { return kids[n]; },
+            queue);
         std::uint32_t leaves = 0;
         for (const std::uint32_t n : queue) leaves += kids[n].empty() ? 1 : 0;
         out.emplace_hint(out.end(), nodes[i], std::max<std::uint32_t>(leaves, 1));
@@ -301,7 +303,8 @@ std::optional<View> open_view(const Radial& radial, const Children& children, Ki
     const gfx::Vec2 p = at->second;
     std::vector<gfx::Vec2> targets;
     for (const Kind t : list_of(children, kind)) {
-        if (const auto it = radial.pos.find(t); it != radial.pos.end()) targets.push_back(it->second);
+        if (const auto it = radial.pos.find(t); it != radial.pos.end())
+            targets.push_back(it->second);
     }
     std::optional<gfx::Vec2> q;
     if (const auto up = radial.parent.find(kind); up != radial.parent.end()) {

@@ -38,7 +38,7 @@ struct Graph {
 };
 
 struct Radial {
-    std::vector<Kind> order;                  // placed kinds, breadth-first, root by root
+    std::vector<Kind> order;                   // placed kinds, breadth-first, root by root
     std::vector<std::pair<Kind, Kind>> links;  // upgrade edges that are not forest edges
     std::vector<Kind> roots;
     std::vector<float> radii;  // by ring; [0] is 0, ring 1 holds the roots

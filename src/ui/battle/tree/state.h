@@ -27,7 +27,7 @@ struct LinePress {
 
 struct WebPan {
     std::optional<LinePress> press;
-    gfx::Vec2 offset;  // the web point at the view's centre, in layout units
+    gfx::Vec2 offset;   // the web point at the view's centre, in layout units
     float zoom = 0.0f;  // pixels per layout unit
     bool fitted = false;
     bool operator==(const WebPan&) const = default;

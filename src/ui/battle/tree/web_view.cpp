@@ -22,7 +22,7 @@ namespace ui::evo_tree {
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr float WEB_PI = std::numbers::pi_v<float>;
 
 bool overlaps(gfx::Rect a, gfx::Rect b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -37,17 +37,30 @@ void ring(gfx::Vec2 c, float radius, float width, gfx::Color colour) {
     std::vector<gfx::Vec2> pts;
     pts.reserve(STEPS + 1);
     for (int i = 0; i <= STEPS; ++i) {
-        const float a = float(i) * 2.0f * PI / float(STEPS);
+        const float a = float(i) * 2.0f * WEB_PI / float(STEPS);
         pts.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
     }
     paint::polyline(pts, width, colour);
 }
 
-bool listed(const std::vector<Kind>& list, Kind kind) {
+bool in_list(const std::vector<Kind>& list, Kind kind) {
     return std::find(list.begin(), list.end(), kind) != list.end();
 }
 
 }  // namespace
+
+gfx::Vec2 link_control(gfx::Vec2 a, gfx::Vec2 b) {
+    const gfx::Vec2 m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    const float mlen = std::hypot(m.x, m.y);
+    gfx::Vec2 dir{0.0f, 0.0f};
+    if (mlen > 0.0f) {
+        dir = {m.x / mlen, m.y / mlen};
+    } else if (len > 0.0f) {
+        dir = {-(b.y - a.y) / len, (b.x - a.x) / len};
+    }
+    return {m.x + 0.3f * len * dir.x, m.y + 0.3f * len * dir.y};
+}
 
 std::optional<Kind> web_view(const ViewIn& in) {
     const float u = unit_u();
@@ -56,8 +69,7 @@ std::optional<Kind> web_view(const ViewIn& in) {
     const gfx::Rect& v = in.view;
     const Radial& radial = in.model.radial;
     const float q_bound = radial.outer;
-    const float zfit =
-        std::min(v.w, v.h) * 0.92f / (2.0f * std::max(q_bound + 0.625f, 1.0f));
+    const float zfit = std::min(v.w, v.h) * 0.92f / (2.0f * std::max(q_bound + 0.625f, 1.0f));
     const float zmax = 120.0f * u;
     const float zmin = std::min(zmax, zfit);
     const gfx::Vec2 centre{v.x + v.w / 2, v.y + v.h / 2};
@@ -115,11 +127,11 @@ std::optional<Kind> web_view(const ViewIn& in) {
         for (auto up = radial.parent.find(cur); up != radial.parent.end();
              up = radial.parent.find(cur)) {
             cur = up->second;
-            if (listed(path, cur)) break;
+            if (in_list(path, cur)) break;
             path.push_back(cur);
         }
     }
-    const auto on_path = [&](Kind kind) { return listed(path, kind); };
+    const auto on_path = [&](Kind kind) { return in_list(path, kind); };
 
     struct Drawn {
         Kind kind;
@@ -139,16 +151,7 @@ std::optional<Kind> web_view(const ViewIn& in) {
             const gfx::Color colour{0.95f, 0.45f, 0.35f, hot ? 0.9f : 0.45f};
             const gfx::Vec2 pa = radial.pos.at(a);
             const gfx::Vec2 pb = radial.pos.at(b);
-            const gfx::Vec2 m{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
-            const float len = std::hypot(pb.x - pa.x, pb.y - pa.y);
-            const float mlen = std::hypot(m.x, m.y);
-            gfx::Vec2 dir{0.0f, 0.0f};
-            if (mlen > 0.0f) {
-                dir = {m.x / mlen, m.y / mlen};
-            } else if (len > 0.0f) {
-                dir = {-(pb.y - pa.y) / len, (pb.x - pa.x) / len};
-            }
-            const gfx::Vec2 ctl{m.x + 0.3f * len * dir.x, m.y + 0.3f * len * dir.y};
+            const gfx::Vec2 ctl = link_control(pa, pb);
             std::vector<gfx::Vec2> pts;
             for (int i = 0; i <= 10; ++i) {
                 const float t = float(i) / 10.0f;
@@ -171,8 +174,8 @@ std::optional<Kind> web_view(const ViewIn& in) {
             const gfx::Vec2 pp = radial.pos.at(up->second);
             const float ap = std::atan2(pp.y, pp.x);
             float diff = std::atan2(q.y, q.x) - ap;
-            while (diff > PI) diff -= 2 * PI;
-            while (diff < -PI) diff += 2 * PI;
+            while (diff > WEB_PI) diff -= 2 * WEB_PI;
+            while (diff < -WEB_PI) diff += 2 * WEB_PI;
             std::vector<gfx::Vec2> pts{at(pp)};
             if (kids[up->second] >= 2 && std::abs(diff) >= 0.001f) {
                 const float r = (std::hypot(pp.x, pp.y) + std::hypot(q.x, q.y)) / 2;
@@ -203,7 +206,7 @@ std::optional<Kind> web_view(const ViewIn& in) {
             std::optional<gfx::Color> hl;
             if (kind == in.focus) {
                 hl = GOLD;
-            } else if (listed(in.promotable, kind)) {
+            } else if (in_list(in.promotable, kind)) {
                 hl = PROMOTE;
             } else if (on_path(kind)) {
                 hl = gfx::Color{GOLD.r, GOLD.g, GOLD.b, 0.5f};
@@ -218,8 +221,8 @@ std::optional<Kind> web_view(const ViewIn& in) {
         if (radial.pos.contains(in.focus)) draw_box(in.focus);
 
         ka_font::legacy_metrics_if(on_phone, [&] {
-            const float size = on_phone ? 14.0f * u : std::max(std::min(16.0f * u, 0.28f * pan.zoom),
-                                                               11.0f * k);
+            const float size =
+                on_phone ? 14.0f * u : std::max(std::min(16.0f * u, 0.28f * pan.zoom), 11.0f * k);
             const auto box_drawn = [&](Kind kind) -> const gfx::Rect* {
                 for (const Drawn& d : drawn)
                     if (d.kind == kind) return &d.box;
@@ -227,7 +230,7 @@ std::optional<Kind> web_view(const ViewIn& in) {
             };
             std::vector<Kind> first;
             const auto add = [&](Kind kind) {
-                if (!listed(first, kind) && radial.pos.contains(kind)) first.push_back(kind);
+                if (!in_list(first, kind) && radial.pos.contains(kind)) first.push_back(kind);
             };
             if (radial.pos.contains(in.focus)) add(in.focus);
             for (const Kind kind : path) add(kind);
@@ -236,7 +239,7 @@ std::optional<Kind> web_view(const ViewIn& in) {
             const bool big = on_phone ? pan.zoom >= 50.0f * u : 0.28f * pan.zoom >= 11.0f * k;
             if (big) {
                 for (const Drawn& d : drawn)
-                    if (!listed(first, d.kind)) second.push_back(d.kind);
+                    if (!in_list(first, d.kind)) second.push_back(d.kind);
             }
             std::vector<gfx::Rect> placed;
             const auto clear_of = [&](gfx::Rect r) {
@@ -259,7 +262,7 @@ std::optional<Kind> web_view(const ViewIn& in) {
                 chrome::shadow_text(def->name, r.x + 2 * k, r.y + 0.9f * size, size,
                                     on_path(kind) ? GOLD : PLAIN);
                 placed.push_back(r);
-                if (!listed(in.promotable, kind)) return;
+                if (!in_list(in.promotable, kind)) return;
                 const std::string_view more = i18n::tr("can promote now");
                 const float ms = on_phone ? size : 0.85f * size;
                 const float mw = widgets::measure(more, ms).width;

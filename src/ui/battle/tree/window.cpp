@@ -6,8 +6,8 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "ui/art/assets.h"
-#include "ui/core/frame_state.h"
 #include "ui/battle/unit_sheet_standin.h"
+#include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/input/focus.h"
@@ -51,7 +51,8 @@ void draw_sheet(const rules::content::Content& content, const assets::Assets& as
     const rules::content::UnitId id(kind);
     const auto* def = content.try_unit(id);
     if (def == nullptr) return;
-    rules::units::Unit unit = rules::units::Unit::make(content, id, rules::formation::Row::Front, 0);
+    rules::units::Unit unit =
+        rules::units::Unit::make(content, id, rules::formation::Row::Front, 0);
     unit.heal_full(content);
     const rules::units::Stats stats = unit.stats(content);
     const bool unpaid_kind = rules::content::HeroClass::of_unit(id).has_value() ||
@@ -67,8 +68,8 @@ void draw_sheet(const rules::content::Content& content, const assets::Assets& as
     s.hp = unit.hp;
     s.power = stats[ka::data::Stat::MagicPower];
     s.wage = unpaid_kind ? 0
-                         : static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                               content.wage(id), INT32_MIN, INT32_MAX));
+                         : static_cast<std::int32_t>(
+                               std::clamp<std::int64_t>(content.wage(id), INT32_MIN, INT32_MAX));
     if (band) {
         sheet::draw_band(assets, content, area, s);
     } else {
@@ -89,7 +90,9 @@ bool phone() {
 
 bool pane_button(gfx::Rect r) {
     const float k = chrome::k();
-    const float b = phone() && frame_state::screen_h() > frame_state::screen_w() ? 44.0f * display::DP.load() : 36.0f * k;
+    const float b = phone() && frame_state::screen_h() > frame_state::screen_w()
+                        ? 44.0f * display::DP.load()
+                        : 36.0f * k;
     const float x0 = r.x + r.w - b - 4.0f * k;
     const float y0 = r.y + r.h - b - 4.0f * k;
     const bool clicked = widgets::button_sized(x0, y0, b, b, "", true, 0.5f * b);
@@ -198,12 +201,11 @@ void overlay(const rules::game::Game& game, const assets::Assets& assets, gfx::R
     paint::outline({tree.x - 2, tree.y - 2, tree.w + 4, tree.h + 4}, 1.5f * k,
                    {0.02f, 0.06f, 0.03f, 0.9f});
 
-    const std::string_view label = MODE.slot() != 0 ? i18n::tr("Back to the line")
-                                                    : i18n::tr("Whole tree");
+    const std::string_view label =
+        MODE.slot() != 0 ? i18n::tr("Back to the line") : i18n::tr("Whole tree");
     const Face face = on_phone ? Face::Sans : static_cast<Face>(2);
     const float label_size = on_phone ? 12.0f * u : 14.0f * k;
-    const float lw =
-        ka_font::with_face(face, [&] { return text_width(label, label_size, true); });
+    const float lw = ka_font::with_face(face, [&] { return text_width(label, label_size, true); });
     const float bx = tree.x + 4.0f * u;
     const float by = tree.y + 2.0f * u;
     const bool toggled = ka_font::with_face(face, [&] {

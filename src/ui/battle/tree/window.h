@@ -71,6 +71,11 @@ std::vector<std::vector<TrunkItem>> followed_line(const Model& model, Kind start
 // then the tidy tree of the split kind or the followed line.
 std::vector<Row> line_rows(const Model& model, Kind start);
 
+// The control point of the bowed curve of an extra link from a to b: out
+// from the hub through the midpoint, or across the link when the midpoint
+// is the hub.
+gfx::Vec2 link_control(gfx::Vec2 a, gfx::Vec2 b);
+
 // The views; each reports a tapped kind.
 std::optional<Kind> line_view(const ViewIn& in);
 std::optional<Kind> web_view(const ViewIn& in);

@@ -67,8 +67,8 @@ TEST(TreeModel, ContentWithoutUpgrades) {
 }
 
 TEST(TreeModel, RepeatedAndUnknownUpgradesGiveOneEdge) {
-    const evo::Graph g = evo::graph_of(
-        content_of({{5, {7, 7, 99, std::nullopt}}, {6, {7}}, {7, {}}, {4, {7, 5}}}));
+    const evo::Graph g =
+        evo::graph_of(content_of({{5, {7, 7, 99, std::nullopt}}, {6, {7}}, {7, {}}, {4, {7, 5}}}));
     EXPECT_EQ(g.children.at(5), (std::vector<evo::Kind>{7}));
     EXPECT_EQ(g.children.at(4), (std::vector<evo::Kind>{7, 5}));
     // Parents ascending whatever the table order.
@@ -178,11 +178,13 @@ TEST(TreeModel, TheFirstViewFramesAKindWithItsNeighbours) {
     const gfx::Vec2 t = r.pos.at(5);
     EXPECT_NEAR(v->centre.x, (q.x + t.x) / 2, 1e-5);
     EXPECT_NEAR(v->centre.y, (q.y + t.y) / 2, 1e-5);
-    const float far = std::max({std::hypot(q.x - v->centre.x, q.y - v->centre.y),
-                                std::hypot(t.x - v->centre.x, t.y - v->centre.y),
-                                std::hypot(r.pos.at(2).x - v->centre.x, r.pos.at(2).y - v->centre.y)});
+    const float far =
+        std::max({std::hypot(q.x - v->centre.x, q.y - v->centre.y),
+                  std::hypot(t.x - v->centre.x, t.y - v->centre.y),
+                  std::hypot(r.pos.at(2).x - v->centre.x, r.pos.at(2).y - v->centre.y)});
     EXPECT_NEAR(v->radius, far, 1e-5);
-    // A leaf without a placed parent... is not possible; a root alone frames itself and its upgrades.
+    // A leaf without a placed parent... is not possible; a root alone frames itself and its
+    // upgrades.
     const auto leaf = evo::open_view(r, m.graph.children, 3);
     ASSERT_TRUE(leaf);
     const gfx::Vec2 p3 = r.pos.at(3);

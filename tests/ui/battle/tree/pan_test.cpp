@@ -31,7 +31,8 @@ evo::WebPan placed(gfx::Vec2 offset, float zoom) {
 }
 
 TEST(TreePan, TheFirstFrameFramesTheFocus) {
-    const evo::Model m = evo::model_of(tree_test::content_of({{1, {2, 3, 4}}, {2, {}}, {3, {}}, {4, {}}}));
+    const evo::Model m =
+        evo::model_of(tree_test::content_of({{1, {2, 3, 4}}, {2, {}}, {3, {}}, {4, {}}}));
     evo::PanFrame f = frame();
     f.model = &m;
     f.focus = 2;
@@ -162,9 +163,9 @@ TEST(TreeScroll, FirstScroll) {
         float want;
     };
     const Case cases[] = {
-        {100, 300, std::nullopt, 0},           // short: nothing to scroll
+        {100, 300, std::nullopt, 0},  // short: nothing to scroll
         {100, 300, std::pair{10.0f, 50.0f}, 0},
-        {500, 200, std::nullopt, 300},         // no focus: the end
+        {500, 200, std::nullopt, 300},  // no focus: the end
         {500, 200, std::pair{120.0f, 180.0f}, 120},
         {500, 200, std::pair{20.0f, 60.0f}, 20},
         {500, 200, std::pair{450.0f, 520.0f}, 300},

@@ -61,26 +61,14 @@ namespace tree_test {
 // hero (1).
 inline std::vector<Kind> army_kinds() {
     std::vector<Kind> k{
-        {1, {}, "Knight"},
-        {10, {11, 12}, "Recruit"},
-        {11, {13, 14}, "Spearman"},
-        {12, {15}, "Archer"},
-        {13, {}, "Pikeman"},
-        {14, {}, "Royal Guard"},
-        {15, {}, "Crossbowman"},
-        {20, {21, 22}, "Squire"},
-        {21, {}, "Knight-Errant"},
-        {22, {23}, "Sergeant"},
-        {23, {}, "Captain"},
-        {40, {41}, "Acolyte"},
-        {41, {42, 43}, "Cultist"},
-        {42, {40}, "Zealot"},
-        {43, {}, "Heretic"},
-        {50, {51}, "Wolf"},
-        {51, {52}, "Dire Wolf"},
-        {52, {}, "Wolf Lord"},
+        {1, {}, "Knight"},         {10, {11, 12}, "Recruit"}, {11, {13, 14}, "Spearman"},
+        {12, {15}, "Archer"},      {13, {}, "Pikeman"},       {14, {}, "Royal Guard"},
+        {15, {}, "Crossbowman"},   {20, {21, 22}, "Squire"},  {21, {}, "Knight-Errant"},
+        {22, {23}, "Sergeant"},    {23, {}, "Captain"},       {40, {41}, "Acolyte"},
+        {41, {42, 43}, "Cultist"}, {42, {40}, "Zealot"},      {43, {}, "Heretic"},
+        {50, {51}, "Wolf"},        {51, {52}, "Dire Wolf"},   {52, {}, "Wolf Lord"},
     };
-    const char* orders[] = {"Paladin",  "Templar", "Crusader",  "Warden",   "Marshal",
+    const char* orders[] = {"Paladin",  "Templar", "Crusader", "Warden",      "Marshal",
                             "Champion", "Avenger", "Justicar", "Lightbringer"};
     for (std::uint32_t i = 0; i < 9; ++i) {
         k[8].upgrades.push_back(30 + i);

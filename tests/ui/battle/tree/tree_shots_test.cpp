@@ -16,10 +16,10 @@
 #include "ui/battle/tree/window.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/paint.h"
-#include "ui/input/focus.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -90,14 +90,13 @@ class Shots : public chrome_test::ChromeWindow {
     ui::assets::Assets assets;
 };
 
-using Desktop = Shots<900, 640>;
-using Phone = Shots<450, 800>;
+using TreeShotsDesktop = Shots<900, 640>;
+using TreeShotsPhone = Shots<450, 800>;
 
 constexpr gfx::Rect DESK{30, 30, 840, 580};
 
-TEST_F(Desktop, DemoSpearmanLine) {
-    auto demo =
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+TEST_F(TreeShotsDesktop, DemoSpearmanLine) {
+    auto demo = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     game = rules::game::new_game(demo, 0);
     // The demo's Spearman (4) promotes into the Swordsman (6) at level 2.
     game.squad.push_back(unit(*demo, 4, 2));
@@ -105,14 +104,14 @@ TEST_F(Desktop, DemoSpearmanLine) {
     shot("demo_line", DESK);
 }
 
-TEST_F(Desktop, FixtureLines) {
+TEST_F(TreeShotsDesktop, FixtureLines) {
     evo::open(*content, 1, 10, 0);
     shot("line", DESK);
     evo::open(*content, 2, 20, 0);
     shot("followed_line", DESK);
 }
 
-TEST_F(Desktop, FixtureWeb) {
+TEST_F(TreeShotsDesktop, FixtureWeb) {
     evo::open(*content, 1, 13, 1);
     shot("web_fitted", DESK);
     evo::PAN.slot().offset = evo::MODEL.slot()->radial.pos.at(13);
@@ -120,7 +119,7 @@ TEST_F(Desktop, FixtureWeb) {
     shot("web_zoomed", DESK);
 }
 
-TEST_F(Phone, FixturePortrait) {
+TEST_F(TreeShotsPhone, FixturePortrait) {
     ui::display::DP.store(1.5f);
     const gfx::Rect area{6, 20, 438, 760};
     evo::open(*content, 1, 11, 0);

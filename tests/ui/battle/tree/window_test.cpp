@@ -361,4 +361,82 @@ TEST_F(TreeWindow, LabelsBelowTheThresholdOnlyForThePathAndThePromotable) {
     EXPECT_GT(others, 0u);
 }
 
+TEST_F(TreeWindow, TheOpeningButtonInTheCorner) {
+    const gfx::Rect pane{100, 50, 300, 200};
+    // Side 36 at k = 1, 4 in from the lower right corner.
+    const auto draw = [&] {
+        clear_log();
+        return evo::pane_button(pane);
+    };
+    next();
+    at({100 + 300 - 4 - 18, 50 + 200 - 4 - 18});
+    button(gfx::MouseButton::Left, true);
+    EXPECT_FALSE(draw());
+    next();
+    button(gfx::MouseButton::Left, false);
+    EXPECT_TRUE(draw());
+    // The icon: stem, bar and four squares of side 1.2 b / 6.
+    std::size_t squares = 0;
+    for (const auto& s : log()) {
+        if (s.kind == Kind::Outline && s.color == evo::ICON) {
+            EXPECT_FLOAT_EQ(s.rect.w, 7.2f);
+            ++squares;
+        }
+    }
+    EXPECT_EQ(squares, 4u);
+    next();
+    at({pane.x + 10, pane.y + 10});
+    button(gfx::MouseButton::Left, true);
+    EXPECT_FALSE(draw());
+    next();
+    button(gfx::MouseButton::Left, false);
+    EXPECT_FALSE(draw());
+}
+
+TEST(TreeLinks, TheControlPointBowsAwayFromTheHub) {
+    struct Case {
+        gfx::Vec2 a, b, want;
+    };
+    const Case cases[] = {
+        // Midpoint (3, 4), 5 from the hub; |b - a| = 2: 0.6 further out.
+        {{2, 4}, {4, 4}, {3.36f, 4.48f}},
+        // The midpoint is the hub: across the link, turned a quarter left.
+        {{-2, 0}, {2, 0}, {0, 1.2f}},
+        {{0, 3}, {0, -3}, {1.8f, 0}},
+        // A self link stays on its kind.
+        {{1, 2}, {1, 2}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        const gfx::Vec2 got = evo::link_control(c.a, c.b);
+        EXPECT_NEAR(got.x, c.want.x, 1e-5) << c.a.x << "," << c.a.y;
+        EXPECT_NEAR(got.y, c.want.y, 1e-5) << c.a.x << "," << c.a.y;
+    }
+}
+
+TEST_F(TreeWindow, TheWebDrawsRingsLinksAndEdges) {
+    evo::open(*content, 1, 42, 1);
+    frame();
+    const evo::Radial& r = evo::MODEL.slot()->radial;
+    std::size_t rings = 0;
+    std::size_t links = 0;
+    std::size_t straight = 0;
+    for (const auto& s : log()) {
+        if (s.kind != Kind::Polyline) continue;
+        if (s.color == gfx::Color{0.6f, 0.5f, 0.3f, 0.1f}) ++rings;
+        if (s.color.r == 0.95f && s.color.g == 0.45f) {
+            ++links;
+            EXPECT_EQ(s.points.size(), 11u);
+            EXPECT_EQ(s.color.a, 0.9f) << "the cycle's link touches the focus 42";
+            EXPECT_EQ(s.thickness, 2.0f);
+        }
+        if (s.points.size() == 2 && s.color == evo::GOLD) ++straight;
+    }
+    EXPECT_EQ(rings, r.radii.size() - 1);
+    EXPECT_EQ(links, r.links.size());
+    ASSERT_EQ(r.links, (std::vector<std::pair<evo::Kind, evo::Kind>>{{42, 40}}));
+    // On the focus's path, in gold: 40 has one child, joined straight; 41
+    // has two, so its edge to 42 bends along the rings.
+    EXPECT_EQ(straight, 1u);
+}
+
 }  // namespace tree_window_test
