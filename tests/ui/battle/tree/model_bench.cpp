@@ -19,7 +19,7 @@ const rules::content::Content& big() {
             kinds.push_back({i, {}});
         }
         kinds.push_back(fan);
-        for (std::uint32_t i = 2000; i < 2499; i += 3) {
+        for (std::uint32_t i = 2000; i < 2497; i += 3) {
             kinds.push_back({i, {i + 1, i + 2}});
             kinds.push_back({i + 1, {}});
             kinds.push_back({i + 2, {}});
