@@ -439,4 +439,18 @@ TEST_F(TreeWindow, TheWebDrawsRingsLinksAndEdges) {
     EXPECT_EQ(straight, 1u);
 }
 
+TEST_F(TreeWindow, TheFitButtonFitsAndPressesNoWeb) {
+    evo::open(*content, 1, 13, 1);
+    frame();
+    const evo::WebPan fitted = evo::PAN.slot();
+    evo::PAN.slot().zoom = 100;
+    evo::PAN.slot().offset = {2, -3};
+    // Side 48 at u = 1, 6 from the right and 8 from the bottom.
+    click({view.x + view.w - 6 - 24, view.y + view.h - 8 - 24});
+    EXPECT_EQ(evo::PAN.slot().zoom, fitted.zoom);
+    EXPECT_EQ(evo::PAN.slot().offset, (gfx::Vec2{0, 0}));
+    EXPECT_EQ(evo::FOCUS.slot(), 13u) << "no tap under the button";
+    EXPECT_EQ(evo::MODE.slot(), 1u);
+}
+
 }  // namespace tree_window_test
