@@ -15,6 +15,7 @@
 #include "rules/script/run.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/cue.h"
+#include "ui/battle/tree/state.h"
 #include "ui/input/focus.h"
 #include "ui/shell/app/app.h"
 
@@ -180,7 +181,7 @@ void App::put_in_place(Screen next) {
     } else if (cur == ScreenId::WorldMap && nxt != ScreenId::WorldMap) {
         seams.world_map->left_map(*this);
     }
-    if (nxt != ScreenId::Army) seams.battle->close_evo_tree();
+    if (nxt != ScreenId::Army) evo_tree::close();
     const auto held_screen = [](ScreenId id) {
         return id == ScreenId::Army || id == ScreenId::Hero;
     };

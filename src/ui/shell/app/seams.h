@@ -76,7 +76,6 @@ struct Battle {
     // The battle on screen (the battle or custom battle's), for cheats.
     virtual rules::battle::Battle* current(App&) { return nullptr; }
     virtual void flush_badges() {}
-    virtual void close_evo_tree() {}
 };
 
 // 22: hero, army and spell book windows.
