@@ -18,6 +18,9 @@ struct View;
 namespace ui::save_window {
 struct View;
 }
+namespace ui::watch {
+class WatchView;
+}
 
 namespace ui {
 
@@ -107,6 +110,7 @@ struct Summary {
 struct Watch {
     std::unique_ptr<Screen> next;  // shown when the replay finishes
     bool finished = false;
+    std::shared_ptr<watch::WatchView> view;  // the record watched (ui/games/watch/watch.h)
 };
 struct Editor {};
 struct Studio {};

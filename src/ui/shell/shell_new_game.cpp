@@ -15,6 +15,7 @@
 #include "ui/games/scenarios.h"
 #include "ui/games/summary.h"
 #include "ui/games/victory.h"
+#include "ui/games/watch/watch.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 
@@ -94,8 +95,8 @@ std::optional<int> ShellNewGame::exit_dialog(App& app, screens::Menu& menu, std:
 
 base::Result<Screen, std::string> ShellNewGame::open_record(App& app,
                                                             std::unique_ptr<Screen>& back) {
-    if (rest_) return rest_->open_record(app, back);
-    return seams::NewGame::open_record(app, back);
+    if (rest_ && rest_->present()) return rest_->open_record(app, back);
+    return watch::open_record(app.content, nullptr, back);
 }
 
 void ShellNewGame::load_game(App& app, const std::string& path) {
@@ -144,7 +145,11 @@ std::optional<Screen> ShellNewGame::defeat_end(App& app) {
 }
 
 void ShellNewGame::watch_frame(App& app, screens::Watch& watch, float dt) {
-    if (auto* r = rest(app)) r->watch_frame(app, watch, dt);
+    if (!watch.view) {
+        if (auto* r = rest(app)) r->watch_frame(app, watch, dt);
+        return;
+    }
+    if (watch.view->frame(dt)) watch.finished = true;
 }
 
 std::optional<Screen> ShellNewGame::victory(App& app) {
