@@ -458,17 +458,14 @@ std::optional<gfx::Vec2> Homography::apply(gfx::Vec2 s) const {
     return gfx::Vec2{x / z, y / z};
 }
 
-std::optional<Homography> ground_homography(const TiltCamera& camera, const Viewport& v) {
-    const gfx::Vec2 corners[4] = {
-        {v.x, v.y}, {v.x + v.w, v.y}, {v.x + v.w, v.y + v.h}, {v.x, v.y + v.h}};
+std::optional<Homography> solve_homography(const std::array<gfx::Vec2, 4>& screen,
+                                           const std::array<gfx::Vec2, 4>& ground) {
     double m[8][9];
     for (int i = 0; i < 4; ++i) {
-        const auto g = camera.pick(corners[i], v);
-        if (!g) return std::nullopt;
-        const double sx = corners[i].x;
-        const double sy = corners[i].y;
-        const double gx = g->x;
-        const double gy = g->y;
+        const double sx = screen[i].x;
+        const double sy = screen[i].y;
+        const double gx = ground[i].x;
+        const double gy = ground[i].y;
         const double r0[9] = {sx, sy, 1, 0, 0, 0, -gx * sx, -gx * sy, gx};
         const double r1[9] = {0, 0, 0, sx, sy, 1, -gy * sx, -gy * sy, gy};
         std::copy(r0, r0 + 9, m[2 * i]);
@@ -491,6 +488,18 @@ std::optional<Homography> ground_homography(const TiltCamera& camera, const View
     for (int i = 0; i < 8; ++i) out.h[i] = static_cast<float>(m[i][8] / m[i][i]);
     out.h[8] = 1.0f;
     return out;
+}
+
+std::optional<Homography> ground_homography(const TiltCamera& camera, const Viewport& v) {
+    const std::array<gfx::Vec2, 4> corners = {
+        gfx::Vec2{v.x, v.y}, {v.x + v.w, v.y}, {v.x + v.w, v.y + v.h}, {v.x, v.y + v.h}};
+    std::array<gfx::Vec2, 4> ground;
+    for (int i = 0; i < 4; ++i) {
+        const auto g = camera.pick(corners[i], v);
+        if (!g) return std::nullopt;
+        ground[i] = *g;
+    }
+    return solve_homography(corners, ground);
 }
 
 std::optional<gfx::Vec2> north_on_screen(const TiltCamera& camera, const Viewport& viewport) {

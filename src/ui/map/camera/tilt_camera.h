@@ -112,8 +112,12 @@ struct Homography {
     std::optional<gfx::Vec2> apply(gfx::Vec2 screen) const;
 };
 
-// From the viewport's four corner picks; none when a corner misses the
-// ground or the system is singular.
+// The map taking four screen points to four ground points, solved in
+// double precision; none when the system is singular.
+std::optional<Homography> solve_homography(const std::array<gfx::Vec2, 4>& screen,
+                                           const std::array<gfx::Vec2, 4>& ground);
+// From the viewport's four corner picks (top-left, top-right, bottom-right,
+// bottom-left); none when a corner misses the ground or the system is singular.
 std::optional<Homography> ground_homography(const TiltCamera& camera, const Viewport& viewport);
 
 // The unit screen direction (y down) of map north at the camera's anchor;
