@@ -265,8 +265,8 @@ std::vector<std::string> map_lines(const MapFacts& f, const ScreenSize& screen,
         "view: window={}x{} dpi={} map_render={}x{} map_scale={}% map_zoom={:.2f} view={} "
         "frame_cap_now={} terrain={}",
         screen.width, screen.height, shortest(screen.dpi), mw, mh, scale_percent(m), f.map_zoom,
-        view_name(tilted(), settings.map_first_person),
-        frame_cap::cap_in_use(), bench::quoted(terrain)));
+        view_name(tilted(), settings.map_first_person), frame_cap::cap_in_use(),
+        bench::quoted(terrain)));
     lines.push_back("gpu-textures: " + mem_probe::texture_text(5));
     return lines;
 }

@@ -316,7 +316,8 @@ Camera Camera::looking_in(const Inputs& in, const rules::game::Game& game, float
     rect.w = w;
     rect.h = h;
     // 1-3: the centre, photo mode, the scale.
-    if (in.trailer && in.trailer_centre) centre = {(*in.trailer_centre)[0], (*in.trailer_centre)[1]};
+    if (in.trailer && in.trailer_centre)
+        centre = {(*in.trailer_centre)[0], (*in.trailer_centre)[1]};
     const float scale = display::SCALE.load();
     const float k = scale > 0.0f ? scale : chrome::fit_k();
     Camera cam;
@@ -423,7 +424,8 @@ gfx::Vec2 Camera::screen_at(gfx::Vec2 p) const {
     const float cy = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
     const float cw = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
     if (cw <= 0.0f) return BEHIND_EYE;
-    return {origin.x + size.x * (cx / cw + 1.0f) / 2.0f, origin.y + size.y * (1.0f - cy / cw) / 2.0f};
+    return {origin.x + size.x * (cx / cw + 1.0f) / 2.0f,
+            origin.y + size.y * (1.0f - cy / cw) / 2.0f};
 }
 
 std::optional<rules::map::Tile> Camera::tile_under_mouse() const {

@@ -116,8 +116,7 @@ struct Screen {
 Screen project(const glm::mat4& vp, const Viewport& v, glm::vec3 p) {
     const glm::vec4 c = vp * glm::vec4(p, 1.0f);
     if (c.w <= 0.0f) return {true, {}};
-    return {false,
-            {v.x + v.w * (c.x / c.w + 1.0f) / 2.0f, v.y + v.h * (1.0f - c.y / c.w) / 2.0f}};
+    return {false, {v.x + v.w * (c.x / c.w + 1.0f) / 2.0f, v.y + v.h * (1.0f - c.y / c.w) / 2.0f}};
 }
 
 // Pulls `p` to within REACH of `c`.
@@ -236,9 +235,8 @@ gfx::Mat4 TiltCamera::view_proj(const Viewport& viewport) const {
     const glm::vec3 e = to_glm(eye());
     const auto p = memo::sin_cos(pitch);
     const auto y = memo::sin_cos(yaw);
-    const glm::vec3 dir = kind == TiltKind::Orbit
-                              ? glm::vec3(target.x, 0.0f, target.y) - e
-                              : -glm::vec3(y.sin * p.cos, p.sin, y.cos * p.cos);
+    const glm::vec3 dir = kind == TiltKind::Orbit ? glm::vec3(target.x, 0.0f, target.y) - e
+                                                  : -glm::vec3(y.sin * p.cos, p.sin, y.cos * p.cos);
     const glm::vec3 f = glm::normalize(dir);
     const glm::vec3 up{0.0f, 1.0f, 0.0f};
     glm::vec3 s = glm::cross(f, up);
@@ -326,7 +324,8 @@ std::optional<gfx::Vec2> TiltCamera::pick(gfx::Vec2 screen, const Viewport& view
         const gfx::Vec2 off{ox + *t * d.x, oz + *t * d.z};
         const float q = std::sqrt(off.x * off.x + off.y * off.y);
         const float s =
-            q <= b.flat ? q : b.flat + b.radius * std::asin(std::min((q - b.flat) / b.radius, 1.0f));
+            q <= b.flat ? q
+                        : b.flat + b.radius * std::asin(std::min((q - b.flat) / b.radius, 1.0f));
         const gfx::Vec2 flat_at{b.center.x + off.x, b.center.y + off.y};
         if (s > b.horizon_at(flat_at)) return std::nullopt;
         if (q <= 0.000000001f) return flat_at;
@@ -532,13 +531,13 @@ gfx::Mat4 billboard_model_about_at(gfx::Vec2 anchor, gfx::Vec2 pivot, float tile
     a[1] = glm::vec4(c1, 0.0f);
     a[3] = glm::vec4(c3, 1.0f);
     glm::mat4 b(1.0f);
-    b[3] = glm::vec4((1.0f / k - 1.0f) * (pivot.x - anchor.x), (1.0f / k - 1.0f) * (pivot.y - anchor.y),
-                     0.0f, 1.0f);
+    b[3] = glm::vec4((1.0f / k - 1.0f) * (pivot.x - anchor.x),
+                     (1.0f / k - 1.0f) * (pivot.y - anchor.y), 0.0f, 1.0f);
     return of_glm(a * b);
 }
 
-gfx::Mat4 billboard_model_about(float x, float y, gfx::Vec2 anchor, gfx::Vec2 pivot,
-                                float tile_px, float pitch, float yaw, float k) {
+gfx::Mat4 billboard_model_about(float x, float y, gfx::Vec2 anchor, gfx::Vec2 pivot, float tile_px,
+                                float pitch, float yaw, float k) {
     const gfx::Vec3 at{(x + anchor.x) / tile_px, 0.0f, (y + anchor.y) / tile_px};
     return billboard_model_about_at(anchor, pivot, tile_px, pitch, yaw, k, at);
 }

@@ -130,7 +130,7 @@ std::optional<gfx::Vec2> north_on_screen(const TiltCamera& camera, const Viewpor
 gfx::Mat4 billboard_model_about_at(gfx::Vec2 anchor, gfx::Vec2 pivot, float tile_px, float pitch,
                                    float yaw, float k, gfx::Vec3 at);
 // The same for a sprite whose top-left corner is (x, y) in map pixels.
-gfx::Mat4 billboard_model_about(float x, float y, gfx::Vec2 anchor, gfx::Vec2 pivot,
-                                float tile_px, float pitch, float yaw, float k);
+gfx::Mat4 billboard_model_about(float x, float y, gfx::Vec2 anchor, gfx::Vec2 pivot, float tile_px,
+                                float pitch, float yaw, float k);
 
 }  // namespace ui::view25

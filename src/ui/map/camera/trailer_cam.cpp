@@ -1,7 +1,7 @@
 #include "ui/map/camera/trailer_cam.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "base/utf8.h"
 #include "diag.h"
@@ -51,7 +51,8 @@ base::Result<TrailerCam, std::string> parse_trailer(std::string_view text) {
         const std::string_view item = trim(text.substr(0, comma));
         if (!item.empty()) {
             const std::size_t eq = item.find('=');
-            if (eq == std::string_view::npos) return base::err(fmt::format("`{}`: not key=value", item));
+            if (eq == std::string_view::npos)
+                return base::err(fmt::format("`{}`: not key=value", item));
             const std::string_view key = trim(item.substr(0, eq));
             const auto value = env::parse_f32(trim(item.substr(eq + 1)));
             if (!value) return base::err(fmt::format("`{}`: not a number", item));

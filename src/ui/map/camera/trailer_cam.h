@@ -20,13 +20,13 @@ struct TrailerCam {
     float bend = 0.0f;           // bend angle in degrees; above 0 bends the ground
     float flat = 3.0f;
     float radius = 8.0f;
-    float width = 40.0f;   // half width of the ground box round the camera when bent
-    float ahead = 90.0f;   // its reach ahead of the target
-    float behind = 8.0f;   // and behind it
-    float near = 8.0f;     // the near fade of standing sprites
-    float height = 0.7f;   // eye height through the hero's eyes
-    bool eyes = false;     // the shot looks through the hero's eyes
-    bool down = false;     // the bend curves down
+    float width = 40.0f;  // half width of the ground box round the camera when bent
+    float ahead = 90.0f;  // its reach ahead of the target
+    float behind = 8.0f;  // and behind it
+    float near = 8.0f;    // the near fade of standing sprites
+    float height = 0.7f;  // eye height through the hero's eyes
+    bool eyes = false;    // the shot looks through the hero's eyes
+    bool down = false;    // the bend curves down
 
     bool operator==(const TrailerCam&) const = default;
 };

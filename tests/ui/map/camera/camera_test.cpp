@@ -8,8 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <string>
-#include <tuple>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "rules/game/game.h"
@@ -152,8 +152,13 @@ TEST_F(MapCamera, ViewSwitchesPickTheSetUp) {
     // The far ground: MORVEK_VIEW_HORIZON trimmed over the setting.
     for (const auto& [text, far, want] :
          std::vector<std::tuple<std::optional<std::string_view>, std::uint8_t, int>>{
-             {" down ", 0, 1}, {"1", 2, 1}, {"up", 2, 0}, {"globe", 0, 2}, {"x", 2, 2},
-             {std::nullopt, 1, 1}, {std::nullopt, 7, 0}}) {
+             {" down ", 0, 1},
+             {"1", 2, 1},
+             {"up", 2, 0},
+             {"globe", 0, 2},
+             {"x", 2, 2},
+             {std::nullopt, 1, 1},
+             {std::nullopt, 7, 0}}) {
         Camera::Inputs in;
         in.horizon = text;
         in.far = far;

@@ -224,8 +224,10 @@ TEST(Billboard, StandsTheSpriteUpFacingTheView) {
 
     // k scales about the pivot, which stays where it is at k = 1.
     const gfx::Vec2 pivot{16.0f, 10.0f};
-    const gfx::Mat4 one = billboard_model_about(80.0f, 200.0f, anchor, pivot, 32.0f, 40.0f, 25.0f, 1.0f);
-    const gfx::Mat4 two = billboard_model_about(80.0f, 200.0f, anchor, pivot, 32.0f, 40.0f, 25.0f, 2.0f);
+    const gfx::Mat4 one =
+        billboard_model_about(80.0f, 200.0f, anchor, pivot, 32.0f, 40.0f, 25.0f, 1.0f);
+    const gfx::Mat4 two =
+        billboard_model_about(80.0f, 200.0f, anchor, pivot, 32.0f, 40.0f, 25.0f, 2.0f);
     const gfx::Vec3 p1 = apply(one, pivot.x, pivot.y);
     const gfx::Vec3 p2 = apply(two, pivot.x, pivot.y);
     EXPECT_NEAR(p1.x, p2.x, 1e-5f);
