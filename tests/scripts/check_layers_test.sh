@@ -44,6 +44,10 @@ printf '#include "rules/game/game.h"\n' >>"$tmp/tree/src/rules/content/units.cpp
 expect "an upward include in rules" 1 'rules/content/ includes rules/game/ above it'
 
 fresh
+printf '#include "ui/map/pan_world.h"\n' >>"$tmp/tree/src/ui/map/camera/camera.cpp"
+expect "a named subfolder including its parent" 1 'ui/map/camera/ includes ui/map/ above it'
+
+fresh
 printf 'src/ui/core/clock.cpp -> src/ui/shell/exit.h  # gone\n' >>"$tmp/tree/scripts/layers-allowed.txt"
 expect "a stale line of the list" 1 'is no longer an upward include'
 

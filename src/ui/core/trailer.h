@@ -2,11 +2,19 @@
 // window opens and only read afterwards.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "local.h"
+
+namespace ui::view25 {
+struct TrailerCam;
+}
 
 namespace trailer {
 
@@ -56,5 +64,27 @@ const std::optional<Config>& get();
 
 // Trailer work runs: the configuration is set and its kind is not off.
 bool working();
+
+// What a trailer run tells the map view, filled by the trailer player; the
+// map camera asks it only while `working()`. Empty: no shot running.
+struct Runtime {
+    bool bar_hidden = false;  // the map's bottom bar is not shown
+    bool flat_shot = false;   // the current shot asks for the flat view
+    bool edges_free = false;  // the camera is freed from the map's edges
+    // The map point the view is centred on, when the shot sets one.
+    std::optional<std::array<float, 2>> centre;
+    // The running shot's camera override, when it has one.
+    std::shared_ptr<const view25::TrailerCam> camera;
+};
+inline constinit local::Local<Runtime> RUNTIME{[] { return Runtime{}; }};
+
+// The running shot's camera override, or null.
+inline const view25::TrailerCam* camera() {
+    return RUNTIME.slot().camera.get();
+}
+
+// The fitted orbit distance of the free tilted camera, written by the map
+// camera each time it builds that camera.
+inline constinit local::Local<float> FITTED{[] { return 0.0f; }};
 
 }  // namespace ui::trailer

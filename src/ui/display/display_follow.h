@@ -40,13 +40,12 @@ struct MapSwitches {
     bool holiday_wish = false;
     bool holiday_lite = false;
     bool snowfall = true;
-    // The map view and camera, copied in by the options every frame.
+    // The map view and camera, copied in by the options every frame (the
+    // hero camera tunes go to ui::world_view::TUNES).
     bool tilt_view = false;
     bool first_person = false;
     std::uint8_t far_ground = 0;  // 0 up, 1 horizon, 2 globe
     bool eyes = false;
-    view25::CameraTune third_tune = view25::THIRD_PERSON;
-    view25::CameraTune first_tune = view25::FIRST_PERSON;
     bool auto_turn = false;
     float sprite_view = 1.5f;
     float map_scale = 1.0f;

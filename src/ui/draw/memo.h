@@ -1,10 +1,14 @@
-// A small memo of recent values: eight slots overwritten round robin.
+// Small memos: recent values in slots overwritten round robin, and the
+// per-thread sines and cosines of angles in degrees.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
+
+#include "local.h"
 
 namespace ui::memo {
 
@@ -29,5 +33,37 @@ class Recent {
     std::array<std::optional<std::pair<K, V>>, N> slots_{};
     std::size_t next_ = 0;
 };
+
+// Sines and cosines of angles in degrees, in 32-bit floats: 16 entries keyed
+// by the angle's bits, so 0.0 and -0.0 are two keys. A miss computes the pair
+// from the angle times 0.017453292 and replaces whatever its entry held.
+class Trig {
+  public:
+    struct Entry {
+        std::uint32_t filled = 0;
+        std::uint32_t key = 0;
+        float sin = 0.0f;
+        float cos = 0.0f;
+    };
+    struct SinCos {
+        float sin = 0.0f;
+        float cos = 0.0f;
+    };
+
+    // The entry an angle's bits land in.
+    static std::size_t index(std::uint32_t bits);
+    SinCos of(float degrees);
+    const std::array<Entry, 16>& entries() const { return entries_; }
+
+  private:
+    std::array<Entry, 16> entries_{};
+};
+
+inline constinit local::Local<Trig> TRIG{[] { return Trig{}; }};
+
+// This thread's memo of `degrees`.
+inline Trig::SinCos sin_cos(float degrees) {
+    return TRIG.slot().of(degrees);
+}
 
 }  // namespace ui::memo

@@ -32,7 +32,9 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/input/cursor.h"
+#include "ui/input/input.h"
 #include "ui/input/keymap.h"
+#include "ui/map/camera/camera.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/perf_log.h"
@@ -99,7 +101,11 @@ TaskHooks TaskHooks::real() {
 }
 
 Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
-    : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {}
+    : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {
+    // The input layer's and the performance log's question of the map view.
+    input::SOURCES.slot().tilted = [] { return world_view::tilt_view(); };
+    perf_log::TILT_VIEW.store([] { return world_view::tilt_view(); });
+}
 
 void Task::first_black_frame() {
     // The window only records a close request; the loop acts on it. First

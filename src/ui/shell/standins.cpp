@@ -31,12 +31,6 @@ float measure_ttf(std::string_view, float) {
 void shadow_text(ui::Host&, std::string_view, float, float, float, ui::Rgba) {}
 }  // namespace chrome
 
-namespace world_view {
-bool tilt_view(const ui::audio::Settings& settings) {
-    return settings.map_tilt;
-}
-}  // namespace world_view
-
 namespace bench {
 void abort(App&) {}
 void measure_step(App&) {}

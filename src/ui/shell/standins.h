@@ -61,11 +61,6 @@ void shadow_text(ui::Host& host, std::string_view text, float x, float y, float 
                  ui::Rgba colour);
 }  // namespace chrome
 
-// --- the world view's tilt: the tilt setting, until the world view lands ----
-namespace world_view {
-bool tilt_view(const ui::audio::Settings& settings);
-}
-
 // --- benchmark (the performance test and its measuring) ---------------------
 namespace bench {
 void abort(App& app);

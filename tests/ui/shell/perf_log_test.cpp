@@ -138,7 +138,10 @@ TEST(PerfLog, MapLines) {
     ui::audio::Settings s;
     s.map_render_scale = 0.5f;
     s.map_tilt = true;
+    // The view line asks the map camera through the log's hook.
+    pl::TILT_VIEW.store([] { return true; });
     auto lines = pl::map_lines(f, pl::ScreenSize{1281, 721, 1.5f}, s, "opt=1+opt=2");
+    pl::TILT_VIEW.store(nullptr);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "map: file=\"demo\" title=\"The 'Old' Road\" mod=none cells=64x48 objects=120 "

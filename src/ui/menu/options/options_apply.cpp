@@ -16,6 +16,7 @@
 #include "ui/input/gestures.h"
 #include "ui/input/touchpad.h"
 #include "ui/kit/chrome/window_texts.h"
+#include "ui/map/camera/camera.h"
 #include "ui/menu/options/options_rows.h"
 #include "ui/menu/options/options_state.h"
 
@@ -168,8 +169,7 @@ void apply_options(const Settings& s) {
     m.first_person = s.map_first_person;
     m.far_ground = s.map_globe ? 2 : s.map_horizon ? 1 : 0;
     m.eyes = s.map_eyes;
-    m.third_tune = s.map_third_tune;
-    m.first_tune = s.map_first_tune;
+    world_view::set_tunes(s.map_third_tune, s.map_first_tune);
     m.auto_turn = s.map_auto_turn;
     m.sprite_view =
         std::isfinite(s.map_sprite_size) ? std::clamp(s.map_sprite_size, 0.5f, 3.0f) : 1.5f;

@@ -25,6 +25,7 @@
 #include "ui/input/touchpad.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
+#include "ui/map/camera/camera.h"
 #include "ui/menu/options/options_controls.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
@@ -98,9 +99,15 @@ TEST_F(OptionsApply, ValuesCopiedOutEachFrame) {
     Settings s;
     s.map_tilt = s.map_globe = true;
     s.crt = ui::crt::Strength::Strong;
+    s.map_third_tune.pitch = 40.0f;
+    s.map_first_tune.fov = 70.0f;
     mm::apply_options(s);
     EXPECT_TRUE(ui::display::map_switches().tilt_view);
     EXPECT_EQ(ui::display::map_switches().far_ground, 2);
+    // The hero camera tunes go to the camera's lock.
+    EXPECT_EQ(ui::world_view::tunes()[0], s.map_third_tune);
+    EXPECT_EQ(ui::world_view::tunes()[1], s.map_first_tune);
+    ui::world_view::set_tunes(ui::view25::THIRD_PERSON, ui::view25::FIRST_PERSON);
     EXPECT_EQ(ui::crt::SETTING.slot().strength, ui::crt::Strength::Strong);
 }
 
