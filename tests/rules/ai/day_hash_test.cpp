@@ -35,18 +35,19 @@ std::string hex(std::uint64_t v) {
 
 TEST(AiDayHash, FixedAtEveryPlannerThreadCount) {
     const std::vector<DayRun> runs{
-        {"the day world's day", ai_test::day_world, 1440, 0x92ff0d052645cfd3},
-        {"the built day world's day", ai_test::built_world, 1440, 0x32dbc8e1baea3780},
+        {"the day world's day", ai_test::day_world, 1440, 0xf1549b1489a5560a},
+        {"the built day world's day", ai_test::built_world, 1440, 0x75fec41347ebd52c},
         {"the demo's first ten days",
          [] {
              return rules::game::new_game(std::make_shared<const rules::content::Content>(
                                               rules::content::Content::builtin()),
                                           0);
          },
-         14400, 0xcf098fef1c07fce1},
+         14400, 0xa98a8fbd6ba3ff87},
     };
     for (const DayRun& run : runs) {
-        const Game start = run.make();
+        Game start = run.make();
+        start.event_rng = 0x5EED;  // seeded from the clock at the start
         for (const std::uint32_t threads : {0u, 1u, 2u, 4u}) {
             rules::ai::flood_pool::fix_slice_request(threads);
             Game g = start;
