@@ -20,8 +20,8 @@ void FloodScratch::begin(std::size_t tiles) {
     }
     ++stamp;
     start_low.resize(tiles);
-    step_costs.resize(tiles);
     if (lane_of_step.size() != STEPS) lane_of_step.assign(STEPS, 0);
+    if (parked_at.size() != VALUES) parked_at.assign(VALUES, NO_LANE);
     if (lanes.empty()) lanes.emplace_back();
     queue.clear();
     heap.clear();
@@ -42,11 +42,12 @@ class Taken {
         for (std::size_t i = 0; i < s_.lanes_used; ++i) {
             Lane& lane = s_.lanes[i];
             if (i != 0) s_.lane_of_step[lane.step] = 0;
+            if (!lane.empty()) s_.parked_at[lane.items[lane.head].value] = FloodScratch::NO_LANE;
             lane.items.clear();
             lane.head = 0;
         }
         s_.lanes_used = 0;
-        s_.lane_heap.clear();
+        s_.parked = 0;
         s_.candidates.clear();
         s_.busy = false;
     }
@@ -135,48 +136,41 @@ constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
 // The lanes of the ordered mode.
 class Lanes {
   public:
-    using Head = FloodScratch::LaneHead;
-
     explicit Lanes(FloodScratch& s) : s_(s) {}
 
     // Appends to the lane of a step size (the offered value less the value of
     // the tile it was offered from).
-    void push(std::uint32_t step, const FrontierEntry& e) {
+    [[gnu::always_inline]] void push(std::uint32_t step, const FrontierEntry& e) {
         std::uint32_t li = s_.lane_of_step[step];
-        if (li == 0) {
-            li = static_cast<std::uint32_t>(s_.lanes_used++);
-            if (s_.lanes.size() <= li) s_.lanes.emplace_back();
-            s_.lanes[li].step = step;
-            s_.lane_of_step[step] = li;
-        }
-        append(li, e);
-    }
-
-    // An empty lane is tracked again once it gets an entry.
-    void append(std::uint32_t li, const FrontierEntry& e) {
+        if (li == 0) li = open_lane(step);
         Lane& lane = s_.lanes[li];
         if (lane.empty()) park(li, e.value);
         lane.items.push_back(e);
     }
 
-    // Puts a lane whose first entry has the given value on the heap.
+    // Parks a lane whose first entry has the given value, which is above
+    // every value taken so far.
     void park(std::uint32_t li, std::uint32_t value) {
-        s_.lane_heap.push_back({value, li});
-        std::push_heap(s_.lane_heap.begin(), s_.lane_heap.end(), later);
+        s_.lanes[li].next_parked = s_.parked_at[value];
+        s_.parked_at[value] = li;
+        ++s_.parked;
     }
 
     // Moves the lanes whose first entry has the smallest value to the
     // candidates; returns that value, or nothing when no lane waits.
     bool next_value(std::uint32_t& value) {
-        auto& heap = s_.lane_heap;
-        if (heap.empty()) return false;
-        value = heap.front().value;
-        while (!heap.empty() && heap.front().value == value) {
-            std::pop_heap(heap.begin(), heap.end(), later);
-            const std::uint32_t li = heap.back().lane;
+        if (s_.parked == 0) return false;
+        std::uint32_t v = cursor_;
+        while (s_.parked_at[v] == FloodScratch::NO_LANE) ++v;
+        cursor_ = v;
+        value = v;
+        std::uint32_t li = s_.parked_at[v];
+        s_.parked_at[v] = FloodScratch::NO_LANE;
+        while (li != FloodScratch::NO_LANE) {
             const Lane& lane = s_.lanes[li];
             s_.candidates.push_back({lane.items[lane.head].lo, li});
-            heap.pop_back();
+            --s_.parked;
+            li = lane.next_parked;
         }
         return true;
     }
@@ -211,19 +205,23 @@ class Lanes {
     }
 
   private:
-    static bool later(const Head& a, const Head& b) {
-        return a.value != b.value ? a.value > b.value : a.lane > b.lane;
+    [[gnu::noinline]] std::uint32_t open_lane(std::uint32_t step) {
+        const auto li = static_cast<std::uint32_t>(s_.lanes_used++);
+        if (s_.lanes.size() <= li) s_.lanes.emplace_back();
+        s_.lanes[li].step = step;
+        s_.lane_of_step[step] = li;
+        return li;
     }
 
     FloodScratch& s_;
+    std::uint32_t cursor_ = 0;  // no lane is parked below it
 };
 
 // Mode A: the target can be entered. Tiles are expanded by value and, among
 // equal values, in frontier order; the flood ends when the target is first
 // improved.
 template <bool Hex>
-void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist,
-                   std::uint32_t target) {
+void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint32_t target) {
     Lanes lanes(s);
     const std::uint32_t w = geo.width();
 
@@ -244,7 +242,7 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dis
         lanes.park(0, first[0].value);
     }
 
-    const std::uint16_t* step = s.step_costs.data();
+    std::uint32_t* cells = s.cells.data();
     struct Fresh {
         std::uint32_t tile, value, step, row;
     };
@@ -285,18 +283,19 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dis
             }
 
             const std::uint32_t t = e.tile;
-            if (dist[t] < c) continue;  // improved since it was queued
+            if ((cells[t] & 0xFFFFu) < c) continue;  // improved since it was queued
             const std::uint32_t row = e.row;
             std::uint32_t count = 0;
             bool reached = false;
             geo.template visit_at<true>(
                 t, t - row * w, row, [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
-                    const std::uint32_t sc = step[n];
+                    const std::uint32_t cell = cells[n];
+                    const std::uint32_t sc = cell >> 16;
                     if (sc == 0) return true;
                     const std::uint32_t by = mult * sc;
                     const std::uint32_t v = c + by;
-                    if (v >= dist[n]) return true;
-                    dist[n] = static_cast<std::uint16_t>(v);
+                    if (v >= (cell & 0xFFFFu)) return true;
+                    cells[n] = (cell & 0xFFFF0000u) | v;
                     if (n == target) {
                         reached = true;
                         return false;
@@ -383,13 +382,13 @@ void flood_around(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist
 }
 
 template <bool Hex>
-void run_flood(const TileMap& map, FloodScratch& s, std::uint16_t* dist, std::uint32_t target) {
-    const Geometry<Hex> geo(map);
-    if (s.step_costs[target] != 0) {
-        flood_ordered(geo, s, dist, target);
-    } else {
-        flood_around(geo, s, dist, target);
-    }
+void run_ordered(const TileMap& map, FloodScratch& s, std::uint32_t target) {
+    flood_ordered(Geometry<Hex>(map), s, target);
+}
+
+template <bool Hex>
+void run_around(const TileMap& map, FloodScratch& s, std::uint16_t* dist, std::uint32_t target) {
+    flood_around(Geometry<Hex>(map), s, dist, target);
 }
 
 template <bool Hex>
@@ -473,16 +472,37 @@ FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
             s.accepted.push_back({o + 1, t});
         }
         if (on_target) s.start_mark[target] = 0;
-        for (const HeapEntry& a : s.accepted) dist[a.tile] = static_cast<std::uint16_t>(a.value);
         out.sources = s.accepted.size();
+        const bool hex = grid.kind() == Grid::Hex;
+        const auto combined = [&](std::size_t i) {
+            return static_cast<std::uint16_t>(std::uint32_t{costs[i]} * masks[i]);
+        };
 
-        for (std::size_t i = 0; i < n; ++i) {
-            s.step_costs[i] = static_cast<std::uint16_t>(std::uint32_t{costs[i]} * masks[i]);
+        if (combined(target) != 0) {
+            s.cells.resize(n);
+            std::uint32_t* cells = s.cells.data();
+            for (std::size_t i = 0; i < n; ++i) {
+                cells[i] = std::uint32_t{combined(i)} << 16 | UNREACHED;
+            }
+            for (const HeapEntry& a : s.accepted) {
+                cells[a.tile] = (cells[a.tile] & 0xFFFF0000u) | a.value;
+            }
+            if (hex) {
+                run_ordered<true>(*this, s, target);
+            } else {
+                run_ordered<false>(*this, s, target);
+            }
+            for (std::size_t i = 0; i < n; ++i) dist[i] = static_cast<std::uint16_t>(cells[i]);
+            return;
         }
-        if (grid.kind() == Grid::Hex) {
-            run_flood<true>(*this, s, dist, target);
+
+        for (const HeapEntry& a : s.accepted) dist[a.tile] = static_cast<std::uint16_t>(a.value);
+        s.step_costs.resize(n);
+        for (std::size_t i = 0; i < n; ++i) s.step_costs[i] = combined(i);
+        if (hex) {
+            run_around<true>(*this, s, dist, target);
         } else {
-            run_flood<false>(*this, s, dist, target);
+            run_around<false>(*this, s, dist, target);
         }
     });
     return out;

@@ -39,6 +39,7 @@ struct Lane {
     std::vector<FrontierEntry> items;
     std::size_t head = 0;  // the first waiting entry
     std::uint32_t step = 0;
+    std::uint32_t next_parked = 0;  // the next lane parked at the same value
     bool empty() const { return head == items.size(); }
 };
 
@@ -50,6 +51,9 @@ struct HeapEntry {
 struct FloodScratch {
     // Step sizes run up to 3 x 65535.
     static constexpr std::size_t STEPS = 3 * 65535 + 1;
+    // Waiting values are below 65535.
+    static constexpr std::size_t VALUES = 65536;
+    static constexpr std::uint32_t NO_LANE = 0xFFFFFFFFu;
 
     // Prepares for one flood over `tiles` tiles.
     void begin(std::size_t tiles);
@@ -60,7 +64,10 @@ struct FloodScratch {
     std::vector<std::uint32_t> queue;       // the reachability pass's queue
     std::vector<HeapEntry> heap;            // the distance queue of the reachability mode
     std::vector<HeapEntry> accepted;        // the accepted starts as (value, tile)
-    std::vector<std::uint16_t> step_costs;  // combined tile costs of this flood
+    std::vector<std::uint16_t> step_costs;  // combined tile costs of this flood (closed target)
+    // Per tile of the ordered mode: the combined cost in the high half, the
+    // distance in the low half, so that a neighbour is one load.
+    std::vector<std::uint32_t> cells;
 
     // The queue of the ordered mode: lane 0 holds the starts, the others one
     // step size each. The lanes whose first entry has the smallest value are
@@ -69,11 +76,11 @@ struct FloodScratch {
     std::vector<Lane> lanes;
     std::size_t lanes_used = 0;
     std::vector<std::uint32_t> lane_of_step;  // lane number per step size, 0 = none yet
-    struct LaneHead {
-        std::uint32_t value;  // of the lane's first entry
-        std::uint32_t lane;
-    };
-    std::vector<LaneHead> lane_heap;  // the other non-empty lanes, smallest value on top
+    // The other non-empty lanes, parked by the value of their first entry:
+    // per value the first lane parked there (NO_LANE: none), linked on
+    // through Lane::next_parked. Left all NO_LANE between floods.
+    std::vector<std::uint32_t> parked_at;
+    std::size_t parked = 0;  // how many lanes are parked
     struct Candidate {
         std::uint64_t lo;  // of the lane's first entry
         std::uint32_t lane;

@@ -5,36 +5,13 @@
 
 #include <vector>
 
-#include "ai_world.h"
+#include "day_world.h"
 #include "rules/ai/flood_pool.h"
 #include "rules/game/wait.h"
 
 namespace {
 
 using namespace ai_test;
-
-rules::game::Game day_world() {
-    auto c = ai_content();
-    auto world = rules::world::World::empty(
-        "bench",
-        rules::map::TileMap::from_codes(rules::map::Grid::Square, 256, 256,
-                                        std::vector<std::uint8_t>(256 * 256, 5), {}),
-        0);
-    for (std::uint16_t k = 0; k < 40; ++k) {
-        world.locations.push_back(
-            place(LocationKind::Village, {12 + (k % 8) * 30, 20 + (k / 8) * 45}, k + 1));
-    }
-    world.place_buildings();
-    rules::units::Unit hero = rules::units::Unit::make(*c, UnitId(HERO), Row::Front, 0);
-    rules::game::Game g = rules::game::with_world(std::move(c), std::move(world), {hero}, 1, 1);
-    for (std::uint32_t k = 0; k < 100; ++k) {
-        const std::int32_t x = 5 + static_cast<std::int32_t>(k % 10) * 25;
-        const std::int32_t y = 8 + static_cast<std::int32_t>(k / 10) * 24;
-        add_army(g, troops(SOLDIER, 1 + k % 4), 100 + k, static_cast<std::uint8_t>(k % 250 + 1),
-                 {x, y});
-    }
-    return g;
-}
 
 void BM_AiDay(benchmark::State& state) {
     const rules::game::Game start = day_world();

@@ -30,7 +30,8 @@ std::vector<std::size_t> capacities(const FloodScratch& s) {
         s.start_mark.capacity(), s.seen_mark.capacity(),  s.start_low.capacity(),
         s.queue.capacity(),      s.heap.capacity(),       s.accepted.capacity(),
         s.step_costs.capacity(), s.lanes.capacity(),      s.lane_of_step.capacity(),
-        s.lane_heap.capacity(),  s.candidates.capacity(), s.order.capacity(),
+        s.parked_at.capacity(),  s.candidates.capacity(), s.order.capacity(),
+        s.cells.capacity(),
     };
     for (const auto& lane : s.lanes) out.push_back(lane.items.capacity());
     return out;

@@ -587,6 +587,23 @@ TEST(FloodModel, AgreesOnRandomMaps) {
     }
 }
 
+TEST(FloodModel, AgreesUnderRepelledMasks) {
+    // Masks as the world AI leaves them: open, closed, and raised in patches
+    // by repulsions, so that step sizes are many and some products wrap.
+    Lcg r{777};
+    for (int i = 0; i < 300; ++i) {
+        Job j = random_job(r, i < 250 ? 20 : 90);
+        for (auto& m : j.mask) {
+            const std::uint32_t roll = r.next(10);
+            if (m != 0 && roll < 3) m = std::uint16_t(1 + r.next(roll == 0 ? 40000 : 60));
+        }
+        Model model{j.map, {}};
+        ASSERT_EQ(j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y).dist,
+                  model.run(j.cost, j.mask, j.starts, j.target).dist)
+            << "case " << i;
+    }
+}
+
 TEST(FloodModel, RenewedKeysKeepTheOrder) {
     // Children split their parent's key interval, so floods across a whole
     // map run out of key space and renew the keys on the way.

@@ -57,13 +57,15 @@ Terrain make_terrain(std::int32_t side, bool varied) {
 const Terrain& terrain(const benchmark::State& state) {
     static const Terrain t256 = make_terrain(256, true);
     static const Terrain t512 = make_terrain(512, true);
+    static const Terrain plain256 = make_terrain(256, false);
     static const Terrain plain512 = make_terrain(512, false);
-    if (state.range(1) == 0) return plain512;
+    if (state.range(1) == 0) return state.range(0) == 256 ? plain256 : plain512;
     return state.range(0) == 256 ? t256 : t512;
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    b->Args({256, 1})->Args({512, 1})->Args({512, 0})->Unit(benchmark::kMillisecond);
+    b->Args({256, 1})->Args({256, 0})->Args({512, 1})->Args({512, 0})->Unit(
+        benchmark::kMillisecond);
 }
 
 void BM_Flood(benchmark::State& state) {
