@@ -16,11 +16,11 @@ namespace ui::saves_move {
 
 // What an import found and moved.
 struct Report {
-    std::uint64_t moved = 0;        // saves moved
-    std::uint64_t present = 0;      // saves already in this game
-    std::uint64_t other = 0;        // saves of other maps and mods
+    std::uint64_t moved = 0;    // saves moved
+    std::uint64_t present = 0;  // saves already in this game
+    std::uint64_t other = 0;    // saves of other maps and mods
     std::optional<std::uint64_t> maps_mods;
-    bool settings_kept = false;     // settings were there already
+    bool settings_kept = false;  // settings were there already
     bool operator==(const Report&) const = default;
 };
 

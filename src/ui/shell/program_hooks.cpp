@@ -25,10 +25,11 @@ std::optional<Screen> ProgramHooks::battle(App& app, bool keeper) {
     if (!app.game) return std::nullopt;
     saves::SaveNow save_now;
     if (keeper) save_now = [&app](const rules::game::Game& game) { app.session.save_now(game); };
-    return saves::battle(*app.game, save_now,
-                         [&app](screens::Battle& shown, rules::battle::Battle&& battle, bool retreat) {
-                             flow::hooks().unbegun_battle(app, shown, std::move(battle), retreat);
-                         });
+    return saves::battle(
+        *app.game, save_now,
+        [&app](screens::Battle& shown, rules::battle::Battle&& battle, bool retreat) {
+            flow::hooks().unbegun_battle(app, shown, std::move(battle), retreat);
+        });
 }
 
 void ProgramOptions::saves_move_open() {

@@ -98,7 +98,8 @@ void ShellNewGame::saves_move_modal(App&) {
 
 std::optional<int> ShellNewGame::exit_dialog(App&, screens::Menu& menu, std::string_view title,
                                              std::string_view warning) {
-    const auto [choice, closed] = saves::exit_dialog(title, warning, menu.restart, false, true, false);
+    const auto [choice, closed] =
+        saves::exit_dialog(title, warning, menu.restart, false, true, false);
     if (choice) return static_cast<int>(*choice);
     if (closed) return -1;
     return std::nullopt;

@@ -25,10 +25,12 @@
 #include "rules/save/writers.h"
 #include "support/support.h"
 #include "ui/core/frame_state.h"
+#include "ui/display/scale.h"
 #include "ui/draw/png.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
+#include "ui/kit/chrome/styled_window.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
@@ -102,6 +104,7 @@ class SavesInTheProgram : public ::testing::Test {
         task.prep_wait(channel);
         ASSERT_TRUE(task.app().install_present());
         task.app().screen = ui::Screen(ui::screens::MainMenu{});
+        i18n::set_lang(i18n::Lang::En);
     }
     // The offer window's content rectangle, as the modal lays it out.
     static gfx::Rect offer_content(const std::optional<std::string>& message) {
@@ -119,6 +122,12 @@ class SavesInTheProgram : public ::testing::Test {
         return c;
     }
     static void click(ui::Task& task, gfx::Vec2 at) {
+        SDL_Event m{};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.x = int(at.x);
+        m.motion.y = int(at.y);
+        push(m);
+        ASSERT_TRUE(task.frame());
         mouse(at, true);
         ASSERT_TRUE(task.frame());
         mouse(at, false);
@@ -147,7 +156,7 @@ TEST_F(SavesInTheProgram, TheStagedOfferOpensOnceOnTheMainMenu) {
     click(task, {c.x + c.w / 2, c.y + c.h - 14 * k - b - 12 * k - b / 2});
     const auto* offer = std::get_if<sm::Offer>(&sm::STATE.slot());
     ASSERT_TRUE(offer);
-    EXPECT_EQ(offer->message, "The folder picker did not open.");
+    EXPECT_EQ(offer->message, i18n::tr("The folder picker did not open."));
     ASSERT_TRUE(task.frame());
     const ui::Picture picked = host.read_back();
     if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
@@ -173,9 +182,11 @@ TEST_F(SavesInTheProgram, F5WritesTheQuickSaveAndF9LoadsIt) {
     ASSERT_TRUE(task.frame());
     key(SDLK_F5, false);
     ASSERT_TRUE(task.frame());
-    EXPECT_EQ(app.notice, "Quick save written (F9 loads it).");
+    EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
     rules::save::finish_pending_writes();
-    const fs::path manual = dir / "saves" / "manual";
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const fs::path manual = *games / "manual";
     ASSERT_TRUE(fs::exists(manual));
     EXPECT_FALSE(fs::is_empty(manual));
     app.game->gold = 12345;
@@ -183,7 +194,7 @@ TEST_F(SavesInTheProgram, F5WritesTheQuickSaveAndF9LoadsIt) {
     ASSERT_TRUE(task.frame());
     key(SDLK_F9, false);
     ASSERT_TRUE(task.frame());
-    EXPECT_EQ(app.notice, "Quick save loaded.");
+    EXPECT_EQ(app.notice, i18n::tr("Quick save loaded."));
     ASSERT_TRUE(app.game);
     EXPECT_NE(app.game->gold, 12345);
 }

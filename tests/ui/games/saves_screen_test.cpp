@@ -60,6 +60,7 @@ class SavesScreen : public ::testing::Test {
         gfx::close_window();
     }
     void SetUp() override {
+        i18n::set_lang(i18n::Lang::En);
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
@@ -193,8 +194,8 @@ class SavesScreen : public ::testing::Test {
 
 std::size_t pixels_like(const gfx::Image& img, gfx::Rect r, bool (*like)(int, int, int)) {
     std::size_t n = 0;
-    for (auto y = std::uint32_t(std::max(0.0f, r.y)); y < std::uint32_t(r.y + r.h) && y < img.height;
-         ++y)
+    for (auto y = std::uint32_t(std::max(0.0f, r.y));
+         y < std::uint32_t(r.y + r.h) && y < img.height; ++y)
         for (auto x = std::uint32_t(std::max(0.0f, r.x));
              x < std::uint32_t(r.x + r.w) && x < img.width; ++x) {
             const std::uint32_t px = img.pixel(x, y) >> 8;
@@ -244,10 +245,10 @@ TEST_F(SavesScreen, TheQuestionsKeys) {
         std::optional<Answer> answer;
     };
     const Case cases[] = {
-        {SDLK_TAB, std::nullopt},    {SDLK_UP, std::nullopt},   {SDLK_DOWN, std::nullopt},
-        {SDLK_F10, std::nullopt},    {SDLK_LALT, std::nullopt}, {SDLK_RALT, std::nullopt},
-        {SDLK_ESCAPE, Answer::No},   {SDLK_n, Answer::No},      {SDLK_RETURN, Answer::Yes},
-        {SDLK_SPACE, Answer::Yes},   {SDLK_y, Answer::Yes},
+        {SDLK_TAB, std::nullopt},  {SDLK_UP, std::nullopt},   {SDLK_DOWN, std::nullopt},
+        {SDLK_F10, std::nullopt},  {SDLK_LALT, std::nullopt}, {SDLK_RALT, std::nullopt},
+        {SDLK_ESCAPE, Answer::No}, {SDLK_n, Answer::No},      {SDLK_RETURN, Answer::Yes},
+        {SDLK_SPACE, Answer::Yes}, {SDLK_y, Answer::Yes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.code));
@@ -351,15 +352,16 @@ TEST_F(SavesScreen, TheBattleExitWindowWithArtAndWithout) {
     // Fixture art: the battle picture, buttons and corners of plain colours.
     const auto art = [&](const std::string& name, std::uint32_t w, std::uint32_t h,
                          chrome_test::Px px) {
-        chrome_test::ChromeWindow::put(install.path(), "Windows/" + name + ".lit",
-                                       chrome_test::bmp(w, h, px));
+        const std::filesystem::path at = install.path() / "Graphics" / "Windows" / (name + ".lit");
+        std::filesystem::create_directories(at.parent_path());
+        testing_support::write_file(at, chrome_test::bmp(w, h, px));
     };
     art("S_Battle", 620, 420, {70, 40, 30, 255});
     art("Btn3Up", 160, 36, {40, 60, 120, 255});
     art("Btn2Up", 128, 36, {40, 90, 60, 255});
     art("Btn1Up", 96, 36, {110, 50, 50, 255});
-    for (const char* corner : {"Corner_Frame-LU", "Corner_Frame-RU", "Corner_Frame-LD",
-                               "Corner_Frame-RD"})
+    for (const char* corner :
+         {"Corner_Frame-LU", "Corner_Frame-RU", "Corner_Frame-LD", "Corner_Frame-RD"})
         art(corner, 12, 12, {220, 200, 120, 255});
     ui::chrome::set_install(install.path());
     EXPECT_FALSE(saves::battle_exit_plain());

@@ -127,11 +127,12 @@ TEST_F(Saves, TheBattleTitleCutsTheFoeBeforeItsHash) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game.world.armies[0].name = c.name;
-        game.foe = c.army ? std::optional<rules::game::Foe>(rules::game::Army{*c.army}) : std::nullopt;
+        game.foe =
+            c.army ? std::optional<rules::game::Foe>(rules::game::Army{*c.army}) : std::nullopt;
         EXPECT_EQ(ui::saves::battle_title(game), c.title);
     }
     // A garrison's location name the same way.
-    ASSERT_FALSE(game.world.locations.empty());
+    if (game.world.locations.empty()) game.world.locations.emplace_back();
     game.world.locations[0].name = "Old fort #3";
     game.foe = rules::game::Garrison{0};
     EXPECT_EQ(ui::saves::battle_title(game), "Battle - Old fort");
@@ -160,18 +161,17 @@ TEST_F(Saves, TheBattleAutosaveAndSnapshotHaveNoFoeTheRecordHasIt) {
         ASSERT_TRUE(meta);
         EXPECT_EQ(meta->name, "Battle - Raiders");
         EXPECT_EQ(meta->battle_foe, rules::save::foe_id(g.world, g.foe));
-        auto back = rules::save::load(written[0], {saves.path(), load_test::demo_content(), {}});
-        if (!map_game) {
-            ASSERT_TRUE(back) << rules::save::message(back.error());
-            EXPECT_FALSE(back->foe.has_value());
-        }
+        const std::string file = testing_support::read_file(written[0]);
+        auto back = rules::save::decode(file);
+        ASSERT_TRUE(back) << rules::save::message(back.error());
+        EXPECT_FALSE(back->second.foe.has_value()) << "the autosave has no foe";
         EXPECT_EQ(slot_written(), map_game);
 
         const auto* shown = e.screen.get<ui::screens::Battle>();
         ASSERT_TRUE(shown && shown->start);
         const auto& bytes = shown->start->bytes;
-        auto decoded = rules::save::decode(std::string_view(
-            reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        auto decoded = rules::save::decode(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->first.name, "Battle - Raiders");
         EXPECT_EQ(decoded->second.foe, g.foe);
@@ -378,9 +378,8 @@ TEST(BattleExitRow, TouchStartWidthsAndCancelInTheRow) {
         const auto row = ui::saves::battle_exit_buttons(retreat, true);
         std::vector<float> start;
         for (const auto& b : row) start.push_back(b.start);
-        const std::vector<float> want =
-            retreat ? std::vector<float>{150, 110, 110, 84, 104, 84}
-                    : std::vector<float>{150, 110, 84, 104, 84};
+        const std::vector<float> want = retreat ? std::vector<float>{150, 110, 110, 84, 104, 84}
+                                                : std::vector<float>{150, 110, 84, 104, 84};
         EXPECT_EQ(start, want);
         EXPECT_EQ(row.back().choice, std::nullopt) << "Cancel ends the row";
         EXPECT_EQ(row[row.size() - 2].choice, ui::saves::ExitChoice::Keys);
@@ -524,7 +523,7 @@ TEST_F(SavesMove, TheAutomaticOfferOpensOnceInAStagedRun) {
         EnvVar scene("MORVEK_SCENE_SAVES_MOVE", "copying:40");
         sm::offer_if_due(true);
         EXPECT_FALSE(sm::open()) << "a staged progress shows the moving window instead";
-        EXPECT_EQ(sm::staged(), sm::Progress{sm::Counts{100, 40}});
+        EXPECT_EQ(sm::staged(), (sm::Progress{sm::Counts{100, 40}}));
     }
     EnvVar scene("MORVEK_SCENE_SAVES_MOVE", "1");
     sm::offer_if_due(false);

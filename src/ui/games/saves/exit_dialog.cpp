@@ -64,8 +64,8 @@ std::vector<std::string> paragraph_lines(std::string_view text, float width, flo
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
-        const std::string_view piece =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view piece = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         std::vector<std::string> lines = widgets::wrap(piece, width, size);
         if (lines.empty()) lines.emplace_back();
         out.insert(out.end(), lines.begin(), lines.end());
@@ -161,26 +161,29 @@ void battle_look_text(const gfx::Rect& c, float k, std::string_view text) {
 
 std::vector<ExitButton> exit_buttons(bool in_battle, bool app_look, bool can_retreat, bool touch) {
     std::vector<ExitButton> out;
-    const auto width = [&](float mouse, float finger) { return app_look ? (touch ? finger : mouse) : 0.0f; };
+    const auto width = [&](float mouse, float finger) {
+        return app_look ? (touch ? finger : mouse) : 0.0f;
+    };
     if (!in_battle) {
-        out.push_back({russian_or("Quit the game", "ExitGame", "Exit"), ExitChoice::Quit,
-                       width(150, 150)});
+        out.push_back(
+            {russian_or("Quit the game", "ExitGame", "Exit"), ExitChoice::Quit, width(150, 150)});
     }
-    out.push_back({russian_or("To the menu", "ExitGame", "ExitToMenu"), ExitChoice::ToMenu,
-                   width(150, 150)});
-    out.push_back({russian_or("Restart", "ExitGame", "Restart"), ExitChoice::Restart,
-                   width(86, 110)});
+    out.push_back(
+        {russian_or("To the menu", "ExitGame", "ExitToMenu"), ExitChoice::ToMenu, width(150, 150)});
+    out.push_back(
+        {russian_or("Restart", "ExitGame", "Restart"), ExitChoice::Restart, width(86, 110)});
     if (in_battle && can_retreat) {
         out.push_back({std::string(i18n::tr("Retreat")), ExitChoice::Retreat, width(0, 0)});
     }
     if (touch) out.push_back({std::string(i18n::tr("Keys")), ExitChoice::Keys, width(104, 104)});
-    if (app_look) out.push_back({std::string(i18n::tr("Photo")), ExitChoice::Photo, width(84, 104)});
+    if (app_look)
+        out.push_back({std::string(i18n::tr("Photo")), ExitChoice::Photo, width(84, 104)});
     out.push_back({russian_or("Cancel", "Buttons", "Cancel"), std::nullopt, width(84, 84)});
     return out;
 }
 
-ExitResult exit_dialog(std::string_view title, std::string_view text, bool& restart,
-                       bool in_battle, bool app_look, bool can_retreat) {
+ExitResult exit_dialog(std::string_view title, std::string_view text, bool& restart, bool in_battle,
+                       bool app_look, bool can_retreat) {
     const float k = chrome::k();
     const float opx = chrome::opx();
     const float g = exit_text_size();
@@ -226,7 +229,8 @@ ExitResult exit_dialog(std::string_view title, std::string_view text, bool& rest
         const float w = (c.w - 20 * k - float(n - 1) * gap) / float(n);
         const float h = 30 * k * g;
         const float top = c.y + c.h - 12 * k - h;
-        for (std::size_t i = 0; i < n; ++i) rects[i] = {c.x + 10 * k + float(i) * (w + gap), top, w, h};
+        for (std::size_t i = 0; i < n; ++i)
+            rects[i] = {c.x + 10 * k + float(i) * (w + gap), top, w, h};
     }
 
     std::optional<ExitChoice> choice;
@@ -255,8 +259,8 @@ ExitResult exit_dialog(std::string_view title, std::string_view text, bool& rest
     if (app_look) {
         chrome::steel_outline({win.x + 2 * opx, win.y + win.h - 56 * opx, win.w - 4 * opx, 2 * opx},
                               opx, 2, 1.0f);
-        chrome::steel_outline({win.x + 4 * opx, win.y + 31 * opx, win.w - 8 * opx, win.h - 89 * opx},
-                              opx, 1, 1.0f);
+        chrome::steel_outline(
+            {win.x + 4 * opx, win.y + 31 * opx, win.w - 8 * opx, win.h - 89 * opx}, opx, 1, 1.0f);
     }
 
     if (asking) return ask_restart(restart, in_battle);
@@ -276,13 +280,15 @@ ExitRow fit_exit_row(const std::vector<float>& start, const std::vector<float>& 
     const auto total = [&] { return sum() + row.gap * gaps_n + 2 * row.margin; };
     if (total() <= WIN_W) return row;
     if (n > 1) row.gap = std::max((WIN_W - sum() - 20) / gaps_n, touch ? 2.0f : 4.0f);
-    if (total() > WIN_W) row.margin = std::clamp((WIN_W - sum() - row.gap * gaps_n) / 2, 4.0f, 10.0f);
+    if (total() > WIN_W)
+        row.margin = std::clamp((WIN_W - sum() - row.gap * gaps_n) / 2, 4.0f, 10.0f);
     if (total() <= WIN_W) return row;
     const float excess = total() - WIN_W;
     float spare = 0;
     for (std::size_t i = 0; i < n; ++i) spare += row.widths[i] - least[i];
     if (spare >= excess && spare > 0) {
-        for (std::size_t i = 0; i < n; ++i) row.widths[i] -= excess * (row.widths[i] - least[i]) / spare;
+        for (std::size_t i = 0; i < n; ++i)
+            row.widths[i] -= excess * (row.widths[i] - least[i]) / spare;
     } else {
         const float f = (WIN_W - 2 * row.margin - row.gap * gaps_n) / sum();
         for (float& w : row.widths) w *= f;
@@ -317,12 +323,14 @@ std::vector<BattleExitButton> battle_exit_buttons(bool can_retreat, bool touch) 
     out.push_back({"Btn2", russian_or("Restart", "ExitGame", "Restart"), ExitChoice::Restart,
                    touch ? 110 : w2});
     if (can_retreat) {
-        out.push_back({"Btn2", std::string(i18n::tr("Retreat")), ExitChoice::Retreat, touch ? 110 : w2});
+        out.push_back(
+            {"Btn2", std::string(i18n::tr("Retreat")), ExitChoice::Retreat, touch ? 110 : w2});
     }
-    out.push_back({"Btn2", std::string(i18n::tr("Battle code")), ExitChoice::BattleCode,
-                   touch ? 84 : w1});
+    out.push_back(
+        {"Btn2", std::string(i18n::tr("Battle code")), ExitChoice::BattleCode, touch ? 84 : w1});
     if (touch) out.push_back({"Btn2", std::string(i18n::tr("Keys")), ExitChoice::Keys, 104});
-    out.push_back({"Btn1", russian_or("Cancel", "Buttons", "Cancel"), std::nullopt, touch ? 84 : w1});
+    out.push_back(
+        {"Btn1", russian_or("Cancel", "Buttons", "Cancel"), std::nullopt, touch ? 84 : w1});
     return out;
 }
 
@@ -367,8 +375,8 @@ ExitResult battle_exit_window(std::string_view title, std::string_view warning, 
 
     const display::Insets in = display::safe_insets();
     const float x = std::floor((sw - in.left - in.right - WIN_W * u) / 2 + in.left);
-    const float y = std::max(
-        2.0f, std::floor(std::max(0.0f, (sh - in.top - bar - WIN_H * u) / 2) + in.top));
+    const float y =
+        std::max(2.0f, std::floor(std::max(0.0f, (sh - in.top - bar - WIN_H * u) / 2) + in.top));
     const gfx::Rect win{x, y, WIN_W * u, WIN_H * u};
     const bool closed_frame = chrome::battle_exit_frame(win, title, u, BATTLE_EXIT_CLOSE);
 
@@ -401,9 +409,9 @@ ExitResult battle_exit_window(std::string_view title, std::string_view warning, 
     corner("Corner_Frame-RD", true, true);
 
     ka_font::with_face(ka_font::Face::Body, [&] {
-        const float base =
-            ka_font::with_current([](const ka_font::BitmapFont& f) { return f.cap_height; })
-                .value_or(11.0f);
+        const float base = ka_font::with_current([](const ka_font::BitmapFont& f) {
+                               return f.cap_height;
+                           }).value_or(11.0f);
         const float s0 = u * base / 0.72f;
         std::string_view third;
         if (const std::size_t a = warning.find('\n'); a != std::string_view::npos) {

@@ -38,8 +38,8 @@ std::vector<std::string> paragraph_lines(std::string_view text, float width, flo
 std::vector<ExitButton> exit_buttons(bool in_battle, bool app_look, bool can_retreat, bool touch);
 
 // The window of ways out. `title` and `text` are translated by the caller.
-ExitResult exit_dialog(std::string_view title, std::string_view text, bool& restart,
-                       bool in_battle, bool app_look, bool can_retreat);
+ExitResult exit_dialog(std::string_view title, std::string_view text, bool& restart, bool in_battle,
+                       bool app_look, bool can_retreat);
 
 // A row of the battle exit window fitted to its 634 units: the widths, the
 // gap and the margin.

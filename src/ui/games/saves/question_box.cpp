@@ -55,8 +55,8 @@ std::string markup_breaks(std::string_view text) {
 void question_plain_lines(std::string_view text, const gfx::Rect& c, float k) {
     const std::vector<std::string> lines = widgets::wrap(text, c.w - 20 * k, 13 * k);
     for (std::size_t i = 0; i < lines.size() && i < SHOWN_LINES; ++i) {
-        chrome::shadow_centered(lines[i], c.x + c.w / 2, c.y + 24 * k + float(i) * 17 * k,
-                                13 * k, PLAIN_INK);
+        chrome::shadow_centered(lines[i], c.x + c.w / 2, c.y + 24 * k + float(i) * 17 * k, 13 * k,
+                                PLAIN_INK);
     }
 }
 

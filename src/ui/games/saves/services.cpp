@@ -19,8 +19,8 @@ std::shared_ptr<const rules::content::Content> session_content(
     const bool rows = game.content ? game.content->three_rows() : session->three_rows();
     const std::uint8_t columns = game.content ? game.content->columns() : session->columns();
     if (session->three_rows() == rows && session->columns() == columns) return session;
-    auto copy = std::make_shared<const rules::content::Content>(
-        session->with_formation(rows, columns));
+    auto copy =
+        std::make_shared<const rules::content::Content>(session->with_formation(rows, columns));
     session.reset();
     return copy;
 }

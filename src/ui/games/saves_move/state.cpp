@@ -122,7 +122,8 @@ std::optional<Counts> read_progress_line(std::string_view line) {
 std::string summary(const Report& r) {
     std::vector<std::string> lines;
     const auto n = [](std::uint64_t v) { return std::to_string(v); };
-    if (r.moved > 0) lines.push_back(i18n::fill(i18n::tr("Saves moved: {n}."), {{"n", n(r.moved)}}));
+    if (r.moved > 0)
+        lines.push_back(i18n::fill(i18n::tr("Saves moved: {n}."), {{"n", n(r.moved)}}));
     if (r.present > 0) {
         lines.push_back(
             i18n::fill(i18n::tr("Saves already in this game: {n}."), {{"n", n(r.present)}}));

@@ -89,7 +89,8 @@ void moving_window(const Progress& progress) {
         if (framed.bar) {
             const gfx::Rect& bar = *framed.bar;
             paint::fill(bar, {0, 0, 0, 0.45f});
-            paint::fill({bar.x, bar.y, std::min(1.0f, f) * bar.w, bar.h}, {0.85f, 0.65f, 0.25f, 1.0f});
+            paint::fill({bar.x, bar.y, std::min(1.0f, f) * bar.w, bar.h},
+                        {0.85f, 0.65f, 0.25f, 1.0f});
             paint::outline(bar, 1.0f, {0, 0, 0, 0.8f});
         }
         return;
