@@ -16,6 +16,7 @@
 #include "base/channel.h"
 #include "gfx/gfx.h"
 #include "gfx/image.h"
+#include "gfx/input.h"
 #include "i18n.h"
 #include "ka/install.h"
 #include "ka/install/startup.h"
@@ -54,19 +55,6 @@ void key(SDL_Keycode code, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = code;
-    push(e);
-}
-void mouse(gfx::Vec2 at, bool down) {
-    SDL_Event m{};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.x = int(at.x);
-    m.motion.y = int(at.y);
-    push(m);
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = int(at.x);
-    e.button.y = int(at.y);
     push(e);
 }
 
@@ -121,16 +109,16 @@ class SavesInTheProgram : public ::testing::Test {
         gfx::flush();
         return c;
     }
+    // A frame of hover, a press and a release over (x, y), fed to the
+    // platform layer's frame input as the menu's tests do.
     static void click(ui::Task& task, gfx::Vec2 at) {
-        SDL_Event m{};
-        m.type = SDL_MOUSEMOTION;
-        m.motion.x = int(at.x);
-        m.motion.y = int(at.y);
-        push(m);
+        gfx::input_mut().mouse = at;
         ASSERT_TRUE(task.frame());
-        mouse(at, true);
+        gfx::input_mut().buttons_held = 1;
+        gfx::input_mut().buttons_pressed = 1;
         ASSERT_TRUE(task.frame());
-        mouse(at, false);
+        gfx::input_mut().buttons_held = 0;
+        gfx::input_mut().buttons_released = 1;
         ASSERT_TRUE(task.frame());
     }
 
