@@ -52,6 +52,9 @@ struct Hooks {
     virtual std::optional<std::string> quick_save_message(const rules::game::Game&) {
         return std::nullopt;
     }
+    // 26: writes only the game's map slot, for an autosave that is turned off.
+    virtual void map_slot_only(const std::filesystem::path& /*games*/, const rules::game::Game&,
+                               std::string_view /*title*/) {}
     // 26: the content a loaded game needs, from the app's install content.
     virtual std::shared_ptr<const rules::content::Content> session_content(
         std::shared_ptr<const rules::content::Content> taken, const rules::game::Game&) {

@@ -89,7 +89,9 @@ struct Battle {
 };
 struct Hero {};
 struct SpellBook {};
-struct Menu {};
+struct Menu {
+    bool restart = false;  // the exit dialog's restart question shows
+};
 struct Settings {};
 struct Save {
     std::string name;

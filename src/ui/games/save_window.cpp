@@ -14,6 +14,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"
+#include "ui/games/saves/services.h"
 #include "ui/games/saves_standin.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
@@ -161,7 +162,7 @@ std::optional<Screen> save(App& app, screens::Save& screen) {
 
 std::optional<Screen> quick_save(App& app) {
     if (!app.game) return std::nullopt;
-    app.notice = standin::saves::quick_save_message(*app.game);
+    app.notice = saves::quick_save_message(*app.game);
     return Screen(screens::WorldMap{});
 }
 

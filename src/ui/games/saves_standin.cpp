@@ -6,8 +6,7 @@
 
 #include "diag.h"
 #include "i18n.h"
-#include "rules/save/folders.h"
-#include "rules/save/writers.h"
+#include "rules/save/meta_cache.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/input/focus.h"
@@ -26,17 +25,6 @@ constexpr float ROW_H = 46;
 constexpr float FOOTER = 74;  // the message line and the buttons
 
 }  // namespace
-
-std::string quick_save_message(const rules::game::Game& game) {
-    const auto games = rules::save::games_dir();
-    if (!games) return std::string(i18n::tr("No data folder for saves: set MORVEK_SAVE_DIR."));
-    auto wrote = rules::save::quick_save(*games, game);
-    if (!wrote) {
-        return i18n::fill(i18n::tr("Not saved: {e}."),
-                          {{"e", rules::save::message(wrote.error())}});
-    }
-    return std::string(i18n::tr("Quick save written (F9 loads it)."));
-}
 
 std::string time_line(std::uint64_t secs) {
     const std::time_t t = static_cast<std::time_t>(secs);

@@ -1,7 +1,6 @@
-// Stand-ins for the save screens (`ui::saves`) until the new-game and saves
-// screens land (the map-slot writer stands in `session/autosave.cpp`): the quick save's message,
-// the save book's page and rows drawn as a styled window with the rows as lines, the rows' metadata
-// and time line, and the on-screen keyboard wish.
+// Stand-ins for the save book (`ui::saves`) until it lands: the book's page
+// and rows drawn as a styled window with the rows as lines, the rows'
+// metadata and time line, and the on-screen keyboard wish.
 #pragma once
 
 #include <cstddef>
@@ -17,14 +16,7 @@
 #include "gfx/types.h"
 #include "rules/save/listing.h"
 
-namespace rules::game {
-struct Game;
-}
-
 namespace standin::saves {
-
-// Writes the quick save; the message for the player.
-std::string quick_save_message(const rules::game::Game& game);
 
 // "Time: {date}" of seconds since 1970.
 std::string time_line(std::uint64_t secs);

@@ -8,19 +8,8 @@
 #include "ka/ini.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
+#include "ui/core/flow_hooks.h"
 #include "ui/kit/chrome/window_texts.h"
-
-// Stand-in for the save screens' map-slot writer (`ui::saves`): writes only
-// the game's map slot; a failure is logged as "autosave: ".
-namespace standin::saves {
-namespace {
-void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
-                   std::string_view name) {
-    auto wrote = rules::save::write_map_slot(games, name, game);
-    if (!wrote) diag::log("autosave: " + rules::save::message(wrote.error()));
-}
-}  // namespace
-}  // namespace standin::saves
 
 namespace ui::autosave {
 
@@ -37,7 +26,7 @@ void write(const rules::game::Game& game, std::string_view name) {
     const auto games = rules::save::games_dir();
     if (!games) return;
     if (turned_off()) {
-        standin::saves::map_slot_only(*games, game, name);
+        flow::hooks().map_slot_only(*games, game, name);
         return;
     }
     auto handed = rules::save::write_autosave_in_background(*games, name, game);

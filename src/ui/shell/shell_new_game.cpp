@@ -11,6 +11,8 @@
 #include "ui/core/saves_move_busy.h"
 #include "ui/games/class_select.h"
 #include "ui/games/game_ends.h"
+#include "ui/games/saves/exit_dialog.h"
+#include "ui/games/saves_move/windows.h"
 #include "ui/games/scenario_list.h"
 #include "ui/games/scenarios.h"
 #include "ui/games/summary.h"
@@ -87,9 +89,20 @@ bool ShellNewGame::saves_move_busy() {
     return saves_move::busy();
 }
 
-std::optional<int> ShellNewGame::exit_dialog(App& app, screens::Menu& menu, std::string_view title,
+bool ShellNewGame::saves_move_open() {
+    return saves_move::open();
+}
+
+void ShellNewGame::saves_move_modal(App&) {
+    saves_move::modal();
+}
+
+std::optional<int> ShellNewGame::exit_dialog(App&, screens::Menu& menu, std::string_view title,
                                              std::string_view warning) {
-    if (auto* r = rest(app)) return r->exit_dialog(app, menu, title, warning);
+    const auto [choice, closed] =
+        saves::exit_dialog(title, warning, menu.restart, false, true, false);
+    if (choice) return static_cast<int>(*choice);
+    if (closed) return -1;
     return std::nullopt;
 }
 

@@ -21,6 +21,8 @@ class ShellNewGame : public seams::NewGame {
     std::optional<Screen> load(App&, screens::Load&) override;
     bool tutorial_offered(App&) override;
     bool saves_move_busy() override;
+    bool saves_move_open() override;
+    void saves_move_modal(App&) override;
     std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view title,
                                    std::string_view warning) override;
     base::Result<Screen, std::string> open_record(App&, std::unique_ptr<Screen>& back) override;

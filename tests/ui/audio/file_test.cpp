@@ -24,7 +24,7 @@ class SettingsFile : public testing::Test {
     SettingsFile()
         : root_(tmp_.path() / "saves" / "root"), env_("MORVEK_SAVE_DIR", root_.string()) {}
     ~SettingsFile() override {
-        ui::saves_move::RUNNING.slot() = false;
+        ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
         ui::bench::PHASE.slot() = ui::bench::Phase::Idle;
         ui::audio::DEFERRED.slot().reset();
     }
@@ -138,12 +138,12 @@ TEST_F(SettingsFile, SavesWhileTheMoveRunsAreParkedAndTheLastIsWrittenOnce) {
     a.music_volume = 0.1f;
     Settings b;
     b.music_volume = 0.9f;
-    ui::saves_move::RUNNING.slot() = true;
+    ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
     Settings::save(a);
     Settings::save(b);
     ui::audio::flush_deferred();
     EXPECT_FALSE(exists());
-    ui::saves_move::RUNNING.slot() = false;
+    ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
     ui::audio::flush_deferred();
     EXPECT_EQ(text(), b.file_text());
     fs::remove(file());
@@ -154,16 +154,16 @@ TEST_F(SettingsFile, SavesWhileTheMoveRunsAreParkedAndTheLastIsWrittenOnce) {
 TEST_F(SettingsFile, SaveDuringAPerformanceTestDoesNothing) {
     ui::bench::PHASE.slot() = ui::bench::Phase::Run;
     Settings::save(Settings::defaults());
-    ui::saves_move::RUNNING.slot() = true;
+    ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
     Settings::save(Settings::defaults());
     EXPECT_FALSE(ui::audio::DEFERRED.slot());
-    ui::saves_move::RUNNING.slot() = false;
+    ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
     ui::audio::flush_deferred();
     EXPECT_FALSE(exists());
 }
 
 TEST_F(SettingsFile, ParkingIsPerThread) {
-    ui::saves_move::RUNNING.slot() = true;
+    ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
     std::thread([] { Settings::save(Settings::defaults()); }).join();
     EXPECT_TRUE(exists()) << "the cloud worker's thread writes at once";
 }

@@ -113,7 +113,7 @@ struct Fixture {
         gi::MODAL.slot().reset();
         gi::PICKER.slot().reset();
         gi::TARGET.slot().reset();
-        ui::saves_move::RUNNING.slot() = false;
+        ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
         standin::launch::CATALOG.slot() = {};
         standin::hub::SOURCE.slot() = standin::hub::SourceKind::DefaultRemote;
     }
@@ -236,7 +236,7 @@ TEST(GameImportJobs, OnlyTheOwnFolderCanBeUpdated) {
 
 TEST(GameImportJobs, TheSavesMoveHoldsEveryStartBack) {
     Fixture f;
-    ui::saves_move::RUNNING.slot() = true;
+    ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
     testing::internal::CaptureStderr();
     gi::request_download();
     gi::tick({}, false);

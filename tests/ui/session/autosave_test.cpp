@@ -21,6 +21,7 @@
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
+#include "ui/shell/program_hooks.h"
 #include "ui/text/language.h"
 
 namespace {
@@ -37,6 +38,8 @@ class NoonAutosave : public ::testing::Test {
         chrome::OPTION_OVERRIDES.slot().clear();
         ui::language::reset_for_tests();
         chrome::detail::PRELOADER.slot() = &store;
+        // The map slot alone is the save screens' answer of the flow hooks.
+        ui::use_program_hooks();
         game = rules::game::new_game(
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
         game.origin = rules::save::MapRef{"Valley", 7};
@@ -48,6 +51,8 @@ class NoonAutosave : public ::testing::Test {
         chrome::OPTION_OVERRIDES.slot().clear();
         chrome::detail::PRELOADER.slot() = nullptr;
         rules::save::forget_claims();
+        ui::flow::set_hooks(nullptr);
+        ui::main_menu::set_services(nullptr);
     }
     void option(const std::string& value) {
         testing_support::write_file(install / "Rus_KovendarAges.ini",

@@ -82,11 +82,11 @@ TEST_F(StartupSettings, EachFrameWritesAPutOffSettingsFile) {
     // The first frame writes the settings with the key bindings in them.
     ASSERT_TRUE(task.frame());
     ui::audio::DEFERRED.slot() = "{\"parked\": true}";
-    ui::saves_move::RUNNING.slot() = true;
+    ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
     ASSERT_TRUE(task.frame());
     EXPECT_NE(testing_support::read_file(root_ / "audio.json"),
               "{\"parked\": true}");  // not while the saves move runs
-    ui::saves_move::RUNNING.slot() = false;
+    ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
     ASSERT_TRUE(task.frame());
     EXPECT_EQ(testing_support::read_file(root_ / "audio.json"), "{\"parked\": true}");
 }

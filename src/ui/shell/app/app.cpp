@@ -33,6 +33,7 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/map_freeze.h"
 #include "ui/draw/pan.h"
+#include "ui/games/saves_move/state.h"
 #include "ui/games/scenarios.h"
 #include "ui/input/cursor.h"
 #include "ui/input/display_keys.h"
@@ -234,7 +235,9 @@ void App::frame(Host& host) {
     seams.services->analytics_frame(*this);
     if (seams.bench->handle_escape(*this)) return;
     frame_probe::time(frame_probe::Stage::HubPoll, [this] {
+        if (screen.is<screens::MainMenu>()) saves_move::offer_if_due(install_present());
         ui::audio::flush_deferred();
+        saves_move::tick();
         poll_map_repair();
     });
     seams.bench->before_frame(*this);

@@ -4,12 +4,14 @@
 #include "ui/session/app_load.h"
 #include "ui/shell/app/imports.h"
 #include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/program_hooks.h"
 #include "ui/shell/shell_new_game.h"
 
 namespace ui {
 
 Seams program_seams() {
     Seams seams;
+    use_program_hooks();
     seams.imports = std::make_unique<InstallImports>();
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,

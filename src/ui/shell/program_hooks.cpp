@@ -1,0 +1,46 @@
+#include "ui/shell/program_hooks.h"
+
+#include "ui/games/saves/battle_entry.h"
+#include "ui/games/saves/services.h"
+#include "ui/games/saves_move/state.h"
+#include "ui/shell/app/app.h"
+
+namespace ui {
+
+std::optional<std::string> ProgramHooks::quick_save_message(const rules::game::Game& game) {
+    return saves::quick_save_message(game);
+}
+
+std::shared_ptr<const rules::content::Content> ProgramHooks::session_content(
+    std::shared_ptr<const rules::content::Content> taken, const rules::game::Game& game) {
+    return saves::session_content(std::move(taken), game);
+}
+
+void ProgramHooks::map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
+                                 std::string_view title) {
+    saves::map_slot_only(games, game, title);
+}
+
+std::optional<Screen> ProgramHooks::battle(App& app, bool keeper) {
+    if (!app.game) return std::nullopt;
+    saves::SaveNow save_now;
+    if (keeper) save_now = [&app](const rules::game::Game& game) { app.session.save_now(game); };
+    return saves::battle(
+        *app.game, save_now,
+        [&app](screens::Battle& shown, rules::battle::Battle&& battle, bool retreat) {
+            flow::hooks().unbegun_battle(app, shown, std::move(battle), retreat);
+        });
+}
+
+void ProgramOptions::saves_move_open() {
+    saves_move::open_from_settings();
+}
+
+void use_program_hooks() {
+    thread_local ProgramHooks hooks;
+    thread_local ProgramOptions options;
+    flow::set_hooks(&hooks);
+    main_menu::set_services(&options);
+}
+
+}  // namespace ui

@@ -1,0 +1,30 @@
+// The program's answers of the flow hooks and the options window's services
+// that the screens above them fill: the battle entry, the quick save's line,
+// a loaded game's content, the map slot alone and the saves move's offer.
+#pragma once
+
+#include "ui/core/flow_hooks.h"
+#include "ui/menu/options/options_services.h"
+
+namespace ui {
+
+class ProgramHooks : public flow::Hooks {
+  public:
+    std::optional<std::string> quick_save_message(const rules::game::Game& game) override;
+    std::shared_ptr<const rules::content::Content> session_content(
+        std::shared_ptr<const rules::content::Content> taken,
+        const rules::game::Game& game) override;
+    void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
+                       std::string_view title) override;
+    std::optional<Screen> battle(App& app, bool keeper) override;
+};
+
+class ProgramOptions : public main_menu::OptionServices {
+  public:
+    void saves_move_open() override;
+};
+
+// Sets this thread's flow hooks and option services to the program's.
+void use_program_hooks();
+
+}  // namespace ui
