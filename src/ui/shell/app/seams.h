@@ -163,6 +163,10 @@ struct NewGame {
     // The save-folder move's window: open, and drawn.
     virtual bool saves_move_open() { return false; }
     virtual void saves_move_modal(App&) {}
+    // The save-folder move's offer (main menu, install present) and its
+    // tick; the tick answers whether a move finished since the last one.
+    virtual void saves_move_offer(App&) {}
+    virtual bool saves_move_tick(App&) { return false; }
     // The exit dialog: -1 dismissed, 0 to 6 a choice, none: nothing chosen.
     virtual std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view /*title*/,
                                            std::string_view /*warning*/) {
@@ -212,6 +216,9 @@ struct Mods {
     virtual void choose_mod(App&, std::optional<std::string>) {}
     // Reads the installed and the active mods again.
     virtual void refresh_mods(App&) {}
+    // The running mod switch and the missing-mod poll, once a frame.
+    virtual void poll_mod_switch(App&) {}
+    virtual void poll_lacking(App&) {}
 };
 
 // 34: the mod hub.
@@ -239,6 +246,9 @@ struct Hub {
     virtual std::function<MapRepair()> map_check(const std::filesystem::path&) { return {}; }
     // The main menu's seasonal look and English maps steps.
     virtual void holiday_step(App&) {}
+    // The seasonal files' tick, told whether an install is present and a
+    // game import is busy.
+    virtual void holiday_files_tick(App&, bool /*install*/, bool /*import_busy*/) {}
     virtual void english_maps_step(App&) {}
 };
 
@@ -248,6 +258,8 @@ struct Services {
     // False for this do-nothing default.
     virtual bool present() const { return false; }
     virtual void analytics_frame(App&) {}
+    // The promotion's sync.
+    virtual void ads_tick(App&) {}
     virtual void update_poll(App&) {}
     // Whether the update window is up this frame, and its drawing.
     virtual bool update_window_up(App&) { return false; }
@@ -319,6 +331,8 @@ struct Bench {
     // False for this do-nothing default.
     virtual bool present() const { return false; }
     virtual bool handle_escape(App&) { return false; }
+    // The automatic performance test's start.
+    virtual void autorun_tick(App&) {}
     virtual void before_frame(App&) {}
     virtual bool running() const { return false; }
     virtual void modal(App&) {}
