@@ -38,7 +38,8 @@ std::pair<std::uint32_t, std::uint32_t> target_size(std::int32_t pw, std::int32_
 
 gfx::RenderTarget& target(std::uint32_t width, std::uint32_t height) {
     std::optional<gfx::RenderTarget>& kept = TARGET.slot();
-    if (!kept || kept->texture().width() != width || kept->texture().height() != height) {
+    if (!kept || !kept->texture().current() || kept->texture().width() != width ||
+        kept->texture().height() != height) {
         kept = gfx::RenderTarget::make(width, height, gfx::Filter::Linear);
         mem_probe::set_texture("map scale target", std::uint64_t{width} * height * 4);
     }

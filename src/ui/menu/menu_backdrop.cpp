@@ -410,6 +410,11 @@ bool show(const gfx::Rect& crop, const gfx::Rect& dest) {
     const std::optional<Key> key = request(crop, dest, frame_state::SCREEN.slot().dpi);
     if (!key) return false;
     State& state = STATE.slot();
+    // A picture made for a window closed since is made again for this one.
+    if (state.made == State::Made::Texture && !state.texture.current()) {
+        state.made = State::Made::Empty;
+        state.texture = gfx::Texture{};
+    }
     if (!advance(state, *key, chrome::INSTALL_GENERATION.slot(), start, make_linear)) return false;
     chrome::filtered(true, [&] {
         gfx::DrawTextureParams p;

@@ -8,6 +8,7 @@
 
 #include "diag.h"
 #include "frame_probe.h"
+#include "gfx/window.h"
 #include "ka/install/lookup.h"
 #include "ka/preload.h"
 #include "ka/stored.h"
@@ -213,16 +214,22 @@ std::optional<gfx::Texture> lookup(const WriteKey& write_key, std::size_t slot,
     if (!chrome->has_value()) [[unlikely]]
         return std::nullopt;
     Chrome& c = **chrome;
+    // A texture made for a window closed since is made again for the one
+    // open now.
+    const auto usable = [](const ArtSlot& held) {
+        return held && (!*held || (*held)->current() || !gfx::window_open());
+    };
     if (index) {
         const auto& by_name = c.*index;
-        if (auto at = by_name.find(name); at != by_name.end() && (*at->second)[slot]) [[likely]]
+        if (auto at = by_name.find(name); at != by_name.end() && usable((*at->second)[slot]))
+            [[likely]]
             return *(*at->second)[slot];
     }
     std::string& key = c.scratch;
     key.clear();
     write_key(key);
     auto it = c.art.find(key);
-    if (it == c.art.end() || !it->second[slot]) {
+    if (it == c.art.end() || !usable(it->second[slot])) {
         const std::string_view whole = key;
         const std::string_view source = whole.substr(0, whole.find('#'));
         std::optional<gfx::Texture> made = frame_probe::time(
@@ -257,9 +264,14 @@ std::optional<std::vector<gfx::Texture>> sheet_lookup(std::string_view key, cons
     if (!chrome->has_value()) return std::nullopt;
     Chrome& c = **chrome;
     auto it = c.sheets.find(key);
-    if (it != c.sheets.end()) return it->second;
+    const auto current = [](const std::optional<std::vector<gfx::Texture>>& sheet) {
+        return !sheet || !gfx::window_open() ||
+               std::all_of(sheet->begin(), sheet->end(),
+                           [](const gfx::Texture& t) { return t.current(); });
+    };
+    if (it != c.sheets.end() && current(it->second)) return it->second;
     std::optional<std::vector<gfx::Texture>> made = make(c.root);
-    c.sheets.emplace(std::string(key), made);
+    c.sheets.insert_or_assign(std::string(key), made);
     return made;
 }
 
