@@ -562,8 +562,8 @@ std::vector<Literal> tr_literals(std::string_view src) {
             continue;
         if (t[i + 1].kind != Token::Punct || t[i + 1].text != "(") continue;
         if (t[i].text == "tr_ctx") {
-            if (i + 5 < t.size() && t[i + 2].kind == Token::String && t[i + 3].kind == Token::Punct &&
-                t[i + 3].text == "," &&
+            if (i + 5 < t.size() && t[i + 2].kind == Token::String &&
+                t[i + 3].kind == Token::Punct && t[i + 3].text == "," &&
                 t[i + 4].kind == Token::String && t[i + 5].kind == Token::Punct &&
                 t[i + 5].text == ")")
                 found.push_back({t[i + 2].text + "|" + t[i + 4].text, t[i + 2].line});

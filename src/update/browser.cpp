@@ -66,8 +66,7 @@ void reap_later(pid_t pid) {
 
 bool openable(std::string_view address) {
     if (web_address(address)) return true;
-    if (address.empty() || address.front() == '-' ||
-        address.find('\0') != std::string_view::npos)
+    if (address.empty() || address.front() == '-' || address.find('\0') != std::string_view::npos)
         return false;
     const std::filesystem::path path(address);
     std::error_code ec;

@@ -53,9 +53,10 @@ FakeOpener::FakeOpener() {
     const std::filesystem::path log = dir_.path() / "calls";
     // One line a start in one write: the argument count, then each argument,
     // separated by tabs.
-    write_file(script, "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line\t$a\"; done\n"
-                       "printf '%s\\n' \"$line\" >> '" +
-                           log.string() + "'\n");
+    write_file(script,
+               "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line\t$a\"; done\n"
+               "printf '%s\\n' \"$line\" >> '" +
+                   log.string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const char* old = std::getenv("PATH");
     path_.emplace("PATH", dir_.path().string() + (old ? ":" + std::string(old) : std::string()));

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,8 +46,7 @@ TEST(OpenInBrowser, AnAddressOrAFolderIsTheOneArgument) {
     ASSERT_TRUE(update::open_in_browser("https://example.org/guide?a=1&b=2"));
     ASSERT_EQ(opener.calls(1), (Calls{{"1", "https://example.org/guide?a=1&b=2"}}));
     ASSERT_TRUE(update::open_in_browser(folder));
-    EXPECT_EQ(opener.calls(2),
-              (Calls{{"1", "https://example.org/guide?a=1&b=2"}, {"1", folder}}));
+    EXPECT_EQ(opener.calls(2), (Calls{{"1", "https://example.org/guide?a=1&b=2"}, {"1", folder}}));
     EXPECT_FALSE(std::filesystem::exists("hacked"));
     EXPECT_FALSE(std::filesystem::exists(tmp.path() / "hacked"));
 

@@ -122,8 +122,7 @@ base::Result<void, std::string> check_resume(const std::filesystem::path& path, 
         if (!read_at(fd.get(), at, head, RECORD_HEAD)) return base::err(read_error());
         at += RECORD_HEAD + get_le(head, 1, 4);
     }
-    if (at > pos)
-        return base::err(i18n::fill(i18n::tr("{pos} is inside a block"), {{"pos", pos}}));
+    if (at > pos) return base::err(i18n::fill(i18n::tr("{pos} is inside a block"), {{"pos", pos}}));
     if (tag) {
         auto found = tag_in(fd.get(), pos);
         if (!found) return base::err(std::move(found.error()));
@@ -299,7 +298,8 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
         return base::err(std::string(i18n::tr("not a replay file")));
     }
     const auto version = get_le(bytes, 4, 4);
-    if (version != VERSION) return base::err(i18n::fill(i18n::tr("a replay of format {n}"), {{"n", version}}));
+    if (version != VERSION)
+        return base::err(i18n::fill(i18n::tr("a replay of format {n}"), {{"n", version}}));
 
     ReplayFile out;
     bool has_head = false;

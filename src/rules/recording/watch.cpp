@@ -398,7 +398,8 @@ std::optional<Drift> ReplayPlayer::begin_seek_day(std::uint64_t day) {
 
 std::optional<Drift> ReplayPlayer::begin_seek_place(std::size_t seg, std::size_t index) {
     const auto point = checkpoint_before(seg, index);
-    if (!point) return drift_at(Place{seg, index}, std::string(i18n::tr("no checkpoint before the place")));
+    if (!point)
+        return drift_at(Place{seg, index}, std::string(i18n::tr("no checkpoint before the place")));
     auto failed = start_at(point->seg, point->index, point->snapshot);
     disarm();
     if (failed) return failed;

@@ -159,8 +159,7 @@ std::optional<Screen> show_head(App& app) {
 void fallen_army(App& app, const std::optional<Screen>& next) {
     if (next || !app.game || app.screen.is<screens::Battle>()) return;
     if (!rules::magic::army_fallen(*app.game)) return;
-    dialog::Dialog d =
-        dialog::Dialog::defeat_dialog(last_save_path().has_value());
+    dialog::Dialog d = dialog::Dialog::defeat_dialog(last_save_path().has_value());
     d.not_before = clock::now() + DEFEAT_DELAY;
     app.dialogs.push_back(std::move(d));
 }

@@ -49,8 +49,7 @@ Action action_of(HotkeyKind kind) {
 // The summary's view leads to one of the two ends.
 bool summary_ended(const Screen& screen) {
     const auto* summary = screen.get<screens::Summary>();
-    return summary && summary->view &&
-           !std::holds_alternative<screens::Hero>(summary->view->after);
+    return summary && summary->view && !std::holds_alternative<screens::Hero>(summary->view->after);
 }
 
 }  // namespace

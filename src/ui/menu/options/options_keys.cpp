@@ -206,8 +206,7 @@ bool desktop_keys(Settings& s, bool in_game) {
         const float x = c.x + 20.0f * k + (col + 20.0f * k) * static_cast<float>(i / 9);
         const float y = c.y + 16.0f * k + static_cast<float>(i % 9) * (h + 4.0f) * k;
         // One line, fitted to the room before the key button.
-        widgets::text_fit(action_label(a), x, y + h * k * 0.7f, col - 160.0f * k, 14.0f * k,
-                          LABEL);
+        widgets::text_fit(action_label(a), x, y + h * k * 0.7f, col - 160.0f * k, 14.0f * k, LABEL);
         (void)key_button({x + col - 150.0f * k, y, 150.0f * k, h * k}, a, at_start);
     }
     widgets::text_fit(i18n::tr("Click a key, then press the new one. Esc cancels; a key another "

@@ -9,14 +9,15 @@
 #include "base/thread.h"
 #include "diag.h"
 #include "frame_probe.h"
+#include "gfx/input.h"
 #include "i18n.h"
+#include "rules/ai/ai.h"
 #include "rules/content/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/hero_pack.h"
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
-#include "rules/ai/ai.h"
 #include "rules/script/run.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/cue.h"
@@ -31,7 +32,6 @@
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/display_mode.h"
-#include "gfx/input.h"
 #include "ui/display/display_scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/map_freeze.h"
@@ -45,10 +45,10 @@
 #include "ui/input/mobile.h"
 #include "ui/input/pointer.h"
 #include "ui/input/touch_targets.h"
+#include "ui/install/game_import.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/widgets/popup.h"
-#include "ui/install/game_import.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_window.h"
 #include "ui/session/session_frame.h"
@@ -325,7 +325,9 @@ void App::frame_content(Host& host) {
     // 7: art warm-up, at most 4 ms a frame on average.
     frame_probe::time(frame_probe::Stage::TextureWarm, [this] {
         (void)warm_credit.frame(
-            [this](double budget) { return warm_chrome ? warm_chrome(budget) : chrome::warm(budget); },
+            [this](double budget) {
+                return warm_chrome ? warm_chrome(budget) : chrome::warm(budget);
+            },
             [this](double budget) { return install_present() ? assets.art->warm(budget) : 0.0; });
     });
     // 8: the minimap, built once per game.
