@@ -142,8 +142,8 @@ std::string lower(std::string_view text) {
 // The target kept in `slot` when it has that size, else a new one.
 gfx::RenderTarget& sized(std::optional<gfx::RenderTarget>& slot, std::uint32_t w, std::uint32_t h,
                          std::string_view probe) {
-    if (!slot || !slot->texture().current() || slot->texture().width() != w ||
-        slot->texture().height() != h) {
+    if (!slot || (!slot->texture().current() && gfx::window_open()) ||
+        slot->texture().width() != w || slot->texture().height() != h) {
         slot = gfx::RenderTarget::make(w, h, gfx::Filter::Linear);
         mem_probe::set_texture(probe, std::uint64_t{w} * h * 4);
     }

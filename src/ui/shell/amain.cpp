@@ -34,6 +34,7 @@
 #include "ui/input/cursor.h"
 #include "ui/input/keymap.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/menu/main_menu.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/perf_log.h"
@@ -257,6 +258,7 @@ void Task::debug_banner() {
     float top = platform::safe_insets().top;
     float w = host_.width();
     host_.fill_rect(0, 0, w, top + bar, Rgba{0.42f, 0.22f, 0.02f, 0.94f});
+    if (!main_menu::can_draw()) return;  // a host without a window draws no text
     const float text_w = widgets::measure(text, size).width;
     chrome::shadow_text(text, w / 2 - text_w / 2, top + (bar + 0.7f * size) / 2, size,
                         gfx::Color{0.96f, 0.91f, 0.76f, 1.0f});

@@ -210,26 +210,21 @@ template <class WriteKey, class Change>
 std::optional<gfx::Texture> lookup(const WriteKey& write_key, std::size_t slot,
                                    const Change& change, KeyMap<ArtSlots*> Chrome::*index = nullptr,
                                    std::string_view name = {}) {
+    follow_window();
     auto chrome = CHROME.slot().borrow();
     if (!chrome->has_value()) [[unlikely]]
         return std::nullopt;
     Chrome& c = **chrome;
-    // A texture made for a window closed since is made again for the one
-    // open now.
-    const auto usable = [](const ArtSlot& held) {
-        return held && (!*held || (*held)->current() || !gfx::window_open());
-    };
     if (index) {
         const auto& by_name = c.*index;
-        if (auto at = by_name.find(name); at != by_name.end() && usable((*at->second)[slot]))
-            [[likely]]
+        if (auto at = by_name.find(name); at != by_name.end() && (*at->second)[slot]) [[likely]]
             return *(*at->second)[slot];
     }
     std::string& key = c.scratch;
     key.clear();
     write_key(key);
     auto it = c.art.find(key);
-    if (it == c.art.end() || !usable(it->second[slot])) {
+    if (it == c.art.end() || !it->second[slot]) {
         const std::string_view whole = key;
         const std::string_view source = whole.substr(0, whole.find('#'));
         std::optional<gfx::Texture> made = frame_probe::time(
@@ -260,18 +255,14 @@ std::optional<gfx::Texture> lookup_plain(std::string_view key) {
 // A cached list of textures under `key`, made by `make` on a miss.
 template <class Make>
 std::optional<std::vector<gfx::Texture>> sheet_lookup(std::string_view key, const Make& make) {
+    follow_window();
     auto chrome = CHROME.slot().borrow();
     if (!chrome->has_value()) return std::nullopt;
     Chrome& c = **chrome;
     auto it = c.sheets.find(key);
-    const auto current = [](const std::optional<std::vector<gfx::Texture>>& sheet) {
-        return !sheet || !gfx::window_open() ||
-               std::all_of(sheet->begin(), sheet->end(),
-                           [](const gfx::Texture& t) { return t.current(); });
-    };
-    if (it != c.sheets.end() && current(it->second)) return it->second;
+    if (it != c.sheets.end()) return it->second;
     std::optional<std::vector<gfx::Texture>> made = make(c.root);
-    c.sheets.insert_or_assign(std::string(key), made);
+    c.sheets.emplace(std::string(key), made);
     return made;
 }
 
@@ -408,6 +399,22 @@ std::optional<std::vector<gfx::Texture>> masked(std::string_view key, std::strin
         if (!t) return std::nullopt;
         return std::vector<gfx::Texture>{std::move(*t)};
     });
+}
+
+void follow_window(Chrome& c) {
+    const std::uint64_t now = gfx::window_generation();
+    if (now == 0 || now == c.window) return;
+    c.art.clear();
+    c.by_lit.clear();
+    c.by_ugs.clear();
+    c.surfaces.clear();
+    c.sheets.clear();
+    c.window = now;
+}
+
+void follow_window() {
+    auto chrome = CHROME.slot().borrow();
+    if (chrome->has_value()) follow_window(**chrome);
 }
 
 void set_install(const Path& root) {
