@@ -481,8 +481,8 @@ namespace {
 TEST_F(AppFrame, TheReleaseSoundWaitsForTheRelease) {
     testing_support::TempDir tmp;
     testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
-    testing_support::EnvVar silent("MORVEK_NO_AUDIO", "1");
-    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
+    // A silent engine without a device or its watcher.
+    app.audio = std::make_shared<ui::audio::Audio>();
     ui::audio::ON_RELEASE.slot() = ui::audio::Cue{ui::audio::Cue::Kind::ItemGold};
     gfx::input_mut().buttons_held = 1;
     frame();
