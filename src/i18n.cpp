@@ -58,6 +58,15 @@ std::string_view tr(std::string_view english) {
     return tr_in(english, lang() == Lang::Ru);
 }
 
+std::string_view tr_ctx(std::string_view context, std::string_view english) {
+    if (lang() != Lang::Ru) return english;
+    std::string key;
+    key.reserve(context.size() + 1 + english.size());
+    key.append(context).append("|").append(english);
+    if (auto found = ru_catalog().find(key)) return *found;
+    return tr_in(english, true);
+}
+
 void Arg::write(std::string& out) const {
     switch (kind_) {
         case Kind::Text:

@@ -61,6 +61,10 @@ void set_lang(Lang lang);
 std::string_view tr_in(std::string_view english, bool ru);
 // tr_in in this thread's language.
 std::string_view tr(std::string_view english);
+// `english` where the same English text means something else elsewhere (a
+// verb beside a noun): the catalogue holds it as "{context}|{english}"; the
+// plain entry of `english` stands in when that one is missing.
+std::string_view tr_ctx(std::string_view context, std::string_view english);
 
 // A temporary string would leave the English result dangling.
 template <class S>

@@ -90,6 +90,20 @@ TEST(Tr, RussianLooksUpAndFallsBack) {
     EXPECT_EQ(i18n::tr_in("Options", true), "Настройки");
 }
 
+// A text of two meanings: the context's entry in Russian, the plain entry
+// without one, the English unchanged.
+TEST(Tr, AContextPicksItsOwnEntry) {
+    LangGuard guard;
+    i18n::set_lang(Lang::Ru);
+    OverrideGuard none(std::nullopt);
+    EXPECT_EQ(i18n::tr("Save"), "Сохранение");
+    EXPECT_EQ(i18n::tr_ctx("verb", "Save"), "Сохранить");
+    EXPECT_EQ(i18n::tr_ctx("no such context", "Save"), "Сохранение");
+    EXPECT_EQ(i18n::tr_ctx("verb", "not in the catalogue"), "not in the catalogue");
+    i18n::set_lang(Lang::En);
+    EXPECT_EQ(i18n::tr_ctx("verb", "Save"), "Save");
+}
+
 TEST(Tr, OverrideIsPerThread) {
     LangGuard guard;
     i18n::set_lang(Lang::En);
@@ -538,13 +552,24 @@ std::vector<Token> tokenize(std::string_view src) {
 }
 
 // The string literals that stand directly in the first argument of a call to
-// tr or tr_in.
+// tr or tr_in; of tr_ctx, its two literal arguments as the catalogue's key
+// "{context}|{english}".
 std::vector<Literal> tr_literals(std::string_view src) {
     const std::vector<Token> t = tokenize(src);
     std::vector<Literal> found;
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i].kind != Token::Ident || (t[i].text != "tr" && t[i].text != "tr_in")) continue;
+        if (t[i].kind != Token::Ident ||
+            (t[i].text != "tr" && t[i].text != "tr_in" && t[i].text != "tr_ctx"))
+            continue;
         if (t[i + 1].kind != Token::Punct || t[i + 1].text != "(") continue;
+        if (t[i].text == "tr_ctx") {
+            if (i + 5 < t.size() && t[i + 2].kind == Token::String &&
+                t[i + 3].kind == Token::Punct && t[i + 3].text == "," &&
+                t[i + 4].kind == Token::String && t[i + 5].kind == Token::Punct &&
+                t[i + 5].text == ")")
+                found.push_back({t[i + 2].text + "|" + t[i + 4].text, t[i + 2].line});
+            continue;
+        }
         int depth = 0;
         for (std::size_t k = i + 2; k < t.size(); ++k) {
             if (t[k].kind == Token::Punct) {
@@ -580,6 +605,8 @@ TEST(CodeTexts, FinderReadsLiterals) {
          {}},
         {R"(c = '"'; n = 1'000; tr("after"))", {"after"}},
         {R"(std::string_view tr(std::string_view english);)", {}},
+        {R"(tr_ctx("verb", "Save"))", {"verb|Save"}},
+        {R"(tr_ctx(context, english))", {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> got;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "diag.h"
+#include "i18n.h"
 #include "parts/fetch.h"
 #include "update/curl.h"
 #include "update/sha256.h"
@@ -181,7 +182,7 @@ Outcome download_game(Net& net, const Archive& archive, const Path& destination,
                 }
                 if (*page) {
                     remove_quietly(part);
-                    failure = "the server did not give the file";
+                    failure = std::string(i18n::tr("the server did not give the file"));
                     continue;
                 }
             }
@@ -196,7 +197,7 @@ Outcome download_game(Net& net, const Archive& archive, const Path& destination,
             remove_quietly(part);
             diag::log(fmt::format("game download: {}: {}", address, checked.error()));
             if (!first_was_resume || asked_after_check) {
-                failure = "the archive on the server changed";
+                failure = std::string(i18n::tr("the archive on the server changed"));
             } else {
                 asked_after_check = true;
             }

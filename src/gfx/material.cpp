@@ -104,6 +104,11 @@ std::uint32_t Material::pipeline() const {
     return data_ ? data_->pipeline : 0;
 }
 
+bool Material::current() const {
+    const Context* c = detail::context();
+    return data_ && c && c->generation == data_->generation;
+}
+
 const std::vector<UniformDesc>& Material::uniforms() const {
     static const std::vector<UniformDesc> none;
     return data_ ? data_->uniforms : none;

@@ -125,6 +125,9 @@ class Material {
 
     explicit operator bool() const { return data_ != nullptr; }
     bool operator==(const Material& other) const { return data_ == other.data_; }
+    // Made in the window open now (false for the empty handle and for a
+    // material of a window closed since).
+    bool current() const;
 
   private:
     std::shared_ptr<MaterialData> data_;

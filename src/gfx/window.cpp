@@ -540,6 +540,10 @@ bool window_open() {
     return CONTEXT != nullptr;
 }
 
+std::uint64_t window_generation() {
+    return CONTEXT ? CONTEXT->generation : 0;
+}
+
 void flush() {
     Context& c = detail::need_context();
     c.batcher.flush([&c](const Batcher& b) { detail::submit(c, b); });

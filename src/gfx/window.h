@@ -38,6 +38,9 @@ base::Result<void, std::string> open_window(const WindowConfig& config);
 // Closes the window and its context (tests; the program ends without it).
 void close_window();
 bool window_open();
+// Which opening of the window this is, counted from 1 in the process; 0
+// while none is open. GPU objects of another opening are not drawable.
+std::uint64_t window_generation();
 
 // Flushes the batch, presents the frame, and pumps the events into the input
 // state; resets the camera, scissor and material to their defaults.

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace testing_support {
@@ -44,6 +46,44 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+FakeOpener::FakeOpener() {
+    const std::filesystem::path script = dir_.path() / "xdg-open";
+    const std::filesystem::path log = dir_.path() / "calls";
+    // One line a start in one write: the argument count, then each argument,
+    // separated by tabs.
+    write_file(script,
+               "#!/bin/sh\nline=\"$#\"\nfor a in \"$@\"; do line=\"$line\t$a\"; done\n"
+               "printf '%s\\n' \"$line\" >> '" +
+                   log.string() + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const char* old = std::getenv("PATH");
+    path_.emplace("PATH", dir_.path().string() + (old ? ":" + std::string(old) : std::string()));
+}
+
+std::vector<std::vector<std::string>> FakeOpener::calls(std::size_t at_least) const {
+    const std::filesystem::path log = dir_.path() / "calls";
+    std::vector<std::vector<std::string>> out;
+    for (int i = 0; i < 200; ++i) {
+        out.clear();
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> words;
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t tab = line.find('\t', from);
+                words.push_back(line.substr(from, tab - from));
+                if (tab == std::string::npos) break;
+                from = tab + 1;
+            }
+            out.push_back(std::move(words));
+        }
+        if (out.size() >= at_least && (at_least > 0 || i >= 20)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return out;
 }
 
 EnvVar::EnvVar(std::string name, std::optional<std::string> value) : name_(std::move(name)) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -36,6 +37,23 @@ class EnvVar {
   private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// A stand-in "xdg-open" early on PATH for the object's lifetime: each start
+// writes down its arguments, which `calls` returns (one entry a start, its
+// arguments in order), waiting a little for starts that have not written yet.
+class FakeOpener {
+  public:
+    FakeOpener();
+    FakeOpener(const FakeOpener&) = delete;
+    FakeOpener& operator=(const FakeOpener&) = delete;
+    // Waits until at least `at_least` starts wrote down their arguments (up to
+    // two seconds), then gives all of them.
+    std::vector<std::vector<std::string>> calls(std::size_t at_least = 0) const;
+
+  private:
+    TempDir dir_;
+    std::optional<EnvVar> path_;
 };
 
 std::string read_file(const std::filesystem::path& path);

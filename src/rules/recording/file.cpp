@@ -1,5 +1,6 @@
 #include "rules/recording/file.h"
 
+#include "i18n.h"
 #include "record/record.h"
 #include "rules/save/format.h"
 
@@ -92,7 +93,7 @@ bool read_at(int fd, std::uint64_t at, std::uint8_t* out, std::size_t n) {
 }
 
 std::string read_error() {
-    return errno == 0 ? std::string("the file ends early") : os_error(errno);
+    return errno == 0 ? std::string(i18n::tr("the file ends early")) : os_error(errno);
 }
 
 // Checks that `pos` ends a whole record of the file and, with a tag, that
@@ -102,17 +103,18 @@ base::Result<void, std::string> check_resume(const std::filesystem::path& path, 
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::uint8_t magic[4];
     if (!fd || !read_at(fd.get(), 0, magic, 4) || std::memcmp(magic, MAGIC.data(), 4) != 0) {
-        return base::err(std::string("not a replay file to resume"));
+        return base::err(std::string(i18n::tr("not a replay file to resume")));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return base::err(os_error(errno));
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size < pos) {
-        return base::err("the replay ends at " + std::to_string(size) + ", not at " +
-                         std::to_string(pos));
+        return base::err(i18n::fill(i18n::tr("the replay ends at {size}, not at {pos}"),
+                                    {{"size", size}, {"pos", pos}}));
     }
     if (pos <= FILE_HEAD) {
-        return base::err(std::to_string(pos) + " is before the replay's first block");
+        return base::err(
+            i18n::fill(i18n::tr("{pos} is before the replay's first block"), {{"pos", pos}}));
     }
     std::uint64_t at = FILE_HEAD;
     while (at < pos) {
@@ -120,13 +122,13 @@ base::Result<void, std::string> check_resume(const std::filesystem::path& path, 
         if (!read_at(fd.get(), at, head, RECORD_HEAD)) return base::err(read_error());
         at += RECORD_HEAD + get_le(head, 1, 4);
     }
-    if (at > pos) return base::err(std::to_string(pos) + " is inside a block");
+    if (at > pos) return base::err(i18n::fill(i18n::tr("{pos} is inside a block"), {{"pos", pos}}));
     if (tag) {
         auto found = tag_in(fd.get(), pos);
         if (!found) return base::err(std::move(found.error()));
         if (*found != *tag) {
-            return base::err("the replay before " + std::to_string(pos) +
-                             " is another line of play");
+            return base::err(i18n::fill(i18n::tr("the replay before {pos} is another line of play"),
+                                        {{"pos", pos}}));
         }
     }
     return {};
@@ -293,10 +295,11 @@ std::uint64_t Writer::sync() {
 
 base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < FILE_HEAD || !std::equal(MAGIC.begin(), MAGIC.end(), bytes.begin())) {
-        return base::err(std::string("not a replay file"));
+        return base::err(std::string(i18n::tr("not a replay file")));
     }
     const auto version = get_le(bytes, 4, 4);
-    if (version != VERSION) return base::err("a replay of format " + std::to_string(version));
+    if (version != VERSION)
+        return base::err(i18n::fill(i18n::tr("a replay of format {n}"), {{"n", version}}));
 
     ReplayFile out;
     bool has_head = false;
@@ -318,7 +321,7 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
             case CHECKPOINT:
             case SEGMENT: {
                 if (payload.size() < STATE_HEAD) {
-                    return base::err(std::string("a keyframe without its head"));
+                    return base::err(std::string(i18n::tr("a keyframe without its head")));
                 }
                 const Stamp stamp{get_le(payload, 0, 8),
                                   static_cast<std::uint32_t>(get_le(payload, 8, 4))};
@@ -335,7 +338,7 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
                     break;
                 }
                 if (out.segments.empty()) {
-                    return base::err(std::string("a checkpoint before any segment"));
+                    return base::err(std::string(i18n::tr("a checkpoint before any segment")));
                 }
                 auto& seg = out.segments.back();
                 seg.entries.push_back(Entry{stream::StateHash{hash}, stamp});
@@ -345,7 +348,7 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
             }
             case ENTRIES: {
                 if (out.segments.empty()) {
-                    return base::err(std::string("entries before any segment"));
+                    return base::err(std::string(i18n::tr("entries before any segment")));
                 }
                 auto entries = stream::decode(payload);
                 if (!entries) return base::err(std::move(entries.error()));
@@ -356,7 +359,7 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
             }
             case BATTLE: {
                 if (out.segments.empty()) {
-                    return base::err(std::string("a battle before any segment"));
+                    return base::err(std::string(i18n::tr("a battle before any segment")));
                 }
                 auto start = record::from_text<battle_start::BattleStart>(std::string_view(
                     reinterpret_cast<const char*>(payload.data()), payload.size()));
@@ -369,7 +372,7 @@ base::Result<ReplayFile, std::string> read_bytes(std::span<const std::uint8_t> b
         at += RECORD_HEAD + len;
     }
     out.end = at;
-    if (!has_head) return base::err(std::string("a replay without its header"));
+    if (!has_head) return base::err(std::string(i18n::tr("a replay without its header")));
     return out;
 }
 

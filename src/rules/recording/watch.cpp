@@ -284,8 +284,9 @@ base::Result<Status, Drift> ReplayPlayer::step(float& budget, bool watch) {
             if (auto failed = start_at(pos.seg, 0, seg.snapshot)) return base::err(*failed);
             const auto now = snapshot::state_hash(player->game);
             if (now != seg.hash && snapshot::recorded_state_hash(player->game) != seg.hash) {
-                std::string reason = fmt::format("the segment's start restores to {}, recorded {}",
-                                                 play::hex16(now), play::hex16(seg.hash));
+                std::string reason = i18n::fill(
+                    i18n::tr("the segment's start restores to {hash}, recorded {rechash}"),
+                    {{"hash", play::hex16(now)}, {"rechash", play::hex16(seg.hash)}});
                 if (!heal) return base::err(fail(pos.seg, std::move(reason)));
                 notes.push_back(drift_at(Place{pos.seg, 0}, std::move(reason)));
             }
@@ -386,7 +387,7 @@ std::optional<StartPoint> ReplayPlayer::checkpoint_before_day(std::uint64_t day)
 
 std::optional<Drift> ReplayPlayer::begin_seek_day(std::uint64_t day) {
     const auto point = checkpoint_before_day(day);
-    if (!point) return drift_at(Place{0, 0}, "no checkpoint");
+    if (!point) return drift_at(Place{0, 0}, std::string(i18n::tr("no checkpoint")));
     auto failed = start_at(point->seg, point->index, point->snapshot);
     disarm();
     if (failed) return failed;
@@ -397,7 +398,8 @@ std::optional<Drift> ReplayPlayer::begin_seek_day(std::uint64_t day) {
 
 std::optional<Drift> ReplayPlayer::begin_seek_place(std::size_t seg, std::size_t index) {
     const auto point = checkpoint_before(seg, index);
-    if (!point) return drift_at(Place{seg, index}, "no checkpoint before the place");
+    if (!point)
+        return drift_at(Place{seg, index}, std::string(i18n::tr("no checkpoint before the place")));
     auto failed = start_at(point->seg, point->index, point->snapshot);
     disarm();
     if (failed) return failed;
@@ -449,18 +451,18 @@ std::optional<Drift> ReplayPlayer::return_battle(const battle::Battle& fought,
     const PlayerAction* action = entry ? action_of(*entry) : nullptr;
     if (!action || !(std::holds_alternative<actions::ResolveBattle>(*action) ||
                      std::holds_alternative<actions::RetreatBattle>(*action))) {
-        return healed("the battle's resolve is not at its place");
+        return healed(std::string(i18n::tr("the battle's resolve is not at its place")));
     }
     const bool retreat = std::holds_alternative<actions::RetreatBattle>(*action);
     std::vector<stream::Entry> inside = std::move(pending);
     pending.clear();
     if (!acts.empty() && fought.outcome() != battle::Outcome::Ongoing) {
-        return healed("the battle ended before its recorded actions");
+        return healed(std::string(i18n::tr("the battle ended before its recorded actions")));
     }
     arm();
     std::optional<std::string> reason;
     if (!player) {
-        reason = "no game to give the battle back to";
+        reason = std::string(i18n::tr("no game to give the battle back to"));
     } else {
         float unlimited = std::numeric_limits<float>::infinity();
         for (const auto& e : inside) {

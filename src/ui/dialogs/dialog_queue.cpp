@@ -22,6 +22,7 @@
 #include "ui/dialogs/dialog_queue_standin.h"
 #include "ui/dialogs/event_window.h"
 #include "ui/input/cursor.h"
+#include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/ka_font.h"
 
@@ -107,8 +108,8 @@ void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<
     }
     if (d.defeat) {
         if (code == LOAD_LAST) {
-            if (const auto path = standin::loading::last_save_path())
-                app.seams.new_game->load_game(app, *path);
+            if (const auto path = last_save_path())
+                app.seams.new_game->load_game(app, path->string());
         } else {
             app.dialogs.clear();
             offer_next(next, app.seams.new_game->defeat_end(app));
@@ -158,8 +159,7 @@ std::optional<Screen> show_head(App& app) {
 void fallen_army(App& app, const std::optional<Screen>& next) {
     if (next || !app.game || app.screen.is<screens::Battle>()) return;
     if (!rules::magic::army_fallen(*app.game)) return;
-    dialog::Dialog d =
-        dialog::Dialog::defeat_dialog(standin::loading::last_save_path().has_value());
+    dialog::Dialog d = dialog::Dialog::defeat_dialog(last_save_path().has_value());
     d.not_before = clock::now() + DEFEAT_DELAY;
     app.dialogs.push_back(std::move(d));
 }

@@ -15,14 +15,6 @@ void log(std::string_view line) {
 
 }  // namespace standin::trailer
 
-namespace standin::loading {
-
-std::optional<std::string> last_save_path() {
-    return std::nullopt;
-}
-
-}  // namespace standin::loading
-
 namespace standin::building_view {
 
 std::optional<ui::Screen> answer_offer(ui::App&, bool) {

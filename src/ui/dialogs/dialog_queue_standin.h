@@ -1,7 +1,6 @@
 // Stand-ins for what the dialog queue needs of subsystems not yet here: the
-// shot script's event answers and trailer log (`ui::trailer`), the last save
-// of the app's loading (`ui::last_save_path`) and a building's offer answer
-// (`ui::building_view::answer_offer`).
+// shot script's event answers and trailer log (`ui::trailer`) and a
+// building's offer answer (`ui::building_view::answer_offer`).
 #pragma once
 
 #include <cstdint>
@@ -26,11 +25,6 @@ inline constinit local::Local<std::vector<std::string>> LOG{
     [] { return std::vector<std::string>{}; }};
 void log(std::string_view line);
 }  // namespace standin::trailer
-
-namespace standin::loading {
-// The newest manual or automatic save of the games folder; none without.
-std::optional<std::string> last_save_path();
-}  // namespace standin::loading
 
 namespace standin::building_view {
 // Answers the pending offer of the building; none as the next screen.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/game/game.h"
@@ -404,6 +405,10 @@ std::optional<gfx::Texture> make_time_art(std::string_view colour, std::string_v
 
 std::optional<gfx::Texture> time_art(std::string_view colour, std::string_view alpha) {
     auto& cache = TIME_ART.slot();
+    // Art made for a window closed since is made again for this one.
+    std::erase_if(cache, [](const auto& entry) {
+        return entry.second && !entry.second->current() && gfx::window_open();
+    });
     for (const auto& [name, tex] : cache) {
         if (name == colour) return tex;
     }
@@ -572,7 +577,8 @@ void bar_art(const gfx::Rect& band, float u) {
 void lower_strip(const gfx::Rect& strip) {
     constexpr float BRIGHTNESS = 99.0f;
     auto& made = lower_strip_gradient::TEXTURE.slot();
-    if (!made || made->brightness != BRIGHTNESS) {
+    if (!made || made->brightness != BRIGHTNESS ||
+        (!made->texture.current() && gfx::window_open())) {
         const std::vector<std::uint8_t> px = lower_strip_gradient::bytes(BRIGHTNESS);
         made = lower_strip_gradient::Made{gfx::Texture::make(1, 128, px, gfx::Filter::Linear),
                                           BRIGHTNESS};

@@ -142,7 +142,8 @@ std::string lower(std::string_view text) {
 // The target kept in `slot` when it has that size, else a new one.
 gfx::RenderTarget& sized(std::optional<gfx::RenderTarget>& slot, std::uint32_t w, std::uint32_t h,
                          std::string_view probe) {
-    if (!slot || slot->texture().width() != w || slot->texture().height() != h) {
+    if (!slot || (!slot->texture().current() && gfx::window_open()) ||
+        slot->texture().width() != w || slot->texture().height() != h) {
         slot = gfx::RenderTarget::make(w, h, gfx::Filter::Linear);
         mem_probe::set_texture(probe, std::uint64_t{w} * h * 4);
     }
@@ -157,6 +158,7 @@ std::uint32_t to_u32(float v) {
 
 std::optional<gfx::Material> downsample() {
     MaterialCell& cell = DOWN.slot();
+    sharp::follow_window(cell);
     if (!cell) {
         gfx::MaterialParams params;
         params.uniforms = {{"SrcTexel", gfx::UniformType::Vec2}};
@@ -386,6 +388,7 @@ namespace detail {
 
 std::optional<gfx::Material> material(Quality quality) {
     MaterialCell& cell = MATERIALS.slot()[static_cast<std::size_t>(quality)];
+    sharp::follow_window(cell);
     if (!cell) {
         gfx::MaterialParams params;
         params.uniforms = {{"Screen", gfx::UniformType::Vec2},

@@ -107,6 +107,7 @@ void blit_screen(const gfx::Texture& texture) {
     sharp::count_draw(&texture, 4);
     frame_probe::batch_break();
     CopyCell& copy = COPY.slot();
+    sharp::follow_window(copy);
     if (!copy) copy = compile_copy();
     gfx::DrawTextureParams params;
     params.dest_size = gfx::Vec2{gfx::screen_width(), gfx::screen_height()};

@@ -87,6 +87,7 @@ template <class Make>
 std::optional<gfx::Material> built(const local::Local<sharp::MaterialCell>& cell,
                                    std::string_view prefix, Make&& make) {
     sharp::MaterialCell& slot = cell.slot();
+    sharp::follow_window(slot);
     if (!slot) {
         sharp::MaterialResult m = make();
         if (m) {

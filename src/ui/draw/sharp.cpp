@@ -244,6 +244,7 @@ template <class Make>
 std::optional<gfx::Material> get_or_compile(const local::Local<MaterialCell>& cell,
                                             std::string_view prefix, Make&& make) {
     MaterialCell& slot = cell.slot();
+    follow_window(slot);
     if (!slot) {
         MaterialResult m = make();
         if (m) {
@@ -257,6 +258,10 @@ std::optional<gfx::Material> get_or_compile(const local::Local<MaterialCell>& ce
 }
 
 }  // namespace
+
+void follow_window(MaterialCell& cell) {
+    if (cell && *cell && !(*cell)->current() && gfx::window_open()) cell.reset();
+}
 
 std::optional<gfx::Material> draw_material() {
     return get_or_compile(DRAW_MATERIAL, "sharp material: ", [] {

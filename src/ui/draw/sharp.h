@@ -69,6 +69,9 @@ MaterialResult material_scaled_with(std::string_view fragment, const gfx::Pipeli
 // A once-filled material cell: empty until compiled; then the material, or
 // none for good when it failed.
 using MaterialCell = std::optional<std::optional<gfx::Material>>;
+// Empties a cell whose material was made for a window closed since, so that
+// it is made again for the one open now; a failed one stays failed.
+void follow_window(MaterialCell& cell);
 inline constinit local::Local<MaterialCell> DRAW_MATERIAL{[] { return MaterialCell{}; }};
 inline constinit local::Local<MaterialCell> LIT_MATERIAL{[] { return MaterialCell{}; }};
 inline constinit local::Local<MaterialCell> WINDOWS_MATERIAL{[] { return MaterialCell{}; }};

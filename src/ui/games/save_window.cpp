@@ -31,12 +31,14 @@ namespace ui::save_window {
 
 namespace {
 
-// A window text: in Russian the older game's first, else the catalogue's.
-std::string window_text(std::string_view section, std::string_view key, std::string_view english) {
+// A window text: in Russian the older game's first, else the catalogue's
+// (`translated`).
+std::string window_text(std::string_view section, std::string_view key,
+                        std::string_view translated) {
     if (!section.empty() && i18n::lang() == i18n::Lang::Ru) {
         if (auto t = chrome::window_text(section, key)) return *t;
     }
-    return std::string(i18n::tr(english));
+    return std::string(translated);
 }
 
 bool any_char(char32_t) {
@@ -66,13 +68,14 @@ View& view_of(screens::Save& save) {
 
 Texts texts() {
     return {
-        window_text("SaveGame", "Title", "Save the game"),
-        window_text("SaveGame", "GameName", "Name of the saved game"),
-        window_text("SaveGame", "ScenarioName", "Name of the scenario"),
-        window_text("Buttons", "NewSave", "(save anew)"),
-        window_text("SaveGame", "Save", "Save"),
-        window_text("Buttons", "Cancel", "Cancel"),
-        window_text("", "", "Quick save"),
+        window_text("SaveGame", "Title", i18n::tr("Save the game")),
+        window_text("SaveGame", "GameName", i18n::tr("Name of the saved game")),
+        window_text("SaveGame", "ScenarioName", i18n::tr("Name of the scenario")),
+        window_text("Buttons", "NewSave", i18n::tr("(save anew)")),
+        // The verb: "Save" alone is also the noun of a save file.
+        window_text("SaveGame", "Save", i18n::tr_ctx("verb", "Save")),
+        window_text("Buttons", "Cancel", i18n::tr("Cancel")),
+        window_text("", "", i18n::tr("Quick save")),
     };
 }
 

@@ -418,7 +418,8 @@ bool repair_offered() {
 
 std::optional<std::string> download_failure() {
     if (staged("MORVEK_SCENE_DOWNLOAD_FAILED"))
-        return error_text(Error::of(Error::Kind::DownloadFailed, "could not resolve the host"));
+        return error_text(Error::of(Error::Kind::DownloadFailed,
+                                    std::string(i18n::tr("could not resolve the host"))));
     return DOWNLOAD_FAILURE.slot();
 }
 

@@ -16,6 +16,7 @@
 
 #include "gfx/types.h"
 #include "local.h"
+#include "update/browser.h"
 
 namespace ui::main_menu {
 
@@ -148,7 +149,9 @@ struct Hooks {
     // A staged scene asks for the open mod list.
     bool (*open_mod_list)() = [] { return false; };
     // Opens an address in the system browser.
-    void (*open_in_browser)(std::string_view url) = [](std::string_view) {};
+    void (*open_in_browser)(std::string_view url) = [](std::string_view url) {
+        (void)update::open_in_browser(url);
+    };
     // The scenario list's pick, map and scroll back to 0.
     void (*reset_scenario_pick)() = [] {};
 };

@@ -9,6 +9,7 @@
 
 #include "base/thread.h"
 #include "frame_probe.h"
+#include "gfx/window.h"
 #include "i18n.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
@@ -410,6 +411,11 @@ bool show(const gfx::Rect& crop, const gfx::Rect& dest) {
     const std::optional<Key> key = request(crop, dest, frame_state::SCREEN.slot().dpi);
     if (!key) return false;
     State& state = STATE.slot();
+    // A picture made for a window closed since is made again for this one.
+    if (state.made == State::Made::Texture && !state.texture.current() && gfx::window_open()) {
+        state.made = State::Made::Empty;
+        state.texture = gfx::Texture{};
+    }
     if (!advance(state, *key, chrome::INSTALL_GENERATION.slot(), start, make_linear)) return false;
     chrome::filtered(true, [&] {
         gfx::DrawTextureParams p;

@@ -13,7 +13,6 @@
 #include "ka/install/startup.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
-#include "ui/core/open_in_browser.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/input/input.h"
@@ -26,6 +25,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "update/browser.h"
 
 namespace ui::screens {
 
@@ -323,15 +323,15 @@ float upright_reserve(float k) {
 }
 
 void open_guide() {
-    standin::update::open_in_browser(gdrive::links::guide(i18n::lang() == i18n::Lang::Ru));
+    (void)update::open_in_browser(gdrive::links::guide(i18n::lang() == i18n::Lang::Ru));
 }
 
 void open_chat() {
-    standin::update::open_in_browser(gdrive::links::chat_invite());
+    (void)update::open_in_browser(gdrive::links::chat_invite());
 }
 
 void open_folder_link() {
-    standin::update::open_in_browser(gdrive::file_page(gdrive::game()));
+    (void)update::open_in_browser(gdrive::file_page(gdrive::game()));
 }
 
 void copy_folder_link() {

@@ -35,6 +35,8 @@
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
 #include "ui/map/camera/camera.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/menu/main_menu.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/perf_log.h"
@@ -42,6 +44,7 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/language.h"
+#include "ui/text/text.h"
 
 namespace ui {
 
@@ -261,9 +264,10 @@ void Task::debug_banner() {
     float top = platform::safe_insets().top;
     float w = host_.width();
     host_.fill_rect(0, 0, w, top + bar, Rgba{0.42f, 0.22f, 0.02f, 0.94f});
-    float text_w = standin::chrome::measure_ttf(text, size);
-    standin::chrome::shadow_text(host_, text, w / 2 - text_w / 2, top + (bar + 0.7f * size) / 2,
-                                 size, Rgba{0.96f, 0.91f, 0.76f, 1.0f});
+    if (!main_menu::can_draw()) return;  // a host without a window draws no text
+    const float text_w = widgets::measure(text, size).width;
+    chrome::shadow_text(text, w / 2 - text_w / 2, top + (bar + 0.7f * size) / 2, size,
+                        gfx::Color{0.96f, 0.91f, 0.76f, 1.0f});
 }
 
 void Task::take_picture(const std::string& path, std::string_view what, bool final) {

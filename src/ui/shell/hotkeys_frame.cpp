@@ -1,6 +1,9 @@
 #include "ui/shell/hotkeys_frame.h"
 
+#include <variant>
+
 #include "ui/dialogs/help_overlay.h"
+#include "ui/games/summary.h"
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
@@ -43,13 +46,15 @@ Action action_of(HotkeyKind kind) {
     }
 }
 
-bool summary_ended(const App& app) {
-    return app.seams.new_game->story_end(app) != 0;
+// The summary's view leads to one of the two ends.
+bool summary_ended(const Screen& screen) {
+    const auto* summary = screen.get<screens::Summary>();
+    return summary && summary->view && !std::holds_alternative<screens::Hero>(summary->view->after);
 }
 
 }  // namespace
 
-HelpPlace place_of(const Screen& screen, bool ended) {
+HelpPlace place_of(const Screen& screen) {
     switch (screen.id()) {
         case ScreenId::ClassSelect:
             return HelpPlace::HeroChoice;
@@ -65,7 +70,7 @@ HelpPlace place_of(const Screen& screen, bool ended) {
         case ScreenId::Hero:
             return HelpPlace::Hero;
         case ScreenId::Summary:
-            return ended ? HelpPlace::GameEnd : HelpPlace::Hero;
+            return summary_ended(screen) ? HelpPlace::GameEnd : HelpPlace::Hero;
         case ScreenId::SpellBook:
             return HelpPlace::SpellBook;
         case ScreenId::Menu:
@@ -103,8 +108,12 @@ HotkeyContext context_of(const App& app) {
     return c;
 }
 
-void note_frame(const App& app) {
-    FRAME.slot() = {place_of(app.screen, summary_ended(app)), context_of(app)};
+void note_place(const App& app) {
+    FRAME.slot().place = place_of(app.screen);
+}
+
+void note_context(const App& app) {
+    FRAME.slot().context = context_of(app);
 }
 
 void music_key(App& app) {
@@ -126,7 +135,7 @@ bool quick_key(HelpPlace place, HotkeyKind kind, const HotkeyContext& ctx, bool 
 bool global_keys(App& app, std::optional<Screen>& next) {
     const FrameKeys frame = FRAME.slot();
     if (app.help_open) {
-        const HelpPlace place = next ? place_of(*next, summary_ended(app)) : frame.place;
+        const HelpPlace place = next ? place_of(*next) : frame.place;
         const bool opened_now = std::exchange(app.help_opened_now, false);
         if (!help_overlay(place, frame.context, opened_now)) return false;
         app.help_open = false;

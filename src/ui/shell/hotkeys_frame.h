@@ -27,19 +27,21 @@ struct Commands {
 inline constinit local::Local<Commands> COMMANDS{[] { return Commands{}; }};
 
 // The help place of a screen; the game summary counts as the game's end
-// when `ended`.
-HelpPlace place_of(const Screen& screen, bool ended);
+// when its view leads to the victory or the defeat.
+HelpPlace place_of(const Screen& screen);
 
 // The hotkey context of this moment of the frame.
 HotkeyContext context_of(const App& app);
 
-// The frame's place and context, noted after the console step.
+// The frame's place, noted before the body, and its context, noted after
+// the console step.
 struct FrameKeys {
     HelpPlace place = HelpPlace::Title;
     HotkeyContext context;
 };
 inline constinit local::Local<FrameKeys> FRAME{[] { return FrameKeys{}; }};
-void note_frame(const App& app);
+void note_place(const App& app);
+void note_context(const App& app);
 
 // The Music key: flips the settings' music_muted when nothing else owns the
 // keyboard.

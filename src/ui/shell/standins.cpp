@@ -25,10 +25,6 @@ namespace chrome {
 void set_install(const std::string& folder) {
     ::ui::chrome::set_install(folder);
 }
-float measure_ttf(std::string_view, float) {
-    return 0;
-}
-void shadow_text(ui::Host&, std::string_view, float, float, float, ui::Rgba) {}
 }  // namespace chrome
 
 namespace bench {

@@ -52,13 +52,10 @@ void sync_keyboard();
 std::optional<ui::perf_log::MapFacts> map_facts(const App& app);
 }  // namespace app
 
-// --- chrome text (the widget kit's text and the window chrome) --------------
+// --- chrome (the window chrome's install) ----------------------------------
 namespace chrome {
 // Hands the install to the window chrome.
 void set_install(const std::string& folder);
-float measure_ttf(std::string_view text, float size);
-void shadow_text(ui::Host& host, std::string_view text, float x, float y, float size,
-                 ui::Rgba colour);
 }  // namespace chrome
 
 // --- benchmark (the performance test and its measuring) ---------------------

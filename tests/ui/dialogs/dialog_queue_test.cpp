@@ -166,6 +166,33 @@ TEST_F(DialogQueue, FallenArmyDefeatIsDueAQuarterSecondLater) {
     EXPECT_TRUE(app.dialogs.empty());
 }
 
+// The defeat's Load follows the games folder: greyed with no save, offered
+// once one is written, and its answer loads that save.
+TEST_F(DialogQueue, DefeatOffersTheLastSaveOnceOneExists) {
+    start_game();
+    app.screen = Screen(screens::WorldMap{});
+    for (auto& u : app.game->squad) u.hp = 0;
+    dq::fallen_army(app, std::nullopt);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_FALSE(app.dialogs.front().can_load);
+    app.dialogs.clear();
+
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto saved = rules::save::write(*games, false, "before the fall", *app.game);
+    ASSERT_TRUE(saved);
+    dq::fallen_army(app, std::nullopt);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_TRUE(app.dialogs.front().can_load);
+    const dialog::Dialog defeat = app.dialogs.front();
+    app.dialogs.clear();
+    std::optional<Screen> next;
+    dq::answer(app, defeat, dq::LOAD_LAST, next);
+    ASSERT_EQ(new_game->loads.size(), 1u);
+    EXPECT_EQ(fs::path(new_game->loads[0]), *saved);
+    EXPECT_FALSE(next);
+}
+
 TEST_F(DialogQueue, WorldMapHoldsTheQueueUntilItsShowsEnd) {
     app.screen = Screen(screens::WorldMap{});
     map->holds = true;

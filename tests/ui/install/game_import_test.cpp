@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -589,6 +591,31 @@ TEST(GameImportTexts, ProgressLinesAndStagedScenes) {
     EnvVar no_snapshot("MORVEK_SNAPSHOT", std::nullopt);
     EnvVar scene("MORVEK_SCENE_UNPACKING", "50");
     EXPECT_EQ(gi::snapshot_unpacking(), std::nullopt);
+}
+
+// On a Russian screen the staged failure scene and the download's own
+// reasons read in Russian, with no English word left in them.
+TEST(GameImportTexts, RussianFailuresHoldNoEnglish) {
+    const auto latin = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    };
+    i18n::OVERRIDE.slot() = i18n::Lang::Ru;
+    {
+        EnvVar snapshot("MORVEK_SNAPSHOT", "1");
+        EnvVar scene("MORVEK_SCENE_DOWNLOAD_FAILED", "1");
+        const auto shown = gi::download_failure();
+        ASSERT_TRUE(shown);
+        EXPECT_FALSE(latin(*shown)) << *shown;
+    }
+    using E = ka::game_import::Error;
+    for (std::string_view why :
+         {"the server did not give the file", "the archive on the server changed"}) {
+        const std::string shown =
+            gi::error_text(E::of(E::Kind::DownloadFailed, std::string(i18n::tr(why))));
+        EXPECT_FALSE(latin(shown)) << shown;
+    }
+    i18n::OVERRIDE.slot().reset();
 }
 
 TEST(GameImportJobs, ATemporaryCopyGoesWithItsArchive) {

@@ -13,6 +13,7 @@
 
 #include "../shell/task_fixture.h"
 #include "diag.h"
+#include "gdrive/links.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
@@ -41,6 +42,7 @@
 #include "ui/text/fonts.h"
 #include "ui/text/language.h"
 #include "ui/text/script_font.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace main_menu_program_tests {
@@ -260,6 +262,31 @@ TEST_F(MenuTask, NewGameAuthorsAndExit) {
     EXPECT_FALSE(task.frame());
     EXPECT_TRUE(task.app().quit_requested);
     EXPECT_EQ(exits, std::vector<std::string>{"quit from a menu or the game"});
+}
+
+// With no install the box's "How to install" starts the system's opener,
+// a stand-in early on PATH, with the guide's address alone.
+TEST_F(MenuTask, HowToInstallOpensTheGuide) {
+    testing_support::FakeOpener opener;
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_FALSE(task.app().install_present());
+    std::optional<gfx::Vec2> label;
+    for (int i = 0; i < 3 && !label; ++i) {
+        ASSERT_TRUE(task.frame());
+        for (const auto& drawn : ui::text_probe::LOG.slot())
+            if (drawn.text == "How to install")
+                label = gfx::Vec2{drawn.x + drawn.width / 2, drawn.y - drawn.ascent / 2};
+    }
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ASSERT_TRUE(label) << "the install box shows its guide button";
+    EXPECT_TRUE(opener.calls().empty());
+    click(task, *label);
+    EXPECT_EQ(
+        opener.calls(1),
+        (std::vector<std::vector<std::string>>{{"1", std::string(gdrive::links::guide(false))}}));
 }
 
 // F2 turns the interface Russian and keeps "ru": the next start of the

@@ -16,7 +16,6 @@
 #include "ka/stored.h"
 #include "support/support.h"
 #include "ui/core/frame_state.h"
-#include "ui/core/open_in_browser.h"
 #include "ui/display/display.h"
 #include "ui/input/mobile.h"
 #include "ui/install/game_import.h"
@@ -33,7 +32,7 @@ using testing_support::TempDir;
 struct InstallBox : ::testing::Test {
     paint_test::FakeText text;
     TempDir tmp;
-    std::vector<std::string> opened;
+    testing_support::FakeOpener opener;
 
     void SetUp() override {
         ui::display::DP.store(0.0f);
@@ -46,7 +45,6 @@ struct InstallBox : ::testing::Test {
         gi::REPAIR_FAILED.slot() = false;
         ui::mobile::ARCHIVES.slot().clear();
         ui::mobile::UNPACK.slot() = ui::mobile::Idle{};
-        standin::update::OPENER.slot() = [this](std::string_view a) { opened.emplace_back(a); };
     }
     void TearDown() override {
         ui::display::DP.store(0.0f);
@@ -56,7 +54,6 @@ struct InstallBox : ::testing::Test {
         gi::DOWNLOAD_FAILURE.slot().reset();
         ui::mobile::ARCHIVES.slot().clear();
         ui::mobile::UNPACK.slot() = ui::mobile::Idle{};
-        standin::update::OPENER.slot() = {};
         i18n::OVERRIDE.slot().reset();
     }
     // The install folder as the program's own copy, so a repair is offered.
@@ -233,16 +230,19 @@ TEST_F(InstallBox, BreakWide) {
         EXPECT_LE(paint_test::fake_measure(line, b.text_size).width, 200.0f) << line;
 }
 
+// Each link starts the system's opener with its address alone.
 TEST_F(InstallBox, LinkActions) {
-    sc::open_guide();
+    std::vector<std::vector<std::string>> want;
+    const auto opens = [&](void (*action)(), std::string address) {
+        action();
+        want.push_back({"1", std::move(address)});
+        EXPECT_EQ(opener.calls(want.size()), want);
+    };
+    opens(sc::open_guide, std::string(gdrive::links::guide(false)));
     i18n::OVERRIDE.slot() = i18n::Lang::Ru;
-    sc::open_guide();
-    sc::open_chat();
-    sc::open_folder_link();
-    EXPECT_EQ(opened,
-              (std::vector<std::string>{
-                  std::string(gdrive::links::guide(false)), std::string(gdrive::links::guide(true)),
-                  std::string(gdrive::links::chat_invite()), gdrive::file_page(gdrive::game())}));
+    opens(sc::open_guide, std::string(gdrive::links::guide(true)));
+    opens(sc::open_chat, std::string(gdrive::links::chat_invite()));
+    opens(sc::open_folder_link, gdrive::file_page(gdrive::game()));
     EXPECT_NE(gdrive::links::guide(false), gdrive::links::guide(true));
     sc::copy_folder_link();
     EXPECT_EQ(gfx::clipboard_text().value_or(""), gdrive::file_page(gdrive::game()));

@@ -16,6 +16,7 @@
 #include "ui/core/fake_host.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/help_overlay.h"
+#include "ui/games/summary.h"
 #include "ui/input/focus.h"
 #include "ui/input/hotkeys.h"
 #include "ui/input/input.h"
@@ -225,9 +226,17 @@ TEST_F(FrameKeys, PlacesOfTheScreens) {
         {Screen(screens::CustomBattleSetup{}), P::CustomBattle},
     };
     for (const auto& [screen, place] : cases)
-        EXPECT_EQ(ui::hotkeys::place_of(screen, false), place) << screen.label();
-    EXPECT_EQ(ui::hotkeys::place_of(Screen(screens::Summary{}), false), P::Hero);
-    EXPECT_EQ(ui::hotkeys::place_of(Screen(screens::Summary{}), true), P::GameEnd);
+        EXPECT_EQ(ui::hotkeys::place_of(screen), place) << screen.label();
+    // The summary is the game's end when its view leads to one.
+    const auto summary = [](ui::summary::After after) {
+        auto view = std::make_shared<ui::summary::View>();
+        view->after = after;
+        return Screen(screens::Summary{view});
+    };
+    EXPECT_EQ(ui::hotkeys::place_of(Screen(screens::Summary{})), P::Hero);
+    EXPECT_EQ(ui::hotkeys::place_of(summary(screens::Hero{})), P::Hero);
+    EXPECT_EQ(ui::hotkeys::place_of(summary(ui::summary::VictoryEnd{})), P::GameEnd);
+    EXPECT_EQ(ui::hotkeys::place_of(summary(ui::summary::DefeatEnd{})), P::GameEnd);
 }
 
 }  // namespace

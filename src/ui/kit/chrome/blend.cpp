@@ -108,6 +108,7 @@ template <class Make>
 std::optional<gfx::Material> cell(const local::Local<MaterialCell>& c, std::string_view prefix,
                                   Make&& make) {
     auto slot = c.slot().borrow();
+    sharp::follow_window(*slot);
     if (!*slot) {
         sharp::MaterialResult m = make();
         if (m) {
@@ -135,6 +136,7 @@ sharp::MaterialResult plain_material(std::string_view body, const gfx::PipelineP
 std::optional<gfx::Material> blend_cell(const local::Local<MaterialCell>& c,
                                         const BlendState& blend, std::string_view name) {
     auto slot = c.slot().borrow();
+    sharp::follow_window(*slot);
     if (!*slot) *slot = blend_material(blend, name);
     return **slot;
 }

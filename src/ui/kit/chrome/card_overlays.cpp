@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "gfx/window.h"
 #include "ka/preload.h"
 #include "ka/stored.h"
 #include "ui/kit/chrome/blend.h"
@@ -97,6 +98,7 @@ void badge(std::string_view name, float x, float y, float size, gfx::Color colou
 
 void unit_panel_fade(gfx::Rect r) {
     std::optional<gfx::Texture>& fade = UNIT_PANEL_FADE.slot();
+    if (fade && !fade->current() && gfx::window_open()) fade.reset();
     if (!fade) {
         if (!paint::drawing()) return;
         fade = texture_of(unit_panel_fade_pixels());

@@ -215,6 +215,7 @@ void ornament_pixels(ka::gfx::Image& image) {
 std::optional<gfx::Texture> bottom_bar_ornament() {
     constexpr std::array<float, 4> PARAMS{2.0f, 0.904f, 0.0f, 0.0f};
     constexpr std::string_view KEY = "bottom-bar-ornament";
+    follow_window();
     {
         auto chrome = CHROME.slot().borrow();
         if (!chrome->has_value()) return std::nullopt;

@@ -11,6 +11,7 @@ namespace ui::chrome {
 
 std::optional<gfx::Texture> cached_art(std::string_view key,
                                        const std::function<std::optional<gfx::Texture>()>& make) {
+    follow_window();
     {
         auto chrome = CHROME.slot().borrow();
         if (!chrome->has_value()) return std::nullopt;
@@ -29,6 +30,7 @@ std::optional<gfx::Texture> cached_art(std::string_view key,
 
 std::optional<std::vector<gfx::Texture>> cached_frames(
     std::string_view key, const std::function<std::optional<std::vector<gfx::Texture>>()>& make) {
+    follow_window();
     {
         auto chrome = CHROME.slot().borrow();
         if (!chrome->has_value()) return std::nullopt;

@@ -40,6 +40,7 @@ std::optional<ka::gfx::Image> source(std::string_view path) {
 template <class Make>
 std::optional<gfx::Texture> derived(std::string_view key, const Params& params,
                                     std::string_view path, const Make& make) {
+    follow_window();
     {
         auto chrome = CHROME.slot().borrow();
         if (!chrome->has_value()) return std::nullopt;

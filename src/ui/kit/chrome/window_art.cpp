@@ -8,6 +8,7 @@
 
 #include "diag.h"
 #include "frame_probe.h"
+#include "gfx/window.h"
 #include "ka/install/lookup.h"
 #include "ka/preload.h"
 #include "ka/stored.h"
@@ -209,6 +210,7 @@ template <class WriteKey, class Change>
 std::optional<gfx::Texture> lookup(const WriteKey& write_key, std::size_t slot,
                                    const Change& change, KeyMap<ArtSlots*> Chrome::*index = nullptr,
                                    std::string_view name = {}) {
+    follow_window();
     auto chrome = CHROME.slot().borrow();
     if (!chrome->has_value()) [[unlikely]]
         return std::nullopt;
@@ -253,6 +255,7 @@ std::optional<gfx::Texture> lookup_plain(std::string_view key) {
 // A cached list of textures under `key`, made by `make` on a miss.
 template <class Make>
 std::optional<std::vector<gfx::Texture>> sheet_lookup(std::string_view key, const Make& make) {
+    follow_window();
     auto chrome = CHROME.slot().borrow();
     if (!chrome->has_value()) return std::nullopt;
     Chrome& c = **chrome;
@@ -396,6 +399,22 @@ std::optional<std::vector<gfx::Texture>> masked(std::string_view key, std::strin
         if (!t) return std::nullopt;
         return std::vector<gfx::Texture>{std::move(*t)};
     });
+}
+
+void follow_window(Chrome& c) {
+    const std::uint64_t now = gfx::window_generation();
+    if (now == 0 || now == c.window) return;
+    c.art.clear();
+    c.by_lit.clear();
+    c.by_ugs.clear();
+    c.surfaces.clear();
+    c.sheets.clear();
+    c.window = now;
+}
+
+void follow_window() {
+    auto chrome = CHROME.slot().borrow();
+    if (chrome->has_value()) follow_window(**chrome);
 }
 
 void set_install(const Path& root) {

@@ -83,12 +83,22 @@ struct Chrome {
     KeyMap<ArtSlots*> by_ugs;
     // The key being built for a lookup.
     std::string scratch;
+    // The window whose context holds the textures above (gfx::window_generation).
+    std::uint64_t window = 0;
 };
+
+// Drops the record's textures (art, surfaces, sheets) when they were made for
+// a window closed since, so that the window open now makes its own.
+void follow_window(Chrome& chrome);
 
 // The chrome record of this thread: empty until the first set_install. A
 // borrow while it is borrowed panics.
 inline constinit local::Local<sharp::Cell<std::optional<Chrome>>> CHROME{
     [] { return sharp::Cell<std::optional<Chrome>>{}; }};
+// Drops this thread's record's textures when they were made for a window
+// closed since; called before a texture is looked up. CHROME must not be
+// borrowed.
+void follow_window();
 
 // Raised by every set_install; caches built from the install compare it.
 inline constinit local::Local<std::uint64_t> INSTALL_GENERATION{[] { return std::uint64_t{0}; }};

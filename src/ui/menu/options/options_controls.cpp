@@ -468,30 +468,13 @@ void value_text_row(RowCursor& c, const RowStyle& st, std::string_view label,
 
 namespace {
 
-// A tab's label: one line at the size when it fits, else two lines when
-// they fit the tab, else one line shrunk (to 0.7 of the size at most) and
-// cut with "…".
+// A tab's label: one line at the size, cut with "…" at the tab's width
+// less 10, centred.
 void tab_label_in(std::string_view label, gfx::Rect r, float size) {
-    const float w = r.w - 10.0f;
-    const auto centred = [&](std::string_view t, float s, float baseline) {
-        const float tw = widgets::measure(t, s).width;
-        widgets::text(t, r.x + (r.w - tw) / 2.0f, baseline, s, BUTTON_TEXT);
-    };
-    if (widgets::measure(label, size).width <= w) {
-        centred(label, size, r.y + r.h / 2.0f + size * 0.35f);
-        return;
-    }
-    const float s2 = std::min(size, (r.h - 4.0f) / 2.3f);
-    const std::vector<std::string> lines = widgets::wrap(label, w, s2);
-    if (lines.size() == 2 && widgets::measure(lines[0], s2).width <= w &&
-        widgets::measure(lines[1], s2).width <= w) {
-        const float top = r.y + (r.h - 2.3f * s2) / 2.0f;
-        centred(lines[0], s2, top + 0.85f * s2);
-        centred(lines[1], s2, top + 1.15f * s2 + 0.85f * s2);
-        return;
-    }
-    const float fs = widgets::fit_size(label, w, size);
-    centred(widgets::ellipsize(label, w, fs), fs, r.y + r.h / 2.0f + size * 0.35f);
+    const std::string shown = widgets::ellipsize(label, r.w - 10.0f, size);
+    const float tw = widgets::measure(shown, size).width;
+    widgets::text(shown, r.x + (r.w - tw) / 2.0f, r.y + r.h / 2.0f + size * 0.35f, size,
+                  BUTTON_TEXT);
 }
 
 }  // namespace

@@ -45,25 +45,6 @@ bool touching(gfx::Rect a, gfx::Rect b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// An action's label in its row of height h: one line at the size when it
-// fits, else two lines at 12/14 of it when they fit, else one line fitted.
-void row_label(std::string_view label, float x, float y, float w, float h, float size) {
-    if (widgets::measure(label, size).width > w) {
-        const float small = size * 12.0f / 14.0f;
-        const std::vector<std::string> lines = widgets::wrap(label, w, small);
-        const bool fits = std::ranges::all_of(
-            lines, [&](const std::string& l) { return widgets::measure(l, small).width <= w; });
-        if (lines.size() == 2 && fits && 2.2f * small <= h) {
-            const float top = y + (h - 2.2f * small) / 2.0f;
-            for (std::size_t i = 0; i < 2; ++i)
-                widgets::text(lines[i], x, top + 0.85f * small + 1.1f * small * float(i), small,
-                              LABEL);
-            return;
-        }
-    }
-    widgets::text_fit(label, x, y + h * 0.7f, w, size, LABEL);
-}
-
 void rebuild(Settings& s) {
     s.keys = keymap::stored();
 }
@@ -224,7 +205,8 @@ bool desktop_keys(Settings& s, bool in_game) {
         const Action a = static_cast<Action>(i);
         const float x = c.x + 20.0f * k + (col + 20.0f * k) * static_cast<float>(i / 9);
         const float y = c.y + 16.0f * k + static_cast<float>(i % 9) * (h + 4.0f) * k;
-        row_label(action_label(a), x, y, col - 160.0f * k, h * k, 14.0f * k);
+        // One line, fitted to the room before the key button.
+        widgets::text_fit(action_label(a), x, y + h * k * 0.7f, col - 160.0f * k, 14.0f * k, LABEL);
         (void)key_button({x + col - 150.0f * k, y, 150.0f * k, h * k}, a, at_start);
     }
     widgets::text_fit(i18n::tr("Click a key, then press the new one. Esc cancels; a key another "

@@ -9,7 +9,9 @@
 #include "base/thread.h"
 #include "diag.h"
 #include "frame_probe.h"
+#include "gfx/input.h"
 #include "i18n.h"
+#include "rules/ai/ai.h"
 #include "rules/content/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -21,6 +23,7 @@
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/audio/inputs.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_cap.h"
 #include "ui/core/requests.h"
@@ -40,8 +43,10 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
+#include "ui/input/mobile.h"
 #include "ui/input/pointer.h"
 #include "ui/input/touch_targets.h"
+#include "ui/install/game_import.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/widgets/popup.h"
@@ -230,14 +235,52 @@ void App::overlays(bool no_next) {
     seams.bench->modal(*this);
 }
 
+void App::fill_audio_inputs() {
+    audio::inputs::Inputs& in = audio::inputs::INPUTS.slot();
+    in.input_held = input::HELD.slot();
+    in.fake_touch = fake_touch::on();
+    in.left_down = gfx::input().button_down(gfx::MouseButton::Left);
+    in.touch_held = input::STATE.slot().frame.left_down;
+    in.now = [] { return clock::now(); };
+    in.frame_dt = clock::frame_dt();
+}
+
+void App::mobile_install_poll() {
+    if (content) return;
+    if (!screen.is<screens::MainMenu>() && !screen.is<screens::ScenarioSelect>()) return;
+    const double now = clock::now();
+    mobile::unpack_tick();
+    if (mobile::job_running()) return;
+    const bool recheck = mobile::take_recheck();
+    mobile::look_for_archives(now, recheck);
+    if (!recheck) return;
+    auto art = ka_art::KaArt::from_env();
+    if (!art) return;
+    assets.adopt_install(std::move(*art));
+    diag::reopen_log();
+    if (audio) audio->set_install(assets.art->install.root);
+    content = ka_content_of(&assets.art->install, data_prefix, settings.impossible);
+    scenarios = scenarios_of(&assets.art->install);
+    continue_checked = false;
+}
+
 void App::frame(Host& host) {
     map_freeze::begin_frame();
     seams.services->analytics_frame(*this);
     if (seams.bench->handle_escape(*this)) return;
+    // 4: the pollers.
     frame_probe::time(frame_probe::Stage::HubPoll, [this] {
         if (screen.is<screens::MainMenu>()) saves_move::offer_if_due(install_present());
         ui::audio::flush_deferred();
+        const bool moved_before = saves_move::FINISHED.slot();
         saves_move::tick();
+        if (saves_move::FINISHED.slot() && !moved_before) reload_hub_maps();
+        mobile_install_poll();
+        seams.bench->autorun_tick(*this);
+        seams.services->ads_tick(*this);
+        seams.hub->holiday_files_tick(*this, install_present(), game_import::busy());
+        seams.mods->poll_mod_switch(*this);
+        seams.mods->poll_lacking(*this);
         poll_map_repair();
     });
     seams.bench->before_frame(*this);
@@ -283,13 +326,11 @@ void App::frame_content(Host& host) {
     if (input::any_press() && game) rules::game::finish_pause(*game);
     // 7: art warm-up, at most 4 ms a frame on average.
     frame_probe::time(frame_probe::Stage::TextureWarm, [this] {
-        if (warm_credit <= 0) {
-            const double chrome = warm_chrome ? warm_chrome(4.0) : chrome::warm(4.0);
-            const double art =
-                install_present() ? assets.art->warm(std::max(0.0, 4.0 - chrome)) : 0.0;
-            warm_credit = std::max(0.0, chrome + art) + warm_credit;
-        }
-        warm_credit = std::max(0.0, warm_credit - 4.0);
+        (void)warm_credit.frame(
+            [this](double budget) {
+                return warm_chrome ? warm_chrome(budget) : chrome::warm(budget);
+            },
+            [this](double budget) { return install_present() ? assets.art->warm(budget) : 0.0; });
     });
     // 8: the minimap, built once per game.
     if (!game) {
@@ -301,6 +342,7 @@ void App::frame_content(Host& host) {
     chrome::BIGGEST.slot().reset();
     // 9: cursor and keys.
     widgets::track_held_key();
+    // 10: the display hotkeys.
     display_keys();
     // 11: the language dropdown's pick.
     if (auto& picked = widgets::PICKED.slot();
@@ -333,6 +375,8 @@ void App::frame_content(Host& host) {
     music_step();
     entry_cues();
     dialog_queue::first_cue(*this);
+    // 20: the game's army snapshot.
+    if (game) rules::ai::armies_snap(*game);
     // 21: the Music key.
     hotkeys::music_key(*this);
     // 22: audio and the row setting.
@@ -343,6 +387,7 @@ void App::frame_content(Host& host) {
             keymap::load(audio->settings.keys);
         }
         audio->settings = settings;
+        fill_audio_inputs();
         audio->frame(mood_for_engine(mood()));
         settings = audio->settings;
     }
@@ -360,7 +405,9 @@ void App::frame_content(Host& host) {
         studio_arm(host);
         return;
     }
-    // 26: the update window (the help place is noted with the console).
+    // 25: the help place, before the body.
+    hotkeys::note_place(*this);
+    // 26: the update window.
     update_window = seams.services->update_window_up(*this);
     // 27: the console and its cheat.
     std::optional<Screen> next;
@@ -375,7 +422,7 @@ void App::frame_content(Host& host) {
         console_typed = in.typed;
         if (in.cheat) next = run_cheat(*in.cheat);
     }
-    hotkeys::note_frame(*this);
+    hotkeys::note_context(*this);
     // 28: imports.
     seams.imports->tick(*this);
     diag::set_debug(settings.debug_mode);

@@ -24,6 +24,7 @@
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"
+#include "ui/draw/upload.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/seams.h"
 #include "ui/shell/standins.h"
@@ -107,7 +108,7 @@ class App {
     std::optional<ScreenId> cued_screen;
     std::string last_screen_label;
     std::optional<std::string> last_logged_notice;
-    double warm_credit = 0;
+    upload::FrameBudget warm_credit;  // the warm-up time still owed
     bool minimap_built = false;
     bool update_window = false;
     std::optional<std::string> load_request;
@@ -139,6 +140,11 @@ class App {
     void reload_hub_maps();
     // Takes and shows the hub map check's result.
     void poll_map_repair();
+    // Drives the archive unpacker and adopts the install it produced; only on
+    // the main menu and the scenario list while no install content is in use.
+    void mobile_install_poll();
+    // What the audio engine reads of this frame: held buttons, the clock.
+    void fill_audio_inputs();
     // Starts the "hub-maps" worker on the hub folder.
     void start_map_check(const std::filesystem::path& folder);
     // Offers the game an interrupted session left, once per install.

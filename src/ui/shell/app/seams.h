@@ -211,6 +211,9 @@ struct Mods {
     virtual void choose_mod(App&, std::optional<std::string>) {}
     // Reads the installed and the active mods again.
     virtual void refresh_mods(App&) {}
+    // The running mod switch and the missing-mod poll, once a frame.
+    virtual void poll_mod_switch(App&) {}
+    virtual void poll_lacking(App&) {}
 };
 
 // 34: the mod hub.
@@ -238,6 +241,9 @@ struct Hub {
     virtual std::function<MapRepair()> map_check(const std::filesystem::path&) { return {}; }
     // The main menu's seasonal look and English maps steps.
     virtual void holiday_step(App&) {}
+    // The seasonal files' tick, told whether an install is present and a
+    // game import is busy.
+    virtual void holiday_files_tick(App&, bool /*install*/, bool /*import_busy*/) {}
     virtual void english_maps_step(App&) {}
 };
 
@@ -247,6 +253,8 @@ struct Services {
     // False for this do-nothing default.
     virtual bool present() const { return false; }
     virtual void analytics_frame(App&) {}
+    // The promotion's sync.
+    virtual void ads_tick(App&) {}
     virtual void update_poll(App&) {}
     // Whether the update window is up this frame, and its drawing.
     virtual bool update_window_up(App&) { return false; }
@@ -318,6 +326,8 @@ struct Bench {
     // False for this do-nothing default.
     virtual bool present() const { return false; }
     virtual bool handle_escape(App&) { return false; }
+    // The automatic performance test's start.
+    virtual void autorun_tick(App&) {}
     virtual void before_frame(App&) {}
     virtual bool running() const { return false; }
     virtual void modal(App&) {}

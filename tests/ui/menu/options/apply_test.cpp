@@ -286,28 +286,17 @@ namespace options_opener_tests {
 
 namespace mm = ui::main_menu;
 
-// The log folder reaches the opener as one argument: a stand-in "xdg-open"
-// on PATH writes down what it was given.
+// The log folder reaches the system's opener as one argument; no shell sees it.
 TEST(OptionsOpener, TheFolderIsOneArgumentAndNoShellSeesIt) {
-    testing_support::TempDir bin;
-    const std::filesystem::path out = bin.path() / "args";
-    testing_support::write_file(bin.path() / "xdg-open",
-                                "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out.string() +
-                                    ".part' && mv '" + out.string() + ".part' '" + out.string() +
-                                    "'\n");
-    std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
-    const char* old = std::getenv("PATH");
-    const std::string saved = old ? old : "";
-    testing_support::EnvVar path("PATH", bin.path().string() + ":" + saved);
-    const std::filesystem::path folder = bin.path() / "a b; touch $(echo hacked)";
+    testing_support::FakeOpener opener;
+    testing_support::TempDir tmp;
+    const std::filesystem::path folder = tmp.path() / "a b; touch $(echo hacked)";
+    std::filesystem::create_directories(folder);
     mm::OptionServices plain;
     ASSERT_TRUE(plain.open_path(folder));
-    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(out));
-    EXPECT_EQ(testing_support::read_file(out), "1\n" + folder.string() + "\n");
+    EXPECT_EQ(opener.calls(1), (std::vector<std::vector<std::string>>{{"1", folder.string()}}));
     EXPECT_FALSE(std::filesystem::exists("hacked"));
-    EXPECT_FALSE(std::filesystem::exists(bin.path() / "hacked"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "hacked"));
 }
 
 struct Opener : mm::OptionServices {

@@ -8,15 +8,18 @@
 #include <algorithm>
 #include <functional>
 
+#include "gfx/input.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "support/support.h"
 #include "ui/audio/cue.h"
+#include "ui/audio/engine.h"
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
 #include "ui/core/requests.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
+#include "ui/input/mobile.h"
 #include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/widgets/popup.h"
@@ -473,6 +476,57 @@ namespace {
 
 // With the fixed step of snapshot runs the UI clock moves exactly 1/60 s a
 // frame, whatever the frames really take.
+// The sound meant for the release waits while the left button is held: the
+// frame hands the engine the window's buttons.
+TEST_F(AppFrame, TheReleaseSoundWaitsForTheRelease) {
+    testing_support::TempDir tmp;
+    testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
+    // A silent engine without a device or its watcher.
+    app.audio = std::make_shared<ui::audio::Audio>();
+    ui::audio::ON_RELEASE.slot() = ui::audio::Cue{ui::audio::Cue::Kind::ItemGold};
+    gfx::input_mut().buttons_held = 1;
+    frame();
+    frame();
+    EXPECT_TRUE(ui::audio::ON_RELEASE.slot()) << "held: the sound waits";
+    gfx::input_mut().buttons_held = 0;
+    frame();
+    EXPECT_FALSE(ui::audio::ON_RELEASE.slot()) << "released: the sound goes";
+    ui::audio::ON_RELEASE.slot().reset();
+}
+
+// The handheld install poll looks for archives only on the main menu and
+// the scenario list, and only while no install content is in use.
+TEST_F(AppFrame, TheInstallPollLooksForArchivesOnlyWhereItShould) {
+    namespace mobile = ui::mobile;
+    int scans = 0;
+    const mobile::Finder kept = mobile::FINDER.slot();
+    mobile::FINDER.slot() = {
+        [&] {
+            ++scans;
+            return std::vector<std::filesystem::path>{};
+        },
+        [](const std::vector<std::filesystem::path>&) { return std::vector<ka::unpack::Found>{}; }};
+    const auto scan_now = [] { mobile::NEXT_SCAN.slot() = 0.0; };
+    app.content = nullptr;
+    scan_now();
+    frame();
+    EXPECT_EQ(scans, 1) << "the main menu without an install";
+    app.screen = Screen(screens::Hero{});
+    scan_now();
+    frame();
+    EXPECT_EQ(scans, 1) << "not off the menus";
+    app.screen = Screen(screens::ScenarioSelect{});
+    scan_now();
+    frame();
+    EXPECT_EQ(scans, 2) << "the scenario list";
+    app.content = app.builtin;
+    scan_now();
+    frame();
+    EXPECT_EQ(scans, 2) << "not while content is in use";
+    mobile::FINDER.slot() = kept;
+    mobile::NEXT_SCAN.slot() = 0.0;
+}
+
 TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     testing_support::TempDir tmp;
     testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
