@@ -42,10 +42,10 @@ Drag drag_frame(PaneDrag& state, gfx::Rect rect, float value, float step, float 
     const bool fake = fake_touch::on();
     const input::InputFrame& layer = input::STATE.slot().frame;
     const bool held_flag = input::HELD.slot();
-    const bool pressed = !widgets::SWALLOWED.slot() && !held_flag &&
-                         (((gfx::input().buttons_pressed & 1u) != 0 && !fake) ||
-                          layer.left_pressed) &&
-                         widgets::mouse_in(rect);
+    const bool pressed =
+        !widgets::SWALLOWED.slot() && !held_flag &&
+        (((gfx::input().buttons_pressed & 1u) != 0 && !fake) || layer.left_pressed) &&
+        widgets::mouse_in(rect);
     const bool held =
         !held_flag && (((gfx::input().buttons_held & 1u) != 0 && !fake) || layer.left_down);
     const gfx::Vec2 at = widgets::POINTER.slot().value_or(input::mouse_position());
@@ -64,7 +64,8 @@ Drag drag_frame(PaneDrag& state, gfx::Rect rect, float value, float step, float 
         std::hypot(at.x - state.start_x, at.y - state.start_y) > threshold)
         state.phase = PaneDrag::Phase::Dragging;
     if (state.phase == PaneDrag::Phase::Dragging)
-        return {clamp_to(state.start_value + (state.start_y - at.y) / step, maximum), false,
+        return {clamp_to(state.start_value + (state.start_y - at.y) / step, maximum),
+                false,
                 {state.start_x, state.start_y}};
     return {value, false, {state.start_x, state.start_y}};
 }
@@ -89,12 +90,13 @@ float pane_scroll(float& scroll, PaneDrag& state, gfx::Rect rect, float maximum,
     std::uint64_t position =
         scroll >= maximum
             ? pages
-            : std::min(pages, static_cast<std::uint64_t>(std::max(std::round(scroll / page), 0.0f)));
+            : std::min(pages,
+                       static_cast<std::uint64_t>(std::max(std::round(scroll / page), 0.0f)));
     const auto visible =
         std::max<std::uint64_t>(static_cast<std::uint64_t>(std::floor(rect.h / page)), 1);
-    if (widgets::scrollbar({rect.x + rect.w - 2.0f * u - bar, rect.y + 2.0f * u, bar,
-                            rect.h - 4.0f * u},
-                           position, visible, pages + visible))
+    if (widgets::scrollbar(
+            {rect.x + rect.w - 2.0f * u - bar, rect.y + 2.0f * u, bar, rect.h - 4.0f * u}, position,
+            visible, pages + visible))
         scroll = std::min(maximum, page * static_cast<float>(position));
     return kept;
 }
@@ -135,7 +137,9 @@ float hero(gfx::Vec2 left_top, float width, const std::optional<gfx::Texture>& t
     const float left = left_top.x;
     const float top = left_top.y;
     // A height that is not a number gives way to the maximum.
-    const auto capped = [&](float h) { return std::isnan(h) ? max_height : std::min(max_height, h); };
+    const auto capped = [&](float h) {
+        return std::isnan(h) ? max_height : std::min(max_height, h);
+    };
     float height = 0.0f;
     if (texture && *texture && texture->width() > 0) {
         const auto tw = static_cast<float>(texture->width());

@@ -272,8 +272,8 @@ void draw_not_found() {
     if (all > room) {
         const gfx::Rect pane{place.left, area_top, place.width, room};
         auto& offset = NOT_FOUND_SCROLL.slot();
-        hub_view::pane_scroll(offset, NOT_FOUND_DRAG.slot(), pane, std::max(all - room, 0.0f),
-                              k, touch);
+        hub_view::pane_scroll(offset, NOT_FOUND_DRAG.slot(), pane, std::max(all - room, 0.0f), k,
+                              touch);
         scroll = offset;
     }
     for (std::size_t i = 0; i < blk.lines.size(); ++i) {

@@ -67,8 +67,8 @@ TEST_F(HubView, PaneScrolling) {
     EXPECT_EQ(kept, 4.0f * 2 + 24.0f * 2);
     EXPECT_EQ(scroll, 500.0f);
     // Outside the pane the wheel does nothing.
-    frame([&] { hub_view::pane_scroll(scroll, state, PANE, 500, 2, false); }, {10, 10},
-          Click::None, 1.0f);
+    frame([&] { hub_view::pane_scroll(scroll, state, PANE, 500, 2, false); }, {10, 10}, Click::None,
+          1.0f);
     EXPECT_EQ(scroll, 500.0f);
 }
 

@@ -105,10 +105,12 @@ void choice_bar(const BarIn& in) {
     });
     const BarPlaces at = bar_places(in, widest, !in.mods.empty());
 
-    const ViewChoice show = view_choice_at(s, at.show, SHOW_ID, index_of(in.show, shows.size()), shows);
+    const ViewChoice show =
+        view_choice_at(s, at.show, SHOW_ID, index_of(in.show, shows.size()), shows);
     const ViewChoice order =
         view_choice_at(s, at.order, ORDER_ID, index_of(in.order, orders.size()), orders);
-    const ViewChoice lang = view_choice_at(s, at.lang, LANG_ID, index_of(in.lang, langs.size()), langs);
+    const ViewChoice lang =
+        view_choice_at(s, at.lang, LANG_ID, index_of(in.lang, langs.size()), langs);
 
     if (!snapshot::LANG_LIST_OPENED.load()) {
         const auto staged = snapshot::env_text("MORVEK_SCENE_LANG_LIST");
@@ -142,7 +144,8 @@ void choice_bar(const BarIn& in) {
                 widgets::open_list(MOD_ID, at.mod, static_cast<std::int64_t>(choice.selected),
                                    items, s);
             }
-            const ViewChoice mod = view_choice_at(s, at.mod, MOD_ID, choice.selected, choice.labels);
+            const ViewChoice mod =
+                view_choice_at(s, at.mod, MOD_ID, choice.selected, choice.labels);
             if (mod.changed) {
                 std::optional<std::string> request;
                 if (mod.index > 0 && mod.index - 1 < in.mods.size())
@@ -153,8 +156,7 @@ void choice_bar(const BarIn& in) {
         }
     }
 
-    const bool add_enabled =
-        !in.busy && !map_import::MODAL.slot() && !map_import::PICKER.slot();
+    const bool add_enabled = !in.busy && !map_import::MODAL.slot() && !map_import::PICKER.slot();
     const widgets::ButtonFlags add = widgets::button_state(at.add, add_enabled);
     chrome::marble_frame(at.add, add_enabled, add.down, add.hovered);
     const std::string_view add_label = i18n::tr("Add a map…");

@@ -165,8 +165,8 @@ DescLines desc_lines(std::span<const float> heights, float room) {
     return out;
 }
 
-void scenario_card(std::span<const ScenarioEntry> entries, const Group& group,
-                   std::size_t position, gfx::Vec2 window, float u, float buttons_y) {
+void scenario_card(std::span<const ScenarioEntry> entries, const Group& group, std::size_t position,
+                   gfx::Vec2 window, float u, float buttons_y) {
     const ScenarioEntry& head = entries[group.head];
     const ka::kam::Scenario* map = head.scenario.get();
     const auto at = [&](float x, float y) { return gfx::Vec2{window.x + x * u, window.y + y * u}; };
@@ -250,8 +250,8 @@ void scenario_card(std::span<const ScenarioEntry> entries, const Group& group,
     chrome::text_box_frame(panel);
 }
 
-PageAnswer card_page(std::span<const ScenarioEntry> entries, const Group& group,
-                     gfx::Rect area, float u, bool busy, bool closed) {
+PageAnswer card_page(std::span<const ScenarioEntry> entries, const Group& group, gfx::Rect area,
+                     float u, bool busy, bool closed) {
     const ScenarioEntry& head = entries[group.head];
     const float dp = display::DP.load();
     const float button_h = std::max(28.0f * u, 44.0f * dp);
@@ -271,7 +271,8 @@ PageAnswer card_page(std::span<const ScenarioEntry> entries, const Group& group,
         const float size = 14.0f * u;
         const float line = 20.0f * u;
         y += line;
-        for (const std::string& l : hub_view::wrap_long(description_of(head), w - 12.0f * size / 14.0f, size)) {
+        for (const std::string& l :
+             hub_view::wrap_long(description_of(head), w - 12.0f * size / 14.0f, size)) {
             const float lw = widgets::measure(l, size).width;
             widgets::text(l, pane.x + (w - lw) / 2.0f, y, size, amber());
             y += line;
@@ -283,15 +284,15 @@ PageAnswer card_page(std::span<const ScenarioEntry> entries, const Group& group,
     const float by = area.y + area.h - button_h;
     const bool back = widgets::button(area.x, by, bw, button_h, i18n::tr("Back"), true);
     const bool open_free = !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
-    if (back || closed ||
-        (open_free && (widgets::esc_pressed() || widgets::OUTSIDE_TAP.slot()))) {
+    if (back || closed || (open_free && (widgets::esc_pressed() || widgets::OUTSIDE_TAP.slot()))) {
         CARD.slot() = false;
         CARD_SCROLL.slot() = 0.0f;
         CARD_H.slot() = 0.0f;
         CARD_DRAG.slot() = {};
         return PageAnswer::Close;
     }
-    const bool next = widgets::button(area.x + bw + 12.0f * u, by, bw, button_h, next_label(), !busy);
+    const bool next =
+        widgets::button(area.x + bw + 12.0f * u, by, bw, button_h, next_label(), !busy);
     if (next || (!busy && open_free && widgets::enter_pressed())) {
         if (!next) audio::cue(audio::Cue::Kind::ButtonDown);
         return PageAnswer::Start;

@@ -48,12 +48,12 @@ DescLines desc_lines(std::span<const float> heights, float room);
 
 // The landscape card of the group at shown position `position` in a window
 // whose top left is `window`, unit u, button row `buttons_y` units down.
-void scenario_card(std::span<const ScenarioEntry> entries, const Group& group,
-                   std::size_t position, gfx::Vec2 window, float u, float buttons_y);
+void scenario_card(std::span<const ScenarioEntry> entries, const Group& group, std::size_t position,
+                   gfx::Vec2 window, float u, float buttons_y);
 
 enum class PageAnswer : std::uint8_t { Stay, Close, Start };
 // The portrait card page in `area`; Start hands the group's head on.
-PageAnswer card_page(std::span<const ScenarioEntry> entries, const Group& group,
-                     gfx::Rect area, float u, bool busy, bool closed);
+PageAnswer card_page(std::span<const ScenarioEntry> entries, const Group& group, gfx::Rect area,
+                     float u, bool busy, bool closed);
 
 }  // namespace ui::new_game

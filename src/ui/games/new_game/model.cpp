@@ -83,8 +83,7 @@ Facts facts_of(std::span<const ScenarioEntry> entries, const Group& group, const
 
     const auto done = marks.completed.find(mod_id.value_or("none"));
     if (done != marks.completed.end()) {
-        const std::string& deciding =
-            f.campaign ? entries[group.members.back()].name : head.name;
+        const std::string& deciding = f.campaign ? entries[group.members.back()].name : head.name;
         f.completed = listed(done->second, deciding);
     }
     f.favourite = listed(marks.favourites, head.name);

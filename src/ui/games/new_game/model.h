@@ -65,8 +65,8 @@ using Mods = main_menu::Mods;
 
 // The show filter's labels (English) in index order.
 inline constexpr std::string_view SHOW_LABELS[] = {
-    "All scenarios",  "Campaigns",           "Single scenarios", "The game's own",
-    "Fan-made",       "Completed scenarios", "Not completed",    "Favourites"};
+    "All scenarios", "Campaigns",           "Single scenarios", "The game's own",
+    "Fan-made",      "Completed scenarios", "Not completed",    "Favourites"};
 // The order choice's labels (English) in index order.
 inline constexpr std::string_view ORDER_LABELS[] = {"As in the game", "Small maps first",
                                                     "Large maps first", "By name"};

@@ -98,8 +98,7 @@ std::string caption_of(const ScenarioEntry& e) {
 }  // namespace
 
 gfx::Rect panel_rect(gfx::Vec2 window, float u, float buttons_y) {
-    return {window.x + 4.0f * u, window.y + 31.0f * u, 278.0f * u,
-            (buttons_y - 11.0f - 31.0f) * u};
+    return {window.x + 4.0f * u, window.y + 31.0f * u, 278.0f * u, (buttons_y - 11.0f - 31.0f) * u};
 }
 
 std::vector<std::string> toggled_favourite(std::vector<std::string> favourites,
@@ -170,14 +169,14 @@ PanelOut list_panel(const PanelIn& in) {
     }
     input::swipe_area(panel, {3, 30.0f * u});
     if (bar) {
-        const auto page = static_cast<std::uint64_t>(std::max(std::floor(panel.h / u / 15.0f), 1.0f));
+        const auto page =
+            static_cast<std::uint64_t>(std::max(std::floor(panel.h / u / 15.0f), 1.0f));
         const auto last = static_cast<std::uint64_t>(std::ceil(limit / 15.0f));
-        std::uint64_t first = static_cast<std::uint64_t>(
-            std::clamp(std::round(std::clamp(scroll, 0.0f, limit) / 15.0f), 0.0f,
-                       static_cast<float>(last)));
-        if (widgets::scrollbar({panel.x + panel.w - 16.0f * u, panel.y + 4.0f * u, 12.0f * u,
-                                panel.h - 8.0f * u},
-                               first, page, last + page))
+        std::uint64_t first = static_cast<std::uint64_t>(std::clamp(
+            std::round(std::clamp(scroll, 0.0f, limit) / 15.0f), 0.0f, static_cast<float>(last)));
+        if (widgets::scrollbar(
+                {panel.x + panel.w - 16.0f * u, panel.y + 4.0f * u, 12.0f * u, panel.h - 8.0f * u},
+                first, page, last + page))
             scroll = static_cast<float>(first) * 15.0f;
     }
     scroll = std::isnan(scroll) ? 0.0f : std::clamp(scroll, 0.0f, limit);
@@ -212,8 +211,7 @@ PanelOut list_panel(const PanelIn& in) {
                 paint::triangle({x - u, cy - 3.0f * u}, {x + 9.0f * u, cy - 3.0f * u},
                                 {x + 4.0f * u, cy + 4.0f * u}, HEADER);
             else
-                paint::triangle({x, cy - 5.0f * u}, {x, cy + 5.0f * u}, {x + 8.0f * u, cy},
-                                HEADER);
+                paint::triangle({x, cy - 5.0f * u}, {x, cy + 5.0f * u}, {x + 8.0f * u, cy}, HEADER);
             const std::string_view title = i18n::tr("Base game maps");
             const float room = W - 17.0f * u;
             float size = widgets::fit_size(title, room, 15.0f * u * s);
@@ -294,10 +292,10 @@ PanelOut list_panel(const PanelIn& in) {
             const float room = W - m * u;
             float size = widgets::fit_size(f.title, room, 15.0f * u);
             if (s > 1.0f) size = widgets::fit_size(f.title, room, size * s);
-            const gfx::Color colour = is_picked                  ? WHITE
-                                      : icon_kind(head) == 5     ? TUTORIAL
-                                      : !ch.empty()              ? CAMPAIGN
-                                                                 : PLAIN;
+            const gfx::Color colour = is_picked              ? WHITE
+                                      : icon_kind(head) == 5 ? TUTORIAL
+                                      : !ch.empty()          ? CAMPAIGN
+                                                             : PLAIN;
             chrome::shadow_text(widgets::ellipsize(f.title, room, size), L + 32.0f * u,
                                 mid + 0.36f * size, size, colour);
 
@@ -342,8 +340,8 @@ PanelOut list_panel(const PanelIn& in) {
                 lines.list_w = W;
                 lines.hints = in_panel;
                 lines.picked = is_picked;
-                chapter_lines(lines, [&](std::size_t e, float baseline, float at_size,
-                                         float width, bool row_picked) {
+                chapter_lines(lines, [&](std::size_t e, float baseline, float at_size, float width,
+                                         bool row_picked) {
                     chrome::shadow_text(
                         widgets::ellipsize(caption_of(in.entries[e]), width, at_size),
                         L + 52.0f * u, baseline, at_size, row_picked ? WHITE : amber());

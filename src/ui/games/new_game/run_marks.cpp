@@ -57,8 +57,7 @@ std::vector<std::string> mark_lines(const rules::marks::RunMark& mark) {
                 if (fixes) {
                     std::string kept;
                     for (const auto& p : mark.settings) {
-                        if (p.second != "Maximum (Morvek)" && p.second != "Kept (Morvek)")
-                            continue;
+                        if (p.second != "Maximum (Morvek)" && p.second != "Kept (Morvek)") continue;
                         if (!kept.empty()) kept += ", ";
                         kept += pair_text(p);
                     }

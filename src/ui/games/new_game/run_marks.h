@@ -33,8 +33,8 @@ void mark_tick(std::uint8_t level, float x, float y, float a, float height, floa
 
 // Draws one chapter's caption: the chapter entry, its baseline, the size,
 // the caption's width and whether the row is picked.
-using Caption = std::function<void(std::size_t entry, float baseline, float size, float width,
-                                   bool picked)>;
+using Caption =
+    std::function<void(std::size_t entry, float baseline, float size, float width, bool picked)>;
 
 struct ChapterLines {
     std::span<const std::size_t> chapters;

@@ -86,15 +86,14 @@ Win Win::open(std::string_view title, bool extra_line, bool fill_portrait) {
                   std::min(chrome::canvas_top() + 190.0f * w.k, frame_state::screen_h() - height),
                   width, height};
     }
-    w.closed = chrome::window_styled(w.rect, title, 0, true, std::nullopt, 0.0f).closed;
+    w.closed = chrome::window_styled(w.rect, title, 0, true, std::nullopt, 1.0f).closed;
 
     if (!portrait_fill(fill_portrait)) {
         const float v = chrome::opx();
         const float e = (H - 482.0f) * w.k;
         const gfx::Rect& r = w.rect;
-        chrome::steel_outline({r.x + 2.0f * v, r.y + (r.h / v - 56.0f) * v - e, r.w - 4.0f * v,
-                               2.0f * v},
-                              v, 2, v);
+        chrome::steel_outline(
+            {r.x + 2.0f * v, r.y + (r.h / v - 56.0f) * v - e, r.w - 4.0f * v, 2.0f * v}, v, 2, v);
         chrome::steel_outline(
             {r.x + 4.0f * v, r.y + 31.0f * v, r.w - 8.0f * v, (r.h / v - 89.0f) * v - e}, v, 1, v);
     }

@@ -16,10 +16,10 @@ namespace ui::new_game {
 float window_video_h(float t, bool extra_line, bool fill_portrait);
 
 struct Win {
-    gfx::Rect rect;        // on the screen, in pixels
-    float k = 1.0f;        // the UI scale used
-    float buttons_y = 0;   // window units from the top to the button row
-    bool closed = false;   // the close control was clicked this frame
+    gfx::Rect rect;       // on the screen, in pixels
+    float k = 1.0f;       // the UI scale used
+    float buttons_y = 0;  // window units from the top to the button row
+    bool closed = false;  // the close control was clicked this frame
 
     // Places and draws the window for this frame.
     static Win open(std::string_view title, bool extra_line, bool fill_portrait);

@@ -27,7 +27,8 @@ using testing_support::TempDir;
 using testing_support::write_file;
 
 ui::ScenarioEntry entry(std::string name, std::string title = {}, std::uint32_t width = 40,
-                        std::string campaign = {}, std::optional<i18n::Lang> lang = i18n::Lang::En) {
+                        std::string campaign = {},
+                        std::optional<i18n::Lang> lang = i18n::Lang::En) {
     auto map = std::make_shared<ka::kam::Scenario>();
     map->title = std::move(title);
     map->campaign_name = std::move(campaign);
@@ -48,7 +49,7 @@ RunMark mark(Level level) {
 
 rules::marks::Records records(std::initializer_list<std::pair<std::string, Level>> marks) {
     rules::marks::Records r;
-    for (const auto& [key, level] : marks) r.put_key(key, {mark(level), "2026-01-01"});
+    for (const auto& [key, level] : marks) r.record_victory(key, mark(level), "2026-01-01");
     return r;
 }
 
@@ -69,12 +70,13 @@ TEST_F(NewGameModel, ListKeyPutsTheTutorialFirst) {
         std::uint32_t key;
     };
     const Case cases[] = {
-        {"Tutorial.KAm", 64, "", 64},           {"Tutorial.KAm", 64, "tutorial", 0},
-        {"my_TUTORIAL_2", 64, "Tutorial", 0},   {"Valley", 64, "Tutorial", 64},
-        {"УЧЕБНАЯ карта", 96, "учебная", 0},    {"Tut", 32, "Tutorial", 32},
+        {"Tutorial.KAm", 64, "", 64},         {"Tutorial.KAm", 64, "tutorial", 0},
+        {"my_TUTORIAL_2", 64, "Tutorial", 0}, {"Valley", 64, "Tutorial", 64},
+        {"УЧЕБНАЯ карта", 96, "учебная", 0},  {"Tut", 32, "Tutorial", 32},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ng::list_key(c.name, c.width, c.tutorial), c.key) << c.name << " / " << c.tutorial;
+        EXPECT_EQ(ng::list_key(c.name, c.width, c.tutorial), c.key)
+            << c.name << " / " << c.tutorial;
 }
 
 TEST_F(NewGameModel, ListedComparesInFullLowerCase) {
@@ -151,8 +153,8 @@ TEST_F(NewGameModel, FactsOfACampaign) {
 
 TEST_F(NewGameModel, ChaptersAreListedUnderTheirOwnCampaignOnly) {
     const std::vector<ui::ScenarioEntry> es = {
-        entry("c1", " Road ", 50, "Road"), entry("c2", "", 50, ""),
-        entry("d1", "Dawn", 50, "Dusk"), entry("Road", "  ", 50, " Road")};
+        entry("c1", " Road ", 50, "Road"), entry("c2", "", 50, ""), entry("d1", "Dawn", 50, "Dusk"),
+        entry("Road", "  ", 50, " Road")};
     EXPECT_EQ(ng::listed_chapters(es, {{0, 1}, 0}), (std::vector<std::size_t>{0, 1}));
     EXPECT_TRUE(ng::listed_chapters(es, {{2, 1}, 2}).empty());
     EXPECT_EQ(ng::listed_chapters(es, {{3, 1}, 3}), (std::vector<std::size_t>{3, 1}));
@@ -224,6 +226,19 @@ TEST_F(NewGameModel, EntryRoleAndBaseGameFlag) {
     EXPECT_TRUE(ng::base_game(e, true));
     e.from_mod = true;
     EXPECT_FALSE(ng::base_game(e, true));
+}
+
+TEST_F(NewGameModel, ModChoice) {
+    const ng::ModChoice none = ng::mod_choice({}, std::string("sea"), false);
+    EXPECT_EQ(none.labels, std::vector<std::string>{"Mod: No mod"});
+    EXPECT_EQ(none.selected, 0u);
+    const ng::Mods mods = {{"sea", "Sea"}, {"hills", "Hills"}, {"sea", "Sea again"}};
+    EXPECT_EQ(ng::mod_choice(mods, std::string("Sea"), false).selected, 0u);
+    EXPECT_EQ(ng::mod_choice(mods, std::nullopt, false).selected, 0u);
+    const ng::ModChoice sea = ng::mod_choice(mods, std::string("sea"), true);
+    EXPECT_EQ(sea.selected, 1u);  // the first of that id
+    EXPECT_TRUE(sea.switching);
+    EXPECT_EQ(sea.labels.back(), "Mod: Sea again");
 }
 
 class NewGameSettings : public NewGameModel {

@@ -40,7 +40,7 @@ namespace new_game_test {
 namespace ng = ui::new_game;
 
 constexpr int SW = 800;
-constexpr int SH = 620;
+constexpr int SH = 720;
 
 enum class Click { None, Press, Release };
 
@@ -56,8 +56,9 @@ inline ui::ScenarioEntry entry(std::string name, std::string title, std::string 
             map.terrain[std::size_t{y} * w + x] = static_cast<std::uint8_t>((x / 4 + y / 6) % 16);
     map.title = std::move(title);
     map.campaign_name = std::move(campaign);
-    map.description = "Hold the valley against the raiders of the hills until the river "
-                      "thaws, then march on the old keep.";
+    map.description =
+        "Hold the valley against the raiders of the hills until the river "
+        "thaws, then march on the old keep.";
     ui::ScenarioEntry e;
     e.name = std::move(name);
     e.scenario = std::make_shared<const ka::kam::Scenario>(std::move(map));

@@ -39,7 +39,7 @@ class ListPanel : public NewGameScreen {
         return ng::filtered(entries, groups, marks(), std::nullopt, 0, 0);
     }
     ng::PanelOut draw() {
-        const ng::Win win = ng::Win::open("Scenario for a new game", false, false);
+        const ng::Win win = ng::Win::open("Scenario for a new game", true, false);
         const auto rows = rows_override ? *rows_override : shown();
         ng::PanelIn in;
         in.shown = rows;
@@ -212,8 +212,8 @@ TEST_F(ListPanel, WrapLines) {
     const Case cases[] = {
         {"", 100, {}},
         {" \t\n ", 100, {}},
-        {"base game", 45, {"base", "game"}},
-        {"base game", 45 + 5 * 5, {"base game"}},
+        {"base game", 40, {"base", "game"}},
+        {"base game", 45, {"base game"}},
         {"enormously", 20, {"enormously"}},
         {"a\u00a0 b  enormously c", 20, {"a b", "enormously", "c"}},
     };
@@ -229,12 +229,12 @@ TEST_F(ListPanel, ReviewedPictures) {
     rules::marks::Records records;
     rules::marks::RunMark fixes;
     fixes.level = rules::marks::Level::Fixes;
-    records.put_key("road1.KAm", {fixes, "2026-01-01"});
+    records.record_victory("road1.KAm", fixes, "2026-01-01");
     rules::marks::RunMark yellow;
     yellow.level = rules::marks::Level::Yellow;
     yellow.reason = rules::marks::Cheat{"gold"};
-    records.put_key("road2.KAm", {yellow, "2026-01-01"});
-    records.put_key("road3.KAm", {yellow, "2026-01-01"});
+    records.record_victory("road2.KAm", yellow, "2026-01-01");
+    records.record_victory("road3.KAm", yellow, "2026-01-01");
     marks();
     ng::MARKS.slot()->records = records;
     ng::PICKED.slot() = 1;
@@ -245,7 +245,7 @@ TEST_F(ListPanel, ReviewedPictures) {
     // The empty list with the folded base header.
     rows_override = std::vector<ng::Row>{};
     same_as_reviewed(frame([&] {
-                         const ng::Win win = ng::Win::open("Scenario for a new game", false, false);
+                         const ng::Win win = ng::Win::open("Scenario for a new game", true, false);
                          const std::vector<ng::Row> none;
                          ng::PanelIn in;
                          in.shown = none;

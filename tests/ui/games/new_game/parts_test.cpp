@@ -9,6 +9,7 @@
 #include "ui/input/focus.h"
 #include "ui/install/map_import.h"
 #include "ui/kit/paint.h"
+#include "ui/menu/menu_art_fixture.h"
 #include "ui/text/text.h"
 
 namespace {
@@ -73,9 +74,7 @@ TEST(RunMarks, TheTickAndTheFixesLetter) {
         [](std::string_view text, float size) {
             return ui::widgets::TextSize{float(text.size()) * size * 0.5f, size, size * 0.8f};
         },
-        [&](std::string_view text, float, float, float, gfx::Color) {
-            texts.emplace_back(text);
-        }};
+        [&](std::string_view text, float, float, float, gfx::Color) { texts.emplace_back(text); }};
     ui::widgets::SEAM.slot() = &seam;
     auto& log = ui::paint::LOG.slot();
     for (std::uint8_t level = 0; level < 5; ++level) {
@@ -87,7 +86,7 @@ TEST(RunMarks, TheTickAndTheFixesLetter) {
             if (s.kind != ui::paint::Kind::Line) continue;
             ++lines;
             EXPECT_EQ(s.color, ng::tick_colour(level));
-            EXPECT_EQ(s.thickness, 1.8f);
+            EXPECT_FLOAT_EQ(s.thickness, 1.8f);
         }
         EXPECT_EQ(lines, 2u) << int(level);
         const bool letter = std::find(texts.begin(), texts.end(), ng::FIXES_LETTER) != texts.end();
@@ -186,11 +185,11 @@ TEST(ScenarioCard, DescWheelAndLimit) {
     struct Case {
         float current, wheel, want;
     };
-    const Case cases[] = {{0, 1, 0},   {0, -1, 20},  {20, -3, 52},  {52, 2, 20},
-                          {80, -1, 80}, {66, 0, 66}, {60, 1, 52},   {60, -1, 66},
-                          {20.005f, 1, 0}};
+    const Case cases[] = {{0, 1, 0},   {0, -1, 20}, {20, -3, 52}, {52, 2, 20},    {80, -1, 80},
+                          {66, 0, 66}, {60, 1, 52}, {60, -1, 66}, {20.005f, 1, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(ng::desc_wheel(offsets, c.current, c.wheel), c.want) << c.current << " " << c.wheel;
+        EXPECT_EQ(ng::desc_wheel(offsets, c.current, c.wheel), c.want)
+            << c.current << " " << c.wheel;
 
     const std::vector<float> heights = {20, 32, 14, 14, 14};
     EXPECT_EQ(ng::desc_lines(heights, 200).limit, 0.0f);
@@ -219,11 +218,13 @@ TEST_F(Parts, TheCardFallsBackToThePreviewAndResetsItsOffsetPerGroup) {
     ASSERT_TRUE(ng::PREVIEW.slot().texture);
     EXPECT_EQ(ng::PREVIEW.slot().texture->width(), 40u);
 
-    // The wheel over the text moves one line.
+    // The wheel over the text moves one line: past the one-line title's 32.
     const ng::Win w = ng::Win::open("Scenario", false, false);
     const gfx::Vec2 over{w.rect.x + 400.0f, w.rect.y + 300.0f};
     frame(draw(0), over, Click::None, -1.0f);
-    EXPECT_EQ(ng::DESC_SCROLL.slot().offset, 20.0f);
+    EXPECT_EQ(ng::DESC_SCROLL.slot().offset, 32.0f);
+    frame(draw(0), over, Click::None, -1.0f);
+    EXPECT_EQ(ng::DESC_SCROLL.slot().offset, 46.0f);
     EXPECT_EQ(ng::DESC_SCROLL.slot().group, 0u);
     frame(draw(1), over);
     EXPECT_EQ(ng::DESC_SCROLL.slot().offset, 0.0f);
@@ -237,22 +238,52 @@ TEST_F(Parts, ReviewedCards) {
     std::vector<ui::ScenarioEntry> es = {entry("m1", "The *Valley*", "", 48, 48),
                                          entry("m2", "The Painted Hills")};
     auto pictured = *es[1].scenario;
-    const std::string bmp = chrome_test::bmp(40, 20, {60, 120, 200, 255});
+    // Sky over hills.
+    const std::string bmp = menu_art::bitmap(80, 40, [](std::uint32_t x, std::uint32_t y) {
+        const bool hill = y > 22 + (x % 20 < 10 ? x % 10 : 10 - x % 10);
+        return hill ? menu_art::Rgb{60, std::uint8_t(120 + y), 50}
+                    : menu_art::Rgb{std::uint8_t(90 + 2 * y), 150, 220};
+    });
     pictured.picture = std::vector<std::uint8_t>(bmp.begin(), bmp.end());
     es[1].scenario = std::make_shared<const ka::kam::Scenario>(pictured);
     for (std::size_t g : {0u, 1u}) {
         const auto shot = frame([&] {
-            const ng::Win w = ng::Win::open("Scenario for a new game", false, false);
+            const ng::Win w = ng::Win::open("Scenario for a new game", true, false);
             ng::scenario_card(es, {{}, g}, g, {w.rect.x, w.rect.y}, w.k, w.buttons_y);
         });
         same_as_reviewed(shot, g == 0 ? "card_preview.png" : "card_picture.png");
     }
 }
 
+TEST_F(Parts, TheCardPageGoesBackOrStarts) {
+    std::vector<ui::ScenarioEntry> es = {entry("m1", "One", "", 40, 40)};
+    const gfx::Rect area{20, 20, 400, 560};
+    ng::PageAnswer answer = ng::PageAnswer::Stay;
+    bool busy = true;
+    const auto page = [&] { answer = ng::card_page(es, {{}, 0}, area, 1.0f, busy, false); };
+    ng::open_card();
+    frame(page);
+    EXPECT_EQ(answer, ng::PageAnswer::Stay);
+    EXPECT_GT(ng::CARD_H.slot(), 0.0f);
+    const gfx::Vec2 next{area.x + 300, area.y + area.h - 10};
+    click(page, next);
+    EXPECT_EQ(answer, ng::PageAnswer::Stay);  // no start while a mod switch is prepared
+    busy = false;
+    click(page, next);
+    EXPECT_EQ(answer, ng::PageAnswer::Start);
+    click(page, {area.x + 60, area.y + area.h - 10});
+    EXPECT_EQ(answer, ng::PageAnswer::Close);
+    EXPECT_FALSE(ng::CARD.slot());
+    EXPECT_EQ(ng::CARD_H.slot(), 0.0f);
+    ng::open_card();
+    frame([&] { answer = ng::card_page(es, {{}, 0}, area, 1.0f, false, true); });
+    EXPECT_EQ(answer, ng::PageAnswer::Close);
+}
+
 class Bar : public NewGameScreen {
   protected:
     void draw() {
-        const ng::Win w = ng::Win::open("Scenario for a new game", false, false);
+        const ng::Win w = ng::Win::open("Scenario for a new game", true, false);
         ng::BarIn in = base;
         in.window = w.rect;
         in.buttons_y = w.buttons_y;
@@ -325,9 +356,7 @@ TEST_F(Bar, WhilePreparingAddAMapIsDisabled) {
         [](std::string_view text, float size) {
             return ui::widgets::TextSize{float(text.size()) * size * 0.5f, size, size * 0.8f};
         },
-        [&](std::string_view text, float, float, float, gfx::Color) {
-            texts.emplace_back(text);
-        }};
+        [&](std::string_view text, float, float, float, gfx::Color) { texts.emplace_back(text); }};
     ui::widgets::SEAM.slot() = &seam;
     frame([&] { draw(); });
     const gfx::Vec2 on_add{places.add.x + 20, places.add.y + 10};
