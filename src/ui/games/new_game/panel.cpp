@@ -158,6 +158,7 @@ PanelOut list_panel(const PanelIn& in) {
     }
     if (in.has_base) total += h;
     total += 12.0f * u;
+    if (in.shown.empty()) total += h;
     const float limit = std::max(0.0f, total - panel.h) / u;
     const bool bar = total > panel.h;
 
@@ -195,6 +196,8 @@ PanelOut list_panel(const PanelIn& in) {
     {
         widgets::Clip clip(panel);
         float T = panel.y + 7.0f * u - scroll * u;
+        // The header of an empty list stands below the message.
+        if (in.shown.empty()) T += h;
 
         if (in.shown.empty())
             ka_font::with_face(ka_font::FACE.slot(), [&] {
