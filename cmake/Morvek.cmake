@@ -119,9 +119,6 @@ function(morvek_tests name)
   if(MORVEK_TEST_FLAGS)
     target_compile_options(${name} PRIVATE ${MORVEK_TEST_FLAGS})
   endif()
-  target_compile_definitions(${name} PRIVATE
-    MORVEK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    MORVEK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   morvek_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "MORVEK_LOG=;GTEST_DEATH_TEST_STYLE=threadsafe")

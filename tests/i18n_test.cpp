@@ -17,6 +17,7 @@
 #include "base/panic.h"
 #include "i18n/catalog.h"
 #include "i18n/unicode.h"
+#include "support/support.h"
 
 namespace {
 
@@ -596,7 +597,7 @@ TEST(CodeTexts, EveryShownTextHasARussianEntry) {
     std::set<std::string> known;
     for (const i18n::Entry& e : *entries) known.insert(e.english);
 
-    const std::filesystem::path root = std::filesystem::path(MORVEK_SOURCE_DIR) / "src";
+    const std::filesystem::path root = testing_support::source_dir() / "src";
     ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
     std::vector<std::filesystem::path> files;
     for (const auto& f : std::filesystem::recursive_directory_iterator(root)) {

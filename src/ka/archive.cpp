@@ -2,8 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "base/utf8.h"
 
@@ -50,6 +53,26 @@ std::string Reader::message() const {
 
 namespace {
 
+// The library converts stored names into the charset of the calling thread's
+// locale, and drops a name the C locale cannot spell. While a reader works,
+// its thread runs in a UTF-8 locale of its own (never the process's), so
+// names come as UTF-8; the library takes the charset at its first header.
+class Utf8Names {
+  public:
+    Utf8Names() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (utf8) old_ = uselocale(utf8);
+    }
+    ~Utf8Names() {
+        if (old_) uselocale(old_);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+  private:
+    locale_t old_{};
+};
+
 ::archive* new_reader(Format format) {
     ::archive* a = archive_read_new();
     if (format == Format::Zip)
@@ -62,6 +85,7 @@ namespace {
 }  // namespace
 
 base::Result<Reader, std::string> Reader::open_fd(int fd, Format format, std::size_t block) {
+    const Utf8Names names;
     Reader r(new_reader(format), format);
     if (archive_read_open_fd(r.a_.get(), fd, block) != ARCHIVE_OK) return base::err(r.message());
     return r;
@@ -69,6 +93,7 @@ base::Result<Reader, std::string> Reader::open_fd(int fd, Format format, std::si
 
 base::Result<Reader, std::string> Reader::open_memory(std::span<const std::uint8_t> bytes,
                                                       Format format) {
+    const Utf8Names names;
     Reader r(new_reader(format), format);
     if (archive_read_open_memory(r.a_.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
         return base::err(r.message());
@@ -83,6 +108,9 @@ int Reader::error_code() const {
 }
 
 base::Result<std::optional<Member>, std::string> Reader::next(bool refuse_encrypted) {
+    const Utf8Names names;
+    link_.reset();
+    link_read_ = 0;
     archive_entry* e = nullptr;
     const int r = archive_read_next_header(a_.get(), &e);
     if (r == ARCHIVE_EOF) return std::optional<Member>();
@@ -96,6 +124,13 @@ base::Result<std::optional<Member>, std::string> Reader::next(bool refuse_encryp
     if (raw) m.name = decode_name(raw);
     m.size = archive_entry_size_is_set(e) ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0;
     m.is_dir = archive_entry_filetype(e) == AE_IFDIR;
+    if (archive_entry_filetype(e) == AE_IFLNK) {
+        // The library reads the link text out of the data and counts 0.
+        const char* text = archive_entry_symlink(e);
+        link_ = text ? text : "";
+        m.is_link = true;
+        m.size = link_->size();
+    }
     m.encrypted = archive_entry_is_encrypted(e) != 0;
     if (m.encrypted && refuse_encrypted)
         return base::err((m.name ? *m.name : std::string("a member")) +
@@ -104,12 +139,24 @@ base::Result<std::optional<Member>, std::string> Reader::next(bool refuse_encryp
 }
 
 base::Result<std::size_t, std::string> Reader::read(std::uint8_t* into, std::size_t n) {
+    if (link_) {
+        const std::size_t got = std::min(n, link_->size() - link_read_);
+        std::memcpy(into, link_->data() + link_read_, got);
+        link_read_ += got;
+        return got;
+    }
+    const Utf8Names names;
     const la_ssize_t got = archive_read_data(a_.get(), into, n);
     if (got < 0) return base::err(message());
     return static_cast<std::size_t>(got);
 }
 
 base::Result<void, std::string> Reader::skip() {
+    if (link_) {
+        link_read_ = link_->size();
+        return {};
+    }
+    const Utf8Names names;
     if (archive_read_data_skip(a_.get()) != ARCHIVE_OK) return base::err(message());
     return {};
 }

@@ -2,10 +2,13 @@
 // members in archive order with their names, declared sizes and kinds, and
 // each member's data in chunks, checked by the library as it is read.
 //
-// Names are UTF-8 when their bytes are valid UTF-8, else code page 437; a
-// member whose name the library gives in neither form has no name. An
-// encrypted member fails as soon as its header is reached: no password is
-// ever given.
+// Names are read as UTF-8 whatever the process's locale: a zip name marked
+// as UTF-8 and every 7z name (stored as UTF-16) come through the library's
+// conversion to UTF-8; an unmarked zip name is taken as UTF-8 when its bytes
+// are valid UTF-8, else as code page 437. A member whose name the library
+// cannot decode has no name. A symbolic link is a plain member whose data is
+// its stored link text. An encrypted member fails as soon as its header is
+// reached: no password is ever given.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -27,6 +31,7 @@ struct Member {
     std::optional<std::string> name;  // none when it cannot be decoded
     std::uint64_t size = 0;           // declared uncompressed size
     bool is_dir = false;              // the library's folder kind
+    bool is_link = false;             // a symbolic link: its data is the link text
     bool encrypted = false;
     bool operator==(const Member&) const = default;
 };
@@ -65,6 +70,10 @@ class Reader {
     std::string message() const;
     std::unique_ptr<::archive, Free> a_;
     Format format_;
+    // The current member's link text, which the library takes out of its
+    // data, and how much of it has been read.
+    std::optional<std::string> link_;
+    std::size_t link_read_ = 0;
 };
 
 }  // namespace ka::archive

@@ -49,7 +49,8 @@ KaError bad(std::string message);
 // A whole Ogg Vorbis file in memory, decoded to 16 bits.
 base::Result<Pcm, KaError> parse_ogg(Bytes bytes);
 
-// A RIFF WAVE file of 8- or 16-bit integer PCM, mono or stereo.
+// A RIFF WAVE file of 8- or 16-bit integer PCM, mono or stereo, at 4,000 to
+// 384,000 Hz.
 base::Result<Pcm, KaError> parse_wav(Bytes bytes);
 
 // By the extension of `file`: ogg, raw (16-bit mono at `raw_rate`), else WAV.

@@ -10,6 +10,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/image.h"
+#include "support/support.h"
 
 namespace gfx_test {
 
@@ -32,7 +33,7 @@ inline ::testing::AssertionResult open_test_window(int w, int h) {
 inline void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relative) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / relative.filename();
     ASSERT_TRUE(gfx::write_png(out, shot));
-    const auto reviewed = gfx::read_png(std::filesystem::path(MORVEK_TEST_DATA) / relative);
+    const auto reviewed = gfx::read_png(testing_support::data_dir() / relative);
     ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << out;
     ASSERT_EQ(reviewed->width, shot.width);
     ASSERT_EQ(reviewed->height, shot.height);

@@ -16,6 +16,7 @@
 #include "gfx/ascii.h"
 #include "gfx/gfx.h"
 #include "gl_fixture.h"
+#include "support/support.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ void compare_with_reference(const gfx::Image& shot, const std::string& name) {
     if (const char* dir = std::getenv("MORVEK_TEST_PNG_DIR")) {
         ASSERT_TRUE(gfx::write_png(std::filesystem::path(dir) / name, shot));
     }
-    const std::filesystem::path reference =
-        std::filesystem::path(MORVEK_TEST_DATA) / "gfx" / "text" / name;
+    const std::filesystem::path reference = testing_support::data_dir() / "gfx" / "text" / name;
     if (!std::filesystem::exists(reference)) {
         std::filesystem::create_directories(reference.parent_path());
         ASSERT_TRUE(gfx::write_png(reference, shot));

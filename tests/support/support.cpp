@@ -76,8 +76,16 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::filesystem::path data_dir() {
+    return MORVEK_TEST_DATA;
+}
+
+std::filesystem::path source_dir() {
+    return MORVEK_SOURCE_DIR;
+}
+
 std::filesystem::path data_path(const std::string& relative) {
-    return std::filesystem::path(MORVEK_TEST_DATA) / relative;
+    return data_dir() / relative;
 }
 
 void replay_seeds(const std::string& relative_dir,

@@ -41,6 +41,15 @@ class EnvVar {
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
+// The folder tests/data and the source tree's root. Only the support library
+// is compiled with the checkout's path, so the test programs' objects are the
+// same in every checkout.
+std::filesystem::path data_dir();
+std::filesystem::path source_dir();
+
+// The built program (in the screens' test program only).
+std::filesystem::path program();
+
 // A file under tests/data.
 std::filesystem::path data_path(const std::string& relative);
 

@@ -21,6 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t DEFAULT_RAW_RATE = 22050;
+// The sample rates a WAV file may declare.
+constexpr std::uint32_t MIN_WAV_RATE = 4000;
+constexpr std::uint32_t MAX_WAV_RATE = 384000;
 
 std::uint16_t u16(Bytes b, std::uint64_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -99,7 +102,10 @@ base::Result<Pcm, KaError> parse_wav(Bytes bytes) {
             const std::uint16_t channels = u16(bytes, body + 2);
             const std::uint32_t rate = u32(bytes, body + 4);
             const std::uint16_t bits = u16(bytes, body + 14);
-            if ((channels != 1 && channels != 2) || rate == 0 || (bits != 8 && bits != 16)) {
+            // A rate outside these bounds is a broken header, and resampling it
+            // would ask for memory out of all proportion to the file.
+            if ((channels != 1 && channels != 2) || rate < MIN_WAV_RATE || rate > MAX_WAV_RATE ||
+                (bits != 8 && bits != 16)) {
                 return base::err(bad("unsupported WAV format"));
             }
             format = Pcm{{}, rate, channels, bits};

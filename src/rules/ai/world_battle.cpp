@@ -33,14 +33,12 @@ using world::LocationKind;
 struct PlaceWearer {
     world::Troop* troop = nullptr;
     units::Unit* unit = nullptr;
-    std::vector<ItemId>* worn = nullptr;  // every item put on
 
     std::optional<std::int32_t> gain_of(const content::Content& c, ItemId item,
                                         std::int32_t defence) const {
         return troop ? troop->gain_of(c, item, defence) : unit->gain_of(c, item, defence);
     }
     void wear_item(const content::Content& c, ItemId item) {
-        worn->push_back(item);
         if (troop) {
             troop->wear_item(c, item);
         } else {
@@ -170,11 +168,10 @@ bool ai_battle(game::Game& g, std::size_t attacker, Target target, std::size_t d
         }
     } else {
         if (storm || !peasant) {
-            // Gold below 0 (a debt) is nothing to give up.
-            const std::int32_t gold = std::max(att.gold, 0);
+            const std::int32_t gold = att.gold;
             const std::int32_t taken =
                 gold < c.globals().min_victory_gold ? gold : gold / gold_div(c);
-            att.gold -= taken;
+            att.gold = base::saturating_sub(att.gold, taken);
             std::int32_t prize = taken;
             if (att.ai.style == Style::Feudal)
                 prize = base::saturating_add(prize, att.mind.wage_bill);
@@ -215,10 +212,10 @@ bool ai_battle(game::Game& g, std::size_t attacker, Target target, std::size_t d
                 place->tribute_gold = 0;
             } else if (storm) {
                 won = place->treasure_gold / gold_div(c);
-                place->treasure_gold -= won;
+                place->treasure_gold = base::saturating_sub(place->treasure_gold, won);
             } else {
-                won = std::max(foe->gold, 0) / gold_div(c);
-                foe->gold -= won;
+                won = foe->gold / gold_div(c);
+                foe->gold = base::saturating_sub(foe->gold, won);
                 if (foe->ai.style != Style::Peasant)
                     won = base::saturating_add(won, foe->mind.wage_bill);
             }
@@ -238,23 +235,17 @@ bool ai_battle(game::Game& g, std::size_t attacker, Target target, std::size_t d
         if (a_left > d_left) {
             redistribute(c, att.troops, att.items, loot, att.mind.defence);
         } else if (storm) {
-            std::vector<ItemId> worn;
             std::vector<PlaceWearer> wearers;
-            for (world::Troop& t : place->garrison) wearers.push_back({&t, nullptr, &worn});
-            for (world::Stationed& s : place->stationed) {
-                wearers.push_back({nullptr, &s.unit, &worn});
-            }
+            for (world::Troop& t : place->garrison) wearers.push_back({&t, nullptr});
+            for (world::Stationed& s : place->stationed) wearers.push_back({nullptr, &s.unit});
+            // The treasure is the building's pool: what nobody puts on lies
+            // there, the most valuable first, as many as a pool holds.
             std::vector<std::uint32_t> pool;
+            pool.reserve(place->treasure.size());
+            for (const ItemId item : place->treasure) pool.push_back(item.value);
             hand_out(c, std::span<PlaceWearer>(wearers), pool, loot, place->garrison_defence);
-            // Whatever nobody put on lies in the treasure, none of it lost.
-            for (const ItemId item : loot) {
-                const auto on = std::find(worn.begin(), worn.end(), item);
-                if (on != worn.end()) {
-                    worn.erase(on);
-                } else {
-                    place->treasure.push_back(item);
-                }
-            }
+            place->treasure.clear();
+            for (const std::uint32_t item : pool) place->treasure.push_back(ItemId(item));
         } else {
             redistribute(c, foe->troops, foe->items, loot, foe->mind.defence);
         }

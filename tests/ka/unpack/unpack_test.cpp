@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -192,19 +193,79 @@ TEST(UnpackInspect, EncryptedMembersFail) {
 
 TEST(UnpackInspect, Cp437Names) {
     TempDir tmp;
-    // A name marked as UTF-8 in its header.
+    // Names marked as UTF-8 in their headers: one valid, one that is not.
     zip_support::Member flagged = zip_support::stored("Maps_Rus/\xD0\xAF.KAm", "ya");
     flagged.utf8_flag = true;
+    zip_support::Member broken = zip_support::stored("Maps_Rus/\xFF.KAm", "ff");
+    broken.utf8_flag = true;
     // 0x81 is u with diaeresis in code page 437 and invalid UTF-8.
-    write_file(tmp / "n.zip",
-               zip_support::zip_of({zip_support::stored("Maps_Rus/M\x81.KAm", "m"),
-                                    zip_support::stored("Maps_Rus/\xC3\xA9.KAm", "e"), flagged}));
-    std::vector<std::string> names;
+    write_file(
+        tmp / "n.zip",
+        zip_support::zip_of({zip_support::stored("Maps_Rus/M\x81.KAm", "m"),
+                             zip_support::stored("Maps_Rus/\xC3\xA9.KAm", "e"), flagged, broken}));
     const auto found = ka::unpack::inspect(tmp / "n.zip");
     ASSERT_TRUE(found && *found) << (found ? "" : found.error());
+    EXPECT_EQ((*found)->size, 4u);
     ASSERT_TRUE(ka::unpack::unpack_within({**found}, tmp / "out", {}, 100));
-    EXPECT_EQ(tree(tmp / "out"), (std::vector<std::string>{"Maps_Rus/", "Maps_Rus/M\xC3\xBC.KAm",
-                                                           "Maps_Rus/\xC3\xA9.KAm"}));
+    EXPECT_EQ(tree(tmp / "out"),
+              (std::vector<std::string>{"Maps_Rus/", "Maps_Rus/M\xC3\xBC.KAm",
+                                        "Maps_Rus/\xC3\xA9.KAm", "Maps_Rus/\xD0\xAF.KAm"}));
+}
+
+// The program never sets a locale, so the readers run in the C locale, where
+// the archive library cannot spell a Cyrillic name in the locale's charset.
+TEST(UnpackInspect, CyrillicNamesInTheCLocale) {
+    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    Archives a;
+    const std::string map =
+        "Maps_Rus/\xD0\x9F\xD0\xBE\xD0\xB4\xD0\xB7\xD0\xB5\xD0\xBC\xD0\xB5"
+        "\xD0\xBB\xD1\x8C\xD0\xB5.KAm";  // Подземелье
+    write_file(a.src / map, "abcde");
+    write_file(a.src / "Rus_Units.ini", "1234567");
+    const struct {
+        fs::path archive;
+        const char* made_by;
+    } cases[] = {
+        {a.zip("zip.zip", "Maps_Rus Rus_Units.ini"), "zip"},
+        // 7z marks a zip's non-ASCII names as UTF-8.
+        {a.sevenz("flagged.zip", "Maps_Rus Rus_Units.ini", "-tzip"), "7z -tzip"},
+        {a.sevenz("names.7z", "Maps_Rus Rus_Units.ini"), "7z"},
+    };
+    for (const auto& c : cases) {
+        const auto found = ka::unpack::inspect(c.archive);
+        ASSERT_TRUE(found && *found) << c.made_by;
+        EXPECT_EQ(**found,
+                  (Found{c.archive, c.archive.filename().string(), "", 12, FoundKind::WholeGame}))
+            << c.made_by;
+        const fs::path out = a.tmp / ("out-" + c.archive.filename().string());
+        const auto r = ka::unpack::unpack_within({**found}, out, {}, (*found)->size);
+        ASSERT_TRUE(r) << c.made_by << ": " << r.error().text();
+        EXPECT_EQ(tree(out), (std::vector<std::string>{"Maps_Rus/", map, "Rus_Units.ini"}))
+            << c.made_by;
+        EXPECT_EQ(read_file(out / map), "abcde") << c.made_by;
+        EXPECT_EQ(read_file(out / "Rus_Units.ini"), "1234567") << c.made_by;
+    }
+}
+
+TEST(Unpack, LinksAreCountedAndWrittenAsPlainFiles) {
+    Archives a;
+    write_file(a.src / "Rus_Units.ini", "1234567");
+    fs::create_directories(a.src / "Maps_Rus");
+    fs::create_symlink("abc", a.src / "Maps_Rus" / "link.KAm");
+    for (const fs::path& archive : {a.zip("l.zip", "Maps_Rus Rus_Units.ini", "-y"),
+                                    a.sevenz("l.7z", "Maps_Rus Rus_Units.ini", "-snl")}) {
+        const auto found = ka::unpack::inspect(archive);
+        ASSERT_TRUE(found && *found) << archive;
+        EXPECT_EQ((*found)->size, 10u) << archive;
+        EXPECT_EQ((*found)->kind, FoundKind::WholeGame) << archive;
+        const fs::path out = a.tmp / ("out-" + archive.filename().string());
+        const auto r = ka::unpack::unpack_within({**found}, out, {}, (*found)->size);
+        ASSERT_TRUE(r) << archive << ": " << r.error().text();
+        const fs::path link = out / "Maps_Rus" / "link.KAm";
+        EXPECT_FALSE(fs::is_symlink(link)) << archive;
+        EXPECT_TRUE(fs::is_regular_file(link)) << archive;
+        EXPECT_EQ(read_file(link), "abc") << archive;
+    }
 }
 
 TEST(Unpack, WritesBelowTheDestinationOnly) {

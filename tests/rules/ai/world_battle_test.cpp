@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,18 @@ using rules::game::Game;
 // A weak army (one soldier) next to a strong one (six brutes), both near
 // the hero, with a castle far off at (10, 10).
 struct Field {
-    Game g = ai_game();
-    std::size_t weak = add_army(g, troops(SOLDIER, 1), 7, 3, {2, 2});
-    std::size_t strong = add_army(g, troops(BRUTE, 6), 8, 4, {3, 2});
-
-    Field() {
+    explicit Field(std::shared_ptr<const Content> content = ai_content())
+        : g(ai_game(std::move(content))) {
         g.world.armies[weak].name = "Reds";
         g.world.armies[strong].name = "Blues";
         Location castle = place(LocationKind::Castle, {10, 10});
         castle.garrison = troops(SOLDIER, 1);
         g.world.locations.push_back(castle);
     }
+    Game g;
+    std::size_t weak = add_army(g, troops(SOLDIER, 1), 7, 3, {2, 2});
+    std::size_t strong = add_army(g, troops(BRUTE, 6), 8, 4, {3, 2});
+
     Army& army(std::uint32_t uid) {
         for (Army& a : g.world.armies) {
             if (a.uid == uid) return a;
@@ -81,7 +83,9 @@ TEST(AiBattle, ABeatenAttackerGivesUpGold) {
         {"rogue loses all, no wages", Style::Rogue, 20, false, 0, 20},
         {"peasant keeps its gold in the field", Style::Peasant, 20, false, 20, 0},
         {"peasant pays at the walls", Style::Peasant, 20, true, 0, 20},
-        {"a debt is nothing to give", Style::Rogue, -30, false, -30, 0},
+        {"a debt below the minimum is given up whole", Style::Rogue, -50, false, 0, -50},
+        {"a feudal debt, less its wages", Style::Feudal, -50, false, 0, -35},
+        {"a debt at the walls", Style::Peasant, -50, true, 0, -50},
     };
     for (const Case& k : cases) {
         Field f;
@@ -121,6 +125,8 @@ TEST(AiBattle, AWinnerTakesTheLosersGold) {
         std::int32_t won;
         std::int32_t treasure_after;
         std::int32_t tribute_after;
+        std::int32_t loser_gold = 40;
+        std::int32_t loser_kept = 20;
     };
     const Case cases[] = {
         {"a castle gives income, treasure and tribute", Style::Feudal, LocationKind::Castle, 640,
@@ -128,6 +134,8 @@ TEST(AiBattle, AWinnerTakesTheLosersGold) {
         {"a fort the same", Style::Rogue, LocationKind::Fort, 640, 500, 0},
         {"a ruin gives half its treasure", Style::Feudal, LocationKind::Ruins, 250, 250, 100},
         {"an army half its gold and its wages", Style::Feudal, LocationKind::Palace, 30, 500, 100},
+        {"an army half its debt and its wages", Style::Feudal, LocationKind::Palace, -10, 500, 100,
+         -40, -20},
         {"a peasant takes nothing", Style::Peasant, LocationKind::Castle, 0, 500, 100},
     };
     for (const Case& k : cases) {
@@ -142,7 +150,7 @@ TEST(AiBattle, AWinnerTakesTheLosersGold) {
         l.stationed.push_back(
             {rules::units::Unit::make(*f.g.content, UnitId(SOLDIER), Row::Front, 3)});
         Army& loser = f.g.world.armies[f.weak];
-        loser.gold = 40;
+        loser.gold = k.loser_gold;
         loser.mind.wage_bill = 10;
         loser.troops[0].worn[1] = ItemId(HELM);
         Army& winner = f.g.world.armies[f.strong];
@@ -167,7 +175,7 @@ TEST(AiBattle, AWinnerTakesTheLosersGold) {
             EXPECT_EQ(f.g.world.armies.size(), 2u) << k.name;
         } else {
             ASSERT_EQ(f.g.world.armies.size(), 1u) << k.name;
-            EXPECT_EQ(f.g.world.respawns.at(0).army.gold, 20) << k.name;
+            EXPECT_EQ(f.g.world.respawns.at(0).army.gold, k.loser_kept) << k.name;
             EXPECT_TRUE(f.g.ai_beaten.contains(3)) << k.name;
             EXPECT_TRUE(rules::ai::army_beaten_by_anyone(f.g, 3)) << k.name;
             EXPECT_FALSE(rules::ai::army_beaten_by_anyone(f.g, 4)) << k.name;
@@ -175,18 +183,45 @@ TEST(AiBattle, AWinnerTakesTheLosersGold) {
     }
 }
 
-TEST(AiBattle, AHeldBuildingKeepsEveryItemItTakes) {
-    Field f;
-    f.castle().garrison = troops(BRUTE, 6);
-    f.castle().treasure = {ItemId(SWORD)};
-    Army& a = f.g.world.armies[f.weak];
-    a.troops = troops(SOLDIER, 3);
-    for (Troop& t : a.troops) t.worn.fill(ItemId(TOKEN));
-    EXPECT_FALSE(rules::ai::ai_battle(f.g, f.weak, Target::Building, 0));
-    const auto& treasure = f.castle().treasure;
-    EXPECT_EQ(treasure.size(), 19u);
-    EXPECT_EQ(treasure.front(), ItemId(SWORD));
-    EXPECT_EQ(std::count(treasure.begin(), treasure.end(), ItemId(TOKEN)), 18);
+// The content with 15 more items that nobody can wear: item 60 + k is worth
+// 5 × (k + 1).
+std::shared_ptr<const Content> with_trinkets() {
+    const auto base = ai_content();
+    std::vector<ka::data::ArtefactDef> items = base->items();
+    for (std::uint32_t k = 0; k < 15; ++k)
+        items.push_back(
+            gear(60 + k, ka::data::ArtefactType::Item, static_cast<std::int32_t>(5 * (k + 1))));
+    return std::make_shared<const Content>(base->units(), std::move(items),
+                                           std::vector<ka::data::SpellDef>{}, base->globals(), true,
+                                           6);
+}
+
+TEST(AiBattle, AHeldBuildingKeepsItsTwelveMostValuableItems) {
+    for (const bool both_fall : {false, true}) {
+        Field f(with_trinkets());
+        Location& castle = f.castle();
+        castle.garrison = troops(BRUTE, 6);
+        // Three in the treasure already (the cheapest among them), twelve
+        // worn by the attackers.
+        castle.treasure = {ItemId(60), ItemId(67), ItemId(74)};
+        Army& a = f.g.world.armies[f.weak];
+        a.troops = troops(SOLDIER, 2);
+        std::uint32_t next = 61;
+        for (Troop& t : a.troops) {
+            for (auto& cell : t.worn) {
+                if (next == 67) ++next;
+                cell = ItemId(next++);
+            }
+        }
+        if (both_fall) {
+            for (Troop& t : a.troops) t.died_at = 1;
+            for (Troop& t : castle.garrison) t.died_at = 1;
+        }
+        EXPECT_EQ(rules::ai::ai_battle(f.g, f.weak, Target::Building, 0), both_fall);
+        std::vector<ItemId> kept;
+        for (std::uint32_t id = 74; id >= 63; --id) kept.push_back(ItemId(id));
+        EXPECT_EQ(castle.treasure, kept) << both_fall;
+    }
 }
 
 TEST(AiBattle, AFallenLeaderIsRaisedTheOthersStayDown) {

@@ -507,7 +507,7 @@ void AuthorsScreen::at_scale_two() {
         for (const auto& [big, one] :
              {Pair{&menu, "main_menu_1280x800.png"}, Pair{&shot, "authors_1280x800.png"}}) {
             const auto reviewed =
-                gfx::read_png(std::filesystem::path(MORVEK_TEST_DATA) / "ui/menu/authors" / one);
+                gfx::read_png(testing_support::data_dir() / "ui/menu/authors" / one);
             ASSERT_TRUE(reviewed) << one;
             const double off = share_off(halved(*big), *reviewed, 48);
             RecordProperty(one, std::to_string(off));

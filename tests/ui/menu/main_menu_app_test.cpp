@@ -101,7 +101,7 @@ TEST(MenuProgram, OpensOnTheMenu) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = MORVEK_PROGRAM;
+    std::string program = testing_support::program().string();
     char* argv[] = {program.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);

@@ -75,7 +75,7 @@ gfx::Image program_picture(const TempDir& dir, const fs::path& save_dir,
     const fs::path copy = dir / "app" / "morvek";
     if (!fs::exists(copy)) {
         fs::create_directories(copy.parent_path());
-        fs::copy_file(MORVEK_PROGRAM, copy);
+        fs::copy_file(testing_support::program(), copy);
     }
     std::string program = copy.string();
     char* argv[] = {program.data(), nullptr};

@@ -30,7 +30,7 @@ struct Ran {
 // the program (xvfb-run).
 pid_t start_program(const TempDir& dir, std::vector<std::string> args,
                     std::map<std::string, std::string> vars, std::vector<std::string> wrapper,
-                    std::string program = MORVEK_PROGRAM) {
+                    std::string program = testing_support::program().string()) {
     vars.emplace("SDL_VIDEODRIVER", "offscreen");
     vars["MORVEK_LOG"] = (dir / "morvek.log").string();
     vars.emplace("XDG_CONFIG_HOME", dir.path().string());
@@ -193,7 +193,7 @@ TEST(Program, AnInterruptedImportIsPutBackAtStart) {
     TempDir dir;
     const auto program = dir / "app" / "morvek";
     std::filesystem::create_directories(program.parent_path());
-    std::filesystem::copy_file(MORVEK_PROGRAM, program);
+    std::filesystem::copy_file(testing_support::program(), program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     testing_support::write_file(dir / "app" / "KovendarAges.old" / "Rus_Units.ini", "[1]\r\n");
     Ran ran = finish_program(

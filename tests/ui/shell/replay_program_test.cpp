@@ -38,7 +38,7 @@ Exit run(const TempDir& dir, const std::vector<std::string>& args,
     for (const auto& [k, v] : vars) env_vars[k] = v;
     std::vector<std::string> env;
     for (const auto& [k, v] : env_vars) env.push_back(k + "=" + v);
-    std::vector<std::string> argv = {MORVEK_PROGRAM};
+    std::vector<std::string> argv = {testing_support::program().string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string out_path = (dir / "stdout.txt").string();
     const std::string err_path = (dir / "stderr.txt").string();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "support/support.h"
 #include "ui/display/display.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/shell/standins.h"
@@ -376,7 +377,7 @@ TEST_F(KaFontDraw, ScreenshotOfThreeFaces) {
     *sf::CHAIN.slot().borrow() = std::nullopt;
 
     const std::filesystem::path reference =
-        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "text" / "faces" / "three_faces.png";
+        testing_support::data_dir() / "ui" / "text" / "faces" / "three_faces.png";
     if (!std::filesystem::exists(reference)) {
         std::filesystem::create_directories(reference.parent_path());
         ASSERT_TRUE(gfx::write_png(reference, screen));

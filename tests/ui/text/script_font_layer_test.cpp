@@ -9,6 +9,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/text.h"
+#include "support/support.h"
 #include "ui/text/fonts.h"
 #include "ui/text/script_font.h"
 
@@ -70,7 +71,7 @@ TEST_F(LayerAndChain, MixedLineOnOneBaseline) {
         ASSERT_TRUE(gfx::write_png(std::filesystem::path(dir) / "layer_and_chain.png", screen));
     }
     const std::filesystem::path reference =
-        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "text" / "faces" / "layer_and_chain.png";
+        testing_support::data_dir() / "ui" / "text" / "faces" / "layer_and_chain.png";
     if (!std::filesystem::exists(reference)) {
         ASSERT_TRUE(gfx::write_png(reference, screen));
         GTEST_SKIP() << "wrote " << reference;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "gfx/gfx.h"
+#include "support/support.h"
 #include "ui/display/display.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/text/font_slots.h"
@@ -151,7 +152,7 @@ TEST_F(Marble, StatesPicture) {
     gfx::Image shot = gfx::read_screen();
     shot.make_opaque();
     const std::filesystem::path reviewed =
-        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "kit" / "chrome" / "marble_states.png";
+        testing_support::data_dir() / "ui" / "kit" / "chrome" / "marble_states.png";
     if (const char* out = std::getenv("MORVEK_WRITE_PICTURES")) {
         ASSERT_TRUE(gfx::write_png(std::filesystem::path(out) / "marble_states.png", shot));
     }

@@ -12,6 +12,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/input/focus.h"
@@ -257,7 +258,7 @@ TEST_F(Form, PushedEventsDriveTheWidgets) {
     EXPECT_EQ(choice, 10);
 
     const std::filesystem::path reference =
-        std::filesystem::path(MORVEK_TEST_DATA) / "ui" / "kit" / "widgets" / "popup_list.png";
+        testing_support::data_dir() / "ui" / "kit" / "widgets" / "popup_list.png";
     if (const char* dir = std::getenv("MORVEK_TEST_PNG_DIR")) {
         ASSERT_TRUE(gfx::write_png(std::filesystem::path(dir) / "popup_list.png", open));
     }

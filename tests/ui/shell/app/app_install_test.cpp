@@ -131,7 +131,7 @@ class AppInstall : public ::testing::Test {
         ui::new_game::PICK.slot().reset();
         hub.dir = tmp.path() / "hub";
         fs::create_directories(*hub.dir / "maps");
-        fs::copy_file(fs::path(MORVEK_TEST_DATA) / "ka/kam/sample.KAm",
+        fs::copy_file(testing_support::data_dir() / "ka/kam/sample.KAm",
                       *hub.dir / "maps" / "fresh.KAm");
         ui::hub_maps::set_source(&hub);
     }
