@@ -10,6 +10,7 @@
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/install/map_import.h"
+#include "ui/kit/choices.h"
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/widgets/button.h"
@@ -49,8 +50,9 @@ std::size_t index_of(std::int64_t v, std::size_t count) {
 }  // namespace
 
 std::vector<std::string> lang_labels() {
-    // TODO(choice lists): the shared language filter's labels once they land.
-    return {std::string(i18n::tr("All languages")), "Русский", "English"};
+    std::vector<std::string> out;
+    for (auto& c : choices::language_filter()) out.push_back(std::move(c.label));
+    return out;
 }
 
 std::vector<std::string> show_labels() {

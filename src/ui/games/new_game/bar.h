@@ -41,7 +41,7 @@ struct BarIn {
     bool portrait = false;
 };
 
-// The language drop-down's labels in index order.
+// The language drop-down's labels in index order: the shared language filter's.
 std::vector<std::string> lang_labels();
 std::vector<std::string> show_labels();
 std::vector<std::string> order_labels();

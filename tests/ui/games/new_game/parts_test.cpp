@@ -380,6 +380,10 @@ TEST_F(Bar, ExperimentalNoteAndTheOpenList) {
     frame([&] { draw(); });
     click([&] { draw(); }, {places.lang.x + 20, places.lang.y + 10});
     ASSERT_TRUE(ui::widgets::POPUP.slot());
+    // The shared language filter's labels, by index.
+    const std::vector<ui::widgets::PopupItem> langs = {
+        {0, "All languages"}, {1, "Русский"}, {2, "English"}};
+    EXPECT_EQ(ui::widgets::POPUP.slot()->items, langs);
     const auto shot = frame([&] {
         draw();
         ui::widgets::popup_frame();
