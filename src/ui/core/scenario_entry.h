@@ -19,6 +19,7 @@ struct ScenarioEntry {
     std::shared_ptr<const ka::kam::Scenario> scenario;
     bool from_mod = false;  // a map the active mod brings
     i18n::Lang lang = i18n::Lang::En;
+    bool lang_known = true;  // false: the map did not tell its language (`lang` English)
 };
 
 }  // namespace ui

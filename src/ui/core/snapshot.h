@@ -7,12 +7,17 @@
 // number. Values are trimmed of white space first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ui::snapshot {
+
+// Staging switches that act once per run.
+// The scenario list's language list was opened for MORVEK_SCENE_LANG_LIST.
+inline constinit std::atomic<bool> LANG_LIST_OPENED{false};
 
 struct Target {
     std::string path;      // MORVEK_SNAPSHOT as it is

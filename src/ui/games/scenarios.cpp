@@ -72,8 +72,10 @@ std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
     const std::string_view label =
         base::unicode::is_valid(file_name) ? std::string_view(file_name) : map.name;
     ScenarioEntry entry;
-    entry.lang =
-        lang_of(ka::map_lang::language_of(lang_hint, ka::map_lang::of_scenario(*loaded), label));
+    const auto lang =
+        ka::map_lang::language_of(lang_hint, ka::map_lang::of_scenario(*loaded), label);
+    entry.lang = lang_of(lang);
+    entry.lang_known = lang.has_value();
     entry.name = map.name;
     entry.path = map.path;
     entry.scenario = std::make_shared<const ka::kam::Scenario>(std::move(*loaded));

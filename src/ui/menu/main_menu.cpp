@@ -586,7 +586,7 @@ ModChoice mod_choice(const Mods& mods, const std::optional<std::string>& running
     c.labels.push_back(prefix + std::string(i18n::tr("No mod")));
     for (std::size_t i = 0; i < mods.size(); ++i) {
         c.labels.push_back(prefix + mods[i].second);
-        if (running && mods[i].first == *running) c.selected = i + 1;
+        if (running && c.selected == 0 && mods[i].first == *running) c.selected = i + 1;
     }
     c.switching = switching;
     return c;

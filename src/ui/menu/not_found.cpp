@@ -272,8 +272,8 @@ void draw_not_found() {
     if (all > room) {
         const gfx::Rect pane{place.left, area_top, place.width, room};
         auto& offset = NOT_FOUND_SCROLL.slot();
-        offset = standin::hub_view::pane_scroll(pane, NOT_FOUND_DRAG.slot(), offset,
-                                                std::max(all - room, 0.0f));
+        hub_view::pane_scroll(offset, NOT_FOUND_DRAG.slot(), pane, std::max(all - room, 0.0f), k,
+                              touch);
         scroll = offset;
     }
     for (std::size_t i = 0; i < blk.lines.size(); ++i) {
@@ -339,19 +339,3 @@ void copy_folder_link() {
 }
 
 }  // namespace ui::screens
-
-namespace standin::hub_view {
-
-float pane_scroll(gfx::Rect pane, std::optional<ui::screens::PaneDrag>& drag, float offset,
-                  float range) {
-    drag.reset();
-    const gfx::Vec2 at = ui::input::mouse_position();
-    if (at.x >= pane.x && at.x < pane.x + pane.w && at.y >= pane.y && at.y < pane.y + pane.h)
-        offset -= ui::input::mouse_wheel().y * 40.0f * ui::chrome::k();
-    const float bar_w = 8.0f * ui::chrome::k();
-    ui::widgets::scrollbar_px({pane.x + pane.w - bar_w, pane.y, bar_w, pane.h}, offset, range,
-                              pane.h, 20.0f * ui::chrome::k());
-    return std::clamp(offset, 0.0f, std::max(range, 0.0f));
-}
-
-}  // namespace standin::hub_view

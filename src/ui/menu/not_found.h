@@ -14,6 +14,7 @@
 
 #include "gfx/types.h"
 #include "local.h"
+#include "ui/kit/hub_view.h"
 
 namespace ui::screens {
 
@@ -43,12 +44,8 @@ struct Block {
 
 // The scroll offset of the box's lines in pixels, and the scroll pane's drag.
 inline constinit local::Local<float> NOT_FOUND_SCROLL{[] { return 0.0f; }};
-struct PaneDrag {
-    float from_y = 0.0f;
-    float from_offset = 0.0f;
-};
-inline constinit local::Local<std::optional<PaneDrag>> NOT_FOUND_DRAG{
-    [] { return std::optional<PaneDrag>{}; }};
+inline constinit local::Local<hub_view::PaneDrag> NOT_FOUND_DRAG{
+    [] { return hub_view::PaneDrag{}; }};
 
 // The recorded reason why no install was found, as one translated line.
 std::optional<std::string> install_problem();
@@ -76,12 +73,3 @@ void open_folder_link();
 void copy_folder_link();
 
 }  // namespace ui::screens
-
-// Stand-in for what the mod hub gives the box, replaced by
-// `ui::hub_view::pane_scroll` when it lands.
-namespace standin::hub_view {
-// Scrolls by the wheel over the pane and a bar at its right edge; the new
-// offset within 0 and `range`.
-float pane_scroll(gfx::Rect pane, std::optional<ui::screens::PaneDrag>& drag, float offset,
-                  float range);
-}  // namespace standin::hub_view

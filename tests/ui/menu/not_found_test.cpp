@@ -10,6 +10,8 @@
 #include "../kit/fake_text.h"
 #include "gdrive/gdrive.h"
 #include "gdrive/links.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
 #include "gfx/window.h"
 #include "i18n.h"
 #include "ka/install/startup.h"
@@ -17,8 +19,10 @@
 #include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
+#include "ui/display/scale.h"
 #include "ui/input/mobile.h"
 #include "ui/install/game_import.h"
+#include "ui/menu/main_menu.h"
 #include "ui/menu/not_found.h"
 
 namespace {
@@ -205,6 +209,32 @@ TEST_F(InstallBox, ATooTallTouchBoxKeepsToItsBudget) {
     // Sideways there is no limit.
     ui::frame_state::SCREEN.slot() = {1280.0f, 720.0f, 1.0f};
     EXPECT_GT(sc::block(k, 600.0f, 700.0f, true, 2.0f).budget, 1e30f);
+}
+
+TEST_F(InstallBox, ATooTallBoxScrollsByTheWheelOverItsLines) {
+    ASSERT_TRUE(gfx_test::open_test_window(360, 640));
+    ui::display::DP.store(2.0f);
+    ui::frame_state::SCREEN.slot() = {720.0f, 1280.0f, 1.0f};
+    gi::DOWNLOAD_FAILURE.slot() = "no network";
+    const float k = ui::chrome::k();
+    const auto place = ui::main_menu::not_found_box(k);
+    const auto b = sc::block(k, place.width, place.bottom, true, 2.0f);
+    const float area_top = 8.0f * k + 10.0f * k + b.heading_size + 10.0f * k * b.text_factor;
+    const auto wheel = [&](float notches) {
+        gfx::input_mut() = {};
+        gfx::input_mut().mouse = {place.left + 10.0f, area_top + 4.0f};
+        gfx::input_mut().wheel = {0.0f, notches};
+        sc::draw_not_found();
+        gfx::input_mut() = {};
+        return sc::NOT_FOUND_SCROLL.slot();
+    };
+    sc::NOT_FOUND_SCROLL.slot() = 0.0f;
+    const float down = wheel(-1.0f);
+    EXPECT_FLOAT_EQ(down, 40.0f * k);
+    EXPECT_FLOAT_EQ(wheel(3.0f), 0.0f);
+    sc::NOT_FOUND_SCROLL.slot() = 0.0f;
+    sc::NOT_FOUND_DRAG.slot() = {};
+    gfx::close_window();
 }
 
 TEST_F(InstallBox, BreakWide) {
