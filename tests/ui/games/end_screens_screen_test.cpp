@@ -42,16 +42,8 @@ namespace su = ui::summary;
 constexpr int SW = 800;
 constexpr int SH = 600;
 
-class EndScreens : public ::testing::Test {
+class EndScreens : public chrome_test::WindowSuite<SW, SH> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
-    static void TearDownTestSuite() {
-        sharp_test::reset_context();
-        gfx::close_window();
-    }
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();

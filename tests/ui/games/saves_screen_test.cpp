@@ -49,16 +49,8 @@ using saves::ExitChoice;
 constexpr int SW = 800;
 constexpr int SH = 600;
 
-class SavesScreen : public ::testing::Test {
+class SavesScreen : public chrome_test::WindowSuite<SW, SH> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
-    static void TearDownTestSuite() {
-        sharp_test::reset_context();
-        gfx::close_window();
-    }
     void SetUp() override {
         i18n::set_lang(i18n::Lang::En);
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);

@@ -89,16 +89,8 @@ TEST(ScenarioCards, TitlesAndDescriptions) {
     EXPECT_EQ(cards[2].description, "Go");
 }
 
-class ScenarioScreens : public ::testing::Test {
+class ScenarioScreens : public chrome_test::WindowSuite<SW, SH> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
-    static void TearDownTestSuite() {
-        sharp_test::reset_context();
-        gfx::close_window();
-    }
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();

@@ -35,16 +35,8 @@ namespace mi = ui::map_import;
 constexpr int SW = 640;
 constexpr int SH = 360;
 
-class InstallScreen : public ::testing::Test {
+class InstallScreen : public chrome_test::WindowSuite<SW, SH> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
-    static void TearDownTestSuite() {
-        sharp_test::reset_context();
-        gfx::close_window();
-    }
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();

@@ -65,16 +65,8 @@ inline ui::ScenarioEntry entry(std::string name, std::string title, std::string 
     return e;
 }
 
-class NewGameScreen : public ::testing::Test {
+class NewGameScreen : public chrome_test::WindowSuite<SW, SH> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
-    static void TearDownTestSuite() {
-        sharp_test::reset_context();
-        gfx::close_window();
-    }
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();

@@ -94,18 +94,25 @@ inline void reset_chrome() {
     ui::chrome::detail::NOW.slot() = ui::upload::steady_now;
 }
 
-class ChromeWindow : public ::testing::Test {
+// A suite whose tests draw into one hidden window of w × h, opened for the
+// whole suite.
+template <int w, int h>
+class WindowSuite : public ::testing::Test {
   protected:
-    static constexpr int W = 64;
-    static constexpr int H = 48;
     static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(W, H));
+        ASSERT_TRUE(gfx_test::open_test_window(w, h));
         sharp_test::reset_context();
     }
     static void TearDownTestSuite() {
         sharp_test::reset_context();
         gfx::close_window();
     }
+};
+
+class ChromeWindow : public WindowSuite<64, 48> {
+  protected:
+    static constexpr int W = 64;
+    static constexpr int H = 48;
     void SetUp() override {
         ASSERT_TRUE(gfx::window_open());
         gfx::next_frame();

@@ -30,16 +30,8 @@ constexpr int SW = 480;
 constexpr int SH = 300;
 constexpr Px BACKDROP{90, 110, 130, 255};
 
-class WindowScreen : public ::testing::Test {
+class WindowScreen : public chrome_test::WindowSuite<SW, SH> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
-    static void TearDownTestSuite() {
-        sharp_test::reset_context();
-        gfx::close_window();
-    }
     // The embedded faces, loaded afresh, in the Original mode without sheets.
     static void embedded_faces() { chrome_test::builtin_faces(ui::ka_font::FontMode::Original); }
     static void no_faces() {

@@ -57,16 +57,8 @@ struct Services : mm::OptionServices {
     std::string cloud_space_line() override { return ru() ? "3,2 МБ из 50 МБ" : "3.2 MB of 50 MB"; }
 };
 
-class OptionsWindow : public ::testing::Test {
+class OptionsWindow : public chrome_test::WindowSuite<SW, SH> {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
-    static void TearDownTestSuite() {
-        sharp_test::reset_context();
-        gfx::close_window();
-    }
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Modern);
         chrome_test::reset_chrome();
