@@ -2,6 +2,11 @@
 
 # A fused multiply-add changes float results and so state hashes.
 add_compile_options(-ffp-contract=off -fno-fast-math)
+# Source paths in __FILE__ and std::source_location are relative to the
+# source folder, so objects do not depend on where the tree is checked out
+# (test assertions expand __FILE__; the batched sources are included by
+# absolute path).
+add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
 
 # A compiler cache when one is installed. Its folder and size are set here
 # only; paths are hashed relative to the source folder, so two checkouts of

@@ -86,7 +86,9 @@ base::Result<Replay, std::string> replay_traced(const ka::install::KaInstall* in
 
 std::string draw_site(const std::source_location& at) {
     std::string_view file = at.file_name();
-    if (const std::size_t src = file.rfind("/src/"); src != std::string_view::npos) {
+    if (file.starts_with("src/")) {
+        file.remove_prefix(4);
+    } else if (const std::size_t src = file.rfind("/src/"); src != std::string_view::npos) {
         file.remove_prefix(src + 5);
     }
     return fmt::format("{}:{}", file, at.line());
