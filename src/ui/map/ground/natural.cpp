@@ -12,10 +12,12 @@ namespace ui::terrain {
 namespace natural_env {
 
 const std::array<const char*, NUMBERS> NUMBER_VARS = {
-    "MORVEK_NAT_S",           "MORVEK_NAT_S_SHORE",          "MORVEK_NAT_FREQ",
-    "MORVEK_NAT_H",           "MORVEK_NAT_TONE",             "MORVEK_NAT_TONE_PERIOD",
-    "MORVEK_NAT_PATH_W",      "MORVEK_NAT_PATH_SOFT",        "MORVEK_NAT_DETAIL_WARP",
-    "MORVEK_NAT_DETAIL_WARP_FREQ", "MORVEK_NAT_DETAIL_AMP", "MORVEK_NAT_DETAIL_SCALE",
+    "MORVEK_NAT_S",           "MORVEK_NAT_S_SHORE",
+    "MORVEK_NAT_FREQ",        "MORVEK_NAT_H",
+    "MORVEK_NAT_TONE",        "MORVEK_NAT_TONE_PERIOD",
+    "MORVEK_NAT_PATH_W",      "MORVEK_NAT_PATH_SOFT",
+    "MORVEK_NAT_DETAIL_WARP", "MORVEK_NAT_DETAIL_WARP_FREQ",
+    "MORVEK_NAT_DETAIL_AMP",  "MORVEK_NAT_DETAIL_SCALE",
 };
 
 namespace {

@@ -145,8 +145,8 @@ std::vector<std::uint8_t> wide_water(std::span<const std::uint32_t> bank, std::i
     const auto n = cells(bank.size(), w, h);
     if (!n) return {};
     constexpr std::uint8_t UNREACHED = 0xff;
-    constexpr std::uint32_t DEEP = 5;   // more than this many steps from any bank
-    constexpr std::uint8_t REACH = 6;   // steps through water from deep water
+    constexpr std::uint32_t DEEP = 5;  // more than this many steps from any bank
+    constexpr std::uint8_t REACH = 6;  // steps through water from deep water
     std::vector<std::uint8_t> step(*n, UNREACHED);
     std::vector<std::uint32_t> queue;
     for (std::size_t i = 0; i < *n; ++i) {
@@ -167,9 +167,8 @@ std::vector<std::uint8_t> wide_water(std::span<const std::uint32_t> bank, std::i
             for (std::int32_t dx = -1; dx <= 1; ++dx) {
                 const std::int32_t nx = x + dx;
                 if ((dx == 0 && dy == 0) || nx < 0 || nx >= w) continue;
-                const std::size_t j =
-                    static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) +
-                    static_cast<std::size_t>(nx);
+                const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) +
+                                      static_cast<std::size_t>(nx);
                 if (bank[j] == 0 || step[j] <= e + 1) continue;
                 step[j] = static_cast<std::uint8_t>(e + 1);
                 queue.push_back(static_cast<std::uint32_t>(j));
@@ -181,8 +180,8 @@ std::vector<std::uint8_t> wide_water(std::span<const std::uint32_t> bank, std::i
     return wide;
 }
 
-std::vector<float> river_speed(std::span<const std::uint8_t> codes, std::int32_t w,
-                               std::int32_t h, std::span<const rules::flow::Dir> flow) {
+std::vector<float> river_speed(std::span<const std::uint8_t> codes, std::int32_t w, std::int32_t h,
+                               std::span<const rules::flow::Dir> flow) {
     const auto bank = bank_distance(codes, w, h);
     if (bank.size() != codes.size() || bank.empty()) return {};
     const auto wide = wide_water(bank, w, h);
@@ -199,9 +198,9 @@ std::array<std::uint8_t, 4096> noise_texels() {
     std::array<std::uint8_t, 4096> out{};
     for (std::int32_t y = 0; y < NOISE_SIDE; ++y) {
         for (std::int32_t x = 0; x < NOISE_SIDE; ++x) {
-            const float v = std::sin(static_cast<float>(x) * 127.1f +
-                                     static_cast<float>(y) * 311.7f) *
-                            43758.547f;
+            const float v =
+                std::sin(static_cast<float>(x) * 127.1f + static_cast<float>(y) * 311.7f) *
+                43758.547f;
             const float f = v - std::floor(v);
             const float byte = std::clamp(std::round(f * 255.0f), 0.0f, 255.0f);
             out[static_cast<std::size_t>(y * NOISE_SIDE + x)] = static_cast<std::uint8_t>(byte);

@@ -34,8 +34,7 @@ inline constinit const env::Once<std::optional<std::uint32_t>> ENV_EVERY{"MORVEK
 // MORVEK_WATER_SCALE: a decimal number from 0.25 to 1.0 inclusive after
 // trimming, the pictures' size as a share of the screen's.
 std::optional<float> parse_scale(env::Raw raw);
-inline constinit const env::Once<std::optional<float>> ENV_SCALE{"MORVEK_WATER_SCALE",
-                                                                 parse_scale};
+inline constinit const env::Once<std::optional<float>> ENV_SCALE{"MORVEK_WATER_SCALE", parse_scale};
 
 // The redraw interval of a rate (1, 2 or 3 frames) and the picture scale of
 // a quality (1.0, 0.75 or 0.5).
@@ -71,8 +70,8 @@ std::vector<std::uint8_t> wide_water(std::span<const std::uint32_t> bank, std::i
 // Per cell, the drift speed of a river, 0 to 1: 0 without flow (a zero
 // direction, or a cell beyond the field) or on wide water; faster by the
 // bank. Empty when the bytes are not w x h.
-std::vector<float> river_speed(std::span<const std::uint8_t> codes, std::int32_t w,
-                               std::int32_t h, std::span<const rules::flow::Dir> flow);
+std::vector<float> river_speed(std::span<const std::uint8_t> codes, std::int32_t w, std::int32_t h,
+                               std::span<const rules::flow::Dir> flow);
 
 // The 64 x 64 lattice hash the shader's border fog computes, row-major.
 inline constexpr std::int32_t NOISE_SIDE = 64;

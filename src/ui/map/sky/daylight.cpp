@@ -128,7 +128,8 @@ std::optional<Light> frame_light(float game_hour, double real_time, float step) 
         hour = wrap_day(hour);
         shown = hour;
     } else if (prefs.light_mode == LightMode::Cycle) {
-        const double day = static_cast<double>(std::max<std::uint32_t>(prefs.light_cycle, 1)) * 60.0;
+        const double day =
+            static_cast<double>(std::max<std::uint32_t>(prefs.light_cycle, 1)) * 60.0;
         double h = std::fmod(real_time / day * 24.0, 24.0);
         if (h < 0.0) h += 24.0;
         hour = wrap_day(static_cast<float>(h));
@@ -216,8 +217,8 @@ std::optional<Casts> frame_casts() {
     casts.sun_strength = 0.9f * smoothstep(clamp01((e + 0.12f) / 0.22f));
     casts.moon_dir = {0.7071068f, -0.7071068f};
     casts.moon_length = 1.4616958f;
-    casts.moon_strength = 0.15f * smoothstep(clamp01(hh - 19.0f)) *
-                          (1.0f - smoothstep(clamp01(hh - 29.0f)));
+    casts.moon_strength =
+        0.15f * smoothstep(clamp01(hh - 19.0f)) * (1.0f - smoothstep(clamp01(hh - 29.0f)));
     return casts;
 }
 

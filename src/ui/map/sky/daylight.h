@@ -66,8 +66,8 @@ inline constinit const env::Once<std::uint8_t> ENV_SHADOWS{"MORVEK_SHADOWS", par
 // MORVEK_LIGHT_QUALITY: trimmed and lower-cased "high", "medium" or "low";
 // anything else leaves the setting in force.
 std::optional<lights::Quality> parse_quality(env::Raw raw);
-inline constinit const env::Once<std::optional<lights::Quality>> ENV_QUALITY{
-    "MORVEK_LIGHT_QUALITY", parse_quality};
+inline constinit const env::Once<std::optional<lights::Quality>> ENV_QUALITY{"MORVEK_LIGHT_QUALITY",
+                                                                             parse_quality};
 
 // An hour the trailer player holds the light at.
 inline constinit local::Local<std::optional<float>> HOLD{[] { return std::optional<float>{}; }};

@@ -15,8 +15,8 @@ namespace natural_tests {
 
 namespace t = ui::terrain;
 namespace ne = ui::terrain::natural_env;
-using t::NaturalGround;
 using t::NatBlocks;
+using t::NaturalGround;
 using R = ui::env::Raw;
 
 t::NaturalLook look(R natural, NaturalGround setting, std::size_t number = 0, R value = {}) {
@@ -65,20 +65,18 @@ TEST(NaturalLook, NumbersClampedOrIgnored) {
         float want;
     };
     const Case cases[] = {
-        {6, R{"0.9"}, 0.5f},       {6, R{}, 0.55f},          {6, R{"0.01"}, 0.05f},
-        {7, R{}, 0.45f},           {7, R{"0.001"}, 0.01f},   {2, R{"-1"}, 0.0f},
-        {2, R{"abc"}, 0.45f},      {2, R{"inf"}, 0.45f},     {2, R{"3.5"}, 3.5f},
-        {0, R{" 0.2 "}, 0.2f},     {0, R{"0.6"}, 0.45f},     {3, R{"0"}, 0.01f},
-        {5, R{"0.1"}, 0.5f},       {5, R{"40"}, 40.0f},      {9, R{"-0.5"}, 0.0f},
-        {10, R{"0.3"}, 0.3f},      {11, R{"9"}, 4.0f},       {8, R{"nan"}, 0.0f},
-        {1, R{"+0.3"}, 0.3f},
+        {6, R{"0.9"}, 0.5f},    {6, R{}, 0.55f},       {6, R{"0.01"}, 0.05f}, {7, R{}, 0.45f},
+        {7, R{"0.001"}, 0.01f}, {2, R{"-1"}, 0.0f},    {2, R{"abc"}, 0.45f},  {2, R{"inf"}, 0.45f},
+        {2, R{"3.5"}, 3.5f},    {0, R{" 0.2 "}, 0.2f}, {0, R{"0.6"}, 0.45f},  {3, R{"0"}, 0.01f},
+        {5, R{"0.1"}, 0.5f},    {5, R{"40"}, 40.0f},   {9, R{"-0.5"}, 0.0f},  {10, R{"0.3"}, 0.3f},
+        {11, R{"9"}, 4.0f},     {8, R{"nan"}, 0.0f},   {1, R{"+0.3"}, 0.3f},
     };
     for (const Case& c : cases) {
         const t::NatTune tune = look(R{}, NaturalGround::Soft, c.number, c.value).tune;
-        const float numbers[] = {tune.nat_s,          tune.nat_shore,     tune.nat_freq,
-                                 tune.nat_h,          tune.nat_tone,      tune.nat_tone_period,
-                                 tune.nat_path_w,     tune.nat_path_soft, tune.nat_warp,
-                                 tune.nat_warp_freq,  tune.det_amp,       tune.det_scale};
+        const float numbers[] = {tune.nat_s,         tune.nat_shore,     tune.nat_freq,
+                                 tune.nat_h,         tune.nat_tone,      tune.nat_tone_period,
+                                 tune.nat_path_w,    tune.nat_path_soft, tune.nat_warp,
+                                 tune.nat_warp_freq, tune.det_amp,       tune.det_scale};
         EXPECT_EQ(numbers[c.number], c.want)
             << ne::NUMBER_VARS[c.number] << "=" << c.value.value_or("unset");
     }

@@ -103,8 +103,7 @@ TEST(WaterBank, MatchesTheBreadthFirstSearch) {
         std::vector<std::uint8_t> codes(static_cast<std::size_t>(s.w * s.h));
         for (auto& c : codes) {
             const int roll = static_cast<int>(rng() % 100);
-            c = roll < s.wet_percent ? static_cast<std::uint8_t>(roll % 3)
-                                     : (roll % 2 ? 20 : 7);
+            c = roll < s.wet_percent ? static_cast<std::uint8_t>(roll % 3) : (roll % 2 ? 20 : 7);
         }
         const std::string what = std::to_string(s.w) + " x " + std::to_string(s.h);
         EXPECT_EQ(water::bank_distance(codes, s.w, s.h), searched(codes, s.w, s.h)) << what;
@@ -118,10 +117,14 @@ class LakeAndRiver : public testing::Test {
     static bool lake(std::int32_t x, std::int32_t y) {
         return x >= 30 && x < 50 && y >= 10 && y < 30;
     }
-    static bool river(std::int32_t x, std::int32_t y) { return x >= 2 && x < 30 && y >= 19 && y <= 21; }
+    static bool river(std::int32_t x, std::int32_t y) {
+        return x >= 2 && x < 30 && y >= 19 && y <= 21;
+    }
     std::vector<std::uint8_t> codes =
         map_of(W, H, [](std::int32_t x, std::int32_t y) { return lake(x, y) || river(x, y); });
-    std::size_t at(std::int32_t x, std::int32_t y) const { return static_cast<std::size_t>(x + y * W); }
+    std::size_t at(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::size_t>(x + y * W);
+    }
 };
 
 TEST_F(LakeAndRiver, BankAndWideWater) {
@@ -162,7 +165,8 @@ TEST_F(LakeAndRiver, RiverSpeed) {
     // A 9-wide river with every cell flowing: slower towards its middle; a
     // cell without flow, or beyond a short field, stands still.
     const std::int32_t w = 30, h = 11;
-    const auto wide_river = map_of(w, h, [](std::int32_t, std::int32_t y) { return y >= 1 && y <= 9; });
+    const auto wide_river =
+        map_of(w, h, [](std::int32_t, std::int32_t y) { return y >= 1 && y <= 9; });
     std::vector<Dir> east(static_cast<std::size_t>(w * h));
     for (std::size_t i = 0; i < east.size(); ++i)
         if (wide_river[i] == 1) east[i] = Dir{1.0f, 0.0f};
@@ -179,7 +183,8 @@ TEST_F(LakeAndRiver, RiverSpeed) {
     // Land of a byte above 15 drifts where the flow field gives it flow.
     std::vector<std::uint8_t> high = wide_river;
     high[static_cast<std::size_t>(12 + 5 * w)] = 20;
-    EXPECT_FLOAT_EQ(water::river_speed(high, w, h, east)[static_cast<std::size_t>(12 + 5 * w)], 1.0f);
+    EXPECT_FLOAT_EQ(water::river_speed(high, w, h, east)[static_cast<std::size_t>(12 + 5 * w)],
+                    1.0f);
 }
 
 // f32 sine of large arguments differs a little between maths libraries; the
@@ -196,7 +201,8 @@ TEST(WaterNoise, RowMajorLatticeHash) {
         const float d = std::fabs(want - static_cast<float>(got));
         return d <= 1.0f || d >= 254.0f;
     };
-    for (const auto& [x, y] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{63, 2}, std::pair{5, 63}})
+    for (const auto& [x, y] :
+         {std::pair{1, 0}, std::pair{0, 1}, std::pair{63, 2}, std::pair{5, 63}})
         EXPECT_TRUE(near(hash(x, y), t[static_cast<std::size_t>(y * 64 + x)])) << x << "," << y;
 }
 

@@ -128,11 +128,9 @@ TEST_F(Daylight, CycleFixedAndOff) {
         std::optional<float> want;
     };
     const Case cases[] = {
-        {LightMode::Cycle, 24, 18, 360.0, 6.0f},
-        {LightMode::Cycle, 24, 18, 1440.0 + 720.0, 12.0f},
+        {LightMode::Cycle, 24, 18, 360.0, 6.0f}, {LightMode::Cycle, 24, 18, 1440.0 + 720.0, 12.0f},
         {LightMode::Cycle, 0, 18, 30.0, 12.0f},  // a 0-minute cycle counts as 1
-        {LightMode::Fixed, 24, 18, 0.0, 18.0f},
-        {LightMode::Fixed, 24, 30, 0.0, 6.0f},
+        {LightMode::Fixed, 24, 18, 0.0, 18.0f},  {LightMode::Fixed, 24, 30, 0.0, 6.0f},
         {LightMode::Off, 24, 18, 0.0, {}},
     };
     for (const Case& c : cases) {
@@ -141,8 +139,8 @@ TEST_F(Daylight, CycleFixedAndOff) {
         switches().light_hour = c.hour;
         dl::LAST_HOUR.slot() = 3.0f;
         const auto light = dl::frame_light(9.0f, c.real_time, 0.0f);
-        const std::string what = std::to_string(static_cast<int>(c.mode)) + " at " +
-                                 std::to_string(c.real_time);
+        const std::string what =
+            std::to_string(static_cast<int>(c.mode)) + " at " + std::to_string(c.real_time);
         ASSERT_EQ(light.has_value(), c.want.has_value()) << what;
         ASSERT_EQ(dl::LAST_HOUR.slot().has_value(), c.want.has_value()) << what;
         if (!c.want) continue;
@@ -161,7 +159,7 @@ TEST_F(Daylight, ShadowsAndCasts) {
     switches().light_mode = LightMode::Fixed;
     switches().shadows = ShadowMode::Painted;
     for (const auto& [hour, k] : {std::pair{0u, 0.55f}, std::pair{6u, 1.15f}, std::pair{12u, 1.0f},
-                                 std::pair{18u, 1.15f}}) {
+                                  std::pair{18u, 1.15f}}) {
         switches().light_hour = hour;
         (void)dl::frame_light(0.0f, 0.0, 0.0f);
         EXPECT_NEAR(dl::frame_shadow_k().value_or(-1.0f), k, 1e-5f) << hour;
@@ -219,9 +217,13 @@ TEST(DaylightEnv, Parsing) {
              {R{" sun"}, 1}, {R{"painted "}, 0}, {R{"Sun"}, dl::UNSET}, {R{}, dl::UNSET}})
         EXPECT_EQ(dl::parse_shadows(raw), want) << raw.value_or("unset");
     using Q = ui::lights::Quality;
-    for (const auto& [raw, want] : std::vector<std::pair<R, std::optional<Q>>>{
-             {R{" High "}, Q::High}, {R{"MEDIUM"}, Q::Medium}, {R{"low"}, Q::Low},
-             {R{"best"}, {}}, {R{""}, {}}, {R{}, {}}})
+    for (const auto& [raw, want] :
+         std::vector<std::pair<R, std::optional<Q>>>{{R{" High "}, Q::High},
+                                                     {R{"MEDIUM"}, Q::Medium},
+                                                     {R{"low"}, Q::Low},
+                                                     {R{"best"}, {}},
+                                                     {R{""}, {}},
+                                                     {R{}, {}}})
         EXPECT_EQ(dl::parse_quality(raw), want) << raw.value_or("unset");
 }
 
