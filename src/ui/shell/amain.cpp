@@ -40,6 +40,7 @@
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/perf_log.h"
+#include "ui/shell/program_hooks.h"
 #include "ui/studio/requested.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -108,6 +109,8 @@ Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
     // The input layer's and the performance log's question of the map view.
     input::SOURCES.slot().tilted = [] { return world_view::tilt_view(); };
     perf_log::TILT_VIEW.store([] { return world_view::tilt_view(); });
+    // The display follower's questions of the map's environment switches.
+    use_program_follow_hooks();
 }
 
 void Task::first_black_frame() {

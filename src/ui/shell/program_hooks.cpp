@@ -1,8 +1,11 @@
 #include "ui/shell/program_hooks.h"
 
+#include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
 #include "ui/games/saves/services.h"
 #include "ui/games/saves_move/state.h"
+#include "ui/map/ground/water.h"
+#include "ui/map/sky/daylight.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -41,6 +44,12 @@ void use_program_hooks() {
     thread_local ProgramOptions options;
     flow::set_hooks(&hooks);
     main_menu::set_services(&options);
+}
+
+void use_program_follow_hooks() {
+    display::FollowHooks& hooks = display::follow_hooks();
+    hooks.water_env = [] { return water::ENV_ON.get(); };
+    hooks.light_quality_env = [] { return daylight::ENV_QUALITY.get(); };
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // The program's answers of the flow hooks and the options window's services
 // that the screens above them fill: the battle entry, the quick save's line,
-// a loaded game's content, the map slot alone and the saves move's offer.
+// a loaded game's content, the map slot alone and the saves move's offer;
+// and the display follower's questions of the environment.
 #pragma once
 
 #include "ui/core/flow_hooks.h"
@@ -26,5 +27,9 @@ class ProgramOptions : public main_menu::OptionServices {
 
 // Sets this thread's flow hooks and option services to the program's.
 void use_program_hooks();
+
+// Fills the display follower's questions of the map's once-read switches:
+// live water forced on and the light quality.
+void use_program_follow_hooks();
 
 }  // namespace ui
