@@ -47,6 +47,12 @@ TEST(ShotScript, EveryProblemHasItsExactMessage) {
         {"", {NO_MAP, NO_TIME}, true},
         {"# only comments\n   \n\t# and blanks\r\n", {NO_MAP, NO_TIME}, true},
         {"map m\n", {NO_TIME}, true},
+        // The line problems first, then the end checks in their order.
+        {"at 1s zoom=1\nbattle_speed 1\nhour 5s 6\nhour 5s 7\nduration 3\nfps 0",
+         {"line 6: fps: 0: from 1 to 120", NO_MAP, "duration: 3s ends before a line at 5s",
+          "hour: two timed hour lines at 5s", "line 2: battle_speed: " + BATTLES_SHOW,
+          "line 1: zoom: " + ZOOM_FLAT},
+         true},
         {"duration 5\n", {NO_MAP}, true},
         {"Map x",
          {"line 1: line: `Map`: no such line (map, save, hero, seed, size, fps, music, "
