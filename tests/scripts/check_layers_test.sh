@@ -60,6 +60,10 @@ printf '#include "ui/core/clock.h"\n' >>"$tmp/tree/src/rules/world/rng.cpp"
 expect "the rules including the screens" 1 'rules/ never includes ui/'
 
 fresh
+printf '#include "ui/core/clock.h"\n' >>"$tmp/tree/src/trailer/shot.cpp"
+expect "the trailer scripts including the screens" 1 'trailer/ never includes ui/'
+
+fresh
 printf '#include "gfx/window.h"\n' >>"$tmp/tree/src/ka/ini.cpp"
 expect "the formats including the platform layer" 1 'ka/ never includes gfx/'
 

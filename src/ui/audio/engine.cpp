@@ -469,7 +469,7 @@ void Audio::trailer_frame(const std::vector<Cue>& cues, const jukebox::Mood& moo
             continue;
         }
         if (auto file = rt.table.effect(c.key()))
-            rt.log.push_back({inputs::SoundLogEntry::Kind::Effect, *file, frame});
+            rt.log.push(frame, {::trailer::LoggedSound::Effect{*file}});
     }
     if (!rt.music) return;
     const double now = in().now();
@@ -480,7 +480,7 @@ void Audio::trailer_frame(const std::vector<Cue>& cues, const jukebox::Mood& moo
     if (auto pcm = ka::sound::read_sound(rt.folder, file, ka::sound::raw_rate_from_env()))
         duration = pcm->duration();
     rt.jukebox.started(request.name, now, duration);
-    rt.log.push_back({inputs::SoundLogEntry::Kind::Music, file, frame});
+    rt.log.push(frame, {::trailer::LoggedSound::Music{file}});
 }
 
 bool Audio::take_cloud_pulled() {

@@ -16,6 +16,7 @@
 
 #include "ka/sound.h"
 #include "local.h"
+#include "trailer/sound.h"
 #include "ui/audio/jukebox.h"
 
 namespace ui::audio {
@@ -61,20 +62,12 @@ inline constinit local::Local<Inputs> INPUTS{[] { return Inputs{}; }};
 inline constinit std::atomic<bool> LANDED{false};
 
 // A trailer recording's sound side: what it would play, logged by frame.
-struct SoundLogEntry {
-    enum class Kind : std::uint8_t { Effect, Music };
-    Kind kind = Kind::Effect;
-    std::string file;
-    std::uint64_t frame = 0;
-    bool operator==(const SoundLogEntry&) const = default;
-};
-
 struct TrailerRuntime {
     ka::sound::SoundTable table;
     jukebox::Jukebox jukebox;
     bool music = true;  // the recording's music switch
     std::filesystem::path folder;
-    std::vector<SoundLogEntry> log;
+    ::trailer::SoundLog log;
 };
 
 // The running trailer recording, when one runs.

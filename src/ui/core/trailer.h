@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "local.h"
+#include "trailer/shot.h"
 
 namespace ui::view25 {
 struct TrailerCam;
 }
-
-namespace trailer {
-
-// The parts of a parsed shot script that the process entry reads; the script's
-// steps belong to the trailer player.
-struct Shot {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t fps = 0;
-    double duration = 0;  // seconds
-};
-
-}  // namespace trailer
 
 namespace ui::trailer {
 

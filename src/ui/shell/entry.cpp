@@ -12,7 +12,6 @@
 #include "diag.h"
 #include "ui/core/clock.h"
 #include "ui/core/files.h"
-#include "ui/shell/standins.h"
 
 namespace ui::entry {
 
@@ -73,7 +72,7 @@ Sources Sources::real() {
         return std::string(v);
     };
     s.read = read_whole_file;
-    s.parse = [](std::string_view text) { return standin::trailer::parse(text); };
+    s.parse = [](std::string_view text) { return ::trailer::parse(text); };
     return s;
 }
 

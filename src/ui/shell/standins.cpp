@@ -48,9 +48,6 @@ void draw_overlay(ui::Host&) {}
 }  // namespace staging
 
 namespace trailer {
-base::Result<::trailer::Shot, std::vector<std::string>> parse(std::string_view) {
-    return base::err(std::vector<std::string>{"shot scripts cannot be played by this build yet"});
-}
 void before_frame(App&) {}
 bool after_frame(App&) {
     return false;

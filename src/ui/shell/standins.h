@@ -76,10 +76,8 @@ void preset_later(App& app, std::uint64_t frame);
 void draw_overlay(ui::Host& host);
 }  // namespace staging
 
-// --- trailer (the shot script reader, player and recorder) ------------------
+// --- trailer (the shot player and recorder) ----------------------------------
 namespace trailer {
-// Declines every script until the shot script reader lands.
-base::Result<::trailer::Shot, std::vector<std::string>> parse(std::string_view text);
 void before_frame(App& app);
 // True once the last frame was written.
 bool after_frame(App& app);

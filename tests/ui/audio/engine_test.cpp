@@ -165,27 +165,56 @@ TEST_F(AudioEngine, ShutdownStopsTheMusicAndWritesChangedSettings) {
     EXPECT_EQ(ui::audio::Settings::load().music_volume, audio.settings.clamped().music_volume);
 }
 
-TEST_F(AudioEngine, ATrailerGetsTheSoundsAndNothingPlays) {
-    Audio audio = Audio::make(install());
+// A trailer recording over the fixture's install, its music switch as given.
+void start_recording(const Audio& audio, const fs::path& folder, bool music) {
     ui::audio::inputs::TrailerRuntime rt;
     rt.table = audio.backend->table;
     rt.jukebox = ui::jukebox::Jukebox::make(rt.table);
-    rt.folder = install();
+    rt.folder = folder;
+    rt.music = music;
     ui::audio::inputs::TRAILER.slot() = std::move(rt);
+}
+
+TEST_F(AudioEngine, ATrailerGetsTheSoundsAndNothingPlays) {
+    Audio audio = Audio::make(install());
+    start_recording(audio, install(), true);
     ui::clock::FRAMES = 41;
     audio.settings.music_volume = 0.1f;
     ui::audio::cue(K::ButtonDown);
+    ui::audio::cue(K::CardMove);  // no file in the sound table: not logged
     ui::audio::cue(K::Triumph);
     audio.frame(MENU);
     const auto& got = *ui::audio::inputs::TRAILER.slot();
-    using E = ui::audio::inputs::SoundLogEntry;
-    EXPECT_EQ(got.log, (std::vector<E>{{E::Kind::Effect, "button.wav", 41},
-                                       {E::Kind::Music, "menu.wav", 41}}));
+    using trailer::LoggedSound;
+    EXPECT_EQ(got.log.entries,
+              (std::vector<trailer::SoundEntry>{{41, {LoggedSound::Effect{"button.wav"}}},
+                                                {41, {LoggedSound::Music{"menu.wav"}}}}));
     EXPECT_FALSE(got.jukebox.triumph);  // the Menu mood clears it
     EXPECT_NEAR(got.jukebox.playing->until, now_ + 3.0, 1e-6);
     EXPECT_EQ(playing(), 0u);
     EXPECT_FALSE(fs::exists(settings_file()));
     EXPECT_FALSE(audio.backend->current);
+
+    // Later frames log at their own frame number.
+    ui::clock::FRAMES = 42;
+    ui::audio::cue(K::GlobalEvent, 1);
+    audio.frame(MENU);
+    ASSERT_EQ(got.log.entries.size(), 3u);
+    EXPECT_EQ(got.log.entries[2], (trailer::SoundEntry{42, {LoggedSound::Effect{"ev2.wav"}}}));
+    ui::clock::FRAMES = 0;
+}
+
+TEST_F(AudioEngine, ATrailerWithItsMusicOffLogsOnlyTheEffects) {
+    Audio audio = Audio::make(install());
+    start_recording(audio, install(), false);
+    ui::clock::FRAMES = 7;
+    ui::audio::cue(K::ButtonDown);
+    audio.frame(MENU);
+    audio.frame(MAP);
+    using trailer::LoggedSound;
+    EXPECT_EQ(ui::audio::inputs::TRAILER.slot()->log.entries,
+              (std::vector<trailer::SoundEntry>{{7, {LoggedSound::Effect{"button.wav"}}}}));
+    EXPECT_EQ(playing(), 0u);
     ui::clock::FRAMES = 0;
 }
 

@@ -15,10 +15,22 @@ using ui::entry::Args;
 using ui::trailer::Kind;
 using ui::trailer::Mode;
 
+// A parsed shot of this size, rate and length.
+trailer::Shot shot_of(std::uint32_t width, std::uint32_t height, std::uint32_t fps,
+                      double duration) {
+    trailer::Shot shot;
+    shot.map = trailer::MapRef{trailer::MapRef::Scenario{"x"}};
+    shot.width = width;
+    shot.height = height;
+    shot.fps = fps;
+    shot.duration = duration;
+    return shot;
+}
+
 struct World {
     std::map<std::string, std::string> env;
     std::map<std::string, std::string> files;
-    trailer::Shot shot{1920, 1080, 30, 2.5};
+    trailer::Shot shot = shot_of(1920, 1080, 30, 2.5);
     std::vector<std::string> parse_errors;
     std::vector<std::string> read;  // paths asked for
 
@@ -233,11 +245,31 @@ TEST(Entry, ShotFileErrorsAreMessagesForExitCodeTwo) {
     EXPECT_EQ(bad.error(), "bad.txt:\n  line 1: size: bad\n  line 4: fps: missing\n");
 }
 
+TEST(Entry, TheRealSourcesParseTheShotScript) {
+    World world;
+    world.files = {{"a.shot", "map Start.KAm\nsize 640x360\nfps 30\nduration 2s\n"},
+                   {"bad.shot", "size 640x360\nfps 0\nduration 1\n"}};
+    ui::entry::Sources sources = world.sources();
+    sources.parse = ui::entry::Sources::real().parse;
+    auto good = ui::entry::build_config(args({"--trailer", "a.shot"}), sources);
+    ASSERT_TRUE(good) << good.error();
+    ASSERT_TRUE(good->shot);
+    EXPECT_EQ(good->shot->map, (trailer::MapRef{trailer::MapRef::Scenario{"Start"}}));
+    EXPECT_EQ(good->width, 640u);
+    EXPECT_EQ(ui::entry::trailer_line(*good),
+              "trailer: Render of Some(\"a.shot\"): 60 frames at 30 fps, 640x360");
+    auto bad = ui::entry::build_config(args({"--trailer", "bad.shot"}), sources);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(),
+              "bad.shot:\n  line 2: fps: 0: from 1 to 120\n  map: the shot names no map (`map "
+              "<name>` or `save <file>`)\n");
+}
+
 ui::trailer::Config preview_config(std::optional<std::string> path, double duration) {
     ui::trailer::Config config;
     config.kind = Kind::Shot;
     config.mode = Mode::Preview;
-    config.shot = trailer::Shot{1920, 1080, 30, duration};
+    config.shot = shot_of(1920, 1080, 30, duration);
     config.shot_path = std::move(path);
     config.width = 640;
     config.height = 360;

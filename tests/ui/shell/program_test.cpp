@@ -259,13 +259,24 @@ TEST(Program, UnreadableShotFileEndsBeforeAnyWindow) {
     Ran folder = run_program(dir, {"--trailer", "."}, {});
     EXPECT_EQ(folder.code, 2);
     EXPECT_EQ(folder.err, ".: cannot read the shot file: Is a directory\n");
+}
 
-    // The shot script player is not built yet: a readable script is declined.
-    testing_support::write_file(dir / "shot.txt", "size 640x360\n");
-    Ran declined = run_program(dir, {"--trailer", "shot.txt"}, {});
-    EXPECT_EQ(declined.code, 2);
-    EXPECT_TRUE(declined.err.starts_with("shot.txt:\n  ")) << declined.err;
-    EXPECT_FALSE(declined.log_exists);
+TEST(Program, AShotScriptWithProblemsListsThemAllBeforeAnyWindow) {
+    TempDir dir;
+    testing_support::write_file(dir / "bad.shot",
+                                "# a shot with three faults\n"
+                                "size 1921x1080\n"
+                                "at 2s Pitch=40\n"
+                                "walk 1s 3,4\n");
+    Ran ran = run_program(dir, {"--trailer", "bad.shot"}, {});
+    EXPECT_EQ(ran.code, 2);
+    EXPECT_EQ(ran.err,
+              "bad.shot:\n"
+              "  line 2: size: 1921x1080: width 16 to 5120 and height 16 to 2160, both even\n"
+              "  line 3: at: `Pitch`: no such key (pitch, fov, dist, fit, bend, flat, radius, "
+              "width, ahead, behind, near, yaw, eye, height, horizon, zoom, target, ease)\n"
+              "  map: the shot names no map (`map <name>` or `save <file>`)\n");
+    EXPECT_FALSE(ran.log_exists);
 }
 
 TEST(Program, AWindowThatCannotBeMadeIsFatalWithTheLibrarysText) {
