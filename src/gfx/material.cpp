@@ -136,6 +136,11 @@ void Material::set_uniform(std::string_view name, Vec2 value) {
     if (data_) data_->put(name, UniformType::Vec2, v);
 }
 
+void Material::set_uniform(std::string_view name, Vec3 value) {
+    const float v[3] = {value.x, value.y, value.z};
+    if (data_) data_->put(name, UniformType::Vec3, v);
+}
+
 void Material::set_uniform(std::string_view name, Vec4 value) {
     const float v[4] = {value.x, value.y, value.z, value.w};
     if (data_) data_->put(name, UniformType::Vec4, v);

@@ -118,6 +118,7 @@ class Material {
     // Setting an unknown name or a mismatched type does nothing.
     void set_uniform(std::string_view name, float value);
     void set_uniform(std::string_view name, Vec2 value);
+    void set_uniform(std::string_view name, Vec3 value);
     void set_uniform(std::string_view name, Vec4 value);
     void set_uniform(std::string_view name, const Mat4& value);
     // Binds a texture to a named sampler; an unknown name does nothing.

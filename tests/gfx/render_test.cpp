@@ -322,6 +322,43 @@ void main() {
     EXPECT_EQ(image.pixel(28, 4), BLUE);
 }
 
+TEST_F(GlTest, AVec3UniformTakesTwelveBytesAndOnlyAVec3) {
+    gfx::MaterialParams params;
+    params.uniforms = {{"Tint", gfx::UniformType::Vec3}, {"Gain", gfx::UniformType::Float}};
+    const char* fragment = R"(#version 100
+precision mediump float;
+varying lowp vec4 color;
+varying mediump vec2 uv;
+uniform sampler2D Texture;
+uniform vec3 Tint;
+uniform float Gain;
+void main() {
+    gl_FragColor = vec4(Tint * Gain, 1.0) * color * texture2D(Texture, uv);
+}
+)";
+    auto material = gfx::load_material(VERTEX, fragment, params);
+    ASSERT_TRUE(material) << gfx::message(material.error());
+    EXPECT_EQ(material->uniform_offset("Tint"), 144u);
+    EXPECT_EQ(material->uniform_offset("Gain"), 156u);
+    EXPECT_EQ(material->uniform_bytes().size(), 160u);
+
+    material->set_uniform("Gain", 1.0f);
+    material->set_uniform("Tint", gfx::Vec3{0, 0, 1});
+    gfx::gl_use_material(*material);
+    gfx::draw_rectangle(0, 0, 8, 8, gfx::WHITE);
+    material->set_uniform("Tint", gfx::Vec3{1, 0, 0});
+    gfx::draw_rectangle(8, 0, 8, 8, gfx::WHITE);
+    // Another type under the name, or a vec3 under a float's name, changes nothing.
+    material->set_uniform("Tint", gfx::Vec4{0, 1, 0, 1});
+    material->set_uniform("Gain", gfx::Vec3{0, 0, 0});
+    gfx::draw_rectangle(16, 0, 8, 8, gfx::WHITE);
+    gfx::gl_use_default_material();
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(4, 4), BLUE);
+    EXPECT_EQ(image.pixel(12, 4), RED);
+    EXPECT_EQ(image.pixel(20, 4), RED);
+}
+
 TEST_F(GlTest, ABadShaderGivesTheCompilersText) {
     const auto broken = gfx::load_material(VERTEX, "#version 100\nvoid main() { nonsense; }\n", {});
     ASSERT_FALSE(broken);
