@@ -173,6 +173,14 @@ TEST_F(SheetLayout, AnEmptyDescriptionTakesARow) {
     EXPECT_FLOAT_EQ(y, 600.0f - h + body_of(262));
     draw(*c, {0, 0, 262, 600}, one.sheet);
     EXPECT_FLOAT_EQ(text("One")->rect.y, y);
+
+    // An unpaid unit's trait has no text, yet its row and icon stay.
+    constexpr gfx::Color TRAIT_ICON{0.25f, 0.35f, 0.75f, 1.0f};
+    EXPECT_EQ(fills(TRAIT_ICON), 0u);
+    empty.sheet.unpaid = true;
+    draw(*c, {0, 0, 262, 600}, empty.sheet);
+    EXPECT_FLOAT_EQ(text("Empty")->rect.y, y - 2 * 14.0f) << "a blank row and the trait's";
+    EXPECT_EQ(fills(TRAIT_ICON), 1u);
 }
 
 TEST_F(SheetLayout, TwelveTraitRowsScrollUnderTheRule) {
