@@ -6,7 +6,8 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "ui/art/assets.h"
-#include "ui/battle/unit_sheet_standin.h"
+#include "ui/battle/sheet/band_standin.h"
+#include "ui/battle/sheet/sheet.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
@@ -25,7 +26,7 @@ namespace ui::evo_tree {
 
 namespace {
 
-namespace sheet = standin::unit_sheet;
+namespace sheet = unit_sheet;
 using ka_font::Face;
 
 float text_width(std::string_view text, float size, bool legacy) {
@@ -71,9 +72,10 @@ void draw_sheet(const rules::content::Content& content, const assets::Assets& as
                          : static_cast<std::int32_t>(
                                std::clamp<std::int64_t>(content.wage(id), INT32_MIN, INT32_MAX));
     if (band) {
-        sheet::draw_band(assets, content, area, s);
+        standin::unit_sheet::draw_band(assets, content, area, s);
     } else {
-        ka_font::with_face(Face::Sans, [&] { sheet::draw(assets, content, area, s); });
+        std::optional<std::uint32_t> hovered;
+        sheet::draw(assets, content, area, s, false, hovered);
     }
 }
 

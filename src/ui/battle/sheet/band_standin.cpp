@@ -1,6 +1,8 @@
-#include "ui/battle/unit_sheet_standin.h"
+#include "ui/battle/sheet/band_standin.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "i18n.h"
 #include "ui/art/assets.h"
@@ -11,6 +13,8 @@
 namespace ui::standin::unit_sheet {
 
 namespace {
+
+using ui::unit_sheet::Sheet;
 
 constexpr gfx::Color PAPER{0.16f, 0.13f, 0.09f, 0.92f};
 constexpr gfx::Color EDGE{0.55f, 0.45f, 0.28f, 1.0f};
@@ -36,33 +40,12 @@ std::vector<std::string> numbers(const Sheet& s) {
     return out;
 }
 
-void panel(gfx::Rect r) {
-    paint::fill(r, PAPER);
-    paint::outline(r, std::max(1.0f, chrome::k()), EDGE);
-}
-
 }  // namespace
-
-void draw(const assets::Assets& assets, const rules::content::Content&, gfx::Rect area,
-          const Sheet& sheet) {
-    panel(area);
-    const float k = chrome::k();
-    const float side = std::min(area.w * 0.6f, area.h * 0.45f);
-    assets.draw_portrait(sheet.unit, false,
-                         {area.x + (area.w - side) / 2, area.y + 8 * k, side, side});
-    float y = area.y + side + 30 * k;
-    chrome::shadow_text(sheet.name, area.x + 10 * k, y, 18 * k, sheet.named ? TITLE : INK);
-    y += 10 * k;
-    for (const auto& line : numbers(sheet)) {
-        y += 18 * k;
-        if (y > area.y + area.h) break;
-        chrome::shadow_text(line, area.x + 10 * k, y, 14 * k, INK);
-    }
-}
 
 void draw_band(const assets::Assets& assets, const rules::content::Content&, gfx::Rect area,
                const Sheet& sheet) {
-    panel(area);
+    paint::fill(area, PAPER);
+    paint::outline(area, std::max(1.0f, chrome::k()), EDGE);
     const float k = chrome::k();
     const float side = std::max(1.0f, area.h - 8 * k);
     assets.draw_portrait(sheet.unit, false, {area.x + 4 * k, area.y + 4 * k, side, side});
