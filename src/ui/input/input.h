@@ -20,7 +20,7 @@
 #include "ui/input/touchpad.h"
 
 namespace ui::rest {
-// Seconds the pointer has rested (ui/shell/app/pointer_trackers.h).
+// Seconds the pointer has rested (ui/input/pointer_trackers.h).
 double resting_secs();
 }  // namespace ui::rest
 

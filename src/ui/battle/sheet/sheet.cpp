@@ -15,6 +15,7 @@
 #include "ui/draw/sharp.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/input/pointer_trackers.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/card_overlays.h"
 #include "ui/kit/chrome/frames.h"
@@ -27,11 +28,6 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
-
-namespace ui::item_pull {
-// A pulled item was let go this frame (ui/shell/app/pointer_trackers.h).
-bool& drop();
-}  // namespace ui::item_pull
 
 namespace ui::unit_sheet {
 

@@ -54,7 +54,7 @@
 #include "ui/menu/options/options_window.h"
 #include "ui/session/session_frame.h"
 #include "ui/session/session_recording.h"
-#include "ui/shell/app/pointer_trackers.h"
+#include "ui/input/pointer_trackers.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/main_menu_seam.h"
 #include "ui/text/font_slots.h"

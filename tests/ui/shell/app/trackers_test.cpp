@@ -3,7 +3,7 @@
 
 #include "ui/input/input.h"
 #include "ui/input/input_fixture.h"
-#include "ui/shell/app/pointer_trackers.h"
+#include "ui/input/pointer_trackers.h"
 
 namespace {
 

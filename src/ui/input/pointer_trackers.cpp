@@ -1,4 +1,4 @@
-#include "ui/shell/app/pointer_trackers.h"
+#include "ui/input/pointer_trackers.h"
 
 #include <cmath>
 
