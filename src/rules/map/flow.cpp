@@ -39,13 +39,14 @@ Dir toward(const map::TileFlags& water, const Distances& d, std::int32_t x, std:
     return {sx / len, sy / len};
 }
 
-}  // namespace
-
-void spread(Distances& d, std::int32_t w, std::int32_t h, std::span<const std::uint32_t> sources,
-            std::span<const std::uint8_t> passable) {
+// Breadth-first as `spread`, through a caller's queue: afterwards it holds
+// the cells reached, in the order reached.
+void spread_through(Distances& d, std::int32_t w, std::int32_t h,
+                    std::span<const std::uint32_t> sources, std::span<const std::uint8_t> passable,
+                    std::vector<std::uint32_t>& queue) {
+    queue.clear();
     const std::size_t n = cells_of(w, h);
     if (d.size() < n || passable.size() < n) return;
-    std::vector<std::uint32_t> queue;
     for (const std::uint32_t s : sources) {
         if (s >= n || d[s] != UNVISITED) continue;
         d[s] = 0;
@@ -65,6 +66,14 @@ void spread(Distances& d, std::int32_t w, std::int32_t h, std::span<const std::u
             queue.push_back(j);
         }
     }
+}
+
+}  // namespace
+
+void spread(Distances& d, std::int32_t w, std::int32_t h, std::span<const std::uint32_t> sources,
+            std::span<const std::uint8_t> passable) {
+    std::vector<std::uint32_t> queue;
+    spread_through(d, w, h, sources, passable, queue);
 }
 
 Distances distances(std::int32_t w, std::int32_t h, std::span<const std::uint32_t> sources,
@@ -89,8 +98,10 @@ std::vector<Dir> flow_field(const map::TileMap& map) {
         wet[i] = water.set[i] ? 1 : 0;
         if (open.set[i]) open_cells.push_back(static_cast<std::uint32_t>(i));
     }
-    // 2-3: downhill toward open water.
-    const Distances d_open = distances(w, h, open_cells, wet);
+    // 2-3: downhill toward open water. The search's queue is reused below.
+    std::vector<std::uint32_t> component;
+    Distances d_open(n, UNVISITED);
+    spread_through(d_open, w, h, open_cells, wet, component);
     for (std::int32_t y = 0; y < h; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
             const std::size_t i = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w;
@@ -105,44 +116,37 @@ std::vector<Dir> flow_field(const map::TileMap& map) {
         if (o.kind < 1 || o.kind > 6 || !map.inside(o.x, o.y) || o.x >= w || o.y >= h) continue;
         sources.push_back(static_cast<std::uint32_t>(o.x + o.y * w));
     }
-    const std::vector<std::uint8_t> everywhere(n, 1);
-    const Distances d_source = distances(w, h, sources, everywhere);
-    // 5-6: closed water flows away from its origin.
-    std::vector<bool> seen(n, false);
-    std::vector<std::uint64_t> component;
-    Distances local(n, UNVISITED);
+    Distances d_source;  // made when closed water first needs it
+    // 5-6: closed water flows away from its origin. Water the open-water
+    // search never reached is closed, and still unvisited in `d_open`, which
+    // then serves as the one scratch map: a search from inside a closed
+    // component reaches that component only.
+    Distances& local = d_open;
+    std::vector<std::uint64_t> tiles;
     for (std::size_t start = 0; start < n; ++start) {
-        if (!water.set[start] || seen[start]) continue;
-        component.clear();
-        component.push_back(start);
-        seen[start] = true;
-        bool has_open = false;
-        for (std::size_t head = 0; head < component.size(); ++head) {
-            const std::size_t i = component[head];
-            has_open = has_open || open.set[i];
-            const std::int32_t x = static_cast<std::int32_t>(i % static_cast<std::size_t>(w));
-            const std::int32_t y = static_cast<std::int32_t>(i / static_cast<std::size_t>(w));
-            for (int k = 0; k < 8; ++k) {
-                const std::int32_t nx = x + DX[k];
-                const std::int32_t ny = y + DY[k];
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                const std::size_t j = static_cast<std::size_t>(nx + ny * w);
-                if (!water.set[j] || seen[j]) continue;
-                seen[j] = true;
-                component.push_back(j);
+        if (!water.set[start] || local[start] != UNVISITED) continue;
+        const std::uint32_t first = static_cast<std::uint32_t>(start);
+        spread_through(local, w, h, std::span<const std::uint32_t>(&first, 1), wet, component);
+        if (!sources.empty()) {
+            if (d_source.empty()) {
+                const std::vector<std::uint8_t> everywhere(n, 1);
+                d_source = distances(w, h, sources, everywhere);
+            }
+            tiles.assign(component.begin(), component.end());
+            const auto nearest = map::nearest_reached(tiles, d_source);
+            if (nearest && *nearest != first) {
+                for (const std::uint32_t c : component) local[c] = UNVISITED;
+                const std::uint32_t origin = static_cast<std::uint32_t>(*nearest);
+                spread_through(local, w, h, std::span<const std::uint32_t>(&origin, 1), wet,
+                               component);
             }
         }
-        if (has_open) continue;
-        const auto nearest = map::nearest_reached(component, d_source);
-        const std::uint32_t origin = static_cast<std::uint32_t>(nearest ? *nearest : start);
-        spread(local, w, h, std::span<const std::uint32_t>(&origin, 1), wet);
-        for (const std::uint64_t c : component) {
-            const std::int32_t x = static_cast<std::int32_t>(c % static_cast<std::uint64_t>(w));
-            const std::int32_t y = static_cast<std::int32_t>(c / static_cast<std::uint64_t>(w));
+        for (const std::uint32_t c : component) {
+            const std::int32_t x = static_cast<std::int32_t>(c % static_cast<std::uint32_t>(w));
+            const std::int32_t y = static_cast<std::int32_t>(c / static_cast<std::uint32_t>(w));
             const auto m = map::largest_neighbour(water, local, x, y);
             if (m && *m > local[c]) out[c] = toward(water, local, x, y, *m);
         }
-        for (const std::uint64_t c : component) local[c] = UNVISITED;
     }
     // 7: everything else stands still.
     return out;
