@@ -311,10 +311,18 @@ TEST_F(DialogQueueShown, HeadQuestionIsDrawnAndWaits) {
     EXPECT_EQ(task.app().dialogs.size(), 1u);
     EXPECT_TRUE(task.app().dialogs.front().announced);
     const ui::Picture p = host.read_back();
+    // The start-up nudge may have grown the window by a pixel meanwhile:
+    // compare the area both pictures cover.
+    const std::uint32_t w = std::min(p.width, before.width);
+    const std::uint32_t rows = std::min(p.height, before.height);
     std::size_t changed = 0;
-    for (std::size_t i = 0; i < p.pixels.size(); i += 4)
-        changed += p.pixels[i] != before.pixels[i] ? 1 : 0;
-    EXPECT_GT(changed, p.pixels.size() / 4 / 20);
+    for (std::uint32_t y = 0; y < rows; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            changed += p.pixels[(std::size_t{y} * p.width + x) * 4] !=
+                               before.pixels[(std::size_t{y} * before.width + x) * 4]
+                           ? 1
+                           : 0;
+    EXPECT_GT(changed, std::size_t{w} * rows / 20);
     if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
         (void)ui::write_png(p, fs::path(shots) / "dialog_standin.png");
 }

@@ -25,6 +25,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/scale.h"
 #include "ui/draw/png.h"
@@ -61,6 +62,12 @@ void key(SDL_Keycode code, bool down) {
 class SavesInTheProgram : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A fixed clock of 1/60 s a frame: the start-up window nudges come
+        // at the same frames however slow the machine.
+        shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60.0);
         ASSERT_TRUE(ui_test::open_offscreen(W, H));
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         testing_support::write_file(dir / "saves" / "audio.json", "{}");
@@ -78,6 +85,8 @@ class SavesInTheProgram : public ::testing::Test {
         ui::language::reset_for_tests();
         rules::save::clear_install();
         rules::save::forget_claims();
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
     }
     // The task started with the loader handing over an install of the
     // fixture folder.
@@ -124,6 +133,8 @@ class SavesInTheProgram : public ::testing::Test {
 
     TempDir dir;
     EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    bool shot_ = false;
+    double step_ = 0.0;
 };
 
 TEST_F(SavesInTheProgram, TheStagedOfferOpensOnceOnTheMainMenu) {
