@@ -100,6 +100,7 @@ bool marble_button(gfx::Rect r, std::string_view label, bool enabled, float t) {
 }  // namespace
 
 std::vector<StatRow> stat_rows(const rules::content::Content& content, std::uint32_t unit) {
+    if (!content.try_unit(rules::content::UnitId(unit))) return {};
     const auto stats = rules::units::Stats::of_level(content, rules::content::UnitId(unit), 1);
     std::vector<StatRow> rows;
     const auto add = [&](std::string_view key, std::string_view english, std::int32_t value,
@@ -160,8 +161,8 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
         screens::HERO_EDIT.slot() = text_edit::TextEdit{std::numeric_limits<std::size_t>::max(),
                                                         std::numeric_limits<std::size_t>::max()};
         screens::HERO_TYPING.slot() = false;
-        HERO_SLOT.slot() = map_slot_of(entry->path.empty() ? entry->name
-                                                           : entry->path.filename().string());
+        // The map's name is what its saves record as the file.
+        HERO_SLOT.slot() = map_slot_of(entry->name);
         const auto first = map.header.first_offered_class();
         if (!first) {
             leave();

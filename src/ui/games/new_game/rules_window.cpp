@@ -217,17 +217,38 @@ RulesLayout rules_layout(const RulesScreen& s, const ExperimentalRules& rules,
     return out;
 }
 
-void rules_window() {
+RulesPlaces rules_places(const ExperimentalRules& rules) {
     const RulesScreen screen = this_screen();
     const Sizes z = sizes_of(screen);
     const LineCount lines = [](std::string_view text, float width, float size) {
         return widgets::wrap_cached(text, width, size).size();
     };
-    ExperimentalRules rules = EXPERIMENTAL.slot();
-    const RulesLayout lay = rules_layout(screen, rules, lines);
+    RulesPlaces p;
+    p.layout = rules_layout(screen, rules, lines);
+    const RulesLayout& lay = p.layout;
     const float u = lay.u;
-    const gfx::Rect win{std::round((screen.w - lay.width) / 2.0f),
-                        std::round((screen.h - lay.height) / 2.0f), lay.width, lay.height};
+    p.window = {std::round((screen.w - lay.width) / 2.0f),
+                std::round((screen.h - lay.height) / 2.0f), lay.width, lay.height};
+    const gfx::Rect& win = p.window;
+    const float inner = lay.width - 40.0f * u - z.allowance;
+    const float half = (inner - 10.0f * u) / 2.0f;
+    const float top = win.y + 12.0f * u + 54.0f * lay.u0;
+    for (std::size_t i = 0; i < 2; ++i)
+        p.presets[i] = {win.x + 20.0f * u + static_cast<float>(i) * (half + 10.0f * u), top, half,
+                        lay.row};
+    p.ok = {std::round(win.x + (win.w - z.ok_w) / 2.0f), win.y + win.h - 12.0f * u - z.ok_h,
+            z.ok_w, z.ok_h};
+    return p;
+}
+
+void rules_window() {
+    const RulesScreen screen = this_screen();
+    const Sizes z = sizes_of(screen);
+    ExperimentalRules rules = EXPERIMENTAL.slot();
+    const RulesPlaces places = rules_places(rules);
+    const RulesLayout& lay = places.layout;
+    const float u = lay.u;
+    const gfx::Rect win = places.window;
     const bool closed =
         chrome::window_styled(win, i18n::tr("Experimental scenario rules"), 0, true, std::nullopt,
                               1.0f)
@@ -327,8 +348,7 @@ void rules_window() {
     }
     EXPERIMENTAL.slot() = rules;
 
-    const gfx::Rect ok{std::round(win.x + (win.w - z.ok_w) / 2.0f),
-                       win.y + win.h - 12.0f * u - z.ok_h, z.ok_w, z.ok_h};
+    const gfx::Rect ok = places.ok;
     const bool ok_clicked = widgets::button(ok.x, ok.y, ok.w, ok.h, i18n::tr("OK"), true);
     const bool free = !widgets::BLOCKED.slot();
     if (ok_clicked || closed || (free && widgets::esc_pressed()) ||

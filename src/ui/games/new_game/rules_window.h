@@ -5,6 +5,7 @@
 // UI thread only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -47,6 +48,15 @@ struct RulesLayout {
 };
 RulesLayout rules_layout(const RulesScreen& screen, const rules::content::ExperimentalRules& rules,
                          const LineCount& lines);
+
+// Where this frame's window stands with its presets and OK (content at the
+// top of its scroll).
+struct RulesPlaces {
+    RulesLayout layout;
+    gfx::Rect window, ok;
+    std::array<gfx::Rect, 2> presets;
+};
+RulesPlaces rules_places(const rules::content::ExperimentalRules& rules);
 
 // One frame of the open window.
 void rules_window();

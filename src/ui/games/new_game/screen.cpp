@@ -66,6 +66,21 @@ bool holds_prefix(std::span<const ScenarioEntry> entries, const Group& g, std::s
 
 }  // namespace
 
+SelectButtons select_buttons(gfx::Rect window, float u, float buttons_y, float s, bool portrait) {
+    // At the right end of the drop-downs' row; a row of their own under the
+    // choice row when the text is larger.
+    const float bh = 28.0f * s;
+    const float row_y =
+        s > 1.0f ? buttons_y + 28.0f * s + 12.0f + 26.0f * s + 6.0f : buttons_y - 1.0f;
+    const float bw = 94.0f * s;
+    SelectButtons out;
+    out.cancel = {window.x + (582.0f - bw) * u, window.y + row_y * u, bw * u, bh * u};
+    out.next = {out.cancel.x - (bw + 6.0f) * u, out.cancel.y, bw * u, bh * u};
+    const float more_x = portrait ? out.cancel.x : out.next.x;
+    out.more = {more_x - (40.0f * s + 6.0f) * u, out.cancel.y, 40.0f * s * u, bh * u};
+    return out;
+}
+
 std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& entries,
                                              bool install_present, const Mods& mods,
                                              const std::optional<std::string>& current_mod,
@@ -182,15 +197,8 @@ std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& e
     bar.portrait = portrait;
     choice_bar(bar);
 
-    // The button row: at its right end on the drop-downs' row, a row of its
-    // own under the choice row when the text is larger.
-    const float bh = 28.0f * s;
-    const float row_y = s > 1.0f ? b + 28.0f * s + 12.0f + 26.0f * s + 6.0f : b - 1.0f;
-    const float bw = 94.0f * s;
-    const gfx::Rect cancel{w.rect.x + (582.0f - bw) * u, w.rect.y + row_y * u, bw * u, bh * u};
-    gfx::Rect next{cancel.x - (bw + 6.0f) * u, cancel.y, bw * u, bh * u};
-    const float more_x = portrait ? cancel.x : next.x;
-    const gfx::Rect more{more_x - (40.0f * s + 6.0f) * u, cancel.y, 40.0f * s * u, bh * u};
+    const SelectButtons at = select_buttons(w.rect, u, b, s, portrait);
+    const gfx::Rect &more = at.more, &next = at.next, &cancel = at.cancel;
 
     const bool any = !shown.empty();
     if (marble_button(more, "...", any, any ? LIGHT : GREY) && !result) {

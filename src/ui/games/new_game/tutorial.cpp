@@ -96,9 +96,13 @@ std::optional<std::size_t> tutorial_map(std::span<const ScenarioEntry> entries) 
     const auto wanted = chrome::window_text("Tutorial", "Tutorial_MapName");
     if (!wanted) return std::nullopt;
     const std::string_view name = base::unicode::trim(*wanted);
+    // The list names a map by its file name without ".KAm".
+    std::string_view stem = name;
+    if (stem.size() > 4 && ascii_iequal(stem.substr(stem.size() - 4), ".kam"))
+        stem.remove_suffix(4);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string file = file_name_of(entries[i]);
-        if (ascii_iequal(file, name) || ascii_iequal(entries[i].name, name)) return i;
+        if (ascii_iequal(file, name) || ascii_iequal(entries[i].name, stem)) return i;
     }
     return std::nullopt;
 }
