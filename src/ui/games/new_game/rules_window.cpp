@@ -257,7 +257,8 @@ void rules_window() {
     const float left = win.x + 20.0f * u;
     const float inner = lay.width - 40.0f * u - z.allowance;
     const float view_top = win.y + 12.0f * u + 54.0f * lay.u0;
-    const float view_bottom = win.y + win.h - z.ok_h - 12.0f * u - 8.0f * u;
+    // The content scrolls down to the OK button's top.
+    const float view_bottom = places.ok.y;
     const gfx::Rect view{win.x, view_top, win.w, std::max(0.0f, view_bottom - view_top)};
     const float limit = std::max(0.0f, lay.content - lay.height);
 
@@ -270,7 +271,7 @@ void rules_window() {
     if (limit > 0) {
         const float bar_w = 14.0f * u;
         (void)widgets::scrollbar_px({win.x + win.w - bar_w - 4.0f * u, view.y, bar_w, view.h},
-                                    scroll, lay.content - (lay.height - view.h), view.h, 40.0f * u);
+                                    scroll, limit, view.h, 40.0f * u);
     }
     scroll = std::clamp(scroll, 0.0f, limit);
 

@@ -475,7 +475,7 @@ TEST_F(Flow, TheTutorialOffersKeys) {
 
 // The reviewed pictures, in English and in Russian.
 TEST_F(ClassScreen, ReviewedPictures) {
-    const auto es = list_entries();
+    auto es = list_entries();
     const std::vector<ui::ScenarioEntry> tutorial = {entry("Valley", "V"),
                                                      entry("Tutorial", "T")};
     for (const bool russian : {false, true}) {
@@ -483,6 +483,7 @@ TEST_F(ClassScreen, ReviewedPictures) {
         texts(russian);
         i18n::set_lang(russian ? i18n::Lang::Ru : i18n::Lang::En);
         const std::string lang = russian ? "_ru" : "_en";
+        for (auto& e : es) e.lang = russian ? i18n::Lang::Ru : i18n::Lang::En;
         ng::reset_for_tests();
         ng::PICKED.slot() = 2;
         same_as_reviewed(frame([&] { (void)screen(es); }), "screen" + lang + ".png");
@@ -494,7 +495,7 @@ TEST_F(ClassScreen, ReviewedPictures) {
         ng::RULES_OPEN.slot() = true;
         ng::EXPERIMENTAL.slot().fast_ai = true;
         ng::EXPERIMENTAL.slot().six_cells = true;
-        same_as_reviewed(frame([&] { (void)screen(es); }), "rules_one_column" + lang + ".png");
+        same_as_reviewed(frame([&] { (void)screen(es); }), "rules_two_columns" + lang + ".png");
         ng::RULES_OPEN.slot() = false;
 
         ng::HERO_OPEN.slot() = false;
@@ -503,6 +504,87 @@ TEST_F(ClassScreen, ReviewedPictures) {
 
         same_as_reviewed(frame([&] { (void)ng::tutorial_offer(tutorial); }),
                          "tutorial" + lang + ".png");
+    }
+}
+
+// The pictures of other screen shapes: the rules window in one and in
+// three columns, and the portrait list and card page of a touch screen.
+template <int W, int H>
+class Shaped : public NewGameScreenAt<W, H> {
+  protected:
+    void SetUp() override {
+        NewGameScreenAt<W, H>::SetUp();
+        this->fixture_art();
+    }
+    void TearDown() override {
+        ui::display::DP.store(0.0f);
+        i18n::set_lang(i18n::Lang::En);
+        NewGameScreenAt<W, H>::TearDown();
+    }
+    void language(bool russian) {
+        const auto bytes = ka::text::encode_any(russian ? TEXTS_RU : TEXTS_EN);
+        testing_support::write_file(this->install.path() / "Rus_KovendarAges.ini",
+                                    std::string(bytes.begin(), bytes.end()));
+        chrome_test::reset_chrome();
+        ui::chrome::set_install(this->install.path());
+        i18n::set_lang(russian ? i18n::Lang::Ru : i18n::Lang::En);
+    }
+    // The rules window with two fixes and a cheat on.
+    void rules_picture(std::size_t columns, const std::string& name) {
+        for (const bool russian : {false, true}) {
+            language(russian);
+            ng::reset_for_tests();
+            ng::RULES_OPEN.slot() = true;
+            ng::EXPERIMENTAL.slot().fast_ai = true;
+            ng::EXPERIMENTAL.slot().keep_xp = true;
+            ng::EXPERIMENTAL.slot().undying_units = true;
+            std::size_t drawn = 0;
+            const auto shot = this->frame([&] {
+                drawn = ng::rules_places(ng::EXPERIMENTAL.slot()).layout.columns;
+                (void)ng::scenario_select_screen({}, true, {}, std::nullopt, false, false);
+            });
+            EXPECT_EQ(drawn, columns);
+            this->same_as_reviewed(shot, name + (russian ? "_ru.png" : "_en.png"));
+        }
+    }
+};
+
+class RulesTall : public Shaped<900, 1400> {};
+class RulesLow : public Shaped<1600, 600> {};
+class Upright : public Shaped<600, 960> {};
+
+TEST_F(RulesTall, OneColumn) {
+    rules_picture(1, "rules_one_column");
+}
+
+TEST_F(RulesLow, ThreeColumns) {
+    rules_picture(3, "rules_three_columns");
+}
+
+TEST_F(Upright, TheListAndTheCardPage) {
+    ui::display::DP.store(1.5f);
+    auto es = std::vector<ui::ScenarioEntry>{entry("Valley", "The Valley"),
+                                             entry("Hills", "The Hills of the North"),
+                                             entry("Isles", "The Isles", {}, 40, 40)};
+    for (const bool russian : {false, true}) {
+        language(russian);
+        for (auto& e : es) e.lang = russian ? i18n::Lang::Ru : i18n::Lang::En;
+        ng::reset_for_tests();
+        const std::string lang = russian ? "_ru.png" : "_en.png";
+        same_as_reviewed(frame([&] {
+                             (void)ng::scenario_select_screen(es, true, {}, std::nullopt, false,
+                                                              true);
+                         }),
+                         "upright_list" + lang);
+        ng::PICKED.slot() = 2;
+        ng::open_card();
+        std::optional<ui::Screen> out;
+        same_as_reviewed(frame([&] {
+                             out = ng::scenario_select_screen(es, true, {}, std::nullopt, false,
+                                                              true);
+                         }),
+                         "upright_card" + lang);
+        EXPECT_FALSE(out);
     }
 }
 
