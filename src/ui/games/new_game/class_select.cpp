@@ -105,14 +105,16 @@ std::vector<StatRow> stat_rows(const rules::content::Content& content, std::uint
     std::vector<StatRow> rows;
     const auto add = [&](std::string_view key, std::string_view english, std::int32_t value,
                          bool percent) {
-        rows.push_back({own_or("Skills", key, english),
-                        std::to_string(value) + (percent ? "%" : "")});
+        rows.push_back(
+            {own_or("Skills", key, english), std::to_string(value) + (percent ? "%" : "")});
     };
     add("SHit", "Hits", stats.max_hp(), false);
-    if (stats[Stat::AttackBlow] > 0) add("SAttackBlow", "Melee attack", stats[Stat::AttackBlow], false);
+    if (stats[Stat::AttackBlow] > 0)
+        add("SAttackBlow", "Melee attack", stats[Stat::AttackBlow], false);
     if (stats[Stat::DefenceBlow] > 0)
         add("SDefenceBlow", "Melee defence", stats[Stat::DefenceBlow], false);
-    if (stats[Stat::AttackShot] > 0) add("SAttackShot", "Ranged attack", stats[Stat::AttackShot], false);
+    if (stats[Stat::AttackShot] > 0)
+        add("SAttackShot", "Ranged attack", stats[Stat::AttackShot], false);
     if (stats[Stat::DefenceShot] > 0)
         add("SDefenceShot", "Ranged defence", stats[Stat::DefenceShot], false);
     if (stats.magic && stats[Stat::MagicPower] > 0) {
@@ -205,10 +207,10 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
     const auto at = [&](float x, float y, float w, float h) {
         return gfx::Rect{win.x + x * k, win.y + y * k, w * k, h * k};
     };
-    const bool closed =
-        chrome::window_styled(win, own_or("NewHero", "Title", "The hero's starting characteristics"),
-                              0, true, std::nullopt, 1.0f)
-            .closed;
+    const bool closed = chrome::window_styled(
+                            win, own_or("NewHero", "Title", "The hero's starting characteristics"),
+                            0, true, std::nullopt, 1.0f)
+                            .closed;
 
     for (std::size_t c = 0; c < 3; ++c) {
         const gfx::Rect square = at(38.0f + 197.0f * static_cast<float>(c), 42.0f, 160.0f, 160.0f);
@@ -236,8 +238,7 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
     chrome::silver_frame(name_box, k);
     const std::string name = ka_font::with_face(ka_font::Face::Body, [&] {
         const float size = ka_font::native_size(ka_font::Face::Body, 16.0f * k);
-        const gfx::Rect field{name_box.x + 4.0f * k, name_box.y, name_box.w - 8.0f * k,
-                              name_box.h};
+        const gfx::Rect field{name_box.x + 4.0f * k, name_box.y, name_box.w - 8.0f * k, name_box.h};
         return screens::hero_name_field(field, name_box.y + name_box.h / 2.0f + 0.36f * size,
                                         {NAME, size});
     });
@@ -303,8 +304,7 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
         const gfx::Rect cont{start.x - 10.0f * k - cw * k, start.y, cw * k, start.h};
         continue_clicked = marble_button(cont, label, free, t);
     }
-    const bool start_clicked =
-        marble_button(start, own_or("NewHero", "Start", "Start"), free, t);
+    const bool start_clicked = marble_button(start, own_or("NewHero", "Start", "Start"), free, t);
     const bool cancel_clicked =
         marble_button(cancel, own_or("Buttons", "Cancel", "Cancel"), free, t);
 
@@ -354,8 +354,8 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
         audio::cue(audio::Cue::Kind::ButtonDown);
         flow::hooks().reset_items_view();
         keep_rules(EXPERIMENTAL.slot());
-        auto started = screens::start_game(builtin, entry, install,
-                                           static_cast<std::uint8_t>(chosen), name);
+        auto started =
+            screens::start_game(builtin, entry, install, static_cast<std::uint8_t>(chosen), name);
         game.reset();
         game = std::move(started);
         leave();

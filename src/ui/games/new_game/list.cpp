@@ -88,7 +88,8 @@ Lists build_lists(std::span<const ScenarioEntry> entries, const Marks& marks,
     std::vector<Group> base;
     for (auto& [key, g] : keyed) {
         bool all_base = base_game(entries[g.head], mod_running);
-        for (const std::size_t m : g.members) all_base = all_base && base_game(entries[m], mod_running);
+        for (const std::size_t m : g.members)
+            all_base = all_base && base_game(entries[m], mod_running);
         (all_base ? base : main).push_back(std::move(g));
     }
 

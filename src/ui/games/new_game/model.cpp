@@ -112,8 +112,7 @@ Facts facts_of(std::span<const ScenarioEntry> entries, const Group& group, const
 
     const std::string& head_lower = low.entries[group.head];
     f.stock = among(low.stock, head_lower);
-    f.completed =
-        among(low.completed, f.campaign ? low.entries[group.members.back()] : head_lower);
+    f.completed = among(low.completed, f.campaign ? low.entries[group.members.back()] : head_lower);
     f.favourite = among(low.favourites, head_lower);
 
     f.lang = lang_of(head);

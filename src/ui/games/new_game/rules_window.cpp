@@ -102,11 +102,12 @@ struct Measured {
     float content = 0, column = 0, row = 0;
 };
 
-Measured measure(const Sizes& z, float width, std::size_t columns,
-                 const ExperimentalRules& rules, const LineCount& lines) {
+Measured measure(const Sizes& z, float width, std::size_t columns, const ExperimentalRules& rules,
+                 const LineCount& lines) {
     Measured m;
     const float inner = width - 40.0f * z.u - z.allowance;
-    m.column = (inner - 20.0f * z.u * static_cast<float>(columns - 1)) / static_cast<float>(columns);
+    m.column =
+        (inner - 20.0f * z.u * static_cast<float>(columns - 1)) / static_cast<float>(columns);
     m.row = z.row_min;
     for (const auto& s : SWITCHES)
         if (lines(i18n::tr(s.title), m.column - 30.0f * z.u, z.label) > 1) {
@@ -236,8 +237,8 @@ RulesPlaces rules_places(const ExperimentalRules& rules) {
     for (std::size_t i = 0; i < 2; ++i)
         p.presets[i] = {win.x + 20.0f * u + static_cast<float>(i) * (half + 10.0f * u), top, half,
                         lay.row};
-    p.ok = {std::round(win.x + (win.w - z.ok_w) / 2.0f), win.y + win.h - 12.0f * u - z.ok_h,
-            z.ok_w, z.ok_h};
+    p.ok = {std::round(win.x + (win.w - z.ok_w) / 2.0f), win.y + win.h - 12.0f * u - z.ok_h, z.ok_w,
+            z.ok_h};
     return p;
 }
 
@@ -249,10 +250,9 @@ void rules_window() {
     const RulesLayout& lay = places.layout;
     const float u = lay.u;
     const gfx::Rect win = places.window;
-    const bool closed =
-        chrome::window_styled(win, i18n::tr("Experimental scenario rules"), 0, true, std::nullopt,
-                              1.0f)
-            .closed;
+    const bool closed = chrome::window_styled(win, i18n::tr("Experimental scenario rules"), 0, true,
+                                              std::nullopt, 1.0f)
+                            .closed;
 
     const float left = win.x + 20.0f * u;
     const float inner = lay.width - 40.0f * u - z.allowance;
@@ -297,7 +297,8 @@ void rules_window() {
             }
         }
         y += lay.row + 4.0f * u + 10.0f * u;
-        for (const auto& line : widgets::wrap_cached(i18n::tr(preset_text(preset)), inner, z.text)) {
+        for (const auto& line :
+             widgets::wrap_cached(i18n::tr(preset_text(preset)), inner, z.text)) {
             widgets::text(line, left, y + z.line * 0.72f, z.text, CREAM);
             y += z.line;
         }
@@ -321,8 +322,8 @@ void rules_window() {
                     paint::line(box.x + 8.0f * u, box.y + 15.0f * u, box.x + 17.0f * u,
                                 box.y + 5.0f * u, 2.0f * u, GOLD);
                 }
-                const auto label = widgets::wrap_cached(i18n::tr(sw.title),
-                                                        lay.column - 30.0f * u, z.label);
+                const auto label =
+                    widgets::wrap_cached(i18n::tr(sw.title), lay.column - 30.0f * u, z.label);
                 const float lh = 1.2f * z.label;
                 float ly = ry + (lay.row - lh * static_cast<float>(label.size())) / 2.0f;
                 for (const auto& l : label) {

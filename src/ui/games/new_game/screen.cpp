@@ -145,10 +145,9 @@ std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& e
 
     std::optional<Screen> result;
     const float b = w.buttons_y;
-    const gfx::Rect list_rect =
-        portrait ? gfx::Rect{w.rect.x + 8.0f * u, w.rect.y + 31.0f * u, w.rect.w - 16.0f * u,
-                             (b - 11.0f - 31.0f) * u}
-                 : panel_rect({w.rect.x, w.rect.y}, u, b);
+    const gfx::Rect list_rect = portrait ? gfx::Rect{w.rect.x + 8.0f * u, w.rect.y + 31.0f * u,
+                                                     w.rect.w - 16.0f * u, (b - 11.0f - 31.0f) * u}
+                                         : panel_rect({w.rect.x, w.rect.y}, u, b);
     const bool page = portrait && CARD.slot() && !shown.empty();
     if (page) {
         switch (card_page(entries, shown[picked].first, list_rect, u, busy, false)) {
@@ -210,9 +209,11 @@ std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& e
         marble_button(cancel, own_or("Buttons", "Cancel", "Cancel"), true, chrome::LABEL_ENABLED);
     if (!portrait) {
         const bool enabled = any && !busy;
-        const bool clicked = marble_button(next, own_or("Buttons", "Next", "Next"), enabled,
-                                           enabled ? chrome::LABEL_ENABLED : chrome::LABEL_DISABLED);
-        const bool enter = enabled && !result && !widgets::BLOCKED.slot() && widgets::enter_pressed();
+        const bool clicked =
+            marble_button(next, own_or("Buttons", "Next", "Next"), enabled,
+                          enabled ? chrome::LABEL_ENABLED : chrome::LABEL_DISABLED);
+        const bool enter =
+            enabled && !result && !widgets::BLOCKED.slot() && widgets::enter_pressed();
         if ((clicked || enter) && !result) {
             if (enter) audio::cue(audio::Cue::Kind::ButtonDown);
             if (PICKED.slot() < shown.size())

@@ -13,10 +13,10 @@
 
 #include "gfx/texture.h"
 #include "local.h"
+#include "rules/save/format.h"
 #include "ui/core/requests.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/model.h"
-#include "rules/save/format.h"
 #include "ui/kit/hub_view.h"
 
 namespace ui::new_game {
@@ -65,8 +65,10 @@ inline constinit local::Local<std::optional<std::string>> SCENE_TEXT{
 inline constinit local::Local<bool> HERO_OPEN{[] { return false; }};
 inline constinit local::Local<std::size_t> HERO{[] { return std::size_t{0}; }};
 inline constinit local::Local<bool> HERO_ASK{[] { return false; }};
-inline constinit local::Local<std::optional<std::pair<std::filesystem::path, rules::save::SaveMeta>>>
-    HERO_SLOT{[] { return std::optional<std::pair<std::filesystem::path, rules::save::SaveMeta>>{}; }};
+inline constinit local::Local<
+    std::optional<std::pair<std::filesystem::path, rules::save::SaveMeta>>>
+    HERO_SLOT{
+        [] { return std::optional<std::pair<std::filesystem::path, rules::save::SaveMeta>>{}; }};
 
 // Every slot above and the requests back to their start (tests).
 void reset_for_tests();

@@ -181,8 +181,7 @@ std::optional<Screen> tutorial_offer(std::span<const ScenarioEntry> entries) {
     const bool no_clicked = marble_button(no, own_or("Buttons", "No", "No"));
     const bool keys = !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
     const bool answer_yes =
-        yes_clicked ||
-        (keys && (widgets::enter_pressed() || input::is_key_pressed(KEY_Y)));
+        yes_clicked || (keys && (widgets::enter_pressed() || input::is_key_pressed(KEY_Y)));
     bool answer_no = false;
     if (!answer_yes)
         answer_no = no_clicked || w.closed ||

@@ -62,9 +62,7 @@ TEST(ListGroups, ChainsEndingsLoopsAndOrphans) {
         {"another ending is compared whole",
          {entry("b1", 1, "b2.kmp"), entry("b2", 2), entry("b2.kmp", 2)},
          {{{0, 2}, 0}}},
-        {"the dot is part of the ending",
-         {entry("c1", 1, "c2xkam"), entry("c2", 2)},
-         {{{0}, 0}}},
+        {"the dot is part of the ending", {entry("c1", 1, "c2xkam"), entry("c2", 2)}, {{{0}, 0}}},
         {"an orphan chapter is in no group",
          {entry("solo"), entry("lost", 2, "solo"), entry("start", 1, "")},
          {{{}, 0}, {{2}, 2}}},
@@ -96,8 +94,8 @@ class Lists : public ::testing::Test {
 TEST_F(Lists, TheBaseGameSplitTakesWholeGroupsOnly) {
     // Under a running mod: a base head with a mod chapter stays in the main list.
     const std::vector<ui::ScenarioEntry> entries = {
-        entry("base", 0, {}, {}, 40, false),  entry("mixed1", 1, "mixed2", {}, 40, false),
-        entry("mixed2", 2, {}, {}, 40, true), entry("own", 0, {}, {}, 40, true),
+        entry("base", 0, {}, {}, 40, false),       entry("mixed1", 1, "mixed2", {}, 40, false),
+        entry("mixed2", 2, {}, {}, 40, true),      entry("own", 0, {}, {}, 40, true),
         entry("base2", 1, "base3", {}, 40, false), entry("base3", 2, {}, {}, 40, false)};
     ng::ListChoice choice;
     choice.mod = "mod";
@@ -125,7 +123,7 @@ TEST_F(Lists, DefaultOrderPutsTheTutorialFirstThenByWidthStably) {
 
 TEST_F(Lists, ByNameFoldsTitlesAndKeepsTiesInPlace) {
     const std::vector<ui::ScenarioEntry> entries = {
-        entry("1", 0, {}, "beta", 10),  entry("2", 0, {}, "Alpha", 20),
+        entry("1", 0, {}, "beta", 10), entry("2", 0, {}, "Alpha", 20),
         entry("3", 0, {}, "ALPHA", 30), entry("4", 0, {}, "alphabet", 5),
         entry("5", 0, {}, "alpha", 40)};
     ng::ListChoice choice;

@@ -74,9 +74,10 @@ void write_install(const fs::path& dir) {
     std::string units;
     const char* names[] = {"Рыцарь", "Архимаг", "Следопыт"};
     for (int i = 0; i < 3; ++i)
-        units += "[" + std::to_string(i + 1) + " " + names[i] + "]\r\nGlobalIndex=" +
-                 std::to_string(i + 1) + "\r\nName=" + names[i] +
-                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres=1\r\nCost=100\r\n";
+        units += "[" + std::to_string(i + 1) + " " + names[i] +
+                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
+                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
+                 "1\r\nCost=100\r\n";
     table(dir / "Rus_Units.ini", units);
     table(dir / "Rus_Artefacts.ini", "");
     table(dir / "Rus_Spells.ini", "");

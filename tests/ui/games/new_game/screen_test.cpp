@@ -4,14 +4,15 @@
 // reviewed pictures in English and Russian.
 #include "ui/games/new_game/screen.h"
 
+#include "ka/text.h"
 #include "new_game_fixture.h"
 #include "rules/game/settings.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "ui/art/assets.h"
+#include "ui/core/snapshot.h"
 #include "ui/display/scale.h"
 #include "ui/games/class_select.h"
-#include "ui/core/snapshot.h"
 #include "ui/games/new_game/bar.h"
 #include "ui/games/new_game/class_select.h"
 #include "ui/games/new_game/panel.h"
@@ -21,7 +22,6 @@
 #include "ui/games/saves_move/state.h"
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/widgets/popup.h"
-#include "ka/text.h"
 
 namespace {
 namespace new_game_screen_tests {
@@ -113,8 +113,12 @@ class Flow : public NewGameScreen {
         role(start, 1, "road2.KAm");
         role(two, 2, "road3.KAm");
         role(three, 2, "");
-        return {entry("Valley", "The Valley"), entry("roadside", "By the Road", {}, 40, 40),
-                entry("Hills", "The Hills of the North"), start, two, three};
+        return {entry("Valley", "The Valley"),
+                entry("roadside", "By the Road", {}, 40, 40),
+                entry("Hills", "The Hills of the North"),
+                start,
+                two,
+                three};
     }
     std::optional<ui::Screen> screen(const std::vector<ui::ScenarioEntry>& es,
                                      const ng::Mods& mods = {},
@@ -283,9 +287,8 @@ class ClassScreen : public Flow {
     }
     gfx::Rect window_rect() const {
         const float k = ui::chrome::k();
-        return {std::round((SW - 632 * k) / 2), std::min(ui::chrome::canvas_top() + 202 * k,
-                                                        SH - 516 * k),
-                632 * k, 516 * k};
+        return {std::round((SW - 632 * k) / 2),
+                std::min(ui::chrome::canvas_top() + 202 * k, SH - 516 * k), 632 * k, 516 * k};
     }
     gfx::Vec2 at(float x, float y) const {
         const gfx::Rect r = window_rect();
@@ -456,16 +459,19 @@ TEST_F(Flow, TheTutorialOffersKeys) {
         std::optional<ScreenId> answer;
     };
     const Case cases[] = {
-        {gfx::Key(int('y')), ScreenId::ClassSelect}, {gfx::Key::Enter, ScreenId::ClassSelect},
-        {gfx::Key(int('n')), ScreenId::ScenarioSelect}, {gfx::Key::Escape, ScreenId::ScenarioSelect},
-        {gfx::Key::Back, ScreenId::ScenarioSelect},     {gfx::Key::Space, std::nullopt},
-        {gfx::Key(int('x')), std::nullopt},             {gfx::Key::Down, std::nullopt},
+        {gfx::Key(int('y')), ScreenId::ClassSelect},
+        {gfx::Key::Enter, ScreenId::ClassSelect},
+        {gfx::Key(int('n')), ScreenId::ScenarioSelect},
+        {gfx::Key::Escape, ScreenId::ScenarioSelect},
+        {gfx::Key::Back, ScreenId::ScenarioSelect},
+        {gfx::Key::Space, std::nullopt},
+        {gfx::Key(int('x')), std::nullopt},
+        {gfx::Key::Down, std::nullopt},
     };
     for (const Case& c : cases) {
         std::optional<ui::Screen> out;
         keyed([&] { out = ng::tutorial_offer(es); }, {c.key});
-        EXPECT_EQ(out ? std::optional<ScreenId>(out->id()) : std::nullopt, c.answer)
-            << int(c.key);
+        EXPECT_EQ(out ? std::optional<ScreenId>(out->id()) : std::nullopt, c.answer) << int(c.key);
         if (out && out->id() == ScreenId::ClassSelect) {
             EXPECT_EQ(out->get<ui::screens::ClassSelect>()->scenario,
                       std::optional<std::size_t>(1));
@@ -476,8 +482,7 @@ TEST_F(Flow, TheTutorialOffersKeys) {
 // The reviewed pictures, in English and in Russian.
 TEST_F(ClassScreen, ReviewedPictures) {
     auto es = list_entries();
-    const std::vector<ui::ScenarioEntry> tutorial = {entry("Valley", "V"),
-                                                     entry("Tutorial", "T")};
+    const std::vector<ui::ScenarioEntry> tutorial = {entry("Valley", "V"), entry("Tutorial", "T")};
     for (const bool russian : {false, true}) {
         SCOPED_TRACE(russian);
         texts(russian);
@@ -571,19 +576,17 @@ TEST_F(Upright, TheListAndTheCardPage) {
         for (auto& e : es) e.lang = russian ? i18n::Lang::Ru : i18n::Lang::En;
         ng::reset_for_tests();
         const std::string lang = russian ? "_ru.png" : "_en.png";
-        same_as_reviewed(frame([&] {
-                             (void)ng::scenario_select_screen(es, true, {}, std::nullopt, false,
-                                                              true);
-                         }),
-                         "upright_list" + lang);
+        same_as_reviewed(
+            frame(
+                [&] { (void)ng::scenario_select_screen(es, true, {}, std::nullopt, false, true); }),
+            "upright_list" + lang);
         ng::PICKED.slot() = 2;
         ng::open_card();
         std::optional<ui::Screen> out;
-        same_as_reviewed(frame([&] {
-                             out = ng::scenario_select_screen(es, true, {}, std::nullopt, false,
-                                                              true);
-                         }),
-                         "upright_card" + lang);
+        same_as_reviewed(
+            frame(
+                [&] { out = ng::scenario_select_screen(es, true, {}, std::nullopt, false, true); }),
+            "upright_card" + lang);
         EXPECT_FALSE(out);
     }
 }
