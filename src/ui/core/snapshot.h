@@ -18,6 +18,8 @@ namespace ui::snapshot {
 // Staging switches that act once per run.
 // The scenario list's language list was opened for MORVEK_SCENE_LANG_LIST.
 inline constinit std::atomic<bool> LANG_LIST_OPENED{false};
+// The scenario list's base-game section was staged for MORVEK_SCENE_BASE_MAPS.
+inline constinit std::atomic<bool> BASE_MAPS_SHOWN{false};
 
 struct Target {
     std::string path;      // MORVEK_SNAPSHOT as it is

@@ -9,8 +9,12 @@
 #include "ui/core/flow_hooks.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/saves_move_busy.h"
+#include "ui/display/display.h"
 #include "ui/games/class_select.h"
 #include "ui/games/game_ends.h"
+#include "ui/games/new_game/class_select.h"
+#include "ui/games/new_game/screen.h"
+#include "ui/games/new_game/tutorial.h"
 #include "ui/games/saves/exit_dialog.h"
 #include "ui/games/saves_move/windows.h"
 #include "ui/games/scenario_list.h"
@@ -58,12 +62,14 @@ seams::NewGame* ShellNewGame::rest(const App& app) {
 }
 
 std::optional<Screen> ShellNewGame::scenario_select(App& app) {
-    return screens::scenario_select(app.scenarios, app.install_present());
+    const bool portrait =
+        display::DP.load() > 0 && frame_state::screen_w() < frame_state::screen_h();
+    return new_game::scenario_select_screen(app.scenarios, app.install_present(),
+                                            app.installed_mods, app.active_mod, false, portrait);
 }
 
 std::optional<Screen> ShellNewGame::tutorial_offer(App& app) {
-    if (auto* r = rest(app)) return r->tutorial_offer(app);
-    return std::nullopt;
+    return new_game::tutorial_offer(app.scenarios);
 }
 
 std::optional<Screen> ShellNewGame::class_select(App& app, screens::ClassSelect& state) {
@@ -72,7 +78,7 @@ std::optional<Screen> ShellNewGame::class_select(App& app, screens::ClassSelect&
         if (*state.scenario >= app.scenarios.size()) return Screen(screens::ScenarioSelect{});
         entry = &app.scenarios[*state.scenario];
     }
-    return screens::class_select(app.game, app.builtin, entry, app.content, app.assets);
+    return new_game::class_select(app.game, app.builtin, entry, app.content, app.assets);
 }
 
 std::optional<Screen> ShellNewGame::load(App& app, screens::Load& state) {
@@ -81,7 +87,7 @@ std::optional<Screen> ShellNewGame::load(App& app, screens::Load& state) {
 }
 
 bool ShellNewGame::tutorial_offered(App& app) {
-    return rest_ && rest_->present() && rest_->tutorial_offered(app);
+    return new_game::tutorial_map(app.scenarios).has_value();
 }
 
 bool ShellNewGame::saves_move_busy() {

@@ -61,10 +61,43 @@ std::uint32_t list_key(std::string_view name, std::uint32_t width, std::string_v
     return lower_full(name).find(lower_full(tutorial)) != std::string::npos ? 0 : width;
 }
 
+Lowered lowered(std::span<const ScenarioEntry> entries, const Marks& marks,
+                const std::optional<std::string>& mod_id) {
+    Lowered low;
+    low.entries.reserve(entries.size());
+    for (const ScenarioEntry& e : entries) low.entries.push_back(lower_full(e.name));
+    low.favourites.reserve(marks.favourites.size());
+    for (const std::string& f : marks.favourites) low.favourites.push_back(lower_full(f));
+    if (const auto done = marks.completed.find(mod_id.value_or("none"));
+        done != marks.completed.end()) {
+        low.completed.reserve(done->second.size());
+        for (const std::string& n : done->second) low.completed.push_back(lower_full(n));
+    }
+    for (const std::string& n : STOCK_NAMES.slot()) low.stock.push_back(lower_full(n));
+    return low;
+}
+
 Facts facts_of(std::span<const ScenarioEntry> entries, const Group& group, const Marks& marks,
                const std::optional<std::string>& mod_id) {
+    Lowered low;
+    low.entries.resize(entries.size());
+    low.entries[group.head] = lower_full(entries[group.head].name);
+    for (const std::size_t i : group.members) low.entries[i] = lower_full(entries[i].name);
+    for (const std::string& f : marks.favourites) low.favourites.push_back(lower_full(f));
+    if (const auto done = marks.completed.find(mod_id.value_or("none"));
+        done != marks.completed.end())
+        for (const std::string& n : done->second) low.completed.push_back(lower_full(n));
+    for (const std::string& n : STOCK_NAMES.slot()) low.stock.push_back(lower_full(n));
+    return facts_of(entries, group, marks, low);
+}
+
+Facts facts_of(std::span<const ScenarioEntry> entries, const Group& group, const Marks& marks,
+               const Lowered& low) {
     const ScenarioEntry& head = entries[group.head];
     const ka::kam::Scenario* map = map_of(head);
+    const auto among = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
     Facts f;
     f.campaign = !group.members.empty();
 
@@ -77,16 +110,10 @@ Facts facts_of(std::span<const ScenarioEntry> entries, const Group& group, const
         if (const auto r = marks.records.campaign(names)) f.run = r->mark;
     }
 
-    const std::string head_lower = lower_full(head.name);
-    f.stock = std::any_of(STOCK_NAMES.slot().begin(), STOCK_NAMES.slot().end(),
-                          [&](const std::string& n) { return lower_full(n) == head_lower; });
-
-    const auto done = marks.completed.find(mod_id.value_or("none"));
-    if (done != marks.completed.end()) {
-        const std::string& deciding = f.campaign ? entries[group.members.back()].name : head.name;
-        f.completed = listed(done->second, deciding);
-    }
-    f.favourite = listed(marks.favourites, head.name);
+    const std::string& head_lower = low.entries[group.head];
+    f.stock = among(low.stock, head_lower);
+    f.completed = among(low.completed, f.campaign ? low.entries[group.members.back()] : head_lower);
+    f.favourite = among(low.favourites, head_lower);
 
     f.lang = lang_of(head);
     for (std::size_t i = 0; !f.lang && i < group.members.size(); ++i)
@@ -144,9 +171,15 @@ bool passes_show(const Facts& f, std::int64_t show) {
 std::vector<Row> filtered(std::span<const ScenarioEntry> entries, std::span<const Group> groups,
                           const Marks& marks, const std::optional<std::string>& mod_id,
                           std::int64_t lang, std::int64_t show) {
+    return filtered(entries, groups, marks, lowered(entries, marks, mod_id), lang, show);
+}
+
+std::vector<Row> filtered(std::span<const ScenarioEntry> entries, std::span<const Group> groups,
+                          const Marks& marks, const Lowered& low, std::int64_t lang,
+                          std::int64_t show) {
     std::vector<Row> out;
     for (const Group& g : groups) {
-        Facts f = facts_of(entries, g, marks, mod_id);
+        Facts f = facts_of(entries, g, marks, low);
         if (passes_lang(f, lang) && passes_show(f, show)) out.emplace_back(g, std::move(f));
     }
     return out;
@@ -252,6 +285,10 @@ void reset_for_tests() {
     PICTURE.slot() = {};
     PREVIEW.slot() = {};
     SCENE_TEXT.slot().reset();
+    HERO_OPEN.slot() = false;
+    HERO.slot() = 0;
+    HERO_ASK.slot() = false;
+    HERO_SLOT.slot().reset();
 }
 
 }  // namespace ui::new_game

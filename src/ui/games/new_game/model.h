@@ -92,6 +92,21 @@ bool listed(const std::vector<std::string>& names, std::string_view name);
 std::uint32_t list_key(std::string_view name, std::uint32_t width, std::string_view tutorial);
 Facts facts_of(std::span<const ScenarioEntry> entries, const Group& group, const Marks& marks,
                const std::optional<std::string>& mod_id);
+
+// The names a frame's list compares, each lower-cased once: the entries'
+// names (by entry index), the favourites, the wins of the running mod (or
+// of none) and the older game's own maps.
+struct Lowered {
+    std::vector<std::string> entries;
+    std::vector<std::string> favourites;
+    std::vector<std::string> completed;
+    std::vector<std::string> stock;
+};
+Lowered lowered(std::span<const ScenarioEntry> entries, const Marks& marks,
+                const std::optional<std::string>& mod_id);
+// facts_of over names lower-cased beforehand.
+Facts facts_of(std::span<const ScenarioEntry> entries, const Group& group, const Marks& marks,
+               const Lowered& low);
 // The chapters listed under a group: its members when the head's campaign
 // name is its shown name, else none.
 std::vector<std::size_t> listed_chapters(std::span<const ScenarioEntry> entries,
@@ -107,6 +122,10 @@ using Row = std::pair<Group, Facts>;
 std::vector<Row> filtered(std::span<const ScenarioEntry> entries, std::span<const Group> groups,
                           const Marks& marks, const std::optional<std::string>& mod_id,
                           std::int64_t lang, std::int64_t show);
+// filtered over names lower-cased beforehand.
+std::vector<Row> filtered(std::span<const ScenarioEntry> entries, std::span<const Group> groups,
+                          const Marks& marks, const Lowered& low, std::int64_t lang,
+                          std::int64_t show);
 // The stable order of the order choice: 0 as given; 1 and 2 single maps by
 // width up or down, then the campaigns; 3 by the folded title.
 void order_rows(std::vector<Row>& rows, std::int64_t order);

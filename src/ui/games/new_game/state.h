@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "gfx/texture.h"
 #include "local.h"
+#include "rules/save/format.h"
 #include "ui/core/requests.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/model.h"
@@ -57,6 +59,16 @@ inline constinit local::Local<Cached> PICTURE{[] { return Cached{}; }};
 inline constinit local::Local<Cached> PREVIEW{[] { return Cached{}; }};
 inline constinit local::Local<std::optional<std::string>> SCENE_TEXT{
     [] { return std::optional<std::string>{}; }};
+
+// The class screen: set up for this visit, the chosen class, the question
+// whether to start the map anew, the save in the map's own slot.
+inline constinit local::Local<bool> HERO_OPEN{[] { return false; }};
+inline constinit local::Local<std::size_t> HERO{[] { return std::size_t{0}; }};
+inline constinit local::Local<bool> HERO_ASK{[] { return false; }};
+inline constinit local::Local<
+    std::optional<std::pair<std::filesystem::path, rules::save::SaveMeta>>>
+    HERO_SLOT{
+        [] { return std::optional<std::pair<std::filesystem::path, rules::save::SaveMeta>>{}; }};
 
 // Every slot above and the requests back to their start (tests).
 void reset_for_tests();

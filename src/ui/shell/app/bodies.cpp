@@ -12,6 +12,7 @@
 #include "ui/core/requests.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"
+#include "ui/games/new_game/model.h"
 #include "ui/games/save_window.h"
 #include "ui/input/pointer.h"
 #include "ui/shell/app/app.h"
@@ -88,9 +89,12 @@ void App::empty_entry(Host& host) {
 
 std::optional<Screen> App::main_menu_answer(std::uint8_t answer) {
     switch (answer) {
-        case 0:
-            if (seams.new_game->tutorial_offered(*this)) return Screen(screens::TutorialOffer{});
+        case 0: {
+            const bool offer = seams.new_game->tutorial_offered(*this);
+            new_game::open_list();
+            if (offer) return Screen(screens::TutorialOffer{});
             return Screen(screens::ScenarioSelect{});
+        }
         case 1:
             if (seams.new_game->saves_move_busy()) {
                 diag::log("saves move: the start waits until the folder is read");

@@ -65,14 +65,15 @@ inline ui::ScenarioEntry entry(std::string name, std::string title, std::string 
     return e;
 }
 
-class NewGameScreen : public chrome_test::WindowSuite<SW, SH> {
+template <int W, int H>
+class NewGameScreenAt : public chrome_test::WindowSuite<W, H> {
   protected:
     void SetUp() override {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
         scale = std::make_unique<ui::display::WindowScale>(1.0f);
-        ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
+        ui::frame_state::SCREEN.slot() = {float(W), float(H), 1.0f};
         ui::language::reset_for_tests();
         ng::reset_for_tests();
         ui::widgets::PICKED.slot().reset();
@@ -152,5 +153,6 @@ class NewGameScreen : public chrome_test::WindowSuite<SW, SH> {
     ka::preload::Preloader store{seam, false};
     std::unique_ptr<ui::display::WindowScale> scale;
 };
+using NewGameScreen = NewGameScreenAt<SW, SH>;
 
 }  // namespace new_game_test

@@ -65,10 +65,13 @@ TEST_F(AppWindow, RunsFromItsStartAndEveryEmptyEntryShowsItsLabel) {
     using ui::Screen;
     namespace s = ui::screens;
     const std::function<Screen()> makes[] = {
-        [] { return Screen(s::MainMenu{}); },          [] { return Screen(s::Options{}); },
-        [] { return Screen(s::ScenarioSelect{}); },    [] { return Screen(s::TutorialOffer{}); },
-        [] { return Screen(s::ClassSelect{}); },       [] { return Screen(s::Load{}); },
-        [] { return Screen(s::CustomBattleSetup{}); }, [] { return Screen(s::Hub{}); },
+        [] { return Screen(s::MainMenu{}); },
+        [] { return Screen(s::Options{}); },
+        [] { return Screen(s::ScenarioSelect{}); },
+        [] { return Screen(s::ClassSelect{}); },
+        [] { return Screen(s::Load{}); },
+        [] { return Screen(s::CustomBattleSetup{}); },
+        [] { return Screen(s::Hub{}); },
         [] { return Screen(s::Authors{}); },
     };
     std::size_t previous = 0;
@@ -89,6 +92,11 @@ TEST_F(AppWindow, RunsFromItsStartAndEveryEmptyEntryShowsItsLabel) {
             (void)ui::write_png(p, std::filesystem::path(shots) / (name + ".png"));
         }
     }
+    // The tutorial offer is no empty entry: with no tutorial due it leads
+    // to the scenario list.
+    task.app().screen = Screen(s::TutorialOffer{});
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
     EXPECT_TRUE(exits.empty());
 }
 

@@ -1,0 +1,219 @@
+// The road from "New game" to the world map in the app's real task, in an
+// offscreen window, over a fixture install found through MORVEK_KA_DIR (its
+// tables, maps of the project's own making, BMP window art and window texts)
+// and a fresh save folder, driven by pushed SDL events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../shell/task_fixture.h"
+#include "i18n.h"
+#include "ka/text.h"
+#include "rules/content/content.h"
+#include "rules/game/settings.h"
+#include "rules/save/folders.h"
+#include "rules/save/format.h"
+#include "rules/save/writers.h"
+#include "rules/world/world_helpers.h"
+#include "support/support.h"
+#include "ui/core/screen.h"
+#include "ui/display/scale.h"
+#include "ui/games/new_game/state.h"
+#include "ui/install/game_import.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace new_game_program_tests {
+
+namespace fs = std::filesystem;
+using testing_support::EnvVar;
+using testing_support::TempDir;
+using ui::ScreenId;
+
+void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+void key(SDL_Keycode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = code;
+    push(e);
+}
+void mouse(gfx::Vec2 at, std::optional<bool> down) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = int(at.x);
+    m.motion.y = int(at.y);
+    push(m);
+    if (!down) return;
+    SDL_Event e{};
+    e.type = *down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(at.x);
+    e.button.y = int(at.y);
+    push(e);
+}
+
+void table(const fs::path& path, const std::string& text) {
+    const auto bytes = ka::text::encode_any(text);
+    testing_support::write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Three hero units, the older game's other tables, two maps, window art
+// and texts naming the tutorial.
+void write_install(const fs::path& dir) {
+    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
+    std::string units;
+    const char* names[] = {"Рыцарь", "Архимаг", "Следопыт"};
+    for (int i = 0; i < 3; ++i)
+        units += "[" + std::to_string(i + 1) + " " + names[i] +
+                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
+                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
+                 "1\r\nCost=100\r\n";
+    table(dir / "Rus_Units.ini", units);
+    table(dir / "Rus_Artefacts.ini", "");
+    table(dir / "Rus_Spells.ini", "");
+    table(dir / "Rus_KovendarAges.ini", "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n");
+    const auto map = [&](const std::string& name, const std::string& title) {
+        auto s = world_test::scenario(20, 20);
+        s.title = title;
+        for (auto& block : s.header.classes) {
+            block.start_x = 6;
+            block.start_y = 6;
+        }
+        const auto bytes = s.to_payload();
+        ASSERT_TRUE(bytes);
+        testing_support::write_file(dir / "Maps_Rus" / (name + ".KAm"),
+                                    std::string(bytes->begin(), bytes->end()));
+    };
+    map("Tutorial", "The First Steps");
+    map("Valley", "The Valley");
+    for (const char* art : {"Win-marble", "Win-paper", "MapImageFrame", "nameframe"})
+        testing_support::write_file(dir / "Graphics" / "Windows" / (std::string(art) + ".lit"),
+                                    chrome_test::bmp(16, 16, {120, 122, 132, 255}));
+}
+
+class NewGameProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_install(dir / "Kovendar");
+        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(dir / "saves" / "audio.json", "{}");
+        ASSERT_TRUE(ui_test::open_offscreen(1280, 800));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::language::reset_for_tests();
+        ui::new_game::reset_for_tests();
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        rules::save::clear_install();
+        rules::save::forget_claims();
+    }
+    void TearDown() override {
+        rules::save::finish_pending_writes();
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::new_game::reset_for_tests();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        gfx::close_window();
+        ui::language::reset_for_tests();
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        i18n::set_lang(i18n::Lang::En);
+    }
+    // A frame of hover, a press and a release over the point.
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        mouse(at, std::nullopt);
+        ASSERT_TRUE(task.frame());
+        mouse(at, true);
+        ASSERT_TRUE(task.frame());
+        mouse(at, false);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+    }
+    static void tap(ui::Task& task, SDL_Keycode code) {
+        key(code, true);
+        ASSERT_TRUE(task.frame());
+        key(code, false);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+    }
+    // The middle of a text drawn in the last frame.
+    static std::optional<gfx::Vec2> drawn(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+    static gfx::Vec2 oval(std::uint32_t i) {
+        const gfx::Rect r = ui::main_menu::oval_rect(i);
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+
+    TempDir dir;
+    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    EnvVar ka{"MORVEK_KA_DIR", (dir / "Kovendar").string()};
+    EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
+};
+
+TEST_F(NewGameProgram, FromTheMainMenuToTheWorldMap) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(app.install_present());
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+
+    // A first-time player: the tutorial offer, whose No opens the list.
+    click(task, oval(0));
+    ASSERT_EQ(app.screen.id(), ScreenId::TutorialOffer);
+    tap(task, SDLK_n);
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+
+    // A map clicked twice: the class screen for it.
+    ASSERT_TRUE(task.frame());
+    const auto row = drawn("The Valley");
+    ASSERT_TRUE(row) << "the Valley's row is drawn";
+    std::size_t valley = 0;
+    while (valley < app.scenarios.size() && app.scenarios[valley].name != "Valley") ++valley;
+    ASSERT_LT(valley, app.scenarios.size());
+    click(task, *row);
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+    EXPECT_EQ(app.screen.get<ui::screens::ClassSelect>()->scenario,
+              std::optional<std::size_t>(valley));
+
+    // The Archmage, then Start: the world map with the new game.
+    ASSERT_TRUE(task.frame());
+    const auto start = drawn("Start");
+    ASSERT_TRUE(start);
+    const float k = ui::chrome::k();
+    click(task, {start->x - 156.0f * k, start->y - 365.0f * k});
+    click(task, *start);
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    ASSERT_TRUE(app.game);
+    const auto* origin = std::get_if<rules::save::MapRef>(&*app.game->origin);
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->file, "Valley");
+    EXPECT_EQ(app.game->hero_name, std::optional<std::string>("(no name)"));
+    EXPECT_EQ(rules::content::HeroClass::of_unit(rules::game::hero(*app.game).def),
+              rules::content::HeroClass(rules::content::HeroClass::Value(1)));
+
+    // Once a save exists, New game opens the list.
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    ASSERT_TRUE(rules::save::write(*games, false, "Mine", *app.game));
+    rules::save::finish_pending_writes();
+    app.screen = ui::Screen(ui::screens::MainMenu{});
+    ASSERT_TRUE(task.frame());
+    click(task, oval(0));
+    EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+}
+
+}  // namespace new_game_program_tests
+}  // namespace
