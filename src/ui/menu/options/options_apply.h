@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "local.h"
+#include "ui/battle/view.h"
 #include "ui/audio/settings.h"
 
 namespace rules::game {
@@ -27,17 +28,6 @@ namespace ui::unit_drag {
 inline constinit local::Local<Controls> CONTROLS{[] { return Controls::Both; }};
 }  // namespace ui::unit_drag
 
-namespace ui::battle_view {
-// What the options hand the battle screen, copied from the settings every
-// frame: the animation speed 0..99 (none: the screen's own pace) and the
-// hit shake.
-struct BattleOptions {
-    std::optional<float> anim_speed;
-    bool hit_shake = false;
-    bool operator==(const BattleOptions&) const = default;
-};
-inline constinit local::Local<BattleOptions> OPTIONS{[] { return BattleOptions{}; }};
-}  // namespace ui::battle_view
 
 namespace ui::main_menu {
 
