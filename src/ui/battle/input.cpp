@@ -95,12 +95,13 @@ void BattleView::take_turn(const Layout& layout) {
         const auto step = ai_move();
         if (!step) return;
         if (const auto* acted = std::get_if<rules::battle::Acted>(&*step)) {
-            const float d =
-                card_distance(layout, battle.formation, before, acted->fighter, acted->report.target);
+            const float d = card_distance(layout, battle.formation, before, acted->fighter,
+                                          acted->report.target);
             fx = act_fx(battle, acted->fighter, acted->report, d, std::move(before));
         } else if (const auto* moved = std::get_if<rules::battle::Moved>(&*step)) {
             audio::cue(audio::Cue::Kind::CardMove);
-            const Team t = battle.valid(moved->fighter) ? battle.fighters[moved->fighter].team : side;
+            const Team t =
+                battle.valid(moved->fighter) ? battle.fighters[moved->fighter].team : side;
             fx = card_move_fx(layout, moved->fighter, t, moved->from, moved->to);
         } else if (const auto* passed = std::get_if<rules::battle::Passed>(&*step)) {
             fx = PassFx{passed->fighter, 0};

@@ -40,12 +40,11 @@ Layout Layout::make(bool three_rows, std::uint32_t columns, bool custom) {
     const float k = chrome::k();
     const float text = display::TEXT_SIZE.load();
     std::optional<gfx::Rect> portrait;
-    if (auto p = window_layout::portrait_game_now(590, design_height(three_rows, columns, custom,
-                                                                     text)))
+    if (auto p =
+            window_layout::portrait_game_now(590, design_height(three_rows, columns, custom, text)))
         portrait = gfx::Rect{p->x, p->y, p->w, p->h};
-    const float touch = display::DP.load() > 0 ? std::round(1.5f * std::round(26 * k)) -
-                                                     std::round(26 * k)
-                                               : 0.0f;
+    const float touch =
+        display::DP.load() > 0 ? std::round(1.5f * std::round(26 * k)) - std::round(26 * k) : 0.0f;
     const float top = std::max(2.0f, display::safe_insets().top) + touch;
     return of(three_rows, columns, custom, k, {frame_state::screen_w(), frame_state::screen_h()},
               text, top, chrome::fit_bar_height(), portrait ? &*portrait : nullptr);
@@ -79,14 +78,12 @@ Layout Layout::of(bool three_rows, std::uint32_t columns, bool custom, float k, 
         const float h = std::round(600 * k);
         l.panel = {std::round((screen.x - w) / 2),
                    std::round(std::max(top, (screen.y - bar_height - h) / 2)), w, h};
-        l.sheet = {l.panel.x + 2 * k, l.panel.y + 27 * k, 244 * k,
-                   534 * k - 30 * k * (t - 1)};
+        l.sheet = {l.panel.x + 2 * k, l.panel.y + 27 * k, 244 * k, 534 * k - 30 * k * (t - 1)};
         l.controls = {l.sheet.x + 10 * k, l.sheet.y + l.sheet.h + 3 * k, 224 * k, 30 * k * t};
         l.divider = {l.panel.x + 248 * k, l.panel.y + 302 * k, 586 * k, 20 * k};
     }
     const float n = float(c.columns);
-    l.first_col_x =
-        std::round((586 * k - (n * l.col_pitch - 8 * c.s * k)) / 2 + l.divider.x);
+    l.first_col_x = std::round((586 * k - (n * l.col_pitch - 8 * c.s * k)) / 2 + l.divider.x);
     return l;
 }
 

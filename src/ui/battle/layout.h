@@ -46,8 +46,7 @@ struct Layout {
     static Layout make(bool three_rows, std::uint32_t columns, bool custom);
     // The same for given values; `portrait` the portrait panel, when used.
     static Layout of(bool three_rows, std::uint32_t columns, bool custom, float k, gfx::Vec2 screen,
-                     float text_size, float top, float bar_height,
-                     const gfx::Rect* portrait_panel);
+                     float text_size, float top, float bar_height, const gfx::Rect* portrait_panel);
 
     // The top-left corner of a side's cell.
     gfx::Vec2 cell(const rules::formation::Formation& formation, rules::battle::Team side,

@@ -180,8 +180,8 @@ std::pair<Battle, std::vector<BattleAct>> BattleView::take_replay(BattleView vie
 void BattleView::retitle(const ka::install::KaInstall& install,
                          std::optional<std::string_view> prefix) {
     if (!battle.content) return;
-    battle.retitle(std::make_shared<const rules::content::Content>(
-        battle.content->retitled(install, prefix)));
+    battle.retitle(
+        std::make_shared<const rules::content::Content>(battle.content->retitled(install, prefix)));
 }
 
 void BattleView::copy_battle_code() {

@@ -21,9 +21,9 @@
 #include "base/thread.h"
 #include "gfx/types.h"
 #include "local.h"
+#include "rules/battle/acts.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
-#include "rules/battle/acts.h"
 #include "ui/draw/render_cache.h"
 
 namespace rules::battle::max_ai {

@@ -58,7 +58,8 @@ void sign(std::string_view name, float x, float y, float c, gfx::Color disc) {
 
 bool any_buff(const rules::battle::Buff& b, bool above) {
     const std::int32_t v[] = {b.attack, b.defence, b.initiative, b.actions};
-    return std::any_of(std::begin(v), std::end(v), [&](std::int32_t x) { return above ? x > 0 : x < 0; });
+    return std::any_of(std::begin(v), std::end(v),
+                       [&](std::int32_t x) { return above ? x > 0 : x < 0; });
 }
 
 }  // namespace
@@ -93,8 +94,8 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
         if (a > 0) {
             constexpr float tau = 2 * std::numbers::pi_v<float>;
             off.x = std::round(a / 2 * (std::sin(tau * 19 * e + 1.7f) + std::sin(tau * 13 * e)));
-            off.y = std::round(a / 2 *
-                               (std::sin(tau * 23 * e + 0.3f) + std::sin(tau * 15 * e + 0.6f)));
+            off.y =
+                std::round(a / 2 * (std::sin(tau * 23 * e + 0.3f) + std::sin(tau * 15 * e + 0.6f)));
         }
     }
     // 4. The window.
@@ -103,7 +104,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
     const gfx::Rect& sh = layout.sheet;
     if (!layout.portrait)
         paint::line(sh.x + sh.w + 1, sh.y, sh.x + sh.w + 1, sh.y + sh.h, 1.5f * k,
-                       {0.8f, 0.8f, 0.84f, 1.0f});
+                    {0.8f, 0.8f, 0.84f, 1.0f});
     const auto& shape = battle.formation;
     const auto shown_alive_at = [&](Team side, std::uint8_t row, std::uint8_t col) {
         for (std::size_t i = 0; i < battle.fighters.size(); ++i) {
@@ -167,8 +168,8 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
         const std::string turn = i18n::fill(
             i18n::tr("Turn {round}/{limit}"),
             {{"round", static_cast<std::int64_t>(battle.round)},
-             {"limit", static_cast<std::int64_t>(battle.content ? battle.globals().battle_end_turn
-                                                                : 0)}});
+             {"limit",
+              static_cast<std::int64_t>(battle.content ? battle.globals().battle_end_turn : 0)}});
         const float w = widgets::measure(turn, size).width;
         chrome::shadow_text(turn, dv.x + dv.w - 6 * k - w, dv.y + dv.h / 2 + 0.36f * size, size,
                             GOLD);

@@ -79,8 +79,8 @@ struct Prelude {
 namespace {
 
 template <class Backdrop>
-Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game, const assets::Assets& assets,
-                std::string_view title, Backdrop&& backdrop) {
+Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
+                const assets::Assets& assets, std::string_view title, Backdrop&& backdrop) {
     Prelude p;
     p.layout = Layout::make(view.battle.formation.three_rows, view.battle.formation.cols,
                             kind == FrameOf::Custom);
@@ -112,9 +112,8 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
                                         std::optional<std::string>& message, Up& up) {
     const display::WindowScale scale(frame_scale(battle, false));
     // (The title comes with the side sheet.)
-    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, {}, [&] {
-        backdrop_standin::battle_backdrop(game, assets, backdrop);
-    });
+    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, {},
+                              [&] { backdrop_standin::battle_backdrop(game, assets, backdrop); });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();
         if (!end_seen) {
@@ -169,8 +168,8 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
     return std::nullopt;
 }
 
-std::uint8_t BattleView::frame_custom(const assets::Assets& assets,
-                                      rules::custom::Session& session, Up& up) {
+std::uint8_t BattleView::frame_custom(const assets::Assets& assets, rules::custom::Session& session,
+                                      Up& up) {
     const display::WindowScale scale(frame_scale(battle, true));
     const Prelude p = prelude(*this, FrameOf::Custom, nullptr, assets, i18n::tr("Custom battle"),
                               [&] { up.menu_backdrop(); });
@@ -186,8 +185,8 @@ std::uint8_t BattleView::frame_custom(const assets::Assets& assets,
         const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
         const gfx::Rect box{l.sheet.x + 8 * k, l.sheet.y + 130 * k, l.sheet.w - 16 * k,
                             (250 + 84 * (t - 1)) * k};
-        const auto win = chrome::window_styled(box, i18n::tr("Custom battle"), 0, false,
-                                               std::nullopt, 0);
+        const auto win =
+            chrome::window_styled(box, i18n::tr("Custom battle"), 0, false, std::nullopt, 0);
         const gfx::Rect& c = win.content;
         const float cx = c.x + c.w / 2;
         const std::string_view head =
@@ -217,28 +216,25 @@ std::uint8_t BattleView::frame_custom(const assets::Assets& assets,
             widgets::text_centered(row, cx, y, small, RESULT_TEXT);
             y += 15 * k;
         }
-        widgets::text_centered(
-            i18n::fill(i18n::tr("Rounds won: {won}, lost: {lost}"),
-                       {{"won", static_cast<std::int64_t>(session.won)},
-                        {"lost", static_cast<std::int64_t>(session.lost)}}),
-            cx, c.y + 96 * k, small, RESULT_GOLD);
+        widgets::text_centered(i18n::fill(i18n::tr("Rounds won: {won}, lost: {lost}"),
+                                          {{"won", static_cast<std::int64_t>(session.won)},
+                                           {"lost", static_cast<std::int64_t>(session.lost)}}),
+                               cx, c.y + 96 * k, small, RESULT_GOLD);
         const float b = 28 * k * t;
         const float pitch = b + 6 * k;
-        const bool again =
-            widgets::button(c.x + 15 * k, c.y + c.h - 3 * pitch - 4 * k, c.w - 30 * k, b,
-                            i18n::tr("Again (Enter)"), true);
-        const bool change =
-            widgets::button(c.x + 15 * k, c.y + c.h - 2 * pitch - 4 * k, c.w - 30 * k, b,
-                            i18n::tr("Change armies (Esc)"), true);
-        const bool menu = widgets::button(c.x + 15 * k, c.y + c.h - pitch - 4 * k, c.w - 30 * k,
-                                          b, i18n::tr("Main menu"), true);
+        const bool again = widgets::button(c.x + 15 * k, c.y + c.h - 3 * pitch - 4 * k,
+                                           c.w - 30 * k, b, i18n::tr("Again (Enter)"), true);
+        const bool change = widgets::button(c.x + 15 * k, c.y + c.h - 2 * pitch - 4 * k,
+                                            c.w - 30 * k, b, i18n::tr("Change armies (Esc)"), true);
+        const bool menu = widgets::button(c.x + 15 * k, c.y + c.h - pitch - 4 * k, c.w - 30 * k, b,
+                                          i18n::tr("Main menu"), true);
         const bool free = keys_free();
         if (again || (free && (input::is_key_pressed(widgets::keys::RETURN) ||
                                input::is_key_pressed(widgets::keys::KP_ENTER))))
             return 0;
-        if (change || (free && (input::is_key_pressed(widgets::keys::ESCAPE) ||
-                                input::is_key_pressed(widgets::keys::BACK) ||
-                                widgets::OUTSIDE_TAP.slot())))
+        if (change ||
+            (free && (input::is_key_pressed(widgets::keys::ESCAPE) ||
+                      input::is_key_pressed(widgets::keys::BACK) || widgets::OUTSIDE_TAP.slot())))
             return 1;
         if (menu) return 2;
         return 3;

@@ -17,8 +17,8 @@ struct Up {
     virtual ~Up() = default;
     // Queues the won battle's dialog, when the result gives one, to show
     // from `not_before` (UI clock seconds).
-    virtual void queue_victory(const rules::game::BattleResult& /*result*/,
-                               double /*not_before*/) {}
+    virtual void queue_victory(const rules::game::BattleResult& /*result*/, double /*not_before*/) {
+    }
     // Queues the lost game's dialog, told whether a save exists.
     virtual void queue_defeat(double /*not_before*/) {}
     // The battle exit dialog: the choice (0 quit .. 6 battle code; none

@@ -90,7 +90,9 @@ TEST_F(Frames, AVictoryPausesFor150FixedFrames) {
     while (!next && frames < 400) {
         next = frame(v);
         ++frames;
-        if (!next) EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+        if (!next) {
+            EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+        }
     }
     EXPECT_EQ(frames, 150);
     ASSERT_TRUE(next);

@@ -47,15 +47,14 @@ Battle battle_of(const std::vector<std::size_t>& mine, const std::vector<std::si
     std::vector<std::pair<std::uint32_t, rules::units::Unit>> player;
     for (std::size_t i = 0; i < mine.size(); ++i)
         player.emplace_back(static_cast<std::uint32_t>(i),
-                            rules::units::Unit::make(*content, rules::content::UnitId(unit_id(mine[i])),
-                                                     rules::formation::Row::Front,
-                                                     static_cast<std::uint8_t>(i + 1)));
+                            rules::units::Unit::make(
+                                *content, rules::content::UnitId(unit_id(mine[i])),
+                                rules::formation::Row::Front, static_cast<std::uint8_t>(i + 1)));
     std::vector<rules::units::Unit> enemy;
     for (std::size_t i = 0; i < theirs.size(); ++i)
-        enemy.push_back(rules::units::Unit::make(*content,
-                                                 rules::content::UnitId(unit_id(theirs[i])),
-                                                 rules::formation::Row::Front,
-                                                 static_cast<std::uint8_t>(i + 1)));
+        enemy.push_back(rules::units::Unit::make(
+            *content, rules::content::UnitId(unit_id(theirs[i])), rules::formation::Row::Front,
+            static_cast<std::uint8_t>(i + 1)));
     Battle b = Battle::create(content, player, enemy, false);
     b.begin();
     return b;
@@ -67,6 +66,9 @@ void to_player(Battle& b) {
 }
 
 class View : public ui_test::InputTest {
+  public:
+    Layout layout() const { return Layout::of(true, 6, false, 1, {1280, 800}, 1, 2, 0, nullptr); }
+
   protected:
     void SetUp() override {
         InputTest::SetUp();
@@ -83,7 +85,6 @@ class View : public ui_test::InputTest {
         reap_workers(true);
         InputTest::TearDown();
     }
-    Layout layout() const { return Layout::of(true, 6, false, 1, {1280, 800}, 1, 2, 0, nullptr); }
     // One frame: the framework's input of the last one forgotten, then advance.
     BattleView::Advanced frame(BattleView& v) {
         ui::input::begin_frame();
@@ -113,7 +114,8 @@ TEST_F(View, MakersAndSmallServices) {
     EXPECT_TRUE(v.code.starts_with("MVB1:"));
 
     // The speed cycle, SPEED following.
-    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{1, 2}, {2, 4}, {4, 1}, {3, 2}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<int, int>>{{1, 2}, {2, 4}, {4, 1}, {3, 2}}) {
         v.speed = static_cast<std::uint8_t>(from);
         v.next_speed();
         EXPECT_EQ(v.speed, to) << from;
@@ -193,9 +195,9 @@ TEST_F(View, EchoPhasesEndTheAnimation) {
         int frames;  // of 1/64 s
         std::vector<Kind> cues;
     };
-    for (const Case& c : {Case{2, 24, {Kind::BattleFight}},
-                          Case{1, 40, {Kind::BattleFight, Kind::BattleSorcery}},
-                          Case{0, 48, {Kind::BattleFight, Kind::BattleFight}}}) {
+    for (const Case& c :
+         {Case{2, 24, {Kind::BattleFight}}, Case{1, 40, {Kind::BattleFight, Kind::BattleSorcery}},
+          Case{0, 48, {Kind::BattleFight, Kind::BattleFight}}}) {
         BattleView v = BattleView::unbegun(battle_of({0}, {0}));
         v.ai_side = {false, false};
         v.fx = made_fx(c.echo, rules::battle::ActKind::Strike, 0, false, v.battle);
@@ -204,7 +206,9 @@ TEST_F(View, EchoPhasesEndTheAnimation) {
         while (v.fx && frames < 200) {
             frame(v);
             ++frames;
-            if (frames == 7) EXPECT_TRUE(cue_kinds().empty()) << int(c.echo);  // still flying
+            if (frames == 7) {
+                EXPECT_TRUE(cue_kinds().empty()) << int(c.echo);  // still flying
+            }
         }
         EXPECT_EQ(frames, c.frames) << int(c.echo);
         EXPECT_EQ(cue_kinds(), c.cues) << int(c.echo);
@@ -269,13 +273,15 @@ TEST_F(View, HitShakeAndMarks) {
         bool hit_mark;
     };
     using K = rules::battle::ActKind;
-    for (const Case& c : {Case{K::Strike, 0, true, 1.0f, false},  // the target's max below
-                          Case{K::Curse, 5, false, 0.0f, true}, Case{K::Bless, 5, false, 0, false}}) {
+    for (const Case& c :
+         {Case{K::Strike, 0, true, 1.0f, false},  // the target's max below
+          Case{K::Curse, 5, false, 0.0f, true}, Case{K::Bless, 5, false, 0, false}}) {
         OPTIONS.slot().hit_shake = true;
         BattleView v = BattleView::unbegun(battle_of({0}, {0}));
         v.ai_side = {false, false};
         ActionFx fx = made_fx(2, c.kind, c.amount, c.killed, v.battle);
-        if (c.kind == K::Strike) fx.step.primary.amount = v.battle.fighters[fx.step.target].max_hp();
+        if (c.kind == K::Strike)
+            fx.step.primary.amount = v.battle.fighters[fx.step.target].max_hp();
         v.fx = fx;
         while (v.fx) frame(v);
         EXPECT_FLOAT_EQ(v.shake.strength, c.strength) << int(c.kind);
@@ -345,15 +351,15 @@ TEST_F(View, AClickOnAnEmptyEnemyCellDoesNothing) {
 
 TEST_F(View, WatchingAndTakingOver) {
     BattleView both = BattleView::custom(battle_of({0}, {0}), {true, true});
-    key(gfx::Key('w'));
+    key(gfx::char_key('w'));
     frame(both);
     EXPECT_EQ(both.ai_side, (std::array<bool, 2>{false, true}));
     EXPECT_FALSE(both.watching);
-    key(gfx::Key('w'));
+    key(gfx::char_key('w'));
     frame(both);
     EXPECT_TRUE(both.watching);
     // S cycles the speed only while the AI plays both sides.
-    key(gfx::Key('s'));
+    key(gfx::char_key('s'));
     frame(both);
     EXPECT_EQ(both.speed, 2);
 }
@@ -367,7 +373,7 @@ TEST_F(View, TheOpenExitDialogStopsStepsAndKeys) {
     const TurnMark mark = TurnMark::of(v.battle);
     for (int i = 0; i < 30; ++i) {
         ui::widgets::BLOCKED.slot() = false;  // the frame puts it back for the dialog
-        if (i == 3) key(gfx::Key('q'));
+        if (i == 3) key(gfx::char_key('q'));
         const auto a = frame(v);
         EXPECT_FALSE(a.exit_opened);
         EXPECT_TRUE(ui::widgets::BLOCKED.slot());

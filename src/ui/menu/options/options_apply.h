@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "local.h"
-#include "ui/battle/view.h"
 #include "ui/audio/settings.h"
+#include "ui/battle/view.h"
 
 namespace rules::game {
 struct Game;
@@ -27,7 +27,6 @@ namespace ui::unit_drag {
 // How units and items are arranged on the army screens.
 inline constinit local::Local<Controls> CONTROLS{[] { return Controls::Both; }};
 }  // namespace ui::unit_drag
-
 
 namespace ui::main_menu {
 
