@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../input/input_fixture.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/window.h"
 #include "rules/battle/custom.h"
 #include "rules/game/battle.h"
 #include "rules/save/load_helpers.h"
@@ -17,6 +19,8 @@
 #include "ui/core/screen.h"
 #include "ui/display/display.h"
 #include "ui/input/cursor.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/paint.h"
 
 namespace {
 namespace battle_frame_tests {
@@ -41,11 +45,18 @@ struct FakeUp : Up {
     }
 };
 
-class Frames : public ui_test::InputTest {
+// The frames draw: a small hidden window, the screen taken as 1280 × 800.
+class BattleFrames : public chrome_test::WindowSuite<64, 48> {
   protected:
     void SetUp() override {
-        InputTest::SetUp();
+        gfx::next_frame();
+        gfx::input_mut() = {};
+        ui::input::STATE.slot() = {};
+        ui::widgets::BLOCKED.slot() = false;
+        ui::widgets::SWALLOWED.slot() = false;
+        ui::clock::SHOT.store(true);
         ui::clock::STEP.store(1.0 / 60);
+        ui::clock::FRAMES.store(0);
         ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
         game = load_test::demo_game();
         game.foe = rules::game::Army{0};
@@ -53,7 +64,17 @@ class Frames : public ui_test::InputTest {
     }
     void TearDown() override {
         ui::display::WINDOW_K.store(0.0f);
-        InputTest::TearDown();
+        ui::clock::SHOT.store(false);
+        ui::clock::FRAMES.store(0);
+        ui::frame_state::SCREEN.slot() = {};
+        ui::widgets::BLOCKED.slot() = false;
+        gfx::input_mut() = {};
+        ui::input::STATE.slot() = {};
+        gfx::batcher().flush();
+    }
+    static void next() {
+        gfx::input_mut().begin_frame();
+        ui::clock::FRAMES.store(ui::clock::FRAMES.load() + 1);
     }
     BattleView view() {
         Battle b = rules::game::start_battle(game);
@@ -71,7 +92,7 @@ class Frames : public ui_test::InputTest {
         ui::input::begin_frame();
         auto next = v.frame(game, assets, message, up);
         EXPECT_EQ(ui::display::WINDOW_K.load(), 1.25f);
-        this->next();
+        BattleFrames::next();
         return next;
     }
 
@@ -81,7 +102,7 @@ class Frames : public ui_test::InputTest {
     FakeUp up;
 };
 
-TEST_F(Frames, AVictoryPausesFor150FixedFrames) {
+TEST_F(BattleFrames, AVictoryPausesFor150FixedFrames) {
     BattleView v = view();
     fell(v, Team::Enemy);
     ASSERT_EQ(v.battle.outcome(), rules::battle::Outcome::Victory);
@@ -104,7 +125,7 @@ TEST_F(Frames, AVictoryPausesFor150FixedFrames) {
     EXPECT_FALSE(game.foe);
 }
 
-TEST_F(Frames, ADefeatLeavesInTheLastAnimationsFrame) {
+TEST_F(BattleFrames, ADefeatLeavesInTheLastAnimationsFrame) {
     BattleView v = view();
     fell(v, Team::Player);
     v.fx = PassFx{0, 0};
@@ -126,7 +147,7 @@ TEST_F(Frames, ADefeatLeavesInTheLastAnimationsFrame) {
     EXPECT_FALSE(message);
 }
 
-TEST_F(Frames, TheExitDialogsChoicesAndCopyNote) {
+TEST_F(BattleFrames, TheExitDialogsChoicesAndCopyNote) {
     BattleView v = view();
     v.note = "copied";
     struct Case {
@@ -163,7 +184,7 @@ TEST_F(Frames, TheExitDialogsChoicesAndCopyNote) {
     EXPECT_FALSE(v.exit_open);
 }
 
-TEST_F(Frames, ACustomVictoryCountsOnce) {
+TEST_F(BattleFrames, ACustomVictoryCountsOnce) {
     auto session = rules::custom::Session::make(*game.content);
     BattleView v = view();
     v.is_custom = true;
@@ -177,6 +198,48 @@ TEST_F(Frames, ACustomVictoryCountsOnce) {
     EXPECT_EQ(session.won, 1u);
     EXPECT_EQ(session.lost, 0u);
     EXPECT_FALSE(v.xp);
+}
+
+TEST_F(BattleFrames, AFallenTargetIsShownUntilItsAnimationEnds) {
+    BattleView v = view();
+    const Layout l = Layout::make(v.battle.formation.three_rows, v.battle.formation.cols, false);
+    std::size_t target = v.battle.fighters.size();
+    for (std::size_t i = 0; i < v.battle.fighters.size(); ++i)
+        if (v.battle.fighters[i].team == Team::Enemy) target = i;
+    ASSERT_LT(target, v.battle.fighters.size());
+    ActionFx fx;
+    fx.actor = 0;
+    fx.before = v.battle.fighters;
+    fx.step.target = target;
+    fx.step.primary.killed = true;
+    fx.approach = 0.1f;
+    fx.strike = 0.1f;
+    fx.echo = 1;
+    v.fx = fx;
+    v.battle.fighters[target].hp = 0;
+    v.battle.fighters[target].dying = false;
+    const auto& f = v.battle.fighters[target];
+    const gfx::Rect square = [&] {
+        const gfx::Rect r = l.card(v.battle.formation, f.team, f.row, f.col);
+        return gfx::Rect{r.x, r.y, r.w, r.w};
+    }();
+    // The card's outline at its cell, frame by frame.
+    const auto outlined = [&] {
+        ui::paint::LOG.slot().emplace();
+        (void)v.draw(l, "", 0, assets);
+        bool seen = false;
+        for (const auto& s : *ui::paint::LOG.slot())
+            seen =
+                seen || (s.kind == ui::paint::Kind::Outline && s.rect == square &&
+                         s.thickness == 1.0f && s.color == gfx::Color{0.85f, 0.85f, 0.85f, 0.8f});
+        ui::paint::LOG.slot().reset();
+        return seen;
+    };
+    EXPECT_TRUE(outlined());
+    std::get<ActionFx>(*v.fx).elapsed = 0.25f;  // struck; the echo still runs
+    EXPECT_TRUE(outlined());
+    v.fx.reset();
+    EXPECT_FALSE(outlined());
 }
 
 TEST(BattleLayout, CardScaleAndPanel) {

@@ -224,6 +224,7 @@ TEST_F(View, AnimationSpeedAndCardMoves) {
     Battle b = battle_of({0}, {0});
     to_player(b);
     BattleView v = BattleView::unbegun(std::move(b));
+    v.ai_side = {false, false};
     ASSERT_TRUE(v.battle.active);
     const std::size_t me = *v.battle.active;
     const std::size_t foe = v.battle.fighters.size() - 1;
@@ -435,10 +436,15 @@ TEST_F(View, ASearchAiTurnTakesManyFrames) {
     b.max_ai = true;
     to_player(b);
     BattleView v = BattleView::unbegun(std::move(b));
-    key(gfx::Key::Space);
-    frame(v);
-    while (v.fx) frame(v);
+    for (int i = 0;
+         i < 10 && v.battle.active && v.battle.fighters[*v.battle.active].team == Team::Player;
+         ++i) {
+        key(gfx::Key::Space);
+        frame(v);
+        while (v.fx) frame(v);
+    }
     ASSERT_TRUE(v.battle.active);
+    ASSERT_EQ(v.battle.fighters[*v.battle.active].team, Team::Enemy);
     // Until the player's side acts again, every frame answers at once.
     int frames = 0;
     bool clock_seen = false;
@@ -497,7 +503,15 @@ TEST_F(View, RecordedBattlesReplayThroughTheView) {
         BattleView replay = BattleView::replay(start, acts);
         play_out(*this, replay);
         EXPECT_EQ(replay.battle.outcome(), ended.outcome());
-        EXPECT_EQ(replay.battle.log, ended.log);
+        ASSERT_EQ(replay.battle.fighters.size(), ended.fighters.size());
+        for (std::size_t i = 0; i < ended.fighters.size(); ++i)
+            EXPECT_EQ(replay.battle.fighters[i].hp, ended.fighters[i].hp) << i;
+        // The worker plays silently: its lines are there, their words not.
+        if (search) {
+            EXPECT_EQ(replay.battle.log.size(), ended.log.size());
+        } else {
+            EXPECT_EQ(replay.battle.log, ended.log);
+        }
     }
 }
 
