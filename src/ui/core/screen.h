@@ -21,6 +21,9 @@ struct View;
 namespace ui::watch {
 class WatchView;
 }
+namespace ui::battle_view {
+class BattleView;
+}
 
 namespace ui {
 
@@ -86,6 +89,8 @@ struct Battle {
     std::optional<BattleStart> start;
     bool finished = false;
     bool won = false;
+    // The battle shown (ui/battle/view.h); none until the battle screen made it.
+    std::shared_ptr<battle_view::BattleView> view;
 };
 struct Hero {};
 struct SpellBook {};
@@ -119,6 +124,9 @@ struct Studio {};
 struct CustomBattleSetup {};
 struct CustomBattle {
     bool won = false;
+    bool finished = false;
+    // The round shown (ui/battle/view.h).
+    std::shared_ptr<battle_view::BattleView> view;
 };
 struct Hub {
     bool closed = false;

@@ -1,5 +1,7 @@
 #include "ui/shell/program_hooks.h"
 
+#include "rules/battle/custom.h"
+#include "ui/battle/view.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
 #include "ui/games/saves/services.h"
@@ -33,6 +35,22 @@ std::optional<Screen> ProgramHooks::battle(App& app, bool keeper) {
         [&app](screens::Battle& shown, rules::battle::Battle&& battle, bool retreat) {
             flow::hooks().unbegun_battle(app, shown, std::move(battle), retreat);
         });
+}
+
+void ProgramHooks::unbegun_battle(App&, screens::Battle& shown, rules::battle::Battle&& battle,
+                                  bool can_retreat) {
+    auto view = std::make_shared<battle_view::BattleView>(
+        battle_view::BattleView::unbegun(std::move(battle)));
+    view->can_retreat = can_retreat;
+    shown.view = std::move(view);
+}
+
+void ProgramHooks::custom_battle(App& app, screens::CustomBattle& shown,
+                                 rules::battle::Battle&& battle) {
+    std::array<bool, 2> ai{false, true};
+    if (app.setup && app.setup->session) ai = app.setup->session->setup.by_ai;
+    shown.view = std::make_shared<battle_view::BattleView>(
+        battle_view::BattleView::custom(std::move(battle), ai));
 }
 
 void ProgramOptions::saves_move_open() {

@@ -1,7 +1,8 @@
 // The program's answers of the flow hooks and the options window's services
 // that the screens above them fill: the battle entry, the quick save's line,
-// a loaded game's content, the map slot alone and the saves move's offer;
-// and the display follower's questions of the environment.
+// a loaded game's content, the map slot alone, the battle screen's views and
+// the saves move's offer; and the display follower's questions of the
+// environment.
 #pragma once
 
 #include "ui/core/flow_hooks.h"
@@ -18,6 +19,10 @@ class ProgramHooks : public flow::Hooks {
     void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
                        std::string_view title) override;
     std::optional<Screen> battle(App& app, bool keeper) override;
+    void unbegun_battle(App& app, screens::Battle& shown, rules::battle::Battle&& battle,
+                        bool can_retreat) override;
+    void custom_battle(App& app, screens::CustomBattle& shown,
+                       rules::battle::Battle&& battle) override;
 };
 
 class ProgramOptions : public main_menu::OptionServices {

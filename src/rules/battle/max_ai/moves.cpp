@@ -179,12 +179,11 @@ Played play_max_move(Battle& b, const MaxMove& m) {
     const recording::hook::EngineScope engine;
     if (!playable(b)) return {};
     const std::size_t a = *b.active;
-    const bool stepped = m.type != MaxMove::Type::Wait &&
-                         (m.type != MaxMove::Type::Act || b.valid(m.target)) &&
-                         step_plan(b, m).has_value();
-    if (stepped) return {Played::Kind::Done, std::nullopt};
+    if (m.type != MaxMove::Type::Wait && (m.type != MaxMove::Type::Act || b.valid(m.target))) {
+        if (auto step = step_plan(b, m)) return {Played::Kind::Done, std::nullopt, std::move(step)};
+    }
     b.skip();
-    return {Played::Kind::Waited, a};
+    return {Played::Kind::Waited, a, std::nullopt};
 }
 
 recording::stream::MaxCode max_code(const MaxMove& m) {

@@ -57,6 +57,7 @@ struct Played {
     enum class Kind : std::uint8_t { Done, Waited, Nothing };
     Kind kind = Kind::Nothing;
     std::optional<std::size_t> fighter;  // Waited: the fighter that waited
+    std::optional<StepReport> step;      // Done: what the step did
 };
 
 // Plays a move as a step of the built-in AI without reporting the commands to

@@ -12,6 +12,7 @@
 
 #include "local.h"
 #include "ui/audio/settings.h"
+#include "ui/battle/view.h"
 
 namespace rules::game {
 struct Game;
@@ -26,18 +27,6 @@ namespace ui::unit_drag {
 // How units and items are arranged on the army screens.
 inline constinit local::Local<Controls> CONTROLS{[] { return Controls::Both; }};
 }  // namespace ui::unit_drag
-
-namespace ui::battle_view {
-// What the options hand the battle screen, copied from the settings every
-// frame: the animation speed 0..99 (none: the screen's own pace) and the
-// hit shake.
-struct BattleOptions {
-    std::optional<float> anim_speed;
-    bool hit_shake = false;
-    bool operator==(const BattleOptions&) const = default;
-};
-inline constinit local::Local<BattleOptions> OPTIONS{[] { return BattleOptions{}; }};
-}  // namespace ui::battle_view
 
 namespace ui::main_menu {
 

@@ -5,6 +5,7 @@
 #include "ui/shell/app/imports.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/program_hooks.h"
+#include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
 
 namespace ui {
@@ -16,7 +17,7 @@ Seams program_seams() {
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};
-    return with_shell_screens(std::move(seams));
+    return with_battle_screen(with_shell_screens(std::move(seams)));
 }
 
 }  // namespace ui

@@ -1,0 +1,283 @@
+// The battle board as it is painted each frame: the window, the empty cells,
+// the cards with their marks and signs, the status line between the armies,
+// the turn counter and the frames.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "i18n.h"
+#include "rules/battle/battle.h"
+#include "ui/art/assets.h"
+#include "ui/battle/layout.h"
+#include "ui/battle/view.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/card_overlays.h"
+#include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/icons.h"
+#include "ui/kit/chrome/panels.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/unit_effects.h"
+#include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/paint.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/text.h"
+
+namespace ui::battle_view {
+
+using rules::battle::Team;
+
+namespace {
+
+constexpr gfx::Color GOLD{1.0f, 0.82f, 0.42f, 1.0f};
+constexpr gfx::Color PARCHMENT{0.96f, 0.91f, 0.76f, 1.0f};
+constexpr gfx::Color ORANGE{1.0f, 0.55f, 0.25f, 1.0f};
+constexpr gfx::Color EXIT_RED{1.0f, 0.4039f, 0.3765f, 1.0f};
+
+bool listed(const std::vector<std::size_t>& list, std::size_t i) {
+    return std::find(list.begin(), list.end(), i) != list.end();
+}
+
+bool listed(const std::vector<rules::battle::Cell>& list, std::uint8_t row, std::uint8_t col) {
+    return std::find(list.begin(), list.end(), rules::battle::Cell{row, col}) != list.end();
+}
+
+// A sign of the window art, else its disc.
+void sign(std::string_view name, float x, float y, float c, gfx::Color disc) {
+    const float d = 22 * c;
+    if (auto tex = chrome::win(name)) {
+        paint::image(*tex, {x, y, d, d}, {1, 1, 1, 1});
+        return;
+    }
+    paint::circle(x + d / 2, y + d / 2, 0.42f * d, {0, 0, 0, 0.6f});
+    paint::circle(x + d / 2, y + d / 2, 0.34f * d, disc);
+}
+
+bool any_buff(const rules::battle::Buff& b, bool above) {
+    const std::int32_t v[] = {b.attack, b.defence, b.initiative, b.actions};
+    return std::any_of(std::begin(v), std::end(v),
+                       [&](std::int32_t x) { return above ? x > 0 : x < 0; });
+}
+
+}  // namespace
+
+bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_t /*game_ms*/,
+                      const assets::Assets& assets) {
+    const float k = layout.k;
+    const bool blocked = widgets::BLOCKED.slot();
+    // 1. The player's turn.
+    std::vector<std::size_t> targets;
+    std::vector<rules::battle::Cell> moves;
+    std::size_t active = 0;
+    bool players_turn = false;
+    if (battle.active && battle.valid(*battle.active) && !watching && !fx) {
+        const Team t = battle.fighters[*battle.active].team;
+        if (!ai_side[rules::battle::side_of(t)]) {
+            players_turn = true;
+            active = *battle.active;
+            targets = battle.targets(active);
+            moves = battle.moves(active);
+        }
+    }
+    const Team active_side = players_turn ? battle.fighters[active].team : Team::Player;
+    // 2.
+    const auto hovered = cell_under_mouse(layout);
+    const auto t_ms = static_cast<std::uint64_t>(std::max(clock::now(), 0.0) * 1000);
+    // 3. The hit shake.
+    gfx::Vec2 off;
+    if (hit_shake_on()) {
+        const float e = shake.elapsed;
+        const float a = frame_state::screen_h() * 0.006f * shake.left();
+        if (a > 0) {
+            constexpr float tau = 2 * std::numbers::pi_v<float>;
+            off.x = std::round(a / 2 * (std::sin(tau * 19 * e + 1.7f) + std::sin(tau * 13 * e)));
+            off.y =
+                std::round(a / 2 * (std::sin(tau * 23 * e + 0.3f) + std::sin(tau * 15 * e + 0.6f)));
+        }
+    }
+    // 4. The window.
+    const auto win = chrome::window_styled(layout.panel, title, 0, true, std::nullopt, 0);
+    const bool closed = win.closed && !exit_open && !blocked;
+    const gfx::Rect& sh = layout.sheet;
+    if (!layout.portrait)
+        paint::line(sh.x + sh.w + 1, sh.y, sh.x + sh.w + 1, sh.y + sh.h, 1.5f * k,
+                    {0.8f, 0.8f, 0.84f, 1.0f});
+    const auto& shape = battle.formation;
+    const auto shown_alive_at = [&](Team side, std::uint8_t row, std::uint8_t col) {
+        for (std::size_t i = 0; i < battle.fighters.size(); ++i) {
+            const Fighter& f = fighter(i);
+            if (f.team == side && f.row == row && f.col == col && f.standing()) return true;
+        }
+        return false;
+    };
+    // 5. Empty cells.
+    for (const Team side : {Team::Enemy, Team::Player}) {
+        for (std::uint8_t row = 0; row < 3; ++row) {
+            for (std::uint8_t col = 0; col < 6; ++col) {
+                if (!battle.cell_exists(side, row, col) || shown_alive_at(side, row, col)) continue;
+                gfx::Vec2 at = layout.cell(shape, side, row, col);
+                at.x += off.x;
+                at.y += off.y;
+                chrome::empty_cell(at.x, at.y, layout.card_w, row, false);
+                if (players_turn && side == active_side && listed(moves, row, col)) {
+                    const gfx::Rect sq{at.x, at.y, layout.card_w, layout.card_w};
+                    chrome::card_highlight(sq, 1, t_ms);
+                    if (hovered && *hovered == CellAt{side, row, col})
+                        paint::fill({sq.x, sq.y, sq.w, sq.h}, {0.4f, 0.6f, 1.0f, 0.18f});
+                }
+            }
+        }
+    }
+    // 6. The status line.
+    const gfx::Rect& dv = layout.divider;
+    chrome::army_divider(dv);
+    {
+        std::string text;
+        gfx::Color colour = ORANGE;
+        if (decided() && !fx) {
+            text = i18n::tr("The battle is over");
+            colour = GOLD;
+        } else if (line && (!players_turn || fx)) {
+            text = *line;
+            colour = PARCHMENT;
+        } else if (!players_turn) {
+            if (watching || both_ai()) {
+                text = i18n::tr("The AI plays both sides (W: take over)");
+            } else if (battle.active && battle.valid(*battle.active) &&
+                       battle.fighters[*battle.active].team == Team::Player) {
+                text = i18n::tr("The AI moves your army...");
+            } else {
+                text = i18n::tr("The enemy moves...");
+            }
+        } else if (moves.empty() && targets.empty()) {
+            text = i18n::tr("Nothing to do: press SPACE to pass an action");
+        } else {
+            std::optional<std::string> older;
+            if (i18n::lang() == i18n::Lang::Ru) older = chrome::window_text("Battle", "ExitHint");
+            text = older ? *older : std::string(i18n::tr("To leave the battle, press ESC"));
+            colour = EXIT_RED;
+        }
+        chrome::hint_text_in_face({dv.x + 30 * k, dv.y, dv.w - 60 * k, dv.h}, text, colour);
+    }
+    // 7. The turn counter.
+    {
+        const float size = std::round(11 * k);
+        const std::string turn = i18n::fill(
+            i18n::tr("Turn {round}/{limit}"),
+            {{"round", static_cast<std::int64_t>(battle.round)},
+             {"limit",
+              static_cast<std::int64_t>(battle.content ? battle.globals().battle_end_turn : 0)}});
+        const float w = widgets::measure(turn, size).width;
+        chrome::shadow_text(turn, dv.x + dv.w - 6 * k - w, dv.y + dv.h / 2 + 0.36f * size, size,
+                            GOLD);
+    }
+    // 8. The turn queue.
+    std::vector<std::size_t> queue;
+    if (!decided())
+        for (const auto& e : battle.queue().entries) queue.push_back(e.index);
+    // 9. The cards.
+    const ActionFx* action = fx ? std::get_if<ActionFx>(&*fx) : nullptr;
+    const std::size_t fx_actor = fx ? actor_of(*fx) : battle.fighters.size();
+    for (std::size_t i = 0; i < battle.fighters.size(); ++i) {
+        const Fighter& f = fighter(i);
+        const bool in_fx = fx && (i == fx_actor || (action && i == action->step.target));
+        if (!f.standing() && !in_fx) continue;
+        gfx::Vec2 at = layout.cell(shape, f.team, f.row, f.col);
+        if (const auto* m = fx ? std::get_if<CardMoveFx>(&*fx) : nullptr; m && m->actor == i) {
+            const float r = m->length > 0 ? std::min(m->elapsed / m->length, 1.0f) : 1.0f;
+            at = {m->from.x + r * (m->to.x - m->from.x), m->from.y + r * (m->to.y - m->from.y)};
+        }
+        at.x += off.x;
+        at.y += off.y;
+        const bool is_hovered = hovered && *hovered == CellAt{f.team, f.row, f.col};
+        const bool target = players_turn && listed(targets, i);
+        std::optional<std::uint8_t> style;
+        if ((fx && i == fx_actor) || (!fx && players_turn && i == active)) {
+            style = 4;
+        } else if (target) {
+            style = f.team == active_side ? 1 : (is_hovered ? 2 : 3);
+        } else if (action && i == action->step.target) {
+            const bool same = action->actor < battle.fighters.size() &&
+                              battle.fighters[action->actor].team == f.team;
+            style = same ? 0 : 2;
+        }
+        const gfx::Rect card{at.x, at.y, layout.card_w, layout.card_h};
+        const gfx::Rect sq{at.x, at.y, layout.card_w, layout.card_w};
+        chrome::unit_shadow(card);
+        assets.draw_portrait(f.def, f.team == Team::Enemy, sq);
+        chrome::wounds(sq, f.hp, f.max_hp());
+        if (target && is_hovered && f.team == active_side)
+            paint::fill({sq.x, sq.y, sq.w, sq.h}, {0.3f, 0.5f, 1.0f, 0.22f});
+        paint::outline({sq.x, sq.y, sq.w, sq.h}, 1, {0.85f, 0.85f, 0.85f, 0.8f});
+        if (style) chrome::card_highlight(sq, *style, t_ms);
+        // (The stat strip comes with the unit sheet.)
+        const float c = layout.card_w / 92;
+        const bool hit = i < marks.size() && marks[i][0];
+        const bool helped = i < marks.size() && marks[i][1];
+        float left = at.x;
+        if (f.potion) {
+            sign("sign-potion", left, at.y + c, c, {0.0f, 0.89f, 0.19f, 1});
+            left += 23 * c;
+        }
+        if (helped && any_buff(f.buff, true))
+            sign("sign-bless", left, at.y + c, c, {0.45f, 0.7f, 1.0f, 1});
+        float right = at.x + 70 * c;
+        if (f.regen < 0) {
+            sign("sign-poison", right, at.y + c, c, {0.0f, 0.89f, 0.19f, 1});
+            right -= 23 * c;
+        }
+        if (hit && any_buff(f.buff, false))
+            sign("sign-curse", right, at.y + c, c, {0.78f, 0.48f, 1.0f, 1});
+        if (const auto place = std::find(queue.begin(), queue.end(), i); place != queue.end()) {
+            const float qx = at.x + layout.card_w - 16 * k;
+            const float qy = at.y + layout.card_w - 16 * k;
+            paint::fill({qx, qy, 13 * k, 13 * k}, {0, 0, 0, 0.55f});
+            widgets::text_centered(std::to_string(place - queue.begin() + 1), qx + 6.5f * k,
+                                   qy + 11 * k, std::round(11 * k), PARCHMENT);
+        }
+        // (The effect badges come with the badges.)
+    }
+    // 10. Fighters sat out.
+    for (const Fighter& f : battle.bench) {
+        if (!battle.cell_exists(f.team, f.row, f.col)) continue;
+        gfx::Vec2 at = layout.cell(shape, f.team, f.row, f.col);
+        at.x += off.x;
+        at.y += off.y;
+        const gfx::Rect sq{at.x, at.y, layout.card_w, layout.card_w};
+        assets.draw_portrait(f.def, f.team == Team::Enemy, sq);
+        paint::fill({sq.x, sq.y, sq.w, sq.h}, {0, 0, 0, 0.48f});
+    }
+    // 11. The hover outline.
+    if (!decided() && !blocked && hovered) {
+        bool lit = false;
+        if (players_turn) {
+            if (auto at = battle.at(hovered->side, hovered->row, hovered->col))
+                lit = listed(targets, *at) || *at == active;
+            else
+                lit = hovered->side == active_side && listed(moves, hovered->row, hovered->col);
+        }
+        if (!lit) {
+            gfx::Vec2 at = layout.cell(shape, hovered->side, hovered->row, hovered->col);
+            paint::outline({at.x + off.x, at.y + off.y, layout.card_w, layout.card_h}, 1.5f * k,
+                           {0.8f, 0.8f, 0.84f, 0.85f});
+        }
+    }
+    // 12. (The strike pictures, the experience and the side sheet come with
+    // the unit sheet and the badges.)
+    // 13. The frames.
+    const float o = chrome::opx();
+    chrome::window_frames_titled(layout.panel, o);
+    const gfx::Rect& p = layout.panel;
+    if (layout.portrait) {
+        chrome::silver_line(p.x + 2 * k, sh.y + sh.h, p.x + p.w - 2 * o, sh.y + sh.h, 2 * o);
+    } else {
+        chrome::silver_line(p.x + 247 * k, p.y + 29 * o, p.x + 247 * k, p.y + p.h - 2 * o, 2 * o);
+        // (The click hint comes with the unit sheet.)
+    }
+    return closed;
+}
+
+}  // namespace ui::battle_view

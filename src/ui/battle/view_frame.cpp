@@ -1,0 +1,268 @@
+// One frame of each battle screen: the shared prelude (scale, layout,
+// stepping, backdrop, window, cursor), then the map battle's end and exit
+// dialog, the custom round's result window and leave question, or nothing
+// more for a replay.
+#include <algorithm>
+#include <cmath>
+
+#include "frame_probe.h"
+#include "i18n.h"
+#include "rules/battle/custom.h"
+#include "rules/game/battle.h"
+#include "rules/game/settings.h"
+#include "ui/audio/cue.h"
+#include "ui/battle/analytics_standin.h"
+#include "ui/battle/backdrop_standin.h"
+#include "ui/battle/layout.h"
+#include "ui/battle/view.h"
+#include "ui/battle/view_up.h"
+#include "ui/core/clock.h"
+#include "ui/core/gpu_probe.h"
+#include "ui/core/screen.h"
+#include "ui/display/display.h"
+#include "ui/display/window_layout.h"
+#include "ui/draw/sharp.h"
+#include "ui/input/cursor.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/map/camera/camera.h"
+#include "ui/text/font_slots.h"
+
+namespace ui::battle_view {
+
+using rules::battle::Outcome;
+
+namespace {
+
+constexpr gfx::Color RESULT_GOLD{1.0f, 0.82f, 0.42f, 1.0f};
+constexpr gfx::Color RESULT_RED{1.0f, 0.33f, 0.25f, 1.0f};
+constexpr gfx::Color RESULT_TEXT{0.96f, 0.91f, 0.76f, 1.0f};
+
+enum class FrameOf { Map, Custom, Replay };
+
+// The victory pause: 2.5 s of frame time, within half a millisecond (a sum
+// of 150 steps of 1/60 s stays just below 2.5).
+constexpr float VICTORY_MS = 2500;
+constexpr float VICTORY_SLACK_MS = 0.5f;
+
+void gpu_step(frame_probe::Stage stage) {
+    if (frame_probe::gpu_waits_on()) gpu_probe::timers::marker(frame_probe::current_frame(), stage);
+}
+
+// The portrait scale, else the window scale in force (0 when neither).
+float frame_scale(const Battle& battle, bool custom) {
+    const float h = design_height(battle.formation.three_rows, battle.formation.cols, custom,
+                                  display::TEXT_SIZE.load());
+    if (auto p = window_layout::portrait_game_now(590, h)) return p->s;
+    const float k = display::WINDOW_K.load();
+    return k > 0 ? k : 0.0f;
+}
+
+bool keys_free() {
+    return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
+}
+
+}  // namespace
+
+// The prelude's steps 2 to 9; the caller holds the scale of step 1.
+struct Prelude {
+    Layout layout;
+    BattleView::Advanced advanced;
+    bool blocked_before = false;
+};
+
+namespace {
+
+template <class Backdrop>
+Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
+                const assets::Assets& assets, std::string_view title, Backdrop&& backdrop) {
+    Prelude p;
+    p.layout = Layout::make(view.battle.formation.three_rows, view.battle.formation.cols,
+                            kind == FrameOf::Custom);
+    p.blocked_before = widgets::BLOCKED.slot();
+    p.advanced = view.advance(p.layout);
+    if (game && kind != FrameOf::Custom) rules::game::battle_write_back(*game, view.battle);
+    frame_probe::set_kind(frame_probe::FrameKind::Battle, world_view::tilt_view() ? 1 : 0);
+    frame_probe::time(frame_probe::Stage::Backdrop, backdrop);
+    gpu_step(frame_probe::Stage::GpuBackdrop);
+    frame_probe::time(frame_probe::Stage::BattleWindow, [&] {
+        sharp::session([&] {
+            const std::uint32_t ms =
+                game ? static_cast<std::uint32_t>(std::max(clock::now(), 0.0) * 1000) : 0;
+            const bool closed = view.draw(p.layout, title, ms, assets);
+            if (kind == FrameOf::Replay) return;
+            if (closed) view.exit_asked = true;
+            view.controls(p.layout, p.advanced.exit_opened);
+            // (In the portrait layout the click hint comes with the unit sheet.)
+        });
+    });
+    gpu_step(frame_probe::Stage::GpuWindow);
+    cursor::slots().want = view.pointer();
+    return p;
+}
+
+}  // namespace
+
+std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::Assets& assets,
+                                        std::optional<std::string>& message, Up& up) {
+    const display::WindowScale scale(frame_scale(battle, false));
+    // (The title comes with the side sheet.)
+    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, {},
+                              [&] { backdrop_standin::battle_backdrop(game, assets, backdrop); });
+    if (p.advanced.finished && !quick_done) {
+        const Outcome outcome = battle.outcome();
+        if (!end_seen) {
+            end_seen = true;
+            if (outcome == Outcome::Victory) audio::cue(audio::Cue::Kind::Triumph);
+        }
+        if (outcome != Outcome::Victory) {
+            const auto result = rules::game::resolve_battle(game, battle);
+            analytics_standin::battle_ended(game, battle, result);
+            up.queue_defeat(clock::now() + 0.25);
+            message.reset();
+            return Screen(screens::WorldMap{});
+        }
+        cursor::slots().want = cursor::CLOCK;
+        if (!victory_wait) {
+            victory_wait = true;
+            victory_time = 0;
+        }
+        victory_time += clock::frame_dt();
+        if (victory_time * 1000 >= VICTORY_MS - VICTORY_SLACK_MS) {
+            const auto result = rules::game::resolve_battle(game, battle);
+            analytics_standin::battle_ended(game, battle, result);
+            if (rules::game::won(game)) return Screen(screens::Victory{});
+            up.queue_victory(result, clock::now() + 0.25);
+            message.reset();
+            return Screen(screens::WorldMap{});
+        }
+        return std::nullopt;
+    }
+    if ((!p.advanced.finished || quick_done) && exit_open && !p.advanced.exit_opened) {
+        widgets::BLOCKED.slot() = p.blocked_before;
+        std::optional<std::string> shown;
+        if (note && clock::now() - note_at < 10) shown = note;
+        std::pair<std::optional<std::uint8_t>, bool> answer;
+        {
+            const display::WindowScale plain(0);
+            answer = up.battle_exit_dialog(exit_state, can_retreat, shown);
+        }
+        const auto [choice, close] = answer;
+        if (!choice) {
+            if (close) exit_open = false;
+        } else if (*choice == 6) {
+            copy_battle_code();
+        } else if (*choice == 5) {
+            exit_open = false;
+            if (rules::game::retreat_battle(game)) return Screen(screens::WorldMap{});
+        } else {
+            exit_open = false;
+            exit_choice = *choice;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint8_t BattleView::frame_custom(const assets::Assets& assets, rules::custom::Session& session,
+                                      Up& up) {
+    const display::WindowScale scale(frame_scale(battle, true));
+    const Prelude p = prelude(*this, FrameOf::Custom, nullptr, assets, i18n::tr("Custom battle"),
+                              [&] { up.menu_backdrop(); });
+    const Layout& l = p.layout;
+    const float k = l.k;
+    if (p.advanced.finished && !quick_done) {
+        const bool won = battle.outcome() == Outcome::Victory;
+        if (!end_seen) {
+            end_seen = true;
+            if (won) audio::cue(audio::Cue::Kind::Triumph);
+            (won ? session.won : session.lost) += 1;
+        }
+        const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
+        const gfx::Rect box{l.sheet.x + 8 * k, l.sheet.y + 130 * k, l.sheet.w - 16 * k,
+                            (250 + 84 * (t - 1)) * k};
+        const auto win =
+            chrome::window_styled(box, i18n::tr("Custom battle"), 0, false, std::nullopt, 0);
+        const gfx::Rect& c = win.content;
+        const float cx = c.x + c.w / 2;
+        const std::string_view head =
+            won ? i18n::tr("Your army wins!") : i18n::tr("The enemy army wins!");
+        chrome::shadow_centered(head, cx, c.y + 34 * k,
+                                widgets::fit_size(head, c.w - 12 * k, std::round(24 * k)),
+                                won ? RESULT_GOLD : RESULT_RED);
+        std::string_view reason;
+        switch (battle.end_reason().value_or(4)) {
+            case 0:
+                reason = i18n::tr("Your army surrenders.");
+                break;
+            case 1:
+                reason = i18n::tr("The enemy surrenders.");
+                break;
+            case 3:
+                reason = i18n::tr("The turns run out; the field is yours.");
+                break;
+            default:
+                reason = won ? i18n::tr("The whole enemy army has fallen.")
+                             : i18n::tr("Your whole army has fallen.");
+                break;
+        }
+        const float small = std::round(13 * k);
+        float y = c.y + 58 * k;
+        for (const auto& row : widgets::wrap(reason, c.w - 16 * k, small)) {
+            widgets::text_centered(row, cx, y, small, RESULT_TEXT);
+            y += 15 * k;
+        }
+        widgets::text_centered(i18n::fill(i18n::tr("Rounds won: {won}, lost: {lost}"),
+                                          {{"won", static_cast<std::int64_t>(session.won)},
+                                           {"lost", static_cast<std::int64_t>(session.lost)}}),
+                               cx, c.y + 96 * k, small, RESULT_GOLD);
+        const float b = 28 * k * t;
+        const float pitch = b + 6 * k;
+        const bool again = widgets::button(c.x + 15 * k, c.y + c.h - 3 * pitch - 4 * k,
+                                           c.w - 30 * k, b, i18n::tr("Again (Enter)"), true);
+        const bool change = widgets::button(c.x + 15 * k, c.y + c.h - 2 * pitch - 4 * k,
+                                            c.w - 30 * k, b, i18n::tr("Change armies (Esc)"), true);
+        const bool menu = widgets::button(c.x + 15 * k, c.y + c.h - pitch - 4 * k, c.w - 30 * k, b,
+                                          i18n::tr("Main menu"), true);
+        const bool free = keys_free();
+        if (again || (free && (input::is_key_pressed(widgets::keys::RETURN) ||
+                               input::is_key_pressed(widgets::keys::KP_ENTER))))
+            return 0;
+        if (change ||
+            (free && (input::is_key_pressed(widgets::keys::ESCAPE) ||
+                      input::is_key_pressed(widgets::keys::BACK) || widgets::OUTSIDE_TAP.slot())))
+            return 1;
+        if (menu) return 2;
+        return 3;
+    }
+    if (!p.advanced.finished && exit_open && !p.advanced.exit_opened) {
+        widgets::BLOCKED.slot() = p.blocked_before;
+        std::optional<bool> answer;
+        {
+            const display::WindowScale plain(0);
+            answer = up.question_box(
+                i18n::tr("Leave the battle"),
+                i18n::tr("The battle is not over. Leave it for the setup of the armies?"));
+        }
+        if (answer) {
+            exit_open = false;
+            if (*answer) return 1;
+        }
+    }
+    return 3;
+}
+
+bool BattleView::frame_replay(rules::game::Game& game, const assets::Assets& assets) {
+    const display::WindowScale scale(frame_scale(battle, false));
+    const Prelude p = prelude(*this, FrameOf::Replay, &game, assets, {}, [&] {
+        const display::WindowScale plain(0);
+        backdrop_standin::battle_backdrop(game, assets, backdrop);
+    });
+    return p.advanced.finished;
+}
+
+}  // namespace ui::battle_view

@@ -1,0 +1,40 @@
+// What the battle frames ask of the screens above them, filled by the
+// program: the victory and defeat dialogs into the app's queue, the battle
+// exit dialog, the question box and the main menu's backdrop.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "rules/game/battle.h"
+
+namespace ui::battle_view {
+
+struct Up {
+    virtual ~Up() = default;
+    // Queues the won battle's dialog, when the result gives one, to show
+    // from `not_before` (UI clock seconds).
+    virtual void queue_victory(const rules::game::BattleResult& /*result*/, double /*not_before*/) {
+    }
+    // Queues the lost game's dialog, told whether a save exists.
+    virtual void queue_defeat(double /*not_before*/) {}
+    // The battle exit dialog: the choice (0 quit .. 6 battle code; none
+    // while nothing is chosen) and whether it closed. `state` is the
+    // dialog's own byte.
+    virtual std::pair<std::optional<std::uint8_t>, bool> battle_exit_dialog(
+        std::uint8_t& /*state*/, bool /*can_retreat*/, const std::optional<std::string>& /*note*/) {
+        return {std::nullopt, true};
+    }
+    // The question box: true yes, false no, none while unanswered.
+    virtual std::optional<bool> question_box(std::string_view /*title*/,
+                                             std::string_view /*text*/) {
+        return false;
+    }
+    // The main menu's backdrop behind custom battles.
+    virtual void menu_backdrop() {}
+};
+
+}  // namespace ui::battle_view

@@ -1,0 +1,350 @@
+// The battle screen in the real program: an offscreen window of 1280 × 800
+// on the fixed 1/60 s clock, a fresh save folder, input fed between frames.
+// A started game's battle through the battle entry, won by clicks; the quick
+// battle with the search AI; watching at speed 4; a save with a pending foe
+// loaded and left by the exit dialog; a custom round and Again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../shell/task_fixture.h"
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/input.h"
+#include "i18n.h"
+#include "rules/battle/custom.h"
+#include "rules/game/battle.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "support/support.h"
+#include "ui/battle/layout.h"
+#include "ui/battle/view.h"
+#include "ui/core/clock.h"
+#include "ui/core/screen.h"
+#include "ui/draw/crt.h"
+#include "ui/draw/pan.h"
+#include "ui/draw/render_cache.h"
+#include "ui/games/scenario_list.h"
+#include "ui/input/cursor.h"
+#include "ui/install/game_import.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/menu_backdrop.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace battle_program_tests {
+
+namespace fs = std::filesystem;
+using rules::battle::Team;
+using testing_support::TempDir;
+using ui::battle_view::BattleView;
+using ui::battle_view::Layout;
+
+class BattleTask : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(dir / "saves" / "audio.json", "{}");
+        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
+        sharp_test::reset_context();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::language::reset_for_tests();
+        ui::clock::fixed::FIXED.store(true);
+        ui::clock::STEP.store(1.0 / 60);
+    }
+    void TearDown() override {
+        ui::clock::fixed::FIXED.store(false);
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        sharp_test::reset_context();
+        chrome_test::reset_chrome();
+        ui::menu_backdrop::STATE.slot() = ui::menu_backdrop::State{};
+        *ui::render_cache::FILLING.slot().borrow() = std::nullopt;
+        *ui::render_cache::BASE.slot().borrow() = std::nullopt;
+        *ui::render_cache::SCREEN.slot().borrow() = std::nullopt;
+        ui::render_cache::COPY.slot().reset();
+        *ui::pan::PAN.slot().borrow() = ui::pan::Pan{};
+        gfx::close_window();
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::battle_view::reap_workers(true);
+    }
+
+    static void frame(ui::Task& task) { ASSERT_TRUE(task.frame()); }
+    // A press and a release over (x, y), a frame each, after a frame of hover.
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        gfx::input_mut().mouse = at;
+        frame(task);
+        gfx::input_mut().buttons_held = 1;
+        gfx::input_mut().buttons_pressed = 1;
+        frame(task);
+        gfx::input_mut().buttons_held = 0;
+        gfx::input_mut().buttons_released = 1;
+        frame(task);
+    }
+    static void key(ui::Task& task, gfx::Key k) {
+        gfx::input_mut().held.push_back(k);
+        gfx::input_mut().pressed.push_back(k);
+        frame(task);
+        std::erase(gfx::input_mut().held, k);
+        gfx::input_mut().released.push_back(k);
+    }
+    static BattleView* view(ui::Task& task) {
+        auto* b = task.app().screen.get<ui::screens::Battle>();
+        return b && b->view ? b->view.get() : nullptr;
+    }
+    void shot(const std::string& name) {
+        const gfx::Image picture = gfx::read_screen();
+        if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+            (void)gfx::write_png(fs::path(shots) / (name + ".png"), picture);
+        gfx_test::same_as_reviewed(picture, "ui/battle/" + name + ".png");
+    }
+    // The game's army nearest the hero as its foe, and the battle entry.
+    static void meet_nearest(ui::Task& task) {
+        auto& app = task.app();
+        ASSERT_TRUE(app.game);
+        const auto& armies = app.game->world.armies;
+        std::optional<std::size_t> best;
+        double best_d = 0;
+        for (std::size_t i = 0; i < armies.size(); ++i) {
+            const double dx = armies[i].pos.first - app.game->pos.first;
+            const double dy = armies[i].pos.second - app.game->pos.second;
+            const double d = dx * dx + dy * dy;
+            if (!armies[i].troops.empty() && (!best || d < best_d)) {
+                best = i;
+                best_d = d;
+            }
+        }
+        ASSERT_TRUE(best);
+        app.game->foe = rules::game::Army{*best};
+        // (The world map's click on the gang lands with the world map.)
+        auto next = app.seams.new_game->battle(app);
+        ASSERT_TRUE(next);
+        app.screen = std::move(*next);
+        ASSERT_TRUE(view(task));
+    }
+    // The enemy at one hit point each, so that clicks win.
+    static void weaken(BattleView& v) {
+        for (auto& f : v.battle.fighters)
+            if (f.team == Team::Enemy && f.hp > 0) f.hp = 1;
+    }
+    // The first target's card centre on the player's turn, by the layout.
+    static std::optional<gfx::Vec2> target_centre(const BattleView& v) {
+        if (v.fx || !v.battle.active) return std::nullopt;
+        const std::size_t a = *v.battle.active;
+        if (v.battle.fighters[a].team != Team::Player) return std::nullopt;
+        const auto targets = v.battle.targets(a);
+        for (const std::size_t t : targets) {
+            const auto& f = v.battle.fighters[t];
+            if (f.team != Team::Enemy) continue;
+            const Layout l =
+                Layout::make(v.battle.formation.three_rows, v.battle.formation.cols, v.is_custom);
+            const gfx::Rect r = l.card(v.battle.formation, f.team, f.row, f.col);
+            return gfx::Vec2{r.x + r.w / 2, r.y + r.w / 2};
+        }
+        return std::nullopt;
+    }
+    // Clicks the player's targets (SPACE when there is none) until decided.
+    void win_by_clicks(ui::Task& task, bool strike_shot) {
+        bool shot_taken = !strike_shot;
+        for (int i = 0; i < 3000; ++i) {
+            BattleView* v = view(task);
+            ASSERT_TRUE(v);
+            if (v->decided()) return;
+            if (!shot_taken && v->fx && std::holds_alternative<ui::battle_view::ActionFx>(*v->fx)) {
+                const auto& a = std::get<ui::battle_view::ActionFx>(*v->fx);
+                if (a.elapsed > a.approach) {
+                    shot("battle_strike");
+                    shot_taken = true;
+                }
+            }
+            if (auto at = target_centre(*v)) {
+                click(task, *at);
+            } else if (!v->fx && v->battle.active &&
+                       v->battle.fighters[*v->battle.active].team == Team::Player) {
+                key(task, gfx::Key::Space);
+            } else {
+                frame(task);
+            }
+        }
+        FAIL() << "the battle did not end";
+    }
+    // The first drawn text equal to `text`, as a point inside it.
+    static std::optional<gfx::Vec2> drawn(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+
+    TempDir dir;
+    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+};
+
+TEST_F(BattleTask, AMapBattleFromTheMenuToTheMap) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    // New game, the demo's card, the first class.
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
+    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ClassSelect);
+    click(task, {(1280 - 960) / 2.0f + 150, 300});
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+
+    // The battle entry: its autosave, then the battle's opening board.
+    meet_nearest(task);
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    EXPECT_TRUE(fs::exists(*games) && !fs::is_empty(*games));
+    gfx::input_mut().mouse = {5, 5};
+    frame(task);
+    frame(task);
+    shot("battle_opening");
+    weaken(*view(task));
+    win_by_clicks(task, true);
+
+    // The victory pause: 150 frames of the clock cursor, then the map with
+    // the victory dialog queued.
+    for (int i = 0; i < 200 && view(task) && view(task)->fx; ++i) frame(task);
+    int frames = 0;
+    while (task.app().screen.is<ui::screens::Battle>() && frames < 400) {
+        frame(task);
+        ++frames;
+        if (frames == 60) shot("battle_victory_pause");
+        if (task.app().screen.is<ui::screens::Battle>()) {
+            EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+        }
+    }
+    // The pause's first frame is the one in which the last animation ended.
+    EXPECT_EQ(frames + 1, 150);
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    EXPECT_FALSE(task.app().dialogs.empty());
+    EXPECT_FALSE(task.app().game->foe);
+
+    // Q with the search AI: frames go on while the worker plays.
+    task.app().dialogs.clear();
+    meet_nearest(task);
+    view(task)->battle.max_ai = true;
+    frame(task);
+    key(task, gfx::char_key('q'));
+    int waited = 0;
+    while (view(task) && view(task)->quick && waited < 20000) {
+        EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+        frame(task);
+        ++waited;
+    }
+    ASSERT_TRUE(view(task));
+    EXPECT_TRUE(view(task)->decided());
+    for (int i = 0; i < 400 && task.app().screen.is<ui::screens::Battle>(); ++i) frame(task);
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+
+    // W, then S twice: the AI plays at speed 4.
+    task.app().dialogs.clear();
+    if (!task.app().game->world.armies.empty()) {
+        meet_nearest(task);
+        frame(task);
+        key(task, gfx::char_key('w'));
+        key(task, gfx::char_key('s'));
+        key(task, gfx::char_key('s'));
+        ASSERT_TRUE(view(task));
+        EXPECT_TRUE(view(task)->watching);
+        EXPECT_EQ(view(task)->speed, 4);
+        for (int i = 0; i < 20000 && task.app().screen.is<ui::screens::Battle>(); ++i) frame(task);
+        EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    }
+}
+
+TEST_F(BattleTask, ASavedBattleLeftByTheExitDialog) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    // A save of the demo with a pending foe, loaded as the menu's load does.
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    click(task, {(1280 - 960) / 2.0f + 150, 300});
+    ASSERT_TRUE(task.app().game);
+    rules::game::Game pending = *task.app().game;
+    pending.foe = rules::game::Army{0};
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto path = rules::save::write(*games, false, "pending", pending);
+    ASSERT_TRUE(path);
+    task.app().game.reset();
+    task.app().screen = ui::Screen(ui::screens::MainMenu{});
+    frame(task);
+    task.app().load_request = path->string();
+    frame(task);
+    frame(task);
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Battle);
+    ASSERT_TRUE(view(task));
+
+    // Escape: the exit dialog; its "To the menu" leaves to the main menu.
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    key(task, gfx::Key::Escape);
+    frame(task);
+    EXPECT_TRUE(view(task)->exit_open);
+    shot("battle_exit_dialog");
+    ui::text_probe::LOG.slot().clear();
+    frame(task);
+    const auto at = drawn(i18n::tr("To the menu"));
+    ASSERT_TRUE(at);
+    click(task, *at);
+    frame(task);
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+}
+
+TEST_F(BattleTask, ACustomRoundAndAgain) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    auto& app = task.app();
+    app.screen = ui::Screen(ui::screens::CustomBattleSetup{});
+    frame(task);
+    auto round = app.seams.new_game->custom_round(app);
+    ASSERT_TRUE(round);
+    app.screen = std::move(*round);
+    ASSERT_TRUE(app.screen.is<ui::screens::CustomBattle>());
+    frame(task);
+    key(task, gfx::char_key('q'));
+    for (int i = 0; i < 20000; ++i) {
+        auto* c = app.screen.get<ui::screens::CustomBattle>();
+        ASSERT_TRUE(c && c->view);
+        if (c->view->decided() && !c->view->quick) break;
+        frame(task);
+    }
+    gfx::input_mut().mouse = {5, 5};
+    for (int i = 0; i < 5; ++i) frame(task);
+    shot("battle_round_result");
+    ASSERT_TRUE(app.setup && app.setup->session);
+    EXPECT_EQ(app.setup->session->won + app.setup->session->lost, 1u);
+    const auto* before = app.screen.get<ui::screens::CustomBattle>()->view.get();
+    key(task, gfx::Key::Enter);
+    frame(task);
+    ASSERT_TRUE(app.screen.is<ui::screens::CustomBattle>());
+    EXPECT_NE(app.screen.get<ui::screens::CustomBattle>()->view.get(), before);
+    EXPECT_FALSE(app.screen.get<ui::screens::CustomBattle>()->view->decided());
+    EXPECT_EQ(app.setup->session->won + app.setup->session->lost, 1u);
+}
+
+}  // namespace battle_program_tests
+}  // namespace
