@@ -84,8 +84,9 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
     const std::uint8_t stack = window_layout::STACK.slot();
     const rules::world::Location* place = location_here(game);
     const std::string title = place ? title_of(*place) : std::string();
-    const chrome::Styled styled = chrome::window_styled(
-        w, title, 0, true, gfx::Color{0.827451f, 0.894118f, 0.631373f, 1.0f}, 0.0f);
+    const chrome::Styled styled =
+        chrome::window_styled(w, title, 0, true, gfx::Color{0.827451f, 0.894118f, 0.631373f, 1.0f},
+                              chrome::grown_title_factor());
 
     if (!(is_tall && stack == 3)) {
         float x = 248 * k;
