@@ -5,14 +5,17 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <filesystem>
+#include <fstream>
 
 #include "gfx/gfx.h"
-#include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
-#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/display/window_layout.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/text/ka_font.h"
 #include "ui/windows/town/hall_fixture.h"
@@ -41,6 +44,30 @@ kf::BitmapFont block_font() {
 
 struct NoMap : bv::MapSide {};
 
+// A top-down 32-bit BMP of w x h pixels of one colour.
+std::string bmp(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 3> rgb) {
+    std::string b(54, '\0');
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54 + w * h * 4);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(h)));
+    b[26] = 1;
+    b[28] = 32;
+    for (std::uint32_t i = 0; i < w * h; ++i) {
+        b += static_cast<char>(rgb[2]);
+        b += static_cast<char>(rgb[1]);
+        b += static_cast<char>(rgb[0]);
+        b += '\0';
+    }
+    return b;
+}
+
 void hall_frames(benchmark::State& state, bool change_key) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     gfx::WindowConfig config;
@@ -48,11 +75,12 @@ void hall_frames(benchmark::State& state, bool change_key) {
     config.height = 800;
     config.hidden = true;
     if (!gfx::open_window(config)) return state.SkipWithError("no window");
-    const testing_support::TempDir install;
-    const auto paper = install.path() / "Graphics" / "Windows" / "Win-paper.lit";
+    const auto install =
+        std::filesystem::temp_directory_path() / ("morvek-hall-bench-" + std::to_string(getpid()));
+    const auto paper = install / "Graphics" / "Windows" / "Win-paper.lit";
     std::filesystem::create_directories(paper.parent_path());
-    testing_support::write_file(paper, chrome_test::bmp(64, 64, {200, 180, 140, 255}));
-    ui::chrome::set_install(install.path());
+    std::ofstream(paper, std::ios::binary) << bmp(64, 64, {200, 180, 140});
+    ui::chrome::set_install(install);
     ui::frame_state::SCREEN.slot() = {1280, 800, 1};
     const ui::display::WindowScale scale(1.0f);
     kf::MODE.slot() = kf::FontMode::Original;
@@ -79,6 +107,7 @@ void hall_frames(benchmark::State& state, bool change_key) {
     *kf::FONTS.slot().borrow() = {};
     ui::frame_state::SCREEN.slot() = {};
     gfx::close_window();
+    std::filesystem::remove_all(install);
 }
 
 void BM_HallFrameListHit(benchmark::State& state) {
