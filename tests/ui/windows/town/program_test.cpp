@@ -140,6 +140,13 @@ TEST_F(TownProgram, OakfordsHallAndExitThenMillbrook) {
     ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
     ASSERT_TRUE(task.app().game);
 
+    // The program's window may have come out a pixel wider than asked;
+    // the reviewed pictures are of 1280 x 800.
+    gfx::set_window_size(1280, 800);
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(gfx::screen_width(), 1280.0f);
+    ASSERT_EQ(gfx::screen_height(), 800.0f);
+
     // Oakford: the main hall and the tab column; Exit back to the map.
     arrive(task, "Oakford");
     gfx::input_mut().mouse = {2, 2};
