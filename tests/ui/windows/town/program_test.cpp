@@ -120,6 +120,20 @@ class TownProgram : public ::testing::Test {
         app.screen = ui::Screen(std::move(*screen));
     }
 
+    // The pointer out of the way and the window at 1280 x 800 for two frames:
+    // the program's window may come out, or be put back, a pixel wider than
+    // asked, and the reviewed pictures are of 1280 x 800.
+    static void settle(ui::Task& task) {
+        gfx::input_mut().mouse = {2, 2};
+        for (int i = 0; i < 8; ++i) {
+            gfx::set_window_size(1280, 800);
+            ASSERT_TRUE(task.frame());
+            ASSERT_TRUE(task.frame());
+            if (gfx::screen_width() == 1280.0f && gfx::screen_height() == 800.0f) return;
+        }
+        FAIL() << "the window stays " << gfx::screen_width() << " x " << gfx::screen_height();
+    }
+
     testing_support::TempDir dir;
     testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
 };
@@ -140,18 +154,9 @@ TEST_F(TownProgram, OakfordsHallAndExitThenMillbrook) {
     ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
     ASSERT_TRUE(task.app().game);
 
-    // The program's window may have come out a pixel wider than asked;
-    // the reviewed pictures are of 1280 x 800.
-    gfx::set_window_size(1280, 800);
-    ASSERT_TRUE(task.frame());
-    ASSERT_EQ(gfx::screen_width(), 1280.0f);
-    ASSERT_EQ(gfx::screen_height(), 800.0f);
-
     // Oakford: the main hall and the tab column; Exit back to the map.
     arrive(task, "Oakford");
-    gfx::input_mut().mouse = {2, 2};
-    ASSERT_TRUE(task.frame());
-    ASSERT_TRUE(task.frame());
+    settle(task);
     ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Building);
     gfx_test::same_as_reviewed(screen_1280(), "ui/windows/program-oakford.png");
     const std::size_t n = rules::town::tabs_here(*task.app().game).count;
@@ -162,10 +167,8 @@ TEST_F(TownProgram, OakfordsHallAndExitThenMillbrook) {
 
     // Millbrook: its offer's question, or the village window.
     arrive(task, "Millbrook");
-    gfx::input_mut().mouse = {2, 2};
     const bool offer = rules::economy::village_offer(*task.app().game).has_value();
-    ASSERT_TRUE(task.frame());
-    ASSERT_TRUE(task.frame());
+    settle(task);
     if (offer) {
         ASSERT_FALSE(task.app().dialogs.empty());
         EXPECT_TRUE(task.app().dialogs.front().offer);
