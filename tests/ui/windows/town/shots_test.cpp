@@ -7,6 +7,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "i18n.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/text/font_slots.h"
@@ -46,6 +47,7 @@ class TownShots : public chrome_test::ChromeWindow {
     void TearDown() override {
         bv::STORE_TABS.slot().clear();
         bv::HALL_LIST.slot().reset();
+        i18n::set_lang(i18n::Lang::En);
         *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
         for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
         ui::widgets::FONT.slot().reset();
@@ -170,6 +172,24 @@ TEST_F(TownShots, Harbour) {
     g.gold = 300;
     const gfx::Image img = shot(g, view, "town-harbour-art");
     EXPECT_TRUE(has_colour(img, {60, 110, 170, 255}, 3));
+}
+
+// The tab labels, the message line and the village's sentences in Russian.
+TEST_F(TownShots, InRussian) {
+    i18n::set_lang(i18n::Lang::Ru);
+    rules::game::Game g = six_tab_castle();
+    bv::BuildingView view;
+    notice = i18n::tr("Not offered here.");
+    shot(g, view, "town-six-tabs-ru");
+    notice.reset();
+    rules::world::Location v = place(LocationKind::Village, "Millbrook", false);
+    v.owner_name = "headman";
+    rules::game::Game village = game_in(v);
+    bv::BuildingView tribute;
+    tribute.tab = bv::BuildingTab::Tribute;
+    tribute.tribute_gold = 150;
+    tribute.tribute_taken = true;
+    shot(village, tribute, "town-village-ru");
 }
 
 }  // namespace
