@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "ui/core/building_view.h"
+
 namespace ui::summary {
 struct View;
 }
@@ -79,10 +81,13 @@ struct ClassSelect {
 };
 struct WorldMap {};
 struct Building {
-    std::uint8_t tab = 0;  // the shown tab
-    std::vector<std::string> texts;
+    building_view::BuildingView view;
 };
-struct Army {};
+struct Army {
+    // The building window the army screen was opened from, reopened as it
+    // was when the army screen closes.
+    std::optional<building_view::BuildingView> back_building;
+};
 struct Battle {
     // Read and reset to 7 (none) by the frame every frame.
     std::uint8_t end_code = 7;

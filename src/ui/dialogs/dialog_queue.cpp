@@ -119,7 +119,7 @@ void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<
     if (app.game) {
         if (d.finish_offer && !d.offer) rules::economy::finish_offer(*app.game);
         if (d.offer) {
-            offer_next(next, standin::building_view::answer_offer(app, yes));
+            offer_next(next, app.seams.town->answer_offer(app, yes));
         } else if (d.question && !d.continue_offer) {
             handle(app, rules::script::answer_question(*app.game, yes), next);
         }

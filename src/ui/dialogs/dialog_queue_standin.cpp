@@ -14,11 +14,3 @@ void log(std::string_view line) {
 }
 
 }  // namespace standin::trailer
-
-namespace standin::building_view {
-
-std::optional<ui::Screen> answer_offer(ui::App&, bool) {
-    return std::nullopt;
-}
-
-}  // namespace standin::building_view

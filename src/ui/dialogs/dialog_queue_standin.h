@@ -1,6 +1,5 @@
 // Stand-ins for what the dialog queue needs of subsystems not yet here: the
-// shot script's event answers and trailer log (`ui::trailer`) and a
-// building's offer answer (`ui::building_view::answer_offer`).
+// shot script's event answers and trailer log (`ui::trailer`).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +24,3 @@ inline constinit local::Local<std::vector<std::string>> LOG{
     [] { return std::vector<std::string>{}; }};
 void log(std::string_view line);
 }  // namespace standin::trailer
-
-namespace standin::building_view {
-// Answers the pending offer of the building; none as the next screen.
-std::optional<ui::Screen> answer_offer(ui::App& app, bool yes);
-}  // namespace standin::building_view

@@ -248,7 +248,8 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
         case ScreenId::Building:
             return run(seams.town->present(), [&] {
                 auto& state = *screen.get<screens::Building>();
-                const std::uint8_t cls = building_class(state.tab, seams.town->tabs_here(*this));
+                const std::uint8_t cls = building_class(static_cast<std::uint8_t>(state.view.tab),
+                                                        seams.town->tabs_here(*this));
                 return window_layout::scaled(cls,
                                              [&] { return seams.town->building(*this, state); });
             });

@@ -7,6 +7,7 @@
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
+#include "ui/shell/town_seam.h"
 
 namespace ui {
 
@@ -14,6 +15,7 @@ Seams program_seams() {
     Seams seams;
     use_program_hooks();
     seams.imports = std::make_unique<InstallImports>();
+    seams.town = std::make_unique<TownSeam>();
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};

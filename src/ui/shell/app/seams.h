@@ -18,6 +18,7 @@
 #include "ui/audio/choices.h"
 #include "ui/core/map_repair.h"
 #include "ui/core/screen.h"
+#include "ui/dialogs/dialog.h"
 
 namespace ui {
 
@@ -53,6 +54,11 @@ struct WorldMap {
     virtual void keep_building(App&, screens::Building) {}
     virtual void drop_building(App&) {}
     virtual void prebuild_minimap(App&) {}
+    // The world map behind a building window with the game bar: lit (a
+    // village) or frozen; the screen a bar button asks for.
+    virtual std::optional<Screen> window_backdrop(App&, bool /*lit*/) { return std::nullopt; }
+    // A spell's effect shown on the map.
+    virtual void spell_effect(App&, std::uint32_t /*spell*/) {}
     // The minimap's size and corner as the player left them.
     struct Placement {
         std::optional<std::array<float, 2>> size;
@@ -97,6 +103,15 @@ struct Town {
     virtual std::optional<Screen> building(App&, screens::Building&) { return std::nullopt; }
     // The tabs of the place where the hero stands.
     virtual std::vector<std::uint8_t> tabs_here(App&) { return {}; }
+    // A fresh building screen for the hero's arrival at the location; none
+    // when it opens no window.
+    virtual std::optional<screens::Building> building_at(App&, std::uint64_t /*location*/) {
+        return std::nullopt;
+    }
+    // The question of the offer waiting where the hero stands, if any.
+    virtual std::optional<dialog::Dialog> offer_dialog(App&) { return std::nullopt; }
+    // The player's answer of a village's offer question; the next screen.
+    virtual std::optional<Screen> answer_offer(App&, bool /*accepted*/) { return std::nullopt; }
 };
 
 // 24: dialogs, the console and the game bar.

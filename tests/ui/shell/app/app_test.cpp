@@ -302,7 +302,9 @@ TEST_F(AppFrame, PuttingAScreenInPlace) {
 
 TEST_F(AppFrame, TheBuildingSwitchPlaysNoSecondCue) {
     start_game();
-    app.screen = Screen(screens::Building{4});
+    screens::Building market;
+    market.view.tab = ui::building_view::BuildingTab::Market;
+    app.screen = Screen(std::move(market));
     frame();  // entering: one cue
     ASSERT_EQ(ui::audio::CUES.slot().size(), 1u);
     ui::audio::CUES.slot().clear();
@@ -310,11 +312,12 @@ TEST_F(AppFrame, TheBuildingSwitchPlaysNoSecondCue) {
     frame();
     EXPECT_EQ(app.screen.id(), Id::WorldMap);
     ASSERT_TRUE(map->pending);
-    EXPECT_EQ(map->pending->tab, 4);
+    EXPECT_EQ(map->pending->view.tab, ui::building_view::BuildingTab::Market);
     map->due = false;
     frame();
     EXPECT_EQ(app.screen.id(), Id::Building);
-    EXPECT_EQ(app.screen.get<screens::Building>()->tab, 4);
+    EXPECT_EQ(app.screen.get<screens::Building>()->view.tab,
+              ui::building_view::BuildingTab::Market);
     frame();
     EXPECT_TRUE(ui::audio::CUES.slot().empty());
 }
