@@ -32,6 +32,7 @@
 #include "ui/kit/widgets/wrap.h"
 #include "ui/map/camera/camera.h"
 #include "ui/text/font_slots.h"
+#include "ui/text/text.h"
 
 namespace ui::battle_view {
 
