@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../shell/forget_window.h"
 #include "../shell/task_fixture.h"
 #include "diag.h"
 #include "gdrive/links.h"
@@ -91,25 +92,7 @@ gfx::Image program_picture(const TempDir& dir, const fs::path& save_dir,
     return picture ? *picture : gfx::Image{};
 }
 
-// Forgets this thread's drawing state made for a window now closed.
-void forget_window() {
-    sharp_test::reset_context();
-    chrome_test::reset_chrome();
-    *ui::chrome::MENU_FRAME.slot().borrow() = std::nullopt;
-    ui::menu_backdrop::STATE.slot() = ui::menu_backdrop::State{};
-    ui::crt::ACTIVE.slot() = false;
-    ui::crt::TARGET.slot().reset();
-    ui::crt::GLOW.slot().reset();
-    ui::crt::DOWN.slot().reset();
-    ui::crt::MATERIALS.slot() = {};
-    *ui::render_cache::FILLING.slot().borrow() = std::nullopt;
-    *ui::render_cache::BASE.slot().borrow() = std::nullopt;
-    *ui::render_cache::SCREEN.slot().borrow() = std::nullopt;
-    ui::render_cache::COPY.slot().reset();
-    *ui::pan::PAN.slot().borrow() = ui::pan::Pan{};
-    ui::pan::ON.slot() = false;
-    ui::pan::COVER.slot() = false;
-}
+using ui_test::forget_window;
 
 void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
     gfx_test::same_as_reviewed(shot, "ui/menu/" + name + ".png");

@@ -5,6 +5,7 @@
 // seam's entry the map calls on arrival.
 #include <gtest/gtest.h>
 
+#include "../../shell/forget_window.h"
 #include "../../shell/task_fixture.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
@@ -38,27 +39,7 @@ namespace {
 namespace bv = ui::building_view;
 namespace fs = std::filesystem;
 
-// Forgets this thread's drawing state made for a window now closed.
-void forget_window() {
-    sharp_test::reset_context();
-    chrome_test::reset_chrome();
-    *ui::chrome::MENU_FRAME.slot().borrow() = std::nullopt;
-    ui::menu_backdrop::STATE.slot() = ui::menu_backdrop::State{};
-    ui::crt::ACTIVE.slot() = false;
-    ui::crt::TARGET.slot().reset();
-    ui::crt::GLOW.slot().reset();
-    ui::crt::DOWN.slot().reset();
-    ui::crt::MATERIALS.slot() = {};
-    *ui::render_cache::FILLING.slot().borrow() = std::nullopt;
-    *ui::render_cache::BASE.slot().borrow() = std::nullopt;
-    *ui::render_cache::SCREEN.slot().borrow() = std::nullopt;
-    ui::render_cache::COPY.slot().reset();
-    *ui::pan::PAN.slot().borrow() = ui::pan::Pan{};
-    ui::pan::ON.slot() = false;
-    ui::pan::COVER.slot() = false;
-    ui::chrome::NOISE.slot().reset();
-    ui::frame_state::SCREEN.slot() = {};
-}
+using ui_test::forget_window;
 
 // The top-left 1280 x 800 of the screen: the program's window may come out
 // a pixel wider than asked.
