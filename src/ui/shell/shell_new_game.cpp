@@ -168,7 +168,7 @@ void ShellNewGame::watch_frame(App& app, screens::Watch& watch, float dt) {
         if (auto* r = rest(app)) r->watch_frame(app, watch, dt);
         return;
     }
-    if (watch.view->frame(dt)) watch.finished = true;
+    if (watch.view->frame(dt, app.assets)) watch.finished = true;
 }
 
 std::optional<Screen> ShellNewGame::victory(App& app) {
