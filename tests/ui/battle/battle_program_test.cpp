@@ -2,7 +2,8 @@
 // on the fixed 1/60 s clock, a fresh save folder, input fed between frames.
 // A started game's battle through the battle entry, won by clicks; the quick
 // battle with the search AI; watching at speed 4; a save with a pending foe
-// loaded and left by the exit dialog; a custom round and Again.
+// loaded and left by the exit dialog; a custom round and Again; the board in
+// the portrait layout of an upright touch screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
