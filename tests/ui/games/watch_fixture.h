@@ -92,8 +92,19 @@ struct Recorded {
         (void)rules::game::resolve_battle(game, b);
         frames(100);
     }
-    // The battle begun, the enemy's first moves made, and left by a retreat.
-    void retreat() {
+    // The battle begun, the enemy's first moves made, and left by a retreat;
+    // with `arranging`, left before it began.
+    void retreat(bool arranging = false) {
+        if (arranging) {
+            rules::battle::Battle b = rules::game::start_battle(game);
+            rules::game::battle_write_back(game, b);
+            mono += std::chrono::seconds(1);
+            live->pump(game);
+            ASSERT_TRUE(rules::game::can_retreat(game));
+            ASSERT_TRUE(rules::game::retreat_battle(game));
+            frames(100);
+            return;
+        }
         rules::battle::Battle b = begin_battle();
         for (int i = 0; i < 200 && b.active && b.outcome() == rules::battle::Outcome::Ongoing &&
                         b.fighters[*b.active].team == rules::battle::Team::Enemy;

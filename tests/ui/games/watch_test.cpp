@@ -340,9 +340,10 @@ TEST_F(Watch, ACutActionDriftsAndARecordedRetreatEndsTheBattle) {
         EXPECT_FALSE(v->battle_view);
         EXPECT_FALSE(v->playing);
     }
-    {
+    for (const bool arranging : {false, true}) {
+        SCOPED_TRACE(arranging ? "left while arranging" : "left after the enemy's moves");
         Recorded r(true);
-        r.retreat();
+        r.retreat(arranging);
         r.finish();
         auto v = view_of(r.file());
         v->playing = true;
