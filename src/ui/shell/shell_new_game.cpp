@@ -115,7 +115,8 @@ std::optional<int> ShellNewGame::exit_dialog(App&, screens::Menu& menu, std::str
 base::Result<Screen, std::string> ShellNewGame::open_record(App& app,
                                                             std::unique_ptr<Screen>& back) {
     if (rest_ && rest_->present()) return rest_->open_record(app, back);
-    return watch::open_record(app.content, nullptr, back);
+    // The content in play: the install's, else the built-in one.
+    return watch::open_record(app.content ? app.content : app.builtin, nullptr, back);
 }
 
 void ShellNewGame::load_game(App& app, const std::string& path) {
@@ -168,7 +169,7 @@ void ShellNewGame::watch_frame(App& app, screens::Watch& watch, float dt) {
         if (auto* r = rest(app)) r->watch_frame(app, watch, dt);
         return;
     }
-    if (watch.view->frame(dt)) watch.finished = true;
+    if (watch.view->frame(dt, app.assets)) watch.finished = true;
 }
 
 std::optional<Screen> ShellNewGame::victory(App& app) {

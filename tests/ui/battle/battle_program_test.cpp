@@ -2,7 +2,8 @@
 // on the fixed 1/60 s clock, a fresh save folder, input fed between frames.
 // A started game's battle through the battle entry, won by clicks; the quick
 // battle with the search AI; watching at speed 4; a save with a pending foe
-// loaded and left by the exit dialog; a custom round and Again.
+// loaded and left by the exit dialog; a custom round and Again; the board in
+// the portrait layout of an upright touch screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,12 +19,14 @@
 #include "rules/battle/custom.h"
 #include "rules/game/battle.h"
 #include "rules/save/folders.h"
+#include "rules/save/load_helpers.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
+#include "ui/display/display.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/draw/render_cache.h"
@@ -53,7 +56,7 @@ class BattleTask : public ::testing::Test {
     void SetUp() override {
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         testing_support::write_file(dir / "saves" / "audio.json", "{}");
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
+        ASSERT_TRUE(gfx_test::open_test_window(width, height));
         sharp_test::reset_context();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
         ui::language::reset_for_tests();
@@ -186,6 +189,8 @@ class BattleTask : public ::testing::Test {
 
     TempDir dir;
     testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    int width = 1280;
+    int height = 800;
 };
 
 TEST_F(BattleTask, AMapBattleFromTheMenuToTheMap) {
@@ -344,6 +349,53 @@ TEST_F(BattleTask, ACustomRoundAndAgain) {
     EXPECT_NE(app.screen.get<ui::screens::CustomBattle>()->view.get(), before);
     EXPECT_FALSE(app.screen.get<ui::screens::CustomBattle>()->view->decided());
     EXPECT_EQ(app.setup->session->won + app.setup->session->lost, 1u);
+}
+
+// A phone held upright: a touch density on a window taller than wide.
+class PortraitBattleTask : public BattleTask {
+  protected:
+    PortraitBattleTask() {
+        width = 720;
+        height = 1280;
+    }
+    void TearDown() override {
+        ui::display::DP.store(0.0f);
+        BattleTask::TearDown();
+    }
+    // The pointer out of the way and the window at its size for two frames
+    // (the program may put it back a pixel wider).
+    void settle(ui::Task& task) {
+        gfx::input_mut().mouse = {2, 2};
+        for (int i = 0; i < 8; ++i) {
+            gfx::set_window_size(width, height);
+            frame(task);
+            frame(task);
+            if (gfx::screen_width() == float(width) && gfx::screen_height() == float(height))
+                return;
+        }
+        FAIL() << "the window stays " << gfx::screen_width() << " x " << gfx::screen_height();
+    }
+};
+
+TEST_F(PortraitBattleTask, TheBoardInThePortraitLayout) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    ui::display::DP.store(1.5f);
+    frame(task);
+    auto& app = task.app();
+    app.game = load_test::demo_game();
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    frame(task);
+    meet_nearest(task);
+    settle(task);
+    BattleView* v = view(task);
+    ASSERT_TRUE(v);
+    const Layout l =
+        Layout::make(v->battle.formation.three_rows, v->battle.formation.cols, v->is_custom);
+    EXPECT_TRUE(l.portrait);
+    shot("battle_portrait");
 }
 
 }  // namespace battle_program_tests

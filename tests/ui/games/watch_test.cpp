@@ -25,11 +25,15 @@
 #include "rules/save/folders.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"
+#include "ui/art/assets.h"
 #include "ui/audio/settings.h"
+#include "ui/battle/view.h"
+#include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/display/display.h"
 #include "ui/draw/sharp_fixture.h"
+#include "ui/games/watch_fixture.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -48,83 +52,13 @@ namespace rw = rules::recording::watch;
 namespace rr = rules::recording;
 using load_test::demo_content;
 using testing_support::TempDir;
+using watch_test::Recorded;
 
-// A demo game recorded through a session into a temporary folder.
-struct Recorded {
-    TempDir dir;
-    std::filesystem::path path;
-    rules::game::Game game = load_test::demo_game();
-    std::chrono::nanoseconds mono{0};
-    std::optional<rr::session::Session> live;
-
-    explicit Recorded(bool foe = false) {
-        if (foe) {
-            game.foe = rules::game::Army{0};
-            game.back_to = game.world.map.tile_at(game.pos.first, game.pos.second);
-        }
-        auto s = rr::session::Session::start(
-            dir.path(), game, rr::header::ReplayHeader::of(game, 7),
-            rr::session::Clock{[this] { return mono; }, [] { return std::uint64_t{42}; }});
-        EXPECT_TRUE(s) << s.error();
-        live.emplace(std::move(*s));
-        path = dir / "replay-42.mvreplay";
-    }
-    ~Recorded() { rr::hook::HOOK.slot() = rr::hook::Hook{}; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            (void)rules::game::tick_shown_within(game, rr::play::TICK_SECONDS, [] { return true; });
-            mono += std::chrono::seconds(1);
-            live->pump(game);
-        }
-    }
-    void walk_and_wait() {
-        const auto at = game.world.map.tile_at(game.pos.first, game.pos.second);
-        bool set = false;
-        for (int d = 3; d < 8 && !set; ++d)
-            set = rules::game::set_destination(game, {at.x + d, at.y});
-        ASSERT_TRUE(set);
-        frames(200);
-        rules::game::begin_wait(game, 30);
-        frames(400);
-    }
-    // The battle against the foe, played to its end by the hero's auto play.
-    void fight() {
-        rules::battle::Battle b = rules::game::start_battle(game);
-        rules::game::battle_write_back(game, b);
-        mono += std::chrono::seconds(1);
-        live->pump(game);
-        rules::battle::hero_auto_play_to_end(b);
-        ASSERT_NE(b.outcome(), rules::battle::Outcome::Ongoing);
-        rules::game::battle_write_back(game, b);
-        (void)rules::game::resolve_battle(game, b);
-        frames(100);
-    }
-    // The battle begun, the enemy's first moves made, and left by a retreat.
-    void retreat() {
-        rules::battle::Battle b = rules::game::start_battle(game);
-        rules::game::battle_write_back(game, b);
-        mono += std::chrono::seconds(1);
-        live->pump(game);
-        b.start_play();
-        for (int i = 0; i < 200 && b.active && b.outcome() == rules::battle::Outcome::Ongoing &&
-                        b.fighters[*b.active].team == rules::battle::Team::Enemy;
-             ++i)
-            (void)rules::battle::ai_step(b);
-        rules::game::battle_write_back(game, b);
-        ASSERT_TRUE(rules::game::can_retreat(game));
-        ASSERT_TRUE(rules::game::retreat_battle(game));
-        frames(100);
-    }
-    void finish() {
-        live->close(&game);
-        live.reset();
-    }
-    rr::file::ReplayFile file() const {
-        auto f = rr::file::read(path);
-        EXPECT_TRUE(f) << (f ? "" : f.error());
-        return std::move(*f);
-    }
-};
+// The app's assets without the older game's art.
+const ui::assets::Assets& no_art() {
+    static const ui::assets::Assets assets;
+    return assets;
+}
 
 std::unique_ptr<uw::WatchView> view_of(rr::file::ReplayFile f) {
     auto v = uw::WatchView::with_player(
@@ -159,6 +93,10 @@ class Watch : public ::testing::Test {
         gfx::close_window();
     }
     void SetUp() override {
+        // Watched battles step by the clock's fixed step, the frames' 0.1 s.
+        shot_ = ui::clock::SHOT.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(0.1);
         chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = &store;
@@ -185,12 +123,14 @@ class Watch : public ::testing::Test {
         ui::widgets::OUTSIDE_TAP.slot() = false;
         ui::display::DP.store(0.0f);
         rr::hook::HOOK.slot() = rr::hook::Hook{};
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(1.0 / 60);
     }
     // One drawn frame of the view with no time passing.
     static std::pair<bool, gfx::Image> shot(uw::WatchView& v) {
         gfx::next_frame();
         ui::input::begin_frame();
-        const bool leave = v.frame(0.0f);
+        const bool leave = v.frame(0.0f, no_art());
         return {leave, gfx::read_screen()};
     }
     static void same_as_reviewed(const gfx::Image& img, const std::string& name) {
@@ -199,6 +139,7 @@ class Watch : public ::testing::Test {
 
     std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
     ka::preload::Preloader store{seam, false};
+    bool shot_ = false;
 };
 
 TEST_F(Watch, OpensAtTheStartAndPutsEverythingBackWhenDropped) {
@@ -223,7 +164,7 @@ TEST_F(Watch, OpensAtTheStartAndPutsEverythingBackWhenDropped) {
             EXPECT_EQ(rr::hook::HOOK.slot().read_only_depth, 1u);
             v->playing = true;
             v->speed = 4;
-            for (int i = 0; i < 30 && v->mode == uw::WatchMode::Map; ++i) v->frame(0.1f);
+            for (int i = 0; i < 30 && v->mode == uw::WatchMode::Map; ++i) v->frame(0.1f, no_art());
             rules::battle::set_patch_globals(rules::battle::PatchGlobals{{1, 1}, 1, 1, 1});
             // Nothing the live game does now is recorded.
             rules::game::begin_wait(live, 5);
@@ -265,14 +206,14 @@ TEST_F(Watch, FramesAdvanceWithinTheirBudget) {
     for (const std::uint8_t speed : {0, 2, 4}) {
         v->speed = speed;
         const auto before = ticks();
-        v->frame(5.0f);  // clamped to 0.1 s
+        v->frame(5.0f, no_art());  // clamped to 0.1 s
         // The last tick may run past the budget.
         const double most = 0.1 * uw::SPEEDS[speed] / rr::play::TICK_SECONDS + 1.5;
         EXPECT_LE(double(ticks() - before), most) << int(uw::SPEEDS[speed]);
         EXPECT_GT(ticks(), before);
     }
     const auto before = ticks();
-    v->frame(-1.0f);
+    v->frame(-1.0f, no_art());
     EXPECT_EQ(ticks(), before) << "a negative time is no time";
     // A seek runs at 60 per second whatever the speed and the pause.
     v->playing = false;
@@ -281,7 +222,7 @@ TEST_F(Watch, FramesAdvanceWithinTheirBudget) {
     v->begin_seek_or_stay(v->player.begin_seek_place(0, entries.size() / 2));
     ASSERT_EQ(v->mode, uw::WatchMode::Seeking);
     const auto from = ticks();
-    v->frame(1.0f);
+    v->frame(1.0f, no_art());
     EXPECT_LE(double(ticks() - from), 0.1 * 60 / rr::play::TICK_SECONDS + 1.5);
     if (v->mode == uw::WatchMode::Seeking) {
         EXPECT_GT(double(ticks() - from), 0.1 * 16 / rr::play::TICK_SECONDS);
@@ -324,12 +265,30 @@ TEST_F(Watch, OffersAreWatchedOrSkippedByTheSpeedAfterThreeSeconds) {
         tick_while(*v, uw::WatchMode::Map);
         v->choose(false);
         ASSERT_EQ(v->mode, uw::WatchMode::Watching);
+        // The battle's own keys are not the watcher's: Escape opens no exit
+        // dialog, Q plays nothing out.
+        ui::input::STATE.slot().injected_keys_last = {ui::widgets::keys::ESCAPE, 0x51};
+        EXPECT_FALSE(v->frame(0.0f, no_art()));
+        ui::input::STATE.slot().injected_keys_last.clear();
+        ASSERT_TRUE(v->battle_view);
+        EXPECT_FALSE(v->battle_view->exit_open);
+        EXPECT_FALSE(v->battle_view->decided());
+        EXPECT_FALSE(ui::widgets::BLOCKED.slot());
+        EXPECT_EQ(v->battle_view->speed, 1);
         v->speed = 3;
         shot(*v);
-        ASSERT_TRUE(v->battle_view);
-        EXPECT_EQ(v->battle_view->replay_speed, 8);
-        for (int i = 0; i < 200 && v->mode == uw::WatchMode::Watching; ++i) v->frame(0.1f);
+        EXPECT_EQ(v->battle_view->speed, 8);
+        // Played step by step: each act is shown.
+        int frames = 0;
+        bool animated = false;
+        for (; frames < 5000 && v->mode == uw::WatchMode::Watching; ++frames) {
+            animated = animated || (v->battle_view && v->battle_view->fx);
+            v->frame(0.1f, no_art());
+        }
+        EXPECT_TRUE(animated);
+        EXPECT_GT(frames, 10);
         EXPECT_EQ(v->mode, uw::WatchMode::Map) << (v->drift ? rw::shown(*v->drift) : "");
+        EXPECT_FALSE(v->player.player->game.foe) << "the battle resolved as recorded";
         EXPECT_EQ(v->speed, 3) << "the speed stays";
         tick_while(*v, uw::WatchMode::Map);
         EXPECT_EQ(v->mode, uw::WatchMode::Ended);
@@ -342,7 +301,7 @@ TEST_F(Watch, OffersAreWatchedOrSkippedByTheSpeedAfterThreeSeconds) {
         tick_while(*v, uw::WatchMode::Map);
         v->choose(false);
         v->battle_paused = true;
-        v->frame(0.1f);
+        v->frame(0.1f, no_art());
         ASSERT_EQ(v->mode, uw::WatchMode::Watching);
         EXPECT_TRUE(v->battle_view->paused);
         v->skip_battle();
@@ -358,10 +317,11 @@ TEST_F(Watch, ACutActionDriftsAndARecordedRetreatEndsTheBattle) {
         r.finish();
         auto f = r.file();
         auto& entries = f.segments.at(0).entries;
-        // The hero's auto play, the battle's last act.
+        // The player's last strike.
         const auto last = std::find_if(entries.rbegin(), entries.rend(), [](const auto& e) {
             const auto* a = std::get_if<rr::stream::Action>(&e.item);
-            return a && std::holds_alternative<rr::actions::Battle>(a->action);
+            const auto* b = a ? std::get_if<rr::actions::Battle>(&a->action) : nullptr;
+            return b && std::holds_alternative<rr::actions::ActWith>(b->act);
         });
         ASSERT_NE(last, entries.rend());
         entries.erase(std::next(last).base());
@@ -370,7 +330,8 @@ TEST_F(Watch, ACutActionDriftsAndARecordedRetreatEndsTheBattle) {
         tick_while(*v, uw::WatchMode::Map);
         ASSERT_EQ(v->mode, uw::WatchMode::Offer);
         v->choose(false);
-        for (int i = 0; i < 200 && v->mode == uw::WatchMode::Watching; ++i) v->frame(0.1f);
+        for (int i = 0; i < 5000 && v->mode == uw::WatchMode::Watching; ++i)
+            v->frame(0.1f, no_art());
         ASSERT_EQ(v->mode, uw::WatchMode::Drifted);
         ASSERT_TRUE(v->drift);
         EXPECT_EQ(v->drift->reason, "the battle waits for a recorded action it does not have");
@@ -379,16 +340,18 @@ TEST_F(Watch, ACutActionDriftsAndARecordedRetreatEndsTheBattle) {
         EXPECT_FALSE(v->battle_view);
         EXPECT_FALSE(v->playing);
     }
-    {
+    for (const bool arranging : {false, true}) {
+        SCOPED_TRACE(arranging ? "left while arranging" : "left after the enemy's moves");
         Recorded r(true);
-        r.retreat();
+        r.retreat(arranging);
         r.finish();
         auto v = view_of(r.file());
         v->playing = true;
         tick_while(*v, uw::WatchMode::Map);
         ASSERT_EQ(v->mode, uw::WatchMode::Offer);
         v->choose(false);
-        for (int i = 0; i < 200 && v->mode == uw::WatchMode::Watching; ++i) v->frame(0.1f);
+        for (int i = 0; i < 5000 && v->mode == uw::WatchMode::Watching; ++i)
+            v->frame(0.1f, no_art());
         EXPECT_EQ(v->mode, uw::WatchMode::Map) << (v->drift ? rw::shown(*v->drift) : "");
         EXPECT_FALSE(v->drift);
         EXPECT_FALSE(v->player.player->game.foe) << "the hero left the battle";
@@ -470,14 +433,14 @@ TEST_F(Watch, HealAndDriftLinesSeeksAndLeaving) {
             ui::input::STATE.slot().injected_keys_last = {key};
             ui::widgets::BLOCKED.slot() = c.blocked;
             ui::widgets::SWALLOWED.slot() = c.swallowed;
-            EXPECT_EQ(v->frame(0.0f), c.leaves) << int(c.mode) << " " << key;
+            EXPECT_EQ(v->frame(0.0f, no_art()), c.leaves) << int(c.mode) << " " << key;
             ui::widgets::BLOCKED.slot() = false;
             ui::widgets::SWALLOWED.slot() = false;
             ui::input::STATE.slot().injected_keys_last.clear();
         }
     }
     v->mode = uw::WatchMode::Map;
-    EXPECT_FALSE(v->frame(0.0f));
+    EXPECT_FALSE(v->frame(0.0f, no_art()));
 }
 
 TEST_F(Watch, WithoutAGameTheScreenIsClearedAndBattlesGoBack) {
@@ -494,7 +457,7 @@ TEST_F(Watch, WithoutAGameTheScreenIsClearedAndBattlesGoBack) {
     // A watched battle without a game is handed back at once.
     v->battle_view = std::make_unique<uw::BattleView>(uw::BattleView::replay({}, {}));
     v->mode = uw::WatchMode::Watching;
-    v->frame(0.1f);
+    v->frame(0.1f, no_art());
     EXPECT_FALSE(v->battle_view);
     EXPECT_NE(v->mode, uw::WatchMode::Watching);
 }
@@ -692,7 +655,7 @@ TEST_F(Watch, TheRunningGamesRecordUpToNow) {
     tick_while(v, uw::WatchMode::Map);
     EXPECT_EQ(v.mode, uw::WatchMode::Ended) << (v.drift ? rw::shown(*v.drift) : "");
     ui::input::STATE.slot().injected_keys_last = {ui::widgets::keys::ESCAPE};
-    EXPECT_TRUE(v.frame(0.0f));
+    EXPECT_TRUE(v.frame(0.0f, no_art()));
     ui::input::STATE.slot().injected_keys_last.clear();
     opened = base::err(std::string());
     ui::recording::quit(game);
@@ -713,7 +676,7 @@ void pictures(uw::WatchView& v, const std::string& size,
     check(shot(v).second, "offer-" + size + ".png");
     v.toasts.clear();
     v.choose(false);
-    v.frame(0.1f);
+    v.frame(0.1f, no_art());
     ASSERT_EQ(v.mode, uw::WatchMode::Watching);
     check(shot(v).second, "battle-" + size + ".png");
     v.skip_battle();

@@ -12,6 +12,7 @@
 #include "ka/markup.h"
 #include "rules/recording/session.h"
 #include "rules/save/folders.h"
+#include "ui/battle/view.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/dialogs/story.h"
@@ -202,7 +203,7 @@ void WatchView::choose(bool skip) {
 void WatchView::skip_battle() {
     auto view = std::move(battle_view);
     if (!view) return;
-    auto [battle, acts] = view->take_replay();
+    auto [battle, acts] = BattleView::take_replay(std::move(*view));
     if (auto d = player.return_battle(battle, acts)) {
         stop_at_drift(std::move(*d));
     } else {
@@ -210,22 +211,32 @@ void WatchView::skip_battle() {
     }
 }
 
-void WatchView::watching(float delta) {
+void WatchView::watching(const assets::Assets& assets, float bar_top) {
     if (!battle_view) return;
     BattleView& view = *battle_view;
-    view.replay_speed = multiplier();
+    view.speed = multiplier();
     view.paused = battle_paused;
     bool finished = true;
     if (player.player) {
+        // The recorded battle takes no keys of its own: its exit dialog and
+        // quick battle are not the watcher's (the battle bar is).
+        const bool blocked = std::exchange(widgets::BLOCKED.slot(), true);
+        // The battle screen fits above the bar, as the watched map does.
+        frame_state::Screen screen = frame_state::SCREEN.slot();
+        const frame_state::Screen whole = screen;
+        screen.width = frame_state::screen_w();
+        screen.height = bar_top;
+        frame_state::SCREEN.slot() = screen;
         player.arm();
-        finished = view.frame_replay(player.player->game, delta);
+        finished = view.frame_replay(player.player->game, assets);
         player.disarm();
+        frame_state::SCREEN.slot() = whole;
+        widgets::BLOCKED.slot() = blocked;
     }
     const auto& b = view.battle;
-    const bool waits = view.queue && view.queue->empty() &&
-                       b.outcome() == rules::battle::Outcome::Ongoing && b.active &&
-                       *b.active < b.fighters.size() &&
-                       b.fighters[*b.active].team == rules::battle::Team::Player && !view.animating;
+    const bool waits = view.replay_queue && view.replay_queue->empty() && !view.decided() &&
+                       b.active && *b.active < b.fighters.size() &&
+                       b.fighters[*b.active].team == rules::battle::Team::Player && !view.fx;
     // A battle the view still plays, unless the record has run out of the
     // acts its player's fighter waits for: then a recorded retreat ends it,
     // and anything else is a drift.
@@ -239,7 +250,7 @@ void WatchView::watching(float delta) {
                             "the battle waits for a recorded action it does not have"});
 }
 
-bool WatchView::frame(float delta) {
+bool WatchView::frame(float delta, const assets::Assets& assets) {
     delta = std::clamp(std::isfinite(delta) ? delta : 0.0f, 0.0f, MAX_DELTA);
     tick(delta);
     const float w = frame_state::screen_w();
@@ -247,7 +258,7 @@ bool WatchView::frame(float delta) {
     const float dp = display::DP.load();
     const BarLayout layout = bar_layout(w, h, dp, chrome::k());
     if (mode == WatchMode::Watching) {
-        watching(delta);
+        watching(assets, layout.bar.y);
     } else if (!player.player) {
         gfx::clear_background({10 / 255.0f, 12 / 255.0f, 10 / 255.0f, 1.0f});
     } else {

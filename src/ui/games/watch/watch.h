@@ -21,11 +21,17 @@
 #include "rules/recording/hook.h"
 #include "rules/recording/watch.h"
 #include "ui/core/screen.h"
-#include "ui/games/watch/map_battle_standin.h"
+#include "ui/games/watch/map_standin.h"
 #include "ui/kit/widgets/tooltip.h"
 
 namespace ui::dialog {
 struct Dialog;
+}
+namespace ui::assets {
+class Assets;
+}
+namespace ui::battle_view {
+class BattleView;
 }
 
 namespace ui::watch {
@@ -33,7 +39,7 @@ namespace ui::watch {
 namespace rw = rules::recording::watch;
 
 using MapView = standin::MapView;
-using BattleView = standin::BattleView;
+using BattleView = battle_view::BattleView;
 
 // The speed multipliers.
 inline constexpr std::array<std::uint8_t, 5> SPEEDS{1, 2, 4, 8, 16};
@@ -123,9 +129,10 @@ class WatchView {
     WatchView(const WatchView&) = delete;
     WatchView& operator=(const WatchView&) = delete;
 
-    // One frame: advances, draws the map or the battle, the bar, the notices
-    // and the drift box. True when the screen is to be left.
-    bool frame(float delta);
+    // One frame: advances, draws the map or the battle (with the app's
+    // assets), the bar, the notices and the drift box. True when the screen
+    // is to be left.
+    bool frame(float delta, const assets::Assets& assets);
     void tick(float delta);
     void pump(float budget);
     void stop_at_drift(rw::Drift drift);
@@ -164,7 +171,8 @@ class WatchView {
   private:
     WatchView(rw::ReplayPlayer player, rules::battle::PatchGlobals saved);
     void notices();
-    void watching(float delta);
+    // The watched battle drawn above the bar, whose top edge is `bar_top`.
+    void watching(const assets::Assets& assets, float bar_top);
     void battle_bar(const BarLayout& layout);
     void offer(const BarLayout& layout);
     bool drift_box(const BarLayout& layout);

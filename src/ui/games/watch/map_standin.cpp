@@ -1,4 +1,4 @@
-#include "ui/games/watch/map_battle_standin.h"
+#include "ui/games/watch/map_standin.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,7 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "i18n.h"
-#include "rules/battle/ai.h"
 #include "rules/content/content.h"
-#include "rules/game/battle.h"
 #include "ui/core/frame_state.h"
 
 namespace ui::watch::standin {
@@ -38,10 +36,6 @@ constexpr std::array<gfx::Color, 16> GROUND{{
 constexpr gfx::Color HERO{1.0f, 0.82f, 0.42f, 1.0f};
 constexpr gfx::Color ARMY{0.86f, 0.26f, 0.20f, 1.0f};
 constexpr gfx::Color PLACE{0.92f, 0.90f, 0.84f, 1.0f};
-constexpr gfx::Color FIELD{0.16f, 0.14f, 0.11f, 1.0f};
-constexpr gfx::Color OWN{0.32f, 0.56f, 0.86f, 1.0f};
-constexpr gfx::Color FOE{0.86f, 0.30f, 0.24f, 1.0f};
-constexpr gfx::Color LIFE{0.40f, 0.86f, 0.40f, 1.0f};
 
 }  // namespace
 
@@ -96,64 +90,6 @@ std::optional<std::string> describe(const rules::game::Event& event,
                            {"n", std::to_string(l->level)}});
     }
     return std::nullopt;
-}
-
-BattleView BattleView::replay(rules::battle::Battle battle,
-                              std::vector<rules::recording::actions::BattleAct> acts) {
-    BattleView v;
-    v.battle = std::move(battle);
-    v.queue.emplace(acts.begin(), acts.end());
-    return v;
-}
-
-bool BattleView::frame_replay(rules::game::Game& game, float delta) {
-    using rules::battle::Outcome;
-    if (!paused) wait -= delta * float(std::max<std::uint8_t>(replay_speed, 1));
-    for (int steps = 0; steps < 64 && wait <= 0.0f && battle.outcome() == Outcome::Ongoing;
-         ++steps) {
-        const bool enemy = battle.active && *battle.active < battle.fighters.size() &&
-                           battle.fighters[*battle.active].team == rules::battle::Team::Enemy &&
-                           !battle.arranging;
-        if (enemy) {
-            if (!rules::battle::ai_step(battle)) break;
-        } else if (queue && !queue->empty()) {
-            rules::recording::actions::apply_battle(battle, queue->front());
-            queue->pop_front();
-        } else {
-            break;
-        }
-        wait += ACT_SECONDS;
-    }
-    if (wait < 0.0f) wait = 0.0f;
-    rules::game::battle_write_back(game, battle);
-
-    // The board: the two sides' three rows by six, the player's on the left.
-    const float w = frame_state::screen_w();
-    const float h = frame_state::screen_h();
-    gfx::clear_background({0.08f, 0.07f, 0.06f, 1.0f});
-    const float cell = std::min(w / 16.0f, h / 10.0f);
-    const float top = h * 0.35f - 3 * cell;
-    for (const auto& f : battle.fighters) {
-        if (!f.standing() || f.row > 2 || f.col > 5) continue;
-        const bool own = f.team == rules::battle::Team::Player;
-        const float row = own ? 2.0f - float(f.row) : 4.0f + float(f.row);
-        const float x = w / 2 - 3.5f * cell + row * cell;
-        const float y = top + float(f.col) * cell;
-        gfx::draw_rectangle(x + 2, y + 2, cell - 4, cell - 4, FIELD);
-        gfx::draw_rectangle(x + 6, y + 6, cell - 12, cell - 18, own ? OWN : FOE);
-        const float life =
-            f.max_hp() > 0 ? std::clamp(float(f.hp) / float(f.max_hp()), 0.f, 1.f) : 0.0f;
-        gfx::draw_rectangle(x + 6, y + cell - 10, (cell - 12) * life, 4, LIFE);
-    }
-    return battle.outcome() != Outcome::Ongoing;
-}
-
-std::pair<rules::battle::Battle, std::vector<rules::recording::actions::BattleAct>>
-BattleView::take_replay() {
-    std::vector<rules::recording::actions::BattleAct> left;
-    if (queue) left.assign(queue->begin(), queue->end());
-    queue.reset();
-    return {std::move(battle), std::move(left)};
 }
 
 }  // namespace ui::watch::standin

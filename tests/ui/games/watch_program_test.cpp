@@ -1,0 +1,232 @@
+// The watch screen in the real program: an offscreen window of 1280 × 800 on
+// the fixed 1/60 s clock, a fresh save folder, clicks fed between frames. A
+// replay recorded here plays on the watch screen; its battle is watched on
+// the battle screen to its end, then, in a second watch, skipped; Escape
+// leaves for the screen the watch came from. The running game's own record,
+// opened as the summary opens it, on the program's built-in content.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "../shell/task_fixture.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
+#include "i18n.h"
+#include "rules/recording/watch.h"
+#include "rules/save/folders.h"
+#include "support/support.h"
+#include "ui/battle/view.h"
+#include "ui/core/clock.h"
+#include "ui/core/screen.h"
+#include "ui/draw/pan.h"
+#include "ui/draw/render_cache.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/games/scenario_list.h"
+#include "ui/games/watch/watch.h"
+#include "ui/games/watch_fixture.h"
+#include "ui/install/game_import.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/menu_backdrop.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace watch_program_tests {
+
+namespace uw = ui::watch;
+namespace rw = rules::recording::watch;
+using testing_support::TempDir;
+using watch_test::Recorded;
+
+class WatchTask : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(dir / "saves" / "audio.json", "{}");
+        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
+        sharp_test::reset_context();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::language::reset_for_tests();
+        ui::clock::fixed::FIXED.store(true);
+        ui::clock::STEP.store(1.0 / 60);
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+    }
+    void TearDown() override {
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::clock::fixed::FIXED.store(false);
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        sharp_test::reset_context();
+        chrome_test::reset_chrome();
+        ui::menu_backdrop::STATE.slot() = ui::menu_backdrop::State{};
+        *ui::render_cache::FILLING.slot().borrow() = std::nullopt;
+        *ui::render_cache::BASE.slot().borrow() = std::nullopt;
+        *ui::render_cache::SCREEN.slot().borrow() = std::nullopt;
+        ui::render_cache::COPY.slot().reset();
+        *ui::pan::PAN.slot().borrow() = ui::pan::Pan{};
+        gfx::close_window();
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        ui::battle_view::reap_workers(true);
+    }
+
+    static void frame(ui::Task& task) {
+        ui::text_probe::LOG.slot().clear();
+        ASSERT_TRUE(task.frame());
+    }
+    // A press and a release over (x, y), a frame each, after a frame of hover.
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        gfx::input_mut().mouse = at;
+        frame(task);
+        gfx::input_mut().buttons_held = 1;
+        gfx::input_mut().buttons_pressed = 1;
+        frame(task);
+        gfx::input_mut().buttons_held = 0;
+        gfx::input_mut().buttons_released = 1;
+        frame(task);
+        gfx::input_mut().mouse = {5, 5};
+    }
+    static void key(ui::Task& task, gfx::Key k) {
+        gfx::input_mut().held.push_back(k);
+        gfx::input_mut().pressed.push_back(k);
+        frame(task);
+        std::erase(gfx::input_mut().held, k);
+        gfx::input_mut().released.push_back(k);
+    }
+    // A point inside the text `text` drawn in the last frame.
+    static std::optional<gfx::Vec2> drawn(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+    static uw::WatchView* view(ui::Task& task) {
+        auto* w = task.app().screen.get<ui::screens::Watch>();
+        return w && w->view ? w->view.get() : nullptr;
+    }
+    static std::string drift_of(const uw::WatchView& v) {
+        return v.drift ? rw::shown(*v.drift) : std::string();
+    }
+    // The watch screen over the record, back to the main menu; played from
+    // the bar's Play at 4× up to the battle's offer.
+    void watch_to_offer(ui::Task& task) {
+        const auto& app = task.app();
+        auto opened = uw::WatchView::open(record.path, app.content ? app.content : app.builtin,
+                                          std::nullopt, nullptr);
+        ASSERT_TRUE(opened) << opened.error();
+        task.app().screen =
+            uw::screen(std::move(*opened), std::make_unique<ui::Screen>(ui::screens::MainMenu{}));
+        frame(task);
+        ASSERT_TRUE(view(task));
+        ASSERT_EQ(view(task)->mode, uw::WatchMode::Map);
+        const auto play = drawn(i18n::tr("Play"));
+        ASSERT_TRUE(play);
+        click(task, *play);
+        ASSERT_TRUE(view(task)->playing);
+        frame(task);
+        const auto four = drawn("4×");
+        ASSERT_TRUE(four);
+        click(task, *four);
+        EXPECT_EQ(view(task)->multiplier(), 4);
+        for (int i = 0; i < 3000 && view(task)->mode == uw::WatchMode::Map; ++i) frame(task);
+        ASSERT_EQ(view(task)->mode, uw::WatchMode::Offer) << drift_of(*view(task));
+        frame(task);
+    }
+    // Frames until the record is over.
+    static void to_the_end(ui::Task& task) {
+        for (int i = 0; i < 20000 && view(task)->mode == uw::WatchMode::Map; ++i) frame(task);
+        EXPECT_EQ(view(task)->mode, uw::WatchMode::Ended) << drift_of(*view(task));
+    }
+
+    TempDir dir;
+    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    Recorded record{true};
+};
+
+TEST_F(WatchTask, ABattleWatchedToItsEndThenSkipped) {
+    record.fight();
+    record.walk_and_wait();
+    record.finish();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+
+    // Watched: the battle screen plays the recorded acts one animation at a
+    // time, at the watch's speed, and hands the battle back at its end.
+    watch_to_offer(task);
+    const auto watch = drawn(i18n::tr("Watch the battle"));
+    ASSERT_TRUE(watch);
+    click(task, *watch);
+    ASSERT_EQ(view(task)->mode, uw::WatchMode::Watching);
+    ASSERT_TRUE(view(task)->battle_view);
+    int frames = 0;
+    int animated = 0;
+    for (; frames < 20000 && view(task)->mode == uw::WatchMode::Watching; ++frames) {
+        frame(task);
+        if (const auto& b = view(task)->battle_view) {
+            EXPECT_EQ(b->speed, 4);
+            animated += b->fx ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(view(task)->mode, uw::WatchMode::Map) << drift_of(*view(task));
+    EXPECT_GT(animated, 10);
+    EXPECT_FALSE(view(task)->player.player->game.foe) << "the battle resolved as recorded";
+    to_the_end(task);
+    key(task, gfx::Key::Escape);
+    frame(task);
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+
+    // Skipped: the recorded result at once, the map going on.
+    watch_to_offer(task);
+    const auto skip = drawn(i18n::tr("Skip the battle"));
+    ASSERT_TRUE(skip);
+    click(task, *skip);
+    EXPECT_EQ(view(task)->mode, uw::WatchMode::Map) << drift_of(*view(task));
+    EXPECT_FALSE(view(task)->battle_view);
+    EXPECT_FALSE(view(task)->player.player->game.foe);
+    to_the_end(task);
+}
+
+TEST_F(WatchTask, TheRunningGamesOwnRecordOnTheBuiltInContent) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);
+    frame(task);
+    auto& app = task.app();
+    // An install folder the records name, whose content is not loaded.
+    TempDir install;
+    std::filesystem::create_directories(install.path() / "Maps_Rus");
+    rules::save::set_install(install.path());
+    // New game, the demo's card, the first class: the world map, recorded.
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    click(task, {(1280 - 960) / 2.0f + 150, 300});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    ASSERT_FALSE(app.content) << "the demo plays on the built-in content";
+    for (int i = 0; i < 30; ++i) frame(task);
+
+    auto back = std::make_unique<ui::Screen>(std::exchange(app.screen, ui::Screen{}));
+    auto opened = app.seams.new_game->open_record(app, back);
+    ASSERT_TRUE(opened) << opened.error();
+    app.screen = std::move(*opened);
+    frame(task);
+    ASSERT_TRUE(view(task));
+    EXPECT_EQ(view(task)->mode, uw::WatchMode::Map) << drift_of(*view(task));
+    key(task, gfx::Key::Escape);
+    frame(task);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    rules::save::clear_install();
+    rules::save::forget_claims();
+}
+
+}  // namespace watch_program_tests
+}  // namespace
