@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/input.h"
+#include "gfx/texture.h"
 #include "i18n.h"
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
@@ -117,6 +119,33 @@ class SetupScreenAt : public chrome_test::WindowSuite<W, H> {
         ui::chrome::set_install(install.path());
     }
 
+    // Window art, and portraits and item icons of two-colour squares.
+    void fixture_pictures() {
+        fixture_art();
+        const auto square = [](std::array<std::uint8_t, 3> fill, std::array<std::uint8_t, 3> edge) {
+            gfx::Image img;
+            img.width = img.height = 16;
+            for (std::uint32_t y = 0; y < 16; ++y)
+                for (std::uint32_t x = 0; x < 16; ++x) {
+                    const auto& c = x < 2 || y < 2 || x > 13 || y > 13 ? edge : fill;
+                    img.bytes.insert(img.bytes.end(), {c[0], c[1], c[2], 255});
+                }
+            return gfx::Texture::from_image(img);
+        };
+        const auto shared = std::make_shared<const rules::content::Content>(content);
+        assets.content = shared;
+        assets.png_content = shared;
+        std::uint8_t n = 0;
+        for (const std::int32_t unit : rules::custom::choices(content)) {
+            assets.unit_pngs[std::uint32_t(unit)] =
+                square({std::uint8_t(60 + 17 * n), 90, std::uint8_t(200 - 15 * n)}, {30, 30, 40});
+            ++n;
+        }
+        for (const auto& d : content.items())
+            assets.item_pngs[d.global_index] =
+                square({200, std::uint8_t(120 + 9 * (d.global_index % 12)), 60}, {80, 50, 20});
+    }
+
     // One frame; the answer, with the picture in `shot`.
     cb::SetupAnswer run(const In& in = {}) {
         gfx::next_frame();
@@ -210,7 +239,7 @@ class SetupScreenAt : public chrome_test::WindowSuite<W, H> {
         return session.setup.army(side);
     }
 
-    const rules::content::Content content = rules::content::Content::builtin();
+    rules::content::Content content = rules::content::Content::builtin();
     rules::custom::Session session;
     ui::assets::Assets assets;
     ui::audio::Settings settings;
