@@ -17,8 +17,8 @@ namespace standin::item_filter {
 namespace widgets = ui::widgets;
 namespace kit = ui::widgets::kit;
 
-FieldAnswer field_hinted(std::string_view key, std::string& text, gfx::Rect rect,
-                         std::size_t found, std::size_t all, std::string_view placeholder) {
+FieldAnswer field_hinted(std::string_view key, std::string& text, gfx::Rect rect, std::size_t found,
+                         std::size_t all, std::string_view placeholder) {
     const std::uint64_t id = widgets::field_id(key);
     std::optional<widgets::Focus>& focus = widgets::FOCUS.slot();
     const bool hovered = widgets::mouse_in(rect);
@@ -41,7 +41,8 @@ FieldAnswer field_hinted(std::string_view key, std::string& text, gfx::Rect rect
         answer.took_keys = true;
     } else if (focused && !blocked) {
         const std::u32string typed = widgets::typed_chars();
-        const widgets::EditAnswer a = widgets::edit_keys(text, edit, typed, widgets::filter_rules());
+        const widgets::EditAnswer a =
+            widgets::edit_keys(text, edit, typed, widgets::filter_rules());
         answer.enter = a.enter && !base::unicode::trim(text).empty();
     }
 
@@ -51,15 +52,15 @@ FieldAnswer field_hinted(std::string_view key, std::string& text, gfx::Rect rect
     const float size = rect.h * 0.62f;
     const float baseline = rect.y + rect.h / 2.0f + 0.35f * size;
     std::string count;
-    if (!text.empty()) count = kit::decimal(std::int64_t(found)) + "/" + kit::decimal(std::int64_t(all));
+    if (!text.empty())
+        count = kit::decimal(std::int64_t(found)) + "/" + kit::decimal(std::int64_t(all));
     const float count_w = count.empty() ? 0.0f : kit::measure(count, size) + 8.0f;
     if (!count.empty())
         kit::text_exact(count, rect.x + rect.w - count_w + 3.0f, baseline,
                         ui::ka_font::native_size(ui::ka_font::FACE.slot(), size), kit::DIM);
     if (text.empty() && !holds) {
-        const std::string_view shown = kit::cut_to(placeholder, rect.w - 10.0f, [&](std::string_view t) {
-            return kit::measure(t, size);
-        });
+        const std::string_view shown = kit::cut_to(
+            placeholder, rect.w - 10.0f, [&](std::string_view t) { return kit::measure(t, size); });
         kit::text_exact(shown, rect.x + 5.0f, baseline,
                         ui::ka_font::native_size(ui::ka_font::FACE.slot(), size), kit::DIM);
     } else {

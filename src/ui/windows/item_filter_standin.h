@@ -22,7 +22,7 @@ struct FieldAnswer {
 // The field `key` names, editing `text` inside `rect` (pixels); the
 // placeholder shows while it is empty and unfocused. `found` of `all` is
 // shown at the right while a filter is typed.
-FieldAnswer field_hinted(std::string_view key, std::string& text, gfx::Rect rect,
-                         std::size_t found, std::size_t all, std::string_view placeholder);
+FieldAnswer field_hinted(std::string_view key, std::string& text, gfx::Rect rect, std::size_t found,
+                         std::size_t all, std::string_view placeholder);
 
 }  // namespace standin::item_filter

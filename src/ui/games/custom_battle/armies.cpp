@@ -50,9 +50,9 @@ void panel(Ctx& c, std::uint8_t i) {
     }
     widgets::text_fit(title, px, p.Y + p.u(26), p.u(0.55f * 290.0f), p.size(14),
                       v.side == i ? GOLD : TEXT);
-    if (widgets::button(px + p.u(0.57f * 290.0f), p.Y + p.u(6), p.u(0.43f * 290.0f), p.u(26.0f * p.s),
-                        c.setup.by_ai[i] ? i18n::tr("Played by: the AI") : i18n::tr("Played by: you"),
-                        true))
+    if (widgets::button(
+            px + p.u(0.57f * 290.0f), p.Y + p.u(6), p.u(0.43f * 290.0f), p.u(26.0f * p.s),
+            c.setup.by_ai[i] ? i18n::tr("Played by: the AI") : i18n::tr("Played by: you"), true))
         c.setup.by_ai[i] = !c.setup.by_ai[i];
 
     const gfx::Rect box = p.rect(px, p.T, 290, 12 * 26);
@@ -149,19 +149,20 @@ void worn_strip(Ctx& c) {
     std::optional<std::size_t> taken;
     const std::vector<std::int32_t> items = pick->items;
     for (std::size_t n = 0; n < items.size(); ++n) {
-        const auto* def = items[n] < 0 ? nullptr
-                                       : c.content.try_item(rules::content::ItemId(
-                                             static_cast<std::uint32_t>(items[n])));
+        const auto* def =
+            items[n] < 0
+                ? nullptr
+                : c.content.try_item(rules::content::ItemId(static_cast<std::uint32_t>(items[n])));
         const std::string label = def ? def->name : std::string("?");
         const gfx::Rect probe{x, S + p.u(20), p.u(160), p.u(22)};
-        const float w = std::min(
-            ka_font::with_face(ka_font::Face::Body,
-                               [&] {
-                                   return widgets::kit::measure(
-                                       label, widgets::compact_label_size(label, probe));
-                               }) +
-                p.u(14),
-            p.u(160));
+        const float w =
+            std::min(ka_font::with_face(ka_font::Face::Body,
+                                        [&] {
+                                            return widgets::kit::measure(
+                                                label, widgets::compact_label_size(label, probe));
+                                        }) +
+                         p.u(14),
+                     p.u(160));
         if (small_button({x, S + p.u(20), w, p.u(22)}, label, true)) taken = n;
         x += w + p.u(4);
     }

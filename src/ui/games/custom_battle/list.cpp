@@ -23,7 +23,8 @@ namespace ui::custom_battle {
 namespace {
 
 bool counts(char32_t c) {
-    if (c < 128) return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    if (c < 128)
+        return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
     return c >= 170 && rules::save::is_letter_or_digit(c);
 }
 
@@ -63,7 +64,8 @@ void jump_to(ListState& list, std::span<const std::string> names, std::u32string
 
 float scroll_list(ListState& list, gfx::Rect rect, std::size_t visible, std::size_t rows) {
     const std::size_t largest = rows > visible ? rows - visible : 0;
-    input::swipe_area(rect, gestures::SwipeData{3, rect.h / float(std::max<std::size_t>(visible, 1))});
+    input::swipe_area(rect,
+                      gestures::SwipeData{3, rect.h / float(std::max<std::size_t>(visible, 1))});
     if (widgets::mouse_in(rect) && !widgets::BLOCKED.slot() && !input::HELD.slot()) {
         const float wheel = input::mouse_wheel().y;
         if (wheel < 0.0f) list.first = std::min(list.first + 1, largest);
@@ -72,8 +74,9 @@ float scroll_list(ListState& list, gfx::Rect rect, std::size_t visible, std::siz
     list.first = std::min(list.first, largest);
     const float k = chrome::k();
     std::uint64_t first = list.first;
-    widgets::scrollbar({rect.x + rect.w - 14.0f * k, rect.y + 2.0f * k, 12.0f * k, rect.h - 4.0f * k},
-                       first, visible, rows);
+    widgets::scrollbar(
+        {rect.x + rect.w - 14.0f * k, rect.y + 2.0f * k, 12.0f * k, rect.h - 4.0f * k}, first,
+        visible, rows);
     list.first = std::min<std::size_t>(first, largest);
     return rows > visible ? 14.0f : 0.0f;
 }
@@ -113,8 +116,9 @@ void name_marked(std::string_view name, std::optional<search::Range> match, floa
 
 std::optional<std::string> note_text(std::size_t first, std::size_t visible, std::size_t rows) {
     if (rows <= visible) return std::nullopt;
-    return i18n::fill(i18n::tr("{first}–{last} of {all} (wheel scrolls)"),
-                      {{"first", first + 1}, {"last", std::min(first + visible, rows)}, {"all", rows}});
+    return i18n::fill(
+        i18n::tr("{first}–{last} of {all} (wheel scrolls)"),
+        {{"first", first + 1}, {"last", std::min(first + visible, rows)}, {"all", rows}});
 }
 
 void list_note(std::size_t first, float x, float y, std::size_t visible, std::size_t rows) {

@@ -95,7 +95,8 @@ bool units_tab(Ctx& c) {
             list.lit_row = index;
             add_unit(c, row.id);
         }
-        c.assets.draw_portrait(row.id, c.view.side == 1, {r.x + p.u(2), r.y + p.u(1), p.u(22), p.u(22)});
+        c.assets.draw_portrait(row.id, c.view.side == 1,
+                               {r.x + p.u(2), r.y + p.u(1), p.u(22), p.u(22)});
         name_marked(names[index], hit_of(row), r.x + p.u(30), r.y + p.u(0.7f * 24.0f),
                     r.w - p.u(24 + 50), p.size(14), TEXT);
         const auto* def = c.content.try_unit(rules::content::UnitId(row.id));
@@ -132,8 +133,8 @@ bool items_tab(Ctx& c) {
             list.lit = false;
         }
     }
-    if (widgets::toggle_button(p.X + p.u(10.0f + 3.0f * (cw + 4.0f)), p.T + p.u(50), p.u(cw), p.u(22),
-                               i18n::tr(rules::listings::price_label(v.price_order)),
+    if (widgets::toggle_button(p.X + p.u(10.0f + 3.0f * (cw + 4.0f)), p.T + p.u(50), p.u(cw),
+                               p.u(22), i18n::tr(rules::listings::price_label(v.price_order)),
                                v.price_order != 0)) {
         v.price_order = static_cast<std::uint8_t>((v.price_order + 1) % 3);
         list.lit = false;
@@ -144,15 +145,17 @@ bool items_tab(Ctx& c) {
 
     std::vector<std::string> names;
     names.reserve(rows.size());
-    for (const PickerEntry& r : rows) names.push_back(c.content.item(rules::content::ItemId(r.id)).name);
+    for (const PickerEntry& r : rows)
+        names.push_back(c.content.item(rules::content::ItemId(r.id)).name);
     jump_to(list, names, c.typed, ITEM_ROWS);
 
     const gfx::Rect box = p.rect(p.X + p.u(10), p.T + p.u(76), 270, 26.0f * ITEM_ROWS);
     list_box(box);
     const float bar = scroll_list(list, box, ITEM_ROWS, rows.size());
     if (rows.empty())
-        widgets::text_fit(pick ? i18n::tr("Nothing here this unit can put on.") : i18n::tr("No such items."),
-                          p.X + p.u(18), p.T + p.u(96), p.u(270 - 16), p.size(12), TEXT);
+        widgets::text_fit(
+            pick ? i18n::tr("Nothing here this unit can put on.") : i18n::tr("No such items."),
+            p.X + p.u(18), p.T + p.u(96), p.u(270 - 16), p.size(12), TEXT);
     std::optional<std::uint32_t> hovered;
     for (std::size_t i = 0; i < ITEM_ROWS && list.first + i < rows.size(); ++i) {
         const std::size_t index = list.first + i;
@@ -167,17 +170,20 @@ bool items_tab(Ctx& c) {
         c.assets.draw_item(row.id, r.x + p.u(2), r.y + p.u(1), p.u(22));
         name_marked(names[index], hit_of(row), r.x + p.u(30), r.y + p.u(0.7f * 24.0f),
                     r.w - p.u(24 + 58), p.size(14), pick ? TEXT : DIM);
-        if (const std::int32_t gold = rules::custom::price(c.content, std::int32_t(row.id)); gold > 0)
+        if (const std::int32_t gold = rules::custom::price(c.content, std::int32_t(row.id));
+            gold > 0)
             right_figure(p, r, i18n::fill(i18n::tr("{gold} gold"), {{"gold", gold}}));
     }
     list_note(list.first, p.X + p.u(10), p.T + p.u(12 * 26 + 16), ITEM_ROWS, rows.size());
 
     if (hovered && widgets::HINTS.slot() && input::hint_hover()) {
         const rules::content::ItemId id(*hovered);
-        widgets::TipLines lines{{c.content.item(id).name, TIP_TITLE},
-                                {rules::items::describe_with(c.content, id, rules::items::bonus_name),
-                                 LABEL}};
-        if (!pick) lines.push_back({std::string(i18n::tr("Pick a unit of an army to give it items.")), DIM});
+        widgets::TipLines lines{
+            {c.content.item(id).name, TIP_TITLE},
+            {rules::items::describe_with(c.content, id, rules::items::bonus_name), LABEL}};
+        if (!pick)
+            lines.push_back(
+                {std::string(i18n::tr("Pick a unit of an army to give it items.")), DIM});
         c.tip_opacity = widgets::hint_fade(lines, 160.0f / 255.0f);
         c.tip = std::move(lines);
     }

@@ -39,7 +39,8 @@ float window_h(float s) {
 }
 
 gfx::Rect window_rect(float k, float h) {
-    if (const auto p = window_layout::portrait_title_now(900.0f, h)) return {p->x, p->y, p->w, p->h};
+    if (const auto p = window_layout::portrait_title_now(900.0f, h))
+        return {p->x, p->y, p->w, p->h};
     if (const auto q = window_layout::sideways_now(900.0f, h)) return {q->x, q->y, q->w, q->h};
     const float width = 900.0f * k;
     const float height = h * k;
@@ -75,8 +76,8 @@ SetupAnswer frame(SetupView& view, rules::custom::Setup& setup,
     window_layout::KeepScale keep;
     (void)window_layout::window_scale(false, 900.0f, wh);
     const float k = chrome::k();
-    const chrome::Styled win =
-        chrome::window_styled(window_rect(k, wh), i18n::tr("Custom battle"), 0, true, std::nullopt, 1.0f);
+    const chrome::Styled win = chrome::window_styled(window_rect(k, wh), i18n::tr("Custom battle"),
+                                                     0, true, std::nullopt, 1.0f);
 
     parts::Place p;
     p.k = k;
@@ -111,10 +112,10 @@ SetupAnswer frame(SetupView& view, rules::custom::Setup& setup,
 
     // The bottom row.
     const float bh = p.u(30.0f * s);
-    if (widgets::button(p.X + p.u(10), p.B, p.u(220), bh,
-                        setup.wide ? i18n::tr("Formation: wide row (6)")
-                                   : i18n::tr("Formation: vanilla (4)"),
-                        true)) {
+    if (widgets::button(
+            p.X + p.u(10), p.B, p.u(220), bh,
+            setup.wide ? i18n::tr("Formation: wide row (6)") : i18n::tr("Formation: vanilla (4)"),
+            true)) {
         setup.wide = !setup.wide;
         setup.fit(content);
         view.selected.reset();
@@ -125,13 +126,14 @@ SetupAnswer frame(SetupView& view, rules::custom::Setup& setup,
                                                    : i18n::tr("Battle AI: normal");
     if (widgets::button(p.X + p.u(240), p.B, p.u(200), bh, ai_label, true))
         set_ai_level(settings, static_cast<std::uint8_t>((level + 1) % 3));
-    const bool back = widgets::button(p.X + p.W - p.u(310), p.B, p.u(140), bh, i18n::tr("Back"), true);
+    const bool back =
+        widgets::button(p.X + p.W - p.u(310), p.B, p.u(140), bh, i18n::tr("Back"), true);
     const bool ready = setup.ready();
     const bool fight =
         widgets::button(p.X + p.W - p.u(160), p.B, p.u(150), bh, i18n::tr("Fight! (Enter)"), ready);
     if (!ready)
-        chrome::shadow_text(i18n::tr("Both armies need a unit."), p.X + p.W - p.u(310), p.B - p.u(8),
-                            p.size(12), ERROR);
+        chrome::shadow_text(i18n::tr("Both armies need a unit."), p.X + p.W - p.u(310),
+                            p.B - p.u(8), p.size(12), ERROR);
 
     if (!c.tip.empty())
         ka_font::with_face(ka_font::Face::Sans,

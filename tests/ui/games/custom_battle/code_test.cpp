@@ -26,7 +26,8 @@ class BattleCodeRow : public SetupScreen {
     std::size_t message_lines() const {
         std::set<std::string> lines;
         for (const auto& d : ui::text_probe::LOG.slot())
-            if (view.message && d.text.size() > 5 && view.message->find(d.text) != std::string::npos)
+            if (view.message && d.text.size() > 5 &&
+                view.message->find(d.text) != std::string::npos)
                 lines.insert(d.text);
         return lines.size();
     }
