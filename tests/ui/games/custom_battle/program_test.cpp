@@ -151,6 +151,8 @@ TEST_F(CustomSetupProgram, FromTheMainMenuToARound) {
 
     click_text(task, i18n::tr("Custom battle"));
     ASSERT_EQ(app.screen.id(), ScreenId::CustomBattleSetup);
+    // The screen's first frame may wait for the warm-up of the new screen.
+    for (int i = 0; i < 60 && !(app.setup && app.setup->session); ++i) ASSERT_TRUE(task.frame());
     ASSERT_TRUE(app.setup);
     ASSERT_TRUE(app.setup->session);
     const auto& setup = app.setup->session->setup;
@@ -162,6 +164,8 @@ TEST_F(CustomSetupProgram, FromTheMainMenuToARound) {
     EXPECT_EQ(setup.army(0).back().unit, 4);
     EXPECT_EQ(app.setup->view.selected, std::optional<std::size_t>(3));
 
+    click_text(task, i18n::tr("Items"));
+    ASSERT_TRUE(app.setup->view.items_tab);
     click_text(task, i18n::tr("Back"));
     ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
     click_text(task, i18n::tr("Custom battle"));
@@ -169,6 +173,7 @@ TEST_F(CustomSetupProgram, FromTheMainMenuToARound) {
     ASSERT_TRUE(task.frame());
     EXPECT_TRUE(drawn(std::string(i18n::tr("Your army (below)")) + ": 4/12"));
     EXPECT_EQ(app.setup->view.selected, std::optional<std::size_t>(3));
+    EXPECT_TRUE(app.setup->view.items_tab);
     EXPECT_TRUE(drawn(i18n::fill(i18n::tr("Items of «{name}» (a click takes one off):"),
                                  {{"name", "Spearman"}})));
 
