@@ -5,6 +5,7 @@
 #include "rules/battle/battle.h"
 #include "rules/battle/custom.h"
 #include "ui/core/flow_hooks.h"
+#include "ui/games/custom_battle/setup.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -62,6 +63,21 @@ Screen finish_victory(App& app) {
 void open_custom(App& app) {
     (void)setup_of(app);
     app.screen = Screen(screens::CustomBattleSetup{});
+}
+
+std::uint8_t custom_setup(App& app) {
+    const Content content = custom_content(app);
+    CustomSetup& setup = setup_of(app);
+    switch (custom_battle::frame(setup.view, setup.session->setup, *content, app.assets,
+                                 app.settings)) {
+        case custom_battle::SetupAnswer::Fight:
+            return 0;
+        case custom_battle::SetupAnswer::Back:
+            return 1;
+        case custom_battle::SetupAnswer::Stay:
+            break;
+    }
+    return 2;
 }
 
 std::optional<Screen> custom_round(App& app) {

@@ -2,6 +2,7 @@
 // and the custom battle set-up with its rounds.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "ui/core/screen.h"
@@ -22,5 +23,7 @@ Screen finish_victory(App& app);
 void open_custom(App& app);
 // The next round's custom battle screen; none when no battle can start.
 std::optional<Screen> custom_round(App& app);
+// One frame of the set-up screen: 0 fight a round, 1 back, 2 stay.
+std::uint8_t custom_setup(App& app);
 
 }  // namespace ui

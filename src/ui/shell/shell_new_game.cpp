@@ -205,8 +205,7 @@ Seams with_shell_screens(Seams seams) {
 }
 
 std::uint8_t ShellNewGame::custom_setup(App& app) {
-    if (auto* r = rest(app)) return r->custom_setup(app);
-    return 2;
+    return ui::custom_setup(app);
 }
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 // The shell's own answers of the new-game seam: the scenario list, the class
 // choice and the tutorial offer (each with its plain fallback), loading, battle restarts, the game
-// ends and custom rounds. Every other call goes to the seam it wraps (the screens of their own
-// subsystem), or draws the screen's empty entry while that is missing.
+// ends, the custom battle set-up and its rounds. Every other call goes to the seam it wraps (the
+// screens of their own subsystem), or draws the screen's empty entry while that is missing.
 #pragma once
 
 #include <memory>

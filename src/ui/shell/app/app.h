@@ -25,6 +25,7 @@
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/draw/upload.h"
+#include "ui/games/custom_battle/setup_view.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/seams.h"
 #include "ui/shell/standins.h"
@@ -48,6 +49,7 @@ namespace ui {
 struct CustomSetup {
     std::shared_ptr<const rules::content::Content> content;
     std::shared_ptr<rules::custom::Session> session;  // made on the first round
+    custom_battle::SetupView view;                    // the set-up screen's state
 };
 
 // What the frame hands the screen body and reads after it.
