@@ -12,6 +12,8 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -112,17 +114,25 @@ std::optional<rules::map::Tile> nearest_footprint_tile(std::span<const rules::ma
 // --- the step log --------------------------------------------------------------
 
 // The scene's steps as they run, in order, while a test turns the log on;
-// off, nothing is kept.
+// off, nothing is kept. A test may name a step to fail at, to see the scene
+// unwind.
 struct StepLog {
     bool on = false;
     std::vector<std::string_view> steps;
+    std::string_view fail_at;
 };
 inline constinit local::Local<StepLog> STEP_LOG{[] { return StepLog{}; }};
 
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 inline void note(std::string_view step) {
     StepLog& log = STEP_LOG.slot();
-    if (log.on) [[unlikely]]
+    if (log.on) [[unlikely]] {
         log.steps.push_back(step);
+        if (step == log.fail_at) throw StepFailed(std::string(step));
+    }
 }
 
 }  // namespace ui::world_view
