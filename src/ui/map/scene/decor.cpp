@@ -8,8 +8,8 @@ namespace ui::world_view::decor {
 
 Key key_of(const rules::game::Game& game, float density) {
     const rules::map::TileMap& map = game.world.map;
-    return {map.generation,         map.objects.size(), game.world.locations.size(),
-            map.width,              map.height,         std::bit_cast<std::uint32_t>(density)};
+    return {map.generation, map.objects.size(), game.world.locations.size(),
+            map.width,      map.height,         std::bit_cast<std::uint32_t>(density)};
 }
 
 std::optional<std::vector<rules::map::MapObject>> build(const rules::game::Game&, float) {
@@ -22,7 +22,8 @@ List list(const rules::game::Game& game) {
     if (cached && cached->first == key) return cached->second;
     auto built = build(game, DENSITY.slot());
     if (!built) return nullptr;
-    cached.emplace(key, std::make_shared<const std::vector<rules::map::MapObject>>(std::move(*built)));
+    cached.emplace(key,
+                   std::make_shared<const std::vector<rules::map::MapObject>>(std::move(*built)));
     return cached->second;
 }
 

@@ -52,8 +52,8 @@ std::optional<DaylightForm> daylight_form(const Camera& camera) {
     const std::optional<float> hour = daylight::LAST_HOUR.slot();
     // The casts exist exactly while the light has an hour and shadows come from the sun.
     if (!hour || !daylight::frame_casts()) return std::nullopt;
-    return daylight_form_at(*hour, camera.tilt ? std::optional<float>(camera.tilt->yaw)
-                                               : std::nullopt);
+    return daylight_form_at(*hour,
+                            camera.tilt ? std::optional<float>(camera.tilt->yaw) : std::nullopt);
 }
 
 gfx::Vec2 screen_size() {
@@ -98,9 +98,9 @@ float Shade::at(const Camera& camera, float x, float y) const {
                                                    (y + camera.scroll.y) / camera.tile_px);
     if (fog == nullptr || !fog->enabled || fog->width <= 0 || fog->height <= 0) return 1.0f;
     if (const auto& config = trailer::CONFIG::get()) {
-        const bool fogged = (config->mode == trailer::Mode::Render ||
-                             config->mode == trailer::Mode::Plan) &&
-                            config->shot && config->shot->fog;
+        const bool fogged =
+            (config->mode == trailer::Mode::Render || config->mode == trailer::Mode::Plan) &&
+            config->shot && config->shot->fog;
         if (!fogged) return 1.0f;
     }
     if (trailer_nofog::NOFOG.get()) return 1.0f;
@@ -159,9 +159,9 @@ void set_tilted_camera(const Camera& camera, gfx::Rect view) {
 
 gfx::Color surface_color(std::uint8_t code) {
     static constexpr std::uint8_t RGB[15][3] = {
-        {120, 170, 200}, {60, 110, 180}, {28, 60, 130},  {190, 70, 30},   {176, 150, 104},
-        {96, 146, 64},   {112, 160, 70}, {176, 170, 100}, {86, 112, 80},  {52, 70, 52},
-        {222, 204, 140}, {160, 116, 80}, {140, 132, 122}, {92, 66, 54},   {230, 234, 240}};
+        {120, 170, 200}, {60, 110, 180}, {28, 60, 130},   {190, 70, 30}, {176, 150, 104},
+        {96, 146, 64},   {112, 160, 70}, {176, 170, 100}, {86, 112, 80}, {52, 70, 52},
+        {222, 204, 140}, {160, 116, 80}, {140, 132, 122}, {92, 66, 54},  {230, 234, 240}};
     if (code > 14) return {250.0f / 255.0f, 250.0f / 255.0f, 1.0f, 1.0f};
     return {RGB[code][0] / 255.0f, RGB[code][1] / 255.0f, RGB[code][2] / 255.0f, 1.0f};
 }
@@ -183,14 +183,12 @@ gfx::RenderTarget take(std::uint32_t width, std::uint32_t height) {
 }
 
 Size size_for(gfx::Vec2 picture, float density, float scale) {
-    const float s =
-        std::min(8192.0f / std::max({picture.x, picture.y, 1.0f}), density) * scale;
+    const float s = std::min(8192.0f / std::max({picture.x, picture.y, 1.0f}), density) * scale;
     const auto side = [](float v) {
         const double n = std::max(std::ceil(static_cast<double>(v)), 1.0);
-        const std::uint64_t whole =
-            n >= 4294967295.0 ? 4294967295u : static_cast<std::uint64_t>(n);
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>((whole + 63) / 64 * 64,
-                                                                  4294967232u));
+        const std::uint64_t whole = n >= 4294967295.0 ? 4294967295u : static_cast<std::uint64_t>(n);
+        return static_cast<std::uint32_t>(
+            std::min<std::uint64_t>((whole + 63) / 64 * 64, 4294967232u));
     };
     return {side(picture.x * s), side(picture.y * s)};
 }

@@ -101,33 +101,31 @@ void shadow_work(const rules::game::Game& game, const ka_art::KaArt* art, const 
     }
 
     std::optional<FigureMap>& slot = FIGURE_MAP.slot();
-    std::vector<Cast> active;
+    std::array<Cast, 2> active{};
+    std::size_t count = 0;
     if (casts) {
         for (const Cast& c : casts_of(*casts)) {
-            if (c.strength > 0.0f) active.push_back(c);
+            if (c.strength > 0.0f) active[count++] = c;
         }
     }
     const rules::map::TileMap& map = game.world.map;
     const std::optional<ShadowSpace> space =
-        art != nullptr && !active.empty() ? figure_shadow_space(camera, map.width, map.height)
-                                          : std::nullopt;
+        art != nullptr && count > 0 ? figure_shadow_space(camera, map.width, map.height)
+                                    : std::nullopt;
     if (!space) {
         slot.reset();
         return;
     }
     note("figure_shadows");
-    FigureMap next;
-    if (slot) {
-        next.targets = std::move(slot->targets);
-        const bool same = std::all_of(next.targets.begin(), next.targets.end(), [&](const auto& t) {
-            return t.texture().width() == space->width && t.texture().height() == space->height;
-        });
-        if (!same) next.targets.clear();
-        slot.reset();
-    }
-    if (next.targets.size() > active.size()) next.targets.resize(active.size());
-    while (next.targets.size() < active.size()) {
-        next.targets.push_back(
+    if (!slot) slot.emplace();
+    std::vector<gfx::RenderTarget>& targets = slot->targets;
+    const bool same = std::all_of(targets.begin(), targets.end(), [&](const auto& t) {
+        return t.texture().width() == space->width && t.texture().height() == space->height;
+    });
+    if (!same) targets.clear();
+    if (targets.size() > count) targets.resize(count);
+    while (targets.size() < count) {
+        targets.push_back(
             gfx::RenderTarget::make(space->width, space->height, gfx::Filter::Linear));
     }
     Camera flat;
@@ -136,17 +134,16 @@ void shadow_work(const rules::game::Game& game, const ka_art::KaArt* art, const 
     flat.size = {static_cast<float>(space->width), static_cast<float>(space->height)};
     flat.area = {0.0f, 0.0f, flat.size.x, flat.size.y};
     flat.square = camera.square;
-    for (std::size_t i = 0; i < active.size(); ++i) {
-        render_cache::fill_space(next.targets[i], {0.0f, 0.0f, flat.size.x, flat.size.y}, [&] {
+    for (std::size_t i = 0; i < count; ++i) {
+        render_cache::fill_space(targets[i], {0.0f, 0.0f, flat.size.x, flat.size.y}, [&] {
             render_cache::back_to_2d();
             gfx::clear_background(gfx::BLANK);
             layers::figure_coverage(game, flat, active[i], *space);
         });
         render_cache::back_to_2d();
     }
-    next.casts = std::move(active);
-    next.space = *space;
-    slot = std::move(next);
+    slot->casts.assign(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(count));
+    slot->space = *space;
 }
 
 void backdrop(const Camera& camera) {
@@ -155,17 +152,18 @@ void backdrop(const Camera& camera) {
     if (tilt.bend && std::isfinite(tilt.bend->horizon)) {
         const view25::Bend& bend = *tilt.bend;
         const memo::Trig::SinCos t = memo::sin_cos(bend.yaw);
-        const gfx::Vec2 p{bend.center.x - bend.horizon * t.sin, bend.center.y - bend.horizon * t.cos};
+        const gfx::Vec2 p{bend.center.x - bend.horizon * t.sin,
+                          bend.center.y - bend.horizon * t.cos};
         const gfx::Vec3 w3 = bend.point(p);
         const gfx::Mat4 m = tilt.view_proj(camera.viewport());
         const gfx::Vec4 clip = gfx::mul(m, gfx::Vec4{w3.x, w3.y, w3.z, 1.0f});
         if (clip.w > 0.0f) {
             note("sky");
             const float ndc = clip.y / clip.w;
-            const float hy = std::clamp(camera.origin.y + (1.0f - ndc) * 0.5f * camera.size.y, a.y,
-                                        a.y + a.h);
+            const float hy =
+                std::clamp(camera.origin.y + (1.0f - ndc) * 0.5f * camera.size.y, a.y, a.y + a.h);
             std::array<gfx::Vertex, 6> v{};
-            const gfx::Vec2 at[6] = {{a.x, a.y},      {a.x + a.w, a.y},      {a.x, hy},
+            const gfx::Vec2 at[6] = {{a.x, a.y},      {a.x + a.w, a.y}, {a.x, hy},
                                      {a.x + a.w, hy}, {a.x, a.y + a.h}, {a.x + a.w, a.y + a.h}};
             for (std::size_t i = 0; i < 6; ++i) {
                 v[i].position = {at[i].x, at[i].y, 0.0f};
@@ -250,8 +248,8 @@ ShadowMapKeys shadow_map_keys(const rules::game::Game& game, const Camera& camer
     s.word(bits(keys.space.k));
     s.word(keys.space.width);
     s.word(keys.space.height);
-    for (const float f : {keys.space.origin.x, keys.space.origin.y, keys.space.size.x,
-                          keys.space.size.y})
+    for (const float f :
+         {keys.space.origin.x, keys.space.origin.y, keys.space.size.x, keys.space.size.y})
         s.word(bits(f));
     s.word(keys.lean ? 1 : 0);
     if (keys.lean) {
@@ -284,20 +282,20 @@ std::uint64_t art_serial(const ka_art::KaArt* art) {
     return art != nullptr ? art->serial() : 0;
 }
 
-void static_draw_key(const rules::game::Game& game, const ka_art::KaArt* art,
-                     const Camera& camera, const ViewRange& range, const FrameCtx& ctx,
-                     std::optional<float> light, std::vector<std::uint64_t>& out) {
+void static_draw_key(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
+                     const ViewRange& range, const FrameCtx& ctx, std::optional<float> light,
+                     std::vector<std::uint64_t>& out) {
     const rules::map::TileMap& map = game.world.map;
     const rules::fog::Fog& fog = game.fog;
     const auto i = [](std::int32_t v) { return static_cast<std::uint64_t>(std::int64_t{v}); };
     out.clear();
-    out.insert(out.end(), {map.generation, map.objects.size(), fog.generation.value,
-                           fog.enabled ? 1u : 0u, i(fog.width), i(fog.height), i(range.c0),
-                           i(range.c1), i(range.r0), i(range.r1), i(range.dx), i(range.dy),
-                           ViewRange::BOTTOM});
-    for (const float f : {camera.scroll.x, camera.scroll.y, camera.tile_px, camera.origin.x,
-                          camera.origin.y, camera.size.x, camera.size.y, camera.area.x,
-                          camera.area.y, camera.area.w, camera.area.h})
+    out.insert(out.end(),
+               {map.generation, map.objects.size(), fog.generation.value, fog.enabled ? 1u : 0u,
+                i(fog.width), i(fog.height), i(range.c0), i(range.c1), i(range.r0), i(range.r1),
+                i(range.dx), i(range.dy), ViewRange::BOTTOM});
+    for (const float f :
+         {camera.scroll.x, camera.scroll.y, camera.tile_px, camera.origin.x, camera.origin.y,
+          camera.size.x, camera.size.y, camera.area.x, camera.area.y, camera.area.w, camera.area.h})
         out.push_back(bits(f));
     out.push_back(bits(ctx.anim_level));
     out.push_back(bits(ctx.dpi));
@@ -418,9 +416,9 @@ void sync_sprite_fog(const rules::game::Game& game, const Reveals& reveals) {
     const rules::fog::Fog& fog = game.fog;
     bool shown = fog.enabled && fog.width >= 1 && fog.height >= 1;
     if (const auto& config = trailer::CONFIG::get()) {
-        const bool fogged = (config->mode == trailer::Mode::Render ||
-                             config->mode == trailer::Mode::Plan) &&
-                            config->shot && config->shot->fog;
+        const bool fogged =
+            (config->mode == trailer::Mode::Render || config->mode == trailer::Mode::Plan) &&
+            config->shot && config->shot->fog;
         shown = shown && fogged;
     }
     shown = shown && !trailer_nofog::NOFOG.get();
@@ -551,10 +549,11 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
     find_candidates(game, camera, range, key, c);
 
     // 11 to 14.
-    if (tilted) ground(camera, [&] {
-        note("11 ground_cards");
-        if (art != nullptr) layers::ground_cards(layer, c.locations);
-    });
+    if (tilted)
+        ground(camera, [&] {
+            note("11 ground_cards");
+            if (art != nullptr) layers::ground_cards(layer, c.locations);
+        });
     if (day) {
         staged(Stage::SunShadow, [&] {
             ground(camera, [&] {
@@ -606,10 +605,11 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
     }
 
     // 16 to 21.
-    if (args.spell != nullptr) ground(camera, [&] {
-        note("16 spell_layer");
-        layers::spell_layer(layer, *args.spell, 1);
-    });
+    if (args.spell != nullptr)
+        ground(camera, [&] {
+            note("16 spell_layer");
+            layers::spell_layer(layer, *args.spell, 1);
+        });
     ground(camera, [&] {
         note("17 marks");
         layers::marks(layer);
@@ -628,14 +628,17 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
         });
         gpu_close(args.live, Stage::GpuWater);
     }
-    if (tilted) ground(camera, [&] {
-        note("19 edge_frame");
-        layers::edge_frame(layer);
-    });
-    if (!day && tilted) ground(camera, [&] {
-        note("20 picture_shadows");
-        if (art != nullptr) layers::picture_shadows(layer, c.locations, args.light.value_or(1.0f));
-    });
+    if (tilted)
+        ground(camera, [&] {
+            note("19 edge_frame");
+            layers::edge_frame(layer);
+        });
+    if (!day && tilted)
+        ground(camera, [&] {
+            note("20 picture_shadows");
+            if (art != nullptr)
+                layers::picture_shadows(layer, c.locations, args.light.value_or(1.0f));
+        });
     gpu_close(args.live, Stage::GpuMarks);
 
     // 22.

@@ -6,8 +6,8 @@
 // back as it was afterwards, also when a step throws.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -127,9 +127,9 @@ std::array<Cast, 2> casts_of(const daylight::Casts& casts);
 std::uint64_t reveal_hash(const Reveals& reveals);
 
 // The words of the static-draw key, into `out` (emptied first).
-void static_draw_key(const rules::game::Game& game, const ka_art::KaArt* art,
-                     const Camera& camera, const ViewRange& range, const FrameCtx& ctx,
-                     std::optional<float> light, std::vector<std::uint64_t>& out);
+void static_draw_key(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
+                     const ViewRange& range, const FrameCtx& ctx, std::optional<float> light,
+                     std::vector<std::uint64_t>& out);
 
 // A serial number per holder of art, never reused in a run.
 std::uint64_t art_serial(const ka_art::KaArt* art);

@@ -16,8 +16,9 @@ std::optional<rules::map::Tile> nearest_footprint_tile(std::span<const rules::ma
         const float dx = cx - p.x;
         const float dy = cy - p.y;
         const std::int64_t key = sat<std::int64_t>(std::round((dx * dx + dy * dy) * 1000000.0f));
-        const bool better = !best || key < best_key ||
-                            (key == best_key && (t.y < best->y || (t.y == best->y && t.x < best->x)));
+        const bool better =
+            !best || key < best_key ||
+            (key == best_key && (t.y < best->y || (t.y == best->y && t.x < best->x)));
         if (better) {
             best = t;
             best_key = key;

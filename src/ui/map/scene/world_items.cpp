@@ -161,8 +161,8 @@ bool location_explored(const rules::game::Game& game, std::size_t index) {
     if (memo.state[index] == 0) {
         const rules::world::Location& l = locations[index];
         bool seen = false;
-        for (const Tile& cell : rules::game::footprint(game.world.map, {l.anchor.first, l.anchor.second},
-                                                       l.size.first, l.size.second)) {
+        for (const Tile& cell : rules::game::footprint(
+                 game.world.map, {l.anchor.first, l.anchor.second}, l.size.first, l.size.second)) {
             if (game.fog.explored_near(cell.x, cell.y, 2)) {
                 seen = true;
                 break;
@@ -209,7 +209,7 @@ void find_candidates(const rules::game::Game& game, const Camera& camera, const 
     const rules::map::TileMap& map = game.world.map;
     if (!out.hit) {
         note("items.object_query");
-        out.objects = map.objects_in_rect(range.col0(), range.col1(), range.row0(), range.row1());
+        map.objects_in_rect(range.col0(), range.col1(), range.row0(), range.row1(), out.objects);
         out.visible.reserve(out.objects.size());
         for (const std::uint32_t i : out.objects) {
             const rules::map::MapObject& o = map.objects[i];
@@ -268,8 +268,8 @@ bool card_building(const ka_art::KaArt* art, const rules::world::Location& l) {
 }  // namespace
 
 void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
-                  const ViewRange& range, const ViewKey& key, const SpellFx* spell,
-                  Candidates& c, std::vector<ObjMemo::Entry>& fresh, std::vector<Item>& list) {
+                  const ViewRange& range, const ViewKey& key, const SpellFx* spell, Candidates& c,
+                  std::vector<ObjMemo::Entry>& fresh, std::vector<Item>& list) {
     const rules::map::TileMap& map = game.world.map;
     const bool turned = range.turned;
     const auto keyed = [&](Tile cell, gfx::Vec2 foot, std::uint8_t rank) {
@@ -297,7 +297,8 @@ void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const
         const auto [x, y] = rules::game::army_display_pos(game, armies[i]);
         list.emplace_back(keyed(cell, flat_point(camera, {x, y}), RANK_FIGURE), item::Army{i});
     }
-    if (game.ship && !game.ship->aboard && game.fog.explored(game.ship->tile.x, game.ship->tile.y)) {
+    if (game.ship && !game.ship->aboard &&
+        game.fog.explored(game.ship->tile.x, game.ship->tile.y)) {
         const auto [x, y] = map.center(game.ship->tile.x, game.ship->tile.y);
         list.emplace_back(keyed(game.ship->tile, flat_point(camera, {x, y}), RANK_FIGURE),
                           item::Ship{});

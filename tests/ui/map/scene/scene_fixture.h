@@ -67,8 +67,7 @@ struct Listed {
     bool hit = false;
 };
 inline Listed list_of(const rules::game::Game& game, const wv::Camera& camera) {
-    const wv::ViewRange range =
-        wv::view_range(camera, game.world.map.width, game.world.map.height);
+    const wv::ViewRange range = wv::view_range(camera, game.world.map.width, game.world.map.height);
     const wv::ViewKey key = wv::view_key(game, camera, range);
     wv::Candidates c;
     wv::find_candidates(game, camera, range, key, c);

@@ -23,7 +23,9 @@
 #include "rules/game/start.h"
 #include "support/support.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/core/clock.h"
 #include "ui/core/gpu_probe.h"
+#include "ui/display/display_follow.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
@@ -32,6 +34,7 @@
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/sky/daylight.h"
 
 namespace {
 namespace scene_tests {
@@ -110,23 +113,41 @@ constexpr std::array<std::uint8_t, 3> HORIZON{204, 226, 242};
 
 TEST_F(Scene, FlatFrameRunsItsStepsInOrder) {
     draw(flat(W, H));
-    EXPECT_EQ(steps(), (Steps{"shadow_map_drop", "idle", "terrain", "1 range", "9 keys",
-                              "10 candidates", "items.object_query", "15 objects", "17 marks",
-                              "23 items", "24 static_draw", "25 sprites", "26 smoke", "28 end",
-                              "flyovers"}));
+    EXPECT_EQ(steps(),
+              (Steps{"shadow_map_drop", "idle", "terrain", "1 range", "9 keys", "10 candidates",
+                     "items.object_query", "15 objects", "17 marks", "23 items", "24 static_draw",
+                     "25 sprites", "26 smoke", "28 end", "flyovers"}));
 }
 
 TEST_F(Scene, TiltedFrameAddsTheGroundLayersFogAndSpritesFog) {
     const wv::Camera cam = tilted();
     ASSERT_TRUE(cam.tilt && !cam.tilt->bend);
     draw(cam);
-    EXPECT_EQ(steps(),
-              (Steps{"shadow_map_drop", "fill", "idle", "terrain", "1 range", "9 keys",
-                     "10 candidates", "items.object_query", "11 ground_cards", "15 objects",
-                     "17 marks", "19 edge_frame", "20 picture_shadows", "fog", "22 fog_flat",
-                     "22 raised_mist", "22 showing_flat", "22 sprite_fog", "22 standing_objects",
-                     "23 items", "24 static_draw", "25 sprites", "26 smoke", "28 end",
-                     "flyovers"}));
+    EXPECT_EQ(steps(), (Steps{"shadow_map_drop",
+                              "fill",
+                              "idle",
+                              "terrain",
+                              "1 range",
+                              "9 keys",
+                              "10 candidates",
+                              "items.object_query",
+                              "11 ground_cards",
+                              "15 objects",
+                              "17 marks",
+                              "19 edge_frame",
+                              "20 picture_shadows",
+                              "fog",
+                              "22 fog_flat",
+                              "22 raised_mist",
+                              "22 showing_flat",
+                              "22 sprite_fog",
+                              "22 standing_objects",
+                              "23 items",
+                              "24 static_draw",
+                              "25 sprites",
+                              "26 smoke",
+                              "28 end",
+                              "flyovers"}));
 }
 
 TEST_F(Scene, BentFrameDrawsTheGroundOnlyIntoThePicture) {
@@ -137,15 +158,15 @@ TEST_F(Scene, BentFrameDrawsTheGroundOnlyIntoThePicture) {
     const auto [picture, sheet] = passes(all);
     EXPECT_EQ(count(all, "flyovers"), 0);
     EXPECT_EQ(count(all, "terrain_quad"), 1);
-    for (const std::string_view ground : {"11 ground_cards", "17 marks", "19 edge_frame",
-                                          "20 picture_shadows", "22 fog_flat", "22 showing_flat",
-                                          "22 weather"}) {
+    for (const std::string_view ground :
+         {"11 ground_cards", "17 marks", "19 edge_frame", "20 picture_shadows", "22 fog_flat",
+          "22 showing_flat", "22 weather"}) {
         EXPECT_EQ(count(picture, ground), 1) << ground;
         EXPECT_EQ(count(sheet, ground), 0) << ground;
     }
-    for (const std::string_view standing : {"fog", "22 raised_mist", "22 sprite_fog",
-                                            "22 standing_objects", "25 sprites", "26 smoke",
-                                            "28 end"}) {
+    for (const std::string_view standing :
+         {"fog", "22 raised_mist", "22 sprite_fog", "22 standing_objects", "25 sprites", "26 smoke",
+          "28 end"}) {
         EXPECT_EQ(count(sheet, standing), 1) << standing;
     }
     EXPECT_EQ(wv::bent_target::TARGETS.slot().size(), 1u);
@@ -191,15 +212,21 @@ TEST_F(Scene, OnlyTheLiveMapClosesGpuStages) {
     timers = {};
     draw(tilted(), false);
     EXPECT_FALSE(timers.last || timers.active || !timers.pending.empty());
+    auto& stages = frame_probe::STATE.slot().stage_times;
+    stages = {};
     draw(tilted(), true);
     EXPECT_TRUE(timers.last || timers.active || !timers.pending.empty());
+    EXPECT_GT(stages[static_cast<std::size_t>(frame_probe::Stage::Terrain)].count(), 0);
+    EXPECT_GT(stages[static_cast<std::size_t>(frame_probe::Stage::Fog)].count(), 0);
+    EXPECT_EQ(stages[static_cast<std::size_t>(frame_probe::Stage::Water)].count(), 0);
     frame_probe::testing::set_gpu_stages(false);
     diag::set_forced_profile(false);
 }
 
 TEST_F(Scene, EveryValueIsBackAfterAFrameAlsoWhenAStepFails) {
     const gfx::Rect outer{1, 2, 3, 4};
-    for (const std::string_view fail : {"", "11 ground_cards", "22 standing_objects", "25 sprites"}) {
+    for (const std::string_view fail :
+         {"", "11 ground_cards", "22 standing_objects", "25 sprites"}) {
         for (const bool bend : {false, true}) {
             wv::SCREEN_VIEW.slot() = outer;
             ui::sharp::RASTER.slot() = 0.75f;
@@ -238,9 +265,94 @@ TEST_F(Scene, TheDepthTickRunsOnceAFrame) {
     EXPECT_NE(art.serial(), 0u);
 }
 
+TEST_F(Scene, TheGroundRuleFollowsPassInTheTiltedViewOnly) {
+    const wv::Camera cam = tilted();
+    const wv::Camera plain = flat(W, H);
+    const gfx::Mat4 ground = wv::ground_matrix(cam.tile_px, cam.scroll);
+    struct Case {
+        const wv::Camera* camera;
+        std::uint8_t pass;
+        bool runs;
+        gfx::Mat4 model;
+    };
+    for (const Case& c : {Case{&cam, 0, true, ground}, Case{&cam, 1, true, gfx::IDENTITY},
+                          Case{&cam, 2, false, gfx::IDENTITY}, Case{&plain, 2, true, gfx::IDENTITY},
+                          Case{&plain, 0, true, gfx::IDENTITY}}) {
+        wv::PASS.slot() = c.pass;
+        bool ran = false;
+        wv::ground(*c.camera, [&] {
+            ran = true;
+            EXPECT_EQ(gfx::batcher().model(), c.model) << int(c.pass);
+        });
+        EXPECT_EQ(ran, c.runs) << int(c.pass);
+        EXPECT_EQ(gfx::batcher().model(), gfx::IDENTITY);
+    }
+    wv::PASS.slot() = 0;
+}
+
+TEST_F(Scene, FigureShadowTargetsFollowTheActiveCasts) {
+    testing_support::TempDir tmp;
+    ka::install::KaInstall install;
+    install.root = tmp.path();
+    ui::ka_art::Ports ports;
+    ports.textures = std::make_shared<gfx::RecordingTextures>();
+    ports.building_cards = [] { return false; };
+    const ui::ka_art::KaArt art = ui::ka_art::KaArt::load(install, ports);
+    auto& switches = ui::display::map_switches();
+    const auto saved = switches.shadows;
+    switches.shadows = ui::daylight::ShadowMode::Sun;
+    ui::daylight::LAST_HOUR.slot() = 5.8f;  // the moon still up, the sun rising
+    draw(flat(W, H), false, &art);
+    ASSERT_TRUE(wv::FIGURE_MAP.slot());
+    const auto targets = wv::FIGURE_MAP.slot()->targets;
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].texture().size(), targets[1].texture().size());
+    draw(flat(W, H), false, &art);
+    EXPECT_EQ(wv::FIGURE_MAP.slot()->targets, targets);  // the same size: kept
+    draw(flat(W + 1, H), false, &art);
+    ASSERT_EQ(wv::FIGURE_MAP.slot()->targets.size(), 2u);
+    EXPECT_NE(wv::FIGURE_MAP.slot()->targets[0], targets[0]);
+    EXPECT_NE(wv::FIGURE_MAP.slot()->targets[1], targets[1]);
+    ui::daylight::LAST_HOUR.slot() = 12.0f;  // only the sun
+    draw(flat(W, H), false, &art);
+    EXPECT_EQ(wv::FIGURE_MAP.slot()->targets.size(), 1u);
+    ui::daylight::LAST_HOUR.slot().reset();  // no light: none at all
+    draw(flat(W, H), false, &art);
+    EXPECT_FALSE(wv::FIGURE_MAP.slot());
+    switches.shadows = saved;
+}
+
+TEST_F(Scene, WakesFollowShipsUnderWayOnLiveWater) {
+    auto& switches = ui::display::map_switches();
+    const bool saved = switches.live_water;
+    switches.live_water = true;
+    const auto& map = game.world.map;
+    rules::world::Army ship;
+    ship.ship = 2;
+    ship.pos = map.center(5, 5);
+    ship.path = {{6, 5}};
+    game.world.armies = {ship, ship};
+    game.world.armies[1].path.clear();  // at anchor: no wake
+    auto& wakes = wv::WAKES.slot();
+    wakes.trails.clear();
+    wakes.trails[99].push_back({1, 1, ui::clock::now() - 5.0});  // a trail long gone
+    draw(flat(W, H), true);
+    EXPECT_EQ(count(steps(), "18 wakes"), 1);
+    EXPECT_EQ(count(steps(), "gpu_water"), 1);
+    ASSERT_EQ(wakes.trails.size(), 1u);
+    EXPECT_EQ(wakes.trails.begin()->first, 0u);
+    // In the sheet pass of a bent view the wakes are left to the picture.
+    wakes.trails.clear();
+    wv::STEP_LOG.slot().steps.clear();
+    draw(tilted(true));
+    EXPECT_EQ(count(passes(steps()).first, "18 wakes"), 1);
+    EXPECT_EQ(count(passes(steps()).second, "18 wakes"), 0);
+    switches.live_water = saved;
+    wakes.trails.clear();
+}
+
 TEST_F(Scene, BentTargetsAreRoundedUpAndKeptFourSizes) {
-    EXPECT_EQ(wv::bent_target::size_for({100, 60}, 1.0f, 1.0f),
-              (wv::bent_target::Size{128, 64}));
+    EXPECT_EQ(wv::bent_target::size_for({100, 60}, 1.0f, 1.0f), (wv::bent_target::Size{128, 64}));
     EXPECT_EQ(wv::bent_target::size_for({100, 60}, 0.01f, 1.0f), (wv::bent_target::Size{64, 64}));
     EXPECT_EQ(wv::bent_target::size_for({20000, 100}, 9.0f, 0.5f),
               (wv::bent_target::Size{4096, 64}));
@@ -263,6 +375,9 @@ TEST_F(Scene, TheBackdropFillsTheWholeTargetOrItsRectangle) {
     wv::Camera small = tilted();
     small.area = {40, 30, 100, 80};
     draw(small);
+    // One rectangle in the batch before the flush.
+    EXPECT_EQ(gfx::batcher().vertices().size(), 4u);
+    EXPECT_EQ(gfx::batcher().vertices()[0].color, (std::array<std::uint8_t, 4>{15, 20, 28, 255}));
     shot = gfx::read_screen();
     EXPECT_EQ(pixel(shot, 41, 31), FILL);
     EXPECT_EQ(pixel(shot, 138, 108), FILL);

@@ -96,7 +96,8 @@ TEST_F(WorldItems, TurnedKeysStepBy64thsAndTieByRank) {
     const gfx::Vec2 f{320.0f, 240.0f};
     // Within one 1/64 step the rank decides: the spell's halves round the army.
     const gfx::Vec2 near{f.x + 0.001f, f.y};
-    EXPECT_LT(wv::turned_key(c, f, wv::RANK_SPELL_BEHIND), wv::turned_key(c, near, wv::RANK_FIGURE));
+    EXPECT_LT(wv::turned_key(c, f, wv::RANK_SPELL_BEHIND),
+              wv::turned_key(c, near, wv::RANK_FIGURE));
     EXPECT_LT(wv::turned_key(c, near, wv::RANK_FIGURE), wv::turned_key(c, f, wv::RANK_SPELL_FRONT));
     // Further along the view (up the screen at yaw 0) is drawn first.
     c.tilt->yaw = 0.0f;
