@@ -12,10 +12,6 @@ Key key_of(const rules::game::Game& game, float density) {
             map.width,      map.height,         std::bit_cast<std::uint32_t>(density)};
 }
 
-std::optional<std::vector<rules::map::MapObject>> build(const rules::game::Game&, float) {
-    return std::nullopt;
-}
-
 List list(const rules::game::Game& game) {
     const Key key = key_of(game, DENSITY.slot());
     auto& cached = LIST.slot();

@@ -1,6 +1,6 @@
 // The generated decorations of the map as the scene lists them: the switch,
 // the density and the cached list of the map it was built for. The builder
-// joins with the decor scatter; until then it gives no list.
+// joins with the decor scatter (a stand-in in later_layers_standin.cpp).
 #pragma once
 
 #include <cstdint>

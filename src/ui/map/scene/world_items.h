@@ -192,10 +192,4 @@ void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const
 // The hero's shown point and an army's, in flat screen pixels.
 gfx::Vec2 flat_point(const Camera& camera, gfx::Vec2 map_point);
 
-// Until the map objects and buildings land: a foot point at the cell's centre.
-gfx::Vec2 object_foot(const rules::map::TileMap& map, const rules::map::MapObject& object,
-                      const Camera& camera);
-gfx::Vec2 building_foot(const rules::map::TileMap& map, rules::map::Tile cell,
-                        const Camera& camera);
-
 }  // namespace ui::world_view

@@ -71,7 +71,8 @@ rules::game::Game square_256() {
     std::vector<rules::map::MapObject> objects;
     for (std::int32_t y = 0; y < N; ++y) {
         for (std::int32_t x = 0; x < N; ++x) {
-            const std::uint32_t h = static_cast<std::uint32_t>(x * 73856093 ^ y * 19349663);
+            const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^
+                                    static_cast<std::uint32_t>(y) * 19349663u;
             codes[static_cast<std::size_t>(y) * N + x] =
                 static_cast<std::uint8_t>((x / 32 + y / 32) % 7 == 0 ? 1 : 5 + h % 3);
             if (h % 5 == 0) {
@@ -204,6 +205,11 @@ void frames(benchmark::State& state, bool big, View view, bool with_art) {
     const double n = std::max<double>(1.0, static_cast<double>(ms.size()));
     state.counters["draws"] = static_cast<double>(calls) / n;
     state.counters["verts"] = static_cast<double>(verts) / n;
+    if (const auto& targets = wv::bent_target::TARGETS.slot(); !targets.empty()) {
+        state.counters["bent_w"] = targets.back().width;
+        state.counters["bent_h"] = targets.back().height;
+    }
+    wv::bent_target::TARGETS.slot().clear();
     diag::set_forced_profile(false);
     ui::display::SCALE.store(0.0f);
 }
