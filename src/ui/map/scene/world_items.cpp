@@ -151,9 +151,10 @@ bool object_explored(const rules::fog::Fog& fog, const rules::map::MapObject& ob
 bool location_explored(const rules::game::Game& game, std::size_t index) {
     LocExplored& memo = LOC_EXPLORED.slot();
     const auto& locations = game.world.locations;
-    if (memo.fog != game.fog.generation.value || memo.map != game.world.map.generation ||
-        memo.count != locations.size()) {
+    if (memo.fog != game.fog.generation.value || memo.fog_on != game.fog.enabled ||
+        memo.map != game.world.map.generation || memo.count != locations.size()) {
         memo.fog = game.fog.generation.value;
+        memo.fog_on = game.fog.enabled;
         memo.map = game.world.map.generation;
         memo.count = locations.size();
         memo.state.assign(locations.size(), 0);

@@ -140,10 +140,12 @@ struct ObjMemo {
 inline constinit local::Local<sharp::Cell<std::optional<ObjMemo>>> OBJ_MEMO{
     [] { return sharp::Cell<std::optional<ObjMemo>>{}; }};
 
-// Which locations are explored, by the fog's generation and the location
-// count: 0 not yet asked, 1 not explored, 2 explored.
+// Which locations are explored, by the fog's generation and switch, the map's
+// generation and the location count: 0 not yet asked, 1 not explored, 2
+// explored.
 struct LocExplored {
     std::uint64_t fog = 0;
+    bool fog_on = false;
     std::uint64_t map = 0;
     std::size_t count = 0;
     std::vector<std::uint8_t> state;
