@@ -68,6 +68,14 @@ const std::pair<Point, Point>* glide_drawn(const Game& game) {
 
 }  // namespace
 
+Point hero_shown_point(const Game& game) {
+    if (!game.hero_glide || game.hero_glide->second != game.pos || !(game.since_step < 0.15f))
+        return game.pos;
+    const float t = std::clamp(game.since_step / 0.15f, 0.0f, 1.0f);
+    const auto& [from, to] = *game.hero_glide;
+    return {from.first + (to.first - from.first) * t, from.second + (to.second - from.second) * t};
+}
+
 Point army_display_pos(const Game& game, const world::Army& army) {
     const auto s = segment(army, progress(game.since_step));
     if (!s) return army.pos;

@@ -12,6 +12,9 @@
 
 namespace rules::game {
 
+// The point at which the hero is drawn: his position, except in the first
+// 0.15 s of a step that ends there, when he glides from the step's start.
+Point hero_shown_point(const Game& game);
 // The point at which the army is drawn part way along its walk.
 Point army_display_pos(const Game& game, const world::Army& army);
 // The walking frame (3 to 6) of an army on the move; none while it stands.

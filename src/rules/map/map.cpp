@@ -384,12 +384,19 @@ std::span<const MapObject> TileMap::objects_in_rows(std::int32_t y0, std::int32_
 
 std::vector<std::uint32_t> TileMap::objects_in_rect(std::int32_t x0, std::int32_t x1,
                                                     std::int32_t y0, std::int32_t y1) const {
+    std::vector<std::uint32_t> out;
+    objects_in_rect(x0, x1, y0, y1, out);
+    return out;
+}
+
+void TileMap::objects_in_rect(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                              std::vector<std::uint32_t>& out) const {
     x0 = std::clamp(x0, 0, std::max(width, 0));
     x1 = std::clamp(x1, 0, std::max(width, 0));
     y0 = std::clamp(y0, 0, std::max(height, 0));
     y1 = std::clamp(y1, 0, std::max(height, 0));
-    std::vector<std::uint32_t> out;
-    if (x0 >= x1 || y0 >= y1) return out;
+    out.clear();
+    if (x0 >= x1 || y0 >= y1) return;
     for (std::int32_t by = y0 / 16; by <= (y1 - 1) / 16; ++by) {
         for (std::int32_t bx = x0 / 16; bx <= (x1 - 1) / 16; ++bx) {
             const auto& bucket =
@@ -403,7 +410,6 @@ std::vector<std::uint32_t> TileMap::objects_in_rect(std::int32_t x0, std::int32_
         const MapObject& o = objects[i];
         return o.x < x0 || o.x >= x1 || o.y < y0 || o.y >= y1;
     });
-    return out;
 }
 
 std::array<std::optional<std::uint32_t>, 8> TileMap::neighbour_indices(std::uint32_t index) const {

@@ -230,6 +230,9 @@ class TileMap {
     // Indices (ascending) of the objects with x0 <= x < x1 and y0 <= y < y1.
     std::vector<std::uint32_t> objects_in_rect(std::int32_t x0, std::int32_t x1, std::int32_t y0,
                                                std::int32_t y1) const;
+    // The same into `out` (emptied first), reusing its storage.
+    void objects_in_rect(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                         std::vector<std::uint32_t>& out) const;
 
     // The neighbours of a tile index clockwise from the upper left (square:
     // NW, N, NE, E, SE, S, SW, W; hex: W, E, upper-left, upper-right,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <system_error>
 #include <unordered_map>
@@ -41,6 +42,11 @@ KaArt::KaArt(ka::install::KaInstall install, Ports ports)
     if (!ports.depth) ports.depth = std::make_shared<DepthPort>();
     if (!ports.building_cards) ports.building_cards = building_cards_switch;
     state_->ports = std::move(ports);
+}
+
+std::uint64_t KaArt::next_serial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
 }
 
 KaArt::KaArt(KaArt&&) noexcept = default;

@@ -321,6 +321,10 @@ class KaArt {
 
     ka::install::KaInstall install;
 
+    // This holder's number, never given to another holder in the run: keys of
+    // caches drawn from the art hold it in place of the holder's address.
+    std::uint64_t serial() const { return serial_; }
+
     struct State;
 
   private:
@@ -333,6 +337,8 @@ class KaArt {
     Pictures loaded_sheet(std::optional<Pictures>& cell, std::string_view label,
                           std::string_view relative) const;
     std::unique_ptr<State> state_;
+    std::uint64_t serial_ = next_serial();
+    static std::uint64_t next_serial();
 };
 
 // "Kovendar Ages art: <label>: <error>".

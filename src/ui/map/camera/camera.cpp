@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "rules/game/game.h"
+#include "rules/game/shown.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"
 #include "ui/core/trailer.h"
@@ -99,13 +100,8 @@ std::pair<gfx::Vec2, gfx::Vec2> probe_margins(gfx::Rect rect, float d0, float ya
 // The hero's eye point on the map: his shown position, gliding over the
 // first 0.15 s of a step that ends there.
 gfx::Vec2 hero_point(const rules::game::Game& game) {
-    gfx::Vec2 p{game.pos.first, game.pos.second};
-    if (game.hero_glide && game.hero_glide->second == game.pos && game.since_step < 0.15f) {
-        const float t = std::clamp(game.since_step / 0.15f, 0.0f, 1.0f);
-        const auto& [from, to] = *game.hero_glide;
-        p = {from.first + (to.first - from.first) * t, from.second + (to.second - from.second) * t};
-    }
-    return p;
+    const auto [x, y] = rules::game::hero_shown_point(game);
+    return {x, y};
 }
 
 TiltCamera eyes_camera(const Camera::Inputs& in, gfx::Vec2 p, float tile_px, float h) {

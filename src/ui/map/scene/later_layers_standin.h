@@ -1,0 +1,91 @@
+// Stand-in for the scene's layers that join with their own work: the ground
+// and its baked shadows, map objects, buildings and figures, shadows, lights
+// and glows, the ground overlays, fog, mist and weather, smoke, garlands,
+// flyovers and the decor scatter. Each is called where the scene draws it and draws nothing yet.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "gfx/texture.h"
+#include "ui/draw/static_draw.h"
+#include "ui/map/ground/water.h"
+#include "ui/map/scene/frame_ctx.h"
+#include "ui/map/scene/map_state.h"
+#include "ui/map/scene/world_items.h"
+
+namespace rules::game {
+struct Game;
+}
+namespace ui::ka_art {
+class KaArt;
+}
+
+namespace ui::world_view {
+
+struct SceneArgs;
+struct ShadowMapKeys;
+struct ShadowSpace;
+struct Cast;
+
+// What a layer of the pass is drawn with.
+struct Layer {
+    const rules::game::Game& game;
+    const ka_art::KaArt* art;
+    const Camera& camera;
+    const SceneArgs& args;
+    const FrameCtx& ctx;
+};
+
+namespace layers {
+
+// The frame.
+void draw_ground(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
+                 bool live);
+void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera);
+void refresh_shadow_map(const ShadowMapKeys& keys, std::span<const Cast> casts,
+                        const rules::game::Game& game, const ka_art::KaArt& art);
+void drop_shadow_map();
+// Whether the art's map-object and building shadow atlases exist.
+bool shadow_atlases(const ka_art::KaArt& art);
+// Draws the coverage of the figures casting `cast` into the target being
+// filled, through a flat camera over `space`.
+void figure_coverage(const rules::game::Game& game, const Camera& camera, const Cast& cast,
+                     const ShadowSpace& space);
+void flyovers(const rules::game::Game& game, const Camera& camera);
+
+// The pass, in its order.
+void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations);
+void sun_shadows(const Layer& layer, std::span<const Cast> casts);
+void light_shadows(const Layer& layer, std::span<const lights::Light> lights,
+                   std::span<const std::uint32_t> objects,
+                   std::span<const std::uint32_t> locations);
+void light_glows(const Layer& layer);
+void hill(const Layer& layer, std::uint32_t object);
+void spell_layer(const Layer& layer, const SpellFx& spell, std::uint8_t slot);
+void marks(const Layer& layer);
+void draw_wakes(const water::Wakes& wakes, double now, const gfx::Texture* glow,
+                const Camera& camera, float fade);
+void edge_frame(const Layer& layer);
+void picture_shadows(const Layer& layer, std::span<const std::uint32_t> locations, float strength);
+void fog_flat(const Layer& layer);
+void raised_mist(const Layer& layer);
+void showing_flat(const Layer& layer);
+void weather(const Layer& layer);
+void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects,
+                      std::span<const std::uint8_t> visible);
+void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass);
+void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations);
+void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
+// The foot points of map objects and buildings on the flat screen: the
+// cell's centre.
+gfx::Vec2 object_foot(const rules::map::TileMap& map, const rules::map::MapObject& object,
+                      const Camera& camera);
+gfx::Vec2 building_foot(const rules::map::TileMap& map, rules::map::Tile anchor,
+                        const Camera& camera);
+// The glow texture of lights and wakes; none yet.
+std::optional<gfx::Texture> glow_texture();
+
+}  // namespace layers
+
+}  // namespace ui::world_view

@@ -1,0 +1,57 @@
+// Stand-in for what the scene asks of the world map screen until the screen
+// lands: its showings (places being revealed), the hero's window, the route
+// arrows, the flow field and the trailer camera, each answering none.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "rules/map/flow.h"
+#include "rules/map/map.h"
+#include "ui/map/scene/slots.h"
+
+namespace rules::game {
+struct Game;
+}
+namespace ui::ka_art {
+class KaArt;
+}
+namespace ui::view25 {
+struct TrailerCam;
+}
+
+namespace ui::world_view {
+
+// A place being revealed on the map: the fields the scene reads.
+struct Showing {
+    // RGBA, one pixel per cell of the fog's grid.
+    std::optional<std::vector<std::uint8_t>> mask;
+    bool fading = false;  // dissolving in since `start`
+    double start = 0.0;   // seconds of the map view's clock
+    std::uint8_t kind = 0;
+    // This showing's number, never given to another in the run.
+    std::uint64_t serial = next_serial();
+    static std::uint64_t next_serial();
+};
+
+// The showings in progress with the time they are read at.
+struct Reveals {
+    std::span<const std::shared_ptr<const Showing>> list;
+    double now = 0.0;
+};
+
+// The hero figure's screen window in the hero camera; none.
+std::optional<HeroWindow> hero_on_screen(const rules::game::Game& game, const ka_art::KaArt* art,
+                                         const Camera& camera);
+// Draws route arrows along the cells; nothing.
+void draw_route(const rules::game::Game& game, std::span<const rules::map::Tile> cells,
+                const Camera& camera);
+// The flow field of the map while live water is on; none.
+const std::vector<rules::flow::Dir>* map_flow(const rules::game::Game& game);
+// The trailer camera in force; none.
+const view25::TrailerCam* trailer();
+
+}  // namespace ui::world_view

@@ -1,0 +1,256 @@
+// The world scene, one frame an iteration: `draw_world` along a fixed camera
+// path (a flat pan, a zoom from 8 to 64 pixels a cell, a tilted pan, a bent
+// pan) over the demo game and a generated 256 x 256 square-row game, with
+// and without a test install's art, each frame waited for on the GPU; beside
+// the yardstick of copying one 1280 x 800 frame. Counters: the frame's 50th
+// and 95th percentile in milliseconds, its draw calls and its vertices.
+// Rerun by every change of the scene's layers; the goal: the 95th percentile
+// at most 16.7 ms on the demo map in every view, and on 256 x 256 at most
+// 1.5 times the demo's figure.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "diag.h"
+#include "frame_probe.h"
+#include "gfx/gfx.h"
+#include "gfx/texture_factory.h"
+#include "ka/gfx/encoders.h"
+#include "rules/content/content.h"
+#include "rules/game/shown.h"
+#include "rules/game/start.h"
+#include "rules/map/fog.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/display/display.h"
+#include "ui/draw/render_cache.h"
+#include "ui/map/scene/scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wv = ui::world_view;
+namespace enc = gfx_encoders;
+
+constexpr int FRAMES = 60;  // frames of one stretch of the path
+constexpr gfx::Rect SCREEN{0, 0, 1280, 800};
+
+bool open_window() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (gfx::window_open()) return true;
+    gfx::WindowConfig config;
+    config.width = 1280;
+    config.height = 800;
+    config.hidden = true;
+    if (!gfx::open_window(config)) return false;
+    ui::render_cache::COPY.slot().reset();
+    return true;
+}
+
+const std::shared_ptr<const rules::content::Content>& content() {
+    static const auto c =
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    return c;
+}
+
+rules::game::Game demo() {
+    return rules::game::new_game(content(), 0);
+}
+
+// 256 x 256 square rows of mixed land and water, trees, hills and massifs.
+rules::game::Game square_256() {
+    rules::game::Game g = demo();
+    constexpr std::int32_t N = 256;
+    std::vector<std::uint8_t> codes(static_cast<std::size_t>(N) * N);
+    std::vector<rules::map::MapObject> objects;
+    for (std::int32_t y = 0; y < N; ++y) {
+        for (std::int32_t x = 0; x < N; ++x) {
+            const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^
+                                    static_cast<std::uint32_t>(y) * 19349663u;
+            codes[static_cast<std::size_t>(y) * N + x] =
+                static_cast<std::uint8_t>((x / 32 + y / 32) % 7 == 0 ? 1 : 5 + h % 3);
+            if (h % 5 == 0) {
+                rules::map::MapObject o;
+                o.x = x;
+                o.y = y;
+                o.kind = static_cast<std::uint8_t>(h % 3 == 0 ? 5 : 9 + h % 3);
+                o.number = static_cast<std::uint8_t>(h % 3 == 0 ? 10 : h % 7);
+                objects.push_back(o);
+            }
+        }
+    }
+    g.world.map = rules::map::TileMap::from_codes(rules::map::Grid::Square, N, N, std::move(codes),
+                                                  std::move(objects));
+    g.world.locations.clear();
+    g.world.armies.clear();
+    g.fog = rules::fog::for_scenario(g.world.map, std::span<const rules::fog::RevealPoint>{}, true);
+    for (std::int32_t y = 0; y < N; y += 8)
+        for (std::int32_t x = 0; x < N; x += 8) g.fog.reveal(x, y, 6);
+    g.pos = g.world.map.center(128, 128);
+    return g;
+}
+
+// A test install: one objects file of a few sprites.
+class TestArt {
+  public:
+    TestArt() {
+        root_ = fs::temp_directory_path() / ("morvek-scene-bench-" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "Graphics/Objects");
+        enc::Bytes bytes;
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            const auto w = static_cast<std::uint16_t>(24 + i % 5 * 8);
+            const auto h = static_cast<std::uint16_t>(20 + i % 3 * 12);
+            std::vector<std::uint16_t> words(std::size_t{w} * h,
+                                             enc::ugs_word(15, i % 16, (i * 3) % 16, 8));
+            enc::append(bytes, enc::object_record(1 + i % 20, i < 20 ? 5 : 11, 0, w, h,
+                                                  enc::Bytes(i < 20 ? 0 : 4, 0), words));
+        }
+        std::FILE* f = std::fopen((root_ / "Graphics/Objects/Objects.ugs").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        ka::install::KaInstall install;
+        install.root = root_;
+        ui::ka_art::Ports ports;
+        ports.building_cards = [] { return false; };
+        art_.emplace(ui::ka_art::KaArt::load(install, ports));
+    }
+    ~TestArt() {
+        art_.reset();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    const ui::ka_art::KaArt* get() const { return &*art_; }
+
+  private:
+    fs::path root_;
+    std::optional<ui::ka_art::KaArt> art_;
+};
+
+enum class View { Pan, Zoom, Tilted, Bent };
+
+wv::Camera camera_at(const rules::game::Game& game, View view, int frame) {
+    const float t = static_cast<float>(frame % FRAMES) / FRAMES;
+    const auto [hx, hy] = rules::game::hero_shown_point(game);
+    const gfx::Vec2 centre{hx + 12.0f * t, hy + 6.0f * t};
+    wv::Camera::Inputs in;
+    float zoom = 1.0f;
+    switch (view) {
+        case View::Pan:
+            break;
+        case View::Zoom:
+            zoom = (8.0f + 56.0f * t) / 32.0f;
+            break;
+        case View::Tilted:
+            in.tilt = true;
+            break;
+        case View::Bent:
+            in.tilt = true;
+            in.first = true;
+            in.far = 1;
+            break;
+    }
+    return wv::Camera::looking_in(
+        in, game, zoom, {view == View::Zoom ? hx : centre.x, view == View::Zoom ? hy : centre.y},
+        SCREEN);
+}
+
+void frames(benchmark::State& state, bool big, View view, bool with_art) {
+    if (!open_window()) return state.SkipWithError("no window");
+    ui::display::SCALE.store(1.0f / 0.9375f);  // 32 pixels a cell at zoom 1
+    diag::set_forced_profile(true);
+    const rules::game::Game game = big ? square_256() : demo();
+    std::optional<TestArt> art;
+    if (with_art) art.emplace();
+    const ui::ka_art::KaArt* a = art ? art->get() : nullptr;
+    wv::SceneArgs args;
+    args.live = true;
+    const auto one = [&](int frame) {
+        const wv::Camera cam = camera_at(game, view, frame);
+        gfx::set_default_camera();
+        wv::draw_world(game, a, cam, args);
+        gfx::flush();
+        gfx::finish();
+    };
+    // A new map's first frames apart.
+    for (int i = 0; i < 10; ++i) one(i);
+    gfx::take_counters();
+    std::vector<double> ms;
+    std::uint64_t calls = 0;
+    std::uint64_t verts = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        one(frame++);
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000.0);
+        calls += gfx::take_counters().draw_calls;
+        verts += frame_probe::STATE.slot().verts;
+        frame_probe::end_frame({}, {});
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto pct = [&](double p) {
+        return ms.empty() ? 0.0
+                          : ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
+    };
+    state.counters["p50_ms"] = pct(0.5);
+    state.counters["p95_ms"] = pct(0.95);
+    const double n = std::max<double>(1.0, static_cast<double>(ms.size()));
+    state.counters["draws"] = static_cast<double>(calls) / n;
+    state.counters["verts"] = static_cast<double>(verts) / n;
+    if (const auto& targets = wv::bent_target::TARGETS.slot(); !targets.empty()) {
+        state.counters["bent_w"] = targets.back().width;
+        state.counters["bent_h"] = targets.back().height;
+    }
+    wv::bent_target::TARGETS.slot().clear();
+    diag::set_forced_profile(false);
+    ui::display::SCALE.store(0.0f);
+}
+
+void BM_Yardstick_BlitScreen(benchmark::State& state) {
+    if (!open_window()) return state.SkipWithError("no window");
+    const auto frame = gfx::RenderTarget::make(static_cast<std::uint32_t>(gfx::drawable_width()),
+                                               static_cast<std::uint32_t>(gfx::drawable_height()));
+    gfx::set_default_camera();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ui::render_cache::blit_screen(frame.texture());
+        gfx::flush();
+        gfx::finish();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+#define SCENE(name, big, view, art)                 \
+    void BM_Scene_##name(benchmark::State& state) { \
+        frames(state, big, view, art);              \
+    }                                               \
+    BENCHMARK(BM_Scene_##name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+
+BENCHMARK(BM_Yardstick_BlitScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+SCENE(Demo_Pan, false, View::Pan, false)
+SCENE(Demo_Zoom, false, View::Zoom, false)
+SCENE(Demo_Tilted, false, View::Tilted, false)
+SCENE(Demo_Bent, false, View::Bent, false)
+SCENE(Demo_Pan_Art, false, View::Pan, true)
+SCENE(Demo_Zoom_Art, false, View::Zoom, true)
+SCENE(Demo_Tilted_Art, false, View::Tilted, true)
+SCENE(Demo_Bent_Art, false, View::Bent, true)
+SCENE(Square256_Pan, true, View::Pan, false)
+SCENE(Square256_Zoom, true, View::Zoom, false)
+SCENE(Square256_Tilted, true, View::Tilted, false)
+SCENE(Square256_Bent, true, View::Bent, false)
+SCENE(Square256_Pan_Art, true, View::Pan, true)
+SCENE(Square256_Zoom_Art, true, View::Zoom, true)
+SCENE(Square256_Tilted_Art, true, View::Tilted, true)
+SCENE(Square256_Bent_Art, true, View::Bent, true)
+
+}  // namespace
