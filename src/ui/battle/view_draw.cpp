@@ -12,6 +12,7 @@
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
+#include "ui/display/scale.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/card_overlays.h"
 #include "ui/kit/chrome/frames.h"
