@@ -307,8 +307,7 @@ bool draw_effect(const std::array<ka::data::BattleEffect, 7>& effects, std::uint
 // The battle window's title: the hero's army against the enemy.
 std::string battle_title(const rules::game::Game& game);
 // The click hint's box at the pointer: one or two lines.
-void draw_hint_box(const std::string& first, const std::string& second, gfx::Color colour,
-                   float k);
+void draw_hint_box(const std::string& first, const std::string& second, gfx::Color colour, float k);
 // The experience title and "+ xp" centred on (x, w) below `top`.
 void experience_lines(float x, float w, float top, float scale, float size, std::string_view title,
                       std::int32_t xp);

@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "i18n.h"
+#include "rules/ai/sim.h"
 #include "rules/battle/battle.h"
 #include "ui/art/assets.h"
-#include "rules/ai/sim.h"
 #include "ui/battle/badges/badges.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/sheet/strip.h"
@@ -232,12 +232,10 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
             const std::int32_t back = f.row == 1 ? battle.globals().row2_def : 0;
             std::uint8_t paper = f.named != 0 ? 2 : 0;
             if (f.hero || (f.team == Team::Enemy && i == first_enemy)) paper = 1;
-            unit_sheet::stat_strip_impl({at.x, at.y + layout.card_w, layout.card_w,
-                                         layout.card_h - layout.card_w},
-                                        now, f.base, f.power, magic,
-                                        static_cast<unsigned>(q) * 6 + static_cast<unsigned>(v),
-                                        f.hp, back, 0, style == std::optional<std::uint8_t>(4),
-                                        paper);
+            unit_sheet::stat_strip_impl(
+                {at.x, at.y + layout.card_w, layout.card_w, layout.card_h - layout.card_w}, now,
+                f.base, f.power, magic, static_cast<unsigned>(q) * 6 + static_cast<unsigned>(v),
+                f.hp, back, 0, style == std::optional<std::uint8_t>(4), paper);
         }
         const float c = layout.card_w / 92;
         const bool hit = i < marks.size() && marks[i][0];

@@ -12,6 +12,7 @@
 #include "ka/stored.h"
 #include "rules/battle/battle.h"
 #include "rules/game/game.h"
+#include "rules/game/settings.h"
 #include "ui/art/assets.h"
 #include "ui/battle/badges/badges.h"
 #include "ui/battle/layout.h"
@@ -109,8 +110,9 @@ bool draw_effect(const std::array<ka::data::BattleEffect, 7>& effects, std::uint
     const float side = 220.0f * c;
     const float cx = square.x + square.w / 2.0f;
     const float cy = square.y + square.h / 2.0f + static_cast<float>(effect.deltas[4]) * c;
-    chrome::premultiplied(
-        [&] { paint::image((*frames)[i], {cx - side / 2.0f, cy - side / 2.0f, side, side}, gfx::WHITE); });
+    chrome::premultiplied([&] {
+        paint::image((*frames)[i], {cx - side / 2.0f, cy - side / 2.0f, side, side}, gfx::WHITE);
+    });
     frame_probe::mark_effect();
     return true;
 }
@@ -131,7 +133,7 @@ std::string battle_title(const rules::game::Game& game) {
     }
     enemy = std::string(base::unicode::trim(enemy));
     if (enemy.empty()) enemy = i18n::tr("the enemy");
-    const std::string hero = game.hero_name.value_or(std::string());
+    const std::string hero = rules::game::hero_name(game);
     if (i18n::lang() == i18n::Lang::Ru) {
         if (auto own = chrome::window_text("Battle", "Title")) {
             std::string t = *own;
@@ -251,7 +253,8 @@ void experience_lines(float x, float w, float top, float scale, float size, std:
     ka_font::with_face(ka_font::Face::Body, [&] {
         const float cx = x + w / 2.0f;
         const float tw = widgets::measure(title, size).width;
-        chrome::shadow_text(title, cx - tw / 2.0f, top + 30.0f * scale + 0.8f * size, size, XP_BLUE);
+        chrome::shadow_text(title, cx - tw / 2.0f, top + 30.0f * scale + 0.8f * size, size,
+                            XP_BLUE);
         const std::string gain = "+ " + std::to_string(xp);
         const float gw = widgets::measure(gain, size).width;
         chrome::shadow_text(gain, cx - gw / 2.0f, top + 46.0f * scale + 0.8f * size, size, XP_BLUE);
@@ -303,10 +306,10 @@ void BattleView::draw_side_sheet(const Layout& layout, const assets::Assets& ass
                                  std::optional<std::size_t> hovered, bool players_turn) {
     const float k = layout.k;
     const gfx::Rect& sh = layout.sheet;
-    const gfx::Rect area = layout.portrait
-                               ? sh
-                               : gfx::Rect{sh.x, sh.y, sh.w,
-                                           layout.panel.y + layout.panel.h - 2 * k - sh.y};
+    const gfx::Rect area =
+        layout.portrait
+            ? sh
+            : gfx::Rect{sh.x, sh.y, sh.w, layout.panel.y + layout.panel.h - 2 * k - sh.y};
     std::optional<std::size_t> shown;
     if (hovered && *hovered < battle.fighters.size() && fighter(*hovered).standing()) {
         shown = hovered;
@@ -377,9 +380,8 @@ void BattleView::draw_side_sheet(const Layout& layout, const assets::Assets& ass
     std::optional<std::uint32_t> item;
     ka_font::with_face(ka_font::Face::Sans, [&] {
         if (layout.portrait) {
-            ka_font::with_legacy_metrics([&] {
-                unit_sheet::draw_band_in_face(assets, content, area, s, false, item);
-            });
+            ka_font::with_legacy_metrics(
+                [&] { unit_sheet::draw_band_in_face(assets, content, area, s, false, item); });
         } else {
             unit_sheet::draw_in_face(assets, content, area, area, s, false, item);
         }
@@ -440,7 +442,8 @@ void BattleView::hint(const Layout& layout) const {
                     break;
                 case rules::battle::Preview::Kind::Damage:
                     if (pv.amount >= target.hp) {
-                        second = i18n::fill(i18n::tr("Damage -{d} hits (kills)"), {{"d", pv.amount}});
+                        second =
+                            i18n::fill(i18n::tr("Damage -{d} hits (kills)"), {{"d", pv.amount}});
                     } else if (kind == ActKind::LongStrike) {
                         second = i18n::fill(i18n::tr("Long strike: damage -{d} hits"),
                                             {{"d", pv.amount}});

@@ -92,8 +92,8 @@ float band_scale(const rules::content::Content& content, gfx::Rect area, const S
         const float su = m * u;
         const float body = base_size(Face::Sans) * text_scale(su) / 0.72f;
         const bool wide = band_fits(lines, w, k, su, sheet.name);
-        const auto rows = static_cast<float>(
-            trait_rows(traits, 238.0f * u - indent_gap(u, body), body).size());
+        const auto rows =
+            static_cast<float>(trait_rows(traits, 238.0f * u - indent_gap(u, body), body).size());
         const bool high = 14.0f * su * (rows + 1.0f) + 14.0f * su * stats + 46.0f * su <= area.h;
         if (wide && high) best = m;
     }
@@ -145,8 +145,7 @@ std::optional<CellHit> draw_band_in_face(const assets::Assets& assets,
 
     // 7: the title.
     ka_font::with_face(Face::Body, [&] {
-        name_line(sheet.name, x2, w2, area.y + 12.0f * s, k, title,
-                  sheet.named ? GOLD : PARCHMENT);
+        name_line(sheet.name, x2, w2, area.y + 12.0f * s, k, title, sheet.named ? GOLD : PARCHMENT);
     });
 
     // 8: the rows.
@@ -209,7 +208,8 @@ std::optional<CellHit> draw_band_in_face(const assets::Assets& assets,
     const float row_base = baseline_offset(body);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const float top = list_top + static_cast<float>(i) * h - o;
-        if (rows[i].icon) chrome::trait_icon(*rows[i].icon, x2 + 16.0f * u, top - 11.0f * s, 25.0f * u);
+        if (rows[i].icon)
+            chrome::trait_icon(*rows[i].icon, x2 + 16.0f * u, top - 11.0f * s, 25.0f * u);
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ListRow& row = rows[i];
@@ -226,9 +226,8 @@ std::optional<CellHit> draw_band(const assets::Assets& assets,
                                  const Sheet& sheet, bool interactive,
                                  std::optional<std::uint32_t>& hovered) {
     return ka_font::with_face(Face::Sans, [&] {
-        return ka_font::with_legacy_metrics([&] {
-            return draw_band_in_face(assets, content, area, sheet, interactive, hovered);
-        });
+        return ka_font::with_legacy_metrics(
+            [&] { return draw_band_in_face(assets, content, area, sheet, interactive, hovered); });
     });
 }
 

@@ -62,8 +62,7 @@ StripTexts strip_texts(const StripInput& in) {
     const rules::units::Stats& now = *in.now;
     const rules::units::Stats& base = *in.base;
     StripTexts out;
-    const bool power =
-        in.magic && !(now[Stat::AttackBlow] > 0 && in.cell >= 1 && in.cell <= 4);
+    const bool power = in.magic && !(now[Stat::AttackBlow] > 0 && in.cell >= 1 && in.cell <= 4);
     bool higher = now[Stat::AttackBlow] > base[Stat::AttackBlow] ||
                   now[Stat::AttackShot] > base[Stat::AttackShot] ||
                   in.power > base[Stat::MagicPower];
@@ -91,9 +90,9 @@ StripTexts strip_texts(const StripInput& in) {
                       now[Stat::Initiative] < base[Stat::Initiative] ? RED : PALE};
     const std::int32_t max = now.max_hp();
     if (in.hp < max) {
-        out.hits = {i18n::fill(i18n::tr("Hits: {hp}/{max}"),
-                               {{"hp", std::max(in.hp, 0)}, {"max", max}}),
-                    RED};
+        out.hits = {
+            i18n::fill(i18n::tr("Hits: {hp}/{max}"), {{"hp", std::max(in.hp, 0)}, {"max", max}}),
+            RED};
     } else {
         out.hits = {i18n::fill(i18n::tr("Hits: {max}"), {{"max", max}}), ORANGE};
     }
@@ -113,10 +112,10 @@ float strip_row_size(const StripTexts& texts, float p, float room) {
     return std::max(p, 7.0f);
 }
 
-void stat_strip_impl(gfx::Rect r, const rules::units::Stats& now,
-                     const rules::units::Stats& base, std::int32_t power, bool magic,
-                     unsigned cell, std::int32_t hp, std::int32_t back_bonus,
-                     std::int32_t extra_defence, bool highlight, std::uint8_t style) {
+void stat_strip_impl(gfx::Rect r, const rules::units::Stats& now, const rules::units::Stats& base,
+                     std::int32_t power, bool magic, unsigned cell, std::int32_t hp,
+                     std::int32_t back_bonus, std::int32_t extra_defence, bool highlight,
+                     std::uint8_t style) {
     if (const std::optional<gfx::Texture> paper = chrome::strip_texture(style)) {
         gfx::DrawTextureParams params;
         params.dest_size = gfx::Vec2{r.w, r.h};

@@ -43,9 +43,9 @@ StripTexts strip_texts(const StripInput& in);
 // One strip over the rectangle: its paper of `style` (0, 1, 2), the mark
 // when highlighted, then its text in face 0.
 void stat_strip_impl(gfx::Rect rect, const rules::units::Stats& now,
-                     const rules::units::Stats& base, std::int32_t power, bool magic,
-                     unsigned cell, std::int32_t hp, std::int32_t back_bonus,
-                     std::int32_t extra_defence, bool highlight, std::uint8_t style);
+                     const rules::units::Stats& base, std::int32_t power, bool magic, unsigned cell,
+                     std::int32_t hp, std::int32_t back_bonus, std::int32_t extra_defence,
+                     bool highlight, std::uint8_t style);
 // The first row's text size: the native size shrunk by 0.5 while the row
 // is wider than its room, not below 7.
 float strip_row_size(const StripTexts& texts, float p, float room);
