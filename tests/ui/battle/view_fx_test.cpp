@@ -3,6 +3,9 @@
 // sign, the click hint's box, the effect frames' refusals and the title.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
@@ -141,6 +144,18 @@ TEST_F(BoardFx, EffectFramesRefuseBadNumbersAndNames) {
     EXPECT_FALSE(draw_effect(effects, 7, {0, 0, 92, 92}, 0.5f));
     EXPECT_FALSE(draw_effect(effects, 2, {0, 0, 92, 92}, 0.5f));  // no install
     EXPECT_EQ(effect_key(effects[2]), "battle-effect:--PAR:0,0,0,0:0");
+}
+
+TEST(BattleClock, TheBadgesTimeInWholeMinutes) {
+    struct Case {
+        double minutes;
+        std::uint64_t whole;
+    };
+    const Case cases[] = {{-5.0, 0},
+                          {std::nan(""), 0},
+                          {90.9, 90},
+                          {1e30, std::numeric_limits<std::uint64_t>::max()}};
+    for (const Case& c : cases) EXPECT_EQ(rules::clock::whole_minutes(c.minutes), c.whole);
 }
 
 class Title : public sheet_test::Texts {};
