@@ -134,6 +134,29 @@ TEST_F(BoardFx, TheHintBoxStaysOnScreenAtTheRightEdge) {
     EXPECT_TRUE(drew_text("Damage -5 hits"));
 }
 
+TEST_F(BoardFx, TheHintNamesAKillingBlowAndNothingOffTurn) {
+    Battle b = one_against_one();
+    for (int i = 0; i < 50 && b.active && b.fighters[*b.active].team == Team::Enemy; ++i) b.pass();
+    ASSERT_TRUE(b.active);
+    BattleView v = BattleView::unbegun(std::move(b));
+    std::size_t foe = 0;
+    for (std::size_t i = 0; i < v.battle.fighters.size(); ++i)
+        if (v.battle.fighters[i].team == Team::Enemy) foe = i;
+    v.battle.fighters[foe].hp = 1;
+    const Fighter& f = v.battle.fighters[foe];
+    const gfx::Rect card = layout().card(v.battle.formation, f.team, f.row, f.col);
+    ui::widgets::POINTER.slot() = gfx::Vec2{card.x + card.w / 2, card.y + card.h / 2};
+    v.hint(layout());
+    bool kills = false;
+    for (const auto& s : of(Kind::Text)) kills = kills || s.text.ends_with("hits (kills)");
+    EXPECT_TRUE(kills);
+    // The enemy's turn (its side AI-played) shows none.
+    clear_log();
+    v.ai_side = {true, true};
+    v.hint(layout());
+    EXPECT_TRUE(log().empty());
+}
+
 TEST_F(BoardFx, EffectFramesRefuseBadNumbersAndNames) {
     std::array<ka::data::BattleEffect, 7> effects{};
     effects[0].name = "../Windows/Frame";
