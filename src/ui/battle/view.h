@@ -24,6 +24,7 @@
 #include "rules/battle/acts.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
+#include "rules/content/units.h"
 #include "ui/draw/render_cache.h"
 
 namespace rules::battle::max_ai {
@@ -231,13 +232,30 @@ class BattleView {
 
     // --- Drawing (view_draw.cpp) ---
 
-    // True when the window's close button was pressed.
-    bool draw(const Layout& layout, std::string_view title, std::uint32_t game_ms,
+    // True when the window's close button was pressed; the game time in
+    // whole minutes dates the effect badges.
+    bool draw(const Layout& layout, std::string_view title, std::uint64_t game_minutes,
               const assets::Assets& assets);
+
+    // --- Over the board (view_fx.cpp) ---
+
+    // The running action's missile, strike and echo.
+    void draw_action(const Layout& layout, gfx::Vec2 off);
+    // The experience awards after a victory.
+    void draw_experience(const Layout& layout, gfx::Vec2 off);
+    // The hovered fighter's sheet, else the active one's on the player's
+    // turn, else the hero's; an empty parchment without any.
+    void draw_side_sheet(const Layout& layout, const assets::Assets& assets,
+                         std::optional<std::size_t> hovered, bool players_turn);
+    // What a click on the hovered cell would do, on the player's turn.
+    void hint(const Layout& layout) const;
 
     Battle battle;
     std::optional<Fx> fx;
     std::optional<rules::battle::Awards> xp;
+    // The player's squad the fighters came from (their spells' badges);
+    // set by the map battle's frame.
+    const std::vector<rules::units::Unit>* squad = nullptr;
     std::optional<std::string> line;
     float line_left = 0;
     // (The save record the battle came from is the screen's `start`.)
@@ -278,6 +296,21 @@ class BattleView {
     void shake_hit(float hit);
     void age_fx(float step);
 };
+
+// The key of a battle effect's frames in the window-art cache, shared by
+// every screen that shows them.
+std::string effect_key(const ka::data::BattleEffect& effect);
+// Effect `number` of the content's seven at progress p over the square;
+// whether a frame was drawn.
+bool draw_effect(const std::array<ka::data::BattleEffect, 7>& effects, std::uint8_t number,
+                 gfx::Rect square, float p);
+// The battle window's title: the hero's army against the enemy.
+std::string battle_title(const rules::game::Game& game);
+// The click hint's box at the pointer: one or two lines.
+void draw_hint_box(const std::string& first, const std::string& second, gfx::Color colour, float k);
+// The experience title and "+ xp" centred on (x, w) below `top`.
+void experience_lines(float x, float w, float top, float scale, float size, std::string_view title,
+                      std::int32_t xp);
 
 // The battle code's AI kind: 2 with the search AI, else 1 at built-in AI
 // level 2, else 0.

@@ -6,12 +6,16 @@
 #include <numbers>
 
 #include "i18n.h"
+#include "rules/ai/sim.h"
 #include "rules/battle/battle.h"
 #include "ui/art/assets.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/battle/layout.h"
+#include "ui/battle/sheet/strip.h"
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
+#include "ui/display/scale.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/card_overlays.h"
 #include "ui/kit/chrome/frames.h"
@@ -64,7 +68,7 @@ bool any_buff(const rules::battle::Buff& b, bool above) {
 
 }  // namespace
 
-bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_t /*game_ms*/,
+bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_t game_minutes,
                       const assets::Assets& assets) {
     const float k = layout.k;
     const bool blocked = widgets::BLOCKED.slot();
@@ -99,7 +103,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
         }
     }
     // 4. The window.
-    const auto win = chrome::window_styled(layout.panel, title, 0, true, std::nullopt, 0);
+    const auto win = chrome::window_styled(layout.panel, title, 0, true, std::nullopt, 1.0f);
     const bool closed = win.closed && !exit_open && !blocked;
     const gfx::Rect& sh = layout.sheet;
     if (!layout.portrait)
@@ -179,6 +183,13 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
     if (!decided())
         for (const auto& e : battle.queue().entries) queue.push_back(e.index);
     // 9. The cards.
+    std::size_t first_enemy = battle.fighters.size();
+    for (std::size_t i = 0; i < battle.fighters.size(); ++i) {
+        if (battle.fighters[i].team == Team::Enemy) {
+            first_enemy = i;
+            break;
+        }
+    }
     const ActionFx* action = fx ? std::get_if<ActionFx>(&*fx) : nullptr;
     const std::size_t fx_actor = fx ? actor_of(*fx) : battle.fighters.size();
     for (std::size_t i = 0; i < battle.fighters.size(); ++i) {
@@ -213,7 +224,19 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
             paint::fill({sq.x, sq.y, sq.w, sq.h}, {0.3f, 0.5f, 1.0f, 0.22f});
         paint::outline({sq.x, sq.y, sq.w, sq.h}, 1, {0.85f, 0.85f, 0.85f, 0.8f});
         if (style) chrome::card_highlight(sq, *style, t_ms);
-        // (The stat strip comes with the unit sheet.)
+        if (battle.content) {
+            const rules::content::Content& content = *battle.content;
+            const rules::units::Stats now = battle.shown_stats_of(i);
+            const bool magic = rules::ai::attack_kind(content, rules::content::UnitId(f.def)) == 17;
+            const auto [q, v] = shape.display(static_cast<rules::formation::Row>(f.row), f.col);
+            const std::int32_t back = f.row == 1 ? battle.globals().row2_def : 0;
+            std::uint8_t paper = f.named != 0 ? 2 : 0;
+            if (f.hero || (f.team == Team::Enemy && i == first_enemy)) paper = 1;
+            unit_sheet::stat_strip_impl(
+                {at.x, at.y + layout.card_w, layout.card_w, layout.card_h - layout.card_w}, now,
+                f.base, f.power, magic, static_cast<unsigned>(q) * 6 + static_cast<unsigned>(v),
+                f.hp, back, 0, style == std::optional<std::uint8_t>(4), paper);
+        }
         const float c = layout.card_w / 92;
         const bool hit = i < marks.size() && marks[i][0];
         const bool helped = i < marks.size() && marks[i][1];
@@ -238,7 +261,11 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
             widgets::text_centered(std::to_string(place - queue.begin() + 1), qx + 6.5f * k,
                                    qy + 11 * k, std::round(11 * k), PARCHMENT);
         }
-        // (The effect badges come with the badges.)
+        if (f.standing() && squad && battle.content && f.team == Team::Player && f.source &&
+            *f.source < squad->size()) {
+            const rules::units::Unit& unit = (*squad)[*f.source];
+            spell_badges::draw(sq, unit.spells, unit.drain, game_minutes, *battle.content);
+        }
     }
     // 10. Fighters sat out.
     for (const Fighter& f : battle.bench) {
@@ -265,8 +292,14 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
                            {0.8f, 0.8f, 0.84f, 0.85f});
         }
     }
-    // 12. (The strike pictures, the experience and the side sheet come with
-    // the unit sheet and the badges.)
+    // 12. The running action, the experience, the side sheet.
+    draw_action(layout, off);
+    draw_experience(layout, off);
+    {
+        std::optional<std::size_t> over;
+        if (hovered) over = battle.at(hovered->side, hovered->row, hovered->col);
+        draw_side_sheet(layout, assets, over, players_turn);
+    }
     // 13. The frames.
     const float o = chrome::opx();
     chrome::window_frames_titled(layout.panel, o);
@@ -275,7 +308,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint32_
         chrome::silver_line(p.x + 2 * k, sh.y + sh.h, p.x + p.w - 2 * o, sh.y + sh.h, 2 * o);
     } else {
         chrome::silver_line(p.x + 247 * k, p.y + 29 * o, p.x + 247 * k, p.y + p.h - 2 * o, 2 * o);
-        // (The click hint comes with the unit sheet.)
+        hint(layout);
     }
     return closed;
 }

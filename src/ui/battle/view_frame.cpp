@@ -93,13 +93,15 @@ Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
     gpu_step(frame_probe::Stage::GpuBackdrop);
     frame_probe::time(frame_probe::Stage::BattleWindow, [&] {
         sharp::session([&] {
-            const std::uint32_t ms =
-                game ? static_cast<std::uint32_t>(std::max(clock::now(), 0.0) * 1000) : 0;
-            const bool closed = view.draw(p.layout, title, ms, assets);
+            const std::uint64_t minutes =
+                game ? rules::clock::whole_minutes(game->clock.minutes) : 0;
+            view.squad = game && kind == FrameOf::Map ? &game->squad : nullptr;
+            const bool closed = view.draw(p.layout, title, minutes, assets);
+            view.squad = nullptr;
             if (kind == FrameOf::Replay) return;
             if (closed) view.exit_asked = true;
             view.controls(p.layout, p.advanced.exit_opened);
-            // (In the portrait layout the click hint comes with the unit sheet.)
+            if (p.layout.portrait) view.hint(p.layout);
         });
     });
     gpu_step(frame_probe::Stage::GpuWindow);
@@ -112,8 +114,8 @@ Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
 std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::Assets& assets,
                                         std::optional<std::string>& message, Up& up) {
     const display::WindowScale scale(frame_scale(battle, false));
-    // (The title comes with the side sheet.)
-    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, {},
+    const std::string title = battle_title(game);
+    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title,
                               [&] { backdrop_standin::battle_backdrop(game, assets, backdrop); });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();

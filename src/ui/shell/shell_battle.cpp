@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "rules/battle/custom.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/battle/view.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/games/saves/exit_dialog.h"
@@ -21,6 +22,14 @@ void follow(const battle_view::BattleView& view, bool& finished, bool& won) {
 }
 
 }  // namespace
+
+ShellBattle::ShellBattle() {
+    spell_badges::install_hook();
+}
+
+void ShellBattle::flush_badges() {
+    spell_badges::flush();
+}
 
 std::optional<Screen> ShellBattle::frame(App& app, screens::Battle& shown) {
     if (!shown.view || !app.game) return Screen(screens::WorldMap{});

@@ -13,11 +13,14 @@ namespace ui {
 
 class ShellBattle : public seams::Battle {
   public:
+    // Fills the chrome's spell picture hook on this thread.
+    ShellBattle();
     bool present() const override { return true; }
     std::optional<Screen> frame(App& app, screens::Battle& shown) override;
     std::uint8_t custom_frame(App& app, screens::CustomBattle& shown) override;
     void retitle(App& app, screens::Battle& shown) override;
     rules::battle::Battle* current(App& app) override;
+    void flush_badges() override;
 };
 
 // The battle frames' calls up the folder tree, answered for the app.

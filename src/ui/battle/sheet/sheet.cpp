@@ -68,8 +68,27 @@ bool inside(gfx::Vec2 p, gfx::Rect r) {
     return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
 }
 
-// Scrolls the trait list with the wheel and its bar; the offset after this
-// frame's input, stored under the key.
+}  // namespace
+
+std::string sheet_key(gfx::Rect area, const Sheet& sheet) {
+    std::string key = decimal(area.x) + ":" + decimal(area.y) + ":" + std::to_string(sheet.unit) +
+                      ":" + std::string(sheet.name) + ":[";
+    if (sheet.stats) {
+        bool first = true;
+        for (const ka::data::Bonus& b : sheet.stats->abilities) {
+            if (!first) key += ",";
+            key += b.debug();
+            first = false;
+        }
+    }
+    key += "]:[";
+    for (std::size_t i = 0; i < sheet.worn.size(); ++i) {
+        if (i > 0) key += ",";
+        key += sheet.worn[i] ? std::to_string(*sheet.worn[i]) : "-";
+    }
+    return key + "]";
+}
+
 float scroll_list(const std::string& key, float stored, gfx::Rect box, gfx::Rect bar, float u,
                   std::size_t hidden) {
     const float row = 14.0f * u;
@@ -90,27 +109,6 @@ float scroll_list(const std::string& key, float stored, gfx::Rect box, gfx::Rect
     }
     store_scroll(key, s);
     return s;
-}
-
-}  // namespace
-
-std::string sheet_key(gfx::Rect area, const Sheet& sheet) {
-    std::string key = decimal(area.x) + ":" + decimal(area.y) + ":" + std::to_string(sheet.unit) +
-                      ":" + std::string(sheet.name) + ":[";
-    if (sheet.stats) {
-        bool first = true;
-        for (const ka::data::Bonus& b : sheet.stats->abilities) {
-            if (!first) key += ",";
-            key += b.debug();
-            first = false;
-        }
-    }
-    key += "]:[";
-    for (std::size_t i = 0; i < sheet.worn.size(); ++i) {
-        if (i > 0) key += ",";
-        key += sheet.worn[i] ? std::to_string(*sheet.worn[i]) : "-";
-    }
-    return key + "]";
 }
 
 void store_scroll(const std::string& key, float offset) {

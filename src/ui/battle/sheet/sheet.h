@@ -47,6 +47,11 @@ std::string sheet_key(gfx::Rect area, const Sheet& sheet);
 // Stores an offset under a key, emptying a full map first.
 void store_scroll(const std::string& key, float offset);
 
+// Scrolls a list of rows 14 u high with the wheel (42 u a notch) and its
+// bar; the offset after this frame's input, stored under the key.
+float scroll_list(const std::string& key, float stored, gfx::Rect box, gfx::Rect bar, float u,
+                  std::size_t hidden);
+
 // The text behind the six-space indent wrapped at the width and size; an
 // empty text gives one empty row.
 std::vector<std::string> list_rows(std::string_view text, float width, float size);

@@ -6,7 +6,7 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "ui/art/assets.h"
-#include "ui/battle/sheet/band_standin.h"
+#include "ui/battle/sheet/band.h"
 #include "ui/battle/sheet/sheet.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
@@ -71,10 +71,10 @@ void draw_sheet(const rules::content::Content& content, const assets::Assets& as
     s.wage = unpaid_kind ? 0
                          : static_cast<std::int32_t>(
                                std::clamp<std::int64_t>(content.wage(id), INT32_MIN, INT32_MAX));
+    std::optional<std::uint32_t> hovered;
     if (band) {
-        standin::unit_sheet::draw_band(assets, content, area, s);
+        sheet::draw_band(assets, content, area, s, false, hovered);
     } else {
-        std::optional<std::uint32_t> hovered;
         sheet::draw(assets, content, area, s, false, hovered);
     }
 }
