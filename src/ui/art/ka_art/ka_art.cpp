@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <system_error>
 #include <unordered_map>
@@ -331,6 +332,28 @@ double KaArt::warm(double budget_ms) const {
     // Whatever a texture's recipe queued meanwhile gives way to the rest.
     state_->warm_queue = std::move(queue);
     return upload::ms_between(start, state_->ports.now());
+}
+
+}  // namespace ui::ka_art
+
+namespace ui::ka_art {
+namespace {
+
+std::atomic<KaArt::TerrainBuilder> TERRAIN_BUILDER{nullptr};
+
+}  // namespace
+
+void KaArt::set_terrain_builder(TerrainBuilder builder) {
+    TERRAIN_BUILDER.store(builder);
+}
+
+terrain::TerrainLayer* KaArt::terrain_layer() const {
+    if (!state_->terrain_layer) {
+        const TerrainBuilder build = TERRAIN_BUILDER.load();
+        if (!build) return nullptr;
+        state_->terrain_layer = build(*this);
+    }
+    return state_->terrain_layer->get();
 }
 
 }  // namespace ui::ka_art
