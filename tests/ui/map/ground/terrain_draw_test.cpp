@@ -127,7 +127,7 @@ class TerrainDraw : public ::testing::Test {
         if (plan && plan->kind == t::PlanKind::Moving) plan = layer->ground_target(1, scroll, false, 0);
         EXPECT_TRUE(plan);
         if (!plan) return {};
-        ui::render_cache::begin_fill(plan->target, {0, 0, float(W), float(H)});
+        ui::render_cache::fill_space(plan->target, {0, 0, float(W), float(H)}, [&] {
         if (plan->kind == t::PlanKind::Scroll) {
             EXPECT_TRUE(previous == nullptr || plan->old == *previous);
             gfx::draw_texture_ex(plan->old.texture(), float(plan->shift[0]), float(plan->shift[1]),
@@ -148,7 +148,7 @@ class TerrainDraw : public ::testing::Test {
             gfx::clear_background(gfx::Color{0, 1, 0, 1});
             draw(v, t::TerrainPass::Ground);
         }
-        ui::render_cache::end_fill();
+        });
         gfx::clear_background(gfx::Color{1, 0, 1, 1});
         draw(v, t::TerrainPass::Cached);
         draw(v, t::TerrainPass::Overlay);
