@@ -164,6 +164,17 @@ void walk(const Network& n, Take&& take) {
     }
 }
 
+inline float dist(float qx, float qy, const Segment& s) {
+    const float ex = s.bx - s.ax;
+    const float ey = s.by - s.ay;
+    const float len2 = ex * ex + ey * ey;
+    float f = 0.0f;
+    if (len2 > 0.0f) f = std::clamp(((qx - s.ax) * ex + (qy - s.ay) * ey) / len2, 0.0f, 1.0f);
+    const float dx = qx - (s.ax + f * ex);
+    const float dy = qy - (s.ay + f * ey);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 Point lerp(const Point& a, const Point& b, float f) {
     return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.t + f * (b.t - a.t)};
 }
@@ -184,7 +195,7 @@ std::optional<std::size_t> fidelity(const std::vector<Point>& chain,
             auto it = std::lower_bound(segs.begin(), segs.end(), lo,
                                        [](const Segment& s, float v) { return s.t < v; });
             for (; it != segs.end() && it->t <= hi; ++it)
-                best = std::min(best, distance(chain[i].x, chain[i].y, *it));
+                best = std::min(best, dist(chain[i].x, chain[i].y, *it));
         }
         if (!(best <= 0.36f)) return i;
     }
@@ -207,7 +218,7 @@ bool contained(const std::vector<Segment>& segs, const Mask& road) {
                                       static_cast<std::size_t>(x);
                 if (road.cells[i]) continue;
                 const auto c = centre(x, y);
-                if (distance(c[0], c[1], s) <= 0.5f) return false;
+                if (dist(c[0], c[1], s) <= 0.5f) return false;
             }
         }
     }
@@ -220,10 +231,10 @@ float outline_distance(const Raster& in, float qx, float qy, std::int32_t cx, st
     float e = 1.0f;
     for (std::int32_t y = std::max(0, cy - 1); y <= std::min(in.h - 1, cy + 1); ++y) {
         for (std::int32_t x = std::max(0, cx - 1); x <= std::min(in.w - 1, cx + 1); ++x) {
-            const auto& edges = in.outline[static_cast<std::size_t>(y) *
-                                               static_cast<std::size_t>(in.w) +
-                                           static_cast<std::size_t>(x)];
-            for (const Segment& s : edges) e = std::min(e, distance(qx, qy, s));
+            const std::size_t c =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(in.w) + static_cast<std::size_t>(x);
+            for (std::uint32_t j = in.outline_at[c]; j < in.outline_at[c + 1]; ++j)
+                e = std::min(e, dist(qx, qy, in.outline[j]));
         }
     }
     return e;
@@ -236,14 +247,7 @@ std::uint8_t byte_of(float v) {
 }  // namespace
 
 float distance(float qx, float qy, const Segment& s) {
-    const float ex = s.bx - s.ax;
-    const float ey = s.by - s.ay;
-    const float len2 = ex * ex + ey * ey;
-    float f = 0.0f;
-    if (len2 > 0.0f) f = std::clamp(((qx - s.ax) * ex + (qy - s.ay) * ey) / len2, 0.0f, 1.0f);
-    const float dx = qx - (s.ax + f * ex);
-    const float dy = qy - (s.ay + f * ey);
-    return std::sqrt(dx * dx + dy * dy);
+    return dist(qx, qy, s);
 }
 
 std::vector<Point> smooth(std::span<const Point> q, bool closed, float n) {
@@ -329,15 +333,26 @@ std::vector<std::uint8_t> bake_paths(const Raster& in) {
     const std::size_t rw = static_cast<std::size_t>(in.w) * k;
     std::vector<std::uint8_t> raster(rw * static_cast<std::size_t>(in.h) * k, 255);
     const float fk = static_cast<float>(in.k);
+    std::vector<Segment> near_segs;
     for (std::int32_t cy = 0; cy < in.h; ++cy) {
         for (std::int32_t cx = 0; cx < in.w; ++cx) {
             const std::size_t c = static_cast<std::size_t>(cy) * static_cast<std::size_t>(in.w) +
                                   static_cast<std::size_t>(cx);
             const bool wide = in.wide[c] != 0;
             const bool near = in.near[c] != 0;
-            const auto& bin = in.bins[c];
+            // Only segments that reach within a cell of some pixel of the
+            // cell: those within 1 + half a diagonal of its centre.
+            near_segs.clear();
+            if (!wide) {
+                const float mx = static_cast<float>(cx) + 0.5f;
+                const float my = static_cast<float>(cy) + 0.5f;
+                for (std::uint32_t j = in.bins_at[c]; j < in.bins_at[c + 1]; ++j) {
+                    const Segment& sg = in.segments[in.bins[j]];
+                    if (dist(mx, my, sg) <= 1.7072f) near_segs.push_back(sg);
+                }
+            }
             // Nothing within a cell: the raster's 255 stands.
-            if (!wide && !near && bin.empty()) continue;
+            if (!wide && !near && near_segs.empty()) continue;
             for (std::size_t py = 0; py < k; ++py) {
                 const float qy =
                     (static_cast<float>(static_cast<std::size_t>(cy) * k + py) + 0.5f) / fk;
@@ -351,7 +366,7 @@ std::vector<std::uint8_t> bake_paths(const Raster& in) {
                         v = std::max(0.0f, 0.5f - outline_distance(in, qx, qy, cx, cy));
                     } else {
                         v = 1.0f;
-                        for (const std::uint32_t s : bin) v = std::min(v, distance(qx, qy, in.segments[s]));
+                        for (const Segment& sg : near_segs) v = std::min(v, dist(qx, qy, sg));
                         if (near)
                             v = std::min(v, std::max(0.0f, outline_distance(in, qx, qy, cx, cy) + 0.5f));
                     }
@@ -385,14 +400,36 @@ std::optional<PathBake> bake_for_map(std::span<const std::uint8_t> cells, std::i
         for (const Point& p : c.points) centres.push_back({p.x, p.y});
         fit(centres, c.closed, road, fitted);
     });
+    // Runs of collinear segments, as smoothing leaves on straight roads, are
+    // joined: the distance to the run is the distance to the joined segment.
     std::vector<Segment> segs;
     for (const Chain& c : fitted) {
         const auto part = segments(c.points, c.closed);
-        segs.insert(segs.end(), part.begin(), part.end());
+        const std::size_t first = segs.size();
+        for (const Segment& sg : part) {
+            if (segs.size() > first) {
+                Segment& last = segs.back();
+                const float ux = last.bx - last.ax, uy = last.by - last.ay;
+                const float vx = sg.bx - sg.ax, vy = sg.by - sg.ay;
+                const float cross = ux * vy - uy * vx;
+                const float scale = std::abs(ux * vx) + std::abs(uy * vy);
+                if (last.bx == sg.ax && last.by == sg.ay && ux * vx + uy * vy > 0.0f &&
+                    std::abs(cross) <= 1e-6f * scale) {
+                    last.bx = sg.bx;
+                    last.by = sg.by;
+                    continue;
+                }
+            }
+            segs.push_back(sg);
+        }
     }
 
     const std::size_t count = cells.size();
-    std::vector<std::vector<std::uint32_t>> bins(count);
+    // The bins, counted, then filled (one array with an offset per cell).
+    std::vector<std::uint32_t> bins_at(count + 1, 0);
+    std::vector<std::uint32_t> bins;
+    std::vector<std::uint32_t> cursor;
+    for (int fill = 0; fill < 2; ++fill) {
     for (std::size_t i = 0; i < segs.size(); ++i) {
         const Segment& s = segs[i];
         const std::int32_t x0 =
@@ -404,19 +441,32 @@ std::optional<PathBake> bake_for_map(std::span<const std::uint8_t> cells, std::i
         const std::int32_t y1 =
             std::min(h, static_cast<std::int32_t>(std::floor(std::max(s.ay, s.by) + 1.0f)) + 1);
         for (std::int32_t y = y0; y < y1; ++y)
-            for (std::int32_t x = x0; x < x1; ++x)
-                bins[n.at(x, y)].push_back(static_cast<std::uint32_t>(i));
+            for (std::int32_t x = x0; x < x1; ++x) {
+                const std::size_t c = n.at(x, y);
+                if (fill == 0)
+                    ++bins_at[c + 1];
+                else
+                    bins[cursor[c]++] = static_cast<std::uint32_t>(i);
+            }
+    }
+    if (fill == 0) {
+        for (std::size_t c = 0; c < count; ++c) bins_at[c + 1] += bins_at[c];
+        bins.resize(bins_at[count]);
+        cursor.assign(bins_at.begin(), bins_at.end() - 1);
+    }
     }
 
-    std::vector<std::vector<Segment>> outline(count);
+    std::vector<Segment> outline;
+    std::vector<std::uint32_t> outline_at(count + 1, 0);
     std::vector<std::uint8_t> near(count, 0);
     for (std::int32_t y = 0; y < h; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
             const std::size_t i = n.at(x, y);
+            outline_at[i] = static_cast<std::uint32_t>(outline.size());
             if (!n.wide[i]) continue;
             const float fx = static_cast<float>(x);
             const float fy = static_cast<float>(y);
-            auto& edges = outline[i];
+            auto& edges = outline;
             if (!n.road_at(x - 1, y)) edges.push_back({fx, fy, fx, fy + 1.0f, 0.0f});
             if (!n.road_at(x + 1, y)) edges.push_back({fx + 1.0f, fy, fx + 1.0f, fy + 1.0f, 0.0f});
             if (!n.road_at(x, y - 1)) edges.push_back({fx, fy, fx + 1.0f, fy, 0.0f});
@@ -427,9 +477,11 @@ std::optional<PathBake> bake_for_map(std::span<const std::uint8_t> cells, std::i
         }
     }
 
+    outline_at[count] = static_cast<std::uint32_t>(outline.size());
+
     PathBake bake;
     bake.k = k;
-    bake.raster = bake_paths({segs, bins, n.wide, near, outline, w, h, k});
+    bake.raster = bake_paths({segs, bins, bins_at, n.wide, near, outline, outline_at, w, h, k});
     return bake;
 }
 

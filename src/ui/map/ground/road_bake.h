@@ -72,12 +72,15 @@ std::vector<Point> smooth(std::span<const Point> points, bool closed, float n);
 float distance(float qx, float qy, const Segment& s);
 
 // What the raster reads besides the segments.
+// Per-cell lists are one array with the offsets of the cells' runs (w h + 1).
 struct Raster {
     std::span<const Segment> segments;
-    std::span<const std::vector<std::uint32_t>> bins;  // per cell
-    std::span<const std::uint8_t> wide;                // per cell
-    std::span<const std::uint8_t> near;                // per cell
-    std::span<const std::vector<Segment>> outline;     // per cell: its border edges
+    std::span<const std::uint32_t> bins;     // segment indices, by cell
+    std::span<const std::uint32_t> bins_at;  // where each cell's run starts
+    std::span<const std::uint8_t> wide;      // per cell
+    std::span<const std::uint8_t> near;      // per cell
+    std::span<const Segment> outline;        // wide cells' border edges, by cell
+    std::span<const std::uint32_t> outline_at;
     std::int32_t w = 0;
     std::int32_t h = 0;
     std::uint32_t k = 0;
