@@ -69,7 +69,7 @@ class RecordingTextures final : public TextureFactory {
     const Made* find(TextureId id) const;
 
     std::int64_t limit;
-    std::vector<Made> made;  // in request order
+    std::vector<Made> made;   // in request order
     std::vector<Part> parts;  // in request order
     // Keep the bytes of each request (off for benchmarks).
     bool keep_pixels = true;

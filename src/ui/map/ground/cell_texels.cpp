@@ -38,9 +38,8 @@ std::vector<std::uint8_t> cell_texels_in(std::span<const std::uint8_t> cells, st
     out.reserve(static_cast<std::size_t>(rect.width() * rect.height() * 4));
     for (std::int32_t y = rect.y0; y <= rect.y1; ++y) {
         for (std::int32_t x = rect.x0; x <= rect.x1; ++x) {
-            const std::uint8_t c =
-                cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                      static_cast<std::size_t>(x)];
+            const std::uint8_t c = cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                         static_cast<std::size_t>(x)];
             out.insert(out.end(), {code_byte(c), 0, 0, 255});
         }
     }
@@ -59,8 +58,7 @@ std::vector<std::uint8_t> neighbour_texels_in(std::span<const std::uint8_t> cell
     };
     for (std::int64_t ty = rect.y0; ty <= rect.y1; ++ty) {
         for (std::int64_t tx = rect.x0; tx <= rect.x1; ++tx) {
-            out.insert(out.end(),
-                       {at(tx - 1, ty - 1), at(tx, ty - 1), at(tx - 1, ty), at(tx, ty)});
+            out.insert(out.end(), {at(tx - 1, ty - 1), at(tx, ty - 1), at(tx - 1, ty), at(tx, ty)});
         }
     }
     return out;

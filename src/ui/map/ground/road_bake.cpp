@@ -20,8 +20,7 @@ constexpr int opposite(int d) {
 }
 
 bool fits(std::size_t size, std::int32_t w, std::int32_t h) {
-    return w > 0 && h > 0 &&
-           static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) == size;
+    return w > 0 && h > 0 && static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) == size;
 }
 
 // The road network of a map: the masks, links and nodes.
@@ -214,8 +213,9 @@ bool contained(const std::vector<Segment>& segs, const Mask& road) {
             road.h, static_cast<std::int32_t>(std::floor(std::max(s.ay, s.by) + 0.8f)) + 1);
         for (std::int32_t y = y0; y < y1; ++y) {
             for (std::int32_t x = x0; x < x1; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(road.w) +
-                                      static_cast<std::size_t>(x);
+                const std::size_t i =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(road.w) +
+                    static_cast<std::size_t>(x);
                 if (road.cells[i]) continue;
                 const auto c = centre(x, y);
                 if (dist(c[0], c[1], s) <= 0.5f) return false;
@@ -231,8 +231,8 @@ float outline_distance(const Raster& in, float qx, float qy, std::int32_t cx, st
     float e = 1.0f;
     for (std::int32_t y = std::max(0, cy - 1); y <= std::min(in.h - 1, cy + 1); ++y) {
         for (std::int32_t x = std::max(0, cx - 1); x <= std::min(in.w - 1, cx + 1); ++x) {
-            const std::size_t c =
-                static_cast<std::size_t>(y) * static_cast<std::size_t>(in.w) + static_cast<std::size_t>(x);
+            const std::size_t c = static_cast<std::size_t>(y) * static_cast<std::size_t>(in.w) +
+                                  static_cast<std::size_t>(x);
             for (std::uint32_t j = in.outline_at[c]; j < in.outline_at[c + 1]; ++j)
                 e = std::min(e, dist(qx, qy, in.outline[j]));
         }
@@ -241,7 +241,8 @@ float outline_distance(const Raster& in, float qx, float qy, std::int32_t cx, st
 }
 
 std::uint8_t byte_of(float v) {
-    return static_cast<std::uint8_t>(std::clamp(std::round(std::min(v, 1.0f) * 255.0f), 0.0f, 255.0f));
+    return static_cast<std::uint8_t>(
+        std::clamp(std::round(std::min(v, 1.0f) * 255.0f), 0.0f, 255.0f));
 }
 
 }  // namespace
@@ -368,7 +369,8 @@ std::vector<std::uint8_t> bake_paths(const Raster& in) {
                         v = 1.0f;
                         for (const Segment& sg : near_segs) v = std::min(v, dist(qx, qy, sg));
                         if (near)
-                            v = std::min(v, std::max(0.0f, outline_distance(in, qx, qy, cx, cy) + 0.5f));
+                            v = std::min(
+                                v, std::max(0.0f, outline_distance(in, qx, qy, cx, cy) + 0.5f));
                     }
                     row[px] = byte_of(v);
                 }
@@ -430,30 +432,30 @@ std::optional<PathBake> bake_for_map(std::span<const std::uint8_t> cells, std::i
     std::vector<std::uint32_t> bins;
     std::vector<std::uint32_t> cursor;
     for (int fill = 0; fill < 2; ++fill) {
-    for (std::size_t i = 0; i < segs.size(); ++i) {
-        const Segment& s = segs[i];
-        const std::int32_t x0 =
-            std::max(0, static_cast<std::int32_t>(std::floor(std::min(s.ax, s.bx) - 1.0f)));
-        const std::int32_t x1 =
-            std::min(w, static_cast<std::int32_t>(std::floor(std::max(s.ax, s.bx) + 1.0f)) + 1);
-        const std::int32_t y0 =
-            std::max(0, static_cast<std::int32_t>(std::floor(std::min(s.ay, s.by) - 1.0f)));
-        const std::int32_t y1 =
-            std::min(h, static_cast<std::int32_t>(std::floor(std::max(s.ay, s.by) + 1.0f)) + 1);
-        for (std::int32_t y = y0; y < y1; ++y)
-            for (std::int32_t x = x0; x < x1; ++x) {
-                const std::size_t c = n.at(x, y);
-                if (fill == 0)
-                    ++bins_at[c + 1];
-                else
-                    bins[cursor[c]++] = static_cast<std::uint32_t>(i);
-            }
-    }
-    if (fill == 0) {
-        for (std::size_t c = 0; c < count; ++c) bins_at[c + 1] += bins_at[c];
-        bins.resize(bins_at[count]);
-        cursor.assign(bins_at.begin(), bins_at.end() - 1);
-    }
+        for (std::size_t i = 0; i < segs.size(); ++i) {
+            const Segment& s = segs[i];
+            const std::int32_t x0 =
+                std::max(0, static_cast<std::int32_t>(std::floor(std::min(s.ax, s.bx) - 1.0f)));
+            const std::int32_t x1 =
+                std::min(w, static_cast<std::int32_t>(std::floor(std::max(s.ax, s.bx) + 1.0f)) + 1);
+            const std::int32_t y0 =
+                std::max(0, static_cast<std::int32_t>(std::floor(std::min(s.ay, s.by) - 1.0f)));
+            const std::int32_t y1 =
+                std::min(h, static_cast<std::int32_t>(std::floor(std::max(s.ay, s.by) + 1.0f)) + 1);
+            for (std::int32_t y = y0; y < y1; ++y)
+                for (std::int32_t x = x0; x < x1; ++x) {
+                    const std::size_t c = n.at(x, y);
+                    if (fill == 0)
+                        ++bins_at[c + 1];
+                    else
+                        bins[cursor[c]++] = static_cast<std::uint32_t>(i);
+                }
+        }
+        if (fill == 0) {
+            for (std::size_t c = 0; c < count; ++c) bins_at[c + 1] += bins_at[c];
+            bins.resize(bins_at[count]);
+            cursor.assign(bins_at.begin(), bins_at.end() - 1);
+        }
     }
 
     std::vector<Segment> outline;
@@ -496,7 +498,8 @@ std::vector<std::uint8_t> safe_cells(std::span<const std::uint8_t> cells, std::i
             bool safe = true;
             for (std::int32_t ny = std::max(0, y - 1); safe && ny <= std::min(h - 1, y + 1); ++ny)
                 for (std::int32_t nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx)
-                    if (blocked(cells[static_cast<std::size_t>(ny) * W + static_cast<std::size_t>(nx)])) {
+                    if (blocked(cells[static_cast<std::size_t>(ny) * W +
+                                      static_cast<std::size_t>(nx)])) {
                         safe = false;
                         break;
                     }

@@ -29,10 +29,10 @@ namespace ui::terrain {
 
 const std::array<std::uint32_t, 16> FALLBACK_COLOURS = [] {
     constexpr std::uint8_t RGB[16][3] = {
-        {120, 170, 200}, {60, 110, 180},  {28, 60, 130},   {190, 70, 30},
-        {176, 150, 104}, {96, 146, 64},   {112, 160, 70},  {176, 170, 100},
-        {86, 112, 80},   {52, 70, 52},    {222, 204, 140}, {160, 116, 80},
-        {140, 132, 122}, {92, 66, 54},    {230, 234, 240}, {250, 250, 255},
+        {120, 170, 200}, {60, 110, 180}, {28, 60, 130},   {190, 70, 30},
+        {176, 150, 104}, {96, 146, 64},  {112, 160, 70},  {176, 170, 100},
+        {86, 112, 80},   {52, 70, 52},   {222, 204, 140}, {160, 116, 80},
+        {140, 132, 122}, {92, 66, 54},   {230, 234, 240}, {250, 250, 255},
     };
     std::array<std::uint32_t, 16> out{};
     for (std::size_t k = 0; k < 16; ++k)
@@ -41,7 +41,7 @@ const std::array<std::uint32_t, 16> FALLBACK_COLOURS = [] {
     return out;
 }();
 
-const std::array<std::uint8_t, 16> SNOW_BY_CODE = {0,   0,   0, 0,   0,   255, 255, 255,
+const std::array<std::uint8_t, 16> SNOW_BY_CODE = {0,   0,   0,   0, 0,   255, 255, 255,
                                                    153, 153, 128, 0, 128, 128, 0,   0};
 
 std::atomic<std::uint64_t> GROUND_FILLS{0};
@@ -106,8 +106,8 @@ bool live_water_now() {
     return water::live() && map_anim::clock_state().level > 0.0f;
 }
 
-void upload_rect(gfx::TextureFactory& factory, gfx::Texture& texture, std::vector<std::uint8_t> bytes,
-                 const TexelRect& rect) {
+void upload_rect(gfx::TextureFactory& factory, gfx::Texture& texture,
+                 std::vector<std::uint8_t> bytes, const TexelRect& rect) {
     if (rect.width() <= 0 || rect.height() <= 0) return;
     factory.update_part(texture, rect.x0, rect.y0, static_cast<std::int32_t>(rect.width()),
                         static_cast<std::int32_t>(rect.height()), bytes);
@@ -170,7 +170,8 @@ std::optional<PlanStep> plan_ground(GroundCache& cache, std::int32_t width, std:
         const std::int64_t dy = std::int64_t{cache.scroll[1]} - now[1];
         if (scroll && std::abs(dx) < width && std::abs(dy) < height) {
             const auto U = static_cast<std::int32_t>(std::clamp<std::int64_t>(dx, 0, width));
-            const auto S = static_cast<std::int32_t>(std::clamp<std::int64_t>(width + dx, 0, width));
+            const auto S =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(width + dx, 0, width));
             const auto T = static_cast<std::int32_t>(std::clamp<std::int64_t>(dy, 0, height));
             const auto B =
                 static_cast<std::int32_t>(std::clamp<std::int64_t>(height + dy, 0, height));
@@ -252,8 +253,7 @@ std::unique_ptr<TerrainLayer> TerrainLayer::make(LayerPorts ports, const Surface
                 if (drawn) {
                     const std::uint32_t sx = ((x + tw - 2) % tw) % s->width;
                     const std::uint32_t sy = ((y + th - 2) % th) % s->height;
-                    const std::uint8_t* q =
-                        s->rgba.data() + (std::size_t{sy} * s->width + sx) * 4;
+                    const std::uint8_t* q = s->rgba.data() + (std::size_t{sy} * s->width + sx) * 4;
                     p[0] = q[0];
                     p[1] = q[1];
                     p[2] = q[2];
@@ -335,10 +335,9 @@ std::unique_ptr<TerrainLayer> TerrainLayer::make(LayerPorts ports, const Surface
     mem_probe::set_texture("map atlas", 4 * std::uint64_t{aw} * ah);
     // 9. Thirty-two water frames, or none.
     const bool frames_whole =
-        water_frames.size() == 32 && std::all_of(water_frames.begin(), water_frames.end(),
-                                                 [](const ka::gfx::Image& f) {
-                                                     return f.width > 0 && f.height > 0;
-                                                 });
+        water_frames.size() == 32 &&
+        std::all_of(water_frames.begin(), water_frames.end(),
+                    [](const ka::gfx::Image& f) { return f.width > 0 && f.height > 0; });
     if (frames_whole) {
         for (const auto& f : water_frames) {
             gfx::Texture t = l.texture(f.width, f.height, f.rgba, gfx::Filter::Linear);
@@ -373,11 +372,11 @@ std::optional<MapTextures> TerrainLayer::cells(std::span<const std::uint8_t> cel
     if (!map_bytes(cells.size(), w, h)) return std::nullopt;
     const bool holiday = holiday::look();
     auto cache = cell_cache_.borrow();
-    if (const auto& e = *cache; e && e->holiday == holiday && e->w == w && e->h == h &&
-                                e->flow_len == extras.flow.size()) {
+    if (const auto& e = *cache;
+        e && e->holiday == holiday && e->w == w && e->h == h && e->flow_len == extras.flow.size()) {
         if (extras.key && e->key == extras.key) return e->textures;
-        if (!extras.key && !e->key && std::equal(cells.begin(), cells.end(), e->cells.begin(),
-                                                 e->cells.end()) &&
+        if (!extras.key && !e->key &&
+            std::equal(cells.begin(), cells.end(), e->cells.begin(), e->cells.end()) &&
             flow_equal(extras.flow, e->flow)) {
             return e->textures;
         }
@@ -416,7 +415,8 @@ std::optional<MapTextures> TerrainLayer::build(std::span<const std::uint8_t> cel
     const auto H = static_cast<std::int32_t>(h);
     ++builds_;
     MapTextures t;
-    t.cells = texture(w, h, cell_texels_in(cells, W, H, {0, 0, W - 1, H - 1}), gfx::Filter::Nearest);
+    t.cells =
+        texture(w, h, cell_texels_in(cells, W, H, {0, 0, W - 1, H - 1}), gfx::Filter::Nearest);
     t.neighbours = texture(w + 2, h + 2, neighbour_texels(cells, W, H), gfx::Filter::Nearest);
     t.flow = texture(w, h, flow_texels(cells, W, H, extras.flow), gfx::Filter::Linear);
     t.bank = texture(w, h, bank_texels(cells, W, H), gfx::Filter::Linear);
@@ -425,9 +425,10 @@ std::optional<MapTextures> TerrainLayer::build(std::span<const std::uint8_t> cel
     const std::uint32_t k = std::max(w, h) <= 512 ? 8 : 4;
     if (std::int64_t{w} * k > limit_ || std::int64_t{h} * k > limit_) {
         if (!logged_paths_limit_) {
-            diag::log(fmt::format("terrain: the road bake of a map of {} x {} cells passes the "
-                                  "texture limit {}; roads stay whole cells",
-                                  w, h, limit_));
+            diag::log(
+                fmt::format("terrain: the road bake of a map of {} x {} cells passes the "
+                            "texture limit {}; roads stay whole cells",
+                            w, h, limit_));
             logged_paths_limit_ = true;
         }
     } else {
@@ -460,7 +461,8 @@ std::optional<MapTextures> TerrainLayer::build(std::span<const std::uint8_t> cel
 }
 
 bool TerrainLayer::patch_codes(std::span<const std::uint8_t> cells, std::uint32_t w,
-                               std::uint32_t h, std::span<const std::array<std::int32_t, 2>> changed) {
+                               std::uint32_t h,
+                               std::span<const std::array<std::int32_t, 2>> changed) {
     auto cache = cell_cache_.borrow();
     if (!*cache) return false;
     CellTextures& e = **cache;
@@ -550,10 +552,9 @@ std::optional<gfx::Material> TerrainLayer::variant(std::uint16_t k) {
     // An evicted failure stays failed.
     if (failed_.contains(k)) return std::nullopt;
     while (list->size() + 1 > VARIANTS) {
-        auto oldest = std::min_element(list->begin(), list->end(),
-                                       [](const Variant& a, const Variant& b) {
-                                           return a.frame < b.frame;
-                                       });
+        auto oldest =
+            std::min_element(list->begin(), list->end(),
+                             [](const Variant& a, const Variant& b) { return a.frame < b.frame; });
         list->erase(oldest);
     }
     auto made = shaders_.variant(k);
@@ -605,8 +606,8 @@ std::optional<GroundPlan> TerrainLayer::ground_target(std::uint64_t view_key,
     if (!step) return std::nullopt;
     if (step->new_pair) {
         for (auto& t : g->targets) {
-            t = gfx::RenderTarget::make(static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H),
-                                        gfx::Filter::Linear);
+            t = gfx::RenderTarget::make(static_cast<std::uint32_t>(W),
+                                        static_cast<std::uint32_t>(H), gfx::Filter::Linear);
             if (!*t) t.reset();
         }
         mem_probe::set_texture("ground cache", std::uint64_t(W) * std::uint64_t(H) * 8);
@@ -713,7 +714,8 @@ std::optional<gfx::RenderTarget> TerrainLayer::water_picture_prepare(
 
 void TerrainLayer::draw(std::span<const std::uint8_t> cells, std::uint32_t w, std::uint32_t h,
                         const DrawView& view, TerrainPass pass, const MapExtras& extras) {
-    if (w == 0 || h == 0 || w > MAX_DRAW_SIDE || h > MAX_DRAW_SIDE || !map_bytes(cells.size(), w, h))
+    if (w == 0 || h == 0 || w > MAX_DRAW_SIDE || h > MAX_DRAW_SIDE ||
+        !map_bytes(cells.size(), w, h))
         return;
     const gfx::Rect& dest = view.dest;
     switch (pass) {
@@ -759,8 +761,8 @@ void TerrainLayer::draw(std::span<const std::uint8_t> cells, std::uint32_t w, st
                 }
             }
             const auto& v = view.view;
-            const bool finite = std::isfinite(v[0]) && std::isfinite(v[1]) &&
-                                std::isfinite(v[2]) && std::isfinite(v[3]);
+            const bool finite = std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) &&
+                                std::isfinite(v[3]);
             if (!view.edge && finite) {
                 const auto clampi = [](double a, std::int64_t lo, std::int64_t hi) {
                     return static_cast<std::int64_t>(
@@ -810,9 +812,9 @@ void TerrainLayer::draw(std::span<const std::uint8_t> cells, std::uint32_t w, st
     }
 }
 
-void TerrainLayer::draw_layer(std::span<const std::uint8_t> cells, std::uint32_t w,
-                              std::uint32_t h, const DrawView& view, TerrainPass pass,
-                              const MapExtras& extras, float s) {
+void TerrainLayer::draw_layer(std::span<const std::uint8_t> cells, std::uint32_t w, std::uint32_t h,
+                              const DrawView& view, TerrainPass pass, const MapExtras& extras,
+                              float s) {
     const auto textures = this->cells(cells, w, h, extras);
     if (!textures) return;
     const bool water_code = pass == TerrainPass::Full || pass == TerrainPass::Overlay;
@@ -856,8 +858,8 @@ void TerrainLayer::draw_layer(std::span<const std::uint8_t> cells, std::uint32_t
     m.set_uniform("HolidayCheap", holiday::cheap_look() ? 1.0f : 0.0f);
     m.set_uniform("WaterOn", frame_bound ? 1.0f : 0.0f);
     m.set_uniform("WaterSize", water_size);
-    m.set_uniform("AtlasScale", gfx::Vec2{s * d.w / (view.cell_px.x * vw),
-                                          s * d.h / (view.cell_px.y * vh)});
+    m.set_uniform("AtlasScale",
+                  gfx::Vec2{s * d.w / (view.cell_px.x * vw), s * d.h / (view.cell_px.y * vh)});
     m.set_uniform("WaterScale", gfx::Vec2{3.0f * s * d.w / (water_size.x * vw),
                                           3.0f * s * d.h / (water_size.y * vh)});
     m.set_uniform("View", gfx::Vec4{v[0], v[1], v[2], v[3]});
@@ -873,9 +875,9 @@ void TerrainLayer::draw_layer(std::span<const std::uint8_t> cells, std::uint32_t
     m.set_uniform("Overlay", pass == TerrainPass::Overlay ? 1.0f : 0.0f);
     m.set_uniform("LiveWater", live ? 1.0f : 0.0f);
     const float z = (d.w / vw) / view.cell_px.x;
-    m.set_uniform("Detail",
-                  std::isfinite(z) ? smoothstep01(std::clamp((z - 0.45f) * 4.0f, 0.0f, 1.0f))
-                                   : 1.0f);
+    m.set_uniform("Detail", std::isfinite(z)
+                                ? smoothstep01(std::clamp((z - 0.45f) * 4.0f, 0.0f, 1.0f))
+                                : 1.0f);
     m.set_uniform("Glint", glint(daylight::LAST_HOUR.slot()));
     const NatTune& t = nat.tune;
     m.set_uniform("NatS", t.nat_s);

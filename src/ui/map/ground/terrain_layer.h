@@ -75,8 +75,8 @@ struct WeatherMasks {
 // The cached entry of the last map.
 struct CellTextures {
     std::optional<std::uint64_t> key;
-    std::vector<std::uint8_t> cells;      // empty with a key
-    std::vector<rules::flow::Dir> flow;   // empty with a key
+    std::vector<std::uint8_t> cells;     // empty with a key
+    std::vector<rules::flow::Dir> flow;  // empty with a key
     MapTextures textures;
     std::size_t flow_len = 0;
     std::uint32_t w = 0;
@@ -84,7 +84,13 @@ struct CellTextures {
     bool holiday = false;
 };
 
-enum class TerrainPass : std::uint8_t { Full = 0, Ground = 1, Cached = 2, Overlay = 3, WaterPicture = 4 };
+enum class TerrainPass : std::uint8_t {
+    Full = 0,
+    Ground = 1,
+    Cached = 2,
+    Overlay = 3,
+    WaterPicture = 4
+};
 
 // What the ground cache's picture was drawn with.
 struct GroundLook {
@@ -129,11 +135,11 @@ struct GroundCache {
 // One frame's answer of the planner: what to do and with which of the pair.
 struct PlanStep {
     PlanKind kind = PlanKind::Moving;
-    std::array<std::int32_t, 2> shift{};      // Scroll: the copy offset
+    std::array<std::int32_t, 2> shift{};         // Scroll: the copy offset
     std::array<std::optional<Strip>, 4> strips;  // left, right, top, bottom
-    bool refresh = false;                     // Scroll: redraw the water too
-    bool new_pair = false;                    // the pair is to be (re)made at W x H
-    bool look_changed = false;                // drop both water pictures
+    bool refresh = false;                        // Scroll: redraw the water too
+    bool new_pair = false;                       // the pair is to be (re)made at W x H
+    bool look_changed = false;                   // drop both water pictures
 };
 
 // The planner of `ground_target` without the targets: steps 1 to 7 on the

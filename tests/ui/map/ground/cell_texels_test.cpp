@@ -41,7 +41,7 @@ TEST(CellTexels, HighBytesAreCodesOnlyInCellsAndNeighbours) {
     EXPECT_EQ(texel(c, 2, 0, 0), (std::array<std::uint8_t, 4>{17, 0, 0, 255}));
     EXPECT_EQ(texel(t::neighbour_texels(cells, 2, 2), 4, 1, 1)[0], 17);
     const auto flow = t::flow_texels(cells, 2, 2, {});
-    EXPECT_EQ(texel(flow, 2, 0, 0)[3], 0);  // land
+    EXPECT_EQ(texel(flow, 2, 0, 0)[3], 0);                           // land
     EXPECT_EQ(texel(t::bank_texels(cells, 2, 2), 2, 1, 1)[2], 255);  // not blocked
 }
 

@@ -22,7 +22,9 @@ struct Map {
         : w(w), h(h), cells(static_cast<std::size_t>(w) * h, GRASS) {
         for (auto [x, y] : road) set(x, y);
     }
-    void set(int x, int y, std::uint8_t c = ROAD) { cells[static_cast<std::size_t>(y) * w + x] = c; }
+    void set(int x, int y, std::uint8_t c = ROAD) {
+        cells[static_cast<std::size_t>(y) * w + x] = c;
+    }
     std::vector<std::uint8_t> mask() const {
         std::vector<std::uint8_t> m(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) m[i] = cells[i] == ROAD;
@@ -40,7 +42,8 @@ TEST(RoadBake, LoneCellIsOneDegenerateSegmentAtItsCentre) {
     ASSERT_TRUE(bake);
     EXPECT_EQ(bake->k, 8u);
     ASSERT_EQ(bake->raster.size(), 40u * 40u);
-    for (auto [x, y] : {std::pair{19, 19}, {20, 19}, {19, 20}, {20, 20}}) EXPECT_EQ(px(*bake, 5, x, y), 23);
+    for (auto [x, y] : {std::pair{19, 19}, {20, 19}, {19, 20}, {20, 20}})
+        EXPECT_EQ(px(*bake, 5, x, y), 23);
     EXPECT_EQ(px(*bake, 5, 0, 0), 255);
     EXPECT_EQ(px(*bake, 5, 11, 20), 255);  // a cell and more from the centre
 }

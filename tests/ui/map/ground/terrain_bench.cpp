@@ -225,7 +225,8 @@ void BM_GroundPass(benchmark::State& state) {
     const auto saved = sw;
     sw.live_water = pass == Pass::FullLive || pass == Pass::Overlay || pass == Pass::Picture75 ||
                     pass == Pass::Picture50;
-    sw.water_quality = pass == Pass::Picture50 ? ui::water::Quality::Low : ui::water::Quality::Medium;
+    sw.water_quality =
+        pass == Pass::Picture50 ? ui::water::Quality::Low : ui::water::Quality::Medium;
     sw.water_rate = ui::water::FrameRate::EveryFrame;
     const t::MapExtras extras{};
     std::vector<double> ms;
@@ -253,8 +254,9 @@ void BM_GroundPass(benchmark::State& state) {
                         ui::render_cache::fill_space(plan->target, {0, 0, float(W), float(H)}, [&] {
                             if (plan->kind == t::PlanKind::Scroll) {
                                 gfx::draw_texture_ex(
-                                    plan->old.texture(), float(plan->shift[0]), float(plan->shift[1]),
-                                    gfx::WHITE, {.dest_size = gfx::Vec2{float(W), float(H)}, .flip_y = true});
+                                    plan->old.texture(), float(plan->shift[0]),
+                                    float(plan->shift[1]), gfx::WHITE,
+                                    {.dest_size = gfx::Vec2{float(W), float(H)}, .flip_y = true});
                                 for (const auto& strip : plan->strips) {
                                     if (!strip) continue;
                                     t::DrawView part = f.view;
@@ -265,8 +267,8 @@ void BM_GroundPass(benchmark::State& state) {
                                                  f.view.view[1] + k * strip->y,
                                                  f.view.view[0] + k * (strip->x + strip->w),
                                                  f.view.view[1] + k * (strip->y + strip->h)};
-                                    s->layer->draw(s->cells, s->w, s->h, part, t::TerrainPass::Ground,
-                                                   extras);
+                                    s->layer->draw(s->cells, s->w, s->h, part,
+                                                   t::TerrainPass::Ground, extras);
                                 }
                             } else {
                                 s->layer->draw(s->cells, s->w, s->h, f.view, t::TerrainPass::Ground,

@@ -35,8 +35,8 @@ ka::gfx::Image surface(std::uint8_t code) {
         for (std::uint32_t x = 0; x < 32; ++x) {
             const int d = ((x / 4 + y / 4) % 2) ? 18 : -18;
             for (int k = 0; k < 3; ++k)
-                p.rgba.push_back(static_cast<std::uint8_t>(
-                    std::clamp(int((c >> (8 * k)) & 0xff) + d, 0, 255)));
+                p.rgba.push_back(
+                    static_cast<std::uint8_t>(std::clamp(int((c >> (8 * k)) & 0xff) + d, 0, 255)));
             p.rgba.push_back(255);
         }
     return p;
@@ -124,30 +124,32 @@ class TerrainDraw : public ::testing::Test {
     gfx::Image cached(const t::DrawView& v, std::optional<t::Scroll> scroll,
                       const gfx::RenderTarget* previous = nullptr) {
         auto plan = layer->ground_target(1, scroll, false, 0);
-        if (plan && plan->kind == t::PlanKind::Moving) plan = layer->ground_target(1, scroll, false, 0);
+        if (plan && plan->kind == t::PlanKind::Moving)
+            plan = layer->ground_target(1, scroll, false, 0);
         EXPECT_TRUE(plan);
         if (!plan) return {};
         ui::render_cache::fill_space(plan->target, {0, 0, float(W), float(H)}, [&] {
-        if (plan->kind == t::PlanKind::Scroll) {
-            EXPECT_TRUE(previous == nullptr || plan->old == *previous);
-            gfx::draw_texture_ex(plan->old.texture(), float(plan->shift[0]), float(plan->shift[1]),
-                                 gfx::WHITE,
-                                 {.dest_size = gfx::Vec2{float(W), float(H)}, .flip_y = true});
-            for (const auto& strip : plan->strips) {
-                if (!strip) continue;
-                t::DrawView part = v;
-                const float px = (v.view[2] - v.view[0]) / float(W);
-                part.dest = {float(strip->x), float(strip->y), float(strip->w), float(strip->h)};
-                part.view = {v.view[0] + px * strip->x, v.view[1] + px * strip->y,
-                             v.view[0] + px * (strip->x + strip->w),
-                             v.view[1] + px * (strip->y + strip->h)};
-                draw(part, t::TerrainPass::Ground);
+            if (plan->kind == t::PlanKind::Scroll) {
+                EXPECT_TRUE(previous == nullptr || plan->old == *previous);
+                gfx::draw_texture_ex(plan->old.texture(), float(plan->shift[0]),
+                                     float(plan->shift[1]), gfx::WHITE,
+                                     {.dest_size = gfx::Vec2{float(W), float(H)}, .flip_y = true});
+                for (const auto& strip : plan->strips) {
+                    if (!strip) continue;
+                    t::DrawView part = v;
+                    const float px = (v.view[2] - v.view[0]) / float(W);
+                    part.dest = {float(strip->x), float(strip->y), float(strip->w),
+                                 float(strip->h)};
+                    part.view = {v.view[0] + px * strip->x, v.view[1] + px * strip->y,
+                                 v.view[0] + px * (strip->x + strip->w),
+                                 v.view[1] + px * (strip->y + strip->h)};
+                    draw(part, t::TerrainPass::Ground);
+                }
+            } else {
+                EXPECT_EQ(plan->kind, t::PlanKind::Fill);
+                gfx::clear_background(gfx::Color{0, 1, 0, 1});
+                draw(v, t::TerrainPass::Ground);
             }
-        } else {
-            EXPECT_EQ(plan->kind, t::PlanKind::Fill);
-            gfx::clear_background(gfx::Color{0, 1, 0, 1});
-            draw(v, t::TerrainPass::Ground);
-        }
         });
         gfx::clear_background(gfx::Color{1, 0, 1, 1});
         draw(v, t::TerrainPass::Cached);
@@ -168,7 +170,8 @@ std::pair<int, int> compare(const gfx::Image& a, const gfx::Image& b) {
     int most = 0, off = 0;
     for (std::size_t i = 0; i < a.bytes.size(); i += 4) {
         int d = 0;
-        for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.bytes[i + c]) - int(b.bytes[i + c])));
+        for (std::size_t c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(int(a.bytes[i + c]) - int(b.bytes[i + c])));
         most = std::max(most, d);
         if (d > 1) ++off;
     }
@@ -178,7 +181,8 @@ std::pair<int, int> compare(const gfx::Image& a, const gfx::Image& b) {
 void keep(const std::string& name, const gfx::Image& image) {
     const char* dir = std::getenv("MORVEK_GFX_KEEP_DIR");
     const std::filesystem::path out =
-        (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / (name + ".png");
+        (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) /
+        (name + ".png");
     EXPECT_TRUE(gfx::write_png(out, image));
 }
 
@@ -211,9 +215,9 @@ TEST_F(TerrainDraw, WaterPicturesEveryThirdCall) {
     ASSERT_TRUE(layer->has_crossfade());
     std::vector<bool> got;
     for (int i = 0; i < 7; ++i)
-        got.push_back(layer->water_picture_prepare(map.cells, MW, MH, {map.flow, std::nullopt},
-                                                   i * 16, 5)
-                          .has_value());
+        got.push_back(
+            layer->water_picture_prepare(map.cells, MW, MH, {map.flow, std::nullopt}, i * 16, 5)
+                .has_value());
     EXPECT_EQ(got, (std::vector<bool>{true, false, false, true, false, false, true}));
     // Another view starts again at once.
     EXPECT_TRUE(layer->water_picture_prepare(map.cells, MW, MH, {map.flow, std::nullopt}, 200, 6));
@@ -239,3 +243,49 @@ TEST_F(TerrainDraw, LooksToReview) {
 }
 
 }  // namespace terrain_draw_test
+
+#include "ui/art/ka_art/art_fixture.h"
+
+namespace terrain_art_test {
+
+namespace t = ui::terrain;
+
+class TerrainOfArt : public art_test::ArtTest {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gfx_test::open_test_window(64, 48)); }
+    static void TearDownTestSuite() { gfx::close_window(); }
+    void SetUp() override {
+        ArtTest::SetUp();
+        ASSERT_TRUE(gfx::window_open());
+        gfx::next_frame();
+    }
+    ui::ka_art::KaArt gl_holder() {
+        ui::ka_art::Ports ports;
+        ports.store = &store;
+        ports.depth = depth;
+        return ui::ka_art::KaArt::load(install, ports);
+    }
+};
+
+TEST_F(TerrainOfArt, TheHolderBuildsItsLayerOnceFromTheInstall) {
+    write_full();
+    const auto art = gl_holder();
+    t::TerrainLayer* layer = t::layer_of(art);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(t::layer_of(art), layer);
+    EXPECT_EQ(layer->atlas().width(), 80u);  // 16 x 8 surfaces in slots of 20 x 12
+    EXPECT_EQ(layer->atlas().height(), 48u);
+    EXPECT_TRUE(layer->atlas().current());
+    EXPECT_EQ(layer->water_frames().size(), 32u);
+}
+
+TEST_F(TerrainOfArt, NoSurfacesNoLayerForTheHoldersLife) {
+    testing::internal::CaptureStderr();
+    const auto art = gl_holder();
+    EXPECT_EQ(t::layer_of(art), nullptr);
+    EXPECT_EQ(t::layer_of(art), nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(art_test::count(log, "Kovendar Ages art: water frames: "), 1) << log;
+}
+
+}  // namespace terrain_art_test

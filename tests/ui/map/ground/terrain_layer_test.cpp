@@ -75,7 +75,8 @@ struct Fixture : ::testing::Test {
     }
 };
 
-std::array<std::uint8_t, 4> at(const gfx::RecordingTextures::Made& m, std::uint32_t x, std::uint32_t y) {
+std::array<std::uint8_t, 4> at(const gfx::RecordingTextures::Made& m, std::uint32_t x,
+                               std::uint32_t y) {
     const std::size_t i = (std::size_t{y} * m.width + x) * 4;
     return {m.rgba[i], m.rgba[i + 1], m.rgba[i + 2], m.rgba[i + 3]};
 }

@@ -10,9 +10,9 @@ TEST(WeatherMasks, TexelsByCode) {
     const std::vector<std::uint8_t> codes = {14, 8, 10, 3, 11, 5, 1, 16};
     const auto m = w::mask_texels(codes, false);
     ASSERT_EQ(m.weather.size(), 32u);
-    const std::vector<std::uint8_t> weather = {255, 0,   0, 0,   0, 255, 0, 0,   0, 0, 255,
-                                               0,   0,   0, 128, 255, 0, 0, 128, 255, 0, 0,
-                                               0,   0,   0, 0,   0,   0, 0, 0,   0,   0};
+    const std::vector<std::uint8_t> weather = {255, 0, 0, 0,   0,   255, 0, 0,   0,   0, 255,
+                                               0,   0, 0, 128, 255, 0,   0, 128, 255, 0, 0,
+                                               0,   0, 0, 0,   0,   0,   0, 0,   0,   0};
     EXPECT_EQ(m.weather, weather);
     EXPECT_EQ(m.lowland[5 * 4], 255);
     EXPECT_EQ(m.lowland[0], 0);
