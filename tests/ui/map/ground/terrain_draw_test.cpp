@@ -1,6 +1,7 @@
 // The terrain layer drawing on the offscreen window: the cached ground with
 // its water overlay against the whole ground in one pass, the water
-// pictures' cadence, and pictures of the looks to review.
+// pictures' cadence, pictures of the looks to review, and the art holder's
+// layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/texture_factory.h"
+#include "ui/art/ka_art/art_fixture.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/terrain_layer.h"
@@ -243,8 +245,6 @@ TEST_F(TerrainDraw, LooksToReview) {
 }
 
 }  // namespace terrain_draw_test
-
-#include "ui/art/ka_art/art_fixture.h"
 
 namespace terrain_art_test {
 
