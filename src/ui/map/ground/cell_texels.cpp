@@ -21,7 +21,7 @@ bool map_bytes(std::size_t size, std::int64_t w, std::int64_t h) {
 }
 
 std::uint8_t unit_byte(float v) {
-    if (std::isnan(v)) return 128;
+    if (std::isnan(v)) return 0;
     return static_cast<std::uint8_t>(std::round(std::clamp(v, -1.0f, 1.0f) * 127.0f + 128.0f));
 }
 

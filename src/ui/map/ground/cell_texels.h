@@ -53,7 +53,8 @@ std::vector<std::uint8_t> flow_texels(std::span<const std::uint8_t> cells, std::
 std::vector<std::uint8_t> bank_texels(std::span<const std::uint8_t> cells, std::int32_t w,
                                       std::int32_t h);
 
-// A signed unit as a byte: round(clamp(v, -1, 1) x 127 + 128); NaN gives 128.
+// A signed unit as a byte: round(clamp(v, -1, 1) x 127 + 128); NaN gives 0
+// (float-to-integer conversions saturate, NaN to 0).
 std::uint8_t unit_byte(float v);
 // A share in [0, 1] as a byte: round(clamp(v, 0, 1) x 255); NaN gives 0.
 std::uint8_t share_byte(float v);

@@ -57,7 +57,7 @@ TEST(CellTexels, FlowOfAnotherLengthIsAbsent) {
     EXPECT_EQ(texel(g, 2, 0, 0)[0], 255);
     EXPECT_EQ(texel(g, 2, 0, 0)[1], 1);
     EXPECT_EQ(texel(g, 2, 1, 0)[0], 255);  // clamped
-    EXPECT_EQ(texel(g, 2, 1, 0)[1], 128);  // NaN reads as still
+    EXPECT_EQ(texel(g, 2, 1, 0)[1], 0);    // NaN converts to 0
 }
 
 TEST(CellTexels, WrongByteCountsReadNothing) {

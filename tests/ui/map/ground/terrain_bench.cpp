@@ -6,10 +6,12 @@
 // map's cells with synthetic surfaces and water frames: each iteration one
 // frame of a fixed 600-frame flat path (stills, whole-pixel scrolls, a zoom),
 // flushed and finished after the pass, against a screen blit of the same
-// size; the counters give the median and the 90th percentile in ms.
+// size; the counters give the median and the 90th percentile in ms and the
+// frames of each part of the path over 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -230,6 +232,7 @@ void BM_GroundPass(benchmark::State& state) {
     sw.water_rate = ui::water::FrameRate::EveryFrame;
     const t::MapExtras extras{};
     std::vector<double> ms;
+    std::array<double, 3> over{};  // stills, scrolls, zoom
     int i = 0;
     for (auto _ : state) {
         const Frame f = frame_of(i % FRAMES);
@@ -307,6 +310,7 @@ void BM_GroundPass(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         ms.push_back(spent);
+        if (spent > 16.7) over[static_cast<std::size_t>(((i - 1) % FRAMES) / 200)] += 1;
         state.SetIterationTime(spent / 1000.0);
         if (i % 30 == 0) gfx::next_frame();
     }
@@ -315,8 +319,9 @@ void BM_GroundPass(benchmark::State& state) {
     if (!ms.empty()) {
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
-        state.counters["over_16.7ms"] = static_cast<double>(
-            std::count_if(ms.begin(), ms.end(), [](double v) { return v > 16.7; }));
+        state.counters["over_still"] = over[0];
+        state.counters["over_scroll"] = over[1];
+        state.counters["over_zoom"] = over[2];
     }
 }
 
