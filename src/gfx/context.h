@@ -71,6 +71,8 @@ struct Context {
     GLuint vertex_buffer = 0;
     GLuint index_buffer = 0;
     GLuint white = 0;
+    // Whether textures of any size repeat; asked on first need.
+    std::optional<bool> npot_repeat;
 
     Material material;  // in use; empty: the default
     std::optional<RenderTarget> target;

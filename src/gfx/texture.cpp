@@ -30,13 +30,20 @@ void upload(GLuint name, std::uint32_t w, std::uint32_t h, std::span<const std::
     }
 }
 
-void apply_filter(GLuint name, Filter filter) {
+bool power_of_two(std::uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+void apply_filter(GLuint name, Filter filter, Wrap wrap, std::uint32_t w, std::uint32_t h) {
     const GLint f = filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+    const bool repeat =
+        wrap == Wrap::Repeat && ((power_of_two(w) && power_of_two(h)) || npot_repeat());
+    const GLint edge = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, edge);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, edge);
 }
 
 // Reads w x h pixels of a texture through a scratch framebuffer, rows in
@@ -69,6 +76,7 @@ struct TextureData {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     Filter filter = Filter::Linear;
+    Wrap wrap = Wrap::Clamp;
     std::uint64_t generation = 0;
 
     TextureData() { ++LIVE; }
@@ -107,7 +115,7 @@ Texture Texture::make(std::uint32_t width, std::uint32_t height, std::span<const
     data->generation = c.generation;
     glGenTextures(1, &data->name);
     upload(data->name, width, height, rgba);
-    apply_filter(data->name, filter);
+    apply_filter(data->name, filter, Wrap::Clamp, width, height);
     c.textures[data->id] = data->name;
     return TextureAccess::wrap(std::move(data));
 }
@@ -162,10 +170,33 @@ void Texture::update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::i
 }
 
 void Texture::set_filter(Filter filter) {
-    if (!data_ || !detail::context() || data_->filter == filter) return;
-    flush();
+    if (!data_ || data_->filter == filter) return;
     data_->filter = filter;
-    apply_filter(data_->name, filter);
+    if (data_->name == 0 || !detail::context()) return;
+    flush();
+    apply_filter(data_->name, filter, data_->wrap, width_, height_);
+}
+
+void Texture::set_wrap(Wrap wrap) {
+    if (!data_ || data_->wrap == wrap) return;
+    data_->wrap = wrap;
+    if (data_->name == 0 || !detail::context()) return;
+    flush();
+    apply_filter(data_->name, data_->filter, wrap, width_, height_);
+}
+
+Wrap Texture::wrap() const {
+    return data_ ? data_->wrap : Wrap::Clamp;
+}
+
+bool npot_repeat() {
+    Context* c = detail::context();
+    if (!c) return false;
+    if (!c->npot_repeat) {
+        c->npot_repeat = epoxy_is_desktop_gl() || epoxy_gl_version() >= 30 ||
+                         epoxy_has_gl_extension("GL_OES_texture_npot");
+    }
+    return *c->npot_repeat;
 }
 
 Image Texture::read() const {

@@ -12,6 +12,8 @@
 namespace gfx {
 
 enum class Filter : std::uint8_t { Nearest, Linear };
+// Texture coordinates outside 0 to 1 clamp to the edge or repeat.
+enum class Wrap : std::uint8_t { Clamp, Repeat };
 
 // A texture's identity: unique for the process, never reused after the
 // texture is gone (unlike GL names). 0 means no texture.
@@ -19,7 +21,7 @@ using TextureId = std::uint64_t;
 
 struct TextureData;
 
-// An RGBA8 texture with clamped edges.
+// An RGBA8 texture, its edges clamped unless it is set to repeat.
 class Texture {
   public:
     Texture() = default;  // the empty handle (id 0, size 0 x 0)
@@ -48,6 +50,11 @@ class Texture {
                      std::span<const std::uint8_t> rgba);
     void set_filter(Filter filter);
     Filter filter() const;
+    // Repeating in both directions. On OpenGL ES 2.0 without
+    // GL_OES_texture_npot a side that is not a power of two cannot repeat;
+    // such a texture stays clamped (`wrap` still answers what was asked).
+    void set_wrap(Wrap wrap);
+    Wrap wrap() const;
 
     // The texture's bytes in texture row order (as made). Flushes first.
     Image read() const;
@@ -67,6 +74,11 @@ class Texture {
     std::uint32_t height_ = 0;
     friend struct TextureAccess;
 };
+
+// Whether the window's GL repeats textures whose sides are not powers of
+// two (desktop GL, ES 3, or ES 2 with GL_OES_texture_npot); asked once a
+// window. False without a window.
+bool npot_repeat();
 
 // The number of live textures (for tests and the memory probe).
 std::size_t live_textures();

@@ -27,6 +27,14 @@ Texture RecordingTextures::make(std::uint32_t width, std::uint32_t height,
     return texture;
 }
 
+void RecordingTextures::update_part(Texture& texture, std::int32_t x, std::int32_t y,
+                                    std::int32_t w, std::int32_t h,
+                                    std::span<const std::uint8_t> rgba) {
+    Part p{texture.id(), x, y, w, h, {}};
+    if (keep_pixels) p.rgba.assign(rgba.begin(), rgba.end());
+    parts.push_back(std::move(p));
+}
+
 const RecordingTextures::Made* RecordingTextures::find(TextureId id) const {
     for (const Made& m : made) {
         if (m.id == id) return &m;

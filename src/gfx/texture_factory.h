@@ -20,6 +20,11 @@ class TextureFactory {
                          std::span<const std::uint8_t> rgba, Filter filter) = 0;
     // GL_MAX_TEXTURE_SIZE; 0 when unknown.
     virtual std::int64_t max_texture_size() = 0;
+    // Replaces w x h texels at (x, y) of a texture this factory made.
+    virtual void update_part(Texture& texture, std::int32_t x, std::int32_t y, std::int32_t w,
+                             std::int32_t h, std::span<const std::uint8_t> rgba) {
+        texture.update_part(x, y, w, h, rgba);
+    }
 };
 
 // Real textures in the open window, made on the window's thread only.
@@ -48,11 +53,24 @@ class RecordingTextures final : public TextureFactory {
                  Filter filter) override;
     std::int64_t max_texture_size() override { return limit; }
 
+    // A partial update, kept as asked.
+    struct Part {
+        TextureId id = 0;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t w = 0;
+        std::int32_t h = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    void update_part(Texture& texture, std::int32_t x, std::int32_t y, std::int32_t w,
+                     std::int32_t h, std::span<const std::uint8_t> rgba) override;
+
     // The request behind a handle this factory made, or null.
     const Made* find(TextureId id) const;
 
     std::int64_t limit;
-    std::vector<Made> made;  // in request order
+    std::vector<Made> made;   // in request order
+    std::vector<Part> parts;  // in request order
     // Keep the bytes of each request (off for benchmarks).
     bool keep_pixels = true;
 };

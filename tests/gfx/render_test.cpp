@@ -410,6 +410,36 @@ TEST_F(GlTest, TexturesAreMadeUpdatedAndReadBack) {
     EXPECT_EQ(gfx::Texture::make(3, 1, {}).read().bytes, std::vector<std::uint8_t>(12, 0));
 }
 
+TEST_F(GlTest, RepeatingTexturesWrapAndOthersClamp) {
+    // A 3 x 1 picture (not a power of two) drawn over 6 pixels from a source
+    // twice its width: repeated it shows twice, clamped its last texel
+    // stretches.
+    ASSERT_TRUE(gfx::npot_repeat());  // Mesa's GL ES 3 context
+    auto t = gfx::Texture::make(3, 1, rgba({RED, GREEN, BLUE}), gfx::Filter::Nearest);
+    EXPECT_EQ(t.wrap(), gfx::Wrap::Clamp);
+    const gfx::DrawTextureParams wide{.dest_size = gfx::Vec2{6, 1},
+                                      .source = gfx::Rect{0, 0, 6, 1}};
+    gfx::draw_texture_ex(t, 0, 0, gfx::WHITE, wide);
+    t.set_wrap(gfx::Wrap::Repeat);
+    gfx::draw_texture_ex(t, 0, 1, gfx::WHITE, wide);
+    t.set_filter(gfx::Filter::Linear);  // a filter change keeps the wrap
+    t.set_filter(gfx::Filter::Nearest);
+    gfx::draw_texture_ex(t, 0, 2, gfx::WHITE, wide);
+    const Image screen = gfx::read_screen();
+    const std::uint32_t clamped[] = {RED, GREEN, BLUE, BLUE, BLUE, BLUE};
+    const std::uint32_t repeated[] = {RED, GREEN, BLUE, RED, GREEN, BLUE};
+    for (std::uint32_t x = 0; x < 6; ++x) {
+        EXPECT_EQ(screen.pixel(x, 0), clamped[x]) << x;
+        EXPECT_EQ(screen.pixel(x, 1), repeated[x]) << x;
+        EXPECT_EQ(screen.pixel(x, 2), repeated[x]) << x;
+    }
+    EXPECT_EQ(t.wrap(), gfx::Wrap::Repeat);
+    // A recorded handle keeps what it was asked.
+    gfx::Texture unbacked = gfx::Texture::unbacked(3, 1);
+    unbacked.set_wrap(gfx::Wrap::Repeat);
+    EXPECT_EQ(unbacked.wrap(), gfx::Wrap::Repeat);
+}
+
 TEST_F(GlTest, TheFrameBufferCopyIsStoredLikeATarget) {
     gfx::draw_rectangle(0, 0, 4, 2, Color{1, 0, 0, 1});
     auto copy = gfx::Texture::make(W, H, {}, gfx::Filter::Nearest);

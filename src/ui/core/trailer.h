@@ -63,6 +63,8 @@ struct Runtime {
     std::optional<std::array<float, 2>> centre;
     // The running shot's camera override, when it has one.
     std::shared_ptr<const view25::TrailerCam> camera;
+    // The renderer's settings ask for smooth (linear) ground textures.
+    bool smooth_textures = false;
 };
 inline constinit local::Local<Runtime> RUNTIME{[] { return Runtime{}; }};
 

@@ -1,18 +1,23 @@
-// The seasonal look as the world map reads it.
+// The seasonal look's flags: whether the holiday look is on, whether its
+// mod runs, and whether its cheap form is chosen. Per thread, off until the
+// seasonal look sets them; the map's ground, weather and scene read them.
 #pragma once
 
 #include "local.h"
 
 namespace ui::holiday {
 
-// --- the world scene's hooks ---------------------------------------------------
-// What the scene asks of the seasonal look: the look is on, its pack is
-// running, its glows are cheap. Off until the seasonal look sets them.
-struct SceneHooks {
-    bool on = false;
-    bool mod_running = false;
-    bool cheap = false;
-};
-inline constinit local::Local<SceneHooks> SCENE{[] { return SceneHooks{}; }};
+inline constinit local::Local<bool> ON{[] { return false; }};
+inline constinit local::Local<bool> MOD_RUNNING{[] { return false; }};
+inline constinit local::Local<bool> CHEAP{[] { return false; }};
+
+// The holiday look is drawn: it is on and its mod runs.
+inline bool look() {
+    return ON.slot() && MOD_RUNNING.slot();
+}
+// Its cheap form is drawn.
+inline bool cheap_look() {
+    return look() && CHEAP.slot();
+}
 
 }  // namespace ui::holiday

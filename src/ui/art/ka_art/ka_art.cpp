@@ -340,3 +340,25 @@ double KaArt::warm(double budget_ms) const {
 }
 
 }  // namespace ui::ka_art
+
+namespace ui::ka_art {
+namespace {
+
+std::atomic<KaArt::TerrainBuilder> TERRAIN_BUILDER{nullptr};
+
+}  // namespace
+
+void KaArt::set_terrain_builder(TerrainBuilder builder) {
+    TERRAIN_BUILDER.store(builder);
+}
+
+terrain::TerrainLayer* KaArt::terrain_layer() const {
+    if (!state_->terrain_layer) {
+        const TerrainBuilder build = TERRAIN_BUILDER.load();
+        if (!build) return nullptr;
+        state_->terrain_layer = build(*this);
+    }
+    return state_->terrain_layer->get();
+}
+
+}  // namespace ui::ka_art

@@ -31,6 +31,9 @@
 namespace gfx {
 class TextureFactory;
 }
+namespace ui::terrain {
+class TerrainLayer;
+}
 
 namespace ui::ka_art {
 
@@ -299,6 +302,13 @@ class KaArt {
     OptTexture decoration(std::uint8_t first, std::uint8_t second) const;
     // Built on first use; null when it could not be.
     const Atlas* atlas() const;
+
+    // The terrain layer of this install, built on first use by the builder
+    // the terrain module registers and kept for the holder's life (a layer or
+    // nothing); null while no builder is registered.
+    terrain::TerrainLayer* terrain_layer() const;
+    using TerrainBuilder = std::shared_ptr<terrain::TerrainLayer> (*)(const KaArt&);
+    static void set_terrain_builder(TerrainBuilder builder);
 
     // Once a drawn frame: starts the depth service, feeds it the waiting
     // buildings and collects its cards.

@@ -16,6 +16,8 @@ namespace ui::ka_art {
 struct KaArt::State {
     Ports ports;
     std::optional<std::int64_t> limit;
+    // The terrain layer, once built (null: building gave none).
+    std::optional<std::shared_ptr<terrain::TerrainLayer>> terrain_layer;
     std::optional<Pictures> portraits;
     std::optional<Pictures> figures;
     std::optional<Pictures> item_icons;

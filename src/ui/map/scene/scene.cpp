@@ -691,8 +691,7 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
     // 26 to 29.
     note("26 smoke");
     layers::chimney_smoke(layer, c.locations);
-    const holiday::SceneHooks& hooks = holiday::SCENE.slot();
-    if (hooks.on && hooks.mod_running && art != nullptr && !bent) {
+    if (holiday::look() && art != nullptr && !bent) {
         note("27 holiday_glows");
         layers::holiday_glows(layer, c.locations);
     }
