@@ -13,6 +13,7 @@
 #include "base/panic.h"
 #include "base/thread.h"
 #include "rules/ai/direct.h"
+#include "rules/map/flood.h"
 
 namespace rules::ai::flood_pool {
 
@@ -52,37 +53,23 @@ std::vector<map::FloodStart> flood_starts(std::span<const Seed> seeds) {
     return out;
 }
 
-// A tile map of the plan's shape, for its floods; it holds no terrain.
-map::TileMap shell_of(const MapShape& shape) {
-    map::TileMap m;
-    m.grid = shape.grid;
-    m.width = shape.width;
-    m.height = shape.height;
-    m.codes.resize(shape.tile_count());
-    return m;
-}
-
 std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std::uint16_t> costs,
                                      std::span<const std::uint16_t> mask,
                                      std::span<const Seed> seeds, std::span<const map::Tile> stops,
                                      map::Tile start, bool windowed, std::int32_t radius) {
-    const map::TileMap m = shell_of(shape);
-    map::FloodField field;
+    map::Route route;
     if (windowed) {
         const window::Window win = window::around(shape, start, radius);
         std::vector<std::uint16_t> closed(mask.begin(), mask.end());
         window::close_outside(closed, shape.width, shape.height, win);
         const std::int32_t estimate = window::step_estimate(costs);
         const std::vector<Seed> moved = window::seeds_in(shape, costs, seeds, win, estimate);
-        field = m.flood_maps(costs, closed, flood_starts(moved), start.x, start.y);
+        route = map::flood_descend(shape.grid, shape.width, shape.height, costs, closed,
+                                   flood_starts(moved), start, stops);
     } else {
-        field = m.flood_maps(costs, mask, flood_starts(seeds), start.x, start.y);
+        route = map::flood_descend(shape.grid, shape.width, shape.height, costs, mask,
+                                   flood_starts(seeds), start, stops);
     }
-    for (const map::Tile& t : stops) {
-        if (shape.inside(t.x, t.y)) field.dist[index_of(shape, t.x, t.y)] = 0;
-    }
-    if (field.dist.empty()) return std::nullopt;
-    map::Route route = m.descend(field, start.x, start.y);
     if (route.empty()) return std::nullopt;
     return route;
 }
