@@ -112,6 +112,43 @@ PlanOutput compute(const PlanInput& in) {
                         in.window, in.direct, in.countdown);
 }
 
+namespace {
+
+// At most this many grids wait for reuse: two per plan in flight.
+constexpr std::size_t SPARE_GRIDS = 4 * (MAX_THREADS + 2);
+
+struct Spares {
+    std::mutex lock;
+    std::vector<std::vector<std::uint16_t>> grids;
+};
+
+Spares& spares() {
+    static Spares* s = new Spares;  // never destroyed: workers may hand back at exit
+    return *s;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> spare_grid() {
+    Spares& s = spares();
+    std::lock_guard lock(s.lock);
+    if (s.grids.empty()) return {};
+    std::vector<std::uint16_t> grid = std::move(s.grids.back());
+    s.grids.pop_back();
+    grid.clear();
+    return grid;
+}
+
+void give_back(PlanInput&& input) {
+    Spares& s = spares();
+    std::lock_guard lock(s.lock);
+    for (auto* grid : {&input.costs, &input.mask}) {
+        if (grid->capacity() != 0 && s.grids.size() < SPARE_GRIDS) {
+            s.grids.push_back(std::move(*grid));
+        }
+    }
+}
+
 // --- Pool size --------------------------------------------------------------
 
 std::optional<std::uint32_t> parse_threads(std::string_view text) {
@@ -198,6 +235,7 @@ struct Queue {
     std::condition_variable wake;    // active workers: a job came
     std::condition_variable parked;  // workers beyond the active count
     std::deque<std::shared_ptr<Job>> jobs;
+    std::uint32_t idle = 0;  // active workers waiting on `wake`
 };
 
 std::atomic<std::uint32_t> ACTIVE{0};
@@ -230,6 +268,7 @@ bool run(Job& job) {
     } catch (...) {
         failure = std::current_exception();
     }
+    give_back(std::move(input));
     std::lock_guard lock(job.lock);
     job.output = std::move(output);
     job.failure = failure;
@@ -256,7 +295,9 @@ void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
                 if (index >= ACTIVE.load()) {
                     queue->parked.wait(lock);
                 } else if (queue->jobs.empty()) {
+                    ++queue->idle;
                     queue->wake.wait(lock);
+                    --queue->idle;
                 } else {
                     break;
                 }
@@ -314,15 +355,21 @@ Ticket dispatch(PlanInput input) {
         if (Pool* p = pool()) {
             auto job = std::make_shared<Job>();
             job->input = std::move(input);
+            bool idle = false;
             {
                 std::lock_guard lock(p->queue->lock);
                 p->queue->jobs.push_back(job);
-                p->queue->wake.notify_one();
+                // A busy worker takes the job when it is done; only an idle
+                // one needs waking.
+                idle = p->queue->idle > p->queue->jobs.size() - 1;
             }
+            if (idle) p->queue->wake.notify_one();
             return Ticket(std::move(job));
         }
     }
-    return Ticket(compute(input));
+    PlanOutput out = compute(input);
+    give_back(std::move(input));
+    return Ticket(std::move(out));
 }
 
 namespace {
@@ -356,7 +403,9 @@ PlanOutput Ticket::wait() && {
                 PlanInput input = std::move(*job->input);
                 job->input.reset();
                 lock.unlock();
-                return compute(input);
+                PlanOutput out = compute(input);
+                give_back(std::move(input));
+                return out;
             }
             case State::Running:
                 job->state = State::Running;
