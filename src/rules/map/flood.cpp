@@ -273,21 +273,23 @@ class Lanes {
     void renew_keys(FrontierEntry& current) {
         auto& order = s_.order;
         order.clear();
-        order.push_back(&current);
+        order.push_back({current.lo, &current});
         for (std::size_t i = 0; i < s_.lanes_used; ++i) {
             Lane& lane = s_.lanes[i];
             for (std::size_t k = lane.head; k < lane.items.size(); ++k) {
-                order.push_back(&lane.items[k]);
+                order.push_back({lane.items[k].lo, &lane.items[k]});
             }
         }
-        std::sort(order.begin(), order.end(),
-                  [](const FrontierEntry* a, const FrontierEntry* b) { return a->lo < b->lo; });
+        // The intervals are disjoint, so no two keys are equal.
+        std::sort(
+            order.begin(), order.end(),
+            [](const FloodScratch::Keyed& a, const FloodScratch::Keyed& b) { return a.lo < b.lo; });
         const std::uint64_t width = std::bit_floor(KEYS / order.size());
         const auto shift = static_cast<std::uint8_t>(std::countr_zero(width));
         std::uint64_t lo = 0;
-        for (FrontierEntry* e : order) {
-            e->lo = lo;
-            e->shift = shift;
+        for (const FloodScratch::Keyed& k : order) {
+            k.entry->lo = lo;
+            k.entry->shift = shift;
             lo += width;
         }
         for (auto& c : s_.candidates) {

@@ -94,8 +94,12 @@ struct FloodScratch {
     // The lanes whose first entry has the current value, in frontier order of
     // those entries.
     std::vector<Candidate> candidates;
-    std::vector<FrontierEntry*> order;  // the waiting tiles while their keys are renewed
-    std::uint32_t relabels = 0;         // how many times the keys were renewed
+    struct Keyed {
+        std::uint64_t lo;
+        FrontierEntry* entry;
+    };
+    std::vector<Keyed> order;    // the waiting tiles while their keys are renewed
+    std::uint32_t relabels = 0;  // how many times the keys were renewed
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
