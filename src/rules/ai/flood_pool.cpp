@@ -13,6 +13,7 @@
 #include "base/panic.h"
 #include "base/thread.h"
 #include "rules/ai/direct.h"
+#include "rules/map/flood.h"
 
 namespace rules::ai::flood_pool {
 
@@ -52,37 +53,23 @@ std::vector<map::FloodStart> flood_starts(std::span<const Seed> seeds) {
     return out;
 }
 
-// A tile map of the plan's shape, for its floods; it holds no terrain.
-map::TileMap shell_of(const MapShape& shape) {
-    map::TileMap m;
-    m.grid = shape.grid;
-    m.width = shape.width;
-    m.height = shape.height;
-    m.codes.resize(shape.tile_count());
-    return m;
-}
-
 std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std::uint16_t> costs,
                                      std::span<const std::uint16_t> mask,
                                      std::span<const Seed> seeds, std::span<const map::Tile> stops,
                                      map::Tile start, bool windowed, std::int32_t radius) {
-    const map::TileMap m = shell_of(shape);
-    map::FloodField field;
+    map::Route route;
     if (windowed) {
         const window::Window win = window::around(shape, start, radius);
         std::vector<std::uint16_t> closed(mask.begin(), mask.end());
         window::close_outside(closed, shape.width, shape.height, win);
         const std::int32_t estimate = window::step_estimate(costs);
         const std::vector<Seed> moved = window::seeds_in(shape, costs, seeds, win, estimate);
-        field = m.flood_maps(costs, closed, flood_starts(moved), start.x, start.y);
+        route = map::flood_descend(shape.grid, shape.width, shape.height, costs, closed,
+                                   flood_starts(moved), start, stops);
     } else {
-        field = m.flood_maps(costs, mask, flood_starts(seeds), start.x, start.y);
+        route = map::flood_descend(shape.grid, shape.width, shape.height, costs, mask,
+                                   flood_starts(seeds), start, stops);
     }
-    for (const map::Tile& t : stops) {
-        if (shape.inside(t.x, t.y)) field.dist[index_of(shape, t.x, t.y)] = 0;
-    }
-    if (field.dist.empty()) return std::nullopt;
-    map::Route route = m.descend(field, start.x, start.y);
     if (route.empty()) return std::nullopt;
     return route;
 }
@@ -123,6 +110,43 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
 PlanOutput compute(const PlanInput& in) {
     return compute_with(in.map, in.costs, in.mask, in.seeds, in.stops, in.start, in.windowed,
                         in.window, in.direct, in.countdown);
+}
+
+namespace {
+
+// At most this many grids wait for reuse: two per plan in flight.
+constexpr std::size_t SPARE_GRIDS = 4 * (MAX_THREADS + 2);
+
+struct Spares {
+    std::mutex lock;
+    std::vector<std::vector<std::uint16_t>> grids;
+};
+
+Spares& spares() {
+    static Spares* s = new Spares;  // never destroyed: workers may hand back at exit
+    return *s;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> spare_grid() {
+    Spares& s = spares();
+    std::lock_guard lock(s.lock);
+    if (s.grids.empty()) return {};
+    std::vector<std::uint16_t> grid = std::move(s.grids.back());
+    s.grids.pop_back();
+    grid.clear();
+    return grid;
+}
+
+void give_back(PlanInput&& input) {
+    Spares& s = spares();
+    std::lock_guard lock(s.lock);
+    for (auto* grid : {&input.costs, &input.mask}) {
+        if (grid->capacity() != 0 && s.grids.size() < SPARE_GRIDS) {
+            s.grids.push_back(std::move(*grid));
+        }
+    }
 }
 
 // --- Pool size --------------------------------------------------------------
@@ -211,6 +235,7 @@ struct Queue {
     std::condition_variable wake;    // active workers: a job came
     std::condition_variable parked;  // workers beyond the active count
     std::deque<std::shared_ptr<Job>> jobs;
+    std::uint32_t idle = 0;  // active workers waiting on `wake`
 };
 
 std::atomic<std::uint32_t> ACTIVE{0};
@@ -243,6 +268,7 @@ bool run(Job& job) {
     } catch (...) {
         failure = std::current_exception();
     }
+    give_back(std::move(input));
     std::lock_guard lock(job.lock);
     job.output = std::move(output);
     job.failure = failure;
@@ -269,7 +295,9 @@ void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
                 if (index >= ACTIVE.load()) {
                     queue->parked.wait(lock);
                 } else if (queue->jobs.empty()) {
+                    ++queue->idle;
                     queue->wake.wait(lock);
+                    --queue->idle;
                 } else {
                     break;
                 }
@@ -327,15 +355,21 @@ Ticket dispatch(PlanInput input) {
         if (Pool* p = pool()) {
             auto job = std::make_shared<Job>();
             job->input = std::move(input);
+            bool idle = false;
             {
                 std::lock_guard lock(p->queue->lock);
                 p->queue->jobs.push_back(job);
-                p->queue->wake.notify_one();
+                // A busy worker takes the job when it is done; only an idle
+                // one needs waking.
+                idle = p->queue->idle > p->queue->jobs.size() - 1;
             }
+            if (idle) p->queue->wake.notify_one();
             return Ticket(std::move(job));
         }
     }
-    return Ticket(compute(input));
+    PlanOutput out = compute(input);
+    give_back(std::move(input));
+    return Ticket(std::move(out));
 }
 
 namespace {
@@ -369,7 +403,9 @@ PlanOutput Ticket::wait() && {
                 PlanInput input = std::move(*job->input);
                 job->input.reset();
                 lock.unlock();
-                return compute(input);
+                PlanOutput out = compute(input);
+                give_back(std::move(input));
+                return out;
             }
             case State::Running:
                 job->state = State::Running;

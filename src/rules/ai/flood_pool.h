@@ -56,6 +56,12 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
                         std::int32_t window, bool direct, std::int32_t countdown);
 PlanOutput compute(const PlanInput& input);
 
+// Grids of finished plans, kept for the inputs of later plans so that a new
+// input reuses storage instead of drawing fresh pages: an empty grid,
+// possibly with capacity; and a finished input's grids handed back.
+std::vector<std::uint16_t> spare_grid();
+void give_back(PlanInput&& input);
+
 // --- The pool ---------------------------------------------------------------
 
 // A pool size setting: trimmed, an optional "+", then decimal digits; nullopt

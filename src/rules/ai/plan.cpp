@@ -230,7 +230,8 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     // 3. The mask.
     const MapShape shape{tiles.grid, tiles.width, tiles.height};
     const std::size_t n = shape.tile_count();
-    std::vector<std::uint16_t> mask(n, 1);
+    std::vector<std::uint16_t> mask = flood_pool::spare_grid();
+    mask.assign(n, 1);
 
     // 4. The healing want.
     healing_want(g, i, pri);
@@ -376,6 +377,7 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     flood_pool::PlanInput in;
     in.map = shape;
     const auto& layer = me.ship != 0 ? tiles.water_costs : tiles.costs;
+    in.costs = flood_pool::spare_grid();
     in.costs.assign(layer.begin(), layer.end());
     in.costs.resize(n, 0);
     in.mask = std::move(mask);
@@ -414,6 +416,7 @@ bool ai_plan(game::Game& g, std::size_t i, std::span<const ScanEntry> scan,
         }
     } else {
         apply_plan(g, uid, flood_pool::compute(in));
+        flood_pool::give_back(std::move(in));
     }
     return true;
 }

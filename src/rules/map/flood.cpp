@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <span>
+#include <utility>
 
 #include "base/panic.h"
 #include "rules/map/map.h"
@@ -31,7 +33,7 @@ void FloodScratch::begin(std::size_t tiles) {
 namespace {
 
 // Marks a scratch as taken for the length of one flood, and leaves its lanes
-// empty afterwards.
+// empty and its distances unreached afterwards.
 class Taken {
   public:
     explicit Taken(FloodScratch& s) : s_(s) {
@@ -49,6 +51,8 @@ class Taken {
         s_.lanes_used = 0;
         s_.parked = 0;
         s_.candidates.clear();
+        for (std::size_t i = 0; i < s_.touched_count; ++i) s_.dist[s_.touched[i]] = UNREACHED;
+        s_.touched_count = 0;
         s_.busy = false;
     }
     Taken(const Taken&) = delete;
@@ -58,11 +62,48 @@ class Taken {
     FloodScratch& s_;
 };
 
+// Where a flood writes its distances: a field of its own, or the scratch's,
+// whose written tiles are listed to be put back.
+template <bool Track>
+struct Field {
+    std::uint16_t* dist;
+    std::uint32_t* touched = nullptr;
+    std::size_t* count = nullptr;
+
+    [[gnu::always_inline]] void set(std::uint32_t t, std::uint32_t old, std::uint32_t v) {
+        if constexpr (Track) {
+            if (old == UNREACHED) touched[(*count)++] = t;
+        }
+        dist[t] = static_cast<std::uint16_t>(v);
+    }
+    [[gnu::always_inline]] std::uint32_t get(std::uint32_t t) const { return dist[t]; }
+    [[gnu::always_inline]] static std::uint32_t cost(const std::uint16_t* costs,
+                                                     const std::uint16_t* masks, std::uint32_t t) {
+        return static_cast<std::uint16_t>(std::uint32_t{costs[t]} * masks[t]);
+    }
+};
+
+// The ordered mode's own field for a whole-map flood: per tile the combined
+// cost in the high half and the distance in the low half, so that a
+// neighbour is one load.
+struct Packed {
+    std::uint32_t* cells;
+
+    [[gnu::always_inline]] void set(std::uint32_t t, std::uint32_t, std::uint32_t v) {
+        cells[t] = (cells[t] & 0xFFFF0000u) | v;
+    }
+    [[gnu::always_inline]] std::uint32_t get(std::uint32_t t) const { return cells[t] & 0xFFFFu; }
+    [[gnu::always_inline]] std::uint32_t cost(const std::uint16_t*, const std::uint16_t*,
+                                              std::uint32_t t) const {
+        return cells[t] >> 16;
+    }
+};
+
 // Neighbour visiting for the floods. The forward order is that of
 // TileMap::neighbour_indices (square: NW, N, NE, E, SE, S, SW, W; hex: W, E,
 // upper-left, upper-right, lower-left, lower-right); the ordered mode visits
-// it in reverse. Interior tiles take a path without bounds checks, in the
-// same order.
+// it in reverse. Interior tiles take an unrolled path without bounds checks,
+// in the same order.
 struct Dir {
     std::int32_t dx;  // on hex maps, the column offset of an even row
     std::int32_t dy;
@@ -73,37 +114,81 @@ constexpr Dir SQUARE_DIRS[8] = {{-1, -1, 3}, {0, -1, 2}, {1, -1, 3}, {1, 0, 2},
                                 {1, 1, 3},   {0, 1, 2},  {-1, 1, 3}, {-1, 0, 2}};
 constexpr Dir HEX_DIRS[6] = {{-1, 0, 2}, {1, 0, 2}, {-1, -1, 2}, {0, -1, 2}, {-1, 1, 2}, {0, 1, 2}};
 
+// The grid a flood runs over.
+struct Shape {
+    bool hex = false;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::size_t tiles = 0;
+
+    bool inside(std::int32_t x, std::int32_t y) const {
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
+    std::uint32_t index(std::int32_t x, std::int32_t y) const {
+        return static_cast<std::uint32_t>(x) +
+               static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
+    }
+};
+
+Shape shape_of(Grid grid, std::int32_t width, std::int32_t height) {
+    Shape s{grid.kind() == Grid::Hex, width, height, 0};
+    if (width > 0 && height > 0) {
+        s.tiles = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    }
+    base::check(s.tiles < (std::size_t{1} << 31), "a map too large to flood");
+    return s;
+}
+
 template <bool Hex>
 class Geometry {
   public:
     static constexpr std::size_t COUNT = Hex ? 6 : 8;
 
-    explicit Geometry(const TileMap& map)
-        : w_(static_cast<std::uint32_t>(map.width)), h_(static_cast<std::uint32_t>(map.height)) {
+    explicit Geometry(const Shape& shape)
+        : w_(static_cast<std::uint32_t>(shape.width)),
+          h_(static_cast<std::uint32_t>(shape.height)) {
         for (std::size_t k = 0; k < COUNT; ++k) {
             const Dir d = dir(k);
-            const std::int64_t even = d.dx + static_cast<std::int64_t>(d.dy) * map.width;
+            const std::int64_t even = d.dx + static_cast<std::int64_t>(d.dy) * shape.width;
             const std::int64_t odd = even + (Hex && d.dy != 0 ? 1 : 0);
             even_[k] = static_cast<std::uint32_t>(even);  // wraps; added back with wrapping
             odd_[k] = static_cast<std::uint32_t>(odd);
         }
+        // Rows by one multiplication: for tiles below 2^31, with L bits to
+        // hold width - 1, (t x m) >> (31 + L) = t / width when
+        // m = 2^(31 + L) / width + 1.
+        if (w_ != 0) {
+            shift_ = 31 + static_cast<std::uint32_t>(std::bit_width(w_ - 1));
+            magic_ = (std::uint64_t{1} << shift_) / w_ + 1;
+        }
     }
 
     std::uint32_t width() const { return w_; }
+    bool interior(std::uint32_t x, std::uint32_t y) const {
+        return x >= 1 && y >= 1 && x + 1 < w_ && y + 1 < h_;
+    }
+    // The index offsets of the neighbours in row y.
+    const std::uint32_t* offsets(std::uint32_t y) const { return Hex && (y & 1u) ? odd_ : even_; }
+    static constexpr std::uint32_t mult(std::size_t k) { return dir(k).mult; }
+    std::uint32_t row_of(std::uint32_t t) const {
+        return static_cast<std::uint32_t>((std::uint64_t{t} * magic_) >> shift_);
+    }
 
-    // Calls f(neighbour, multiplier, row offset) for the neighbours of tile t
-    // at (x, y) inside the map, forward or reversed; stops early when f
-    // returns false. Returns false when stopped.
+    // Calls f(neighbour, multiplier) for the neighbours of tile t at (x, y)
+    // inside the map, forward or reversed; stops early when f returns false.
+    // Returns false when stopped.
     template <bool Reverse, class F>
-    bool visit_at(std::uint32_t t, std::uint32_t x, std::uint32_t y, F&& f) const {
+    [[gnu::always_inline]] bool visit_at(std::uint32_t t, std::uint32_t x, std::uint32_t y,
+                                         F&& f) const {
         const bool odd = Hex && (y & 1u);
         const std::uint32_t* off = odd ? odd_ : even_;
         if (x >= 1 && y >= 1 && x + 1 < w_ && y + 1 < h_) {
-            for (std::size_t i = 0; i < COUNT; ++i) {
-                const std::size_t k = Reverse ? COUNT - 1 - i : i;
-                if (!f(t + off[k], dir(k).mult, dir(k).dy)) return false;
+            return [&]<std::size_t... I>(std::index_sequence<I...>) {
+                return (f(t + off[Reverse ? COUNT - 1 - I : I],
+                          dir(Reverse ? COUNT - 1 - I : I).mult) &&
+                        ...);
             }
-            return true;
+            (std::make_index_sequence<COUNT>{});
         }
         for (std::size_t i = 0; i < COUNT; ++i) {
             const std::size_t k = Reverse ? COUNT - 1 - i : i;
@@ -111,14 +196,14 @@ class Geometry {
             const std::int64_t nx = std::int64_t{x} + d.dx + (odd && d.dy ? 1 : 0);
             const std::int64_t ny = std::int64_t{y} + d.dy;
             if (nx < 0 || ny < 0 || nx >= std::int64_t{w_} || ny >= std::int64_t{h_}) continue;
-            if (!f(t + off[k], d.mult, d.dy)) return false;
+            if (!f(t + off[k], d.mult)) return false;
         }
         return true;
     }
 
     template <bool Reverse, class F>
     bool visit(std::uint32_t t, F&& f) const {
-        const std::uint32_t y = t / w_;
+        const std::uint32_t y = row_of(t);
         return visit_at<Reverse>(t, t - y * w_, y, std::forward<F>(f));
     }
 
@@ -127,9 +212,17 @@ class Geometry {
 
     std::uint32_t w_;
     std::uint32_t h_;
+    std::uint64_t magic_ = 0;
+    std::uint32_t shift_ = 0;
     std::uint32_t even_[COUNT]{};
     std::uint32_t odd_[COUNT]{};
 };
+
+// A tile's combined cost: cost x mask, 16 bits wrapping.
+[[gnu::always_inline]] inline std::uint32_t combined(const std::uint16_t* costs,
+                                                     const std::uint16_t* masks, std::uint32_t t) {
+    return static_cast<std::uint16_t>(std::uint32_t{costs[t]} * masks[t]);
+}
 
 constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
 
@@ -180,21 +273,23 @@ class Lanes {
     void renew_keys(FrontierEntry& current) {
         auto& order = s_.order;
         order.clear();
-        order.push_back(&current);
+        order.push_back({current.lo, &current});
         for (std::size_t i = 0; i < s_.lanes_used; ++i) {
             Lane& lane = s_.lanes[i];
             for (std::size_t k = lane.head; k < lane.items.size(); ++k) {
-                order.push_back(&lane.items[k]);
+                order.push_back({lane.items[k].lo, &lane.items[k]});
             }
         }
-        std::sort(order.begin(), order.end(),
-                  [](const FrontierEntry* a, const FrontierEntry* b) { return a->lo < b->lo; });
+        // The intervals are disjoint, so no two keys are equal.
+        std::sort(
+            order.begin(), order.end(),
+            [](const FloodScratch::Keyed& a, const FloodScratch::Keyed& b) { return a.lo < b.lo; });
         const std::uint64_t width = std::bit_floor(KEYS / order.size());
         const auto shift = static_cast<std::uint8_t>(std::countr_zero(width));
         std::uint64_t lo = 0;
-        for (FrontierEntry* e : order) {
-            e->lo = lo;
-            e->shift = shift;
+        for (const FloodScratch::Keyed& k : order) {
+            k.entry->lo = lo;
+            k.entry->shift = shift;
             lo += width;
         }
         for (auto& c : s_.candidates) {
@@ -217,11 +312,60 @@ class Lanes {
     std::uint32_t cursor_ = 0;  // no lane is parked below it
 };
 
+// A tile improved by an expansion.
+struct Fresh {
+    std::uint32_t tile, value, step;
+};
+
+// Offers c + multiplier x combined cost to tile n and notes an improvement;
+// true when n is the target, which ends the flood.
+template <class F>
+[[gnu::always_inline]] inline bool offer(const std::uint16_t* costs, const std::uint16_t* masks,
+                                         F& field, std::uint32_t target, std::uint32_t c,
+                                         std::uint32_t n, std::uint32_t mult, Fresh* fresh,
+                                         std::uint32_t& count) {
+    const std::uint32_t sc = field.cost(costs, masks, n);
+    if (sc == 0) return false;
+    const std::uint32_t by = mult * sc;
+    const std::uint32_t v = c + by;
+    const std::uint32_t old = field.get(n);
+    if (v >= old) return false;
+    field.set(n, old, v);
+    if (n == target) return true;
+    fresh[count++] = {n, v, by};
+    return false;
+}
+
+// Expands an interior tile, neighbours in reverse order; true when the target
+// was reached.
+template <bool Hex, class F, std::size_t... I>
+[[gnu::always_inline]] inline bool expand_interior(
+    const std::uint32_t* off, const std::uint16_t* costs, const std::uint16_t* masks, F& field,
+    std::uint32_t target, std::uint32_t c, std::uint32_t t, Fresh* fresh, std::uint32_t& count,
+    std::index_sequence<I...>) {
+    constexpr std::size_t LAST = sizeof...(I) - 1;
+    return (offer(costs, masks, field, target, c, t + off[LAST - I], Geometry<Hex>::mult(LAST - I),
+                  fresh, count) ||
+            ...);
+}
+
+// Expands a tile on the map's edge, as expand_interior.
+template <bool Hex, class F>
+[[gnu::noinline]] bool expand_edge(const Geometry<Hex>& geo, const std::uint16_t* costs,
+                                   const std::uint16_t* masks, F& field, std::uint32_t target,
+                                   std::uint32_t c, std::uint32_t t, std::uint32_t x,
+                                   std::uint32_t y, Fresh* fresh, std::uint32_t& count) {
+    return !geo.template visit_at<true>(t, x, y, [&](std::uint32_t n, std::uint32_t mult) {
+        return !offer(costs, masks, field, target, c, n, mult, fresh, count);
+    });
+}
+
 // Mode A: the target can be entered. Tiles are expanded by value and, among
 // equal values, in frontier order; the flood ends when the target is first
 // improved.
-template <bool Hex>
-void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint32_t target) {
+template <bool Hex, class F>
+void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_t* costs,
+                   const std::uint16_t* masks, F& field, std::uint32_t target) {
     Lanes lanes(s);
     const std::uint32_t w = geo.width();
 
@@ -233,7 +377,7 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint32_t targ
         const auto shift = static_cast<std::uint8_t>(std::countr_zero(width));
         std::uint64_t lo = 0;
         for (const HeapEntry& a : s.accepted) {
-            first.push_back({lo, a.value, a.tile, a.tile / w, shift});
+            first.push_back({lo, a.tile, static_cast<std::uint16_t>(a.value), shift});
             lo += width;
         }
         std::sort(first.begin(), first.end(), [](const FrontierEntry& a, const FrontierEntry& b) {
@@ -242,10 +386,6 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint32_t targ
         lanes.park(0, first[0].value);
     }
 
-    std::uint32_t* cells = s.cells.data();
-    struct Fresh {
-        std::uint32_t tile, value, step, row;
-    };
     Fresh fresh[8];
     auto& cand = s.candidates;
 
@@ -283,26 +423,16 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint32_t targ
             }
 
             const std::uint32_t t = e.tile;
-            if ((cells[t] & 0xFFFFu) < c) continue;  // improved since it was queued
-            const std::uint32_t row = e.row;
+            if (field.get(t) < c) continue;  // improved since it was queued
+            const std::uint32_t row = geo.row_of(t);
+            const std::uint32_t x = t - row * w;
             std::uint32_t count = 0;
-            bool reached = false;
-            geo.template visit_at<true>(
-                t, t - row * w, row, [&](std::uint32_t n, std::uint32_t mult, std::int32_t dy) {
-                    const std::uint32_t cell = cells[n];
-                    const std::uint32_t sc = cell >> 16;
-                    if (sc == 0) return true;
-                    const std::uint32_t by = mult * sc;
-                    const std::uint32_t v = c + by;
-                    if (v >= (cell & 0xFFFFu)) return true;
-                    cells[n] = (cell & 0xFFFF0000u) | v;
-                    if (n == target) {
-                        reached = true;
-                        return false;
-                    }
-                    fresh[count++] = {n, v, by, static_cast<std::uint32_t>(std::int64_t{row} + dy)};
-                    return true;
-                });
+            const bool reached =
+                geo.interior(x, row)
+                    ? expand_interior<Hex>(geo.offsets(row), costs, masks, field, target, c, t,
+                                           fresh, count,
+                                           std::make_index_sequence<Geometry<Hex>::COUNT>{})
+                    : expand_edge(geo, costs, masks, field, target, c, t, x, row, fresh, count);
             if (reached) return;
             if (count == 0) continue;
             // The children split the expanded tile's interval, in visiting
@@ -311,8 +441,8 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, std::uint32_t targ
             if (e.shift < SPLIT[count]) lanes.renew_keys(e);
             const auto shift = static_cast<std::uint8_t>(e.shift - SPLIT[count]);
             for (std::uint32_t j = 0; j < count; ++j) {
-                lanes.push(fresh[j].step, {e.lo + (std::uint64_t{j} << shift), fresh[j].value,
-                                           fresh[j].tile, fresh[j].row, shift});
+                lanes.push(fresh[j].step, {e.lo + (std::uint64_t{j} << shift), fresh[j].tile,
+                                           static_cast<std::uint16_t>(fresh[j].value), shift});
             }
         }
     }
@@ -325,22 +455,22 @@ bool heap_after(const HeapEntry& a, const HeapEntry& b) {
 // Mode B: the target cannot be entered. First find whether any start can
 // reach a tile next to it, then spread a plain distance queue until every
 // enterable neighbour of the target is settled.
-template <bool Hex>
-void flood_around(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist,
-                  std::uint32_t target) {
+template <bool Hex, bool Track>
+void flood_around(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_t* costs,
+                  const std::uint16_t* masks, Field<Track>& field, std::uint32_t target) {
     const std::uint32_t stamp = s.stamp;
-    const std::uint16_t* step = s.step_costs.data();
+    std::uint16_t* dist = field.dist;
 
     s.queue.push_back(target);
     s.seen_mark[target] = stamp;
     bool reachable = false;
     for (std::size_t head = 0; head < s.queue.size() && !reachable; ++head) {
-        geo.template visit<false>(s.queue[head], [&](std::uint32_t n, std::uint32_t, std::int32_t) {
+        geo.template visit<false>(s.queue[head], [&](std::uint32_t n, std::uint32_t) {
             if (s.start_mark[n] == stamp) {
                 reachable = true;
                 return false;
             }
-            if (s.seen_mark[n] != stamp && step[n] != 0) {
+            if (s.seen_mark[n] != stamp && combined(costs, masks, n) != 0) {
                 s.seen_mark[n] = stamp;
                 s.queue.push_back(n);
             }
@@ -351,8 +481,8 @@ void flood_around(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist
 
     std::uint32_t ring[8];
     std::size_t ring_size = 0;
-    geo.template visit<false>(target, [&](std::uint32_t n, std::uint32_t, std::int32_t) {
-        if (step[n] != 0) ring[ring_size++] = n;
+    geo.template visit<false>(target, [&](std::uint32_t n, std::uint32_t) {
+        if (combined(costs, masks, n) != 0) ring[ring_size++] = n;
         return true;
     });
 
@@ -367,12 +497,13 @@ void flood_around(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist
         for (std::size_t k = 0; k < ring_size; ++k) settled &= dist[ring[k]] <= d;
         if (settled) return;
         if (dist[e.tile] < d) continue;
-        geo.template visit<false>(e.tile, [&](std::uint32_t n, std::uint32_t mult, std::int32_t) {
-            const std::uint32_t sc = step[n];
+        geo.template visit<false>(e.tile, [&](std::uint32_t n, std::uint32_t mult) {
+            const std::uint32_t sc = combined(costs, masks, n);
             if (sc == 0) return true;
             const std::uint32_t v = d + mult * sc;
-            if (v < dist[n]) {
-                dist[n] = static_cast<std::uint16_t>(v);
+            const std::uint32_t old = dist[n];
+            if (v < old) {
+                field.set(n, old, v);
                 s.heap.push_back({v, n});
                 std::push_heap(s.heap.begin(), s.heap.end(), heap_after);
             }
@@ -382,24 +513,14 @@ void flood_around(const Geometry<Hex>& geo, FloodScratch& s, std::uint16_t* dist
 }
 
 template <bool Hex>
-void run_ordered(const TileMap& map, FloodScratch& s, std::uint32_t target) {
-    flood_ordered(Geometry<Hex>(map), s, target);
-}
-
-template <bool Hex>
-void run_around(const TileMap& map, FloodScratch& s, std::uint16_t* dist, std::uint32_t target) {
-    flood_around(Geometry<Hex>(map), s, dist, target);
-}
-
-template <bool Hex>
-Route descend_on(const TileMap& map, const std::uint16_t* dist, std::uint32_t t) {
+Route descend_on(const Shape& shape, const std::uint16_t* dist, std::uint32_t t) {
     Route route;
-    const Geometry<Hex> geo(map);
+    const Geometry<Hex> geo(shape);
     const std::uint32_t w = geo.width();
     for (;;) {
         std::uint32_t best = t;
         std::uint16_t best_value = dist[t];
-        geo.template visit<false>(t, [&](std::uint32_t n, std::uint32_t, std::int32_t) {
+        geo.template visit<false>(t, [&](std::uint32_t n, std::uint32_t) {
             const std::uint16_t v = dist[n];
             if (v != 0 && v < best_value) {
                 best = n;
@@ -413,9 +534,71 @@ Route descend_on(const TileMap& map, const std::uint16_t* dist, std::uint32_t t)
     }
 }
 
-std::uint32_t index_of(const TileMap& map, std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint32_t>(x) +
-           static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(map.width);
+Route descend_from(const Shape& shape, const std::uint16_t* dist, std::uint32_t t) {
+    return shape.hex ? descend_on<true>(shape, dist, t) : descend_on<false>(shape, dist, t);
+}
+
+// The flood of TileMap::flood_maps on a scratch taken for it, into a field
+// that is unreached everywhere; the target lies inside. Returns the number of
+// starts used.
+template <bool Track>
+std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                       const std::uint16_t* masks, std::span<const FloodStart> starts,
+                       std::uint32_t target, Field<Track>& field) {
+    s.begin(shape.tiles);
+    const std::uint32_t stamp = s.stamp;
+
+    // Accept the starts: inside, enterable by cost, and not dearer than an
+    // earlier start accepted on the same tile.
+    bool on_target = false;
+    for (const FloodStart& start : starts) {
+        if (!shape.inside(start.x, start.y)) continue;
+        const std::uint32_t t = shape.index(start.x, start.y);
+        if (costs[t] == 0) continue;
+        const std::uint32_t o = std::min<std::uint32_t>(start.value, 32766);
+        if (s.start_mark[t] == stamp && s.start_low[t] < o) continue;
+        s.start_mark[t] = stamp;
+        s.start_low[t] = o;
+        if (t == target) {
+            on_target = true;
+            continue;
+        }
+        s.accepted.push_back({o + 1, t});
+    }
+    if (on_target) s.start_mark[target] = 0;
+    for (const HeapEntry& a : s.accepted) field.set(a.tile, field.dist[a.tile], a.value);
+
+    if (combined(costs, masks, target) != 0) {
+        const auto ordered = [&](auto& into) {
+            if (shape.hex) {
+                flood_ordered(Geometry<true>(shape), s, costs, masks, into, target);
+            } else {
+                flood_ordered(Geometry<false>(shape), s, costs, masks, into, target);
+            }
+        };
+        if constexpr (Track) {
+            ordered(field);
+        } else {
+            // A whole field is written anyway: flood in packed cells.
+            const std::size_t n = shape.tiles;
+            s.cells.resize(n);
+            std::uint32_t* cells = s.cells.data();
+            for (std::size_t i = 0; i < n; ++i) {
+                cells[i] =
+                    combined(costs, masks, static_cast<std::uint32_t>(i)) << 16 | field.dist[i];
+            }
+            Packed packed{cells};
+            ordered(packed);
+            for (std::size_t i = 0; i < n; ++i) {
+                field.dist[i] = static_cast<std::uint16_t>(cells[i]);
+            }
+        }
+    } else if (shape.hex) {
+        flood_around(Geometry<true>(shape), s, costs, masks, field, target);
+    } else {
+        flood_around(Geometry<false>(shape), s, costs, masks, field, target);
+    }
+    return s.accepted.size();
 }
 
 }  // namespace
@@ -446,75 +629,48 @@ FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
     out.dist.assign(n, UNREACHED);
     if (!inside(target_x, target_y)) return out;
     base::check(costs.size() >= n && masks.size() >= n, "flood arrays shorter than the map");
-    const std::uint32_t target = index_of(*this, target_x, target_y);
-    std::uint16_t* dist = out.dist.data();
-
+    const Shape shape = shape_of(grid, width, height);
+    Field<false> field{out.dist.data()};
     SCRATCH.with([&](FloodScratch& s) {
         Taken taken(s);
-        s.begin(n);
-        const std::uint32_t stamp = s.stamp;
-
-        // Accept the starts: inside, enterable by cost, and not dearer than an
-        // earlier start accepted on the same tile.
-        bool on_target = false;
-        for (const FloodStart& start : starts) {
-            if (!inside(start.x, start.y)) continue;
-            const std::uint32_t t = index_of(*this, start.x, start.y);
-            if (costs[t] == 0) continue;
-            const std::uint32_t o = std::min<std::uint32_t>(start.value, 32766);
-            if (s.start_mark[t] == stamp && s.start_low[t] < o) continue;
-            s.start_mark[t] = stamp;
-            s.start_low[t] = o;
-            if (t == target) {
-                on_target = true;
-                continue;
-            }
-            s.accepted.push_back({o + 1, t});
-        }
-        if (on_target) s.start_mark[target] = 0;
-        out.sources = s.accepted.size();
-        const bool hex = grid.kind() == Grid::Hex;
-        const auto combined = [&](std::size_t i) {
-            return static_cast<std::uint16_t>(std::uint32_t{costs[i]} * masks[i]);
-        };
-
-        if (combined(target) != 0) {
-            s.cells.resize(n);
-            std::uint32_t* cells = s.cells.data();
-            for (std::size_t i = 0; i < n; ++i) {
-                cells[i] = std::uint32_t{combined(i)} << 16 | UNREACHED;
-            }
-            for (const HeapEntry& a : s.accepted) {
-                cells[a.tile] = (cells[a.tile] & 0xFFFF0000u) | a.value;
-            }
-            if (hex) {
-                run_ordered<true>(*this, s, target);
-            } else {
-                run_ordered<false>(*this, s, target);
-            }
-            for (std::size_t i = 0; i < n; ++i) dist[i] = static_cast<std::uint16_t>(cells[i]);
-            return;
-        }
-
-        for (const HeapEntry& a : s.accepted) dist[a.tile] = static_cast<std::uint16_t>(a.value);
-        s.step_costs.resize(n);
-        for (std::size_t i = 0; i < n; ++i) s.step_costs[i] = combined(i);
-        if (hex) {
-            run_around<true>(*this, s, dist, target);
-        } else {
-            run_around<false>(*this, s, dist, target);
-        }
+        out.sources = flood_into(s, shape, costs.data(), masks.data(), starts,
+                                 shape.index(target_x, target_y), field);
     });
     return out;
+}
+
+Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
+                    std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
+                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops) {
+    const Shape shape = shape_of(grid, width, height);
+    if (!shape.inside(target.x, target.y)) return {};
+    const std::size_t n = shape.tiles;
+    base::check(costs.size() >= n && masks.size() >= n, "flood arrays shorter than the map");
+    return SCRATCH.with([&](FloodScratch& s) {
+        Taken taken(s);
+        if (s.dist.size() < n) s.dist.resize(n, UNREACHED);
+        if (s.touched.size() < n) s.touched.resize(n);
+        // Every tile written is listed once, when it leaves UNREACHED.
+        Field<true> field{s.dist.data(), s.touched.data(), &s.touched_count};
+        const std::uint32_t t = shape.index(target.x, target.y);
+        flood_into(s, shape, costs.data(), masks.data(), starts, t, field);
+        for (const Tile& stop : stops) {
+            if (!shape.inside(stop.x, stop.y)) continue;
+            const std::uint32_t i = shape.index(stop.x, stop.y);
+            field.set(i, s.dist[i], 0);
+        }
+        if (s.dist[t] == 0) return Route{};
+        return descend_from(shape, s.dist.data(), t);
+    });
 }
 
 Route TileMap::descend(const FloodField& field, std::int32_t x, std::int32_t y) const {
     if (!inside(x, y)) return {};
     base::check(field.dist.size() == tile_count(), "flood field of another map");
-    const std::uint32_t t = index_of(*this, x, y);
+    const Shape shape = shape_of(grid, width, height);
+    const std::uint32_t t = shape.index(x, y);
     if (field.dist[t] == 0) return {};
-    return grid.kind() == Grid::Hex ? descend_on<true>(*this, field.dist.data(), t)
-                                    : descend_on<false>(*this, field.dist.data(), t);
+    return descend_from(shape, field.dist.data(), t);
 }
 
 std::optional<std::pair<Route, std::uint32_t>> TileMap::flood_route(
@@ -522,7 +678,11 @@ std::optional<std::pair<Route, std::uint32_t>> TileMap::flood_route(
     std::int32_t target_y) const {
     const FloodField field = flood_field(cost, mask, starts, target_x, target_y);
     if (!inside(target_x, target_y)) return std::nullopt;
-    if (field.dist[index_of(*this, target_x, target_y)] == UNREACHED) return std::nullopt;
+    if (field.dist[static_cast<std::size_t>(target_x) +
+                   static_cast<std::size_t>(target_y) * static_cast<std::size_t>(width)] ==
+        UNREACHED) {
+        return std::nullopt;
+    }
     Route route = descend(field, target_x, target_y);
     std::uint32_t total = 0;
     std::uint32_t h = cost(target_x, target_y);

@@ -17,20 +17,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "local.h"
+#include "rules/map/map.h"
 
 namespace rules::map {
 
 // A tile waiting to be expanded.
 struct FrontierEntry {
-    std::uint64_t lo;     // its key interval [lo, lo + 2^shift): lo orders the frontier
-    std::uint32_t value;  // the value it was offered
+    std::uint64_t lo;  // its key interval [lo, lo + 2^shift): lo orders the frontier
     std::uint32_t tile;
-    std::uint32_t row;  // the tile's row, kept to spare a division
+    std::uint16_t value;  // the value it was offered (waiting values are below 65535)
     std::uint8_t shift;
 };
+static_assert(sizeof(FrontierEntry) == 16);
 
 // The waiting tiles that were offered their value with one step size
 // (multiplier x tile cost), in the order they were offered. As tiles are
@@ -64,9 +66,13 @@ struct FloodScratch {
     std::vector<std::uint32_t> queue;       // the reachability pass's queue
     std::vector<HeapEntry> heap;            // the distance queue of the reachability mode
     std::vector<HeapEntry> accepted;        // the accepted starts as (value, tile)
-    std::vector<std::uint16_t> step_costs;  // combined tile costs of this flood (closed target)
-    // Per tile of the ordered mode: the combined cost in the high half, the
-    // distance in the low half, so that a neighbour is one load.
+    // The distances of floods that keep no field of their own: UNREACHED
+    // between floods, put back from `touched`.
+    std::vector<std::uint16_t> dist;
+    std::vector<std::uint32_t> touched;  // the tiles of `dist` written by this flood
+    std::size_t touched_count = 0;
+    // Per tile of a whole-map ordered flood: the combined cost in the high
+    // half, the distance in the low half, so that a neighbour is one load.
     std::vector<std::uint32_t> cells;
 
     // The queue of the ordered mode: lane 0 holds the starts, the others one
@@ -88,13 +94,26 @@ struct FloodScratch {
     // The lanes whose first entry has the current value, in frontier order of
     // those entries.
     std::vector<Candidate> candidates;
-    std::vector<FrontierEntry*> order;  // the waiting tiles while their keys are renewed
-    std::uint32_t relabels = 0;         // how many times the keys were renewed
+    struct Keyed {
+        std::uint64_t lo;
+        FrontierEntry* entry;
+    };
+    std::vector<Keyed> order;    // the waiting tiles while their keys are renewed
+    std::uint32_t relabels = 0;  // how many times the keys were renewed
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
 };
 
 inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; }};
+
+// Floods a grid of this shape as TileMap::flood_maps does, gives every stop
+// tile inside the grid the value 0 and returns the route TileMap::descend
+// takes on that field from the target. The field stays in the thread's
+// scratch, where only the tiles the flood wrote are put back, so that a flood
+// ending early costs only what it visited.
+Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
+                    std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
+                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops);
 
 }  // namespace rules::map

@@ -12,6 +12,7 @@
 
 #include "day_world.h"
 #include "rules/ai/flood_pool.h"
+#include "rules/battle/battle.h"
 #include "rules/game/start.h"
 #include "rules/game/wait.h"
 #include "rules/recording/snapshot.h"
@@ -45,6 +46,9 @@ TEST(AiDayHash, FixedAtEveryPlannerThreadCount) {
          },
          14400, 0xa98a8fbd6ba3ff87},
     };
+    // The battle globals are part of the state and outlive a game on its
+    // thread: start from a fresh thread's, whatever ran here before.
+    rules::battle::PATCH.slot() = rules::battle::PatchGlobals{};
     for (const DayRun& run : runs) {
         Game start = run.make();
         start.event_rng = 0x5EED;  // seeded from the clock at the start

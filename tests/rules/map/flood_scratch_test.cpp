@@ -27,11 +27,11 @@ struct Job {
 // The storage of every list in a scratch.
 std::vector<std::size_t> capacities(const FloodScratch& s) {
     std::vector<std::size_t> out = {
-        s.start_mark.capacity(), s.seen_mark.capacity(),  s.start_low.capacity(),
-        s.queue.capacity(),      s.heap.capacity(),       s.accepted.capacity(),
-        s.step_costs.capacity(), s.lanes.capacity(),      s.lane_of_step.capacity(),
-        s.parked_at.capacity(),  s.candidates.capacity(), s.order.capacity(),
-        s.cells.capacity(),
+        s.start_mark.capacity(),   s.seen_mark.capacity(), s.start_low.capacity(),
+        s.queue.capacity(),        s.heap.capacity(),      s.accepted.capacity(),
+        s.dist.capacity(),         s.touched.capacity(),   s.lanes.capacity(),
+        s.lane_of_step.capacity(), s.parked_at.capacity(), s.candidates.capacity(),
+        s.order.capacity(),        s.cells.capacity(),
     };
     for (const auto& lane : s.lanes) out.push_back(lane.items.capacity());
     return out;
@@ -73,6 +73,10 @@ TEST(FloodScratch, RepeatedFloodsDoNotGrowIt) {
     auto run = [](const Job& j) {
         const auto field = j.map->flood_maps(j.cost, j.mask, j.starts, j.tx, j.ty);
         EXPECT_EQ(field.dist.size(), j.map->tile_count());
+        const std::vector<rules::map::Tile> stops{{j.tx + 1, j.ty}};
+        const auto route = rules::map::flood_descend(j.map->grid, j.map->width, j.map->height,
+                                                     j.cost, j.mask, j.starts, {j.tx, j.ty}, stops);
+        EXPECT_LE(route.size(), j.map->tile_count());
     };
     for (const Job& j : jobs) run(j);  // the scratch grows here
     const FloodScratch& scratch = rules::map::SCRATCH.slot();

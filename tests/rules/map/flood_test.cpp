@@ -604,6 +604,37 @@ TEST(FloodModel, AgreesUnderRepelledMasks) {
     }
 }
 
+TEST(FloodModel, DescentInTheScratchAgreesWithTheField) {
+    // flood_descend keeps its field in the thread's scratch and puts back only
+    // what it wrote: floods of many sizes in a row, under repelled masks and
+    // with stops, descend as the whole field does.
+    Lcg r{31337};
+    for (int i = 0; i < 400; ++i) {
+        Job j = random_job(r, i % 5 == 0 ? 90 : 24);
+        for (auto& m : j.mask) {
+            if (m != 0 && r.next(10) < 2) m = std::uint16_t(1 + r.next(r.next(4) ? 60 : 40000));
+        }
+        std::vector<Tile> stops;
+        for (std::uint32_t k = 0, n = r.next(6); k < n; ++k) {
+            stops.push_back({std::int32_t(r.next(std::uint32_t(j.map.width + 2))) - 1,
+                             std::int32_t(r.next(std::uint32_t(j.map.height)))});
+        }
+        if (r.next(10) == 0) stops.push_back(j.target);
+        FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
+        for (const Tile& t : stops) {
+            if (j.map.inside(t.x, t.y)) field.dist[std::size_t(t.x + t.y * j.map.width)] = 0;
+        }
+        const Route want = j.map.descend(field, j.target.x, j.target.y);
+        EXPECT_EQ(rules::map::flood_descend(j.map.grid, j.map.width, j.map.height, j.cost, j.mask,
+                                            j.starts, j.target, stops),
+                  want)
+            << "case " << i;
+    }
+    const auto& scratch = rules::map::SCRATCH.slot();
+    EXPECT_TRUE(std::all_of(scratch.dist.begin(), scratch.dist.end(),
+                            [](std::uint16_t d) { return d == rules::map::UNREACHED; }));
+}
+
 TEST(FloodModel, RenewedKeysKeepTheOrder) {
     // Children split their parent's key interval, so floods across a whole
     // map run out of key space and renew the keys on the way.
