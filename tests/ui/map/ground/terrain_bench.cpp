@@ -120,7 +120,7 @@ BENCHMARK(BM_CellsOf1024Map)->Unit(benchmark::kMillisecond);
 
 constexpr int W = 1280;
 constexpr int H = 800;
-constexpr int FRAMES = 600;
+constexpr int PATH_FRAMES = 600;
 
 struct Scene {
     std::vector<std::uint8_t> cells;
@@ -235,7 +235,7 @@ void BM_GroundPass(benchmark::State& state) {
     std::array<double, 3> over{};  // stills, scrolls, zoom
     int i = 0;
     for (auto _ : state) {
-        const Frame f = frame_of(i % FRAMES);
+        const Frame f = frame_of(i % PATH_FRAMES);
         ++i;
         const auto start = std::chrono::steady_clock::now();
         switch (pass) {
@@ -310,7 +310,7 @@ void BM_GroundPass(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         ms.push_back(spent);
-        if (spent > 16.7) over[static_cast<std::size_t>(((i - 1) % FRAMES) / 200)] += 1;
+        if (spent > 16.7) over[static_cast<std::size_t>(((i - 1) % PATH_FRAMES) / 200)] += 1;
         state.SetIterationTime(spent / 1000.0);
         if (i % 30 == 0) gfx::next_frame();
     }
@@ -328,7 +328,7 @@ void BM_GroundPass(benchmark::State& state) {
 BENCHMARK(BM_GroundPass)
     ->ArgName("pass")
     ->DenseRange(0, 7)
-    ->Iterations(FRAMES)
+    ->Iterations(PATH_FRAMES)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
