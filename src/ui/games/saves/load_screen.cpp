@@ -23,6 +23,7 @@
 #include "ui/games/saves/question_box.h"
 #include "ui/games/watch/watch.h"
 #include "ui/input/focus.h"
+#include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/frames.h"
@@ -141,6 +142,21 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
     });
 }
 
+// The delete question's key answer: Enter deletes, Escape, Back or N keeps
+// the save. Other keys answer nothing, so that a stray key (P, say) never
+// deletes a save.
+std::optional<bool> delete_key() {
+    if (widgets::BLOCKED.slot()) return std::nullopt;
+    for (input::KeyCode key : input::get_keys_pressed()) {
+        if (key == widgets::keys::ESCAPE || key == widgets::keys::BACK || key == widgets::keys::N)
+            return false;
+    }
+    for (input::KeyCode key : input::get_keys_pressed()) {
+        if (key == widgets::keys::RETURN || key == widgets::keys::KP_ENTER) return true;
+    }
+    return std::nullopt;
+}
+
 // The delete question; none while unanswered.
 std::optional<bool> delete_question(const Book& book, const LoadTexts& texts,
                                     std::string_view name) {
@@ -178,9 +194,8 @@ std::optional<bool> delete_question(const Book& book, const LoadTexts& texts,
     const bool yes = widgets::button(rect.x + 55 * k, rect.y + 179 * k, bw, bh, texts.yes, true);
     const bool no = widgets::button(rect.x + 235 * k, rect.y + 179 * k, bw, bh, texts.no, true);
     if (yes) return true;
-    const widgets::Answer key = widgets::answer_key();
-    if (key == widgets::Answer::Yes) return true;
-    if (key == widgets::Answer::No) return false;
+    const std::optional<bool> key = delete_key();
+    if (key) return key;
     if (no) return false;
     return std::nullopt;
 }

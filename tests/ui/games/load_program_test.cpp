@@ -1,0 +1,190 @@
+// The load screen in the app's real task, in an offscreen window, on one
+// save folder over two runs: the first quick-saves a game on the world map,
+// the second opens Load from the main menu and loads that save with two
+// clicks on its row.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../shell/forget_window.h"
+#include "../shell/task_fixture.h"
+#include "base/channel.h"
+#include "gfx/gfx.h"
+#include "i18n.h"
+#include "ka/install.h"
+#include "ka/install/startup.h"
+#include "rules/content/content.h"
+#include "rules/game/start.h"
+#include "rules/recording/snapshot.h"
+#include "rules/save/folders.h"
+#include "rules/save/meta_cache.h"
+#include "rules/save/writers.h"
+#include "support/support.h"
+#include "ui/core/clock.h"
+#include "ui/games/saves/save_list.h"
+#include "ui/install/game_import.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace load_program_tests {
+
+namespace fs = std::filesystem;
+using testing_support::EnvVar;
+using testing_support::TempDir;
+using ui::ScreenId;
+
+constexpr int W = 1280;
+constexpr int H = 800;
+
+void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+void key(SDL_Keycode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = code;
+    push(e);
+}
+void mouse(gfx::Vec2 at, std::optional<bool> down) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = int(at.x);
+    m.motion.y = int(at.y);
+    push(m);
+    if (!down) return;
+    SDL_Event e{};
+    e.type = *down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(at.x);
+    e.button.y = int(at.y);
+    push(e);
+}
+
+class LoadInTheProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60.0);
+        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(dir / "saves" / "audio.json", "{}");
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        ui::saves::LAST_TAB.slot() = false;
+        rules::save::clear_install();
+        rules::save::forget_claims();
+    }
+    void TearDown() override {
+        rules::save::finish_pending_writes();
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::language::reset_for_tests();
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
+        i18n::set_lang(i18n::Lang::En);
+    }
+    // One run: a fresh window and the task started on the main menu.
+    void start(ui::Task& task) {
+        task.stage(std::nullopt, false, std::nullopt);
+        auto channel = base::make_channel<ka::install::LoadResult>();
+        ka::install::KaInstall install;
+        install.root = dir / "Kovendar";
+        fs::create_directories(install.root);
+        channel->send(install);
+        channel->close();
+        task.prep_wait(channel);
+        task.app().screen = ui::Screen(ui::screens::MainMenu{});
+        i18n::set_lang(i18n::Lang::En);
+    }
+    static void end_run() {
+        gfx::close_window();
+        ui_test::forget_window();
+    }
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        mouse(at, std::nullopt);
+        ASSERT_TRUE(task.frame());
+        mouse(at, true);
+        ASSERT_TRUE(task.frame());
+        mouse(at, false);
+        ASSERT_TRUE(task.frame());
+    }
+    static void tap(ui::Task& task, SDL_Keycode code) {
+        key(code, true);
+        ASSERT_TRUE(task.frame());
+        key(code, false);
+        ASSERT_TRUE(task.frame());
+    }
+    static std::optional<gfx::Vec2> drawn(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+
+    TempDir dir;
+    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    bool shot_ = false;
+    double step_ = 0.0;
+};
+
+TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
+    std::uint64_t saved_hash = 0;
+    {
+        ASSERT_TRUE(ui_test::open_offscreen(W, H));
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        start(task);
+        ui::App& app = task.app();
+        app.game = rules::game::new_game(
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()),
+            0);
+        app.game->gold = 4321;
+        app.screen = ui::Screen(ui::screens::WorldMap{});
+        ASSERT_TRUE(task.frame());
+        tap(task, SDLK_F5);
+        EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
+        rules::save::finish_pending_writes();
+        saved_hash = rules::recording::snapshot::state_hash(*app.game);
+        end_run();
+    }
+
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    ASSERT_TRUE(task.frame());
+    const gfx::Rect load = ui::main_menu::oval_rect(1);
+    click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    ASSERT_EQ(app.screen.id(), ScreenId::Load);
+    std::optional<gfx::Vec2> row;
+    for (int i = 0; i < 60 && !row; ++i) {
+        rules::save::wait_for_meta_readers();
+        ASSERT_TRUE(task.frame());
+        row = drawn(i18n::tr("Quick save"));
+    }
+    ASSERT_TRUE(row) << "the quick save's row";
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the first click selects";
+    click(task, *row);
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    ASSERT_TRUE(app.game);
+    EXPECT_EQ(app.game->gold, 4321);
+    EXPECT_EQ(rules::recording::snapshot::state_hash(*app.game), saved_hash);
+    end_run();
+}
+
+}  // namespace load_program_tests
+}  // namespace
