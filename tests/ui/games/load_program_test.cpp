@@ -18,6 +18,7 @@
 #include "ka/install/startup.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
+#include "rules/world/rng.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
@@ -66,6 +67,15 @@ void mouse(gfx::Vec2 at, std::optional<bool> down) {
     e.button.x = int(at.x);
     e.button.y = int(at.y);
     push(e);
+}
+
+// state_hash with the draws every load makes afresh (the random stream, the
+// music wait and the map events' seed) set alike.
+std::uint64_t hash_past_draws(rules::game::Game game) {
+    game.rng = rules::rng::Rng{1};
+    game.music_wait = std::nullopt;
+    game.event_rng = 0;
+    return rules::recording::snapshot::state_hash(game);
 }
 
 class LoadInTheProgram : public ::testing::Test {
@@ -151,10 +161,13 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
         app.game->gold = 4321;
         app.screen = ui::Screen(ui::screens::WorldMap{});
         ASSERT_TRUE(task.frame());
-        tap(task, SDLK_F5);
+        key(SDLK_F5, true);
+        ASSERT_TRUE(task.frame());
+        saved_hash = hash_past_draws(*app.game);
+        key(SDLK_F5, false);
+        ASSERT_TRUE(task.frame());
         EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
         rules::save::finish_pending_writes();
-        saved_hash = rules::recording::snapshot::state_hash(*app.game);
         end_run();
     }
 
@@ -164,9 +177,13 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
     start(task);
     ui::App& app = task.app();
     app.game.reset();
-    ASSERT_TRUE(task.frame());
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    // The first run's session is offered to continue: not this time.
+    tap(task, SDLK_n);
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
     const gfx::Rect load = ui::main_menu::oval_rect(1);
     click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ScreenId::Load);
     std::optional<gfx::Vec2> row;
     for (int i = 0; i < 60 && !row; ++i) {
@@ -177,12 +194,18 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
     ASSERT_TRUE(row) << "the quick save's row";
     click(task, *row);
     ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the first click selects";
-    click(task, *row);
+    // The second click, a frame at a time: the game as it comes in.
+    mouse(*row, std::nullopt);
     ASSERT_TRUE(task.frame());
+    mouse(*row, true);
+    ASSERT_TRUE(task.frame());
+    mouse(*row, false);
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
+        ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
     ASSERT_TRUE(app.game);
     EXPECT_EQ(app.game->gold, 4321);
-    EXPECT_EQ(rules::recording::snapshot::state_hash(*app.game), saved_hash);
+    EXPECT_EQ(hash_past_draws(*app.game), saved_hash);
     end_run();
 }
 
