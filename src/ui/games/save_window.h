@@ -33,7 +33,7 @@ struct View {
     text_edit::TextEdit caret{std::numeric_limits<std::size_t>::max(),
                               std::numeric_limits<std::size_t>::max()};
     std::vector<rules::save::ListedSave> rows;
-    std::size_t scroll = 0;  // the first row shown; 0: the name row on top
+    std::size_t scroll = 0;   // the first row shown; 0: the name row on top
     bool metas_done = false;  // every row has its header and the final order
     bool keyboard = false;    // the on-screen keyboard is wanted
 };

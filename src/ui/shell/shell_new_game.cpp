@@ -83,7 +83,8 @@ std::optional<Screen> ShellNewGame::class_select(App& app, screens::ClassSelect&
 }
 
 std::optional<Screen> ShellNewGame::load(App& app, screens::Load& state) {
-    if (!state.view) state.view = std::make_shared<saves::LoadView>(saves::LoadView::make(!state.from_game));
+    if (!state.view)
+        state.view = std::make_shared<saves::LoadView>(saves::LoadView::make(!state.from_game));
     saves::LoadBehind behind;
     behind.game = app.game ? &*app.game : nullptr;
     behind.map_backdrop = [&app] { (void)app.seams.world_map->window_backdrop(app, true); };

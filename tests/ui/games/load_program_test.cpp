@@ -18,11 +18,11 @@
 #include "ka/install/startup.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
-#include "rules/world/rng.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
+#include "rules/world/rng.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/games/saves/save_list.h"
@@ -156,8 +156,7 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
         start(task);
         ui::App& app = task.app();
         app.game = rules::game::new_game(
-            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()),
-            0);
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
         app.game->gold = 4321;
         app.screen = ui::Screen(ui::screens::WorldMap{});
         ASSERT_TRUE(task.frame());
@@ -200,8 +199,7 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
     mouse(*row, true);
     ASSERT_TRUE(task.frame());
     mouse(*row, false);
-    for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i)
-        ASSERT_TRUE(task.frame());
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
     ASSERT_TRUE(app.game);
     EXPECT_EQ(app.game->gold, 4321);

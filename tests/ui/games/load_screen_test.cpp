@@ -151,9 +151,7 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
 
     // One frame of the screen.
     std::optional<ui::Screen> screen() {
-        return frame([&] {
-            return saves::load_screen(behind, view, request, error, lacking);
-        });
+        return frame([&] { return saves::load_screen(behind, view, request, error, lacking); });
     }
     // The frames of a press and a release at a point; the second's answer.
     std::optional<ui::Screen> click(gfx::Vec2 at) {
@@ -494,9 +492,8 @@ TEST_F(LoadScreen, TheCaretWindowKeepsTheCaretInView) {
     const float size = 16;
     const std::vector<float> xs = ui::text_edit::caret_xs(name, size);
     const float width = xs.back() / 3;
-    const std::string tail = frame([&] {
-        return saves::caret_window(name, ui::text_edit::char_count(name), width, size);
-    });
+    const std::string tail = frame(
+        [&] { return saves::caret_window(name, ui::text_edit::char_count(name), width, size); });
     EXPECT_LT(tail.size(), name.size());
     EXPECT_TRUE(name.ends_with(tail)) << "the longest tail that fits";
     const std::size_t caret = 10;

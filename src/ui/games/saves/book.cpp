@@ -75,7 +75,8 @@ std::optional<gfx::Texture> pin_texture(std::span<const std::uint8_t> png) {
 }
 
 void book_picture(std::string_view name, gfx::Rect r) {
-    if (auto tex = chrome::win(name)) sharp::draw(*tex, r.x, r.y, BOOK_WHITE, {gfx::Vec2{r.w, r.h}});
+    if (auto tex = chrome::win(name))
+        sharp::draw(*tex, r.x, r.y, BOOK_WHITE, {gfx::Vec2{r.w, r.h}});
 }
 
 bool hovered_hint(bool hovered, std::string_view text) {
@@ -200,15 +201,15 @@ Book Book::at(std::string_view title, bool in_game, bool grow, std::uint8_t vari
     b.close_clicked = styled.closed ? 1 : 0;
     const float o = chrome::opx();
     if (b.layout == 2 && variant == 0) {
-        chrome::steel_outline({b.x + 2 * o, b.y + b.h - 56 * o - b.extra_height, b.w - 4 * o, 2 * o},
-                              o, 1, o);
+        chrome::steel_outline(
+            {b.x + 2 * o, b.y + b.h - 56 * o - b.extra_height, b.w - 4 * o, 2 * o}, o, 1, o);
         chrome::steel_outline(
             {b.x + 4 * o, b.y + 31 * o, b.w - 8 * o, (b.h / o - 89) * o - b.extra_height}, o, 1, o);
     } else {
         const float line = b.y + b.line_y * b.k;
         chrome::steel_outline({b.x + 2 * o, line, b.w - 4 * o, 2 * o}, o, 1, o);
-        chrome::steel_outline({b.x + 4 * o, b.y + 31 * o, b.w - 8 * o, line - 4 * o - (b.y + 31 * o)},
-                              o, 1, o);
+        chrome::steel_outline(
+            {b.x + 4 * o, b.y + 31 * o, b.w - 8 * o, line - 4 * o - (b.y + 31 * o)}, o, 1, o);
     }
     return b;
 }
@@ -260,10 +261,15 @@ void Book::page(std::string_view first_title, std::string_view second_title) con
 
 Book::Clicks Book::rows(std::span<const Row> rows, std::optional<std::size_t> selected,
                         std::size_t& first_row, bool buttons) const {
-    Clicks out;
+    scroll(first_row, rows.size());
+    const std::size_t n = std::min(shown(), rows.size() - std::min(first_row, rows.size()));
+    return page_rows(rows.subspan(std::min(first_row, rows.size()), n), first_row, selected,
+                     buttons);
+}
+
+void Book::scroll(std::size_t& first_row, std::size_t total) const {
     const std::size_t n = shown();
     const float t = text_factor;
-    const std::size_t total = rows.size();
     const float pitch = portrait() ? 36 * dp / portrait_scale * k : 29 * t * k;
     const gfx::Rect area{x + 17 * k, y + 60 * k, 574 * k, list_height * k};
     input::swipe_area(area, {3, pitch});
@@ -277,9 +283,14 @@ Book::Clicks Book::rows(std::span<const Row> rows, std::optional<std::size_t> se
     widgets::scrollbar({x + 579 * k, y + 60 * k, 12 * k, list_height * k}, first, n, total);
     first_row = static_cast<std::size_t>(first);
     if (first_row >= total) first_row = total == 0 ? 0 : total - 1;
+}
 
-    for (std::size_t i = first_row; i < total && i < first_row + n; ++i) {
-        const Row& row = rows[i];
+Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
+                             std::optional<std::size_t> selected, bool buttons) const {
+    Clicks out;
+    const float t = text_factor;
+    for (std::size_t i = first_row; i < first_row + std::min(page.size(), shown()); ++i) {
+        const Row& row = page[i - first_row];
         const gfx::Rect r = row_rect(i - first_row);
         const bool is_selected = selected && *selected == i;
         const bool with_buttons = is_selected && buttons && !row.locked;
@@ -344,8 +355,11 @@ Book::Clicks Book::rows(std::span<const Row> rows, std::optional<std::size_t> se
 
         // The texts.
         const float alpha = row.busy ? 0.55f : 1.0f;
-        gfx::Color title_ink = is_selected ? book_rgb(255, 255, 245, alpha) : book_rgb(255, 255, 155, alpha);
-        if (row.new_entry) title_ink = is_selected ? book_rgb(150, 180, 240, alpha) : book_rgb(150, 150, 150, alpha);
+        gfx::Color title_ink =
+            is_selected ? book_rgb(255, 255, 245, alpha) : book_rgb(255, 255, 155, alpha);
+        if (row.new_entry)
+            title_ink =
+                is_selected ? book_rgb(150, 180, 240, alpha) : book_rgb(150, 150, 150, alpha);
         const gfx::Color detail_ink =
             is_selected ? book_rgb(230, 255, 220, alpha) : book_rgb(230, 230, 130, alpha);
         const gfx::Color time_ink =
@@ -373,8 +387,8 @@ Book::Clicks Book::rows(std::span<const Row> rows, std::optional<std::size_t> se
         const float centre = x + 437 * k;
         float right_edge = r.x + r.w - 6 * k;
         if (is_selected) right_edge -= 4 * k + mark + 10 * k + 44 * t * k;
-        const float column =
-            std::max(0.0f, std::min(2 * std::min(centre - left_edge, right_edge - centre), 250 * k));
+        const float column = std::max(
+            0.0f, std::min(2 * std::min(centre - left_edge, right_edge - centre), 250 * k));
         const auto second = [&](const std::string& text, float yy, ka_font::Face face,
                                 gfx::Color ink) {
             if (text.empty()) return;
@@ -408,8 +422,9 @@ void draw_pin(gfx::Rect rect, bool pinned, bool held) {
     }
     const std::optional<gfx::Texture>& tex = pinned ? p.on : p.off;
     if (!tex) return;
-    paint::image_plain(*tex, {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
-                      rect, gfx::Color{1, 1, 1, pinned || held ? 1.0f : 0.7f});
+    paint::image_plain(*tex,
+                       {0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
+                       rect, gfx::Color{1, 1, 1, pinned || held ? 1.0f : 0.7f});
 }
 
 std::string caret_window(std::string_view text, std::size_t caret, float width, float size) {

@@ -67,6 +67,12 @@ struct Book {
     // row shows its pin and delete buttons.
     Clicks rows(std::span<const Row> rows, std::optional<std::size_t> selected,
                 std::size_t& first_row, bool buttons) const;
+    // The two halves of `rows`, for callers that make only the page's rows:
+    // the wheel, swipe and scrollbar over `total` rows, then the page's rows
+    // (`page[i]` is row first_row + i).
+    void scroll(std::size_t& first_row, std::size_t total) const;
+    Clicks page_rows(std::span<const Row> page, std::size_t first_row,
+                     std::optional<std::size_t> selected, bool buttons) const;
 };
 
 // The pin picture stretched over the rectangle.

@@ -43,8 +43,8 @@ BoxUnits box_units() {
 }
 
 std::vector<std::string> box_wrapped(std::string_view text, const BoxUnits& s) {
-    return ka_font::legacy_metrics_if(
-        s.handheld, [&] { return widgets::wrap(text, 330 * s.k, 13 * s.u); });
+    return ka_font::legacy_metrics_if(s.handheld,
+                                      [&] { return widgets::wrap(text, 330 * s.k, 13 * s.u); });
 }
 
 float offer_width(const BoxUnits& s) {
@@ -79,8 +79,8 @@ BoxLayout failed_layout(std::string_view text, const LackingBox& box) {
     }
     l.button_h = s.handheld ? 44 * s.u : 28 * s.k * s.t;
     if (l.action_lines.size() >= 2) {
-        l.button_h = std::max(l.button_h, 10 * s.u + static_cast<float>(l.action_lines.size()) *
-                                                         14 * s.u * 1.25f);
+        l.button_h = std::max(
+            l.button_h, 10 * s.u + static_cast<float>(l.action_lines.size()) * 14 * s.u * 1.25f);
     }
     const float n = static_cast<float>(l.lines.size());
     float h = 0;
@@ -177,8 +177,8 @@ bool load_failed_box(std::string_view title, std::string_view text, LackingBox& 
             const float block = static_cast<float>(l.action_lines.size()) * pitch;
             ka_font::with_face(ka_font::Face::Body, [&] {
                 for (std::size_t i = 0; i < l.action_lines.size(); ++i) {
-                    const float base = r.y + (r.h - block) / 2 + static_cast<float>(i) * pitch +
-                                       size * 0.95f;
+                    const float base =
+                        r.y + (r.h - block) / 2 + static_cast<float>(i) * pitch + size * 0.95f;
                     widgets::text_centered(l.action_lines[i], r.x + r.w / 2, base, size, ink);
                 }
             });
@@ -197,9 +197,9 @@ gfx::Rect download_rect(const LackingBox& box) {
     const std::vector<std::string> lines = box_wrapped(box.question.value_or(std::string()), s);
     const float w = offer_width(s);
     const float b = s.handheld ? 44 * s.dp : 28 * s.k * s.t;
-    const float h = std::max(150 * s.u, 17 * s.u * static_cast<float>(lines.size()) + 60 * s.u +
-                                            b - 28 * s.u) +
-                    chrome::title_grow() + (s.t - 1) * 28 * s.k;
+    const float h =
+        std::max(150 * s.u, 17 * s.u * static_cast<float>(lines.size()) + 60 * s.u + b - 28 * s.u) +
+        chrome::title_grow() + (s.t - 1) * 28 * s.k;
     return box_centred(w, h);
 }
 

@@ -13,10 +13,10 @@
 namespace ui::saves {
 
 struct LackingBox {
-    std::optional<std::string> action;  // the action button's label
-    bool action_ready = false;          // the action can be taken
-    std::optional<std::string> detail;  // shown in place of the load error
-    std::optional<std::string> note;    // the status line under the text
+    std::optional<std::string> action;    // the action button's label
+    bool action_ready = false;            // the action can be taken
+    std::optional<std::string> detail;    // shown in place of the load error
+    std::optional<std::string> note;      // the status line under the text
     std::optional<std::string> question;  // the download question
     bool offer = false;                   // shows the action button and the note
     bool busy = false;                    // work under way: nothing can be closed or clicked

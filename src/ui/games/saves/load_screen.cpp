@@ -32,6 +32,7 @@
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"
+#include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/menu_backdrop.h"
@@ -112,6 +113,21 @@ std::vector<Row> cloud_rows(const CloudTab& tab, const LoadView& view) {
         rows.push_back(std::move(r));
     }
     return rows;
+}
+
+std::vector<Row> page_of_saves(const std::vector<rules::save::ListedSave>& saves, std::size_t first,
+                               std::size_t n) {
+    std::vector<Row> page;
+    for (std::size_t i = first; i < saves.size() && i < first + n; ++i)
+        page.push_back(row_of(saves[i]));
+    return page;
+}
+
+std::vector<Row> page_of_rows(const std::vector<Row>& rows, std::size_t first, std::size_t n) {
+    const std::size_t from = std::min(first, rows.size());
+    const std::size_t to = std::min(first + n, rows.size());
+    return {rows.begin() + static_cast<std::ptrdiff_t>(from),
+            rows.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
 // The cloud line at the row, when it is a save this program can read.
@@ -205,6 +221,14 @@ Screen leave(const LoadView& view) {
     return Screen(screens::WorldMap{});
 }
 
+// The Load button's verb.
+std::string load_label() {
+    if (i18n::lang() == i18n::Lang::Ru) {
+        if (auto t = chrome::window_text("LoadGame", "Load"); t && !t->empty()) return *t;
+    }
+    return std::string(i18n::tr_ctx("verb", "Load"));
+}
+
 }  // namespace
 
 LoadTexts load_texts() {
@@ -214,7 +238,7 @@ LoadTexts load_texts() {
         own("LoadGame", "ScenarioName", "Name of the scenario"),
         own("LoadGame", "PrivateSave", "Private"),
         own("LoadGame", "AutoSave", "Autosaves"),
-        own("LoadGame", "Load", "Load"),
+        load_label(),
         own("Buttons", "Cancel", "Cancel"),
         own("MessageBox", "DeleteSave_Title", "Delete the save"),
         own("Buttons", "Yes", "Yes"),
@@ -292,7 +316,8 @@ std::optional<std::filesystem::path> record_of(const LoadView& view) {
 
 bool clear_all_enabled(const LoadView& view) {
     if (view.cloud_tab) return false;
-    return std::any_of(view.saves.begin(), view.saves.end(), [](const auto& s) { return !s.pinned; });
+    return std::any_of(view.saves.begin(), view.saves.end(),
+                       [](const auto& s) { return !s.pinned; });
 }
 
 void start_download(LoadView& view, std::string_view id) {
@@ -351,16 +376,14 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     if (!view.cloud_tab) tab.reset();
 
     // 6. The rows.
-    std::vector<Row> rows;
-    if (view.cloud_tab && tab) {
-        rows = cloud_rows(*tab, view);
-    } else {
-        rows.reserve(view.saves.size());
-        for (const auto& s : view.saves) rows.push_back(row_of(s));
-    }
+    // Only the page's rows are made: a long list costs no more a frame.
+    std::vector<Row> cloud_lines;
+    if (view.cloud_tab && tab) cloud_lines = cloud_rows(*tab, view);
+    const std::size_t total =
+        view.cloud_tab && tab ? cloud_lines.size() : (view.cloud_tab ? 0 : view.saves.size());
     Book::Clicks clicks{};
     const float k = book.k;
-    if (rows.empty()) {
+    if (total == 0) {
         std::string_view message = i18n::tr("No saves here yet.");
         if (view.cloud_tab && tab) {
             if (tab->reading) {
@@ -380,7 +403,11 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             chrome::shadow_centered(message, cx, base, 16 * k, NOTE_INK);
         }
     } else {
-        clicks = book.rows(rows, view.selected, view.first_row, true);
+        book.scroll(view.first_row, total);
+        const std::vector<Row> page = view.cloud_tab
+                                          ? page_of_rows(cloud_lines, view.first_row, book.shown())
+                                          : page_of_saves(view.saves, view.first_row, book.shown());
+        clicks = book.page_rows(page, view.first_row, view.selected, true);
     }
 
     // 7. Row actions.
@@ -405,8 +432,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
         if (row == view.selected) {
             if (!view.cloud_tab) {
                 if (row < view.saves.size()) load_request = view.saves[row].path.string();
-            } else if (const CloudLine* line = readable_line(tab, row);
-                       line && !view.downloading) {
+            } else if (const CloudLine* line = readable_line(tab, row); line && !view.downloading) {
                 start_download(view, line->id);
             }
         }
@@ -465,8 +491,9 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             std::filesystem::create_directories(*dir, ec);
             if (ec) log_failure(*dir, ec.message());
             if (!main_menu::services().open_path(*dir)) {
-                view.folder_note = i18n::fill(i18n::tr("Could not open the folder. It is here: {path}"),
-                                              {{"path", dir->string()}});
+                view.folder_note =
+                    i18n::fill(i18n::tr("Could not open the folder. It is here: {path}"),
+                               {{"path", dir->string()}});
             }
         } else {
             view.folder_note = std::string(i18n::tr("Could not open the folder."));
@@ -477,8 +504,8 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             screens::Load{!view.from_menu, std::make_shared<LoadView>(std::move(view))});
         const bool from_menu = back->get<screens::Load>()->view->from_menu;
         view = LoadView::make(from_menu);
-        auto opened = watch::WatchView::open(*record, behind.content, rules::save::install_dir(),
-                                             nullptr);
+        auto opened =
+            watch::WatchView::open(*record, behind.content, rules::save::install_dir(), nullptr);
         if (opened) {
             next = watch::screen(std::move(*opened), std::move(back));
         } else {
@@ -536,8 +563,9 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     } else if (view.clear_all_asked) {
         const std::string tab_label = view.auto_tab ? texts.auto_tab : texts.private_tab;
         const std::string text =
-            "^" + i18n::fill(i18n::tr("Delete every save of the \"{tab}\" tab? The pinned ones stay."),
-                             {{"tab", tab_label}});
+            "^" +
+            i18n::fill(i18n::tr("Delete every save of the \"{tab}\" tab? The pinned ones stay."),
+                       {{"tab", tab_label}});
         if (auto answer = question_box(texts.delete_title, text, true)) {
             if (*answer == Answer::Yes) {
                 for (const auto& s : view.saves) {

@@ -54,8 +54,8 @@ std::string strip_zeros(std::string s) {
 
 // HH:MM of the instant in local time.
 std::string hhmm(std::uint64_t secs) {
-    const std::int64_t t = std::max<std::int64_t>(
-        0, static_cast<std::int64_t>(secs) + local_offset(secs));
+    const std::int64_t t =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(secs) + local_offset(secs));
     const std::int64_t in_day = t % 86400;
     char out[8];
     std::snprintf(out, sizeof out, "%02d:%02d", static_cast<int>(in_day / 3600),
@@ -124,9 +124,8 @@ void fill_metas(std::vector<rules::save::ListedSave>& saves, std::optional<std::
         *selected = saves.empty() ? 0 : std::min(*selected, saves.size() - 1);
     }
 
-    const bool pending = std::any_of(states.begin(), states.end(), [](auto s) {
-        return s == rules::save::MetaState::Pending;
-    });
+    const bool pending = std::any_of(states.begin(), states.end(),
+                                     [](auto s) { return s == rules::save::MetaState::Pending; });
     if (pending) {
         if (asked_from != first_row) {
             asked_from = first_row;
