@@ -110,7 +110,8 @@ class LoadInTheProgram : public ::testing::Test {
         auto channel = base::make_channel<ka::install::LoadResult>();
         ka::install::KaInstall install;
         install.root = dir / "Kovendar";
-        fs::create_directories(install.root);
+        // A maps folder, so that the install has a hash and the game records.
+        fs::create_directories(install.root / "Maps_Rus");
         channel->send(install);
         channel->close();
         task.prep_wait(channel);
@@ -204,6 +205,7 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
     ASSERT_TRUE(app.game);
     EXPECT_EQ(app.game->gold, 4321);
     EXPECT_EQ(hash_past_draws(*app.game), saved_hash);
+
     end_run();
 }
 

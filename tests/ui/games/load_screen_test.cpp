@@ -505,3 +505,53 @@ TEST_F(LoadScreen, TheCaretWindowKeepsTheCaretInView) {
 
 }  // namespace load_screen_tests
 }  // namespace
+
+namespace {
+namespace load_screen_portrait_tests {
+
+namespace fs = std::filesystem;
+namespace saves = ui::saves;
+
+// The load screen on a tall handheld screen, for the reviewed pictures.
+class LoadScreenPortrait : public chrome_test::WindowSuite<480, 800> {};
+
+TEST_F(LoadScreenPortrait, RowsFollowTheHandheldLayout) {
+    const char* shots = std::getenv("MORVEK_TEST_SHOTS");
+    testing_support::TempDir dir;
+    testing_support::EnvVar save_dir("MORVEK_SAVE_DIR", dir.path().string());
+    rules::save::clear_install();
+    rules::save::forget_claims();
+    saves::LAST_TAB.slot() = false;
+    chrome_test::builtin_faces(ui::ka_font::FontMode::Original);
+    chrome_test::reset_chrome();
+    ui::frame_state::SCREEN.slot() = {480.0f, 800.0f, 1.0f};
+    ui::display::DP.store(1.5f);
+    const auto game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    for (const char* name : {"Alpha", "Beta"})
+        ASSERT_TRUE(rules::save::write(dir.path(), false, name, game));
+    saves::LoadView view = saves::LoadView::make(true);
+    saves::LoadBehind behind;
+    std::optional<std::string> request;
+    std::optional<std::string> error;
+    saves::LackingBox lacking;
+    for (int i = 0; i < 40 && !view.metas_done; ++i) {
+        gfx::next_frame();
+        ui::input::begin_frame();
+        gfx::clear_background({0.2f, 0.2f, 0.25f, 1});
+        (void)saves::load_screen(behind, view, request, error, lacking);
+        gfx::flush();
+        rules::save::wait_for_meta_readers();
+    }
+    EXPECT_TRUE(view.metas_done);
+    EXPECT_EQ(view.saves.size(), 2u);
+    if (shots) (void)gfx::write_png(fs::path(shots) / "load_portrait.png", gfx::read_screen());
+    ui::display::DP.store(0.0f);
+    ui::frame_state::SCREEN.slot() = {};
+    rules::save::finish_pending_writes();
+    rules::save::forget_claims();
+    chrome_test::reset_chrome();
+}
+
+}  // namespace load_screen_portrait_tests
+}  // namespace

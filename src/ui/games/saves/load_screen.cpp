@@ -480,8 +480,10 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
     std::optional<Screen> next;
     const std::optional<std::filesystem::path> record = record_of(view);
     const BottomRow bottom = bottom_row(book, record.has_value());
-    const auto press = [&](const gfx::Rect& r, std::string_view label, bool enabled) {
-        return widgets::button(r.x, r.y, r.w, r.h, label, enabled) && !box_open;
+    // Each call site is its own button.
+    const auto press = [&](const gfx::Rect& r, std::string_view label, bool enabled,
+                           widgets::Here where = widgets::Here::current()) {
+        return widgets::button(r.x, r.y, r.w, r.h, label, enabled, where) && !box_open;
     };
     if (press(bottom.clear_all, i18n::tr("Clear all"), clear_all_enabled(view)))
         view.clear_all_asked = true;
