@@ -89,6 +89,7 @@ std::optional<Screen> ShellNewGame::load(App& app, screens::Load& state) {
     behind.game = app.game ? &*app.game : nullptr;
     behind.map_backdrop = [&app] { (void)app.seams.world_map->window_backdrop(app, true); };
     behind.content = app.content;
+    behind.builtin = app.builtin;
     // The view stays alive through the frame even when Record sets it aside.
     const std::shared_ptr<saves::LoadView> view = state.view;
     return saves::load_screen(behind, *view, app.load_request, app.load_error, app.lacking);

@@ -1,7 +1,7 @@
 // The load screen in the app's real task, in an offscreen window, on one
 // save folder over two runs: the first quick-saves a game on the world map,
-// the second opens Load from the main menu and loads that save with two
-// clicks on its row.
+// the second opens Load from the main menu, loads that save with a click on
+// its row, then watches its record from Load and comes back.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@
 #include "rules/world/rng.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
+#include "ui/display/display_mode.h"
 #include "ui/games/saves/save_list.h"
+#include "ui/games/watch/watch.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
@@ -192,19 +194,61 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
         row = drawn(i18n::tr("Quick save"));
     }
     ASSERT_TRUE(row) << "the quick save's row";
-    click(task, *row);
-    ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the first click selects";
-    // The second click, a frame at a time: the game as it comes in.
+    // The newest save comes first and a fresh screen has the first row
+    // selected, so one click on it loads.
     mouse(*row, std::nullopt);
     ASSERT_TRUE(task.frame());
     mouse(*row, true);
     ASSERT_TRUE(task.frame());
     mouse(*row, false);
+    // A frame at a time: the game as it comes in.
     for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    // As the first run hashed it: on the map, a frame in.
+    ASSERT_TRUE(task.frame());
     ASSERT_TRUE(app.game);
     EXPECT_EQ(app.game->gold, 4321);
     EXPECT_EQ(hash_past_draws(*app.game), saved_hash);
+
+    // Back in Load, from the main menu and from the game: Record watches the
+    // save's record and Escape comes back to the same tab and selection.
+    // A click across the start-up nudge would change the button's place
+    // between its press and its release.
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    for (const bool from_game : {false, true}) {
+        SCOPED_TRACE(from_game ? "from the game" : "from the menu");
+        app.screen = ui::Screen(ui::screens::Load{from_game});
+        std::optional<gfx::Vec2> record;
+        for (int i = 0; i < 60 && !record; ++i) {
+            rules::save::wait_for_meta_readers();
+            ASSERT_TRUE(task.frame());
+            record = drawn(i18n::tr("Record"));
+        }
+        ASSERT_TRUE(record) << "the quick save's Record";
+        const auto* shown = app.screen.get<ui::screens::Load>();
+        ASSERT_TRUE(shown && shown->view);
+        ASSERT_FALSE(shown->view->saves.empty());
+        const fs::path chosen = shown->view->saves[shown->view->selected].path;
+        click(task, *record);
+        // Events pushed before a frame reach the frame after it.
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::Watch; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Watch) << app.load_error.value_or("");
+        const auto* watch = app.screen.get<ui::screens::Watch>();
+        ASSERT_TRUE(watch && watch->view);
+        EXPECT_EQ(watch->view->mode, ui::watch::WatchMode::Map);
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Watch) << "the watch screen stays";
+        tap(task, SDLK_ESCAPE);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Load);
+        shown = app.screen.get<ui::screens::Load>();
+        ASSERT_TRUE(shown && shown->view);
+        EXPECT_EQ(shown->from_game, from_game);
+        EXPECT_FALSE(shown->view->auto_tab);
+        ASSERT_LT(shown->view->selected, shown->view->saves.size());
+        EXPECT_EQ(shown->view->saves[shown->view->selected].path, chosen);
+    }
 
     end_run();
 }

@@ -502,12 +502,19 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
         }
     }
     if (record && bottom.record && press(*bottom.record, i18n::tr("Record"), true)) {
+        // A demo game's record replays on the demo's own content, as its
+        // saves load.
+        const rules::save::ListedSave& save = view.saves[view.selected];
+        const bool demo =
+            save.meta && std::holds_alternative<rules::save::Demo>(save.meta->scenario);
+        std::shared_ptr<const rules::content::Content> content =
+            demo && behind.builtin ? behind.builtin : behind.content;
         auto back = std::make_unique<Screen>(
             screens::Load{!view.from_menu, std::make_shared<LoadView>(std::move(view))});
         const bool from_menu = back->get<screens::Load>()->view->from_menu;
         view = LoadView::make(from_menu);
-        auto opened =
-            watch::WatchView::open(*record, behind.content, rules::save::install_dir(), nullptr);
+        auto opened = watch::WatchView::open(*record, std::move(content),
+                                             rules::save::install_dir(), nullptr);
         if (opened) {
             next = watch::screen(std::move(*opened), std::move(back));
         } else {

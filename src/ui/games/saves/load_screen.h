@@ -31,6 +31,8 @@ struct LoadBehind {
     // Draws the world map behind the window, lit at level 8.
     std::function<void()> map_backdrop;
     std::shared_ptr<const rules::content::Content> content;  // handed to the watch view
+    // The demo's content: a demo game's record replays on it.
+    std::shared_ptr<const rules::content::Content> builtin;
 };
 
 // The texts of the screen.
