@@ -200,6 +200,19 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
         }
         ASSERT_TRUE(view.metas_done);
     }
+    // The screen against its reviewed picture, the headers all in and their
+    // save times pinned (2024-05-07 09:05 UTC) so that the time lines hold still.
+    void reviewed(const std::string& name) {
+        for (int i = 0; i < 100 && !view.metas_done; ++i) {
+            (void)screen();
+            rules::save::wait_for_meta_readers();
+        }
+        for (auto& s : view.saves)
+            if (s.meta) s.meta->saved_at = 1'715'072'700;
+        (void)screen();
+        gfx_test::same_as_reviewed(gfx::read_screen(), "ui/games/load/" + name + ".png");
+        shoot(name);
+    }
     void shoot(const std::string& name) {
         const char* shots = std::getenv("MORVEK_TEST_SHOTS");
         if (!shots) return;
@@ -250,12 +263,12 @@ TEST_F(LoadScreen, PTogglesThePinAndKeepsTheSelectionButNotUnderTheQuestion) {
     ASSERT_LT(view.selected, view.saves.size());
     EXPECT_EQ(view.saves[view.selected].path, chosen);
     EXPECT_TRUE(view.saves[view.selected].pinned);
-    shoot("load_private_pinned");
+    reviewed("load_private_pinned");
 
     view.pending_delete = std::make_pair(chosen, std::string("Alpha"));
     (void)tap_key(SDLK_p);
     EXPECT_TRUE(rules::save::is_pinned(chosen)) << "the delete question holds the keys";
-    shoot("load_delete_question");
+    reviewed("load_delete_question");
     (void)tap_key(SDLK_ESCAPE);
     EXPECT_FALSE(view.pending_delete) << "Escape answers no";
     EXPECT_TRUE(fs::exists(chosen));
@@ -341,7 +354,7 @@ TEST_F(LoadScreen, RecordNeedsAReplayOfTheFormBesideTheSaves) {
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());
     EXPECT_EQ(view.selected, 0u);
-    shoot("load_failure_box");
+    reviewed("load_failure_box");
     (void)tap_key(SDLK_RETURN);
     EXPECT_FALSE(error) << "the box closes";
 }
@@ -408,7 +421,7 @@ TEST_F(LoadScreen, TheAutosavesTabAndTheRememberedTab) {
     EXPECT_EQ(view.saves[0].path, autosave);
     shoot("load_autosaves_pinned");
     i18n::set_lang(i18n::Lang::Ru);
-    shoot("load_autosaves_ru");
+    reviewed("load_autosaves_ru");
     i18n::set_lang(i18n::Lang::En);
 }
 
