@@ -201,7 +201,7 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
         ASSERT_TRUE(view.metas_done);
     }
     // The screen against its reviewed picture, the headers all in and their
-    // save times pinned (2024-05-07 09:05 UTC) so that the time lines hold still.
+    // save times set (2024-05-07 09:05 UTC) so that the time lines hold still.
     void reviewed(const std::string& name) {
         for (int i = 0; i < 100 && !view.metas_done; ++i) {
             (void)screen();
@@ -209,6 +209,9 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
         }
         for (auto& s : view.saves)
             if (s.meta) s.meta->saved_at = 1'715'072'700;
+        // The pointer off the book: no row is lit by an earlier test's.
+        mouse({2, 2}, std::nullopt);
+        (void)screen();
         (void)screen();
         gfx_test::same_as_reviewed(gfx::read_screen(), "ui/games/load/" + name + ".png");
         shoot(name);
