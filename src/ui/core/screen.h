@@ -20,6 +20,9 @@ struct View;
 namespace ui::save_window {
 struct View;
 }
+namespace ui::saves {
+struct LoadView;
+}
 namespace ui::watch {
 class WatchView;
 }
@@ -114,6 +117,9 @@ struct Save {
 };
 struct Load {
     bool from_game = false;
+    // The load screen's state (ui/games/saves/save_list.h), made on its first
+    // frame; a view set aside while a record is watched comes back with it.
+    std::shared_ptr<saves::LoadView> view;
 };
 struct Victory {};
 struct Summary {

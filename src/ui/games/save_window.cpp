@@ -14,8 +14,8 @@
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"
+#include "ui/games/saves/book.h"
 #include "ui/games/saves/services.h"
-#include "ui/games/saves_standin.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -80,14 +80,7 @@ Texts texts() {
 }
 
 float height() {
-    if (upright()) {
-        if (auto p = window_layout::portrait_game_now(WIDTH, 482); p && p->s > 0)
-            return 60 + 436 * display::DP.load() / p->s;
-    }
-    const float t = std::max(1.0f, display::TEXT_SIZE.load());
-    float h = 443 + 28 * t + 11;
-    if (t > 1) h += 28 * t + 6;
-    return h;
+    return saves::book_height(true);
 }
 
 std::size_t matching_row(const std::vector<rules::save::ListedSave>& rows, std::string_view name) {
@@ -185,10 +178,11 @@ std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& sc
     } else if (auto p = window_layout::sideways_game_now(WIDTH, h)) {
         display::WINDOW_K.store(p->s);
     }
-    const standin::saves::Book book = standin::saves::Book::at(WIDTH, h);
-    const float k = book.k;
     const Texts t = texts();
-    const bool close_clicked = book.page(t.title, t.game_name, t.scenario_name);
+    const bool in_game = app.game.has_value() && !screen.back_to_menu;
+    const saves::Book book = saves::Book::at(t.title, in_game, true, 0);
+    const float k = book.k;
+    book.page(t.game_name, t.scenario_name);
 
     // The name.
     const bool blocked = widgets::BLOCKED.slot();
@@ -198,39 +192,44 @@ std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& sc
         enter = widgets::edit_keys(screen.name, view.caret, widgets::typed_chars(), rules).enter;
     }
     const std::size_t first = view.scroll == 0 ? 0 : view.scroll - 1;
-    standin::saves::fill_metas(view.rows, first);
+    saves::fill_metas(view.rows, view.asked_from, view.metas_done, first, nullptr);
     const std::size_t marked = matching_row(view.rows, screen.name);
 
     // The rows: the name row first.
-    std::vector<standin::saves::Row> rows;
-    standin::saves::Row name_row;
+    std::vector<saves::Row> rows;
+    saves::Row name_row{};
     if (screen.name.empty()) {
-        name_row.name = t.save_anew;
-        name_row.placeholder = true;
+        name_row.title = t.save_anew;
+        name_row.new_entry = true;
     } else {
         view.caret.fit(screen.name);
         if (view.caret.cursor != view.caret.anchor) {
-            name_row.name = screen.name;
-            name_row.selected = view.caret.selected_bytes(screen.name);
+            name_row.title = screen.name;
+            name_row.selection = view.caret.selected_bytes(screen.name);
         } else {
-            name_row.name = with_caret(screen.name, view.caret, clock::now());
+            name_row.title = with_caret(screen.name, view.caret, clock::now());
+            name_row.caret = view.caret.cursor;
         }
     }
-    name_row.time = standin::saves::time_line(wall_time());
-    name_row.scenario = app.game ? app.game->world.title : std::string();
+    name_row.time = saves::time_line(wall_time());
+    name_row.detail = app.game ? app.game->world.title : std::string();
     rows.push_back(std::move(name_row));
-    for (const auto& r : view.rows) rows.push_back(standin::saves::row_of(r));
-    const std::optional<std::size_t> clicked = book.rows(rows, view.scroll, marked);
-    if (clicked) click_row(screen, view, *clicked);
+    for (const auto& r : view.rows) rows.push_back(saves::row_of(r));
+    const saves::Book::Clicks clicks = book.rows(rows, marked, view.scroll, false);
+    if (clicks.clicked) click_row(screen, view, *clicks.clicked);
 
     // The keyboard.
     const gfx::Vec2 mouse = input::mouse_position();
-    const gfx::Rect line = book.name_line();
+    const gfx::Rect line = book.row_rect(0);
     const bool tapped = input::is_mouse_button_pressed(input::Button::Left) && mouse.x >= line.x &&
                         mouse.x < line.x + line.w && mouse.y >= line.y && mouse.y < line.y + line.h;
-    const Wish wish = keyboard_wish(clicked, tapped, view.scroll, display::KEYBOARD_CLOSED.load());
+    const Wish wish =
+        keyboard_wish(clicks.clicked, tapped, view.scroll, display::KEYBOARD_CLOSED.load());
     const bool confirm = apply_keyboard(view, wish, enter, touch());
-    if (view.keyboard && !blocked) standin::saves::want_keyboard(screen.name, view.caret.cursor);
+    if (view.keyboard && !blocked) {
+        widgets::KEYBOARD_WANTED.slot() = true;
+        widgets::KEYBOARD_TEXT.slot() = {screen.name, view.caret.cursor};
+    }
 
     // The message line.
     const auto games = rules::save::games_dir();
@@ -240,23 +239,23 @@ std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& sc
     } else {
         message = screen.message;
     }
-    const gfx::Rect foot = book.footer();
+    const float left = book.x + 17 * k;
     if (message) {
-        widgets::text(widgets::ellipsize(*message, 330 * k, 13 * k), foot.x, foot.y + 14 * k,
-                      13 * k, gfx::Color{0.9f, 0.16f, 0.22f, 1.0f});
+        widgets::text(widgets::ellipsize(*message, 560 * k, 13 * k), left,
+                      book.y + (book.line_y - 3) * k, 13 * k, gfx::Color{0.9f, 0.16f, 0.22f, 1.0f});
     }
 
     // The buttons.
     const float bw = 170 * k;
-    const float bh = 36 * k;
-    const float by = foot.y + foot.h - bh;
+    const float bh = book.button_height * k;
+    const float by = book.y + book.buttons_y * k;
     const bool can_save = save_enabled(screen.name, games.has_value());
-    if (widgets::button(foot.x, by, bw, bh, t.quick_save, ctx.quick_save_allowed))
+    if (widgets::button(left, by, bw, bh, t.quick_save, ctx.quick_save_allowed))
         return quick_save(app);
-    if (widgets::button(foot.x + foot.w * 0.5f - bw * 0.5f, by, bw, bh, t.save, can_save) ||
+    if (widgets::button(left + 280 * k - bw * 0.5f, by, bw, bh, t.save, can_save) ||
         (confirm && can_save))
         return save(app, screen);
-    if (widgets::button(foot.x + foot.w - bw, by, bw, bh, t.cancel, true) || close_clicked ||
+    if (widgets::button(left + 560 * k - bw, by, bw, bh, t.cancel, true) || book.close_clicked ||
         widgets::esc_pressed())
         return closed(screen);
     return std::nullopt;

@@ -29,11 +29,13 @@ inline constexpr std::uint64_t SHOT_TIME = 1749988800;
 
 // The window's state beside the typed name.
 struct View {
+    std::optional<std::size_t> asked_from;  // the first row the header reader was asked from
     text_edit::TextEdit caret{std::numeric_limits<std::size_t>::max(),
                               std::numeric_limits<std::size_t>::max()};
     std::vector<rules::save::ListedSave> rows;
-    std::size_t scroll = 0;  // the first row shown; 0: the name row on top
-    bool keyboard = false;   // the on-screen keyboard is wanted
+    std::size_t scroll = 0;   // the first row shown; 0: the name row on top
+    bool metas_done = false;  // every row has its header and the final order
+    bool keyboard = false;    // the on-screen keyboard is wanted
 };
 
 // The view of a Save screen, made with the manual saves on first use.

@@ -16,6 +16,7 @@
 #include "ui/games/new_game/screen.h"
 #include "ui/games/new_game/tutorial.h"
 #include "ui/games/saves/exit_dialog.h"
+#include "ui/games/saves/load_screen.h"
 #include "ui/games/saves_move/windows.h"
 #include "ui/games/scenario_list.h"
 #include "ui/games/scenarios.h"
@@ -82,8 +83,16 @@ std::optional<Screen> ShellNewGame::class_select(App& app, screens::ClassSelect&
 }
 
 std::optional<Screen> ShellNewGame::load(App& app, screens::Load& state) {
-    if (auto* r = rest(app)) return r->load(app, state);
-    return std::nullopt;
+    if (!state.view)
+        state.view = std::make_shared<saves::LoadView>(saves::LoadView::make(!state.from_game));
+    saves::LoadBehind behind;
+    behind.game = app.game ? &*app.game : nullptr;
+    behind.map_backdrop = [&app] { (void)app.seams.world_map->window_backdrop(app, true); };
+    behind.content = app.content;
+    behind.builtin = app.builtin;
+    // The view stays alive through the frame even when Record sets it aside.
+    const std::shared_ptr<saves::LoadView> view = state.view;
+    return saves::load_screen(behind, *view, app.load_request, app.load_error, app.lacking);
 }
 
 bool ShellNewGame::tutorial_offered(App& app) {

@@ -288,14 +288,15 @@ TEST_F(SaveWindowShown, DrawsTheBookWithTheNameRowAndTheSaves) {
     }
     ASSERT_EQ(app.screen.id(), ScreenId::Save);
     const ui::Picture p = host.read_back();
-    // The book's light paper fills the middle of the picture.
-    std::size_t light = 0;
+    // The book's page (its box paper without the older game's art) fills
+    // the middle of the picture.
+    std::size_t paper = 0;
     for (std::uint32_t y = p.height / 3; y < 2 * p.height / 3; ++y)
         for (std::uint32_t x = p.width / 3; x < 2 * p.width / 3; ++x) {
             const std::uint8_t* px = &p.pixels[(std::size_t{y} * p.width + x) * 4];
-            if (px[0] > 150 && px[1] > 120) ++light;
+            if (px[0] > 90 && px[0] > px[1] + 30 && px[1] > px[2]) ++paper;
         }
-    EXPECT_GT(light, p.width * p.height / 30);
+    EXPECT_GT(paper, p.width * p.height / 30);
     auto* view = app.screen.get<screens::Save>()->view.get();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->rows.size(), 2u);

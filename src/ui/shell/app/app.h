@@ -26,6 +26,7 @@
 #include "ui/dialogs/dialog.h"
 #include "ui/draw/upload.h"
 #include "ui/games/custom_battle/setup_view.h"
+#include "ui/games/saves/failure_box.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/seams.h"
 #include "ui/shell/standins.h"
@@ -92,6 +93,9 @@ class App {
 
     std::optional<std::string> notice;
     std::optional<std::string> load_error;
+    // What the load screen's boxes say of a save that needs a mod; empty
+    // until the missing-mod state fills it.
+    saves::LackingBox lacking;
     std::vector<std::string> updated_mods;
     // The "hub-maps" worker's receiver, and a result not yet shown.
     std::shared_ptr<base::Channel<MapRepair>> map_repair_rx;

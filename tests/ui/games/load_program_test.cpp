@@ -1,0 +1,257 @@
+// The load screen in the app's real task, in an offscreen window, on one
+// save folder over two runs: the first quick-saves a game on the world map,
+// the second opens Load from the main menu, loads that save with a click on
+// its row, then watches its record from Load and comes back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../shell/forget_window.h"
+#include "../shell/task_fixture.h"
+#include "base/channel.h"
+#include "gfx/gfx.h"
+#include "i18n.h"
+#include "ka/install.h"
+#include "ka/install/startup.h"
+#include "rules/content/content.h"
+#include "rules/game/start.h"
+#include "rules/recording/snapshot.h"
+#include "rules/save/folders.h"
+#include "rules/save/meta_cache.h"
+#include "rules/save/writers.h"
+#include "rules/world/rng.h"
+#include "support/support.h"
+#include "ui/core/clock.h"
+#include "ui/display/display_mode.h"
+#include "ui/games/saves/save_list.h"
+#include "ui/games/watch/watch.h"
+#include "ui/install/game_import.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace load_program_tests {
+
+namespace fs = std::filesystem;
+using testing_support::EnvVar;
+using testing_support::TempDir;
+using ui::ScreenId;
+
+constexpr int W = 1280;
+constexpr int H = 800;
+
+void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+void key(SDL_Keycode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = code;
+    push(e);
+}
+void mouse(gfx::Vec2 at, std::optional<bool> down) {
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = int(at.x);
+    m.motion.y = int(at.y);
+    push(m);
+    if (!down) return;
+    SDL_Event e{};
+    e.type = *down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = int(at.x);
+    e.button.y = int(at.y);
+    push(e);
+}
+
+// state_hash with the draws every load makes afresh (the random stream, the
+// music wait and the map events' seed) set alike.
+std::uint64_t hash_past_draws(rules::game::Game game) {
+    game.rng = rules::rng::Rng{1};
+    game.music_wait = std::nullopt;
+    game.event_rng = 0;
+    return rules::recording::snapshot::state_hash(game);
+}
+
+class LoadInTheProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60.0);
+        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(dir / "saves" / "audio.json", "{}");
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        ui::saves::LAST_TAB.slot() = false;
+        rules::save::clear_install();
+        rules::save::forget_claims();
+    }
+    void TearDown() override {
+        rules::save::finish_pending_writes();
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::language::reset_for_tests();
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
+        i18n::set_lang(i18n::Lang::En);
+    }
+    // One run: a fresh window and the task started on the main menu.
+    void start(ui::Task& task) {
+        task.stage(std::nullopt, false, std::nullopt);
+        auto channel = base::make_channel<ka::install::LoadResult>();
+        ka::install::KaInstall install;
+        install.root = dir / "Kovendar";
+        // A maps folder, so that the install has a hash and the game records.
+        fs::create_directories(install.root / "Maps_Rus");
+        channel->send(install);
+        channel->close();
+        task.prep_wait(channel);
+        task.app().screen = ui::Screen(ui::screens::MainMenu{});
+        i18n::set_lang(i18n::Lang::En);
+    }
+    static void end_run() {
+        gfx::close_window();
+        ui_test::forget_window();
+    }
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        mouse(at, std::nullopt);
+        ASSERT_TRUE(task.frame());
+        mouse(at, true);
+        ASSERT_TRUE(task.frame());
+        mouse(at, false);
+        ASSERT_TRUE(task.frame());
+    }
+    static void tap(ui::Task& task, SDL_Keycode code) {
+        key(code, true);
+        ASSERT_TRUE(task.frame());
+        key(code, false);
+        ASSERT_TRUE(task.frame());
+    }
+    static std::optional<gfx::Vec2> drawn(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+
+    TempDir dir;
+    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    bool shot_ = false;
+    double step_ = 0.0;
+};
+
+TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
+    std::uint64_t saved_hash = 0;
+    {
+        ASSERT_TRUE(ui_test::open_offscreen(W, H));
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        start(task);
+        ui::App& app = task.app();
+        app.game = rules::game::new_game(
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+        app.game->gold = 4321;
+        app.screen = ui::Screen(ui::screens::WorldMap{});
+        ASSERT_TRUE(task.frame());
+        key(SDLK_F5, true);
+        ASSERT_TRUE(task.frame());
+        saved_hash = hash_past_draws(*app.game);
+        key(SDLK_F5, false);
+        ASSERT_TRUE(task.frame());
+        EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
+        rules::save::finish_pending_writes();
+        end_run();
+    }
+
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    // The first run's session is offered to continue: not this time.
+    tap(task, SDLK_n);
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const gfx::Rect load = ui::main_menu::oval_rect(1);
+    click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Load);
+    std::optional<gfx::Vec2> row;
+    for (int i = 0; i < 60 && !row; ++i) {
+        rules::save::wait_for_meta_readers();
+        ASSERT_TRUE(task.frame());
+        row = drawn(i18n::tr("Quick save"));
+    }
+    ASSERT_TRUE(row) << "the quick save's row";
+    // The newest save comes first and a fresh screen has the first row
+    // selected, so one click on it loads.
+    mouse(*row, std::nullopt);
+    ASSERT_TRUE(task.frame());
+    mouse(*row, true);
+    ASSERT_TRUE(task.frame());
+    mouse(*row, false);
+    // A frame at a time: the game as it comes in.
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    // As the first run hashed it: on the map, a frame in.
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(app.game);
+    EXPECT_EQ(app.game->gold, 4321);
+    EXPECT_EQ(hash_past_draws(*app.game), saved_hash);
+
+    // Back in Load, from the main menu and from the game: Record watches the
+    // save's record and Escape comes back to the same tab and selection.
+    // A click across the start-up nudge would change the button's place
+    // between its press and its release.
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    for (const bool from_game : {false, true}) {
+        SCOPED_TRACE(from_game ? "from the game" : "from the menu");
+        app.screen = ui::Screen(ui::screens::Load{from_game});
+        std::optional<gfx::Vec2> record;
+        for (int i = 0; i < 60 && !record; ++i) {
+            rules::save::wait_for_meta_readers();
+            ASSERT_TRUE(task.frame());
+            record = drawn(i18n::tr("Record"));
+        }
+        ASSERT_TRUE(record) << "the quick save's Record";
+        const auto* shown = app.screen.get<ui::screens::Load>();
+        ASSERT_TRUE(shown && shown->view);
+        ASSERT_FALSE(shown->view->saves.empty());
+        const fs::path chosen = shown->view->saves[shown->view->selected].path;
+        click(task, *record);
+        // Events pushed before a frame reach the frame after it.
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::Watch; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Watch) << app.load_error.value_or("");
+        const auto* watch = app.screen.get<ui::screens::Watch>();
+        ASSERT_TRUE(watch && watch->view);
+        EXPECT_EQ(watch->view->mode, ui::watch::WatchMode::Map);
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Watch) << "the watch screen stays";
+        tap(task, SDLK_ESCAPE);
+        for (int i = 0; i < 10 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::Load);
+        shown = app.screen.get<ui::screens::Load>();
+        ASSERT_TRUE(shown && shown->view);
+        EXPECT_EQ(shown->from_game, from_game);
+        EXPECT_FALSE(shown->view->auto_tab);
+        ASSERT_LT(shown->view->selected, shown->view->saves.size());
+        EXPECT_EQ(shown->view->saves[shown->view->selected].path, chosen);
+    }
+
+    end_run();
+}
+
+}  // namespace load_program_tests
+}  // namespace
