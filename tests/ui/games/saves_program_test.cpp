@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "base/channel.h"
 #include "gfx/gfx.h"
@@ -42,22 +43,14 @@ namespace {
 namespace saves_program_tests {
 
 namespace fs = std::filesystem;
+using sdl_events::key;
+using sdl_events::push;
 namespace sm = ui::saves_move;
 using testing_support::EnvVar;
 using testing_support::TempDir;
 
 constexpr int W = 1280;
 constexpr int H = 800;
-
-void push(SDL_Event e) {
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-void key(SDL_Keycode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = code;
-    push(e);
-}
 
 class SavesInTheProgram : public ::testing::Test {
   protected:

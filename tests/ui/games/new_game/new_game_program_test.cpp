@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../shell/sdl_events.h"
 #include "../../shell/task_fixture.h"
 #include "i18n.h"
 #include "ka/text.h"
@@ -34,33 +35,12 @@ namespace {
 namespace new_game_program_tests {
 
 namespace fs = std::filesystem;
+using sdl_events::key;
+using sdl_events::mouse;
+using sdl_events::push;
 using testing_support::EnvVar;
 using testing_support::TempDir;
 using ui::ScreenId;
-
-void push(SDL_Event e) {
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-void key(SDL_Keycode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = code;
-    push(e);
-}
-void mouse(gfx::Vec2 at, std::optional<bool> down) {
-    SDL_Event m{};
-    m.type = SDL_MOUSEMOTION;
-    m.motion.x = int(at.x);
-    m.motion.y = int(at.y);
-    push(m);
-    if (!down) return;
-    SDL_Event e{};
-    e.type = *down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = int(at.x);
-    e.button.y = int(at.y);
-    push(e);
-}
 
 void table(const fs::path& path, const std::string& text) {
     const auto bytes = ka::text::encode_any(text);
