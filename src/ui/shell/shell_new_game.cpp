@@ -1,9 +1,12 @@
 #include "ui/shell/shell_new_game.h"
 
+#include <variant>
+
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
+#include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/save/load.h"
 #include "ui/core/flow_hooks.h"
@@ -124,8 +127,11 @@ std::optional<int> ShellNewGame::exit_dialog(App&, screens::Menu& menu, std::str
 base::Result<Screen, std::string> ShellNewGame::open_record(App& app,
                                                             std::unique_ptr<Screen>& back) {
     if (rest_ && rest_->present()) return rest_->open_record(app, back);
-    // The content in play: the install's, else the built-in one.
-    return watch::open_record(app.content ? app.content : app.builtin, nullptr, back);
+    // The content in play: a demo game's is the built-in one, as its saves
+    // load; any other game's the install's, else the built-in one.
+    const bool demo = app.game && app.game->origin &&
+                      std::holds_alternative<rules::save::Demo>(*app.game->origin);
+    return watch::open_record(demo || !app.content ? app.builtin : app.content, nullptr, back);
 }
 
 void ShellNewGame::load_game(App& app, const std::string& path) {

@@ -14,6 +14,7 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "i18n.h"
+#include "rules/content/content.h"
 #include "rules/recording/watch.h"
 #include "rules/save/folders.h"
 #include "support/support.h"
@@ -213,6 +214,9 @@ TEST_F(WatchTask, TheRunningGamesOwnRecordOnTheBuiltInContent) {
     ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
     ASSERT_FALSE(app.content) << "the demo plays on the built-in content";
     for (int i = 0; i < 30; ++i) frame(task);
+    // An install's content without the demo's units: the demo's record still
+    // replays on the built-in content.
+    app.content = std::make_shared<const rules::content::Content>();
 
     auto back = std::make_unique<ui::Screen>(std::exchange(app.screen, ui::Screen{}));
     auto opened = app.seams.new_game->open_record(app, back);
