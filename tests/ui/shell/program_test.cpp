@@ -85,6 +85,12 @@ bool has_xvfb() {
     return ::access("/usr/bin/xvfb-run", X_OK) == 0;
 }
 
+// xvfb-run searching a free display from `first`: tests running side by side
+// start apart, since two searches from one number can pick the same display.
+std::vector<std::string> xvfb_run(int first) {
+    return {"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x800x24"};
+}
+
 // The log's lines without their time stamps.
 std::vector<std::string> lines_of(const std::string& log) {
     std::vector<std::string> out;
@@ -207,7 +213,7 @@ TEST(Program, QuitAfterThreeFramesUnderXvfb) {
     if (!has_xvfb()) GTEST_SKIP() << "no xvfb-run";
     TempDir dir;
     expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}, {"SDL_VIDEODRIVER", "x11"}},
-                                  {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24"}));
+                                  xvfb_run(120)));
 }
 
 // A close request (SDL turns SIGTERM into one) ends the run in order.
@@ -239,8 +245,9 @@ TEST(Program, TheWindowIsCalledMorvekUnderXvfb) {
         "\"$0\" & p=$!; i=0; while [ $i -lt 100 ]; do "
         "xwininfo -root -tree 2>/dev/null | grep -q '\"Morvek\"' && break; sleep 0.1; "
         "i=$((i+1)); done; xwininfo -root -tree > windows.txt 2>&1; kill -TERM $p; wait $p";
-    Ran ran = run_program(dir, {}, {{"SDL_VIDEODRIVER", "x11"}},
-                          {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "sh", "-c", script});
+    std::vector<std::string> wrapper = xvfb_run(140);
+    wrapper.insert(wrapper.end(), {"sh", "-c", script});
+    Ran ran = run_program(dir, {}, {{"SDL_VIDEODRIVER", "x11"}}, wrapper);
     EXPECT_EQ(ran.code, 0) << ran.err;
     std::string windows = testing_support::read_file(dir / "windows.txt");
     EXPECT_NE(windows.find("\"Morvek\": (\"morvek\""), std::string::npos) << windows;
@@ -296,7 +303,7 @@ void expect_snapshot(bool xvfb) {
     std::vector<std::string> wrapper;
     if (xvfb) {
         vars["SDL_VIDEODRIVER"] = "x11";
-        wrapper = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24"};
+        wrapper = xvfb_run(160);
     }
     Ran ran = run_program(dir, {}, vars, wrapper);
     EXPECT_EQ(ran.code, 0) << ran.err;
