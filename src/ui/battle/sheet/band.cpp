@@ -47,22 +47,6 @@ std::vector<ListRow> trait_rows(const std::vector<Trait>& traits, float width, f
     return rows;
 }
 
-// The figure at its pixel size times fs, centred in the column.
-bool band_figure(const assets::Assets& assets, std::uint32_t unit, gfx::Rect column, float fs) {
-    if (!assets.art) return false;
-    const std::optional<std::uint32_t> id = assets.ka_id(unit);
-    if (!id) return false;
-    const std::optional<gfx::Texture> tex = assets.art->unit_figure(*id);
-    if (!tex) return false;
-    const float w = static_cast<float>(tex->width()) * fs;
-    const float h = static_cast<float>(tex->height()) * fs;
-    gfx::DrawTextureParams params;
-    params.dest_size = gfx::Vec2{w, h};
-    sharp::draw(*tex, column.x + (column.w - w) / 2.0f, column.y + (column.h - h) / 2.0f,
-                gfx::WHITE, params);
-    return true;
-}
-
 }  // namespace
 
 BandRoom band_room(std::size_t desc, std::size_t traits, std::size_t avail, float h) {
@@ -112,7 +96,8 @@ std::optional<CellHit> draw_band_in_face(const assets::Assets& assets,
     const gfx::Rect column{area.x, area.y, fw, area.h};
     chrome::unit_parchment_framed(area, column);
     const float fs = area.h * 0.9375f / 571.0f;
-    if (!band_figure(assets, sheet.unit, column, fs)) {
+    if (!figure_at(assets, sheet.unit, fs, column.x + column.w / 2.0f,
+                   column.y + column.h / 2.0f)) {
         const float bw = 0.6f * fw;
         const float bh = 414.2f * fs;
         silhouette({area.x + (fw - bw) / 2.0f, area.y + (area.h - bh) / 2.0f, bw, bh});

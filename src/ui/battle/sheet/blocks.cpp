@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "ui/art/assets.h"
+#include "ui/draw/sharp.h"
 
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/widgets/wrap.h"
@@ -77,6 +79,20 @@ bool band_fits(std::span<const StatLine> rows, float w, float k, float v, std::s
         if (need > room) return false;
     }
     return widgets::measure(name, t).width <= w - 16.0f * k;
+}
+
+bool figure_at(const assets::Assets& assets, std::uint32_t unit, float scale, float cx, float cy) {
+    if (!assets.art) return false;
+    const std::optional<std::uint32_t> id = assets.ka_id(unit);
+    if (!id) return false;
+    const std::optional<gfx::Texture> tex = assets.art->unit_figure(*id);
+    if (!tex) return false;
+    const float w = static_cast<float>(tex->width()) * scale;
+    const float h = static_cast<float>(tex->height()) * scale;
+    gfx::DrawTextureParams params;
+    params.dest_size = gfx::Vec2{w, h};
+    sharp::draw(*tex, cx - w / 2.0f, cy - h / 2.0f, gfx::WHITE, params);
+    return true;
 }
 
 }  // namespace ui::unit_sheet

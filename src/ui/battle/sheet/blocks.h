@@ -1,9 +1,11 @@
 // The small steps every unit sheet layout shares: the sheet's colour rule,
 // its text scale and face sizes, the baseline of a text size, right-aligned
 // and centred shadowed texts, the centred name line, one stat row and the
-// band's fit test. All measure and draw in the current face.
+// band's fit test, and the older game's figure of a unit. All measure and
+// draw in the current face.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +13,10 @@
 #include "gfx/types.h"
 #include "ui/battle/sheet/lines.h"
 #include "ui/text/ka_font.h"
+
+namespace ui::assets {
+class Assets;
+}
 
 namespace ui::unit_sheet {
 
@@ -44,5 +50,9 @@ void stat_row(std::string_view label, std::string_view value, float left, float 
 // Whether a band w wide at trial scale v holds every row beside its value
 // and the name, at the title size of that scale.
 bool band_fits(std::span<const StatLine> rows, float w, float k, float v, std::string_view name);
+
+// The older game's figure of the unit at its pixel size times `scale`,
+// centred on (cx, cy); false when the install has none.
+bool figure_at(const assets::Assets& assets, std::uint32_t unit, float scale, float cx, float cy);
 
 }  // namespace ui::unit_sheet

@@ -48,22 +48,6 @@ std::string decimal(float v) {
     return ec == std::errc{} ? std::string(buf, end) : std::string("?");
 }
 
-// The older game's figure of the unit, centred in the top 436 art pixels.
-bool figure(const assets::Assets& assets, std::uint32_t unit, gfx::Rect area, float opx) {
-    if (!assets.art) return false;
-    const std::optional<std::uint32_t> id = assets.ka_id(unit);
-    if (!id) return false;
-    const std::optional<gfx::Texture> tex = assets.art->unit_figure(*id);
-    if (!tex) return false;
-    const float w = static_cast<float>(tex->width()) * opx;
-    const float h = static_cast<float>(tex->height()) * opx;
-    gfx::DrawTextureParams params;
-    params.dest_size = gfx::Vec2{w, h};
-    sharp::draw(*tex, area.x + (area.w - w) / 2.0f, area.y + (436.0f * opx - h) / 2.0f, gfx::WHITE,
-                params);
-    return true;
-}
-
 bool inside(gfx::Vec2 p, gfx::Rect r) {
     return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
 }
@@ -212,7 +196,8 @@ std::optional<CellHit> draw_in_face(const assets::Assets& assets,
 
     // 1, 2: the parchment and the figure.
     chrome::unit_parchment_framed(frame, frame);
-    if (!figure(assets, sheet.unit, area, opx)) {
+    // The figure centred in the top 436 art pixels.
+    if (!figure_at(assets, sheet.unit, opx, area.x + area.w / 2.0f, area.y + 436.0f * opx / 2.0f)) {
         silhouette({area.x + 0.2f * area.w, area.y + 10.9f * opx, 0.6f * area.w, 414.2f * opx});
     }
 
