@@ -50,6 +50,16 @@ std::atomic<std::uint64_t> GROUND_SCROLLS{0};
 
 namespace {
 
+// Draws the texture over `dest` through the material, then goes back to the
+// default one.
+void draw_with(gfx::Material& m, const gfx::Texture& tex, gfx::Rect dest) {
+    gfx::gl_use_material(m);
+    gfx::DrawTextureParams params;
+    params.dest_size = gfx::Vec2{dest.w, dest.h};
+    gfx::draw_texture_ex(tex, dest.x, dest.y, gfx::WHITE, params);
+    gfx::gl_use_default_material();
+}
+
 constexpr std::uint32_t MAX_DRAW_SIDE = 65533;
 
 bool flow_equal(std::span<const rules::flow::Dir> a, std::span<const rules::flow::Dir> b) {
@@ -752,11 +762,7 @@ void TerrainLayer::draw(std::span<const std::uint8_t> cells, std::uint32_t w, st
                     m.set_uniform("Mix", mix_k);
                     m.set_uniform("ScreenSize", screen);
                     m.set_uniform("Shift", cache_shift_uniform(screen, shift));
-                    gfx::gl_use_material(m);
-                    gfx::DrawTextureParams params;
-                    params.dest_size = gfx::Vec2{dest.w, dest.h};
-                    gfx::draw_texture_ex(*cur, dest.x, dest.y, gfx::WHITE, params);
-                    gfx::gl_use_default_material();
+                    draw_with(m, *cur, dest);
                     return;
                 }
             }
@@ -798,11 +804,7 @@ void TerrainLayer::draw(std::span<const std::uint8_t> cells, std::uint32_t w, st
             m.set_texture("Ground", *picture);
             m.set_uniform("ScreenSize", screen);
             m.set_uniform("Shift", cache_shift_uniform(screen, shift));
-            gfx::gl_use_material(m);
-            gfx::DrawTextureParams params;
-            params.dest_size = gfx::Vec2{dest.w, dest.h};
-            gfx::draw_texture_ex(*picture, dest.x, dest.y, gfx::WHITE, params);
-            gfx::gl_use_default_material();
+            draw_with(m, *picture, dest);
             return;
         }
         case TerrainPass::Full:
@@ -896,11 +898,7 @@ void TerrainLayer::draw_layer(std::span<const std::uint8_t> cells, std::uint32_t
     const daylight::Rgb sky = daylight::sky_rgb();
     m.set_uniform("Sky", gfx::Vec3{sky.r, sky.g, sky.b});
 
-    gfx::gl_use_material(m);
-    gfx::DrawTextureParams params;
-    params.dest_size = gfx::Vec2{d.w, d.h};
-    gfx::draw_texture_ex(atlas_, d.x, d.y, gfx::WHITE, params);
-    gfx::gl_use_default_material();
+    draw_with(m, atlas_, d);
 }
 
 std::shared_ptr<TerrainLayer> build_for(const ka_art::KaArt& art) {
