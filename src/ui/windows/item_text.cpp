@@ -237,6 +237,10 @@ void draw(const rules::game::Game& game, const assets::Assets& assets, ItemId it
         }
         float above = 0.0f;
         for (const Line& line : lay.lines) {
+            if (line.text.empty()) {
+                above += std::round(1.15f * line.size);
+                continue;
+            }
             const float baseline = lay.top + above + 0.85f * line.size;
             const widgets::MarkupRow row{line.text, true, true, false};
             const auto one = [&] {
