@@ -40,7 +40,7 @@ class Filter : public dialog_test::WindowInput {
     void frame(std::vector<Key> keys, std::u32string chars = {}, gfx::Vec2 at = {2, 2},
                bool down = false, std::vector<Key> held = {}) {
         next();
-        for (Key k : held) in().held.push_back(k);
+        in().held = held;
         for (Key k : keys) press(k);
         in().chars = std::move(chars);
         in().mouse = at;
