@@ -59,9 +59,9 @@ TEST(ClothLook, OpaqueShareAndClothColours) {
         int grey;
         bool cloth;
     };
-    for (const Case& c : {Case{"80 opaque, 40 grey", 80, 40, true},
-                          Case{"70 opaque", 70, 40, false}, Case{"80 opaque, 39 grey", 80, 39, false},
-                          Case{"all bluish or grey", 100, 100, true}}) {
+    for (const Case& c :
+         {Case{"80 opaque, 40 grey", 80, 40, true}, Case{"70 opaque", 70, 40, false},
+          Case{"80 opaque, 39 grey", 80, 39, false}, Case{"all bluish or grey", 100, 100, true}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(living::cloth_look(box_picture(c.opaque, c.grey), box), c.cloth);
     }
@@ -177,7 +177,9 @@ TEST(PartMesh, StillAtAScaleOfThreeTenthsOrLess) {
 
 TEST(Puff, SolidInTheMiddleFadingOutAtSixteen) {
     const auto px = living::puff_pixels();
-    const auto alpha = [&](int x, int y) { return px[static_cast<std::size_t>(y * 32 + x) * 4 + 3]; };
+    const auto alpha = [&](int x, int y) {
+        return px[static_cast<std::size_t>(y * 32 + x) * 4 + 3];
+    };
     EXPECT_EQ(alpha(16, 16), 255);
     EXPECT_EQ(alpha(20, 16), 255);  // 4.5 pixels from the centre
     EXPECT_EQ(alpha(11, 16), 255);  // 4.5 the other way

@@ -28,12 +28,12 @@ TEST(MistWords, TrimmedAnyCase) {
         const char* text;
         MistMode mode;
     };
-    for (const Case& c : {Case{"Simple", MistMode::Flat}, Case{" FLAT\t", MistMode::Flat},
-                          Case{"1", MistMode::Clouds}, Case{"clouds", MistMode::Clouds},
-                          Case{"Billow", MistMode::Billows}, Case{"billows\n", MistMode::Billows},
-                          Case{"0", MistMode::Off}, Case{"off", MistMode::Off},
-                          Case{"", MistMode::Off}, Case{"cloud", MistMode::Off},
-                          Case{"2", MistMode::Off}}) {
+    for (const Case& c :
+         {Case{"Simple", MistMode::Flat}, Case{" FLAT\t", MistMode::Flat},
+          Case{"1", MistMode::Clouds}, Case{"clouds", MistMode::Clouds},
+          Case{"Billow", MistMode::Billows}, Case{"billows\n", MistMode::Billows},
+          Case{"0", MistMode::Off}, Case{"off", MistMode::Off}, Case{"", MistMode::Off},
+          Case{"cloud", MistMode::Off}, Case{"2", MistMode::Off}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(mist::parse(c.text), c.mode);
         EXPECT_EQ(mist::env_mode::parse_env(c.text), c.mode);
@@ -54,12 +54,11 @@ TEST(MistWords, TheFollowerTakesTheWordOverTheSetting) {
         std::optional<const char*> word;
         MistMode mode;
     };
-    for (const Case& c : {Case{"Simple", MistMode::Flat}, Case{"0", MistMode::Off},
-                          Case{"off", MistMode::Off}, Case{"", MistMode::Off},
-                          Case{std::nullopt, MistMode::Clouds}}) {
+    for (const Case& c :
+         {Case{"Simple", MistMode::Flat}, Case{"0", MistMode::Off}, Case{"off", MistMode::Off},
+          Case{"", MistMode::Off}, Case{std::nullopt, MistMode::Clouds}}) {
         SCOPED_TRACE(c.word.value_or("unset"));
-        const ui::env::Raw raw =
-            c.word ? ui::env::Raw{std::string_view(*c.word)} : ui::env::Raw{};
+        const ui::env::Raw raw = c.word ? ui::env::Raw{std::string_view(*c.word)} : ui::env::Raw{};
         d::follow_hooks().mist_env = [raw] { return mist::env_mode::parse_env(raw); };
         d::follow_settings(settings);
         EXPECT_EQ(d::map_switches().mist, c.mode);
@@ -114,7 +113,8 @@ TEST(ValueNoise, LatticeCornersRepeatEverySixtyFourPoints) {
     EXPECT_EQ(mist::value_noise(1, 1, 7), 12745260.0f / 16777216.0f);
     EXPECT_EQ(mist::value_noise(69, 67, 2), mist::value_noise(5, 3, 2));
     EXPECT_EQ(mist::value_noise(-59, -61, 2), mist::value_noise(5, 3, 2));
-    EXPECT_EQ(mist::value_noise(12.25f + 64, 40.75f - 128, 1), mist::value_noise(12.25f, 40.75f, 1));
+    EXPECT_EQ(mist::value_noise(12.25f + 64, 40.75f - 128, 1),
+              mist::value_noise(12.25f, 40.75f, 1));
     // Seeds give other fields; between corners the blend stays within them.
     EXPECT_NE(mist::value_noise(5, 3, 1), mist::value_noise(5, 3, 2));
     const float a = mist::value_noise(5, 3, 2);
@@ -310,8 +310,7 @@ class MistDraw : public ::testing::Test {
     static void at(double seconds) { ui::clock::STEP = seconds; }
 
     gfx::Image drawn(MistMode look, const gfx::Texture& fog, gfx::Color under,
-                     std::optional<gfx::Rect> source = std::nullopt,
-                     gfx::Vec3 light = {1, 1, 1}) {
+                     std::optional<gfx::Rect> source = std::nullopt, gfx::Vec3 light = {1, 1, 1}) {
         ui::display::map_switches().mist = look;
         gfx::clear_background(under);
         mist::draw(fog, {0, 0, float(W), float(H)}, source, light);
@@ -323,8 +322,8 @@ class MistDraw : public ::testing::Test {
 
 TEST_F(MistDraw, OffDrawsNothingAndLitLandStaysAsItWas) {
     const gfx::Texture lit = gfx::Texture::make(MW, MH, even_fog(0));
-    const gfx::Image off = drawn(MistMode::Off, gfx::Texture::make(MW, MH, even_fog(255)),
-                                 gfx::Color{1, 0, 1, 1});
+    const gfx::Image off =
+        drawn(MistMode::Off, gfx::Texture::make(MW, MH, even_fog(255)), gfx::Color{1, 0, 1, 1});
     EXPECT_EQ(off.pixel(10, 10), 0xff00ffffu);
     for (MistMode look : LOOKS) {
         SCOPED_TRACE(name_of(look));
