@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gfx/gl_fixture.h"
 #include "ka/cards.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
@@ -192,6 +193,22 @@ TEST(Puff, SolidInTheMiddleFadingOutAtSixteen) {
         EXPECT_EQ(px[i + 1], 255);
         EXPECT_EQ(px[i + 2], 255);
     }
+}
+
+class PuffOnWindow : public gfx_test::GlTest {};
+
+TEST_F(PuffOnWindow, OneLinearTextureAThreadMadeAgainForANewWindow) {
+    const gfx::Texture puff = living::puff_texture::get();
+    EXPECT_EQ(living::puff_texture::get(), puff);
+    EXPECT_EQ(puff.width(), 32u);
+    EXPECT_EQ(puff.filter(), gfx::Filter::Linear);
+    const auto pixels = living::puff_pixels();
+    EXPECT_EQ(puff.read().bytes, std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
+    gfx::close_window();
+    ASSERT_TRUE(gfx_test::open_test_window(W, H));
+    const gfx::Texture again = living::puff_texture::get();
+    EXPECT_NE(again, puff);
+    EXPECT_TRUE(again.current());
 }
 
 TEST(LivingEnv, ExactlyOneAfterTrimming) {

@@ -320,6 +320,22 @@ class MistDraw : public ::testing::Test {
     ui::display::MapSwitches switches;
 };
 
+TEST_F(MistDraw, TheBakedTexturesOnceAWindow) {
+    const gfx::Texture noise = mist::noise();
+    EXPECT_EQ(mist::noise(), noise);
+    EXPECT_EQ(noise.width(), 1024u);
+    EXPECT_EQ(noise.height(), 1024u);
+    EXPECT_EQ(noise.wrap(), gfx::Wrap::Repeat);
+    EXPECT_EQ(noise.filter(), gfx::Filter::Linear);
+    EXPECT_TRUE(noise.mipmapped());
+    EXPECT_TRUE(noise.current());
+    const gfx::Texture lattice = mist::lattice();
+    EXPECT_EQ(mist::lattice(), lattice);
+    EXPECT_EQ(lattice.width(), 64u);
+    EXPECT_EQ(lattice.filter(), gfx::Filter::Nearest);
+    EXPECT_EQ(lattice.read().bytes, mist::bake_lattice());
+}
+
 TEST_F(MistDraw, OffDrawsNothingAndLitLandStaysAsItWas) {
     const gfx::Texture lit = gfx::Texture::make(MW, MH, even_fog(0));
     const gfx::Image off =
