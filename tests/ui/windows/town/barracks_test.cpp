@@ -300,10 +300,10 @@ TEST_F(Barracks, ADragDropsOnACell) {
     input(from, true);
     frame(g);
     ASSERT_EQ(ui::unit_drag::drag().moved, 0);
-    input({to.x, to.y});
-    ui_test::set_button(gfx::MouseButton::Left, true);
+    input({to.x, to.y});  // the button still held
     frame(g);
     EXPECT_EQ(ui::unit_drag::drag().moved, 1);
+    EXPECT_EQ(g.squad[1].slot, (Slot{Row::Front, 3})) << "nothing moves before the drop";
     input(to, false, true);
     frame(g);
     EXPECT_EQ(g.squad[1].slot, (Slot{Row::Back, 5}));
