@@ -30,12 +30,13 @@ inline rules::content::Content barracks_content(bool three_rows = false, std::ui
         u.start_expirience = 50;
         return u;
     };
+    auto pikeman = kind(2, "Pikeman", 100);
+    pikeman.upgrades = {ka::data::Upgrade{"Knight", 4, 1, 1}};  // open from level 2
     auto sprite = kind(3, "Sprite", 40);
     sprite.nature = ka::data::Nature::Elemental;
     ka::data::GlobalOptions globals;
-    return rules::content::Content(
-        {kind(1, "Lord", 0), kind(2, "Pikeman", 100), sprite, kind(4, "Knight", 900)},
-        {rules_test::item(135, "Furs")}, {}, globals, three_rows, cols);
+    return rules::content::Content({kind(1, "Lord", 0), pikeman, sprite, kind(4, "Knight", 900)},
+                                   {rules_test::item(135, "Furs")}, {}, globals, three_rows, cols);
 }
 
 // A town (it hires, heals and raises) with the given recruits.
