@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/prices.h"
 #include "ui/windows/town/barracks_fixture.h"
@@ -398,6 +399,23 @@ TEST_F(Barracks, AShortenedSquadLeavesTheSidePanelEmpty) {
     EXPECT_EQ(view.selection, Selection{});
     view.selection = Selection{Selection::Side::Garrison, 0};
     EXPECT_FALSE(bv::side_unit(g, view)) << "no garrison here";
+}
+
+// Without the older game's texts the Russian interface shows the catalogue's.
+TEST_F(Barracks, RussianWithoutTheOlderTexts) {
+    i18n::set_lang(i18n::Lang::Ru);
+    rules::game::Game g = barracks_game(oakford({recruit(2)}));
+    g.squad.push_back(
+        rules::units::Unit::make(*g.content, rules::content::UnitId(2), Row::Front, 3));
+    g.squad[1].hp = 5;
+    const gfx::Vec2 t = tile(g, 0);
+    input({t.x + 40, t.y + 40});
+    frame(g);
+    i18n::set_lang(i18n::Lang::En);
+    EXPECT_TRUE(text("Нанять"));
+    EXPECT_TRUE(text("Лечить"));
+    EXPECT_TRUE(text("Жалование армии"));
+    EXPECT_TRUE(text("Нажмите кнопку «Нанять», чтобы нанять «Pikeman» в армию"));
 }
 
 }  // namespace
