@@ -418,5 +418,28 @@ TEST_F(Barracks, RussianWithoutTheOlderTexts) {
     EXPECT_TRUE(text("Нажмите кнопку «Нанять», чтобы нанять «Pikeman» в армию"));
 }
 
+// The phone layout: tiles 246 units further left and lower by the stacking
+// offset; the band of the sheet stands in the upper pane.
+TEST_F(Barracks, TallLayoutMovesTilesAndCards) {
+    const gfx::Rect w{0, 0, 836, 600};
+    const auto wide = bv::recruit_tiles(w, 2);
+    ui::frame_state::SCREEN.slot() = {800.0f, 1280.0f, 1.0f};
+    ui::display::DP.store(1.0f);
+    ui::window_layout::STACK.slot() = 2;
+    const auto tall = bv::recruit_tiles(w, 2);
+    EXPECT_FLOAT_EQ(tall[0].x, wide[0].x - 246);
+    EXPECT_FLOAT_EQ(tall[0].y, wide[0].y + 278.65f);
+    rules::game::Game g = barracks_game(oakford({recruit(2)}));
+    const auto grid = army(g);
+    EXPECT_FLOAT_EQ(grid.band.x, window().x + 2);
+    EXPECT_NEAR(grid.band.y, window().y + 613.96f, 0.01f);
+    view.selection = Selection{Selection::Side::Army, 0};
+    input(away());
+    EXPECT_FALSE(frame(g));
+    EXPECT_TRUE(text("Price 100"));
+    ui::display::DP.store(0.0f);
+    ui::window_layout::STACK.slot() = 0;
+}
+
 }  // namespace
 }  // namespace town_test
