@@ -70,8 +70,9 @@ std::string count_hint(std::size_t found, std::size_t total) {
                       {{"found", std::int64_t(found)}, {"of", std::int64_t(total)}});
 }
 
-// Queued on the hint layer, faded in, while hints may show.
+// Queued on the hint layer, faded in, while hints are on and may show.
 void hint(const widgets::TipLines& lines) {
+    if (!widgets::HINTS.slot()) return;
     widgets::info_later(lines);
 }
 
