@@ -64,11 +64,4 @@ widgets::TipLines garrison_hover(const rules::game::Game& game,
                                  std::span<const rules::units::Unit> guards,
                                  const GridPick& on_guards, const GridPick& on_army);
 
-// The take-back question's box in the pane's area.
-gfx::Rect take_back_box(const gfx::Rect& area);
-
-// One frame of the garrison tab in the window's area.
-void garrison(rules::game::Game& game, const assets::Assets& assets, const gfx::Rect& area,
-              BuildingView& view, std::optional<std::string>& message);
-
 }  // namespace ui::building_view

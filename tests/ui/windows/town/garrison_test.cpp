@@ -374,6 +374,23 @@ TEST_F(Garrison, WarningsNameTheMoveThatWouldBeRefused) {
     EXPECT_EQ(warn(Side::Garrison, 0, NOTHING, unit_at(2)), places);
     EXPECT_EQ(warn(Side::Garrison, 0, NOTHING, unit_at(1)), std::nullopt);
     EXPECT_EQ(warn(Side::None, 0, unit_at(0), unit_at(0)), std::nullopt);
+
+    // A fallen unit warns only where the rules keep the fallen out.
+    std::vector<Unit> fallen = army;
+    fallen[1].hp = 0;
+    const std::string corpse = "A fallen unit cannot be left in a garrison!";
+    for (const bool kept_out : {false, true}) {
+        rules::content::ExperimentalRules r = g.content->rules();
+        r.no_corpse_garrison = kept_out;
+        g.content =
+            std::make_shared<const rules::content::Content>(g.content->with_experimental(r));
+        const std::optional<std::string> want =
+            kept_out ? std::optional<std::string>(corpse) : std::nullopt;
+        EXPECT_EQ(bv::garrison_warning(g, keep, fallen, Side::Army, 1, cell(Row::Back, 2), NOTHING),
+                  want);
+        EXPECT_EQ(bv::garrison_warning(g, keep, fallen, Side::Garrison, 0, NOTHING, unit_at(1)),
+                  want);
+    }
 }
 
 TEST_F(Garrison, HoverLinesOfAGuardAndOfAnArmyUnit) {
