@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "gfx/types.h"
+#include "local.h"
+#include "ui/audio/choices.h"
 
 namespace ui::pointer_track {
 // The widget kit's pointer override, else the mouse.
@@ -32,6 +34,8 @@ struct Drag {
 };
 // This thread's drag.
 Drag& drag();
+// How units and items are arranged on the army screens.
+inline constinit local::Local<Controls> CONTROLS{[] { return Controls::Both; }};
 
 // Draws the dragged unit's portrait in a square; the art's own drawing.
 struct PortraitDraw {

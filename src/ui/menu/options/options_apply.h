@@ -13,20 +13,12 @@
 #include "local.h"
 #include "ui/audio/settings.h"
 #include "ui/battle/view.h"
+#include "ui/input/pointer_trackers.h"
+#include "ui/kit/widgets/tooltip.h"
 
 namespace rules::game {
 struct Game;
 }
-
-namespace ui::widgets {
-// Hints are shown (the older game's "hints off" the other way round).
-inline constinit local::Local<bool> HINTS{[] { return true; }};
-}  // namespace ui::widgets
-
-namespace ui::unit_drag {
-// How units and items are arranged on the army screens.
-inline constinit local::Local<Controls> CONTROLS{[] { return Controls::Both; }};
-}  // namespace ui::unit_drag
 
 namespace ui::main_menu {
 
