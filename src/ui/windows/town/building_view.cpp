@@ -24,6 +24,7 @@
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
+#include "ui/windows/town/garrison.h"
 #include "ui/windows/town/main_hall.h"
 #include "ui/windows/town/tabs.h"
 #include "ui/windows/town/village.h"
@@ -156,8 +157,10 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
         case BuildingTab::Hall:
             pane_result = main_hall(in, w, view);
             break;
-        case BuildingTab::Barracks:
         case BuildingTab::Garrison:
+            if (in.assets) garrison(game, *in.assets, w, view, in.notice);
+            break;
+        case BuildingTab::Barracks:
         case BuildingTab::Store:
             break;  // their panes land with the barracks and the store
         case BuildingTab::Market:

@@ -9,9 +9,22 @@
 #include "rules/game/actions.h"
 #include "rules/script/labels.h"
 #include "ui/audio/cue.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/display/window_layout.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/input/pointer_trackers.h"
+#include "ui/kit/chrome/panels.h"
+#include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 #include "ui/windows/army_text.h"
+#include "ui/windows/town/building_view.h"
 #include "ui/windows/town/refusals.h"
 
 namespace ui::building_view {
@@ -27,6 +40,12 @@ using Tag = GridPick::Tag;
 constexpr gfx::Color TITLE{0.95f, 0.78f, 0.3f, 1.0f};
 constexpr gfx::Color LINE{0.93f, 0.9f, 0.82f, 1.0f};
 constexpr gfx::Color NOTE{0.65f, 0.62f, 0.55f, 1.0f};
+constexpr gfx::Color WARNING{1.0f, 0.33f, 0.25f, 1.0f};
+constexpr gfx::Color CAPTION{0.4f, 1.0f, 0.8f, 1.0f};
+
+// The grids' design distances from the pane's top.
+constexpr float GUARDS_TOP = 35;
+constexpr float ARMY_TOP = 334;
 
 bool on_unit(const GridPick& p, std::size_t count) {
     return p.tag == Tag::Unit && p.index < count;
@@ -228,6 +247,200 @@ widgets::TipLines garrison_hover(const rules::game::Game& game,
                          LINE});
     }
     return lines;
+}
+
+namespace {
+
+// The divider band's and the question box's tops by the layout.
+float tall_top(float wide, float stack0, float stack1, float stack2) {
+    if (!tall_layout()) return wide;
+    switch (window_layout::STACK.slot()) {
+        case 1:
+            return stack1;
+        case 2:
+            return stack2;
+        default:
+            return stack0;
+    }
+}
+
+gfx::Rect divider_band(const gfx::Rect& area, float k) {
+    const float x = tall_layout() ? 2 : 248;
+    const float y = tall_top(298.65f, 298.65f, 718.65f, 577.3f);
+    return gfx::Rect{area.x + x * k, area.y + y * k, 586 * k, 28.7f * k};
+}
+
+bool shift_held() {
+    return input::is_key_down(widgets::keys::LEFT_SHIFT) ||
+           input::is_key_down(widgets::keys::RIGHT_SHIFT);
+}
+
+// The take-back question over the divider; closes on either button.
+void take_back_question(rules::game::Game& game, const gfx::Rect& area,
+                        std::span<const rules::units::Unit> guards, BuildingView& view,
+                        std::optional<std::string>& message) {
+    const float k = chrome::k();
+    const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
+    const gfx::Rect box = take_back_box(area);
+    paint::fill(box, gfx::Color{0.12f, 0.11f, 0.1f, 0.92f});
+    const TakeBack q = view.take_back;
+    const std::string name =
+        q.index < guards.size() ? std::string(guards[q.index].name(*game.content)) : std::string();
+    widgets::text(i18n::fill(i18n::tr("Pay {price} gold to take {name} back?"),
+                             {{"price", q.price}, {"name", name}}),
+                  box.x + 10 * k, box.y + 28 * k, 18 * k, TITLE);
+    const float bw = 85 * k * t;
+    const float bh = 32 * k * t;
+    const float right = box.x + box.w;
+    const bool yes = widgets::button(right - 10 * k - 2 * bw - 10 * k * t, box.y + 6 * k, bw, bh,
+                                     i18n::tr("Yes"), true);
+    const bool no =
+        widgets::button(right - 10 * k - bw, box.y + 6 * k, bw, bh, i18n::tr("No"), true);
+    if (yes) {
+        view.take_back = TakeBack{};
+        const rules::formation::Slot to{static_cast<Row>(std::min<std::uint8_t>(q.row, 2)),
+                                        q.column};
+        const auto r = rules::town::take_from_garrison(game, q.index, to, true);
+        if (r) {
+            message = std::string(i18n::tr("Back in your army."));
+            audio::cue(audio::Cue::Kind::CardMove);
+        } else {
+            message = service_error(r.error());
+        }
+    } else if (no) {
+        view.take_back = TakeBack{};
+    }
+}
+
+}  // namespace
+
+gfx::Rect take_back_box(const gfx::Rect& area) {
+    const float k = chrome::k();
+    const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
+    const float x = tall_layout() ? 4 : 250;
+    const float y = tall_top(288.7f, 288.7f, 708.7f, 567.35f);
+    float h = 43.78f * k;
+    if (t > 1) h = std::max(h, 12 * k + 32 * k * t);
+    return gfx::Rect{area.x + x * k, area.y + y * k, 584 * k, h};
+}
+
+void garrison(rules::game::Game& game, const assets::Assets& assets, const gfx::Rect& area,
+              BuildingView& view, std::optional<std::string>& message) {
+    const rules::content::Content& content = *game.content;
+    std::vector<rules::units::Unit> guards;
+    for (const rules::world::Stationed& s : rules::town::garrison_here(game))
+        guards.push_back(s.unit);
+
+    // 1. A selection past its list is dropped.
+    Selection& sel = view.selection;
+    if (sel.side != Side::None) {
+        const std::size_t n = sel.side == Side::Garrison ? guards.size() : game.squad.size();
+        if (sel.index >= n) sel = Selection{};
+    }
+
+    // 2. The two grids.
+    std::vector<const rules::units::Unit*> refs;
+    for (const rules::units::Unit& u : guards) refs.push_back(&u);
+    const GridPick on_guards = card_grid(game, assets, area, GUARDS_TOP, refs, false,
+                                         sel.side == Side::Garrison, sel.index);
+    refs.clear();
+    for (const rules::units::Unit& u : game.squad) refs.push_back(&u);
+    const GridPick on_army =
+        card_grid(game, assets, area, ARMY_TOP, refs, true, sel.side == Side::Army, sel.index);
+
+    // 3. The hover lines.
+    const widgets::TipLines lines = garrison_hover(game, guards, on_guards, on_army);
+
+    // 4. The unit in hand: a moving drag's, else the selection (with drags
+    // only, while the pointer is over an empty cell).
+    const unit_drag::Controls style = unit_drag::CONTROLS.slot();
+    const bool drag_style = style == unit_drag::Controls::Drag;
+    const bool over_empty = on_guards.tag == Tag::Empty || on_army.tag == Tag::Empty;
+    Side hand_side = Side::None;
+    std::uint64_t hand = 0;
+    const unit_drag::Drag& drag = unit_drag::drag();
+    if (drag.moved == 1 && drag.kind <= 1) {
+        hand_side = drag.kind == 0 ? Side::Army : Side::Garrison;
+        hand = drag_index(drag.source);
+    } else if (!drag_style || over_empty) {
+        hand_side = sel.side;
+        hand = sel.index;
+    }
+
+    // 5. and 6. The divider with its warning or caption.
+    const float k = chrome::k();
+    const gfx::Rect band = divider_band(area, k);
+    chrome::army_divider_fill(band);
+    const std::optional<std::string> warning =
+        garrison_warning(game, guards, game.squad, hand_side, hand, on_guards, on_army);
+    std::optional<std::string> caption = warning;
+    gfx::Color colour = WARNING;
+    if (!warning) {
+        caption = garrison_caption(game, guards, sel, drag_style, on_guards, on_army);
+        colour = CAPTION;
+    }
+    if (caption)
+        ka_font::with_legacy_metrics([&] { chrome::hint_text_in_face(band, *caption, colour); });
+
+    // 7. Input, none while the question is open.
+    const auto pressed_unit = [&]() -> std::optional<Selection> {
+        if (on_unit(on_guards, guards.size())) return Selection{Side::Garrison, on_guards.index};
+        if (on_unit(on_army, game.squad.size())) return Selection{Side::Army, on_army.index};
+        return std::nullopt;
+    };
+    const auto drag_of = [&](const Selection& s) {
+        const rules::units::Unit& u =
+            s.side == Side::Garrison ? guards[s.index] : game.squad[s.index];
+        start_drag(u, s.index, s.side == Side::Garrison ? 1 : 0, content);
+    };
+    if (view.take_back.row == 3) {
+        const Selection before = sel;
+        bool clicked = false;
+        const auto [drop_side, drop_index] = follow(
+            assets,
+            card_grid_size(area, content.formation().three_rows, content.formation().cols, ARMY_TOP)
+                .w);
+        if (drop_side <= 1) {
+            const Side side = drop_side == 0 ? Side::Army : Side::Garrison;
+            sel = Selection{side, drop_index};
+            garrison_act(game, view, guards, game.squad, side, drop_index, on_guards, on_army,
+                         message);
+        } else if (widgets::clicked() && shift_held()) {
+            std::optional<base::Result<void, rules::town::Refusal>> r;
+            if (on_unit(on_guards, guards.size()))
+                r = rules::town::take_from_garrison(game, on_guards.index, std::nullopt, true);
+            else if (on_unit(on_army, game.squad.size()))
+                r = rules::town::leave_in_garrison(game, on_army.index, std::nullopt);
+            if (r) {
+                unit_drag::drag() = unit_drag::Drag{};
+                sel = Selection{};
+                if (*r) {
+                    audio::cue(audio::Cue::Kind::CardMove);
+                    message.reset();
+                } else {
+                    message = service_error(r->error());
+                }
+            }
+        } else if (widgets::clicked() && drag_style) {
+            if (const std::optional<Selection> p = pressed_unit()) {
+                sel = *p == sel ? Selection{} : *p;
+                drag_of(*p);
+            } else if (over_empty && sel.side != Side::None) {
+                garrison_act(game, view, guards, game.squad, sel.side, sel.index, on_guards,
+                             on_army, message);
+            }
+        } else if (widgets::clicked()) {
+            clicked = true;
+            garrison_act(game, view, guards, game.squad, sel.side, sel.index, on_guards, on_army,
+                         message);
+        }
+        if (clicked && sel.side != Side::None && sel != before) drag_of(sel);
+    } else {
+        take_back_question(game, area, guards, view, message);
+    }
+
+    // 8. The hover hint.
+    if (!lines.empty() && widgets::HINTS.slot()) widgets::info_later(lines);
 }
 
 }  // namespace ui::building_view

@@ -14,21 +14,13 @@
 #include "rules/game/game.h"
 #include "ui/core/building_view.h"
 #include "ui/kit/widgets/tooltip.h"
+#include "ui/windows/town/card_grid.h"
 
 namespace ui::assets {
 class Assets;
 }
 
 namespace ui::building_view {
-
-// TEMPORARY until the card grid lands.
-struct GridPick {
-    enum class Tag : std::uint8_t { Unit, Empty, None };
-    Tag tag = Tag::None;
-    std::uint8_t row = 0;
-    std::uint8_t column = 0;
-    std::uint64_t index = 0;
-};
 
 // What garrison_act answers: a rules call's refusal code, DONE, or NO_CALL
 // when it only selected, deselected or did nothing.
@@ -52,6 +44,12 @@ std::optional<std::string> garrison_warning(const rules::game::Game& game,
                                             Selection::Side side, std::uint64_t hand,
                                             const GridPick& on_guards, const GridPick& on_army);
 
+// The take-back question's box in the pane's area.
+gfx::Rect take_back_box(const gfx::Rect& area);
+
+// One frame of the garrison tab in the window's area.
+void garrison(rules::game::Game& game, const assets::Assets& assets, const gfx::Rect& area,
+              BuildingView& view, std::optional<std::string>& message);
 // The divider's caption for the pointed unit or cell (the older game's
 // Russian lines; none in English).
 std::optional<std::string> garrison_caption(const rules::game::Game& game,
@@ -59,9 +57,21 @@ std::optional<std::string> garrison_caption(const rules::game::Game& game,
                                             const Selection& selection, bool drag_style,
                                             const GridPick& on_guards, const GridPick& on_army);
 
+// The take-back question's box in the pane's area.
+gfx::Rect take_back_box(const gfx::Rect& area);
+
+// One frame of the garrison tab in the window's area.
+void garrison(rules::game::Game& game, const assets::Assets& assets, const gfx::Rect& area,
+              BuildingView& view, std::optional<std::string>& message);
 // The hover lines of the pointed unit; empty over no unit.
 widgets::TipLines garrison_hover(const rules::game::Game& game,
                                  std::span<const rules::units::Unit> guards,
                                  const GridPick& on_guards, const GridPick& on_army);
 
+// The take-back question's box in the pane's area.
+gfx::Rect take_back_box(const gfx::Rect& area);
+
+// One frame of the garrison tab in the window's area.
+void garrison(rules::game::Game& game, const assets::Assets& assets, const gfx::Rect& area,
+              BuildingView& view, std::optional<std::string>& message);
 }  // namespace ui::building_view

@@ -6,7 +6,13 @@
 
 #include "i18n.h"
 #include "rules/economy/town.h"
+#include "rules/game/record.h"
+#include "rules/recording/actions.h"
+#include "rules/recording/tape.h"
+#include "ui/art/assets.h"
 #include "ui/audio/cue.h"
+#include "ui/input/focus.h"
+#include "ui/input/pointer_trackers.h"
 #include "ui/windows/town/town_fixture.h"
 
 namespace town_test {
@@ -64,8 +70,48 @@ class Garrison : public Town {
         return false;
     }
 
+    // The pane's frames through the building window.
+    std::optional<ui::Screen> frame() {
+        return bv::frame(bv::Frame{g, notice, dialogs, map, &assets}, view);
+    }
+    // The centre of a slot's card in a grid of this frame's window.
+    gfx::Vec2 at(bool army, Slot slot) const {
+        const gfx::Rect w = ui::window_layout::window();
+        const auto layout = bv::grid_layout(g.content->formation(), w, army ? 334 : 35, army);
+        const gfx::Vec2 c = layout.at(slot);
+        return {c.x + layout.size.w / 2, c.y + layout.size.h / 2};
+    }
+    gfx::Vec2 guard_at(std::size_t i) const {
+        return at(false, g.world.locations[1].stationed[i].unit.slot);
+    }
+    gfx::Vec2 army_at(std::size_t i) const { return at(true, g.squad[i].slot); }
+    // A press at `from`, the pointer dragged to `to` and let go there.
+    void drag(gfx::Vec2 from, gfx::Vec2 to) {
+        input(from, true);
+        frame();
+        input({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        frame();
+        input(to);
+        frame();
+        input(to, false, true);
+        frame();
+    }
+    void tap(gfx::Vec2 p, std::vector<gfx::Key> keys = {}) {
+        input(p, true, false, keys);
+        frame();
+        input(p, false, true);
+        frame();
+        for (const gfx::Key k : keys) release(k);
+    }
+    void open() {
+        view.tab = bv::BuildingTab::Garrison;
+        input(away());
+        frame();
+    }
+
     rules::game::Game g;
     bv::BuildingView view;
+    ui::assets::Assets assets;
 };
 
 TEST_F(Garrison, TheDecisionTable) {
@@ -420,6 +466,182 @@ TEST_F(Garrison, CaptionsAreTheOlderGamesRussianLinesOnly) {
     EXPECT_EQ(bv::garrison_caption(g, keep, none, false, unit_at(0), NOTHING), std::nullopt);
     EXPECT_EQ(bv::garrison_caption(g, keep, none, false, NOTHING, cell(Row::Back, 1)),
               std::nullopt);
+}
+
+TEST_F(Garrison, TheHeroDraggedOntoTheGarrisonWarnsAndStays) {
+    open();
+    const rules::game::Game before = g;
+    const gfx::Vec2 empty = at(false, Slot{Row::Back, 2});
+    input(army_at(0), true);
+    frame();
+    EXPECT_EQ(view.selection, (Selection{Side::Army, 0}));
+    input(empty);
+    frame();
+    EXPECT_TRUE(drew("A unique character cannot be moved into a garrison!"));
+    input(empty, false, true);
+    frame();
+    EXPECT_EQ(g.squad, before.squad);
+    EXPECT_EQ(stationed(), before.world.locations[1].stationed);
+    EXPECT_EQ(view.selection, (Selection{Side::Army, 0})) << "the selection stays";
+    EXPECT_FALSE(notice);
+}
+
+TEST_F(Garrison, AnUnpaidTakeBackAsksOnlyBelowTheGold) {
+    const std::int32_t price =
+        static_cast<std::int32_t>(g.content->wage(rules::content::UnitId(2)));
+    const gfx::Vec2 to = at(true, Slot{Row::Front, 4});
+
+    // Exactly the price in gold: no question.
+    g.gold = price;
+    open();
+    drag(guard_at(1), to);
+    EXPECT_EQ(view.take_back.row, 3);
+    EXPECT_EQ(notice, "You cannot afford it.");
+    EXPECT_EQ(stationed().size(), 2u);
+
+    // More gold: the question, and no grid input while it is open.
+    SetUp();
+    g.gold = price + 1;
+    open();
+    drag(guard_at(1), to);
+    ASSERT_EQ(view.take_back.row, static_cast<std::uint8_t>(Row::Front));
+    EXPECT_EQ(view.selection, Selection{});
+    input(away());
+    frame();
+    EXPECT_TRUE(drew("Pay " + std::to_string(price) + " gold to take Kind 2 back?"));
+    {
+        rules_test::TapeLog log;
+        tap(army_at(1));
+        drag(army_at(1), at(false, Slot{Row::Back, 3}));
+        tap(guard_at(0), {gfx::Key::LeftShift});
+        EXPECT_TRUE(log.actions().empty());
+    }
+    EXPECT_EQ(view.selection, Selection{});
+    EXPECT_EQ(ui::unit_drag::drag().moved, 2) << "no drag started";
+
+    // "No" closes it; asked again, "Yes" pays and brings the guard back.
+    const gfx::Rect box = bv::take_back_box(ui::window_layout::window());
+    const gfx::Vec2 no{box.x + box.w - 10 - 85.0f / 2, box.y + 6 + 16};
+    const gfx::Vec2 yes{box.x + box.w - 10 - 2 * 85.0f - 10 + 85.0f / 2, box.y + 6 + 16};
+    tap(no);
+    EXPECT_EQ(view.take_back.row, 3);
+    EXPECT_EQ(stationed().size(), 2u);
+    drag(guard_at(1), to);
+    ASSERT_NE(view.take_back.row, 3);
+    input(away());
+    frame();
+    tap(yes);
+    EXPECT_EQ(view.take_back.row, 3);
+    EXPECT_EQ(notice, "Back in your army.");
+    EXPECT_EQ(stationed().size(), 1u);
+    ASSERT_EQ(g.squad.size(), 4u);
+    EXPECT_EQ(g.squad[3].slot, (Slot{Row::Front, 4}));
+    EXPECT_FALSE(g.squad[3].unpaid);
+    EXPECT_EQ(g.gold, 1);
+}
+
+TEST_F(Garrison, ShiftClicksTakeBackPayingAndLeave) {
+    const std::int32_t price =
+        static_cast<std::int32_t>(g.content->wage(rules::content::UnitId(2)));
+    open();
+    notice = "stale";
+    tap(guard_at(1), {gfx::Key::LeftShift});
+    EXPECT_EQ(g.squad.size(), 4u) << "the unpaid guard is paid for and back";
+    EXPECT_EQ(g.gold, 500 - price);
+    EXPECT_FALSE(notice);
+    EXPECT_EQ(view.selection, Selection{});
+    tap(army_at(1), {gfx::Key::RightShift});
+    EXPECT_EQ(g.squad.size(), 3u);
+    EXPECT_EQ(stationed().size(), 2u);
+    tap(army_at(0), {gfx::Key::LeftShift});
+    EXPECT_EQ(notice, "The hero stays with his army.") << "a Shift-click reports every refusal";
+    EXPECT_EQ(g.squad.size(), 3u);
+}
+
+TEST_F(Garrison, ClicksSelectDeselectAndMove) {
+    for (const auto style : {ui::unit_drag::Controls::Clicks, ui::unit_drag::Controls::Both}) {
+        SetUp();
+        ui::unit_drag::CONTROLS.slot() = style;
+        open();
+        input(army_at(1), true);
+        frame();
+        EXPECT_EQ(view.selection, (Selection{Side::Army, 1}));
+        EXPECT_EQ(ui::unit_drag::drag().moved, style == ui::unit_drag::Controls::Clicks ? 2 : 0)
+            << "a selecting press starts a drag unless clicks only";
+        input(army_at(1), false, true);
+        frame();
+        tap(army_at(1));
+        EXPECT_EQ(view.selection, Selection{}) << "the same unit again";
+        tap(army_at(1));
+        const Slot hero = g.squad[0].slot;
+        tap(army_at(0));
+        EXPECT_EQ(g.squad[1].slot, hero) << "another unit of the squad: its slot";
+        EXPECT_EQ(view.selection, Selection{});
+        tap(guard_at(0));
+        tap(at(false, Slot{Row::Back, 3}));
+        EXPECT_EQ(stationed()[0].unit.slot, (Slot{Row::Back, 3}));
+    }
+    ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
+}
+
+TEST_F(Garrison, WithDragsOnlyAClickSelectsAndAnEmptyCellActs) {
+    ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Drag;
+    open();
+    input(army_at(1), true);
+    frame();
+    EXPECT_EQ(view.selection, (Selection{Side::Army, 1}));
+    EXPECT_EQ(ui::unit_drag::drag().moved, 0) << "the selecting press starts a drag";
+    input(army_at(1), false, true);
+    frame();
+    tap(army_at(2));
+    EXPECT_EQ(view.selection, (Selection{Side::Army, 2})) << "a second unit selects";
+    tap(at(false, Slot{Row::Back, 3}));
+    EXPECT_EQ(view.selection, (Selection{Side::Army, 2})) << "a named unit stays";
+    tap(army_at(1));
+    tap(at(false, Slot{Row::Back, 3}));
+    EXPECT_EQ(stationed().size(), 3u);
+    EXPECT_EQ(view.selection, Selection{});
+    ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
+}
+
+std::string record_of(const rules::game::Game& game) {
+    std::string out;
+    rules::game::serialize(game, out);
+    return out;
+}
+
+TEST_F(Garrison, PlayedInputsAreTheTapeAndReplay) {
+    namespace act = rules::recording::actions;
+    g.gold = 10'000;
+    const rules::game::Game start = g;
+    std::vector<act::PlayerAction> tape;
+    {
+        rules_test::TapeLog log;
+        open();
+        drag(army_at(1), at(false, Slot{Row::Back, 3}));  // left on guard
+        drag(army_at(0), at(false, Slot{Row::Back, 2}));  // refused: the hero, kept selected
+        tap(army_at(0));                                  // deselected
+        drag(guard_at(0), army_at(1));                    // refused: named, kept selected
+        tap(at(true, Slot{Row::Reserve, 2}));             // taken back by a click
+        drag(guard_at(0), at(true, Slot{Row::Back, 3}));  // unpaid: the question
+        input(away());
+        frame();
+        const gfx::Rect box = bv::take_back_box(ui::window_layout::window());
+        tap({box.x + box.w - 10 - 2 * 85.0f - 10 + 85.0f / 2, box.y + 6 + 16});  // paid
+        drag(army_at(3), guard_at(0));                                           // swap
+        tape = log.actions();
+    }
+    ASSERT_EQ(tape.size(), 7u);
+    EXPECT_TRUE(std::holds_alternative<act::LeaveInGarrison>(tape[0]));
+    EXPECT_TRUE(std::holds_alternative<act::SwapWithGarrison>(tape[2]));
+    EXPECT_TRUE(std::holds_alternative<act::TakeFromGarrison>(tape[5]));
+    EXPECT_TRUE(std::holds_alternative<act::SwapWithGarrison>(tape[6]));
+    ASSERT_EQ(g.squad.size(), 4u);
+    EXPECT_EQ(g.gold, 10'000 - g.content->wage(rules::content::UnitId(2)));
+    EXPECT_EQ(notice, "Back in your army.") << "no refusal was reported after";
+    rules::game::Game replayed = start;
+    for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
+    EXPECT_EQ(record_of(replayed), record_of(g));
 }
 
 }  // namespace
