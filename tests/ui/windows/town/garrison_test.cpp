@@ -604,7 +604,7 @@ TEST_F(Garrison, WithDragsOnlyAClickSelectsAndAnEmptyCellActs) {
     ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
 }
 
-std::string record_of(const rules::game::Game& game) {
+std::string game_record(const rules::game::Game& game) {
     std::string out;
     rules::game::serialize(game, out);
     return out;
@@ -641,7 +641,7 @@ TEST_F(Garrison, PlayedInputsAreTheTapeAndReplay) {
     EXPECT_EQ(notice, "Back in your army.") << "no refusal was reported after";
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
-    EXPECT_EQ(record_of(replayed), record_of(g));
+    EXPECT_EQ(game_record(replayed), game_record(g));
 }
 
 }  // namespace
