@@ -9,6 +9,8 @@
 #include "rules/game/record.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
+#include "rules/script/labels.h"
+#include "support/support.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/input/focus.h"
@@ -40,6 +42,19 @@ class Garrison : public Town {
   protected:
     void SetUp() override {
         Town::SetUp();
+        reset();
+    }
+    void TearDown() override {
+        ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
+        ui::unit_drag::drag() = ui::unit_drag::Drag{};
+        i18n::set_lang(i18n::Lang::En);
+        Town::TearDown();
+    }
+    // A fresh game, view, message line and drag.
+    void reset() {
+        view = bv::BuildingView{};
+        notice.reset();
+        ui::unit_drag::drag() = ui::unit_drag::Drag{};
         g = game_in(castle());
         const auto& c = *g.content;
         g.squad.push_back(Unit::make(c, rules::content::UnitId(2), Row::Back, 1));
@@ -337,7 +352,7 @@ TEST_F(Garrison, TheDecisionTable) {
          2},
     };
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         g.gold = c.gold;
         notice.reset();
         view = bv::BuildingView{};
@@ -365,13 +380,13 @@ TEST_F(Garrison, MovesLandWhereTheyWereDropped) {
     EXPECT_EQ(stationed()[1].unit.slot, (Slot{Row::Front, 0}));
 
     // An army unit onto an empty garrison cell stands in that cell.
-    SetUp();
+    reset();
     act(Side::Army, 1, cell(Row::Back, 2), NOTHING);
     ASSERT_EQ(stationed().size(), 3u);
     EXPECT_EQ(stationed()[2].unit.slot, (Slot{Row::Back, 2}));
 
     // A guard dropped on an army unit takes its place and its slot.
-    SetUp();
+    reset();
     const Unit mine = g.squad[1];
     const Unit theirs = stationed()[0].unit;
     act(Side::Garrison, 0, NOTHING, unit_at(1));
@@ -380,7 +395,7 @@ TEST_F(Garrison, MovesLandWhereTheyWereDropped) {
     EXPECT_EQ(stationed()[0].unit.slot, theirs.slot);
 
     // The question holds the guard, the army cell and the price.
-    SetUp();
+    reset();
     g.gold = 10'000;
     view.selection = {Side::Garrison, 1};
     act(Side::Garrison, 1, NOTHING, cell(Row::Back, 3));
@@ -462,10 +477,37 @@ TEST_F(Garrison, HoverLinesOfAGuardAndOfAnArmyUnit) {
 
 TEST_F(Garrison, CaptionsAreTheOlderGamesRussianLinesOnly) {
     const std::vector<Unit> keep = guards();
+    const auto caption = [&](const Selection& sel, bool drag_style, const GridPick& og,
+                             const GridPick& oa) {
+        return bv::garrison_caption(g, keep, sel, drag_style, og, oa);
+    };
     const Selection none;
-    EXPECT_EQ(bv::garrison_caption(g, keep, none, false, unit_at(0), NOTHING), std::nullopt);
-    EXPECT_EQ(bv::garrison_caption(g, keep, none, false, NOTHING, cell(Row::Back, 1)),
-              std::nullopt);
+    EXPECT_EQ(caption(none, false, unit_at(0), NOTHING), std::nullopt) << "English: none";
+    EXPECT_EQ(caption(none, false, NOTHING, cell(Row::Back, 1)), std::nullopt);
+
+    // Lines 0 to 2 about a unit, 9 and 11 the warnings, the row captions.
+    std::string army = "[Army]\r\nLine1=front row\r\nLine2=back row\r\n";
+    for (int i = 0; i < 12; ++i) army += "entry " + std::to_string(i) + " #NAME1\r\n";
+    testing_support::write_file(install.path() / "Rus_KovendarAges.ini", army);
+    use_install();
+    i18n::set_lang(i18n::Lang::Ru);
+    const std::string guard = "\"" + std::string(keep[0].name(*g.content)) + "\"";
+    const std::string unit = "\"" + rules::script::squad_label(g, 1) + "\"";
+    EXPECT_EQ(caption(none, false, unit_at(0), NOTHING), "entry 1 " + guard) << "hovered";
+    EXPECT_EQ(caption(none, false, NOTHING, unit_at(1)), "entry 1 " + unit);
+    const Selection picked{Side::Army, 1};
+    EXPECT_EQ(caption(picked, false, NOTHING, unit_at(1)), "entry 0 " + unit) << "itself";
+    EXPECT_EQ(caption(picked, false, unit_at(0), NOTHING), "entry 2 " + unit) << "another";
+    EXPECT_EQ(caption(picked, true, unit_at(0), NOTHING), "entry 1 " + guard)
+        << "with drags only the hovered unit";
+    EXPECT_EQ(caption(none, false, NOTHING, cell(Row::Back, 1)), "back row");
+    EXPECT_EQ(caption(picked, false, cell(Row::Front, 2), NOTHING), "front row");
+    const std::vector<Unit> mine = g.squad;
+    EXPECT_EQ(bv::garrison_warning(g, keep, mine, Side::Army, 0, cell(Row::Back, 2), NOTHING),
+              "entry 9 #NAME1");
+    EXPECT_EQ(bv::garrison_warning(g, keep, mine, Side::Garrison, 0, NOTHING, unit_at(0)),
+              "entry 11 #NAME1");
+    i18n::set_lang(i18n::Lang::En);
 }
 
 TEST_F(Garrison, TheHeroDraggedOntoTheGarrisonWarnsAndStays) {
@@ -500,7 +542,7 @@ TEST_F(Garrison, AnUnpaidTakeBackAsksOnlyBelowTheGold) {
     EXPECT_EQ(stationed().size(), 2u);
 
     // More gold: the question, and no grid input while it is open.
-    SetUp();
+    reset();
     g.gold = price + 1;
     open();
     drag(guard_at(1), to);
@@ -560,7 +602,7 @@ TEST_F(Garrison, ShiftClicksTakeBackPayingAndLeave) {
 
 TEST_F(Garrison, ClicksSelectDeselectAndMove) {
     for (const auto style : {ui::unit_drag::Controls::Clicks, ui::unit_drag::Controls::Both}) {
-        SetUp();
+        reset();
         ui::unit_drag::CONTROLS.slot() = style;
         open();
         input(army_at(1), true);
