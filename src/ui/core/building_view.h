@@ -24,12 +24,17 @@ enum class BuildingTab : std::uint8_t {
     Exit,
 };
 
-// The barracks' running card animation.
+// The barracks' running card animation: a hired unit flying from its
+// recruit tile, a heal or raise, or a unit sliding to another cell.
 struct CardAnimation {
     enum class Kind : std::uint8_t { Join, Heal, Slide, None };
     Kind kind = Kind::None;
-    std::uint64_t index = 0;
-    std::int64_t started = 0;  // UI clock, ms
+    std::uint64_t index = 0;  // the army unit
+    std::uint64_t tile = 0;   // a join's recruit tile
+    std::int32_t x = 0;       // a slide's start, screen units
+    std::int32_t y = 0;
+    std::int64_t duration = 0;  // a slide's, ms
+    std::int64_t started = 0;   // UI clock, ms
     bool operator==(const CardAnimation&) const = default;
 };
 

@@ -40,34 +40,6 @@ void log_play(const rules::game::Game& game, std::string_view event) {
 
 }  // namespace
 
-std::string attack_line(const rules::units::Stats& stats) {
-    using ka::data::Stat;
-    std::string out;
-    const auto part = [&](std::string_view pattern, std::int32_t n) {
-        if (!out.empty()) out += ", ";
-        out += i18n::fill(i18n::tr(pattern), {{"n", n}});
-    };
-    if (stats.is_warrior()) part("attack {n}", stats[Stat::AttackBlow]);
-    if (stats.is_shooter()) part("shot {n}", stats[Stat::AttackShot]);
-    if (stats.is_mage()) {
-        std::string_view pattern = "magic {n}";
-        switch (stats.magic.value_or(static_cast<ka::data::MagicSchool>(3))) {
-            case ka::data::MagicSchool::Life:
-                pattern = "Life magic {n}";
-                break;
-            case ka::data::MagicSchool::Elemental:
-                pattern = "Elemental magic {n}";
-                break;
-            case ka::data::MagicSchool::Death:
-                pattern = "Death magic {n}";
-                break;
-        }
-        part(pattern, stats[Stat::MagicPower]);
-    }
-    if (out.empty()) return std::string(i18n::tr("no attack"));
-    return out;
-}
-
 rules::game::Game start_game_with_rules(const ContentRef& builtin, const ScenarioEntry* entry,
                                         const ContentRef& install, std::uint8_t hero_class,
                                         std::string_view hero_name,

@@ -16,6 +16,7 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/next_map.h"
+#include "ui/battle/sheet/lines.h"
 #include "ui/games/scenarios.h"
 
 namespace rules::units {
@@ -40,10 +41,6 @@ using ContentRef = std::shared_ptr<const rules::content::Content>;
 // the lines).
 inline constinit local::Local<std::function<void(std::string_view, std::string_view)>> PLAY{
     [] { return std::function<void(std::string_view, std::string_view)>{}; }};
-
-// "attack {n}", "shot {n}", the magic part, joined with ", "; "no attack"
-// when none applies. Translated.
-std::string attack_line(const rules::units::Stats& stats);
 
 // A new game: of the scenario entry with the install content, else of the
 // built-in demo, with `rules` applied, for class 0 to 2 and the name (empty:

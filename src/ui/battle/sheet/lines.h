@@ -61,3 +61,11 @@ std::string bonus_english(const ka::data::Bonus& bonus);
 Trait state_trait(State state);
 
 }  // namespace ui::unit_sheet
+
+namespace ui::screens {
+
+// "attack {n}", "shot {n}", the magic part, joined with ", "; "no attack"
+// when none applies. Translated.
+std::string attack_line(const rules::units::Stats& stats);
+
+}  // namespace ui::screens

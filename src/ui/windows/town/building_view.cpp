@@ -24,9 +24,11 @@
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
+#include "ui/windows/town/barracks.h"
 #include "ui/windows/town/garrison.h"
 #include "ui/windows/town/main_hall.h"
 #include "ui/windows/town/tabs.h"
+#include "ui/windows/town/unit_info.h"
 #include "ui/windows/town/village.h"
 
 namespace ui::building_view {
@@ -157,12 +159,14 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
         case BuildingTab::Hall:
             pane_result = main_hall(in, w, view);
             break;
+        case BuildingTab::Barracks:
+            pane_result = barracks(in, w, view);
+            break;
         case BuildingTab::Garrison:
             if (in.assets) garrison(game, *in.assets, w, view, in.notice);
             break;
-        case BuildingTab::Barracks:
         case BuildingTab::Store:
-            break;  // their panes land with the barracks and the store
+            break;  // its pane lands with the store
         case BuildingTab::Market:
         case BuildingTab::Sanctuary:
             break;  // run only without an events result; they land with the market
@@ -171,9 +175,10 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
     }
     if (events_result) pane_result.reset();
 
-    // The side panel's frame; its unit sheet lands with the barracks.
+    // The side panel: its frame, and the sheet of the unit shown.
     const gfx::Rect up = window_layout::upper(window_layout::Frame::now(), 0, w);
     chrome::silver_frame(gfx::Rect{up.x + 2 * k, up.y + 2 * k, up.w - 4 * k, up.h - 4 * k}, k);
+    if (in.assets) side_panel(game, *in.assets, view, w);
 
     const window_layout::Frame f = window_layout::Frame::now();
     for (const auto& line : window_layout::frame_lines(f, 0, w, chrome::opx()))

@@ -14,6 +14,7 @@
 #include "rules/economy/offers.h"
 #include "rules/economy/town.h"
 #include "support/support.h"
+#include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
@@ -32,6 +33,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
+#include "ui/windows/town/barracks.h"
 #include "ui/windows/town/building_view.h"
 
 namespace {
@@ -157,6 +159,62 @@ TEST_F(TownProgram, OakfordsHallAndExitThenMillbrook) {
         EXPECT_EQ(task.app().screen.id(), ui::ScreenId::Building);
     }
     gfx_test::same_as_reviewed(screen_1280(), "ui/windows/program-millbrook.png");
+}
+
+// The barracks in the real program on the fixed clock: from the main menu
+// through New game into Oakford, its Barracks tab, and a recruit hired.
+TEST_F(TownProgram, OakfordsBarracksHiresARecruit) {
+    ui::clock::SHOT.store(true);
+    ui::clock::STEP.store(1.0 / 60.0);
+    struct Restore {
+        ~Restore() {
+            ui::clock::SHOT.store(false);
+            ui::clock::FRAMES.store(0);
+        }
+    } restore;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+
+    arrive(task, "Oakford");
+    settle(task);
+    rules::game::Game& game = *task.app().game;
+    const auto tabs = rules::town::tabs_here(game);
+    std::optional<std::size_t> barracks;
+    for (std::size_t i = 0; i < tabs.count; ++i)
+        if (tabs.list[i] == rules::town::Tab::Barracks) barracks = i;
+    ASSERT_TRUE(barracks) << "Oakford hires";
+    const bv::TabColumn col =
+        bv::tab_column(ui::window_layout::window(), tabs.count, ui::chrome::k());
+    const gfx::Rect tab = col.tabs[*barracks];
+    click(task, {tab.x + tab.w / 2, tab.y + 20});
+    auto* screen = task.app().screen.get<ui::screens::Building>();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->view.tab, bv::BuildingTab::Barracks);
+
+    const auto recruits = bv::shown_recruits(game);
+    std::optional<std::size_t> hire;
+    for (std::size_t i = 0; i < recruits.size() && !hire; ++i)
+        if (bv::can_hire(game, recruits[i])) hire = i;
+    ASSERT_TRUE(hire) << "a recruit the hero can pay";
+    const std::size_t squad = game.squad.size();
+    const gfx::Vec2 t = bv::recruit_tiles(ui::window_layout::window(), recruits.size())[*hire];
+    const float k = ui::chrome::k();
+    click(task, {t.x + 44 * k, t.y + (87.563232f + 2 + 8) * k});
+    EXPECT_EQ(game.squad.size(), squad + 1);
+    ASSERT_TRUE(task.app().notice);
+    EXPECT_NE(task.app().notice->find("joins your army."), std::string::npos);
+    // The join's flight ends; the pointer rests away from the cards.
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    settle(task);
+    gfx_test::same_as_reviewed(screen_1280(), "ui/windows/program-oakford-barracks.png");
 }
 
 }  // namespace
