@@ -28,7 +28,7 @@
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/card_grid.h"
 
-namespace {
+namespace garrison_program {
 
 namespace bv = ui::building_view;
 using rules::formation::Slot;
@@ -198,4 +198,4 @@ TEST_F(GarrisonProgram, OakfordsGarrisonTakesAUnitAndGivesItBack) {
     EXPECT_FALSE(app.notice) << *app.notice;
 }
 
-}  // namespace
+}  // namespace garrison_program
