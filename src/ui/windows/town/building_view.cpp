@@ -25,6 +25,7 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
 #include "ui/windows/town/barracks.h"
+#include "ui/windows/town/garrison.h"
 #include "ui/windows/town/main_hall.h"
 #include "ui/windows/town/tabs.h"
 #include "ui/windows/town/unit_info.h"
@@ -162,8 +163,10 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
             pane_result = barracks(in, w, view);
             break;
         case BuildingTab::Garrison:
+            if (in.assets) garrison(game, *in.assets, w, view, in.notice);
+            break;
         case BuildingTab::Store:
-            break;  // their panes land with the barracks and the store
+            break;  // its pane lands with the store
         case BuildingTab::Market:
         case BuildingTab::Sanctuary:
             break;  // run only without an events result; they land with the market
