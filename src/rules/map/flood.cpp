@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -32,6 +34,21 @@ void FloodScratch::begin(std::size_t tiles) {
 
 namespace {
 
+// Empties the lanes of the ordered mode, leaving the step and parking tables
+// as they are between floods.
+void clear_lanes(FloodScratch& s) {
+    for (std::size_t i = 0; i < s.lanes_used; ++i) {
+        Lane& lane = s.lanes[i];
+        if (i != 0) s.lane_of_step[lane.step] = 0;
+        if (!lane.empty()) s.parked_at[lane.items[lane.head].value] = FloodScratch::NO_LANE;
+        lane.items.clear();
+        lane.head = 0;
+    }
+    s.lanes_used = 0;
+    s.parked = 0;
+    s.candidates.clear();
+}
+
 // Marks a scratch as taken for the length of one flood, and leaves its lanes
 // empty and its distances unreached afterwards.
 class Taken {
@@ -41,16 +58,7 @@ class Taken {
         s.busy = true;
     }
     ~Taken() {
-        for (std::size_t i = 0; i < s_.lanes_used; ++i) {
-            Lane& lane = s_.lanes[i];
-            if (i != 0) s_.lane_of_step[lane.step] = 0;
-            if (!lane.empty()) s_.parked_at[lane.items[lane.head].value] = FloodScratch::NO_LANE;
-            lane.items.clear();
-            lane.head = 0;
-        }
-        s_.lanes_used = 0;
-        s_.parked = 0;
-        s_.candidates.clear();
+        clear_lanes(s_);
         for (std::size_t i = 0; i < s_.touched_count; ++i) s_.dist[s_.touched[i]] = UNREACHED;
         s_.touched_count = 0;
         s_.busy = false;
@@ -222,6 +230,28 @@ class Geometry {
 [[gnu::always_inline]] inline std::uint32_t combined(const std::uint16_t* costs,
                                                      const std::uint16_t* masks, std::uint32_t t) {
     return static_cast<std::uint16_t>(std::uint32_t{costs[t]} * masks[t]);
+}
+
+// Fills packed cells: per tile the combined cost in the high half and `low`
+// in the low half, eight tiles at a time.
+void fill_cells(std::uint32_t* cells, const std::uint16_t* costs, const std::uint16_t* masks,
+                std::size_t n, std::uint16_t low) {
+    static_assert(std::endian::native == std::endian::little, "a cell's low half comes first");
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    const V8 lows = V8{} + low;
+    for (; i + 8 <= n; i += 8) {
+        V8 a;
+        V8 b;
+        std::memcpy(&a, costs + i, sizeof a);
+        std::memcpy(&b, masks + i, sizeof b);
+        const V8 p = a * b;  // wraps at 16 bits, as `combined`
+        const V8 first = __builtin_shufflevector(lows, p, 0, 8, 1, 9, 2, 10, 3, 11);
+        const V8 second = __builtin_shufflevector(lows, p, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::memcpy(cells + i, &first, sizeof first);
+        std::memcpy(cells + i + 4, &second, sizeof second);
+    }
+    for (; i < n; ++i) cells[i] = combined(costs, masks, static_cast<std::uint32_t>(i)) << 16 | low;
 }
 
 constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
@@ -448,6 +478,74 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_
     }
 }
 
+// The first-reach flood of flood_descend: as flood_ordered, but tiles of equal
+// value are expanded in any order. On ending, every tile whose value is at
+// most the level reached (the value of the tile whose expansion first
+// improved the target) holds the value flood_ordered gives it, so a descent
+// over such tiles is the same; the values above it may differ. Returns that
+// level, or nothing when the target was not reached.
+template <bool Hex, class F>
+std::optional<std::uint32_t> flood_first(const Geometry<Hex>& geo, FloodScratch& s,
+                                         const std::uint16_t* costs, const std::uint16_t* masks,
+                                         F& field, std::uint32_t target) {
+    Lanes lanes(s);
+    const std::uint32_t w = geo.width();
+
+    s.lanes_used = 1;
+    if (!s.accepted.empty()) {
+        auto& first = s.lanes[0].items;
+        for (const HeapEntry& a : s.accepted) {
+            first.push_back({0, a.tile, static_cast<std::uint16_t>(a.value), 0});
+        }
+        std::sort(first.begin(), first.end(),
+                  [](const FrontierEntry& a, const FrontierEntry& b) { return a.value < b.value; });
+        lanes.park(0, first[0].value);
+    }
+
+    Fresh fresh[8];
+    auto& cand = s.candidates;
+    std::uint32_t c = 0;
+    while (lanes.next_value(c)) {
+        while (!cand.empty()) {
+            const std::uint32_t li = cand.back().lane;
+            Lane& lane = s.lanes[li];
+            const FrontierEntry e = lane.items[lane.head++];
+            // Take the lane out of the candidates before the expansion pushes
+            // to it, once its next entry is not of this value.
+            if (lane.empty()) {
+                lane.items.clear();
+                lane.head = 0;
+                cand.pop_back();
+            } else if (lane.items[lane.head].value != c) {
+                lanes.park(li, lane.items[lane.head].value);
+                cand.pop_back();
+            } else if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
+                lane.items.erase(lane.items.begin(),
+                                 lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
+                lane.head = 0;
+            }
+
+            const std::uint32_t t = e.tile;
+            if (field.get(t) < c) continue;  // improved since it was queued
+            const std::uint32_t row = geo.row_of(t);
+            const std::uint32_t x = t - row * w;
+            std::uint32_t count = 0;
+            const bool reached =
+                geo.interior(x, row)
+                    ? expand_interior<Hex>(geo.offsets(row), costs, masks, field, target, c, t,
+                                           fresh, count,
+                                           std::make_index_sequence<Geometry<Hex>::COUNT>{})
+                    : expand_edge(geo, costs, masks, field, target, c, t, x, row, fresh, count);
+            if (reached) return c;
+            for (std::uint32_t j = 0; j < count; ++j) {
+                lanes.push(fresh[j].step,
+                           {0, fresh[j].tile, static_cast<std::uint16_t>(fresh[j].value), 0});
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool heap_after(const HeapEntry& a, const HeapEntry& b) {
     return a.value != b.value ? a.value > b.value : a.tile > b.tile;
 }
@@ -512,16 +610,17 @@ void flood_around(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_t
     }
 }
 
-template <bool Hex>
-Route descend_on(const Shape& shape, const std::uint16_t* dist, std::uint32_t t) {
+// The descent of TileMap::descend from tile t over the values dist(n).
+template <bool Hex, class D>
+Route descend_on(const Shape& shape, D dist, std::uint32_t t) {
     Route route;
     const Geometry<Hex> geo(shape);
     const std::uint32_t w = geo.width();
     for (;;) {
         std::uint32_t best = t;
-        std::uint16_t best_value = dist[t];
+        std::uint32_t best_value = dist(t);
         geo.template visit<false>(t, [&](std::uint32_t n, std::uint32_t) {
-            const std::uint16_t v = dist[n];
+            const std::uint32_t v = dist(n);
             if (v != 0 && v < best_value) {
                 best = n;
                 best_value = v;
@@ -535,21 +634,16 @@ Route descend_on(const Shape& shape, const std::uint16_t* dist, std::uint32_t t)
 }
 
 Route descend_from(const Shape& shape, const std::uint16_t* dist, std::uint32_t t) {
-    return shape.hex ? descend_on<true>(shape, dist, t) : descend_on<false>(shape, dist, t);
+    const auto at = [dist](std::uint32_t n) -> std::uint32_t { return dist[n]; };
+    return shape.hex ? descend_on<true>(shape, at, t) : descend_on<false>(shape, at, t);
 }
 
-// The flood of TileMap::flood_maps on a scratch taken for it, into a field
-// that is unreached everywhere; the target lies inside. Returns the number of
-// starts used.
-template <bool Track>
-std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
-                       const std::uint16_t* masks, std::span<const FloodStart> starts,
-                       std::uint32_t target, Field<Track>& field) {
-    s.begin(shape.tiles);
+// Accepts the starts of a flood: inside, enterable by cost, and not dearer
+// than an earlier start accepted on the same tile; a start on the target is
+// not taken. Fills s.accepted.
+void accept_starts(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                   std::span<const FloodStart> starts, std::uint32_t target) {
     const std::uint32_t stamp = s.stamp;
-
-    // Accept the starts: inside, enterable by cost, and not dearer than an
-    // earlier start accepted on the same tile.
     bool on_target = false;
     for (const FloodStart& start : starts) {
         if (!shape.inside(start.x, start.y)) continue;
@@ -566,6 +660,17 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
         s.accepted.push_back({o + 1, t});
     }
     if (on_target) s.start_mark[target] = 0;
+}
+
+// The flood of TileMap::flood_maps on a scratch taken for it, into a field
+// that is unreached everywhere; the target lies inside. Returns the number of
+// starts used.
+template <bool Track>
+std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                       const std::uint16_t* masks, std::span<const FloodStart> starts,
+                       std::uint32_t target, Field<Track>& field) {
+    s.begin(shape.tiles);
+    accept_starts(s, shape, costs, starts, target);
     for (const HeapEntry& a : s.accepted) field.set(a.tile, field.dist[a.tile], a.value);
 
     if (combined(costs, masks, target) != 0) {
@@ -599,6 +704,48 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
         flood_around(Geometry<false>(shape), s, costs, masks, field, target);
     }
     return s.accepted.size();
+}
+
+// flood_descend when the target can be entered: the first-reach flood in
+// packed cells, the stops zeroed, and the descent, when the descent reads
+// only values at most the level reached, which are those of the ordered
+// flood. Nothing when it would read a value above it (the target's cheapest
+// neighbours are stops): then only the ordered flood gives the route.
+std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                                   const std::uint16_t* masks, std::span<const FloodStart> starts,
+                                   std::uint32_t target, std::span<const Tile> stops) {
+    const std::size_t n = shape.tiles;
+    s.begin(n);
+    accept_starts(s, shape, costs, starts, target);
+    s.cells.resize(n);
+    std::uint32_t* cells = s.cells.data();
+    fill_cells(cells, costs, masks, n, UNREACHED);
+    Packed field{cells};
+    for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
+    const std::optional<std::uint32_t> level =
+        shape.hex ? flood_first(Geometry<true>(shape), s, costs, masks, field, target)
+                  : flood_first(Geometry<false>(shape), s, costs, masks, field, target);
+    for (const Tile& stop : stops) {
+        if (shape.inside(stop.x, stop.y)) cells[shape.index(stop.x, stop.y)] &= 0xFFFF0000u;
+    }
+    const auto at = [cells](std::uint32_t i) -> std::uint32_t { return cells[i] & 0xFFFFu; };
+    if (at(target) == 0) return Route{};
+    if (level) {
+        // The descent's first step takes the least value below the target's.
+        std::uint32_t least = at(target);
+        const auto look = [&](std::uint32_t i, std::uint32_t) {
+            const std::uint32_t v = at(i);
+            if (v != 0 && v < least) least = v;
+            return true;
+        };
+        if (shape.hex) {
+            Geometry<true>(shape).visit<false>(target, look);
+        } else {
+            Geometry<false>(shape).visit<false>(target, look);
+        }
+        if (least > *level) return std::nullopt;
+    }
+    return shape.hex ? descend_on<true>(shape, at, target) : descend_on<false>(shape, at, target);
 }
 
 }  // namespace
@@ -648,11 +795,19 @@ Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
     base::check(costs.size() >= n && masks.size() >= n, "flood arrays shorter than the map");
     return SCRATCH.with([&](FloodScratch& s) {
         Taken taken(s);
+        const std::uint32_t t = shape.index(target.x, target.y);
+        if (combined(costs.data(), masks.data(), t) != 0) {
+            if (auto route =
+                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops)) {
+                return std::move(*route);
+            }
+            ++s.replays;
+            clear_lanes(s);
+        }
         if (s.dist.size() < n) s.dist.resize(n, UNREACHED);
         if (s.touched.size() < n) s.touched.resize(n);
         // Every tile written is listed once, when it leaves UNREACHED.
         Field<true> field{s.dist.data(), s.touched.data(), &s.touched_count};
-        const std::uint32_t t = shape.index(target.x, target.y);
         flood_into(s, shape, costs.data(), masks.data(), starts, t, field);
         for (const Tile& stop : stops) {
             if (!shape.inside(stop.x, stop.y)) continue;

@@ -100,6 +100,7 @@ struct FloodScratch {
     };
     std::vector<Keyed> order;    // the waiting tiles while their keys are renewed
     std::uint32_t relabels = 0;  // how many times the keys were renewed
+    std::uint32_t replays = 0;   // descents that needed the ordered flood
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
@@ -110,8 +111,10 @@ inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; 
 // Floods a grid of this shape as TileMap::flood_maps does, gives every stop
 // tile inside the grid the value 0 and returns the route TileMap::descend
 // takes on that field from the target. The field stays in the thread's
-// scratch, where only the tiles the flood wrote are put back, so that a flood
-// ending early costs only what it visited.
+// scratch. The descent reads only values that the order among equal values
+// does not decide, unless stops take the target's cheapest neighbours; so
+// the flood first runs in any order among equal values, and again in the
+// ordered way only then (where only the tiles it wrote are put back).
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
                     std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops);

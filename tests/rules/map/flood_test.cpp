@@ -635,6 +635,39 @@ TEST(FloodModel, DescentInTheScratchAgreesWithTheField) {
                             [](std::uint16_t d) { return d == rules::map::UNREACHED; }));
 }
 
+TEST(FloodModel, DescentBesideStopsAgreesWithTheField) {
+    // The descent floods in any order among equal values and replays the
+    // ordered flood only when it would read a value the order decides: when
+    // stops take the target's cheapest neighbours. Both ways descend as the
+    // whole field does.
+    Lcg r{2718};
+    const std::uint32_t before = rules::map::SCRATCH.slot().replays;
+    int cases = 0;
+    for (int i = 0; i < 400; ++i) {
+        Job j = random_job(r, i % 4 == 0 ? 60 : 16);
+        if (!j.map.inside(j.target.x, j.target.y)) continue;
+        for (auto& m : j.mask) {
+            if (m != 0 && r.next(10) < 2) m = std::uint16_t(1 + r.next(r.next(4) ? 60 : 40000));
+        }
+        std::vector<Tile> stops;
+        const auto w = std::uint32_t(j.map.width);
+        for (const auto& n :
+             j.map.neighbour_indices(std::uint32_t(j.target.x) + std::uint32_t(j.target.y) * w)) {
+            if (n && r.next(4) != 0) stops.push_back({std::int32_t(*n % w), std::int32_t(*n / w)});
+        }
+        FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
+        for (const Tile& t : stops) field.dist[std::size_t(t.x + t.y * j.map.width)] = 0;
+        EXPECT_EQ(rules::map::flood_descend(j.map.grid, j.map.width, j.map.height, j.cost, j.mask,
+                                            j.starts, j.target, stops),
+                  j.map.descend(field, j.target.x, j.target.y))
+            << "case " << i;
+        ++cases;
+    }
+    const std::uint32_t replays = rules::map::SCRATCH.slot().replays - before;
+    EXPECT_GE(replays, 20u);
+    EXPECT_LE(replays, std::uint32_t(cases) - 20);
+}
+
 TEST(FloodModel, RenewedKeysKeepTheOrder) {
     // Children split their parent's key interval, so floods across a whole
     // map run out of key space and renew the keys on the way.
