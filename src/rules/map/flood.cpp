@@ -26,6 +26,9 @@ void FloodScratch::begin(std::size_t tiles) {
     start_low.resize(tiles);
     if (lane_of_step.size() != STEPS) lane_of_step.assign(STEPS, 0);
     if (parked_at.size() != VALUES) parked_at.assign(VALUES, NO_LANE);
+    if (guided_of_raise.size() != RAISES) guided_of_raise.assign(RAISES, 0);
+    if (guided_parked_at.size() != LEVELS) guided_parked_at.assign(LEVELS, NO_LANE);
+    if (guided.empty()) guided.emplace_back();
     if (lanes.empty()) lanes.emplace_back();
     queue.clear();
     heap.clear();
@@ -47,6 +50,18 @@ void clear_lanes(FloodScratch& s) {
     s.lanes_used = 0;
     s.parked = 0;
     s.candidates.clear();
+    for (std::size_t i = 0; i < s.guided_used; ++i) {
+        GuidedLane& lane = s.guided[i];
+        if (i != 0) s.guided_of_raise[lane.raise] = 0;
+        if (!lane.empty()) {
+            s.guided_parked_at[lane.items[lane.head].level] = FloodScratch::NO_LANE;
+        }
+        lane.items.clear();
+        lane.head = 0;
+    }
+    s.guided_used = 0;
+    s.guided_parked = 0;
+    s.guided_candidates.clear();
 }
 
 // Marks a scratch as taken for the length of one flood, and leaves its lanes
@@ -233,25 +248,36 @@ class Geometry {
 }
 
 // Fills packed cells: per tile the combined cost in the high half and `low`
-// in the low half, eight tiles at a time.
-void fill_cells(std::uint32_t* cells, const std::uint16_t* costs, const std::uint16_t* masks,
-                std::size_t n, std::uint16_t low) {
+// in the low half, eight tiles at a time. Returns the least nonzero combined
+// cost (65535 when every tile is closed).
+std::uint32_t fill_cells(std::uint32_t* cells, const std::uint16_t* costs,
+                         const std::uint16_t* masks, std::size_t n, std::uint16_t low) {
     static_assert(std::endian::native == std::endian::little, "a cell's low half comes first");
     using V8 = std::uint16_t __attribute__((vector_size(16)));
     std::size_t i = 0;
     const V8 lows = V8{} + low;
+    V8 least = V8{} + 0xFFFF;  // of cost - 1, so that 0 wraps above every other
     for (; i + 8 <= n; i += 8) {
         V8 a;
         V8 b;
         std::memcpy(&a, costs + i, sizeof a);
         std::memcpy(&b, masks + i, sizeof b);
         const V8 p = a * b;  // wraps at 16 bits, as `combined`
+        const V8 q = p - 1;
+        least = q < least ? q : least;
         const V8 first = __builtin_shufflevector(lows, p, 0, 8, 1, 9, 2, 10, 3, 11);
         const V8 second = __builtin_shufflevector(lows, p, 4, 12, 5, 13, 6, 14, 7, 15);
         std::memcpy(cells + i, &first, sizeof first);
         std::memcpy(cells + i + 4, &second, sizeof second);
     }
-    for (; i < n; ++i) cells[i] = combined(costs, masks, static_cast<std::uint32_t>(i)) << 16 | low;
+    std::uint32_t out = 0xFFFF;
+    for (std::size_t k = 0; k < 8; ++k) out = std::min<std::uint32_t>(out, least[k]);
+    for (; i < n; ++i) {
+        const std::uint32_t p = combined(costs, masks, static_cast<std::uint32_t>(i));
+        cells[i] = p << 16 | low;
+        out = std::min<std::uint32_t>(out, static_cast<std::uint16_t>(p - 1));
+    }
+    return out == 0xFFFF ? 0xFFFF : out + 1;
 }
 
 constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
@@ -706,6 +732,187 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
     return s.accepted.size();
 }
 
+// The guided search of flood_descend on a square grid, over packed cells
+// holding the starts: tiles are expanded by level, their value plus an
+// estimate of the cost left to the target that is never above it and falls
+// by at most the cost of a step (`per` x the step's multiplier x the
+// chessboard moves), so that when level L is reached every tile whose value
+// plus estimate is below L holds its final value. The search runs until the
+// descent it gives reads only such values, or values it can tell are not
+// below the ones compared; then that descent is the one the ordered flood
+// gives (see descend_first). Nothing when stops take the target's cheapest
+// neighbours or the target has no reached neighbour but stops.
+std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::uint32_t* cells,
+                                    std::uint32_t per, std::uint32_t target) {
+    using Level = std::uint64_t;
+    constexpr Level ALL = std::numeric_limits<Level>::max();
+    const Geometry<false> geo(shape);
+    const std::uint32_t w = geo.width();
+    const std::uint32_t ty = geo.row_of(target);
+    const std::uint32_t tx = target - ty * w;
+    const auto estimate = [&](std::uint32_t t) -> std::uint32_t {
+        const std::uint32_t y = geo.row_of(t);
+        const std::uint32_t x = t - y * w;
+        const std::uint32_t dx = x > tx ? x - tx : tx - x;
+        const std::uint32_t dy = y > ty ? y - ty : ty - y;
+        return per * (2 * std::max(dx, dy) + std::min(dx, dy));
+    };
+    const auto value = [cells](std::uint32_t t) -> std::uint32_t { return cells[t] & 0xFFFFu; };
+    const auto is_stop = [&](std::uint32_t t) {
+        return std::find(s.stop_tiles.begin(), s.stop_tiles.end(), t) != s.stop_tiles.end();
+    };
+
+    // The lanes: FIFO by raise, parked by the level of their first entry.
+    auto& lanes = s.guided;
+    const auto park = [&](std::uint32_t li, std::uint32_t level) {
+        lanes[li].next_parked = s.guided_parked_at[level];
+        s.guided_parked_at[level] = li;
+        ++s.guided_parked;
+    };
+    const auto push = [&](std::uint32_t raise, GuidedEntry e) {
+        std::uint32_t li = s.guided_of_raise[raise];
+        if (li == 0) {
+            li = static_cast<std::uint32_t>(s.guided_used++);
+            if (lanes.size() <= li) lanes.emplace_back();
+            lanes[li].raise = raise;
+            s.guided_of_raise[raise] = li;
+        }
+        GuidedLane& lane = lanes[li];
+        if (lane.empty()) park(li, e.level);
+        lane.items.push_back(e);
+    };
+    std::uint32_t cursor = 0;
+    auto& cand = s.guided_candidates;
+    const auto next_level = [&](std::uint32_t& level) {
+        if (s.guided_parked == 0) return false;
+        std::uint32_t v = cursor;
+        while (s.guided_parked_at[v] == FloodScratch::NO_LANE) ++v;
+        cursor = v;
+        level = v;
+        std::uint32_t li = s.guided_parked_at[v];
+        s.guided_parked_at[v] = FloodScratch::NO_LANE;
+        while (li != FloodScratch::NO_LANE) {
+            cand.push_back(li);
+            --s.guided_parked;
+            li = lanes[li].next_parked;
+        }
+        return true;
+    };
+
+    // The level from which the descent on the values so far reads only what
+    // it may (ALL: never): a value whose tile is below the level is final;
+    // one that is not is at least the level less its estimate.
+    const auto check = [&](Level level) -> Level {
+        // A closed tile that is no start is never reached: final too.
+        const auto final_at = [&](std::uint32_t t) {
+            if (value(t) == UNREACHED) return cells[t] >> 16 == 0;
+            return Level{value(t)} + estimate(t) < level;
+        };
+        Level need = 0;
+        std::uint32_t least = UNREACHED;
+        std::uint32_t next = target;
+        geo.visit<false>(target, [&](std::uint32_t n, std::uint32_t) {
+            if (!is_stop(n) && value(n) < least) {
+                least = value(n);
+                next = n;
+            }
+            return true;
+        });
+        if (next == target) return ALL;
+        bool cheaper_stop = false;
+        geo.visit<false>(target, [&](std::uint32_t n, std::uint32_t) {
+            if (final_at(n)) {
+                cheaper_stop |= is_stop(n) && value(n) < least;
+            } else {
+                // Not below the least (a stop), not even equal (another).
+                need = std::max(need, Level{least} + estimate(n) + (is_stop(n) ? 0 : 1));
+            }
+            return true;
+        });
+        if (cheaper_stop) return ALL;
+        std::uint32_t at = next;
+        std::uint32_t bound = least;
+        for (;;) {
+            std::uint32_t best = at;
+            std::uint32_t best_value = bound;
+            geo.visit<false>(at, [&](std::uint32_t n, std::uint32_t) {
+                if (is_stop(n)) return true;
+                const std::uint32_t v = value(n);
+                if (!final_at(n)) need = std::max(need, Level{bound} + estimate(n));
+                if (v < best_value) {
+                    best = n;
+                    best_value = v;
+                }
+                return true;
+            });
+            if (best == at) break;
+            at = best;
+            bound = best_value;
+        }
+        return need;
+    };
+
+    s.guided_used = 1;
+    if (!s.accepted.empty()) {
+        auto& first = lanes[0].items;
+        for (const HeapEntry& a : s.accepted) first.push_back({a.tile, a.value + estimate(a.tile)});
+        std::sort(first.begin(), first.end(),
+                  [](const GuidedEntry& a, const GuidedEntry& b) { return a.level < b.level; });
+        park(0, first[0].level);
+    }
+
+    bool reached = false;
+    Level need = 0;
+    std::uint32_t level = 0;
+    for (;;) {
+        const bool more = next_level(level);
+        const Level now = more ? Level{level} : ALL;
+        if ((reached || !more) && now >= need) {
+            need = check(now);
+            if (need == ALL) return std::nullopt;
+            if (need <= now) {
+                const auto at = [&](std::uint32_t t) -> std::uint32_t {
+                    return is_stop(t) ? 0 : value(t);
+                };
+                return descend_on<false>(shape, at, target);
+            }
+        }
+        if (!more) return std::nullopt;
+        while (!cand.empty()) {
+            const std::uint32_t li = cand.back();
+            GuidedLane& lane = lanes[li];
+            const GuidedEntry e = lane.items[lane.head++];
+            if (lane.empty()) {
+                lane.items.clear();
+                lane.head = 0;
+                cand.pop_back();
+            } else if (lane.items[lane.head].level != level) {
+                park(li, lane.items[lane.head].level);
+                cand.pop_back();
+            } else if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
+                lane.items.erase(lane.items.begin(),
+                                 lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
+                lane.head = 0;
+            }
+            const std::uint32_t t = e.tile;
+            const std::uint32_t h = estimate(t);
+            const std::uint32_t d = e.level - h;
+            if (value(t) != d) continue;  // improved since it was queued
+            geo.visit<true>(t, [&](std::uint32_t n, std::uint32_t mult) {
+                const std::uint32_t sc = cells[n] >> 16;
+                if (sc == 0) return true;
+                const std::uint32_t v = d + mult * sc;
+                if (v >= value(n)) return true;
+                cells[n] = (cells[n] & 0xFFFF0000u) | v;
+                reached |= n == target;
+                const std::uint32_t to = v + estimate(n);
+                push(to - e.level, {n, to});
+                return true;
+            });
+        }
+    }
+}
+
 // flood_descend when the target can be entered: the first-reach flood in
 // packed cells, the stops zeroed, and the descent, when the descent reads
 // only values at most the level reached, which are those of the ordered
@@ -719,8 +926,27 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
     accept_starts(s, shape, costs, starts, target);
     s.cells.resize(n);
     std::uint32_t* cells = s.cells.data();
-    fill_cells(cells, costs, masks, n, UNREACHED);
     Packed field{cells};
+    if (!shape.hex) {
+        s.stop_tiles.clear();
+        for (const Tile& stop : stops) {
+            if (shape.inside(stop.x, stop.y)) s.stop_tiles.push_back(shape.index(stop.x, stop.y));
+        }
+        if (std::find(s.stop_tiles.begin(), s.stop_tiles.end(), target) != s.stop_tiles.end()) {
+            return Route{};
+        }
+        const std::uint32_t least = fill_cells(cells, costs, masks, n, UNREACHED);
+        const auto side = static_cast<std::uint32_t>(std::max(shape.width, shape.height));
+        const std::uint32_t per =
+            std::min({least, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
+        if (per > 0 && least != 0xFFFF) {
+            for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
+            if (auto route = guided_descend(s, shape, cells, per, target)) return route;
+            ++s.unguided;
+            clear_lanes(s);
+        }
+    }
+    fill_cells(cells, costs, masks, n, UNREACHED);
     for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
     const std::optional<std::uint32_t> level =
         shape.hex ? flood_first(Geometry<true>(shape), s, costs, masks, field, target)

@@ -45,6 +45,23 @@ struct Lane {
     bool empty() const { return head == items.size(); }
 };
 
+// A tile waiting in the guided search of flood_descend, by its value plus
+// its estimate of the cost left to the target.
+struct GuidedEntry {
+    std::uint32_t tile;
+    std::uint32_t level;
+};
+
+// The guided tiles pushed with one raise of the level, in push order, so
+// that a lane is ordered by level.
+struct GuidedLane {
+    std::vector<GuidedEntry> items;
+    std::size_t head = 0;
+    std::uint32_t raise = 0;
+    std::uint32_t next_parked = 0;
+    bool empty() const { return head == items.size(); }
+};
+
 struct HeapEntry {
     std::uint32_t value;
     std::uint32_t tile;
@@ -98,9 +115,26 @@ struct FloodScratch {
         std::uint64_t lo;
         FrontierEntry* entry;
     };
-    std::vector<Keyed> order;    // the waiting tiles while their keys are renewed
-    std::uint32_t relabels = 0;  // how many times the keys were renewed
-    std::uint32_t replays = 0;   // descents that needed the ordered flood
+    std::vector<Keyed> order;  // the waiting tiles while their keys are renewed
+
+    // The guided search's lanes, kept as the ordered mode's (lane 0: the
+    // starts; the others one raise each). Its estimate per step is at most
+    // GUIDE_MAX and its estimates at most GUIDE_SPAN, so levels stay below
+    // LEVELS and raises below RAISES.
+    static constexpr std::uint32_t GUIDE_MAX = 21845;
+    static constexpr std::uint32_t GUIDE_SPAN = 131072;
+    static constexpr std::size_t RAISES = 3 * 65535 + 3 * std::size_t{GUIDE_MAX} + 1;
+    static constexpr std::size_t LEVELS = 65536 + std::size_t{GUIDE_SPAN};
+    std::vector<GuidedLane> guided;
+    std::size_t guided_used = 0;
+    std::vector<std::uint32_t> guided_of_raise;  // lane per raise, 0 = none yet
+    std::vector<std::uint32_t> guided_parked_at;
+    std::size_t guided_parked = 0;
+    std::vector<std::uint32_t> guided_candidates;
+    std::vector<std::uint32_t> stop_tiles;  // the descent's stops inside the grid
+    std::uint32_t unguided = 0;             // guided descents that could not tell the route
+    std::uint32_t relabels = 0;             // how many times the keys were renewed
+    std::uint32_t replays = 0;              // descents that needed the ordered flood
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
