@@ -740,10 +740,11 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
 // plus estimate is below L holds its final value. The search runs until the
 // descent it gives reads only such values, or values it can tell are not
 // below the ones compared; then that descent is the one the ordered flood
-// gives (see descend_first). Nothing when stops take the target's cheapest
-// neighbours or the target has no reached neighbour but stops.
+// gives (see descend_first). Nothing when the target has no reached
+// neighbour but stops, or when stops take its cheapest neighbours: then
+// `replay` is set, as only the ordered flood gives the route.
 std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::uint32_t* cells,
-                                    std::uint32_t per, std::uint32_t target) {
+                                    std::uint32_t per, std::uint32_t target, bool& replay) {
     using Level = std::uint64_t;
     constexpr Level ALL = std::numeric_limits<Level>::max();
     const Geometry<false> geo(shape);
@@ -829,7 +830,10 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::ui
             }
             return true;
         });
-        if (cheaper_stop) return ALL;
+        if (cheaper_stop) {
+            replay = true;  // the order decides
+            return ALL;
+        }
         std::uint32_t at = next;
         std::uint32_t bound = least;
         for (;;) {
@@ -941,7 +945,9 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
             std::min({least, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
         if (per > 0 && least != 0xFFFF) {
             for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
-            if (auto route = guided_descend(s, shape, cells, per, target)) return route;
+            bool replay = false;
+            if (auto route = guided_descend(s, shape, cells, per, target, replay)) return route;
+            if (replay) return std::nullopt;
             ++s.unguided;
             clear_lanes(s);
         }

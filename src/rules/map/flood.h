@@ -146,9 +146,11 @@ inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; 
 // tile inside the grid the value 0 and returns the route TileMap::descend
 // takes on that field from the target. The field stays in the thread's
 // scratch. The descent reads only values that the order among equal values
-// does not decide, unless stops take the target's cheapest neighbours; so
-// the flood first runs in any order among equal values, and again in the
-// ordered way only then (where only the tiles it wrote are put back).
+// does not decide, unless stops take the target's cheapest neighbours. So on
+// square grids a search guided towards the target runs first, until its
+// descent reads only values it knows final; failing that, the flood runs in
+// any order among equal values; and only when the order decides, in the
+// ordered way (where only the tiles it wrote are put back).
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
                     std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops);
