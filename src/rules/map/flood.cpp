@@ -280,6 +280,21 @@ std::uint32_t fill_cells(std::uint32_t* cells, const std::uint16_t* costs,
     return out == 0xFFFF ? 0xFFFF : out + 1;
 }
 
+// The low halves of packed cells, eight tiles at a time.
+void take_values(std::uint16_t* dist, const std::uint32_t* cells, std::size_t n) {
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        V8 first;
+        V8 second;
+        std::memcpy(&first, cells + i, sizeof first);
+        std::memcpy(&second, cells + i + 4, sizeof second);
+        const V8 low = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+        std::memcpy(dist + i, &low, sizeof low);
+    }
+    for (; i < n; ++i) dist[i] = static_cast<std::uint16_t>(cells[i]);
+}
+
 constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
 
 // The lanes of the ordered mode.
@@ -714,15 +729,11 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
             const std::size_t n = shape.tiles;
             s.cells.resize(n);
             std::uint32_t* cells = s.cells.data();
-            for (std::size_t i = 0; i < n; ++i) {
-                cells[i] =
-                    combined(costs, masks, static_cast<std::uint32_t>(i)) << 16 | field.dist[i];
-            }
+            fill_cells(cells, costs, masks, n, UNREACHED);
             Packed packed{cells};
+            for (const HeapEntry& a : s.accepted) packed.set(a.tile, 0, field.dist[a.tile]);
             ordered(packed);
-            for (std::size_t i = 0; i < n; ++i) {
-                field.dist[i] = static_cast<std::uint16_t>(cells[i]);
-            }
+            take_values(field.dist, cells, n);
         }
     } else if (shape.hex) {
         flood_around(Geometry<true>(shape), s, costs, masks, field, target);
