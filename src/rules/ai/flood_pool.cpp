@@ -227,9 +227,9 @@ std::optional<std::uint32_t> slice_request() {
 struct Job {
     std::mutex lock;
     State state = State::Pending;
-    std::optional<PlanInput> input;    // while Pending
-    std::optional<PlanOutput> output;  // when Done without a failure
-    std::exception_ptr failure;        // when Done with one
+    std::optional<PlanInput> input;      // while Pending
+    std::optional<PlanOutput> output;    // when Done without a failure
+    std::exception_ptr failure;          // when Done with one
     std::atomic<std::uint32_t> done{0};  // 1 once Done; waited on while Running
 };
 
@@ -333,7 +333,8 @@ void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
             run(*job);
             continue;
         }
-        if (watch(true, [&] { return queue->news.load(std::memory_order_relaxed) != seen; })) continue;
+        if (watch(true, [&] { return queue->news.load(std::memory_order_relaxed) != seen; }))
+            continue;
         // Counted before the last look, so that a job queued after it
         // finds the sleeper and wakes it.
         queue->sleepers.fetch_add(1);
