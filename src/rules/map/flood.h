@@ -121,9 +121,10 @@ struct FloodScratch {
     // starts; the others one raise each). Its estimate per step is at most
     // GUIDE_MAX and its estimates at most GUIDE_SPAN, so levels stay below
     // LEVELS and raises below RAISES.
+    // A raise is a step below 65535 plus at most three estimates per step.
     static constexpr std::uint32_t GUIDE_MAX = 21845;
-    static constexpr std::uint32_t GUIDE_SPAN = 131072;
-    static constexpr std::size_t RAISES = 3 * 65535 + 3 * std::size_t{GUIDE_MAX} + 1;
+    static constexpr std::uint32_t GUIDE_SPAN = 65536;
+    static constexpr std::size_t RAISES = 65535 + 3 * std::size_t{GUIDE_MAX};
     static constexpr std::size_t LEVELS = 65536 + std::size_t{GUIDE_SPAN};
     std::vector<GuidedLane> guided;
     std::size_t guided_used = 0;
