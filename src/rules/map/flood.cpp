@@ -25,9 +25,8 @@ void FloodScratch::begin(std::size_t tiles) {
     ++stamp;
     start_low.resize(tiles);
     if (lane_of_step.size() != STEPS) lane_of_step.assign(STEPS, 0);
-    if (parked_at.size() != VALUES) parked_at.assign(VALUES, NO_LANE);
-    if (guided_of_raise.size() != RAISES) guided_of_raise.assign(RAISES, 0);
-    if (guided_parked_at.size() != LEVELS) guided_parked_at.assign(LEVELS, NO_LANE);
+    static_assert(RAISES <= STEPS && VALUES <= LEVELS);
+    if (parked_at.size() != LEVELS) parked_at.assign(LEVELS, NO_LANE);
     if (guided.empty()) guided.emplace_back();
     if (lanes.empty()) lanes.emplace_back();
     queue.clear();
@@ -52,9 +51,9 @@ void clear_lanes(FloodScratch& s) {
     s.candidates.clear();
     for (std::size_t i = 0; i < s.guided_used; ++i) {
         GuidedLane& lane = s.guided[i];
-        if (i != 0) s.guided_of_raise[lane.raise] = 0;
+        if (i != 0) s.lane_of_step[lane.raise] = 0;
         if (!lane.empty()) {
-            s.guided_parked_at[lane.items[lane.head].level] = FloodScratch::NO_LANE;
+            s.parked_at[lane.items[lane.head].level] = FloodScratch::NO_LANE;
         }
         lane.items.clear();
         lane.head = 0;
@@ -777,17 +776,17 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::ui
     // The lanes: FIFO by raise, parked by the level of their first entry.
     auto& lanes = s.guided;
     const auto park = [&](std::uint32_t li, std::uint32_t level) {
-        lanes[li].next_parked = s.guided_parked_at[level];
-        s.guided_parked_at[level] = li;
+        lanes[li].next_parked = s.parked_at[level];
+        s.parked_at[level] = li;
         ++s.guided_parked;
     };
     const auto push = [&](std::uint32_t raise, GuidedEntry e) {
-        std::uint32_t li = s.guided_of_raise[raise];
+        std::uint32_t li = s.lane_of_step[raise];
         if (li == 0) {
             li = static_cast<std::uint32_t>(s.guided_used++);
             if (lanes.size() <= li) lanes.emplace_back();
             lanes[li].raise = raise;
-            s.guided_of_raise[raise] = li;
+            s.lane_of_step[raise] = li;
         }
         GuidedLane& lane = lanes[li];
         if (lane.empty()) park(li, e.level);
@@ -798,11 +797,11 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::ui
     const auto next_level = [&](std::uint32_t& level) {
         if (s.guided_parked == 0) return false;
         std::uint32_t v = cursor;
-        while (s.guided_parked_at[v] == FloodScratch::NO_LANE) ++v;
+        while (s.parked_at[v] == FloodScratch::NO_LANE) ++v;
         cursor = v;
         level = v;
-        std::uint32_t li = s.guided_parked_at[v];
-        s.guided_parked_at[v] = FloodScratch::NO_LANE;
+        std::uint32_t li = s.parked_at[v];
+        s.parked_at[v] = FloodScratch::NO_LANE;
         while (li != FloodScratch::NO_LANE) {
             cand.push_back(li);
             --s.guided_parked;

@@ -101,7 +101,8 @@ struct FloodScratch {
     std::vector<std::uint32_t> lane_of_step;  // lane number per step size, 0 = none yet
     // The other non-empty lanes, parked by the value of their first entry:
     // per value the first lane parked there (NO_LANE: none), linked on
-    // through Lane::next_parked. Left all NO_LANE between floods.
+    // through Lane::next_parked (LEVELS long, for the guided search too).
+    // Left all NO_LANE between floods.
     std::vector<std::uint32_t> parked_at;
     std::size_t parked = 0;  // how many lanes are parked
     struct Candidate {
@@ -118,9 +119,10 @@ struct FloodScratch {
     std::vector<Keyed> order;  // the waiting tiles while their keys are renewed
 
     // The guided search's lanes, kept as the ordered mode's (lane 0: the
-    // starts; the others one raise each). Its estimate per step is at most
-    // GUIDE_MAX and its estimates at most GUIDE_SPAN, so levels stay below
-    // LEVELS and raises below RAISES.
+    // starts; the others one raise each), numbered through `lane_of_step`
+    // and parked through `parked_at`, which the two never use at once. Its
+    // estimate per step is at most GUIDE_MAX and its estimates at most
+    // GUIDE_SPAN, so levels stay below LEVELS and raises below RAISES.
     // A raise is a step below 65535 plus at most three estimates per step.
     static constexpr std::uint32_t GUIDE_MAX = 21845;
     static constexpr std::uint32_t GUIDE_SPAN = 65536;
@@ -128,8 +130,6 @@ struct FloodScratch {
     static constexpr std::size_t LEVELS = 65536 + std::size_t{GUIDE_SPAN};
     std::vector<GuidedLane> guided;
     std::size_t guided_used = 0;
-    std::vector<std::uint32_t> guided_of_raise;  // lane per raise, 0 = none yet
-    std::vector<std::uint32_t> guided_parked_at;
     std::size_t guided_parked = 0;
     std::vector<std::uint32_t> guided_candidates;
     std::vector<std::uint32_t> stop_tiles;  // the descent's stops inside the grid
