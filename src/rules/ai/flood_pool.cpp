@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -219,23 +219,50 @@ std::optional<std::uint32_t> slice_request() {
 
 // --- Jobs and workers -------------------------------------------------------
 
+// Waiting: a worker out of jobs and a waiter on a running job first watch for
+// a short while, yielding, and only then sleep on a futex (std::atomic wait),
+// so that a busy day hands jobs over without a wake-up on either side. A new
+// job or a finished one makes a system call only when someone sleeps.
+
 struct Job {
     std::mutex lock;
-    std::condition_variable changed;
     State state = State::Pending;
-    std::optional<PlanInput> input;    // while Pending
-    std::optional<PlanOutput> output;  // when Done without a failure
-    std::exception_ptr failure;        // when Done with one
+    std::optional<PlanInput> input;      // while Pending
+    std::optional<PlanOutput> output;    // when Done without a failure
+    std::exception_ptr failure;          // when Done with one
+    std::atomic<std::uint32_t> done{0};  // 1 once Done; waited on while Running
 };
 
 namespace {
 
+// How long a thread watches before it sleeps: about a plan's length.
+constexpr auto WATCH = std::chrono::microseconds(200);
+
+// Watches until `ready` holds, between looks yielding the processor (a
+// worker, which others may want it for) or only pausing (the waiter, which
+// the day waits on); false when the watch ran out first.
+template <class F>
+bool watch(bool yield, F&& ready) {
+    const auto until = std::chrono::steady_clock::now() + WATCH;
+    for (std::uint32_t k = 0;; ++k) {
+        if (ready()) return true;
+        if ((k & 15u) == 15u && std::chrono::steady_clock::now() >= until) return false;
+        if (yield) {
+            std::this_thread::yield();
+        } else {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+}
+
 struct Queue {
     std::mutex lock;
-    std::condition_variable wake;    // active workers: a job came
-    std::condition_variable parked;  // workers beyond the active count
     std::deque<std::shared_ptr<Job>> jobs;
-    std::uint32_t idle = 0;  // active workers waiting on `wake`
+    std::atomic<std::uint32_t> queued{0};    // jobs.size(), read without the lock
+    std::atomic<std::uint32_t> news{0};      // raised on every new job and size change
+    std::atomic<std::uint32_t> sleepers{0};  // workers asleep on `news`
 };
 
 std::atomic<std::uint32_t> ACTIVE{0};
@@ -269,42 +296,50 @@ bool run(Job& job) {
         failure = std::current_exception();
     }
     give_back(std::move(input));
-    std::lock_guard lock(job.lock);
-    job.output = std::move(output);
-    job.failure = failure;
-    job.state = State::Done;
-    job.changed.notify_all();
+    {
+        std::lock_guard lock(job.lock);
+        job.output = std::move(output);
+        job.failure = failure;
+        job.state = State::Done;
+    }
+    job.done.store(1);
+    job.done.notify_all();
     return true;
 }
 
+// The oldest queued job, taken out; null when none is queued.
 std::shared_ptr<Job> take(Queue& queue) {
+    if (queue.queued.load(std::memory_order_relaxed) == 0) return nullptr;
+    std::lock_guard lock(queue.lock);
+    if (queue.jobs.empty()) return nullptr;
     std::shared_ptr<Job> job = std::move(queue.jobs.front());
     queue.jobs.pop_front();
+    queue.queued.store(static_cast<std::uint32_t>(queue.jobs.size()), std::memory_order_relaxed);
     return job;
 }
 
-// A worker waits parked while its index is not below the active count, and
-// on `wake` while it is and nothing is queued, so that a new job wakes one
-// worker and not the whole pool.
+// A worker takes jobs while its index is below the active count; out of
+// jobs it watches the queue, then sleeps on `news`. Beyond the active count
+// it sleeps on the count.
 void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
     for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock lock(queue->lock);
-            for (;;) {
-                if (index >= ACTIVE.load()) {
-                    queue->parked.wait(lock);
-                } else if (queue->jobs.empty()) {
-                    ++queue->idle;
-                    queue->wake.wait(lock);
-                    --queue->idle;
-                } else {
-                    break;
-                }
-            }
-            job = take(*queue);
+        const std::uint32_t active = ACTIVE.load();
+        if (index >= active) {
+            ACTIVE.wait(active);
+            continue;
         }
-        run(*job);
+        const std::uint32_t seen = queue->news.load();
+        if (std::shared_ptr<Job> job = take(*queue)) {
+            run(*job);
+            continue;
+        }
+        if (watch(true, [&] { return queue->news.load(std::memory_order_relaxed) != seen; }))
+            continue;
+        // Counted before the last look, so that a job queued after it
+        // finds the sleeper and wakes it.
+        queue->sleepers.fetch_add(1);
+        queue->news.wait(seen);
+        queue->sleepers.fetch_sub(1);
     }
 }
 
@@ -329,17 +364,25 @@ Pool* pool() {
     return POOL.load();
 }
 
+// Tells the workers that the queue or the active count changed.
+void announce(Queue& queue, bool everyone) {
+    queue.news.fetch_add(1);
+    if (queue.sleepers.load() == 0) return;
+    if (everyone) {
+        queue.news.notify_all();
+    } else {
+        queue.news.notify_one();
+    }
+}
+
 }  // namespace
 
 void set_threads(std::uint32_t requested) {
     const std::uint32_t count = std::min(size_limit(), requested);
     const std::uint32_t before = ACTIVE.exchange(count);
     if (before == count) return;
-    if (Pool* p = POOL.load()) {
-        std::lock_guard lock(p->queue->lock);
-        p->queue->wake.notify_all();
-        p->queue->parked.notify_all();
-    }
+    ACTIVE.notify_all();
+    if (Pool* p = POOL.load()) announce(*p->queue, true);
 }
 
 std::uint32_t active_threads() {
@@ -355,15 +398,13 @@ Ticket dispatch(PlanInput input) {
         if (Pool* p = pool()) {
             auto job = std::make_shared<Job>();
             job->input = std::move(input);
-            bool idle = false;
             {
                 std::lock_guard lock(p->queue->lock);
                 p->queue->jobs.push_back(job);
-                // A busy worker takes the job when it is done; only an idle
-                // one needs waking.
-                idle = p->queue->idle > p->queue->jobs.size() - 1;
+                p->queue->queued.store(static_cast<std::uint32_t>(p->queue->jobs.size()),
+                                       std::memory_order_relaxed);
             }
-            if (idle) p->queue->wake.notify_one();
+            announce(*p->queue, false);
             return Ticket(std::move(job));
         }
     }
@@ -372,61 +413,40 @@ Ticket dispatch(PlanInput input) {
     return Ticket(std::move(out));
 }
 
-namespace {
-
-// Computes the oldest queued job on the calling thread; false when none is
-// queued.
-bool help() {
-    Pool* p = POOL.load();
-    if (!p) return false;
-    for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::lock_guard lock(p->queue->lock);
-            if (p->queue->jobs.empty()) return false;
-            job = take(*p->queue);
-        }
-        if (run(*job)) return true;
-    }
-}
-
-}  // namespace
-
 PlanOutput Ticket::wait() && {
     if (auto* ready = std::get_if<PlanOutput>(&held_)) return std::move(*ready);
     const std::shared_ptr<Job> job = std::move(std::get<std::shared_ptr<Job>>(held_));
     std::unique_lock lock(job->lock);
-    for (;;) {
-        const State state = std::exchange(job->state, State::Taken);
-        switch (state) {
-            case State::Pending: {
-                PlanInput input = std::move(*job->input);
-                job->input.reset();
-                lock.unlock();
-                PlanOutput out = compute(input);
-                give_back(std::move(input));
-                return out;
-            }
-            case State::Running:
-                job->state = State::Running;
-                // Meanwhile the waiter computes a queued job itself.
-                lock.unlock();
-                if (!help()) {
-                    lock.lock();
-                    if (job->state == State::Running) job->changed.wait(lock);
-                    continue;
-                }
-                lock.lock();
-                continue;
-            case State::Done:
-                lock.unlock();
-                if (job->failure) std::rethrow_exception(job->failure);
-                return std::move(*job->output);
-            case State::Taken:
-                break;
+    const State state = std::exchange(job->state, State::Taken);
+    switch (state) {
+        case State::Pending: {
+            // Nobody has started it: computed here rather than waited for.
+            PlanInput input = std::move(*job->input);
+            job->input.reset();
+            lock.unlock();
+            PlanOutput out = compute(input);
+            give_back(std::move(input));
+            return out;
         }
-        base::panic("a plan ticket waited twice");
+        case State::Running:
+            job->state = State::Running;
+            lock.unlock();
+            // The waiter is what the day waits on: it watches, then sleeps,
+            // rather than taking on another job that may outlast this one.
+            if (!watch(false, [&] { return job->done.load(std::memory_order_relaxed) != 0; })) {
+                job->done.wait(0);
+            }
+            lock.lock();
+            job->state = State::Taken;
+            [[fallthrough]];
+        case State::Done:
+            lock.unlock();
+            if (job->failure) std::rethrow_exception(job->failure);
+            return std::move(*job->output);
+        case State::Taken:
+            break;
     }
+    base::panic("a plan ticket waited twice");
 }
 
 }  // namespace rules::ai::flood_pool

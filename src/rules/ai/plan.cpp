@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "base/num.h"
@@ -190,6 +191,16 @@ void healing_want(game::Game& g, std::size_t i, const Priorities& pri) {
     }
 }
 
+// Makes the mask n open tiles, eight at a time (a plain fill stores one).
+void open_mask(std::vector<std::uint16_t>& mask, std::size_t n) {
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    mask.resize(n);
+    const V8 ones = V8{} + 1;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(mask.data() + i, &ones, sizeof ones);
+    for (; i < n; ++i) mask[i] = 1;
+}
+
 std::int64_t sides_distance(map::Grid grid, map::Tile a, map::Tile b) {
     return tile_distance(grid, a, b);
 }
@@ -231,7 +242,7 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     const MapShape shape{tiles.grid, tiles.width, tiles.height};
     const std::size_t n = shape.tile_count();
     std::vector<std::uint16_t> mask = flood_pool::spare_grid();
-    mask.assign(n, 1);
+    open_mask(mask, n);
 
     // 4. The healing want.
     healing_want(g, i, pri);

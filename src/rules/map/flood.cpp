@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -23,7 +25,9 @@ void FloodScratch::begin(std::size_t tiles) {
     ++stamp;
     start_low.resize(tiles);
     if (lane_of_step.size() != STEPS) lane_of_step.assign(STEPS, 0);
-    if (parked_at.size() != VALUES) parked_at.assign(VALUES, NO_LANE);
+    static_assert(RAISES <= STEPS && VALUES <= LEVELS);
+    if (parked_at.size() != LEVELS) parked_at.assign(LEVELS, NO_LANE);
+    if (guided.empty()) guided.emplace_back();
     if (lanes.empty()) lanes.emplace_back();
     queue.clear();
     heap.clear();
@@ -31,6 +35,33 @@ void FloodScratch::begin(std::size_t tiles) {
 }
 
 namespace {
+
+// Empties the lanes of the ordered mode, leaving the step and parking tables
+// as they are between floods.
+void clear_lanes(FloodScratch& s) {
+    for (std::size_t i = 0; i < s.lanes_used; ++i) {
+        Lane& lane = s.lanes[i];
+        if (i != 0) s.lane_of_step[lane.step] = 0;
+        if (!lane.empty()) s.parked_at[lane.items[lane.head].value] = FloodScratch::NO_LANE;
+        lane.items.clear();
+        lane.head = 0;
+    }
+    s.lanes_used = 0;
+    s.parked = 0;
+    s.candidates.clear();
+    for (std::size_t i = 0; i < s.guided_used; ++i) {
+        GuidedLane& lane = s.guided[i];
+        if (i != 0) s.lane_of_step[lane.raise] = 0;
+        if (!lane.empty()) {
+            s.parked_at[lane.items[lane.head].level] = FloodScratch::NO_LANE;
+        }
+        lane.items.clear();
+        lane.head = 0;
+    }
+    s.guided_used = 0;
+    s.guided_parked = 0;
+    s.guided_candidates.clear();
+}
 
 // Marks a scratch as taken for the length of one flood, and leaves its lanes
 // empty and its distances unreached afterwards.
@@ -41,16 +72,7 @@ class Taken {
         s.busy = true;
     }
     ~Taken() {
-        for (std::size_t i = 0; i < s_.lanes_used; ++i) {
-            Lane& lane = s_.lanes[i];
-            if (i != 0) s_.lane_of_step[lane.step] = 0;
-            if (!lane.empty()) s_.parked_at[lane.items[lane.head].value] = FloodScratch::NO_LANE;
-            lane.items.clear();
-            lane.head = 0;
-        }
-        s_.lanes_used = 0;
-        s_.parked = 0;
-        s_.candidates.clear();
+        clear_lanes(s_);
         for (std::size_t i = 0; i < s_.touched_count; ++i) s_.dist[s_.touched[i]] = UNREACHED;
         s_.touched_count = 0;
         s_.busy = false;
@@ -222,6 +244,54 @@ class Geometry {
 [[gnu::always_inline]] inline std::uint32_t combined(const std::uint16_t* costs,
                                                      const std::uint16_t* masks, std::uint32_t t) {
     return static_cast<std::uint16_t>(std::uint32_t{costs[t]} * masks[t]);
+}
+
+// Fills packed cells: per tile the combined cost in the high half and `low`
+// in the low half, eight tiles at a time. Returns the least nonzero combined
+// cost (65535 when every tile is closed).
+std::uint32_t fill_cells(std::uint32_t* cells, const std::uint16_t* costs,
+                         const std::uint16_t* masks, std::size_t n, std::uint16_t low) {
+    static_assert(std::endian::native == std::endian::little, "a cell's low half comes first");
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    const V8 lows = V8{} + low;
+    V8 least = V8{} + 0xFFFF;  // of cost - 1, so that 0 wraps above every other
+    for (; i + 8 <= n; i += 8) {
+        V8 a;
+        V8 b;
+        std::memcpy(&a, costs + i, sizeof a);
+        std::memcpy(&b, masks + i, sizeof b);
+        const V8 p = a * b;  // wraps at 16 bits, as `combined`
+        const V8 q = p - 1;
+        least = q < least ? q : least;
+        const V8 first = __builtin_shufflevector(lows, p, 0, 8, 1, 9, 2, 10, 3, 11);
+        const V8 second = __builtin_shufflevector(lows, p, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::memcpy(cells + i, &first, sizeof first);
+        std::memcpy(cells + i + 4, &second, sizeof second);
+    }
+    std::uint32_t out = 0xFFFF;
+    for (std::size_t k = 0; k < 8; ++k) out = std::min<std::uint32_t>(out, least[k]);
+    for (; i < n; ++i) {
+        const std::uint32_t p = combined(costs, masks, static_cast<std::uint32_t>(i));
+        cells[i] = p << 16 | low;
+        out = std::min<std::uint32_t>(out, static_cast<std::uint16_t>(p - 1));
+    }
+    return out == 0xFFFF ? 0xFFFF : out + 1;
+}
+
+// The low halves of packed cells, eight tiles at a time.
+void take_values(std::uint16_t* dist, const std::uint32_t* cells, std::size_t n) {
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        V8 first;
+        V8 second;
+        std::memcpy(&first, cells + i, sizeof first);
+        std::memcpy(&second, cells + i + 4, sizeof second);
+        const V8 low = __builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+        std::memcpy(dist + i, &low, sizeof low);
+    }
+    for (; i < n; ++i) dist[i] = static_cast<std::uint16_t>(cells[i]);
 }
 
 constexpr std::uint64_t KEYS = std::numeric_limits<std::uint64_t>::max();
@@ -448,6 +518,74 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_
     }
 }
 
+// The first-reach flood of flood_descend: as flood_ordered, but tiles of equal
+// value are expanded in any order. On ending, every tile whose value is at
+// most the level reached (the value of the tile whose expansion first
+// improved the target) holds the value flood_ordered gives it, so a descent
+// over such tiles is the same; the values above it may differ. Returns that
+// level, or nothing when the target was not reached.
+template <bool Hex, class F>
+std::optional<std::uint32_t> flood_first(const Geometry<Hex>& geo, FloodScratch& s,
+                                         const std::uint16_t* costs, const std::uint16_t* masks,
+                                         F& field, std::uint32_t target) {
+    Lanes lanes(s);
+    const std::uint32_t w = geo.width();
+
+    s.lanes_used = 1;
+    if (!s.accepted.empty()) {
+        auto& first = s.lanes[0].items;
+        for (const HeapEntry& a : s.accepted) {
+            first.push_back({0, a.tile, static_cast<std::uint16_t>(a.value), 0});
+        }
+        std::sort(first.begin(), first.end(),
+                  [](const FrontierEntry& a, const FrontierEntry& b) { return a.value < b.value; });
+        lanes.park(0, first[0].value);
+    }
+
+    Fresh fresh[8];
+    auto& cand = s.candidates;
+    std::uint32_t c = 0;
+    while (lanes.next_value(c)) {
+        while (!cand.empty()) {
+            const std::uint32_t li = cand.back().lane;
+            Lane& lane = s.lanes[li];
+            const FrontierEntry e = lane.items[lane.head++];
+            // Take the lane out of the candidates before the expansion pushes
+            // to it, once its next entry is not of this value.
+            if (lane.empty()) {
+                lane.items.clear();
+                lane.head = 0;
+                cand.pop_back();
+            } else if (lane.items[lane.head].value != c) {
+                lanes.park(li, lane.items[lane.head].value);
+                cand.pop_back();
+            } else if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
+                lane.items.erase(lane.items.begin(),
+                                 lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
+                lane.head = 0;
+            }
+
+            const std::uint32_t t = e.tile;
+            if (field.get(t) < c) continue;  // improved since it was queued
+            const std::uint32_t row = geo.row_of(t);
+            const std::uint32_t x = t - row * w;
+            std::uint32_t count = 0;
+            const bool reached =
+                geo.interior(x, row)
+                    ? expand_interior<Hex>(geo.offsets(row), costs, masks, field, target, c, t,
+                                           fresh, count,
+                                           std::make_index_sequence<Geometry<Hex>::COUNT>{})
+                    : expand_edge(geo, costs, masks, field, target, c, t, x, row, fresh, count);
+            if (reached) return c;
+            for (std::uint32_t j = 0; j < count; ++j) {
+                lanes.push(fresh[j].step,
+                           {0, fresh[j].tile, static_cast<std::uint16_t>(fresh[j].value), 0});
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool heap_after(const HeapEntry& a, const HeapEntry& b) {
     return a.value != b.value ? a.value > b.value : a.tile > b.tile;
 }
@@ -512,16 +650,17 @@ void flood_around(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_t
     }
 }
 
-template <bool Hex>
-Route descend_on(const Shape& shape, const std::uint16_t* dist, std::uint32_t t) {
+// The descent of TileMap::descend from tile t over the values dist(n).
+template <bool Hex, class D>
+Route descend_on(const Shape& shape, D dist, std::uint32_t t) {
     Route route;
     const Geometry<Hex> geo(shape);
     const std::uint32_t w = geo.width();
     for (;;) {
         std::uint32_t best = t;
-        std::uint16_t best_value = dist[t];
+        std::uint32_t best_value = dist(t);
         geo.template visit<false>(t, [&](std::uint32_t n, std::uint32_t) {
-            const std::uint16_t v = dist[n];
+            const std::uint32_t v = dist(n);
             if (v != 0 && v < best_value) {
                 best = n;
                 best_value = v;
@@ -535,21 +674,16 @@ Route descend_on(const Shape& shape, const std::uint16_t* dist, std::uint32_t t)
 }
 
 Route descend_from(const Shape& shape, const std::uint16_t* dist, std::uint32_t t) {
-    return shape.hex ? descend_on<true>(shape, dist, t) : descend_on<false>(shape, dist, t);
+    const auto at = [dist](std::uint32_t n) -> std::uint32_t { return dist[n]; };
+    return shape.hex ? descend_on<true>(shape, at, t) : descend_on<false>(shape, at, t);
 }
 
-// The flood of TileMap::flood_maps on a scratch taken for it, into a field
-// that is unreached everywhere; the target lies inside. Returns the number of
-// starts used.
-template <bool Track>
-std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
-                       const std::uint16_t* masks, std::span<const FloodStart> starts,
-                       std::uint32_t target, Field<Track>& field) {
-    s.begin(shape.tiles);
+// Accepts the starts of a flood: inside, enterable by cost, and not dearer
+// than an earlier start accepted on the same tile; a start on the target is
+// not taken. Fills s.accepted.
+void accept_starts(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                   std::span<const FloodStart> starts, std::uint32_t target) {
     const std::uint32_t stamp = s.stamp;
-
-    // Accept the starts: inside, enterable by cost, and not dearer than an
-    // earlier start accepted on the same tile.
     bool on_target = false;
     for (const FloodStart& start : starts) {
         if (!shape.inside(start.x, start.y)) continue;
@@ -566,6 +700,17 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
         s.accepted.push_back({o + 1, t});
     }
     if (on_target) s.start_mark[target] = 0;
+}
+
+// The flood of TileMap::flood_maps on a scratch taken for it, into a field
+// that is unreached everywhere; the target lies inside. Returns the number of
+// starts used.
+template <bool Track>
+std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                       const std::uint16_t* masks, std::span<const FloodStart> starts,
+                       std::uint32_t target, Field<Track>& field) {
+    s.begin(shape.tiles);
+    accept_starts(s, shape, costs, starts, target);
     for (const HeapEntry& a : s.accepted) field.set(a.tile, field.dist[a.tile], a.value);
 
     if (combined(costs, masks, target) != 0) {
@@ -583,15 +728,11 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
             const std::size_t n = shape.tiles;
             s.cells.resize(n);
             std::uint32_t* cells = s.cells.data();
-            for (std::size_t i = 0; i < n; ++i) {
-                cells[i] =
-                    combined(costs, masks, static_cast<std::uint32_t>(i)) << 16 | field.dist[i];
-            }
+            fill_cells(cells, costs, masks, n, UNREACHED);
             Packed packed{cells};
+            for (const HeapEntry& a : s.accepted) packed.set(a.tile, 0, field.dist[a.tile]);
             ordered(packed);
-            for (std::size_t i = 0; i < n; ++i) {
-                field.dist[i] = static_cast<std::uint16_t>(cells[i]);
-            }
+            take_values(field.dist, cells, n);
         }
     } else if (shape.hex) {
         flood_around(Geometry<true>(shape), s, costs, masks, field, target);
@@ -599,6 +740,254 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
         flood_around(Geometry<false>(shape), s, costs, masks, field, target);
     }
     return s.accepted.size();
+}
+
+// The guided search of flood_descend on a square grid, over packed cells
+// holding the starts: tiles are expanded by level, their value plus an
+// estimate of the cost left to the target that is never above it and falls
+// by at most the cost of a step (`per` x the step's multiplier x the
+// chessboard moves), so that when level L is reached every tile whose value
+// plus estimate is below L holds its final value. The search runs until the
+// descent it gives reads only such values, or values it can tell are not
+// below the ones compared; then that descent is the one the ordered flood
+// gives (see descend_first). Nothing when the target has no reached
+// neighbour but stops, or when stops take its cheapest neighbours: then
+// `replay` is set, as only the ordered flood gives the route.
+std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::uint32_t* cells,
+                                    std::uint32_t per, std::uint32_t target, bool& replay) {
+    using Level = std::uint64_t;
+    constexpr Level ALL = std::numeric_limits<Level>::max();
+    const Geometry<false> geo(shape);
+    const std::uint32_t w = geo.width();
+    const std::uint32_t ty = geo.row_of(target);
+    const std::uint32_t tx = target - ty * w;
+    const auto estimate = [&](std::uint32_t t) -> std::uint32_t {
+        const std::uint32_t y = geo.row_of(t);
+        const std::uint32_t x = t - y * w;
+        const std::uint32_t dx = x > tx ? x - tx : tx - x;
+        const std::uint32_t dy = y > ty ? y - ty : ty - y;
+        return per * (2 * std::max(dx, dy) + std::min(dx, dy));
+    };
+    const auto value = [cells](std::uint32_t t) -> std::uint32_t { return cells[t] & 0xFFFFu; };
+    const auto is_stop = [&](std::uint32_t t) {
+        return std::find(s.stop_tiles.begin(), s.stop_tiles.end(), t) != s.stop_tiles.end();
+    };
+
+    // The lanes: FIFO by raise, parked by the level of their first entry.
+    auto& lanes = s.guided;
+    const auto park = [&](std::uint32_t li, std::uint32_t level) {
+        lanes[li].next_parked = s.parked_at[level];
+        s.parked_at[level] = li;
+        ++s.guided_parked;
+    };
+    const auto push = [&](std::uint32_t raise, GuidedEntry e) {
+        std::uint32_t li = s.lane_of_step[raise];
+        if (li == 0) {
+            li = static_cast<std::uint32_t>(s.guided_used++);
+            if (lanes.size() <= li) lanes.emplace_back();
+            lanes[li].raise = raise;
+            s.lane_of_step[raise] = li;
+        }
+        GuidedLane& lane = lanes[li];
+        if (lane.empty()) park(li, e.level);
+        lane.items.push_back(e);
+    };
+    std::uint32_t cursor = 0;
+    auto& cand = s.guided_candidates;
+    const auto next_level = [&](std::uint32_t& level) {
+        if (s.guided_parked == 0) return false;
+        std::uint32_t v = cursor;
+        while (s.parked_at[v] == FloodScratch::NO_LANE) ++v;
+        cursor = v;
+        level = v;
+        std::uint32_t li = s.parked_at[v];
+        s.parked_at[v] = FloodScratch::NO_LANE;
+        while (li != FloodScratch::NO_LANE) {
+            cand.push_back(li);
+            --s.guided_parked;
+            li = lanes[li].next_parked;
+        }
+        return true;
+    };
+
+    // The level from which the descent on the values so far reads only what
+    // it may (ALL: never): a value whose tile is below the level is final;
+    // one that is not is at least the level less its estimate.
+    const auto check = [&](Level level) -> Level {
+        // A closed tile that is no start is never reached: final too.
+        const auto final_at = [&](std::uint32_t t) {
+            if (value(t) == UNREACHED) return cells[t] >> 16 == 0;
+            return Level{value(t)} + estimate(t) < level;
+        };
+        Level need = 0;
+        std::uint32_t least = UNREACHED;
+        std::uint32_t next = target;
+        geo.visit<false>(target, [&](std::uint32_t n, std::uint32_t) {
+            if (!is_stop(n) && value(n) < least) {
+                least = value(n);
+                next = n;
+            }
+            return true;
+        });
+        if (next == target) return ALL;
+        bool cheaper_stop = false;
+        geo.visit<false>(target, [&](std::uint32_t n, std::uint32_t) {
+            if (final_at(n)) {
+                cheaper_stop |= is_stop(n) && value(n) < least;
+            } else {
+                // Not below the least (a stop), not even equal (another).
+                need = std::max(need, Level{least} + estimate(n) + (is_stop(n) ? 0 : 1));
+            }
+            return true;
+        });
+        if (cheaper_stop) {
+            replay = true;  // the order decides
+            return ALL;
+        }
+        std::uint32_t at = next;
+        std::uint32_t bound = least;
+        for (;;) {
+            std::uint32_t best = at;
+            std::uint32_t best_value = bound;
+            geo.visit<false>(at, [&](std::uint32_t n, std::uint32_t) {
+                if (is_stop(n)) return true;
+                const std::uint32_t v = value(n);
+                if (!final_at(n)) need = std::max(need, Level{bound} + estimate(n));
+                if (v < best_value) {
+                    best = n;
+                    best_value = v;
+                }
+                return true;
+            });
+            if (best == at) break;
+            at = best;
+            bound = best_value;
+        }
+        return need;
+    };
+
+    s.guided_used = 1;
+    if (!s.accepted.empty()) {
+        auto& first = lanes[0].items;
+        for (const HeapEntry& a : s.accepted) first.push_back({a.tile, a.value + estimate(a.tile)});
+        std::sort(first.begin(), first.end(),
+                  [](const GuidedEntry& a, const GuidedEntry& b) { return a.level < b.level; });
+        park(0, first[0].level);
+    }
+
+    bool reached = false;
+    Level need = 0;
+    std::uint32_t level = 0;
+    for (;;) {
+        const bool more = next_level(level);
+        const Level now = more ? Level{level} : ALL;
+        if ((reached || !more) && now >= need) {
+            need = check(now);
+            if (need == ALL) return std::nullopt;
+            if (need <= now) {
+                const auto at = [&](std::uint32_t t) -> std::uint32_t {
+                    return is_stop(t) ? 0 : value(t);
+                };
+                return descend_on<false>(shape, at, target);
+            }
+        }
+        if (!more) return std::nullopt;
+        while (!cand.empty()) {
+            const std::uint32_t li = cand.back();
+            GuidedLane& lane = lanes[li];
+            const GuidedEntry e = lane.items[lane.head++];
+            if (lane.empty()) {
+                lane.items.clear();
+                lane.head = 0;
+                cand.pop_back();
+            } else if (lane.items[lane.head].level != level) {
+                park(li, lane.items[lane.head].level);
+                cand.pop_back();
+            } else if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
+                lane.items.erase(lane.items.begin(),
+                                 lane.items.begin() + static_cast<std::ptrdiff_t>(lane.head));
+                lane.head = 0;
+            }
+            const std::uint32_t t = e.tile;
+            const std::uint32_t h = estimate(t);
+            const std::uint32_t d = e.level - h;
+            if (value(t) != d) continue;  // improved since it was queued
+            geo.visit<true>(t, [&](std::uint32_t n, std::uint32_t mult) {
+                const std::uint32_t sc = cells[n] >> 16;
+                if (sc == 0) return true;
+                const std::uint32_t v = d + mult * sc;
+                if (v >= value(n)) return true;
+                cells[n] = (cells[n] & 0xFFFF0000u) | v;
+                reached |= n == target;
+                const std::uint32_t to = v + estimate(n);
+                push(to - e.level, {n, to});
+                return true;
+            });
+        }
+    }
+}
+
+// flood_descend when the target can be entered: the first-reach flood in
+// packed cells, the stops zeroed, and the descent, when the descent reads
+// only values at most the level reached, which are those of the ordered
+// flood. Nothing when it would read a value above it (the target's cheapest
+// neighbours are stops): then only the ordered flood gives the route.
+std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                                   const std::uint16_t* masks, std::span<const FloodStart> starts,
+                                   std::uint32_t target, std::span<const Tile> stops) {
+    const std::size_t n = shape.tiles;
+    s.begin(n);
+    accept_starts(s, shape, costs, starts, target);
+    s.cells.resize(n);
+    std::uint32_t* cells = s.cells.data();
+    Packed field{cells};
+    if (!shape.hex) {
+        s.stop_tiles.clear();
+        for (const Tile& stop : stops) {
+            if (shape.inside(stop.x, stop.y)) s.stop_tiles.push_back(shape.index(stop.x, stop.y));
+        }
+        if (std::find(s.stop_tiles.begin(), s.stop_tiles.end(), target) != s.stop_tiles.end()) {
+            return Route{};
+        }
+        const std::uint32_t least = fill_cells(cells, costs, masks, n, UNREACHED);
+        const auto side = static_cast<std::uint32_t>(std::max(shape.width, shape.height));
+        const std::uint32_t per =
+            std::min({least, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
+        if (per > 0 && least != 0xFFFF) {
+            for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
+            bool replay = false;
+            if (auto route = guided_descend(s, shape, cells, per, target, replay)) return route;
+            if (replay) return std::nullopt;
+            ++s.unguided;
+            clear_lanes(s);
+        }
+    }
+    fill_cells(cells, costs, masks, n, UNREACHED);
+    for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
+    const std::optional<std::uint32_t> level =
+        shape.hex ? flood_first(Geometry<true>(shape), s, costs, masks, field, target)
+                  : flood_first(Geometry<false>(shape), s, costs, masks, field, target);
+    for (const Tile& stop : stops) {
+        if (shape.inside(stop.x, stop.y)) cells[shape.index(stop.x, stop.y)] &= 0xFFFF0000u;
+    }
+    const auto at = [cells](std::uint32_t i) -> std::uint32_t { return cells[i] & 0xFFFFu; };
+    if (at(target) == 0) return Route{};
+    if (level) {
+        // The descent's first step takes the least value below the target's.
+        std::uint32_t least = at(target);
+        const auto look = [&](std::uint32_t i, std::uint32_t) {
+            const std::uint32_t v = at(i);
+            if (v != 0 && v < least) least = v;
+            return true;
+        };
+        if (shape.hex) {
+            Geometry<true>(shape).visit<false>(target, look);
+        } else {
+            Geometry<false>(shape).visit<false>(target, look);
+        }
+        if (least > *level) return std::nullopt;
+    }
+    return shape.hex ? descend_on<true>(shape, at, target) : descend_on<false>(shape, at, target);
 }
 
 }  // namespace
@@ -648,11 +1037,19 @@ Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
     base::check(costs.size() >= n && masks.size() >= n, "flood arrays shorter than the map");
     return SCRATCH.with([&](FloodScratch& s) {
         Taken taken(s);
+        const std::uint32_t t = shape.index(target.x, target.y);
+        if (combined(costs.data(), masks.data(), t) != 0) {
+            if (auto route =
+                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops)) {
+                return std::move(*route);
+            }
+            ++s.replays;
+            clear_lanes(s);
+        }
         if (s.dist.size() < n) s.dist.resize(n, UNREACHED);
         if (s.touched.size() < n) s.touched.resize(n);
         // Every tile written is listed once, when it leaves UNREACHED.
         Field<true> field{s.dist.data(), s.touched.data(), &s.touched_count};
-        const std::uint32_t t = shape.index(target.x, target.y);
         flood_into(s, shape, costs.data(), masks.data(), starts, t, field);
         for (const Tile& stop : stops) {
             if (!shape.inside(stop.x, stop.y)) continue;

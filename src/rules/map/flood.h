@@ -45,6 +45,23 @@ struct Lane {
     bool empty() const { return head == items.size(); }
 };
 
+// A tile waiting in the guided search of flood_descend, by its value plus
+// its estimate of the cost left to the target.
+struct GuidedEntry {
+    std::uint32_t tile;
+    std::uint32_t level;
+};
+
+// The guided tiles pushed with one raise of the level, in push order, so
+// that a lane is ordered by level.
+struct GuidedLane {
+    std::vector<GuidedEntry> items;
+    std::size_t head = 0;
+    std::uint32_t raise = 0;
+    std::uint32_t next_parked = 0;
+    bool empty() const { return head == items.size(); }
+};
+
 struct HeapEntry {
     std::uint32_t value;
     std::uint32_t tile;
@@ -84,7 +101,8 @@ struct FloodScratch {
     std::vector<std::uint32_t> lane_of_step;  // lane number per step size, 0 = none yet
     // The other non-empty lanes, parked by the value of their first entry:
     // per value the first lane parked there (NO_LANE: none), linked on
-    // through Lane::next_parked. Left all NO_LANE between floods.
+    // through Lane::next_parked (LEVELS long, for the guided search too).
+    // Left all NO_LANE between floods.
     std::vector<std::uint32_t> parked_at;
     std::size_t parked = 0;  // how many lanes are parked
     struct Candidate {
@@ -98,8 +116,26 @@ struct FloodScratch {
         std::uint64_t lo;
         FrontierEntry* entry;
     };
-    std::vector<Keyed> order;    // the waiting tiles while their keys are renewed
-    std::uint32_t relabels = 0;  // how many times the keys were renewed
+    std::vector<Keyed> order;  // the waiting tiles while their keys are renewed
+
+    // The guided search's lanes, kept as the ordered mode's (lane 0: the
+    // starts; the others one raise each), numbered through `lane_of_step`
+    // and parked through `parked_at`, which the two never use at once. Its
+    // estimate per step is at most GUIDE_MAX and its estimates at most
+    // GUIDE_SPAN, so levels stay below LEVELS and raises below RAISES.
+    // A raise is a step below 65535 plus at most three estimates per step.
+    static constexpr std::uint32_t GUIDE_MAX = 21845;
+    static constexpr std::uint32_t GUIDE_SPAN = 65536;
+    static constexpr std::size_t RAISES = 65535 + 3 * std::size_t{GUIDE_MAX};
+    static constexpr std::size_t LEVELS = 65536 + std::size_t{GUIDE_SPAN};
+    std::vector<GuidedLane> guided;
+    std::size_t guided_used = 0;
+    std::size_t guided_parked = 0;
+    std::vector<std::uint32_t> guided_candidates;
+    std::vector<std::uint32_t> stop_tiles;  // the descent's stops inside the grid
+    std::uint32_t unguided = 0;             // guided descents that could not tell the route
+    std::uint32_t relabels = 0;             // how many times the keys were renewed
+    std::uint32_t replays = 0;              // descents that needed the ordered flood
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
@@ -110,8 +146,12 @@ inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; 
 // Floods a grid of this shape as TileMap::flood_maps does, gives every stop
 // tile inside the grid the value 0 and returns the route TileMap::descend
 // takes on that field from the target. The field stays in the thread's
-// scratch, where only the tiles the flood wrote are put back, so that a flood
-// ending early costs only what it visited.
+// scratch. The descent reads only values that the order among equal values
+// does not decide, unless stops take the target's cheapest neighbours. So on
+// square grids a search guided towards the target runs first, until its
+// descent reads only values it knows final; failing that, the flood runs in
+// any order among equal values; and only when the order decides, in the
+// ordered way (where only the tiles it wrote are put back).
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
                     std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops);

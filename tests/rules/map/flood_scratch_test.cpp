@@ -78,7 +78,11 @@ TEST(FloodScratch, RepeatedFloodsDoNotGrowIt) {
                                                      j.cost, j.mask, j.starts, {j.tx, j.ty}, stops);
         EXPECT_LE(route.size(), j.map->tile_count());
     };
-    for (const Job& j : jobs) run(j);  // the scratch grows here
+    // The scratch grows in the first pass. The allocator's per-thread cache
+    // of freed small blocks counts as in use and settles in the second.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Job& j : jobs) run(j);
+    }
     const FloodScratch& scratch = rules::map::SCRATCH.slot();
     const auto grown = capacities(scratch);
     for (int round = 0; round < 3; ++round) {

@@ -635,6 +635,105 @@ TEST(FloodModel, DescentInTheScratchAgreesWithTheField) {
                             [](std::uint16_t d) { return d == rules::map::UNREACHED; }));
 }
 
+TEST(FloodModel, DescentBesideStopsAgreesWithTheField) {
+    // The descent floods in any order among equal values and replays the
+    // ordered flood only when it would read a value the order decides: when
+    // stops take the target's cheapest neighbours. Both ways descend as the
+    // whole field does.
+    Lcg r{2718};
+    const std::uint32_t before = rules::map::SCRATCH.slot().replays;
+    int cases = 0;
+    for (int i = 0; i < 400; ++i) {
+        Job j = random_job(r, i % 4 == 0 ? 60 : 16);
+        if (!j.map.inside(j.target.x, j.target.y)) continue;
+        for (auto& m : j.mask) {
+            if (m != 0 && r.next(10) < 2) m = std::uint16_t(1 + r.next(r.next(4) ? 60 : 40000));
+        }
+        std::vector<Tile> stops;
+        const auto w = std::uint32_t(j.map.width);
+        for (const auto& n :
+             j.map.neighbour_indices(std::uint32_t(j.target.x) + std::uint32_t(j.target.y) * w)) {
+            if (n && r.next(4) != 0) stops.push_back({std::int32_t(*n % w), std::int32_t(*n / w)});
+        }
+        FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
+        for (const Tile& t : stops) field.dist[std::size_t(t.x + t.y * j.map.width)] = 0;
+        EXPECT_EQ(rules::map::flood_descend(j.map.grid, j.map.width, j.map.height, j.cost, j.mask,
+                                            j.starts, j.target, stops),
+                  j.map.descend(field, j.target.x, j.target.y))
+            << "case " << i;
+        ++cases;
+    }
+    const std::uint32_t replays = rules::map::SCRATCH.slot().replays - before;
+    EXPECT_GE(replays, 20u);
+    EXPECT_LE(replays, std::uint32_t(cases) - 20);
+}
+
+TEST(FloodModel, GuidedDescentAgreesWithTheField) {
+    // On square maps the descent first runs a search guided towards the
+    // target and takes its route once the route reads only final values;
+    // else it floods in full. Maps of one dear ground with cheaper and
+    // dearer patches, repelled masks, and stops beside the target and on
+    // the way: both ways descend as the whole field does.
+    Lcg r{1618};
+    const std::uint32_t before = rules::map::SCRATCH.slot().unguided;
+    int guided = 0;
+    for (int i = 0; i < 600; ++i) {
+        const auto w = std::int32_t(8 + r.next(i % 3 == 0 ? 70 : 24));
+        const auto h = std::int32_t(8 + r.next(i % 3 == 0 ? 70 : 24));
+        Job j{grass(Grid::Square, w, h), {}, {}, {}, {}};
+        const auto ground = std::uint16_t(2 + r.next(5));
+        for (std::int32_t k = 0; k < w * h; ++k) {
+            const std::uint32_t roll = r.next(20);
+            const bool patch = roll == 1 && (i % 2 == 0 || r.next(2) == 0);
+            const auto other = std::uint16_t(i % 2 ? ground + r.next(12) : 1 + r.next(12));
+            j.cost.push_back(roll == 0 ? 0 : patch ? other : ground);
+            j.mask.push_back(r.next(40) == 0 ? 0 : 1);
+        }
+        for (std::uint32_t k = 0, n = r.next(3); k < n; ++k) {
+            // A repelled patch, its adds wrapping now and then.
+            const auto cx = std::int32_t(r.next(std::uint32_t(w)));
+            const auto cy = std::int32_t(r.next(std::uint32_t(h)));
+            const auto add = std::uint16_t(r.next(4) ? 1 + r.next(30) : 65535 - r.next(3));
+            for (std::int32_t y = std::max(0, cy - 4); y < std::min(h, cy + 5); ++y) {
+                for (std::int32_t x = std::max(0, cx - 4); x < std::min(w, cx + 5); ++x) {
+                    auto& m = j.mask[std::size_t(x + y * w)];
+                    m = std::uint16_t(m + add);
+                }
+            }
+        }
+        for (std::uint32_t k = 0, n = 1 + r.next(i % 4 == 1 ? 40 : 6); k < n; ++k) {
+            j.starts.push_back({std::int32_t(r.next(std::uint32_t(w))),
+                                std::int32_t(r.next(std::uint32_t(h))),
+                                r.next(3) ? r.next(40 * ground) : r.next(2000)});
+        }
+        j.target = {std::int32_t(r.next(std::uint32_t(w))), std::int32_t(r.next(std::uint32_t(h)))};
+        const auto t = std::uint32_t(j.target.x + j.target.y * w);
+        j.cost[t] = ground;
+        j.mask[t] = 1;
+        std::vector<Tile> stops;
+        for (const auto& n : j.map.neighbour_indices(t)) {
+            if (n && r.next(5) == 0)
+                stops.push_back(
+                    {std::int32_t(*n % std::uint32_t(w)), std::int32_t(*n / std::uint32_t(w))});
+        }
+        for (std::uint32_t k = 0, n = r.next(4); k < n; ++k) {
+            stops.push_back(
+                {std::int32_t(r.next(std::uint32_t(w))), std::int32_t(r.next(std::uint32_t(h)))});
+        }
+        FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
+        for (const Tile& s : stops) field.dist[std::size_t(s.x + s.y * w)] = 0;
+        const std::uint32_t misses = rules::map::SCRATCH.slot().unguided;
+        EXPECT_EQ(
+            rules::map::flood_descend(j.map.grid, w, h, j.cost, j.mask, j.starts, j.target, stops),
+            j.map.descend(field, j.target.x, j.target.y))
+            << "case " << i;
+        guided += rules::map::SCRATCH.slot().unguided == misses;
+    }
+    const std::uint32_t unguided = rules::map::SCRATCH.slot().unguided - before;
+    EXPECT_GE(guided, 300);
+    EXPECT_GE(unguided, 10u);
+}
+
 TEST(FloodModel, RenewedKeysKeepTheOrder) {
     // Children split their parent's key interval, so floods across a whole
     // map run out of key space and renew the keys on the way.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/map/flood.h"
 #include "rules/map/map.h"
 #include "rules/world/world.h"
 
@@ -82,6 +83,26 @@ void BM_Flood(benchmark::State& state) {
     state.counters["tiles"] = static_cast<double>(reached);
 }
 BENCHMARK(BM_Flood)->Apply(sizes);
+
+// The planner's flood and descent, from the corner towards the first open
+// tile from a third of the way down the middle column, beside the whole
+// floods and the yardsticks.
+void BM_FloodDescend(benchmark::State& state) {
+    const auto side = static_cast<std::int32_t>(state.range(0));
+    const Terrain& t = terrain(state);
+    const std::vector<FloodStart> starts{{0, 0, 0}};
+    rules::map::Tile target{side / 2, side / 3};
+    while (t.map.costs[std::size_t(target.x + target.y * side)] == 0) ++target.x;
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        const auto route = rules::map::flood_descend(t.map.grid, side, side, t.map.costs, t.mask,
+                                                     starts, target, {});
+        benchmark::DoNotOptimize(route.data());
+        steps = route.size();
+    }
+    state.counters["steps"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_FloodDescend)->Apply(sizes);
 
 // The yardstick: hop counts by a plain queue over the same walkable tiles.
 void BM_PlainBfs(benchmark::State& state) {
