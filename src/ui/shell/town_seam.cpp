@@ -37,8 +37,8 @@ struct AppMap final : building_view::MapSide {
 std::optional<Screen> TownSeam::building(App& app, screens::Building& screen) {
     if (!app.game) return Screen(screens::WorldMap{});
     AppMap map(app);
-    return building_view::frame(building_view::Frame{*app.game, app.notice, app.dialogs, map},
-                                screen.view);
+    return building_view::frame(
+        building_view::Frame{*app.game, app.notice, app.dialogs, map, &app.assets}, screen.view);
 }
 
 std::vector<std::uint8_t> TownSeam::tabs_here(App& app) {

@@ -15,6 +15,9 @@
 
 namespace ui::widgets {
 
+// Hints are shown (the older game's "hints off" the other way round).
+inline constinit local::Local<bool> HINTS{[] { return true; }};
+
 struct TipLine {
     std::string text;
     gfx::Color colour;

@@ -13,15 +13,11 @@
 #include "local.h"
 #include "ui/audio/settings.h"
 #include "ui/battle/view.h"
+#include "ui/kit/widgets/tooltip.h"
 
 namespace rules::game {
 struct Game;
 }
-
-namespace ui::widgets {
-// Hints are shown (the older game's "hints off" the other way round).
-inline constinit local::Local<bool> HINTS{[] { return true; }};
-}  // namespace ui::widgets
 
 namespace ui::unit_drag {
 // How units and items are arranged on the army screens.

@@ -25,6 +25,7 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
 #include "ui/windows/town/main_hall.h"
+#include "ui/windows/town/store.h"
 #include "ui/windows/town/tabs.h"
 #include "ui/windows/town/village.h"
 
@@ -156,10 +157,12 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
         case BuildingTab::Hall:
             pane_result = main_hall(in, w, view);
             break;
+        case BuildingTab::Store:
+            store(in, w, view);
+            break;
         case BuildingTab::Barracks:
         case BuildingTab::Garrison:
-        case BuildingTab::Store:
-            break;  // their panes land with the barracks and the store
+            break;  // their panes land with the barracks
         case BuildingTab::Market:
         case BuildingTab::Sanctuary:
             break;  // run only without an events result; they land with the market

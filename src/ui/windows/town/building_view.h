@@ -18,6 +18,10 @@
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"
 
+namespace ui::assets {
+class Assets;
+}
+
 namespace ui::building_view {
 
 // Set by the market's search field in a frame in which it holds the
@@ -41,12 +45,14 @@ struct MapSide {
 };
 
 // One frame's inputs: the game, the message line and the dialog queue the
-// app owns, and the map behind.
+// app owns, the map behind, and the art items are drawn with (none: their
+// placeholders are left out).
 struct Frame {
     rules::game::Game& game;
     std::optional<std::string>& notice;
     std::deque<dialog::Dialog>& dialogs;
     MapSide& map;
+    const assets::Assets* assets = nullptr;
 };
 
 // The tall phone layout: a touch display taller than wide.
