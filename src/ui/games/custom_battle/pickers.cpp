@@ -22,7 +22,7 @@
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/text/ka_font.h"
-#include "ui/windows/item_filter_standin.h"
+#include "ui/windows/item_filter.h"
 
 namespace ui::custom_battle::parts {
 
@@ -71,11 +71,11 @@ bool units_tab(Ctx& c) {
     ListState& list = c.view.units;
     const std::size_t all = rules::custom::choices(c.content).size();
     std::vector<PickerEntry> rows = rules::custom::unit_list(c.content, list.filter);
-    const auto field = standin::item_filter::field_hinted(
-        "custom-battle:units", list.filter, p.rect(p.X + p.u(10), p.T, 270, 22), rows.size(), all,
-        i18n::tr("Filter (click, Ctrl+F); a letter jumps"));
+    const auto field = item_filter::field_hinted(
+        "custom-battle:units", list.filter, p.rect(p.X + p.u(10), p.T, 270, 22), {}, rows.size(),
+        all, true, i18n::tr("Filter (click, Ctrl+F); a letter jumps"));
     rows = rules::custom::unit_list(c.content, list.filter);
-    if (field.enter && !rows.empty()) add_unit(c, rows.front().id);
+    if (field.submitted && !rows.empty()) add_unit(c, rows.front().id);
 
     std::vector<std::string> names;
     names.reserve(rows.size());
@@ -103,7 +103,7 @@ bool units_tab(Ctx& c) {
         right_figure(p, r, i18n::fill(i18n::tr("{hp} HP"), {{"hp", def ? def->hits : 0}}));
     }
     list_note(list.first, p.X + p.u(10), p.T + p.u(12 * 26 + 16), UNIT_ROWS, rows.size());
-    return field.took_keys;
+    return field.engaged;
 }
 
 bool items_tab(Ctx& c) {
@@ -118,9 +118,9 @@ bool items_tab(Ctx& c) {
     };
     const std::size_t all = rows_of("").size();
     const std::size_t found = rows_of(list.filter).size();
-    const auto field = standin::item_filter::field_hinted(
-        "custom-battle:items", list.filter, p.rect(p.X + p.u(10), p.T, 270, 22), found, all,
-        i18n::tr("Filter (click, Ctrl+F); a letter jumps"));
+    const auto field = item_filter::field_hinted(
+        "custom-battle:items", list.filter, p.rect(p.X + p.u(10), p.T, 270, 22), {}, found, all,
+        true, i18n::tr("Filter (click, Ctrl+F); a letter jumps"));
 
     const float cw = (270.0f - 12.0f) / 4.0f;
     for (std::uint8_t g = 0; g < 7; ++g) {
@@ -141,7 +141,7 @@ bool items_tab(Ctx& c) {
     }
 
     const std::vector<PickerEntry> rows = rows_of(list.filter);
-    if (field.enter && pick && !rows.empty()) wear_item(c, rows.front().id);
+    if (field.submitted && pick && !rows.empty()) wear_item(c, rows.front().id);
 
     std::vector<std::string> names;
     names.reserve(rows.size());
@@ -187,7 +187,7 @@ bool items_tab(Ctx& c) {
         c.tip_opacity = widgets::hint_fade(lines, 160.0f / 255.0f);
         c.tip = std::move(lines);
     }
-    return field.took_keys;
+    return field.engaged;
 }
 
 }  // namespace
