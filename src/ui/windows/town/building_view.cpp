@@ -25,6 +25,7 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
 #include "ui/windows/town/main_hall.h"
+#include "ui/windows/town/market.h"
 #include "ui/windows/town/store.h"
 #include "ui/windows/town/tabs.h"
 #include "ui/windows/town/village.h"
@@ -164,8 +165,10 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
         case BuildingTab::Garrison:
             break;  // their panes land with the barracks
         case BuildingTab::Market:
+            if (!events_result) pane_result = market(in, w, view);
+            break;
         case BuildingTab::Sanctuary:
-            break;  // run only without an events result; they land with the market
+            break;  // runs only without an events result; lands with the spell shop
         default:
             break;
     }

@@ -77,7 +77,8 @@ std::vector<std::size_t> sorted_rows(std::span<const std::size_t> rows,
     // By name: one key a row, paired with its place in the input.
     std::vector<std::pair<po::Key, std::size_t>> keyed;
     keyed.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) keyed.emplace_back(po::alphabet_key(names[out[i]]), i);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        keyed.emplace_back(po::alphabet_key(names[out[i]]), i);
     if (order == po::BY_NAME_DESC)
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return b.first < a.first; });

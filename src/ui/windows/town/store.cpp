@@ -30,8 +30,6 @@ namespace ui::building_view {
 
 namespace {
 
-using Cell = std::optional<rules::content::ItemId>;
-
 // A press of this frame: the left button going down, or with a faked touch
 // screen the tap the input layer turned into a click.
 bool pressed() {
@@ -39,14 +37,15 @@ bool pressed() {
     return input::is_mouse_button_pressed(input::Button::Left);
 }
 
-struct GridAnswer {
-    std::optional<std::size_t> pressed;  // an existing entry
-    Cell hovered;
-};
+float tall_top(float normal, const float (&by_mode)[4]) {
+    if (!tall_layout()) return normal;
+    return by_mode[std::min<std::uint8_t>(window_layout::STACK.slot(), 3)];
+}
 
-// One grid of entries over the pane, scrolled from `top`.
-GridAnswer grid(const gfx::Rect& pane, std::span<const Cell> entries, std::uint64_t& top,
-                const assets::Assets* assets, bool takes) {
+}  // namespace
+
+GridAnswer store_grid(const gfx::Rect& pane, std::span<const Cell> entries, std::uint64_t& top,
+                      const assets::Assets* assets, bool takes) {
     GridAnswer out;
     const float k = chrome::k();
     const CellGrid g = cell_grid(pane, k);
@@ -107,13 +106,6 @@ GridAnswer grid(const gfx::Rect& pane, std::span<const Cell> entries, std::uint6
     return out;
 }
 
-float tall_top(float normal, const float (&by_mode)[4]) {
-    if (!tall_layout()) return normal;
-    return by_mode[std::min<std::uint8_t>(window_layout::STACK.slot(), 3)];
-}
-
-}  // namespace
-
 CellGrid cell_grid(const gfx::Rect& pane, float k) {
     CellGrid out;
     out.inner = gfx::Rect{pane.x + 8 * k, pane.y + 8 * k, pane.w - 16 * k, pane.h - 16 * k};
@@ -146,15 +138,14 @@ void store(Frame& in, const gfx::Rect& window, BuildingView& view) {
     const float pack_tops[4] = {327.35f, 747.35f, 606.0f, 327.35f};
     const gfx::Rect pack_pane{left, window.y + tall_top(327.35f, pack_tops) * k, 586 * k,
                               270.65f * k};
-    const GridAnswer pack =
-        grid(pack_pane, game.pack.cells, view.pack_top, in.assets, false);
+    const GridAnswer pack = store_grid(pack_pane, game.pack.cells, view.pack_top, in.assets, false);
 
     // The store above.
     const std::uint8_t mode = is_tall ? window_layout::STACK.slot() : std::uint8_t{0};
     const gfx::Rect store_pane = window_layout::upper(window_layout::Frame::now(), mode, window);
     const std::span<const rules::content::ItemId> items = rules::town::store_here(game);
     const std::vector<Cell> entries(items.begin(), items.end());
-    const GridAnswer taken = grid(store_pane, entries, view.store_top, in.assets, true);
+    const GridAnswer taken = store_grid(store_pane, entries, view.store_top, in.assets, true);
     if (taken.pressed) {
         if (auto t = rules::town::take_from_store(game, *taken.pressed)) {
             const auto type = game.content->item(*t).artefact_type;
