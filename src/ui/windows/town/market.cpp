@@ -147,21 +147,23 @@ Drawn pane(Frame& in, BuildingView& view, const Layout& at) {
         }
     }
 
-    d.sorted = sort();
-    d.rows = market_rows(game, d.lists, d.sorted, view.trade_side);
-    std::size_t of = 0;
-    const std::size_t found = shown_rows(game, d.rows, view.group, view.search_text, &of).size();
+    MarketFrame f;
+    f.sorted = sort();
+    f.rows = market_rows(game, d.lists, f.sorted, view.trade_side);
+    f.shown = shown_rows(game, f.rows, view.group, view.search_text, &f.grouped);
 
     const input::KeyCode hotkeys[] = {
         static_cast<input::KeyCode>(keymap::key(keymap::Action::Music))};
-    const item_filter::Keys keys =
-        item_filter::field_hinted(FILTER_LABEL, view.search_text, at.search, hotkeys, found, of,
-                                  false, i18n::tr("Search: type a name (Ctrl+F)"));
+    const std::string searched = view.search_text;
+    const item_filter::Keys keys = item_filter::field_hinted(
+        FILTER_LABEL, view.search_text, at.search, hotkeys, f.shown.size(), f.grouped, false,
+        i18n::tr("Search: type a name (Ctrl+F)"));
     d.engaged = keys.engaged;
 
     const po::ItemGroup group =
         item_filter::group_row(*game.content, assets_of(in), at.groups, po::ItemGroup{view.group});
-    if (group.value != view.group) {
+    const bool regroup = group.value != view.group;
+    if (regroup) {
         view.group = group.value;
         view.market_top = 0;
     }
@@ -175,7 +177,12 @@ Drawn pane(Frame& in, BuildingView& view, const Layout& at) {
             }
         });
 
-    const std::vector<ShownRow> shown = shown_rows(game, d.rows, view.group, view.search_text);
+    // The field or the group row may have changed what is shown.
+    if (regroup || view.search_text != searched)
+        f.shown = shown_rows(game, f.rows, view.group, view.search_text, &f.grouped);
+    d.sorted = std::move(f.sorted);
+    d.rows = std::move(f.rows);
+    const std::vector<ShownRow>& shown = f.shown;
     std::vector<ShopRow> shown_list;
     std::vector<std::optional<search::Range>> marks;
     shown_list.reserve(shown.size());
@@ -320,17 +327,30 @@ std::vector<ShownRow> shown_rows(const rules::game::Game& game, std::span<const 
     const po::ItemGroup g{group};
     std::vector<ShownRow> out;
     std::size_t in_group = 0;
+    const bool blank = trimmed_empty(search);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i].item) continue;
         const rules::content::ItemId item = *rows[i].item;
         if (!g.holds(content.item(item).artefact_type)) continue;
         ++in_group;
-        if (const auto m =
-                rules::items::filter_match(search, content, item, rules::items::bonus_name))
+        if (blank) {
+            out.push_back(ShownRow{i, std::nullopt});  // a query without words matches all
+        } else if (const auto m = rules::items::filter_match(search, content, item,
+                                                             rules::items::bonus_name)) {
             out.push_back(ShownRow{i, m->range});
+        }
     }
     if (grouped) *grouped = in_group;
     return out;
+}
+
+MarketFrame market_frame(const rules::game::Game& game, const BuildingView& view) {
+    MarketFrame f;
+    f.lists = market_lists(game, view.trade_side);
+    f.sorted = sorted_rows(f.lists.base, f.lists.names, f.lists.prices, view.order);
+    f.rows = market_rows(game, f.lists, f.sorted, view.trade_side);
+    f.shown = shown_rows(game, f.rows, view.group, view.search_text, &f.grouped);
+    return f;
 }
 
 void market_trade(rules::game::Game& game, BuildingView& view, std::optional<std::string>& notice,

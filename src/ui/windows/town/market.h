@@ -52,6 +52,16 @@ std::vector<ShownRow> shown_rows(const rules::game::Game& game, std::span<const 
                                  std::uint8_t group, std::string_view search,
                                  std::size_t* grouped = nullptr);
 
+// One frame's lists of the view's side, order, group and search.
+struct MarketFrame {
+    MarketLists lists;
+    std::vector<std::size_t> sorted;  // source positions in the view's order
+    std::vector<ShopRow> rows;        // one a sorted position
+    std::vector<ShownRow> shown;
+    std::size_t grouped = 0;
+};
+MarketFrame market_frame(const rules::game::Game& game, const BuildingView& view);
+
 // Trades the chosen row: buys it or sells it, writes the outcome into the
 // message line, and after a trade keeps the choice within the new list.
 void market_trade(rules::game::Game& game, BuildingView& view, std::optional<std::string>& notice,
