@@ -1,6 +1,6 @@
-// The item tooltips and spell cards the event window shows: the hero
-// windows' (ui::item_text, ui::spellbook) once they exist. Until then the
-// stand-in draws a framed box with the name.
+// The item tooltips and spell cards the event window shows. The default
+// draws a framed box with the name; the program's cards (item_cards.h) draw
+// items as their floating description box.
 #pragma once
 
 #include "gfx/types.h"

@@ -2,6 +2,7 @@
 
 #include "rules/battle/custom.h"
 #include "ui/battle/view.h"
+#include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
 #include "ui/games/saves/services.h"
@@ -9,6 +10,7 @@
 #include "ui/map/ground/water.h"
 #include "ui/map/sky/daylight.h"
 #include "ui/shell/app/app.h"
+#include "ui/windows/items_view.h"
 
 namespace ui {
 
@@ -53,6 +55,10 @@ void ProgramHooks::custom_battle(App& app, screens::CustomBattle& shown,
         battle_view::BattleView::custom(std::move(battle), ai));
 }
 
+void ProgramHooks::reset_items_view() {
+    items_view::reset_pack_view();
+}
+
 void ProgramOptions::saves_move_open() {
     saves_move::open_from_settings();
 }
@@ -62,6 +68,7 @@ void use_program_hooks() {
     thread_local ProgramOptions options;
     flow::set_hooks(&hooks);
     main_menu::set_services(&options);
+    dialog::use_item_cards();
 }
 
 void use_program_follow_hooks() {

@@ -23,6 +23,7 @@ class ProgramHooks : public flow::Hooks {
                         bool can_retreat) override;
     void custom_battle(App& app, screens::CustomBattle& shown,
                        rules::battle::Battle&& battle) override;
+    void reset_items_view() override;
 };
 
 class ProgramOptions : public main_menu::OptionServices {

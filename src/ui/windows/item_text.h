@@ -47,9 +47,6 @@ enum class TooltipStyle : std::uint8_t {
 std::optional<std::string_view> restriction_key(ka::data::ArtefactType type,
                                                 std::optional<ka::data::MagicSchool> school);
 
-// snap(x): round(x) when it is at least 1 and within 0.85·x to 1.12·x,
-// else x.
-float snap(float x);
 // The scale after the touch floor and the text-size factor (tooltip mode:
 // 1.2 above a setting of 1.001).
 float effective_scale(float s, bool tooltip);

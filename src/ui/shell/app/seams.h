@@ -19,6 +19,7 @@
 #include "ui/core/map_repair.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"
+#include "ui/windows/items_view.h"
 
 namespace ui {
 
@@ -92,7 +93,8 @@ struct GameWindows {
     virtual std::optional<Screen> army(App&, screens::Army&) { return std::nullopt; }
     virtual std::optional<Screen> hero(App&, screens::Hero&) { return std::nullopt; }
     virtual std::optional<Screen> spell_book(App&, screens::SpellBook&) { return std::nullopt; }
-    virtual void clear_pack_filter() {}
+    // Leaving the army screen empties the pack search.
+    virtual void clear_pack_filter() { items_view::clear_pack_filter(); }
 };
 
 // 23: town and building windows.
