@@ -19,6 +19,7 @@
 #include "ui/display/window_layout.h"
 #include "ui/input/focus.h"
 #include "ui/input/keymap.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/text_effects.h"

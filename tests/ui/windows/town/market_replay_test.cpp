@@ -13,7 +13,7 @@ namespace {
 
 namespace act = rules::recording::actions;
 
-std::string record_of(const rules::game::Game& g) {
+std::string game_record(const rules::game::Game& g) {
     std::string out;
     rules::game::serialize(g, out);
     return out;
@@ -66,7 +66,7 @@ TEST_F(Market, BuysSalesAndStoreTakesReplay) {
 
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
-    EXPECT_EQ(record_of(replayed), record_of(g));
+    EXPECT_EQ(game_record(replayed), game_record(g));
 }
 
 }  // namespace
