@@ -3,6 +3,7 @@
 // them, side switches, tab visits and the phone layout.
 #include <gtest/gtest.h>
 
+#include "i18n.h"
 #include "rules/economy/prices.h"
 #include "rules/game/buildings.h"
 #include "ui/input/focus.h"
@@ -322,6 +323,24 @@ TEST_F(MarketTab, ThePhoneLayoutAndBackKeepTheState) {
     EXPECT_EQ(view, phone) << "the landscape layout reads the same view";
     ui::display::DP.store(0.0f);
     ui::window_layout::STACK.slot() = 0;
+}
+
+TEST_F(MarketTab, InRussian) {
+    i18n::set_lang(i18n::Lang::Ru);
+    rules::game::Game g = market_game({13});
+    bv::BuildingView view = market_view();
+    input(away());
+    run(g, view);
+    for (const char* text :
+         {"Описание предмета", "Название", "Цена", "Инвентарь", "Купить", "Лавка", "Деньги"})
+        EXPECT_TRUE(drew(text)) << text;
+    click(g, view, MarketAt(0).action());
+    EXPECT_EQ(notice,
+              std::optional<std::string>("Куплено: Potion of health. Предмет в вашем рюкзаке."));
+    input(away());
+    run(g, view);
+    EXPECT_TRUE(drew("Выберите предмет из списка."));
+    i18n::set_lang(i18n::Lang::En);
 }
 
 TEST_F(MarketTab, ThePhoneListKeepsFourRows) {
