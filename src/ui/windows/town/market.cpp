@@ -397,9 +397,7 @@ std::optional<Screen> market(Frame& in, const gfx::Rect& window, BuildingView& v
     const bool tall = tall_layout();
     const std::uint8_t stack = tall ? window_layout::STACK.slot() : std::uint8_t{0};
     if (tall && stack == 3) {
-        const bool native = std::exchange(ka_font::NATIVE_METRICS.slot(), false);
-        market_phone(in, window, view);
-        ka_font::NATIVE_METRICS.slot() = native;
+        ka_font::with_legacy_metrics([&] { market_phone(in, window, view); });
         return std::nullopt;
     }
     const float k = chrome::k();
