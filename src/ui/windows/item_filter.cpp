@@ -149,17 +149,13 @@ Keys field_hinted(std::string_view label, std::string& text, gfx::Rect rect,
     const std::uint64_t id = widgets::field_id(label);
     const bool has = focused(id);
     const float k = chrome::k();
-    if (has || always_show) {
-        kit::fill(rect, {0.03f, 0.03f, 0.03f, 0.75f});
-        if (has)
-            kit::outline(rect, 2.0f, {0.95f, 0.78f, 0.30f, 1});
-        else
-            kit::outline(rect, 1.0f, {0.30f, 0.31f, 0.34f, 1});
-    } else if (!text.empty()) {
+    // Unfocused and not always shown, an empty field draws nothing.
+    if (!has && !always_show && text.empty()) return out;
+    kit::fill(rect, {0.03f, 0.03f, 0.03f, 0.75f});
+    if (has)
+        kit::outline(rect, 2.0f, {0.95f, 0.78f, 0.30f, 1});
+    else
         kit::outline(rect, 1.0f, {0.30f, 0.31f, 0.34f, 1});
-    } else {
-        return out;
-    }
     const float z = std::min(std::round(0.72f * rect.h), 16.0f * k);
     const float baseline = rect.y + 0.5f * rect.h + 0.36f * z;
     float hint_w = 0.0f;

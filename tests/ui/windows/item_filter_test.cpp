@@ -40,7 +40,7 @@ class Filter : public dialog_test::WindowInput {
     void frame(std::vector<Key> keys, std::u32string chars = {}, gfx::Vec2 at = {2, 2},
                bool down = false, std::vector<Key> held = {}) {
         next();
-        for (Key k : held) in().held.push_back(k);
+        in().held = held;
         for (Key k : keys) press(k);
         in().chars = std::move(chars);
         in().mouse = at;
@@ -213,6 +213,39 @@ TEST_F(Filter, TheHintedFieldShowsItsCountAndPlaceholder) {
     i18n::set_lang(i18n::Lang::En);
     const std::vector<std::string> shown = texts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "2 из 7"), shown.end());
+}
+
+TEST_F(Filter, TheSearchButtonShowsItsWordOrTextAndTheOrder) {
+    const std::array<ui::input::KeyCode, 0> none{};
+    const gfx::Rect button{100, 100, 80, 40};
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& s : log())
+            if (s.kind == ui::paint::Kind::Text && !s.text.empty()) out.push_back(s.text);
+        return out;
+    };
+    frame({});
+    clear_log();
+    (void)filter::search_button(LABEL, text, button, none, 0, 4, rules::pack_order::AS_FOUND);
+    // A shadow under the word.
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Search", "Search"}));
+
+    text = "axe";
+    clear_log();
+    (void)filter::search_button(LABEL, text, button, none, 1, 4, rules::pack_order::BY_NAME);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"axe", "A–Z"}));
+
+    // Hovered: the count, how to search, the order and how to change it.
+    frame({}, {}, {button.x + 5, button.y + 5});
+    ui::widgets::LATER.slot().clear();
+    i18n::set_lang(i18n::Lang::Ru);
+    (void)filter::search_button(LABEL, text, button, none, 1, 4, rules::pack_order::PRICE_ASC);
+    i18n::set_lang(i18n::Lang::En);
+    ASSERT_EQ(ui::widgets::LATER.slot().size(), 1u);
+    std::vector<std::string> lines;
+    for (const auto& l : ui::widgets::LATER.slot().front().lines) lines.push_back(l.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 из 4", "Поиск: введите название (Ctrl+F)",
+                                               "Порядок: Цена ↑", "Правый щелчок: порядок"}));
 }
 
 // Items 1 to 9 of several types; 3 and 4 weapons with the BlowWeapon second,
