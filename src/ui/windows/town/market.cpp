@@ -336,6 +336,9 @@ std::vector<ShownRow> shown_rows(const rules::game::Game& game, std::span<const 
         ++in_group;
         if (blank) {
             out.push_back(ShownRow{i, std::nullopt});  // a query without words matches all
+        } else if (const auto named = search::matches(search, rows[i].name)) {
+            // Every word in the name: the item's other texts change nothing.
+            out.push_back(ShownRow{i, named->range});
         } else if (const auto m = rules::items::filter_match(search, content, item,
                                                              rules::items::bonus_name)) {
             out.push_back(ShownRow{i, m->range});
