@@ -62,6 +62,36 @@ TEST_F(MarketTab, TheFirstRowIsChosenOnlyWithoutSearchOrGroup) {
     EXPECT_EQ(blank.selected_row, std::optional<std::uint64_t>(0));
 }
 
+TEST_F(MarketTab, ASearchReadsTheNameAndTheKindLine) {
+    rules::game::Game g = market_game();
+    const auto f = bv::market_frame(g, market_view());
+    struct Case {
+        std::string search;
+        std::uint8_t group;
+        std::vector<std::size_t> rows;
+        std::optional<search::Range> first_mark;
+    };
+    const Case cases[] = {
+        {"ring", 0, {4}, search::Range{0, 4}},
+        {"melee weapon", 0, {2, 3}, std::nullopt},  // the kind line alone: no highlight
+        {"weapon axe", 0, {3}, search::Range{0, 3}},
+        {"o", rules::pack_order::ItemGroup::HELMS, {1}, search::Range{2, 3}},
+        {"", rules::pack_order::ItemGroup::WEAPONS, {2, 3}, std::nullopt},
+        {"zz", 0, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::size_t grouped = 0;
+        const auto shown = bv::shown_rows(g, f.rows, c.group, c.search, &grouped);
+        std::vector<std::size_t> rows;
+        for (const auto& s : shown) rows.push_back(s.row);
+        EXPECT_EQ(rows, c.rows) << c.search;
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].mark, c.first_mark) << c.search;
+        }
+        EXPECT_EQ(grouped, c.group == 0 ? 6u : c.group == 1 ? 2u : 1u) << c.search;
+    }
+}
+
 TEST_F(MarketTab, ASearchHidingTheChosenRowClearsIt) {
     rules::game::Game g = market_game();
     bv::BuildingView view = market_view();
