@@ -27,6 +27,8 @@
 #include "ui/windows/town/barracks.h"
 #include "ui/windows/town/garrison.h"
 #include "ui/windows/town/main_hall.h"
+#include "ui/windows/town/market.h"
+#include "ui/windows/town/store.h"
 #include "ui/windows/town/tabs.h"
 #include "ui/windows/town/unit_info.h"
 #include "ui/windows/town/village.h"
@@ -159,17 +161,20 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
         case BuildingTab::Hall:
             pane_result = main_hall(in, w, view);
             break;
+        case BuildingTab::Store:
+            store(in, w, view);
+            break;
         case BuildingTab::Barracks:
             pane_result = barracks(in, w, view);
             break;
         case BuildingTab::Garrison:
             if (in.assets) garrison(game, *in.assets, w, view, in.notice);
             break;
-        case BuildingTab::Store:
-            break;  // its pane lands with the store
         case BuildingTab::Market:
+            if (!events_result) pane_result = market(in, w, view);
+            break;
         case BuildingTab::Sanctuary:
-            break;  // run only without an events result; they land with the market
+            break;  // runs only without an events result; lands with the spell shop
         default:
             break;
     }

@@ -45,8 +45,9 @@ struct MapSide {
 };
 
 // One frame's inputs: the game, the message line and the dialog queue the
-// app owns, the map behind, and the art the unit cards draw with (none: the
-// panes of unit cards draw nothing).
+// app owns, the map behind, and the art the unit cards and items are drawn
+// with (none: the unit card panes draw nothing, item placeholders are left
+// out).
 struct Frame {
     rules::game::Game& game;
     std::optional<std::string>& notice;

@@ -144,6 +144,7 @@ class Town : public dialog_test::WindowInput {
         for (gfx::Key k : keys) press(k);
         ui::input::begin_frame();
         ui::widgets::OUTSIDE_TAP.slot() = false;
+        ui::widgets::SWALLOWED.slot() = false;  // as each frame's key tracking does
         clear_log();
     }
     // A click (press, then release) on the point; the frame's answer of the
