@@ -34,13 +34,22 @@ bool power_of_two(std::uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-void apply_filter(GLuint name, Filter filter, Wrap wrap, std::uint32_t w, std::uint32_t h) {
+// Whether mipmaps can be made for a texture of that size.
+bool mipmaps_allowed(std::uint32_t w, std::uint32_t h) {
+    return (power_of_two(w) && power_of_two(h)) || npot_repeat();
+}
+
+void apply_filter(GLuint name, Filter filter, Wrap wrap, std::uint32_t w, std::uint32_t h,
+                  bool mipmaps = false) {
     const GLint f = filter == Filter::Nearest ? GL_NEAREST : GL_LINEAR;
     const bool repeat =
         wrap == Wrap::Repeat && ((power_of_two(w) && power_of_two(h)) || npot_repeat());
     const GLint edge = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    GLint min = f;
+    if (mipmaps && mipmaps_allowed(w, h))
+        min = filter == Filter::Nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, edge);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, edge);
@@ -77,6 +86,7 @@ struct TextureData {
     std::uint32_t height = 0;
     Filter filter = Filter::Linear;
     Wrap wrap = Wrap::Clamp;
+    bool mipmaps = false;
     std::uint64_t generation = 0;
 
     TextureData() { ++LIVE; }
@@ -150,6 +160,7 @@ void Texture::update(std::span<const std::uint8_t> rgba) {
     if (!data_ || data_->name == 0 || !detail::context()) return;
     flush();  // draws queued before the change show the old picture
     upload(data_->name, data_->width, data_->height, rgba);
+    remake_mipmaps();
 }
 
 void Texture::update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -167,6 +178,14 @@ void Texture::update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::i
     glBindTexture(GL_TEXTURE_2D, data_->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    remake_mipmaps();
+}
+
+void Texture::remake_mipmaps() {
+    if (!data_ || !data_->mipmaps || data_->name == 0) return;
+    if (!mipmaps_allowed(data_->width, data_->height)) return;
+    glBindTexture(GL_TEXTURE_2D, data_->name);
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void Texture::set_filter(Filter filter) {
@@ -174,7 +193,7 @@ void Texture::set_filter(Filter filter) {
     data_->filter = filter;
     if (data_->name == 0 || !detail::context()) return;
     flush();
-    apply_filter(data_->name, filter, data_->wrap, width_, height_);
+    apply_filter(data_->name, filter, data_->wrap, width_, height_, data_->mipmaps);
 }
 
 void Texture::set_wrap(Wrap wrap) {
@@ -182,11 +201,24 @@ void Texture::set_wrap(Wrap wrap) {
     data_->wrap = wrap;
     if (data_->name == 0 || !detail::context()) return;
     flush();
-    apply_filter(data_->name, data_->filter, wrap, width_, height_);
+    apply_filter(data_->name, data_->filter, wrap, width_, height_, data_->mipmaps);
 }
 
 Wrap Texture::wrap() const {
     return data_ ? data_->wrap : Wrap::Clamp;
+}
+
+void Texture::set_mipmaps(bool on) {
+    if (!data_ || data_->mipmaps == on) return;
+    data_->mipmaps = on;
+    if (data_->name == 0 || !detail::context()) return;
+    flush();
+    remake_mipmaps();
+    apply_filter(data_->name, data_->filter, data_->wrap, width_, height_, on);
+}
+
+bool Texture::mipmapped() const {
+    return data_ && data_->mipmaps;
 }
 
 bool npot_repeat() {

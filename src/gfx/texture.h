@@ -55,6 +55,12 @@ class Texture {
     // such a texture stays clamped (`wrap` still answers what was asked).
     void set_wrap(Wrap wrap);
     Wrap wrap() const;
+    // Mipmaps made from the picture (and again after each update), sampled
+    // linearly between them when drawn smaller. A side that is not a power
+    // of two takes none without GL_OES_texture_npot on OpenGL ES 2.0
+    // (`mipmapped` still answers what was asked).
+    void set_mipmaps(bool on);
+    bool mipmapped() const;
 
     // The texture's bytes in texture row order (as made). Flushes first.
     Image read() const;
@@ -68,6 +74,8 @@ class Texture {
     bool operator==(const Texture& other) const { return id() == other.id(); }
 
   private:
+    void remake_mipmaps();
+
     std::shared_ptr<TextureData> data_;
     TextureId id_ = 0;
     std::uint32_t width_ = 0;

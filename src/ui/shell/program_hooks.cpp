@@ -7,7 +7,9 @@
 #include "ui/games/saves/services.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/map/ground/water.h"
+#include "ui/map/living.h"
 #include "ui/map/sky/daylight.h"
+#include "ui/map/sky/mist.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -68,6 +70,8 @@ void use_program_follow_hooks() {
     display::FollowHooks& hooks = display::follow_hooks();
     hooks.water_env = [] { return water::ENV_ON.get(); };
     hooks.light_quality_env = [] { return daylight::ENV_QUALITY.get(); };
+    hooks.mist_env = [] { return mist::env_mode::ENV.get(); };
+    hooks.living_env = [] { return living::ENV_ON.get(); };
 }
 
 }  // namespace ui

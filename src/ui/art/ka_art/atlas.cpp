@@ -221,7 +221,7 @@ std::optional<Atlas> build_atlas(const KaArt& art) {
 
     const ka::cards::CardMap& builtin_cards = ka::cards::builtin();
     const auto& one_card = ka::cards::builtin_one_card();
-    const ka::lights::LightMap& builtin_lights = ka::lights::builtin();
+    const ka::lights::LightMap& sprite_lights = art.sprite_lights();
     atlas.flags.resize(sprites.size());
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const ka::gfx::ObjectSprite& sprite = sprites[i];
@@ -236,8 +236,8 @@ std::optional<Atlas> build_atlas(const KaArt& art) {
                                card->second.h == picture.height;
         if (has_cards) atlas.cards[triple] = &card->second.cards;
 
-        const auto lights = builtin_lights.find(keys[i]);
-        if (lights != builtin_lights.end() && lights->second.w == picture.width &&
+        const auto lights = sprite_lights.find(keys[i]);
+        if (lights != sprite_lights.end() && lights->second.w == picture.width &&
             lights->second.h == picture.height) {
             const std::vector<ka::lights::LightPoint>& points = lights->second.points;
             std::vector<holiday::RoundPoint> rounded;

@@ -55,6 +55,10 @@ bool KaArt::cards_on() const {
     return state_->ports.building_cards();
 }
 
+const ka::lights::LightMap& KaArt::sprite_lights() const {
+    return state_->ports.lights ? *state_->ports.lights : ka::lights::builtin();
+}
+
 void KaArt::depth_tick(bool wanted) const {
     if (!wanted || !cards_on() || std::getenv("MORVEK_SNAPSHOT") != nullptr) return;
     const Atlas* atlas = this->atlas();

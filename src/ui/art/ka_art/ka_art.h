@@ -24,6 +24,7 @@
 #include "gfx/texture.h"
 #include "ka/gfx.h"
 #include "ka/install.h"
+#include "ka/lights.h"
 #include "ka/preload.h"
 #include "ui/art/ka_art/holiday.h"
 #include "ui/draw/upload.h"
@@ -250,6 +251,7 @@ struct Ports {
     upload::Now now;                                // the steady clock
     std::shared_ptr<DepthPort> depth;               // the depth service
     std::function<bool()> building_cards;           // `building_cards_switch`
+    const ka::lights::LightMap* lights = nullptr;   // the sprites' points; none: built in
 };
 
 class KaArt {
@@ -317,6 +319,8 @@ class KaArt {
     const std::deque<WarmEntry>& warm_queue() const;
     bool has_depth_service() const;
     bool cards_on() const;
+    // The sprites' light and flag points the atlas reads.
+    const ka::lights::LightMap& sprite_lights() const;
 
     // A texture of the holder's factory: none above 65535 or past the GPU's
     // limit (logged under the label).
