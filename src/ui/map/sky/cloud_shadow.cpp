@@ -22,14 +22,14 @@ float tuned(const char* var, float fallback, float lo, float hi) {
     return std::clamp(*v, lo, hi);
 }
 
-const gfx::Texture& one_texel(const local::Local<gfx::Texture>& slot,
-                              std::array<std::uint8_t, 4> rgba) {
+const gfx::Texture& cloud_texel(const local::Local<gfx::Texture>& slot,
+                                std::array<std::uint8_t, 4> rgba) {
     gfx::Texture& t = slot.slot();
     if (!t.current()) t = gfx::Texture::make(1, 1, rgba, gfx::Filter::Nearest);
     return t;
 }
 
-constexpr std::string_view VERTEX = R"(#version 100
+constexpr std::string_view CLOUD_VERTEX = R"(#version 100
 attribute vec3 position;
 attribute vec2 texcoord;
 attribute vec4 color0;
@@ -42,7 +42,7 @@ void main() {
 }
 )";
 
-constexpr std::string_view FRAGMENT = R"(#version 100
+constexpr std::string_view CLOUD_FRAGMENT = R"(#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -215,9 +215,9 @@ sharp::MaterialResult load() {
                                    gfx::BlendFactor::Zero};
     params.pipeline.color_blend = multiply;
     params.pipeline.alpha_blend = multiply;
-    std::string fragment(FRAGMENT);
+    std::string fragment(CLOUD_FRAGMENT);
     if (detail::BREAK_SOURCE.load()) fragment += "this does not compile\n";
-    return gfx::load_material(VERTEX, fragment, params);
+    return gfx::load_material(CLOUD_VERTEX, fragment, params);
 }
 
 std::optional<gfx::Material> material() {
@@ -248,7 +248,7 @@ void draw(const CloudShadowParams& p, const Tuning& t) {
     std::optional<gfx::Material> m = material();
     if (!m) return;
     m->set_texture("Noise", mist::noise());
-    m->set_texture("Fog", p.fog ? *p.fog : one_texel(NO_FOG, {0, 0, 0, 0}));
+    m->set_texture("Fog", p.fog ? *p.fog : cloud_texel(NO_FOG, {0, 0, 0, 0}));
     m->set_uniform("MapSize", p.map_size);
     const std::array<float, 9> r = weather::rows(p.projection);
     m->set_uniform("HomRow0", gfx::Vec3{r[0], r[1], r[2]});
@@ -265,7 +265,7 @@ void draw(const CloudShadowParams& p, const Tuning& t) {
     gfx::gl_use_material(*m);
     gfx::DrawTextureParams params;
     params.dest_size = gfx::Vec2{p.dest.w, p.dest.h};
-    gfx::draw_texture_ex(one_texel(ONE, {255, 255, 255, 255}), p.dest.x, p.dest.y, gfx::WHITE,
+    gfx::draw_texture_ex(cloud_texel(ONE, {255, 255, 255, 255}), p.dest.x, p.dest.y, gfx::WHITE,
                          params);
     gfx::gl_use_default_material();
 }

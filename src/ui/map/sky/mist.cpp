@@ -207,9 +207,8 @@ gfx::MaterialParams params_of(std::vector<gfx::UniformDesc> extra,
                               std::vector<std::string> samplers) {
     using gfx::UniformType;
     gfx::MaterialParams params;
-    params.uniforms = {{"Light", UniformType::Vec3},
-                       {"MistRgb", UniformType::Vec3},
-                       {"Open", UniformType::Float}};
+    params.uniforms = {
+        {"Light", UniformType::Vec3}, {"MistRgb", UniformType::Vec3}, {"Open", UniformType::Float}};
     params.uniforms.insert(params.uniforms.end(), extra.begin(), extra.end());
     params.textures = std::move(samplers);
     const gfx::BlendState over{gfx::Equation::Add, gfx::BlendFactor::SourceAlpha,
@@ -225,8 +224,8 @@ MaterialResult load(std::string_view body, std::vector<gfx::UniformDesc> extra,
     return gfx::load_material(VERTEX, fragment, params_of(std::move(extra), std::move(samplers)));
 }
 
-std::optional<gfx::Material> get(const local::Local<MaterialCell>& cell,
-                                 MaterialResult (*loader)(), std::string_view look) {
+std::optional<gfx::Material> get(const local::Local<MaterialCell>& cell, MaterialResult (*loader)(),
+                                 std::string_view look) {
     MaterialCell& slot = cell.slot();
     // A material of a window closed since is made again in the new one; a
     // failure stays.
@@ -382,13 +381,13 @@ std::vector<std::uint8_t> bake_noise() {
         const auto seed = static_cast<std::uint32_t>(channel + 1);
         for (std::size_t y = 0; y < N; ++y)
             for (std::size_t x = 0; x < N; ++x)
-                field[y * N + x] = value_noise(static_cast<float>(x) / 16.0f,
-                                               static_cast<float>(y) / 16.0f, seed);
+                field[y * N + x] =
+                    value_noise(static_cast<float>(x) / 16.0f, static_cast<float>(y) / 16.0f, seed);
         for (std::size_t y = 0; y < N; ++y) {
             const float* row = &field[y * N];
             for (std::size_t x = 0; x < N; ++x)
-                pass[y * N + x] = 0.25f * row[(x + N - 1) % N] + 0.5f * row[x] +
-                                  0.25f * row[(x + 1) % N];
+                pass[y * N + x] =
+                    0.25f * row[(x + N - 1) % N] + 0.5f * row[x] + 0.25f * row[(x + 1) % N];
         }
         for (std::size_t y = 0; y < N; ++y) {
             const float* up = &pass[((y + N - 1) % N) * N];

@@ -19,7 +19,7 @@ namespace ui::weather {
 namespace {
 
 // u in [0, 1) from the top 24 bits.
-double unit(std::uint64_t a) {
+double top24_unit(std::uint64_t a) {
     return static_cast<double>(a >> 40) * (1.0 / 16777216.0);
 }
 
@@ -29,14 +29,14 @@ float smooth_blend(float a, float b, double t) {
     return static_cast<float>(a + (b - a) * s);
 }
 
-const gfx::Texture& one_texel(const local::Local<gfx::Texture>& slot,
-                              std::array<std::uint8_t, 4> rgba) {
+const gfx::Texture& weather_texel(const local::Local<gfx::Texture>& slot,
+                                  std::array<std::uint8_t, 4> rgba) {
     gfx::Texture& t = slot.slot();
     if (!t.current()) t = gfx::Texture::make(1, 1, rgba, gfx::Filter::Nearest);
     return t;
 }
 
-constexpr std::string_view VERTEX = R"(#version 100
+constexpr std::string_view WEATHER_VERTEX = R"(#version 100
 attribute vec3 position;
 attribute vec2 texcoord;
 attribute vec4 color0;
@@ -52,7 +52,7 @@ void main() {
 // Every pattern moves a whole number of its cells in 32 s; a cell's hash is
 // taken of its index reduced along that move (`loop_cell`), so the pattern
 // after one loop is the pattern at its start.
-constexpr std::string_view FRAGMENT = R"(#version 100
+constexpr std::string_view WEATHER_FRAGMENT = R"(#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -320,9 +320,9 @@ float Schedule::day_value(std::uint64_t day, std::uint8_t kind) const {
     if (fixed_day) day = static_cast<std::uint64_t>(*fixed_day);
     const std::uint64_t h = split_mix(day) ^ split_mix(kind + 0x5eed0000ull) ^ seed;
     const std::uint64_t a = split_mix(h);
-    if (unit(a) >= static_cast<double>(CHANCE[kind])) return 0.0f;
+    if (top24_unit(a) >= static_cast<double>(CHANCE[kind])) return 0.0f;
     const std::uint64_t b = split_mix(a ^ 0xbeefull);
-    return unit(b) < 0.4 ? 1.0f : 0.5f;
+    return top24_unit(b) < 0.4 ? 1.0f : 0.5f;
 }
 
 float Schedule::level(double days, std::uint8_t kind) const {
@@ -476,9 +476,9 @@ sharp::MaterialResult load() {
     };
     params.textures = {"Weather", "LowlandMask", "Fog"};
     params.pipeline = gfx::alpha_blended();
-    std::string fragment(FRAGMENT);
+    std::string fragment(WEATHER_FRAGMENT);
     if (detail::BREAK_SOURCE.load()) fragment += "this does not compile\n";
-    return gfx::load_material(VERTEX, fragment, params);
+    return gfx::load_material(WEATHER_VERTEX, fragment, params);
 }
 
 std::optional<gfx::Material> material() {
@@ -506,7 +506,7 @@ void draw(const WeatherParams& p) {
     if (!m) return;
     m->set_texture("Weather", p.weather_mask);
     m->set_texture("LowlandMask", p.lowland_mask);
-    m->set_texture("Fog", p.fog ? *p.fog : one_texel(NO_FOG, {0, 0, 0, 0}));
+    m->set_texture("Fog", p.fog ? *p.fog : weather_texel(NO_FOG, {0, 0, 0, 0}));
     m->set_uniform("MapSize", p.map_size);
     const std::array<float, 9> r = rows(p.projection);
     m->set_uniform("HomRow0", gfx::Vec3{r[0], r[1], r[2]});
@@ -528,7 +528,7 @@ void draw(const WeatherParams& p) {
     gfx::gl_use_material(*m);
     gfx::DrawTextureParams params;
     params.dest_size = gfx::Vec2{p.dest.w, p.dest.h};
-    gfx::draw_texture_ex(one_texel(ONE, {255, 255, 255, 255}), p.dest.x, p.dest.y, gfx::WHITE,
+    gfx::draw_texture_ex(weather_texel(ONE, {255, 255, 255, 255}), p.dest.x, p.dest.y, gfx::WHITE,
                          params);
     gfx::gl_use_default_material();
     if (clip) pan::restore_scissor();
@@ -561,8 +561,8 @@ std::optional<WeatherParams> menu_snow_params(float width, float height, bool ch
 void draw_menu_snow(float width, float height, bool cheap, double now) {
     std::optional<WeatherParams> p = menu_snow_params(width, height, cheap, now);
     if (!p) return;
-    p->weather_mask = one_texel(MENU_SNOW, {255, 0, 0, 0});
-    p->lowland_mask = one_texel(MENU_NO_LOWLAND, {0, 0, 0, 0});
+    p->weather_mask = weather_texel(MENU_SNOW, {255, 0, 0, 0});
+    p->lowland_mask = weather_texel(MENU_NO_LOWLAND, {0, 0, 0, 0});
     draw(*p);
 }
 
