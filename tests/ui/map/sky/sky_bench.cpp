@@ -5,9 +5,10 @@
 // shadows (smooth and in 4-cell blocks), the menu's snow, the weather and
 // the clouds through a tilted camera's homography, and one frame of the
 // default look (the planned ground, the water overlay, the cloud mist, the
-// weather and the cloud shadows). The counters give the median and the 90th
-// percentile in ms and the frames over 16.7 ms. Apart: the cloud
-// calibration (the noise baked and 262,144 samples sorted).
+// weather and the cloud shadows), a lean look (the flat mist, one depth of
+// flakes, no cloud shadows) and the ground with its overlay alone. The counters give the median and
+// the 90th percentile in ms and the frames over 16.7 ms. Apart: the cloud calibration (the noise
+// baked and 262,144 samples sorted).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +43,8 @@ enum class Air {
     TiltedWeather,
     TiltedClouds,
     DefaultLook,
+    LeanLook,
+    GroundOnly,
 };
 
 // Every kind on every cell: the masks all 255, their boxes the whole map.
@@ -205,17 +208,25 @@ void BM_AirPass(benchmark::State& state) {
                     }
                 }
                 break;
-            case Air::DefaultLook: {
+            case Air::DefaultLook:
+            case Air::LeanLook:
+            case Air::GroundOnly: {
                 gb::planned_ground(*s, f, extras);
                 s->layer->draw(s->cells, s->w, s->h, f.view, ui::terrain::TerrainPass::Overlay,
                                extras);
+                if (pass == Air::GroundOnly) break;
+                // The lean look: the flat mist, one depth of flakes, no clouds.
+                const bool lean = pass == Air::LeanLook;
+                sw.mist = lean ? ui::mist::MistMode::Flat : ui::mist::MistMode::Clouds;
                 const float k = flat_of(f).scale;
                 ui::mist::draw(a.fog,
                                {-(f.view.view[0] + 0.5f) * k, -(f.view.view[1] + 0.5f) * k,
                                 float(s->w) * k, float(s->h) * k},
                                std::nullopt, {1, 1, 1});
-                w::draw(weather_of(*s, a, f, {1, 0, 0, 0, 0}, now));
-                cs::draw(clouds_of(*s, a, f, now));
+                w::WeatherParams p = weather_of(*s, a, f, {1, 0, 0, 0, 0}, now);
+                if (lean) p.layers = 1.0f;
+                w::draw(p);
+                if (!lean) cs::draw(clouds_of(*s, a, f, now));
                 break;
             }
         }
@@ -241,7 +252,7 @@ void BM_AirPass(benchmark::State& state) {
 
 BENCHMARK(BM_AirPass)
     ->ArgName("air")
-    ->DenseRange(0, 11)
+    ->DenseRange(0, 13)
     ->Iterations(gb::PATH_FRAMES)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
