@@ -45,7 +45,8 @@ inline Scene* scene() {
         config.height = H;
         config.hidden = true;
         config.resizable = false;
-        if (!gfx::open_window(config)) return static_cast<Scene*>(nullptr);
+        // Another file of the program may have opened the same window first.
+        if (!gfx::window_open() && !gfx::open_window(config)) return static_cast<Scene*>(nullptr);
         auto* s = new Scene;
         const auto map = rules::map::TileMap::parse(rules::world::DEMO_MAP);
         s->cells = map.codes;
