@@ -41,21 +41,17 @@ gfx::Mesh part_mesh(const Part& part, double seconds, const Placement& at, gfx::
         const float rest = x0 + p * w;
         const float x = (rest + static_cast<float>(wave)) * at.scale + at.top_left.x;
         const float u = (rest + at.atlas_at.x) / at.atlas_size.x;
-        mesh.vertices.push_back(gfx::Vertex{{x, y0 * at.scale + at.top_left.y, 0.0f},
-                                            {u, v_top},
-                                            bytes,
-                                            {}});
-        mesh.vertices.push_back(gfx::Vertex{{x, y1 * at.scale + at.top_left.y, 0.0f},
-                                            {u, v_bottom},
-                                            bytes,
-                                            {}});
+        mesh.vertices.push_back(
+            gfx::Vertex{{x, y0 * at.scale + at.top_left.y, 0.0f}, {u, v_top}, bytes, {}});
+        mesh.vertices.push_back(
+            gfx::Vertex{{x, y1 * at.scale + at.top_left.y, 0.0f}, {u, v_bottom}, bytes, {}});
     }
     for (std::uint32_t s = 0; s < n; ++s) {
         const auto k = static_cast<std::uint16_t>(2 * s);
         mesh.indices.insert(mesh.indices.end(),
-                            {k, static_cast<std::uint16_t>(k + 1), static_cast<std::uint16_t>(k + 2),
-                             static_cast<std::uint16_t>(k + 1), static_cast<std::uint16_t>(k + 3),
-                             static_cast<std::uint16_t>(k + 2)});
+                            {k, static_cast<std::uint16_t>(k + 1),
+                             static_cast<std::uint16_t>(k + 2), static_cast<std::uint16_t>(k + 1),
+                             static_cast<std::uint16_t>(k + 3), static_cast<std::uint16_t>(k + 2)});
     }
     return mesh;
 }
