@@ -173,6 +173,15 @@ TEST_F(CloudDraw, OffTheMapAndUnexploredUnchanged) {
     (void)bare;
 }
 
+TEST_F(CloudDraw, NoGroundPointLeavesThePicture) {
+    ground();
+    const gfx::Image bare = gfx::read_screen();
+    cs::CloudShadowParams p = params();
+    p.projection = ui::weather::Homography{{1, 0, 0, 0, 1, 0, 0, 0, 0}};
+    cs::draw(p);
+    EXPECT_EQ(differing(gfx::read_screen(), bare), 0);
+}
+
 TEST_F(CloudDraw, StrengthZeroDrawsNothingAndKeepsTheMotion) {
     gfx::clear_background(gfx::Color{0.5f, 0.5f, 0.5f, 1});
     const gfx::Image grey = gfx::read_screen();

@@ -114,6 +114,16 @@ TEST_F(WeatherDraw, OffTheMapAndUnexploredStayAsTheyWere) {
     EXPECT_GT(changed_snow, 100);
 }
 
+TEST_F(WeatherDraw, NoGroundPointNothingDrawn) {
+    // A projection whose every pixel has w = 0: no scissor can be had, the
+    // whole destination is drawn, and the shader leaves it all transparent.
+    w::WeatherParams p = params({1, 1, 1, 1, 1});
+    p.projection = w::Homography{{1, 0, 0, 0, 1, 0, 0, 0, 0}};
+    const gfx::Image shot = weather_over_magenta(p);
+    for (int y = 0; y < H; y += 3)
+        for (int x = 0; x < W; x += 3) ASSERT_EQ(shot.pixel(x, y), 0xff00ffffu) << x << "," << y;
+}
+
 TEST_F(WeatherDraw, TheScissorKeepsToTheActiveCells) {
     // Snow only in a corner: a pass whose scissor covers the snow's box
     // plus two cells changes nothing beyond it, and leaves the old scissor.
