@@ -44,8 +44,8 @@ printf '#include "rules/game/game.h"\n' >>"$tmp/tree/src/rules/content/units.cpp
 expect "an upward include in rules" 1 'rules/content/ includes rules/game/ above it'
 
 fresh
-printf '#include "ui/map/pan_world.h"\n' >>"$tmp/tree/src/ui/map/sky/daylight.cpp"
-expect "a named subfolder including its parent" 1 'ui/map/sky/ includes ui/map/ above it'
+printf '#include "ui/battle/layout.h"\n' >>"$tmp/tree/src/ui/battle/sheet/band.cpp"
+expect "a named subfolder including its parent" 1 'ui/battle/sheet/ includes ui/battle/ above it'
 
 fresh
 printf 'src/ui/core/clock.cpp -> src/ui/shell/exit.h  # gone\n' >>"$tmp/tree/scripts/layers-allowed.txt"

@@ -136,8 +136,6 @@ struct Hooks {
     bool (*snowfall)() = [] { return false; };
     bool (*greeting_open)() = [] { return false; };
     void (*greeting_window)() = [] {};
-    void (*draw_menu_snow)(float w, float h, bool cheap, double secs) = [](float, float, bool,
-                                                                           double) {};
     // The seasonal package's busy label; none.
     std::optional<std::string> (*loader_label)() = [] { return std::optional<std::string>{}; };
     // The promotion beside the menu (`row_y` its bottom limit).

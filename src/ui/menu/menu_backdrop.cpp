@@ -24,6 +24,7 @@
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/kit/paint.h"
+#include "ui/map/sky/weather.h"
 #include "ui/menu/main_menu.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
@@ -604,8 +605,8 @@ void draw_backdrop(bool menu) {
     frame_probe::time(frame_probe::Stage::MenuBackground, draw_castle);
     if (menu && seasonal && hooks.snowfall()) {
         const bool cheap = seasonal && hooks.holiday_cheap();
-        hooks.draw_menu_snow(frame_state::screen_w(), frame_state::screen_h(), cheap,
-                             backdrop_seconds());
+        weather::draw_menu_snow(frame_state::screen_w(), frame_state::screen_h(), cheap,
+                                backdrop_seconds());
     }
     if (menu) frame_probe::time(frame_probe::Stage::MenuFlames, draw_ovals_flame);
     frame_probe::time(frame_probe::Stage::MenuLogo, draw_title);
