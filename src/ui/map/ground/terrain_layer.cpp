@@ -21,8 +21,8 @@
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/road_bake.h"
 #include "ui/map/ground/water.h"
-#include "ui/map/holiday.h"
 #include "ui/map/sky/daylight.h"
+#include "ui/map/sky/holiday.h"
 #include "ui/map/sky/mist.h"
 
 namespace ui::terrain {

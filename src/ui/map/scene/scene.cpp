@@ -26,8 +26,8 @@
 #include "ui/draw/sprite_fog.h"
 #include "ui/draw/static_draw.h"
 #include "ui/kit/chrome/blend.h"
-#include "ui/map/holiday.h"
 #include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/sky/holiday.h"
 
 namespace ui::world_view {
 

@@ -12,7 +12,7 @@
 #include "ui/core/switches.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/pan.h"
-#include "ui/map/holiday.h"
+#include "ui/map/sky/holiday.h"
 
 namespace ui::weather {
 

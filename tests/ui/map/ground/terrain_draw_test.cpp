@@ -16,7 +16,7 @@
 #include "ui/display/display_follow.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/terrain_layer.h"
-#include "ui/map/holiday.h"
+#include "ui/map/sky/holiday.h"
 
 namespace terrain_draw_test {
 

@@ -9,7 +9,7 @@
 
 #include "gfx/texture_factory.h"
 #include "ui/core/clock.h"
-#include "ui/map/holiday.h"
+#include "ui/map/sky/holiday.h"
 
 namespace t = ui::terrain;
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "ui/display/display_follow.h"
-#include "ui/map/holiday.h"
+#include "ui/map/sky/holiday.h"
 
 namespace w = ui::weather;
 
