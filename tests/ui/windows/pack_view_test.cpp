@@ -11,10 +11,10 @@
 #include "i18n.h"
 #include "rules/game/actions.h"
 #include "rules/game/game.h"
-#include "rules/game/record.h"
 #include "rules/helpers.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
+#include "support/game_record.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/dialogs/window_input.h"
@@ -62,12 +62,6 @@ rules::game::Game pack_game(std::vector<std::optional<std::uint32_t>> cells,
     for (const auto& c : cells)
         g.pack.cells.push_back(c ? rules::pack::Cell(rules::content::ItemId(*c)) : std::nullopt);
     return g;
-}
-
-std::string record_of(const rules::game::Game& g) {
-    std::string out;
-    rules::game::serialize(g, out);
-    return out;
 }
 
 class Pack : public dialog_test::WindowInput {
@@ -142,9 +136,9 @@ TEST_F(Pack, AFilteredListMapsCellsToPackIndexesAndPastItsEndPutsTheItemBack) {
     EXPECT_FALSE(g.held_item);
     EXPECT_EQ(g.pack.cells[1], rules::pack::Cell(rules::content::ItemId(HELM)));
     // Nothing held: an empty cell past the list does nothing.
-    const std::string before = record_of(g);
+    const std::string before = testing_support::game_record(g);
     EXPECT_EQ(press(g, 4, 1, {}, list), std::nullopt);
-    EXPECT_EQ(record_of(g), before);
+    EXPECT_EQ(testing_support::game_record(g), before);
 }
 
 TEST_F(Pack, ShiftDrinksOrPutsOnOnlyWithNothingHeld) {
@@ -175,9 +169,9 @@ TEST_F(Pack, ShiftDrinksOrPutsOnOnlyWithNothingHeld) {
     EXPECT_EQ(g.pack.cells[2], rules::pack::Cell(rules::content::ItemId(RING)));
     // Shift on an empty cell with nothing held does nothing.
     g.held_item.reset();
-    const std::string before = record_of(g);
+    const std::string before = testing_support::game_record(g);
     EXPECT_EQ(press(g, 4, 2, {Key::LeftShift}), std::nullopt);
-    EXPECT_EQ(record_of(g), before);
+    EXPECT_EQ(testing_support::game_record(g), before);
 }
 
 TEST_F(Pack, TheWheelMovesOneRowAFrame) {
@@ -257,7 +251,7 @@ TEST_F(Pack, PackPressesAreRecordedAndReplay) {
     EXPECT_TRUE(std::holds_alternative<act::DropHeld>(tape[4]));
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
-    EXPECT_EQ(record_of(replayed), record_of(g));
+    EXPECT_EQ(testing_support::game_record(replayed), testing_support::game_record(g));
 }
 
 }  // namespace pack_view_test

@@ -3,9 +3,9 @@
 // it on the starting game gives the same game record.
 #include <gtest/gtest.h>
 
-#include "rules/game/record.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
+#include "support/game_record.h"
 #include "ui/windows/town/barracks_fixture.h"
 
 namespace town_test {
@@ -15,12 +15,6 @@ namespace act = rules::recording::actions;
 using rules::formation::Row;
 using rules::formation::Slot;
 using Controls = ui::unit_drag::Controls;
-
-std::string record_of(const rules::game::Game& g) {
-    std::string out;
-    rules::game::serialize(g, out);
-    return out;
-}
 
 TEST_F(Barracks, ScriptedPlayReplaysToTheSameRecord) {
     rules::game::Game g = barracks_game(oakford({recruit(2, 3), recruit(4)}));
@@ -81,7 +75,7 @@ TEST_F(Barracks, ScriptedPlayReplaysToTheSameRecord) {
 
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
-    EXPECT_EQ(record_of(replayed), record_of(g));
+    EXPECT_EQ(testing_support::game_record(replayed), testing_support::game_record(g));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 
 #include "i18n.h"
 #include "rules/economy/town.h"
-#include "rules/game/record.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
 #include "rules/script/labels.h"
+#include "support/game_record.h"
 #include "support/support.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
@@ -646,12 +646,6 @@ TEST_F(Garrison, WithDragsOnlyAClickSelectsAndAnEmptyCellActs) {
     ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
 }
 
-std::string game_record(const rules::game::Game& game) {
-    std::string out;
-    rules::game::serialize(game, out);
-    return out;
-}
-
 TEST_F(Garrison, PlayedInputsAreTheTapeAndReplay) {
     namespace act = rules::recording::actions;
     g.gold = 10'000;
@@ -683,7 +677,7 @@ TEST_F(Garrison, PlayedInputsAreTheTapeAndReplay) {
     EXPECT_EQ(notice, "Back in your army.") << "no refusal was reported after";
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
-    EXPECT_EQ(game_record(replayed), game_record(g));
+    EXPECT_EQ(testing_support::game_record(replayed), testing_support::game_record(g));
 }
 
 }  // namespace

@@ -3,21 +3,15 @@
 // replaying them on the starting game gives the same game record.
 #include <gtest/gtest.h>
 
-#include "rules/game/record.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
+#include "support/game_record.h"
 #include "ui/windows/town/market_fixture.h"
 
 namespace town_test {
 namespace {
 
 namespace act = rules::recording::actions;
-
-std::string game_record(const rules::game::Game& g) {
-    std::string out;
-    rules::game::serialize(g, out);
-    return out;
-}
 
 TEST_F(Market, BuysSalesAndStoreTakesReplay) {
     // An own castle with a shop and a store, the store rule on.
@@ -66,7 +60,7 @@ TEST_F(Market, BuysSalesAndStoreTakesReplay) {
 
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
-    EXPECT_EQ(game_record(replayed), game_record(g));
+    EXPECT_EQ(testing_support::game_record(replayed), testing_support::game_record(g));
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "rules/economy/offers.h"
-#include "rules/game/record.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
 #include "rules/script/run.h"
+#include "support/game_record.h"
 #include "ui/windows/town/hall_fixture.h"
 #include "ui/windows/town/town_fixture.h"
 
@@ -16,17 +16,11 @@ namespace {
 
 namespace act = rules::recording::actions;
 
-std::string record_of(const rules::game::Game& g) {
-    std::string out;
-    rules::game::serialize(g, out);
-    return out;
-}
-
 void replays(const rules::game::Game& start, const rules::game::Game& played,
              const std::vector<act::PlayerAction>& tape) {
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
-    EXPECT_EQ(record_of(replayed), record_of(played));
+    EXPECT_EQ(testing_support::game_record(replayed), testing_support::game_record(played));
 }
 
 TEST_F(Town, AHiredShipAndAnsweredOffersReplay) {
