@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
@@ -157,20 +156,11 @@ std::uint32_t to_u32(float v) {
 }
 
 std::optional<gfx::Material> downsample() {
-    MaterialCell& cell = DOWN.slot();
-    sharp::follow_window(cell);
-    if (!cell) {
+    return sharp::get_or_compile(DOWN.slot(), "crt: the glow downsample does not load: ", [] {
         gfx::MaterialParams params;
         params.uniforms = {{"SrcTexel", gfx::UniformType::Vec2}};
-        auto made = gfx::load_material(sharp::VERTEX_FOG, DOWNSAMPLE, params);
-        if (made) {
-            cell = std::optional<gfx::Material>(*made);
-        } else {
-            diag::log("crt: the glow downsample does not load: " + gfx::message(made.error()));
-            cell = std::optional<gfx::Material>();
-        }
-    }
-    return *cell;
+        return gfx::load_material(sharp::VERTEX_FOG, DOWNSAMPLE, params);
+    });
 }
 
 }  // namespace
@@ -388,24 +378,15 @@ namespace detail {
 
 std::optional<gfx::Material> material(Quality quality) {
     MaterialCell& cell = MATERIALS.slot()[static_cast<std::size_t>(quality)];
-    sharp::follow_window(cell);
-    if (!cell) {
+    const std::string prefix = "crt: the " + std::string(name(quality)) + " shader does not load: ";
+    return sharp::get_or_compile(cell, prefix, [&] {
         gfx::MaterialParams params;
         params.uniforms = {{"Screen", gfx::UniformType::Vec2},
                            {"GlowTexel", gfx::UniformType::Vec2}};
         for (const char* f : FLOATS) params.uniforms.push_back({f, gfx::UniformType::Float});
         params.textures = {"Glow"};
-        const std::string source = fragment(quality);
-        auto made = gfx::load_material(sharp::VERTEX_FOG, source, params);
-        if (made) {
-            cell = std::optional<gfx::Material>(*made);
-        } else {
-            diag::log("crt: the " + std::string(name(quality)) +
-                      " shader does not load: " + gfx::message(made.error()));
-            cell = std::optional<gfx::Material>();
-        }
-    }
-    return *cell;
+        return gfx::load_material(sharp::VERTEX_FOG, fragment(quality), params);
+    });
 }
 
 void present(const gfx::RenderTarget& target, const Effective& e) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/num.h"
-#include "diag.h"
 
 namespace ui::shadow {
 
@@ -81,23 +80,6 @@ std::optional<Mesh> box_mesh(const Projection& p, float limit, const Box& box, g
     }
     mesh.indices = {0, 1, 2, 0, 2, 3};
     return mesh;
-}
-
-template <class Make>
-std::optional<gfx::Material> built(const local::Local<sharp::MaterialCell>& cell,
-                                   std::string_view prefix, Make&& make) {
-    sharp::MaterialCell& slot = cell.slot();
-    sharp::follow_window(slot);
-    if (!slot) {
-        sharp::MaterialResult m = make();
-        if (m) {
-            slot = std::optional<gfx::Material>(std::move(*m));
-        } else {
-            diag::log(std::string(prefix) + gfx::message(m.error()));
-            slot = std::optional<gfx::Material>();
-        }
-    }
-    return *slot;
 }
 
 void draw_with(const std::optional<gfx::Material>& material, const gfx::Mesh& mesh) {
@@ -237,14 +219,14 @@ void draw_multiply(const gfx::Mesh& mesh) {
 }
 
 std::optional<gfx::Material> coverage_material() {
-    return built(COVERAGE_MATERIAL, "shadow coverage material: ", [] {
+    return sharp::get_or_compile(COVERAGE_MATERIAL.slot(), "shadow coverage material: ", [] {
         return sharp::material_in(sharp::VERTEX_FOG, sharp::fragment_fog("", COVERAGE_BODY), {}, {},
                                   coverage_pipeline());
     });
 }
 
 std::optional<gfx::Material> multiply_material() {
-    return built(MULTIPLY_MATERIAL, "shadow multiply material: ", [] {
+    return sharp::get_or_compile(MULTIPLY_MATERIAL.slot(), "shadow multiply material: ", [] {
         return sharp::material_in(sharp::VERTEX_FOG, sharp::fragment_fog("", MULTIPLY_BODY), {}, {},
                                   multiply_pipeline());
     });

@@ -240,45 +240,37 @@ constexpr std::string_view WINDOWS_BODY = R"(    vec4 bm = texture2D(BuildingMas
     float lit = mix(1.0, lv, Garland);
     gl_FragColor = vec4(col * (bm.g * Night * flick * lit * 1.2 * color.a * fog_vis()), 1.0);)";
 
-template <class Make>
-std::optional<gfx::Material> get_or_compile(const local::Local<MaterialCell>& cell,
-                                            std::string_view prefix, Make&& make) {
-    MaterialCell& slot = cell.slot();
-    follow_window(slot);
-    if (!slot) {
-        MaterialResult m = make();
-        if (m) {
-            slot = std::optional<gfx::Material>(std::move(*m));
-        } else {
-            diag::log(std::string(prefix) + gfx::message(m.error()));
-            slot = std::optional<gfx::Material>();
-        }
-    }
-    return *slot;
-}
-
 }  // namespace
 
 void follow_window(MaterialCell& cell) {
     if (cell && *cell && !(*cell)->current() && gfx::window_open()) cell.reset();
 }
 
+void settle(MaterialCell& cell, MaterialResult made, std::string_view prefix) {
+    if (made) {
+        cell = std::optional<gfx::Material>(std::move(*made));
+    } else {
+        diag::log(std::string(prefix) + gfx::message(made.error()));
+        cell = std::optional<gfx::Material>();
+    }
+}
+
 std::optional<gfx::Material> draw_material() {
-    return get_or_compile(DRAW_MATERIAL, "sharp material: ", [] {
+    return get_or_compile(DRAW_MATERIAL.slot(), "sharp material: ", [] {
         return material_scaled_with(fragment_fog_scaled("", DRAW_BODY), sharp_pipeline(), {},
                                     {"FogVis"});
     });
 }
 
 std::optional<gfx::Material> lit_material() {
-    return get_or_compile(LIT_MATERIAL, "lit sharp material: ", [] {
+    return get_or_compile(LIT_MATERIAL.slot(), "lit sharp material: ", [] {
         return material_scaled_with(fragment_fog_scaled(LIT_HEAD, LIT_BODY), sharp_pipeline(),
                                     {{"ShadowK", gfx::UniformType::Float}}, {"FogVis"});
     });
 }
 
 std::optional<gfx::Material> windows_material() {
-    return get_or_compile(WINDOWS_MATERIAL, "windows material: ", [] {
+    return get_or_compile(WINDOWS_MATERIAL.slot(), "windows material: ", [] {
         using gfx::UniformType;
         return material_in(VERTEX_WINDOWS, fragment_fog(WINDOWS_HEAD, WINDOWS_BODY),
                            {{"Night", UniformType::Float},

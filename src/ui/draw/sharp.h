@@ -72,6 +72,18 @@ using MaterialCell = std::optional<std::optional<gfx::Material>>;
 // Empties a cell whose material was made for a window closed since, so that
 // it is made again for the one open now; a failed one stays failed.
 void follow_window(MaterialCell& cell);
+// Fills an empty cell with `made`; a failure is logged once, as `prefix` and
+// the error, and kept.
+void settle(MaterialCell& cell, MaterialResult made, std::string_view prefix);
+// The cell's material, made by `make` the first time and again for a new
+// window; none when making it failed.
+template <class Make>
+std::optional<gfx::Material> get_or_compile(MaterialCell& cell, std::string_view prefix,
+                                            Make&& make) {
+    follow_window(cell);
+    if (!cell) settle(cell, make(), prefix);
+    return *cell;
+}
 inline constinit local::Local<MaterialCell> DRAW_MATERIAL{[] { return MaterialCell{}; }};
 inline constinit local::Local<MaterialCell> LIT_MATERIAL{[] { return MaterialCell{}; }};
 inline constinit local::Local<MaterialCell> WINDOWS_MATERIAL{[] { return MaterialCell{}; }};

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "diag.h"
 #include "gfx/draw.h"
 #include "ui/core/switches.h"
 #include "ui/display/display_follow.h"
@@ -21,26 +20,6 @@ float tuned(const char* var, float fallback, float lo, float hi) {
     if (!v || !std::isfinite(*v)) return fallback;
     return std::clamp(*v, lo, hi);
 }
-
-const gfx::Texture& cloud_texel(const local::Local<gfx::Texture>& slot,
-                                std::array<std::uint8_t, 4> rgba) {
-    gfx::Texture& t = slot.slot();
-    if (!t.current()) t = gfx::Texture::make(1, 1, rgba, gfx::Filter::Nearest);
-    return t;
-}
-
-constexpr std::string_view CLOUD_VERTEX = R"(#version 100
-attribute vec3 position;
-attribute vec2 texcoord;
-attribute vec4 color0;
-varying highp vec2 pix;
-uniform mat4 Model;
-uniform mat4 Projection;
-void main() {
-    gl_Position = Projection * Model * vec4(position, 1.0);
-    pix = position.xy;
-}
-)";
 
 constexpr std::string_view CLOUD_FRAGMENT = R"(#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
@@ -217,22 +196,12 @@ sharp::MaterialResult load() {
     params.pipeline.alpha_blend = multiply;
     std::string fragment(CLOUD_FRAGMENT);
     if (detail::BREAK_SOURCE.load()) fragment += "this does not compile\n";
-    return gfx::load_material(CLOUD_VERTEX, fragment, params);
+    return gfx::load_material(weather::PASS_VERTEX, fragment, params);
 }
 
 std::optional<gfx::Material> material() {
-    sharp::MaterialCell& cell = MATERIAL.slot();
-    sharp::follow_window(cell);
-    if (!cell) {
-        sharp::MaterialResult m = load();
-        if (m) {
-            cell = std::optional<gfx::Material>(std::move(*m));
-        } else {
-            diag::log("cloud shadows: the shader does not compile: " + gfx::message(m.error()));
-            cell = std::optional<gfx::Material>();
-        }
-    }
-    return *cell;
+    return sharp::get_or_compile(MATERIAL.slot(),
+                                 "cloud shadows: the shader does not compile: ", load);
 }
 
 void draw(const CloudShadowParams& p) {
@@ -248,12 +217,9 @@ void draw(const CloudShadowParams& p, const Tuning& t) {
     std::optional<gfx::Material> m = material();
     if (!m) return;
     m->set_texture("Noise", mist::noise());
-    m->set_texture("Fog", p.fog ? *p.fog : cloud_texel(NO_FOG, {0, 0, 0, 0}));
+    m->set_texture("Fog", p.fog ? *p.fog : weather::texel(NO_FOG, {0, 0, 0, 0}));
     m->set_uniform("MapSize", p.map_size);
-    const std::array<float, 9> r = weather::rows(p.projection);
-    m->set_uniform("HomRow0", gfx::Vec3{r[0], r[1], r[2]});
-    m->set_uniform("HomRow1", gfx::Vec3{r[3], r[4], r[5]});
-    m->set_uniform("HomRow2", gfx::Vec3{r[6], r[7], r[8]});
+    weather::set_rows(*m, p.projection);
     m->set_uniform("RowHeight", p.row_height);
     m->set_uniform("Drift", drift);
     m->set_uniform("Scale", t.scale);
@@ -262,12 +228,7 @@ void draw(const CloudShadowParams& p, const Tuning& t) {
     m->set_uniform("Soft", t.soft);
     m->set_uniform("Tint", t.tint);
     m->set_uniform("Block", t.block);
-    gfx::gl_use_material(*m);
-    gfx::DrawTextureParams params;
-    params.dest_size = gfx::Vec2{p.dest.w, p.dest.h};
-    gfx::draw_texture_ex(cloud_texel(ONE, {255, 255, 255, 255}), p.dest.x, p.dest.y, gfx::WHITE,
-                         params);
-    gfx::gl_use_default_material();
+    weather::cover(*m, ONE, p.dest);
 }
 
 }  // namespace ui::cloud_shadow

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
+#include "ui/draw/sharp.h"
 
 namespace ui::mist {
 
@@ -226,21 +226,8 @@ MaterialResult load(std::string_view body, std::vector<gfx::UniformDesc> extra,
 
 std::optional<gfx::Material> get(const local::Local<MaterialCell>& cell, MaterialResult (*loader)(),
                                  std::string_view look) {
-    MaterialCell& slot = cell.slot();
-    // A material of a window closed since is made again in the new one; a
-    // failure stays.
-    if (slot && *slot && !(*slot)->current() && gfx::window_open()) slot.reset();
-    if (!slot) {
-        MaterialResult made = loader();
-        if (made) {
-            slot = std::optional<gfx::Material>(std::move(*made));
-        } else {
-            diag::log("mist: the " + std::string(look) +
-                      " shader does not load: " + gfx::message(made.error()));
-            slot = std::optional<gfx::Material>();
-        }
-    }
-    return *slot;
+    return sharp::get_or_compile(
+        cell.slot(), "mist: the " + std::string(look) + " shader does not load: ", loader);
 }
 
 const gfx::Texture& texture_in(const local::Local<std::optional<gfx::Texture>>& cell,

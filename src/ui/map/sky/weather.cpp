@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/num.h"
-#include "diag.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "ui/core/switches.h"
@@ -28,26 +27,6 @@ float smooth_blend(float a, float b, double t) {
     const double s = 3.0 * t * t - 2.0 * t * t * t;
     return static_cast<float>(a + (b - a) * s);
 }
-
-const gfx::Texture& weather_texel(const local::Local<gfx::Texture>& slot,
-                                  std::array<std::uint8_t, 4> rgba) {
-    gfx::Texture& t = slot.slot();
-    if (!t.current()) t = gfx::Texture::make(1, 1, rgba, gfx::Filter::Nearest);
-    return t;
-}
-
-constexpr std::string_view WEATHER_VERTEX = R"(#version 100
-attribute vec3 position;
-attribute vec2 texcoord;
-attribute vec4 color0;
-varying highp vec2 pix;
-uniform mat4 Model;
-uniform mat4 Projection;
-void main() {
-    gl_Position = Projection * Model * vec4(position, 1.0);
-    pix = position.xy;
-}
-)";
 
 // Every pattern moves a whole number of its cells in 32 s; a cell's hash is
 // taken of its index reduced along that move (`loop_cell`), so the pattern
@@ -346,6 +325,41 @@ std::array<float, 9> rows(const Projection& projection) {
     return {k, 0.0f, f.offset.x, 0.0f, k, f.offset.y, 0.0f, 0.0f, 1.0f};
 }
 
+const std::string_view PASS_VERTEX = R"(#version 100
+attribute vec3 position;
+attribute vec2 texcoord;
+attribute vec4 color0;
+varying highp vec2 pix;
+uniform mat4 Model;
+uniform mat4 Projection;
+void main() {
+    gl_Position = Projection * Model * vec4(position, 1.0);
+    pix = position.xy;
+}
+)";
+
+const gfx::Texture& texel(const local::Local<gfx::Texture>& slot,
+                          std::array<std::uint8_t, 4> rgba) {
+    gfx::Texture& t = slot.slot();
+    if (!t.current()) t = gfx::Texture::make(1, 1, rgba, gfx::Filter::Nearest);
+    return t;
+}
+
+void set_rows(gfx::Material& material, const Projection& projection) {
+    const std::array<float, 9> r = rows(projection);
+    material.set_uniform("HomRow0", gfx::Vec3{r[0], r[1], r[2]});
+    material.set_uniform("HomRow1", gfx::Vec3{r[3], r[4], r[5]});
+    material.set_uniform("HomRow2", gfx::Vec3{r[6], r[7], r[8]});
+}
+
+void cover(const gfx::Material& material, const local::Local<gfx::Texture>& one, gfx::Rect dest) {
+    gfx::gl_use_material(material);
+    gfx::DrawTextureParams params;
+    params.dest_size = gfx::Vec2{dest.w, dest.h};
+    gfx::draw_texture_ex(texel(one, {255, 255, 255, 255}), dest.x, dest.y, gfx::WHITE, params);
+    gfx::gl_use_default_material();
+}
+
 std::optional<Levels> frame_levels(const Schedule& schedule, double days, double now) {
     const bool seasonal = holiday::ON.slot() && holiday::MOD_RUNNING.slot();
     const bool snowfall = display::map_switches().snowfall;
@@ -478,22 +492,11 @@ sharp::MaterialResult load() {
     params.pipeline = gfx::alpha_blended();
     std::string fragment(WEATHER_FRAGMENT);
     if (detail::BREAK_SOURCE.load()) fragment += "this does not compile\n";
-    return gfx::load_material(WEATHER_VERTEX, fragment, params);
+    return gfx::load_material(PASS_VERTEX, fragment, params);
 }
 
 std::optional<gfx::Material> material() {
-    sharp::MaterialCell& cell = MATERIAL.slot();
-    sharp::follow_window(cell);
-    if (!cell) {
-        sharp::MaterialResult m = load();
-        if (m) {
-            cell = std::optional<gfx::Material>(std::move(*m));
-        } else {
-            diag::log("weather: the shader does not compile: " + gfx::message(m.error()));
-            cell = std::optional<gfx::Material>();
-        }
-    }
-    return *cell;
+    return sharp::get_or_compile(MATERIAL.slot(), "weather: the shader does not compile: ", load);
 }
 
 void draw(const WeatherParams& p) {
@@ -506,12 +509,9 @@ void draw(const WeatherParams& p) {
     if (!m) return;
     m->set_texture("Weather", p.weather_mask);
     m->set_texture("LowlandMask", p.lowland_mask);
-    m->set_texture("Fog", p.fog ? *p.fog : weather_texel(NO_FOG, {0, 0, 0, 0}));
+    m->set_texture("Fog", p.fog ? *p.fog : texel(NO_FOG, {0, 0, 0, 0}));
     m->set_uniform("MapSize", p.map_size);
-    const std::array<float, 9> r = rows(p.projection);
-    m->set_uniform("HomRow0", gfx::Vec3{r[0], r[1], r[2]});
-    m->set_uniform("HomRow1", gfx::Vec3{r[3], r[4], r[5]});
-    m->set_uniform("HomRow2", gfx::Vec3{r[6], r[7], r[8]});
+    set_rows(*m, p.projection);
     m->set_uniform("Snow", p.levels[0]);
     m->set_uniform("SwampLevel", p.levels[1]);
     m->set_uniform("LowlandLevel", p.levels[2]);
@@ -525,12 +525,7 @@ void draw(const WeatherParams& p) {
     m->set_uniform("RowHeight", p.row_height);
     m->set_uniform("Menu", p.menu ? 1.0f : 0.0f);
     if (clip) pan::apply_clip(*clip);
-    gfx::gl_use_material(*m);
-    gfx::DrawTextureParams params;
-    params.dest_size = gfx::Vec2{p.dest.w, p.dest.h};
-    gfx::draw_texture_ex(weather_texel(ONE, {255, 255, 255, 255}), p.dest.x, p.dest.y, gfx::WHITE,
-                         params);
-    gfx::gl_use_default_material();
+    cover(*m, ONE, p.dest);
     if (clip) pan::restore_scissor();
 }
 
@@ -561,8 +556,8 @@ std::optional<WeatherParams> menu_snow_params(float width, float height, bool ch
 void draw_menu_snow(float width, float height, bool cheap, double now) {
     std::optional<WeatherParams> p = menu_snow_params(width, height, cheap, now);
     if (!p) return;
-    p->weather_mask = weather_texel(MENU_SNOW, {255, 0, 0, 0});
-    p->lowland_mask = weather_texel(MENU_NO_LOWLAND, {0, 0, 0, 0});
+    p->weather_mask = texel(MENU_SNOW, {255, 0, 0, 0});
+    p->lowland_mask = texel(MENU_NO_LOWLAND, {0, 0, 0, 0});
     draw(*p);
 }
 

@@ -61,6 +61,16 @@ using Projection = std::variant<FlatView, Homography>;
 // The projection as a 3 x 3 matrix in rows.
 std::array<float, 9> rows(const Projection& projection);
 
+// What the full-view passes over the map (the weather and the cloud shadows)
+// share: their vertex stage, which hands the pixel position on as `pix`; a
+// 1 x 1 texture of `rgba` kept in `slot`; the projection's rows set as
+// "HomRow0" to "HomRow2"; and `dest` drawn through the material with the
+// white texel kept in `one`.
+extern const std::string_view PASS_VERTEX;
+const gfx::Texture& texel(const local::Local<gfx::Texture>& slot, std::array<std::uint8_t, 4> rgba);
+void set_rows(gfx::Material& material, const Projection& projection);
+void cover(const gfx::Material& material, const local::Local<gfx::Texture>& one, gfx::Rect dest);
+
 // What one weather pass draws.
 struct WeatherParams {
     Projection projection = FlatView{};
