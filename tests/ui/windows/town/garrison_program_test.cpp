@@ -27,62 +27,21 @@
 #include "ui/text/language.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/card_grid.h"
+#include "ui/windows/town/town_program.h"
 
 namespace garrison_program {
 
 namespace bv = ui::building_view;
 using rules::formation::Slot;
 
-// The top-left 1280 x 800 of the screen: the program's window may come out
-// a pixel wider than asked.
-gfx::Image screen_1280() {
-    const gfx::Image all = gfx::read_screen();
-    gfx::Image out;
-    out.width = std::min<std::uint32_t>(all.width, 1280);
-    out.height = std::min<std::uint32_t>(all.height, 800);
-    out.bytes.resize(std::size_t{out.width} * out.height * 4);
-    for (std::uint32_t y = 0; y < out.height; ++y)
-        std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
-                    std::size_t{out.width} * 4,
-                    out.bytes.begin() + (std::size_t{y} * out.width) * 4);
-    return out;
-}
+using town_program::click;
 
 class GarrisonProgram : public ::testing::Test {
   protected:
-    void SetUp() override {
-        shot_ = ui::clock::SHOT.load();
-        step_ = ui::clock::STEP.load();
-        ui::clock::SHOT.store(true);
-        ui::clock::STEP.store(1.0 / 60);
-        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
-        testing_support::write_file(dir / "saves" / "audio.json", "{}");
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-        sharp_test::reset_context();
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
-        ui::language::reset_for_tests();
-    }
-    void TearDown() override {
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
-        ui_test::forget_window();
-        gfx::close_window();
-        ui::language::reset_for_tests();
-        i18n::set_lang(i18n::Lang::En);
-        ui::clock::SHOT.store(shot_);
-        ui::clock::STEP.store(step_);
-    }
+    void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
+    void TearDown() override { program.close(); }
     static void at(ui::Task& task, gfx::Vec2 p) {
         gfx::input_mut().mouse = p;
-        ASSERT_TRUE(task.frame());
-    }
-    // A press and a release over the point, after a frame of hover.
-    static void click(ui::Task& task, gfx::Vec2 p) {
-        at(task, p);
-        gfx::input_mut().buttons_held = 1;
-        gfx::input_mut().buttons_pressed = 1;
-        ASSERT_TRUE(task.frame());
-        gfx::input_mut().buttons_held = 0;
-        gfx::input_mut().buttons_released = 1;
         ASSERT_TRUE(task.frame());
     }
     // A press at `from`, the pointer carried to `to` in steps, let go there.
@@ -114,49 +73,26 @@ class GarrisonProgram : public ::testing::Test {
             if (std::find(taken.begin(), taken.end(), s) == taken.end()) return s;
         return std::nullopt;
     }
+    // The pointer out of the way and the window at 1280 x 800.
     static void settle(ui::Task& task) {
         gfx::input_mut().mouse = {2, 2};
-        for (int i = 0; i < 8; ++i) {
-            gfx::set_window_size(1280, 800);
-            ASSERT_TRUE(task.frame());
-            ASSERT_TRUE(task.frame());
-            if (gfx::screen_width() == 1280.0f && gfx::screen_height() == 800.0f) return;
-        }
-        FAIL() << "the window stays " << gfx::screen_width() << " x " << gfx::screen_height();
+        town_program::settle_size(task, 1280, 800);
     }
 
-    testing_support::TempDir dir;
-    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
-    bool shot_ = false;
-    double step_ = 1.0 / 60;
+    town_program::ProgramWindow program;
 };
 
 TEST_F(GarrisonProgram, OakfordsGarrisonTakesAUnitAndGivesItBack) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ASSERT_TRUE(task.frame());
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
-    const gfx::Rect oval = ui::main_menu::oval_rect(0);
-    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
-    const gfx::Rect first = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
-    click(task, {first.x + first.w / 2, first.y + first.h / 2});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ClassSelect);
-    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
     ui::App& app = task.app();
-    ASSERT_TRUE(app.game);
 
     // Oakford's window, then its Garrison tab.
-    std::optional<std::uint64_t> oakford;
-    for (std::size_t i = 0; i < app.game->world.locations.size(); ++i)
-        if (app.game->world.locations[i].name == "Oakford") oakford = i;
+    const std::optional<std::uint64_t> oakford = town_program::location(*app.game, "Oakford");
     ASSERT_TRUE(oakford);
-    app.game->location = *oakford;
-    auto screen = app.seams.town->building_at(app, *oakford);
-    ASSERT_TRUE(screen);
-    app.screen = ui::Screen(std::move(*screen));
+    town_program::arrive(task, "Oakford");
     settle(task);
     const rules::town::Tabs tabs = rules::town::tabs_here(*app.game);
     const auto tab = std::find(tabs.view().begin(), tabs.view().end(), rules::town::Tab::Garrison);
@@ -187,7 +123,8 @@ TEST_F(GarrisonProgram, OakfordsGarrisonTakesAUnitAndGivesItBack) {
     EXPECT_EQ(rules::town::garrison_here(g).back().unit.slot, *cell);
     EXPECT_EQ(rules::town::garrison_here(g).back().unit.def, moving.def);
     settle(task);
-    gfx_test::same_as_reviewed(screen_1280(), "ui/windows/program-garrison.png");
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/windows/program-garrison.png");
 
     // And back onto the army cell it left.
     drag(task, card(g, false, *cell), card(g, true, moving.slot));

@@ -32,6 +32,7 @@
 #include "ui/text/language.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/market.h"
+#include "ui/windows/town/town_program.h"
 
 namespace {
 
@@ -48,25 +49,13 @@ struct Screen {
 class MarketProgram : public ::testing::TestWithParam<Screen> {
   protected:
     void SetUp() override {
-        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
-        testing_support::write_file(dir / "saves" / "audio.json", "{}");
-        ASSERT_TRUE(gfx_test::open_test_window(GetParam().w, GetParam().h));
-        sharp_test::reset_context();
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
-        ui::language::reset_for_tests();
-        ui::clock::SHOT.store(true);
-        ui::clock::STEP.store(1.0 / 60.0);
+        ASSERT_TRUE(program.open(GetParam().w, GetParam().h));
         // A handheld's density, as its platform layer gives it.
         ui::display::DP.store(GetParam().dp);
     }
     void TearDown() override {
-        ui::clock::SHOT.store(false);
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::display::DP.store(0.0f);
-        ui_test::forget_window();
-        gfx::close_window();
-        ui::language::reset_for_tests();
-        i18n::set_lang(i18n::Lang::En);
+        program.close();
     }
     static void click(ui::Task& task, gfx::Vec2 at) {
         mouse(at, std::nullopt);
@@ -89,30 +78,14 @@ class MarketProgram : public ::testing::TestWithParam<Screen> {
         }
         ASSERT_TRUE(task.frame());
     }
-    // The pointer out of the way and the window at its size for two frames.
+    // The pointer out of the way and the window at its size.
     void settle(ui::Task& task) {
         mouse({2, 2}, std::nullopt);
-        for (int i = 0; i < 8; ++i) {
-            gfx::set_window_size(GetParam().w, GetParam().h);
-            ASSERT_TRUE(task.frame());
-            ASSERT_TRUE(task.frame());
-            if (gfx::screen_width() == float(GetParam().w) &&
-                gfx::screen_height() == float(GetParam().h))
-                return;
-        }
-        FAIL() << "the window stays " << gfx::screen_width() << " x " << gfx::screen_height();
+        town_program::settle_size(task, GetParam().w, GetParam().h);
     }
     gfx::Image screen() const {
-        const gfx::Image all = gfx::read_screen();
-        gfx::Image out;
-        out.width = std::min<std::uint32_t>(all.width, GetParam().w);
-        out.height = std::min<std::uint32_t>(all.height, GetParam().h);
-        out.bytes.resize(std::size_t{out.width} * out.height * 4);
-        for (std::uint32_t y = 0; y < out.height; ++y)
-            std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
-                        std::size_t{out.width} * 4,
-                        out.bytes.begin() + (std::size_t{y} * out.width) * 4);
-        return out;
+        return town_program::screen_top_left(std::uint32_t(GetParam().w),
+                                             std::uint32_t(GetParam().h));
     }
 
     // Where the market's pieces lie, under the window scale of the
@@ -157,40 +130,23 @@ class MarketProgram : public ::testing::TestWithParam<Screen> {
         return p;
     }
 
-    testing_support::TempDir dir;
-    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    town_program::ProgramWindow program;
 };
 
 TEST_P(MarketProgram, OakfordsMarketBuysAndSells) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ASSERT_TRUE(task.frame());
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
-    const gfx::Rect oval = ui::main_menu::oval_rect(0);
-    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
-    const gfx::Rect card =
-        ui::screens::card_rects(task.app().scenarios.size() + 1, float(GetParam().w))[0];
-    click(task, {card.x + card.w / 2, card.y + card.h / 2});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ClassSelect);
-    click(task, {(float(GetParam().w) - 960) / 2.0f + 150, 180 + 190});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
-    ASSERT_TRUE(task.app().game);
+    town_program::start_demo(task, float(GetParam().w), click);
+    ASSERT_FALSE(HasFatalFailure());
 
     // Oakford with a stocked shop.
     rules::game::Game& game = *task.app().game;
-    std::optional<std::uint64_t> at;
-    for (std::size_t i = 0; i < game.world.locations.size(); ++i)
-        if (game.world.locations[i].name == "Oakford") at = i;
+    const std::optional<std::uint64_t> at = town_program::location(game, "Oakford");
     ASSERT_TRUE(at);
     game.world.locations[*at].shop->timer = 0;
     rules::economy::restock_market(game, *at);
     game.gold = 5000;
-    game.location = *at;
-    auto screen_of = task.app().seams.town->building_at(task.app(), *at);
-    ASSERT_TRUE(screen_of);
-    task.app().screen = ui::Screen(std::move(*screen_of));
+    town_program::arrive(task, "Oakford");
     settle(task);
     const auto goods = rules::game::market_here(game);
     ASSERT_TRUE(goods && !goods->empty());

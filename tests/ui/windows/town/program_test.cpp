@@ -35,113 +35,40 @@
 #include "ui/text/language.h"
 #include "ui/windows/town/barracks.h"
 #include "ui/windows/town/building_view.h"
+#include "ui/windows/town/town_program.h"
 
 namespace {
 
 namespace bv = ui::building_view;
 namespace fs = std::filesystem;
 
-using ui_test::forget_window;
-
-// The top-left 1280 x 800 of the screen: the program's window may come out
-// a pixel wider than asked.
-gfx::Image screen_1280() {
-    const gfx::Image all = gfx::read_screen();
-    gfx::Image out;
-    out.width = std::min<std::uint32_t>(all.width, 1280);
-    out.height = std::min<std::uint32_t>(all.height, 800);
-    out.bytes.resize(std::size_t{out.width} * out.height * 4);
-    for (std::uint32_t y = 0; y < out.height; ++y)
-        std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
-                    std::size_t{out.width} * 4,
-                    out.bytes.begin() + (std::size_t{y} * out.width) * 4);
-    return out;
-}
+using town_program::click;
 
 class TownProgram : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
-        testing_support::write_file(dir / "saves" / "audio.json", "{}");
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-        sharp_test::reset_context();
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
-        ui::language::reset_for_tests();
-    }
-    void TearDown() override {
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
-        forget_window();
-        gfx::close_window();
-        ui::language::reset_for_tests();
-        i18n::set_lang(i18n::Lang::En);
-    }
-    // A press and a release over the point, after a frame of hover.
-    static void click(ui::Task& task, gfx::Vec2 at) {
-        gfx::input_mut().mouse = at;
-        ASSERT_TRUE(task.frame());
-        gfx::input_mut().buttons_held = 1;
-        gfx::input_mut().buttons_pressed = 1;
-        ASSERT_TRUE(task.frame());
-        gfx::input_mut().buttons_held = 0;
-        gfx::input_mut().buttons_released = 1;
-        ASSERT_TRUE(task.frame());
-    }
-    static std::optional<std::uint64_t> location(const rules::game::Game& g,
-                                                 std::string_view name) {
-        for (std::size_t i = 0; i < g.world.locations.size(); ++i)
-            if (g.world.locations[i].name == name) return i;
-        return std::nullopt;
-    }
-    // The hero stands in the named place and the map opens its window.
-    static void arrive(ui::Task& task, std::string_view name) {
-        ui::App& app = task.app();
-        const auto at = location(*app.game, name);
-        ASSERT_TRUE(at) << name;
-        app.game->location = *at;
-        auto screen = app.seams.town->building_at(app, *at);
-        ASSERT_TRUE(screen) << name;
-        app.screen = ui::Screen(std::move(*screen));
-    }
-
-    // The pointer out of the way and the window at 1280 x 800 for two frames:
-    // the program's window may come out, or be put back, a pixel wider than
-    // asked, and the reviewed pictures are of 1280 x 800.
+    void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
+    void TearDown() override { program.close(); }
+    // The pointer out of the way and the window at 1280 x 800.
     static void settle(ui::Task& task) {
         gfx::input_mut().mouse = {2, 2};
-        for (int i = 0; i < 8; ++i) {
-            gfx::set_window_size(1280, 800);
-            ASSERT_TRUE(task.frame());
-            ASSERT_TRUE(task.frame());
-            if (gfx::screen_width() == 1280.0f && gfx::screen_height() == 800.0f) return;
-        }
-        FAIL() << "the window stays " << gfx::screen_width() << " x " << gfx::screen_height();
+        town_program::settle_size(task, 1280, 800);
     }
 
-    testing_support::TempDir dir;
-    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    town_program::ProgramWindow program;
 };
 
 TEST_F(TownProgram, OakfordsHallAndExitThenMillbrook) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ASSERT_TRUE(task.frame());
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
-    const gfx::Rect oval = ui::main_menu::oval_rect(0);
-    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ScenarioSelect);
-    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
-    click(task, {card.x + card.w / 2, card.y + card.h / 2});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::ClassSelect);
-    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
-    ASSERT_TRUE(task.app().game);
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
 
     // Oakford: the main hall and the tab column; Exit back to the map.
-    arrive(task, "Oakford");
+    town_program::arrive(task, "Oakford");
     settle(task);
     ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Building);
-    gfx_test::same_as_reviewed(screen_1280(), "ui/windows/program-oakford.png");
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/windows/program-oakford.png");
     const std::size_t n = rules::town::tabs_here(*task.app().game).count;
     ASSERT_GT(n, 0u);
     const bv::TabColumn col = bv::tab_column(ui::window_layout::window(), n, ui::chrome::k());
@@ -149,7 +76,7 @@ TEST_F(TownProgram, OakfordsHallAndExitThenMillbrook) {
     EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
 
     // Millbrook: its offer's question, or the village window.
-    arrive(task, "Millbrook");
+    town_program::arrive(task, "Millbrook");
     const bool offer = rules::economy::village_offer(*task.app().game).has_value();
     settle(task);
     if (offer) {
@@ -158,32 +85,19 @@ TEST_F(TownProgram, OakfordsHallAndExitThenMillbrook) {
     } else {
         EXPECT_EQ(task.app().screen.id(), ui::ScreenId::Building);
     }
-    gfx_test::same_as_reviewed(screen_1280(), "ui/windows/program-millbrook.png");
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/windows/program-millbrook.png");
 }
 
-// The barracks in the real program on the fixed clock: from the main menu
+// The barracks in the real program: from the main menu
 // through New game into Oakford, its Barracks tab, and a recruit hired.
 TEST_F(TownProgram, OakfordsBarracksHiresARecruit) {
-    ui::clock::SHOT.store(true);
-    ui::clock::STEP.store(1.0 / 60.0);
-    struct Restore {
-        ~Restore() {
-            ui::clock::SHOT.store(false);
-            ui::clock::FRAMES.store(0);
-        }
-    } restore;
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    task.startup();
-    ASSERT_TRUE(task.frame());
-    const gfx::Rect oval = ui::main_menu::oval_rect(0);
-    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
-    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
-    click(task, {card.x + card.w / 2, card.y + card.h / 2});
-    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
-    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
 
-    arrive(task, "Oakford");
+    town_program::arrive(task, "Oakford");
     settle(task);
     rules::game::Game& game = *task.app().game;
     const auto tabs = rules::town::tabs_here(game);
@@ -214,7 +128,8 @@ TEST_F(TownProgram, OakfordsBarracksHiresARecruit) {
     // The join's flight ends; the pointer rests away from the cards.
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
     settle(task);
-    gfx_test::same_as_reviewed(screen_1280(), "ui/windows/program-oakford-barracks.png");
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/windows/program-oakford-barracks.png");
 }
 
 }  // namespace
