@@ -14,51 +14,30 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/script_font.h"
 #include "ui/windows/town/barracks_fixture.h"
+#include "ui/windows/town/shots_fixture.h"
 
 namespace town_test {
 namespace {
 
-constexpr int SW = 1280;
-constexpr int SH = 800;
 using rules::formation::Row;
 using rules::formation::Slot;
 
-class BarracksShots : public chrome_test::ChromeWindow {
+class BarracksShots : public ShotsWindow {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
     void SetUp() override {
-        ChromeWindow::SetUp();
-        scale = std::make_unique<ui::display::WindowScale>(1.0f);
-        ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
-        ui::display::TEXT_SIZE.store(1.0f);
-        ui::display::LARGE_WINDOWS.store(false);
-        ui::display::DP.store(0.0f);
-        chrome_test::builtin_faces(ui::ka_font::FontMode::Modern);
-        ui::widgets::BUTTON_CAPTURE.slot().reset();
+        ShotsWindow::SetUp();
         ui::clock::SHOT.store(true);
         ui::clock::FRAMES.store(600);
         ui::unit_drag::drag() = {};
         ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
-        gfx::input_mut() = {};
         gfx::input_mut().mouse = {2, 2};
-        ui::input::STATE.slot() = {};
         ui::input::begin_frame();
     }
     void TearDown() override {
         ui::clock::SHOT.store(false);
         ui::clock::FRAMES.store(0);
         ui::unit_drag::drag() = {};
-        i18n::set_lang(i18n::Lang::En);
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        ui::frame_state::SCREEN.slot() = {};
-        scale.reset();
-        gfx::batcher().flush();
-        ChromeWindow::TearDown();
+        ShotsWindow::TearDown();
     }
     // The next frame's input: the pointer at `at`, the left button as given.
     void input(gfx::Vec2 at, bool press, bool held) {
@@ -93,15 +72,11 @@ class BarracksShots : public chrome_test::ChromeWindow {
         return {at.x + l.size.w / 2, at.y + l.size.w / 2};
     }
 
-    std::unique_ptr<ui::display::WindowScale> scale;
     gfx::Vec2 pointer{2, 2};
     bool pressed = false;
     bool held = false;
     bool was_held = false;
     ui::assets::Assets assets;
-    FakeMap map;
-    std::optional<std::string> notice;
-    std::deque<ui::dialog::Dialog> dialogs;
     bv::BuildingView view;
 };
 

@@ -13,48 +13,20 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/script_font.h"
 #include "ui/windows/town/hall_fixture.h"
+#include "ui/windows/town/shots_fixture.h"
 #include "ui/windows/town/town_fixture.h"
 
 namespace town_test {
 namespace {
 
 using chrome_test::Px;
-constexpr int SW = 1280;
-constexpr int SH = 800;
 
-class TownShots : public chrome_test::ChromeWindow {
+class TownShots : public ShotsWindow {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(SW, SH));
-        sharp_test::reset_context();
-    }
     void SetUp() override {
-        ChromeWindow::SetUp();
-        scale = std::make_unique<ui::display::WindowScale>(1.0f);
-        ui::frame_state::SCREEN.slot() = {float(SW), float(SH), 1.0f};
-        ui::display::TEXT_SIZE.store(1.0f);
-        ui::display::LARGE_WINDOWS.store(false);
-        ui::display::DP.store(0.0f);
-        chrome_test::builtin_faces(ui::ka_font::FontMode::Modern);
-        ui::widgets::BUTTON_CAPTURE.slot().reset();
-        bv::STORE_TABS.slot().clear();
-        bv::HALL_LIST.slot().reset();
-        gfx::input_mut() = {};
+        ShotsWindow::SetUp();
         gfx::input_mut().mouse = {2, 2};
-        ui::input::STATE.slot() = {};
         ui::input::begin_frame();
-    }
-    void TearDown() override {
-        bv::STORE_TABS.slot().clear();
-        bv::HALL_LIST.slot().reset();
-        i18n::set_lang(i18n::Lang::En);
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        ui::frame_state::SCREEN.slot() = {};
-        scale.reset();
-        gfx::batcher().flush();
-        ChromeWindow::TearDown();
     }
     // One frame of the window over a dark green field; kept as a screenshot.
     gfx::Image shot(rules::game::Game& g, bv::BuildingView& view, const std::string& name) {
@@ -69,17 +41,6 @@ class TownShots : public chrome_test::ChromeWindow {
     }
     void art(const std::string& name, std::uint32_t w, std::uint32_t h, Px px) {
         put(install.path(), "Windows/" + name + ".lit", chrome_test::bmp(w, h, px));
-    }
-    static bool has_colour(const gfx::Image& img, Px want, int tolerance) {
-        for (std::uint32_t y = 0; y < img.height; ++y)
-            for (std::uint32_t x = 0; x < img.width; ++x) {
-                const std::uint32_t v = img.pixel(x, y);
-                const int p[3] = {int(v >> 24), int((v >> 16) & 255), int((v >> 8) & 255)};
-                if (std::abs(p[0] - want[0]) <= tolerance &&
-                    std::abs(p[1] - want[1]) <= tolerance && std::abs(p[2] - want[2]) <= tolerance)
-                    return true;
-            }
-        return false;
     }
     // Tab art of every state, a picture per place and the paper.
     void fixture_art() {
@@ -96,8 +57,6 @@ class TownShots : public chrome_test::ChromeWindow {
         ui::chrome::set_install(install.path());
     }
 
-    std::unique_ptr<ui::display::WindowScale> scale;
-    FakeMap map;
     std::optional<std::string> notice;
     std::deque<ui::dialog::Dialog> dialogs;
 };
@@ -124,7 +83,7 @@ TEST_F(TownShots, SixTabsWithoutArt) {
     notice = "Not offered here.";
     const gfx::Image img = shot(g, view, "town-six-tabs");
     // The fallback tab labels' brown ink and the message line's gold.
-    EXPECT_TRUE(has_colour(img, {115, 71, 36, 255}, 12));
+    EXPECT_TRUE(has_colour(img, {115, 71, 36}, 12));
 }
 
 TEST_F(TownShots, SixTabsWithArt) {
@@ -133,8 +92,8 @@ TEST_F(TownShots, SixTabsWithArt) {
     bv::BuildingView view;
     view.tab = bv::BuildingTab::Barracks;
     const gfx::Image img = shot(g, view, "town-six-tabs-art");
-    EXPECT_TRUE(has_colour(img, {90, 70, 140, 255}, 3));
-    EXPECT_TRUE(has_colour(img, {150, 60, 40, 255}, 3)) << "the selected tab's art";
+    EXPECT_TRUE(has_colour(img, {90, 70, 140}, 3));
+    EXPECT_TRUE(has_colour(img, {150, 60, 40}, 3)) << "the selected tab's art";
 }
 
 TEST_F(TownShots, MainHallWithOffers) {
@@ -157,7 +116,7 @@ TEST_F(TownShots, VillageWindow) {
     shot(g, view, "town-village");
     fixture_art();
     const gfx::Image img = shot(g, view, "town-village-art");
-    EXPECT_TRUE(has_colour(img, {230, 200, 40, 255}, 3));
+    EXPECT_TRUE(has_colour(img, {230, 200, 40}, 3));
 }
 
 TEST_F(TownShots, Harbour) {
@@ -171,7 +130,7 @@ TEST_F(TownShots, Harbour) {
     fixture_art();
     g.gold = 300;
     const gfx::Image img = shot(g, view, "town-harbour-art");
-    EXPECT_TRUE(has_colour(img, {60, 110, 170, 255}, 3));
+    EXPECT_TRUE(has_colour(img, {60, 110, 170}, 3));
 }
 
 // The tab labels, the message line and the village's sentences in Russian.
