@@ -15,6 +15,7 @@
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/render_cache.h"
+#include "ui/map/ground/square_map.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/sky/holiday.h"
 
@@ -24,24 +25,11 @@ namespace t = ui::terrain;
 
 constexpr int W = 160;
 constexpr int H = 120;
-constexpr std::uint32_t MW = 20;
-constexpr std::uint32_t MH = 15;
+constexpr std::uint32_t MW = terrain_test::SquareMap::W;
+constexpr std::uint32_t MH = terrain_test::SquareMap::H;
 
-// A surface of its own colour with a fine checker, so that sampling shows.
 ka::gfx::Image surface(std::uint8_t code) {
-    ka::gfx::Image p;
-    p.width = 32;
-    p.height = 32;
-    const std::uint32_t c = t::FALLBACK_COLOURS[code];
-    for (std::uint32_t y = 0; y < 32; ++y)
-        for (std::uint32_t x = 0; x < 32; ++x) {
-            const int d = ((x / 4 + y / 4) % 2) ? 18 : -18;
-            for (int k = 0; k < 3; ++k)
-                p.rgba.push_back(
-                    static_cast<std::uint8_t>(std::clamp(int((c >> (8 * k)) & 0xff) + d, 0, 255)));
-            p.rgba.push_back(255);
-        }
-    return p;
+    return terrain_test::checker_surface(code, 18);
 }
 
 ka::gfx::Image water_frame(int i) {
@@ -55,26 +43,7 @@ ka::gfx::Image water_frame(int i) {
     return p;
 }
 
-// All sixteen codes in the top rows, a road network, a river into a lake.
-struct SquareMap {
-    std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(MW * MH, 6);
-    std::vector<rules::flow::Dir> flow = std::vector<rules::flow::Dir>(MW * MH);
-    SquareMap() {
-        auto set = [&](std::uint32_t x, std::uint32_t y, std::uint8_t c) { cells[y * MW + x] = c; };
-        for (std::uint32_t k = 0; k < 16; ++k) set(k + 2, 1, static_cast<std::uint8_t>(k));
-        for (std::uint32_t x = 1; x < 19; ++x) set(x, 4, 4);
-        for (std::uint32_t y = 4; y < 14; ++y) set(9, y, 4);
-        for (std::uint32_t i = 0; i < 5; ++i) set(10 + i, 5 + i, 4);
-        for (std::uint32_t y = 6; y < 11; ++y) {
-            set(3, y, 1);
-            flow[y * MW + 3] = {0.0f, 1.0f};
-        }
-        for (std::uint32_t y = 11; y < 15; ++y)
-            for (std::uint32_t x = 1; x < 7; ++x) set(x, y, y > 12 ? 2 : 0);
-        for (std::uint32_t y = 8; y < 12; ++y)
-            for (std::uint32_t x = 13; x < 18; ++x) set(x, y, y < 10 ? 10 : 14);
-    }
-};
+using terrain_test::SquareMap;
 
 class TerrainDraw : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
+#include "ui/map/ground/square_map.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/sky/mist.h"
 
@@ -185,43 +186,10 @@ TEST(LatticeBake, TheSineHashSplitInTwoBytes) {
 
 constexpr int W = 320;
 constexpr int H = 240;
-constexpr std::uint32_t MW = 20;
-constexpr std::uint32_t MH = 15;
+constexpr std::uint32_t MW = terrain_test::SquareMap::W;
+constexpr std::uint32_t MH = terrain_test::SquareMap::H;
 
 namespace t = ui::terrain;
-
-// A surface of its own colour with a fine checker.
-ka::gfx::Image surface(std::uint8_t code) {
-    ka::gfx::Image p;
-    p.width = 32;
-    p.height = 32;
-    const std::uint32_t c = t::FALLBACK_COLOURS[code];
-    for (std::uint32_t y = 0; y < 32; ++y)
-        for (std::uint32_t x = 0; x < 32; ++x) {
-            const int d = ((x / 4 + y / 4) % 2) ? 18 : -18;
-            for (int k = 0; k < 3; ++k)
-                p.rgba.push_back(
-                    static_cast<std::uint8_t>(std::clamp(int((c >> (8 * k)) & 0xff) + d, 0, 255)));
-            p.rgba.push_back(255);
-        }
-    return p;
-}
-
-// The terrain tests' map: the sixteen codes, roads, a river into a lake.
-std::vector<std::uint8_t> square_map() {
-    std::vector<std::uint8_t> cells(MW * MH, 6);
-    auto set = [&](std::uint32_t x, std::uint32_t y, std::uint8_t c) { cells[y * MW + x] = c; };
-    for (std::uint32_t k = 0; k < 16; ++k) set(k + 2, 1, static_cast<std::uint8_t>(k));
-    for (std::uint32_t x = 1; x < 19; ++x) set(x, 4, 4);
-    for (std::uint32_t y = 4; y < 14; ++y) set(9, y, 4);
-    for (std::uint32_t i = 0; i < 5; ++i) set(10 + i, 5 + i, 4);
-    for (std::uint32_t y = 6; y < 11; ++y) set(3, y, 1);
-    for (std::uint32_t y = 11; y < 15; ++y)
-        for (std::uint32_t x = 1; x < 7; ++x) set(x, y, y > 12 ? 2 : 0);
-    for (std::uint32_t y = 8; y < 12; ++y)
-        for (std::uint32_t x = 13; x < 18; ++x) set(x, y, y < 10 ? 10 : 14);
-    return cells;
-}
 
 // The fog of a map explored in the middle: a lit oval fading out to the
 // unexplored rim.
@@ -451,14 +419,14 @@ TEST_F(MistDraw, BillowsTakeTwoSheetsOnASmallDisplay) {
 TEST_F(MistDraw, LooksOverTheGroundToReview) {
     gfx::GlTextures textures;
     t::Surfaces s;
-    for (std::uint8_t k = 0; k < 16; ++k) s[k] = surface(k);
+    for (std::uint8_t k = 0; k < 16; ++k) s[k] = terrain_test::checker_surface(k, 18);
     t::LayerPorts ports;
     ports.textures = &textures;
     ports.limit = textures.max_texture_size();
     ports.options = t::Options{};
     auto layer = t::TerrainLayer::make(std::move(ports), s, t::FALLBACK_COLOURS, {});
     ASSERT_NE(layer, nullptr);
-    const std::vector<std::uint8_t> cells = square_map();
+    const std::vector<std::uint8_t> cells = terrain_test::SquareMap().cells;
     t::DrawView v;
     v.dest = {0, 0, float(W), float(H)};
     v.view = {0.0f, 0.0f, float(MW), float(MH)};

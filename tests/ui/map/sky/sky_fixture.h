@@ -13,6 +13,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/texture_factory.h"
+#include "ui/map/ground/square_map.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/sky/weather.h"
 
@@ -45,21 +46,8 @@ inline std::vector<std::uint8_t> quarters() {
     return c;
 }
 
-// A surface of its own colour with a fine checker.
 inline ka::gfx::Image surface(std::uint8_t code) {
-    ka::gfx::Image p;
-    p.width = 32;
-    p.height = 32;
-    const std::uint32_t c = t::FALLBACK_COLOURS[code];
-    for (std::uint32_t y = 0; y < 32; ++y)
-        for (std::uint32_t x = 0; x < 32; ++x) {
-            const int d = ((x / 4 + y / 4) % 2) ? 12 : -12;
-            for (int k = 0; k < 3; ++k)
-                p.rgba.push_back(
-                    static_cast<std::uint8_t>(std::clamp(int((c >> (8 * k)) & 0xff) + d, 0, 255)));
-            p.rgba.push_back(255);
-        }
-    return p;
+    return terrain_test::checker_surface(code, 12);
 }
 
 class SkyMap : public ::testing::Test {
