@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,29 @@ namespace t = ui::terrain;
 constexpr int W = 1280;
 constexpr int H = 800;
 constexpr int PATH_FRAMES = 600;
+
+// Frame times of a run: the median and the 90th percentile, and with `path`
+// the frames over 16.7 ms in each stretch of the path (frame `i`, from 1).
+struct FrameTimes {
+    std::vector<double> ms;
+    std::array<double, 3> over{};  // stills, scrolls, zoom
+
+    void add(double spent, int i, bool path = true) {
+        ms.push_back(spent);
+        if (path && spent > 16.7)
+            over[static_cast<std::size_t>(((i - 1) % PATH_FRAMES) / 200)] += 1;
+    }
+    void report(benchmark::State& state, bool path = true) {
+        std::sort(ms.begin(), ms.end());
+        if (ms.empty()) return;
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+        if (!path) return;
+        state.counters["over_still"] = over[0];
+        state.counters["over_scroll"] = over[1];
+        state.counters["over_zoom"] = over[2];
+    }
+};
 
 struct Scene {
     std::vector<std::uint8_t> cells;

@@ -17,6 +17,7 @@
 #include "ui/core/clock.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/render_cache.h"
+#include "ui/map/ground/ground_bench_scene.h"
 #include "ui/map/sky/mist.h"
 
 namespace mist_bench {
@@ -68,7 +69,7 @@ void mist_pass(benchmark::State& state) {
     const gfx::Texture blit_source = gfx::Texture::make(W, H, {}, gfx::Filter::Nearest);
     // A view of 40 x 25 cells of the map's fog.
     const gfx::Rect source{10, 6, 40, 25};
-    std::vector<double> ms;
+    ground_bench::FrameTimes times;
     int i = 0;
     for (auto _ : state) {
         ui::clock::FRAMES = static_cast<std::uint64_t>(i);
@@ -86,17 +87,13 @@ void mist_pass(benchmark::State& state) {
         const double spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        ms.push_back(spent);
+        times.add(spent, i, false);
         state.SetIterationTime(spent / 1000.0);
         if (i % 30 == 0) gfx::next_frame();
     }
     sw = saved;
     ui::clock::FRAMES = 0;
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
-    }
+    times.report(state, false);
 }
 
 // The mist clock follows the fixed step here, so that every run draws the

@@ -138,8 +138,7 @@ void BM_GroundPass(benchmark::State& state) {
         pass == Pass::Picture50 ? ui::water::Quality::Low : ui::water::Quality::Medium;
     sw.water_rate = ui::water::FrameRate::EveryFrame;
     const t::MapExtras extras{};
-    std::vector<double> ms;
-    std::array<double, 3> over{};  // stills, scrolls, zoom
+    FrameTimes times;
     int i = 0;
     for (auto _ : state) {
         const Frame f = frame_of(i % PATH_FRAMES);
@@ -182,20 +181,12 @@ void BM_GroundPass(benchmark::State& state) {
         const double spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        ms.push_back(spent);
-        if (spent > 16.7) over[static_cast<std::size_t>(((i - 1) % PATH_FRAMES) / 200)] += 1;
+        times.add(spent, i);
         state.SetIterationTime(spent / 1000.0);
         if (i % 30 == 0) gfx::next_frame();
     }
     sw = saved;
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
-        state.counters["over_still"] = over[0];
-        state.counters["over_scroll"] = over[1];
-        state.counters["over_zoom"] = over[2];
-    }
+    times.report(state);
 }
 
 BENCHMARK(BM_GroundPass)

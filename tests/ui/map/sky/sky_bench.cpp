@@ -149,8 +149,7 @@ void BM_AirPass(benchmark::State& state) {
     cs::Tuning blocks = smooth;
     blocks.block = 4.0f;
     const ui::terrain::MapExtras extras{};
-    std::vector<double> ms;
-    std::array<double, 3> over{};
+    gb::FrameTimes times;
     int i = 0;
     for (auto _ : state) {
         const gb::Frame f = gb::frame_of(i % gb::PATH_FRAMES);
@@ -234,20 +233,12 @@ void BM_AirPass(benchmark::State& state) {
         const double spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        ms.push_back(spent);
-        if (spent > 16.7) over[static_cast<std::size_t>(((i - 1) % gb::PATH_FRAMES) / 200)] += 1;
+        times.add(spent, i);
         state.SetIterationTime(spent / 1000.0);
         if (i % 30 == 0) gfx::next_frame();
     }
     sw = saved;
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
-        state.counters["over_still"] = over[0];
-        state.counters["over_scroll"] = over[1];
-        state.counters["over_zoom"] = over[2];
-    }
+    times.report(state);
 }
 
 BENCHMARK(BM_AirPass)
