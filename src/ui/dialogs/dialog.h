@@ -14,7 +14,7 @@
 #include "gfx/texture.h"
 
 namespace rules::game {
-class Game;
+struct Game;
 struct DayReport;
 struct Won;
 struct Withdrew;

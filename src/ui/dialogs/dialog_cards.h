@@ -8,7 +8,7 @@
 #include "ui/dialogs/dialog.h"
 
 namespace rules::game {
-class Game;
+struct Game;
 }
 
 namespace ui::dialog {

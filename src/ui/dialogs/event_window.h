@@ -13,7 +13,7 @@
 #include "ui/kit/widgets/markup_rows.h"
 
 namespace rules::game {
-class Game;
+struct Game;
 }
 namespace ui::assets {
 class Assets;

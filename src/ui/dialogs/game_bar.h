@@ -16,7 +16,7 @@
 #include "local.h"
 
 namespace rules::game {
-class Game;
+struct Game;
 }
 
 namespace ui::game_bar {

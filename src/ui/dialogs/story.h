@@ -17,7 +17,7 @@
 #include "ui/dialogs/dialog.h"
 
 namespace rules::game {
-class Game;
+struct Game;
 }
 namespace gfx {
 class TextureFactory;

@@ -15,7 +15,7 @@
 #include "rules/content/content.h"
 
 namespace rules::game {
-class Game;
+struct Game;
 }
 namespace ui::assets {
 class Assets;

@@ -21,7 +21,7 @@
 #include "ui/battle/sheet/sheet.h"
 
 namespace rules::game {
-class Game;
+struct Game;
 }
 namespace ui::assets {
 class Assets;
