@@ -2,22 +2,12 @@
 
 #include <utf8proc.h>
 
-#include <vector>
-
 #include "i18n/unicode.h"
 
 namespace search {
 
-namespace {
-
-struct Folded {
-    std::size_t offset;
-    char32_t c;
-};
-
-}  // namespace
-
 char32_t fold_char(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
     const auto lower = static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
     return lower == U'ё' ? U'е' : lower;
 }
@@ -31,23 +21,31 @@ std::string fold(std::string_view text) {
 }
 
 std::optional<Range> find(std::string_view text, std::string_view query) {
-    std::vector<char32_t> q;
-    for (std::size_t pos = 0; pos < query.size();)
-        q.push_back(fold_char(i18n::unicode::next(query, pos)));
-    if (q.empty()) return std::nullopt;
-    std::vector<Folded> t;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t at = pos;
-        t.push_back({at, fold_char(i18n::unicode::next(text, pos))});
-    }
-    if (t.size() < q.size()) return std::nullopt;
-    for (std::size_t i = 0; i + q.size() <= t.size(); ++i) {
-        std::size_t k = 0;
-        while (k < q.size() && t[i + k].c == q[k]) ++k;
-        if (k == q.size()) {
-            const std::size_t end = i + k < t.size() ? t[i + k].offset : text.size();
-            return Range{t[i].offset, end};
+    // Folds as it compares, so no call allocates: the lists are made again
+    // every frame and search every row.
+    if (query.empty()) return std::nullopt;
+    std::size_t q0 = 0;
+    const char32_t first = fold_char(i18n::unicode::next(query, q0));
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t pos = start;
+        const bool head = fold_char(i18n::unicode::next(text, pos)) == first;
+        const std::size_t after_head = pos;
+        if (head) {
+            std::size_t q = q0;
+            while (q < query.size() && pos < text.size()) {
+                std::size_t qn = q;
+                std::size_t tn = pos;
+                if (fold_char(i18n::unicode::next(text, tn)) !=
+                    fold_char(i18n::unicode::next(query, qn)))
+                    break;
+                q = qn;
+                pos = tn;
+            }
+            if (q == query.size()) return Range{start, pos};
+            // The text ran out first: later starts hold fewer characters.
+            if (pos == text.size()) return std::nullopt;
         }
+        start = after_head;
     }
     return std::nullopt;
 }

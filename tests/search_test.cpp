@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "i18n/unicode.h"
 #include "translate/job.h"
 
 namespace {
@@ -63,6 +67,67 @@ TEST(Search, FindKeepsStrayBytesAsCharacters) {
         "Ёж";
     EXPECT_EQ(search::find(text, "ёж"), (Range{2, 6}));
     EXPECT_EQ(search::find(text, "a"), (Range{0, 1}));
+}
+
+// The plain form: fold the whole text and query into characters with their
+// offsets, then compare at every start.
+std::optional<Range> find_by_folding_all(std::string_view text, std::string_view query) {
+    std::vector<char32_t> q;
+    for (std::size_t pos = 0; pos < query.size();)
+        q.push_back(search::fold_char(i18n::unicode::next(query, pos)));
+    if (q.empty()) return std::nullopt;
+    std::vector<std::pair<std::size_t, char32_t>> t;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t at = pos;
+        t.emplace_back(at, search::fold_char(i18n::unicode::next(text, pos)));
+    }
+    for (std::size_t i = 0; i + q.size() <= t.size(); ++i) {
+        std::size_t k = 0;
+        while (k < q.size() && t[i + k].second == q[k]) ++k;
+        if (k == q.size())
+            return Range{t[i].first, i + k < t.size() ? t[i + k].first : text.size()};
+    }
+    return std::nullopt;
+}
+
+TEST(Search, FindAgreesWithFoldingEverything) {
+    // Few pieces, so that near misses and repeats are common: cases, "ё"
+    // against "е", stray and cut bytes, a character whose fold is ASCII.
+    const std::string_view pieces[] = {"a", "A", "b", "ё",    "Ё",    "е", "Е",
+                                       "щ", "Щ", " ", "\xFF", "\xD0", "İ", "i",
+                                       "ß", "Σ", "σ", "7",    "Ж",    "ж", "\xE2\x80"};
+    std::mt19937 rng(96);
+    const auto make = [&](std::size_t most) {
+        std::string s;
+        const std::size_t n = rng() % (most + 1);
+        for (std::size_t i = 0; i < n; ++i) s += pieces[rng() % std::size(pieces)];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = make(12);
+        std::string query = make(4);
+        if (round % 2 == 0 && !text.empty()) {
+            // A piece of the text itself, its case swapped where it has one.
+            const std::size_t from = rng() % text.size();
+            query = text.substr(from, rng() % (text.size() - from + 1));
+            std::string swapped;
+            for (std::size_t pos = 0; pos < query.size();) {
+                const std::size_t at = pos;
+                const char32_t c = i18n::unicode::next(query, pos);
+                if (c == U'ж' && rng() % 2)
+                    swapped += "Ж";
+                else if (c == U'е' && rng() % 2)
+                    swapped += "Ё";
+                else if (c == U'a' && rng() % 2)
+                    swapped += "A";
+                else
+                    swapped += query.substr(at, pos - at);
+            }
+            query = swapped;
+        }
+        ASSERT_EQ(search::find(text, query), find_by_folding_all(text, query))
+            << '"' << text << "\" / \"" << query << '"';
+    }
 }
 
 TEST(Search, Matches) {

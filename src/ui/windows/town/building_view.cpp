@@ -181,16 +181,19 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
     if (events_result) pane_result.reset();
 
     // The side panel: its frame, and the sheet of the unit shown.
-    const gfx::Rect up = window_layout::upper(window_layout::Frame::now(), 0, w);
+    // The frame and its lines are those of the current stacking in the tall
+    // layout (the phone market frames its description box).
+    const std::uint8_t cls = is_tall ? stack : std::uint8_t{0};
+    const gfx::Rect up = window_layout::upper(window_layout::Frame::now(), cls, w);
     chrome::silver_frame(gfx::Rect{up.x + 2 * k, up.y + 2 * k, up.w - 4 * k, up.h - 4 * k}, k);
     if (in.assets) side_panel(game, *in.assets, view, w);
 
     const window_layout::Frame f = window_layout::Frame::now();
-    for (const auto& line : window_layout::frame_lines(f, 0, w, chrome::opx()))
+    for (const auto& line : window_layout::frame_lines(f, cls, w, chrome::opx()))
         chrome::silver_line(line.x0, line.y0, line.x1, line.y1, chrome::opx());
     widgets::draw_later();
     if (in.notice) {
-        const gfx::Rect lower = window_layout::lower_content(f, 0, w);
+        const gfx::Rect lower = window_layout::lower_content(f, cls, w);
         message_box(*in.notice, w, gfx::Rect{lower.x, w.y + pane_top(k), lower.w, 0});
     }
 

@@ -173,6 +173,28 @@ TEST_P(MarketProgram, OakfordsMarketBuysAndSells) {
     settle(task);
     gfx_test::same_as_reviewed(
         screen(), std::string("ui/windows/program-market-buy-") + GetParam().name + ".png");
+    if (bv::tall_layout()) {
+        // No frame line of another stacking crosses the group row: the gaps
+        // between its buttons show no silver.
+        ui::window_layout::KeepScale keep;
+        ui::window_layout::set_class_scale(3);
+        const float k = ui::chrome::k();
+        const auto m = ui::window_layout::market_panes_in(ui::window_layout::Frame::now(),
+                                                          ui::window_layout::window(), k);
+        const gfx::Rect row = m.panes[2];
+        const float bw = (586 * k - 28 * k) / 8;
+        const gfx::Image shot = screen();
+        for (int i = 0; i < 7; ++i) {
+            const auto x = static_cast<std::uint32_t>(row.x + (i + 1) * bw + (i + 0.5f) * 4 * k);
+            int silver = 0;
+            for (auto y = static_cast<std::uint32_t>(row.y + 2 * k); y < row.y + row.h - 2 * k;
+                 ++y) {
+                const std::uint8_t* px = &shot.bytes[(std::size_t{y} * shot.width + x) * 4];
+                if (px[0] > 150 && px[1] > 150 && px[2] > 150) ++silver;
+            }
+            EXPECT_EQ(silver, 0) << "the gap after group button " << i;
+        }
+    }
 
     // The first match bought.
     click(task, p.first_row);
