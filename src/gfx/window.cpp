@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "base/panic.h"
 #include "gfx/context.h"
@@ -228,6 +233,20 @@ void submit(Context& c, const Batcher& b) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     counters.seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Mesa's software rasterisers allocate and free tens of megabytes around each
+// draw call. With glibc's default trim threshold every free hands the heap's
+// top back and the next draw faults it in again, which costs more than the
+// drawing; keep up to 128 MiB of freed top instead (unless the user set it).
+void keep_heap_top() {
+#if defined(__GLIBC__)
+    if (std::getenv("MALLOC_TRIM_THRESHOLD_")) return;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return;
+    if (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"))
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 }
 
 void run_deferred(Context& c) {
@@ -469,6 +488,7 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     }
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(config.swap_interval);
+    detail::keep_heap_top();
     const Image* icon = nullptr;
     for (const Image& i : config.icons) {
         if (i.bytes.size() >= std::size_t{i.width} * i.height * 4 &&
