@@ -461,23 +461,24 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_
 
     std::uint32_t c = 0;
     while (lanes.next_value(c)) {
-        // Candidates in frontier order of their first entries.
+        // Candidates in reverse frontier order of their first entries, so
+        // that the first is taken from the back.
         for (std::size_t i = 1; i < cand.size(); ++i) {
-            for (std::size_t k = i; k > 0 && cand[k].lo < cand[k - 1].lo; --k) {
+            for (std::size_t k = i; k > 0 && cand[k].lo > cand[k - 1].lo; --k) {
                 std::swap(cand[k], cand[k - 1]);
             }
         }
         while (!cand.empty()) {
-            const std::uint32_t li = cand[0].lane;
+            const std::uint32_t li = cand.back().lane;
             Lane& lane = s.lanes[li];
             FrontierEntry e = lane.items[lane.head++];
             if (lane.empty()) {
                 lane.items.clear();
                 lane.head = 0;
-                cand.erase(cand.begin());
+                cand.pop_back();
             } else if (lane.items[lane.head].value != c) {
                 lanes.park(li, lane.items[lane.head].value);
-                cand.erase(cand.begin());
+                cand.pop_back();
             } else {
                 if (lane.head >= 1024 && 2 * lane.head >= lane.items.size()) {
                     // Drop the expanded entries, keeping the storage.
@@ -486,9 +487,9 @@ void flood_ordered(const Geometry<Hex>& geo, FloodScratch& s, const std::uint16_
                     lane.head = 0;
                 }
                 // The lane's next entry takes its place among the candidates.
-                cand[0].lo = lane.items[lane.head].lo;
-                for (std::size_t k = 0; k + 1 < cand.size() && cand[k + 1].lo < cand[k].lo; ++k) {
-                    std::swap(cand[k], cand[k + 1]);
+                cand.back().lo = lane.items[lane.head].lo;
+                for (std::size_t k = cand.size() - 1; k > 0 && cand[k - 1].lo < cand[k].lo; --k) {
+                    std::swap(cand[k], cand[k - 1]);
                 }
             }
 
