@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <variant>
 
@@ -259,14 +260,24 @@ Scan scan(Game& g, std::size_t army, map::Tile here, const HeroGuard& guard) {
     Army& a = armies[army];
     Scan out;
     out.plan = a.mind.countdown <= 0;
+    out.list.reserve(armies.size() + 1);
+    // The armies mostly come in uid order: each counter is looked for just
+    // after the last one.
+    auto& talk = a.mind.talk;
+    auto next = talk.begin();
     const auto seen = [&](bool hero, std::size_t j, map::Tile there, std::uint32_t uid) {
         const auto d = static_cast<std::int32_t>(std::clamp<std::int64_t>(
             tile_distance(g.world.map.grid, here, there), std::numeric_limits<std::int32_t>::min(),
             std::numeric_limits<std::int32_t>::max()));
         if (d >= 1) {
             if (d <= range) out.plan = true;
-            std::int32_t& counter = hero || uid == 0 ? a.talk : a.mind.talk[uid];
-            counter = base::saturating_add(counter, 1);
+            if (hero || uid == 0) {
+                a.talk = base::saturating_add(a.talk, 1);
+            } else {
+                const auto it = talk.try_emplace(next, uid, 0);
+                it->second = base::saturating_add(it->second, 1);
+                next = std::next(it);
+            }
         }
         out.list.push_back(ScanEntry{hero, j, d});
     };
