@@ -115,6 +115,15 @@ SaveLoad Rng::save_load_draws(std::int32_t width, std::span<const std::uint16_t>
     return out;
 }
 
+float tree_sway(std::int64_t time_ms, std::int32_t phase) {
+    std::int64_t step = time_ms / 70;
+    if (time_ms % 70 != 0 && time_ms < 0) --step;
+    std::int64_t a = (step % 51 + phase % 51) % 51;
+    if (a < 0) a += 51;
+    const float f = static_cast<float>(a);
+    return a < 25 ? (f - 12.5f) * 0.2f : (37.5f - f) * 0.2f;
+}
+
 std::vector<std::uint16_t> plant_layer(std::int32_t width, std::int32_t height,
                                        std::span<const ka::kam::Object> objects) {
     // Only a map with cells gets a layer, so that its size follows the map's

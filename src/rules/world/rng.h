@@ -85,6 +85,11 @@ struct SaveLoad {
     std::int32_t music = 0;
 };
 
+// A tree's sideways sway at time_ms with its phase, in art pixels: a
+// triangle wave from -2.5 to 2.5 over 51 steps of 70 ms. Times before 0
+// step down (floor), never toward 0.
+float tree_sway(std::int64_t time_ms, std::int32_t phase);
+
 // The plant layer of a map: (width + 8) × (height + 2) cells in row order,
 // kind × 256 + number where an object other than kinds 1 to 8 stands (the
 // later of two on one cell), else 0. Cell y × (width + 8) + x; an index past

@@ -295,4 +295,35 @@ TEST(PlantLayer, LoadDraws) {
     EXPECT_EQ(out.rng.state, 1720300270u);
 }
 
+TEST(TreeSway, TriangleWave) {
+    struct Case {
+        std::int64_t time_ms;
+        std::int32_t phase;
+        float sway;
+    };
+    const Case cases[] = {
+        {0, 0, -2.5f},
+        {25 * 70, 0, 2.5f},
+        {24 * 70, 0, 2.3f},
+        {51 * 70, 0, -2.5f},  // one period on
+        {69, 0, -2.5f},       // within the first step
+        {-70, 0, -2.5f},      // a = 50
+        {-1, 0, -2.5f},       // floor, not toward 0: a = 50
+        {-71, 0, -2.3f},      // a = 49
+        {0, -1, -2.5f},       // a negative phase wraps up
+        {0, 12, -0.1f},
+        {0, 1000 * 51 + 25, 2.5f},
+        {std::numeric_limits<std::int64_t>::min(), I32_MIN, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const float got = rules::rng::tree_sway(c.time_ms, c.phase);
+        if (c.time_ms == std::numeric_limits<std::int64_t>::min()) {
+            EXPECT_GE(got, -2.5f);
+            EXPECT_LE(got, 2.5f);
+        } else {
+            EXPECT_NEAR(got, c.sway, 1e-5f) << c.time_ms << " " << c.phase;
+        }
+    }
+}
+
 }  // namespace

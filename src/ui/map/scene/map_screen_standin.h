@@ -29,9 +29,20 @@ namespace ui::world_view {
 struct Showing {
     // RGBA, one pixel per cell of the fog's grid.
     std::optional<std::vector<std::uint8_t>> mask;
-    bool fading = false;  // dissolving in since `start`
-    double start = 0.0;   // seconds of the map view's clock
-    std::uint8_t kind = 0;
+    bool fading = false;    // dissolving in since `start`
+    double start = 0.0;     // seconds of the map view's clock
+    std::uint8_t kind = 0;  // 4: an empty showing
+    // The darkness of each cell before the showing, and what is left of it.
+    std::vector<std::uint8_t> full;
+    std::vector<std::uint8_t> left;
+    // The cells being revealed with their distance from the centre, and the
+    // farthest distance the reveal reaches.
+    struct Entry {
+        std::uint32_t cell = 0;
+        float distance = 0.0f;
+    };
+    std::vector<Entry> entries;
+    float reach = 0.0f;
     // This showing's number, never given to another in the run.
     std::uint64_t serial = next_serial();
     static std::uint64_t next_serial();

@@ -27,6 +27,7 @@
 #include "ui/draw/static_draw.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/visibility.h"
 #include "ui/map/sky/holiday.h"
 
 namespace ui::world_view {
@@ -424,25 +425,13 @@ void sync_sprite_fog(const rules::game::Game& game, const Reveals& reveals) {
     shown = shown && !trailer_nofog::NOFOG.get();
     bool fading = false;
     for (const auto& s : reveals.list) {
-        if (!s || !s->fading) continue;
-        const double p = std::clamp((reveals.now - s->start - 0.8) / 1.2, 0.0, 1.0);
+        if (!s) continue;
+        const double p = dissolved(*s, reveals.now);
         if (p > 0.0 && p < 1.0) fading = true;
     }
-    struct Sampler {
-        const Reveals* reveals;
-        std::int32_t width;
-    } sampler{&reveals, fog.width};
-    const sprite_fog::Cover cover = [&sampler](std::int32_t x, std::int32_t y) {
-        float best = 0.0f;
-        for (const auto& s : sampler.reveals->list) {
-            if (!s || !s->mask || s->kind == 4) continue;
-            const double p = std::clamp((sampler.reveals->now - s->start - 0.8) / 1.2, 0.0, 1.0);
-            if (s->fading && p >= 1.0) continue;
-            const std::size_t at =
-                (static_cast<std::size_t>(y) * static_cast<std::size_t>(sampler.width) + x) * 4 + 3;
-            if (at < s->mask->size()) best = std::max(best, (*s->mask)[at] / 255.0f);
-        }
-        return best;
+    const std::int32_t width = fog.width;
+    const sprite_fog::Cover cover = [&reveals, width](std::int32_t x, std::int32_t y) {
+        return reveal_cover(reveals, width, x, y);
     };
     auto state = sprite_fog::STATE.slot().borrow();
     state->sync(fog, shown, reveal_hash(reveals), fading, cover);
