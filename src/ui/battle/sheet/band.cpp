@@ -103,16 +103,7 @@ std::optional<CellHit> draw_band_in_face(const assets::Assets& assets,
         silhouette({area.x + (fw - bw) / 2.0f, area.y + (area.h - bh) / 2.0f, bw, bh});
     }
     // 3: the worn cells.
-    const float c = 55.0f * fs;
-    const float left = area.x + 8.0f * fs;
-    const float right = area.x + fw - 8.0f * fs - c;
-    const float y0 = area.y + 8.0f * fs;
-    const std::array<gfx::Rect, 6> cells = {{{left, y0, c, c},
-                                             {left, y0 + c, c, c},
-                                             {right, y0, c, c},
-                                             {right, y0 + c, c, c},
-                                             {left, y0 + 2.0f * c, c, c},
-                                             {right, y0 + 2.0f * c, c, c}}};
+    const std::array<gfx::Rect, 6> cells = worn_cells(area, fw, 8.0f * fs, 55.0f * fs);
     const std::optional<CellHit> hit =
         worn_slots(assets, content.rules().six_cells, cells, sheet, interactive, hovered);
 

@@ -153,6 +153,18 @@ void stat_block(const Sheet& sheet, const std::vector<StatLine>& lines, float x_
     }
 }
 
+std::array<gfx::Rect, 6> worn_cells(gfx::Rect area, float width, float inset, float c) {
+    const float left = area.x + inset;
+    const float right = area.x + width - inset - c;
+    const float y0 = area.y + inset;
+    return {{{left, y0, c, c},
+             {left, y0 + c, c, c},
+             {right, y0, c, c},
+             {right, y0 + c, c, c},
+             {left, y0 + 2.0f * c, c, c},
+             {right, y0 + 2.0f * c, c, c}}};
+}
+
 std::optional<CellHit> worn_slots(const assets::Assets& assets, bool six_cells,
                                   const std::array<gfx::Rect, 6>& cells, const Sheet& sheet,
                                   bool interactive, std::optional<std::uint32_t>& hovered) {
@@ -251,16 +263,7 @@ std::optional<CellHit> draw_in_face(const assets::Assets& assets,
     chrome::multiply([&] { paint::fill({area.x, top, area.w, frame.y + frame.h - top}, SHADE); });
 
     // 7: the worn cells.
-    const float c = 55.0f * opx;
-    const float left = area.x + 8.0f * opx;
-    const float right = area.x + area.w - 8.0f * opx - c;
-    const float y0 = area.y + 8.0f * opx;
-    const std::array<gfx::Rect, 6> cells = {{{left, y0, c, c},
-                                             {left, y0 + c, c, c},
-                                             {right, y0, c, c},
-                                             {right, y0 + c, c, c},
-                                             {left, y0 + 2.0f * c, c, c},
-                                             {right, y0 + 2.0f * c, c, c}}};
+    const std::array<gfx::Rect, 6> cells = worn_cells(area, area.w, 8.0f * opx, 55.0f * opx);
     const std::optional<CellHit> hit =
         worn_slots(assets, content.rules().six_cells, cells, sheet, interactive, hovered);
 

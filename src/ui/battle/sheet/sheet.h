@@ -63,6 +63,10 @@ void silhouette(gfx::Rect box);
 void stat_block(const Sheet& sheet, const std::vector<StatLine>& lines, float x_left, float x_right,
                 float y_level, float y_lines, float body, float bold, float step,
                 bool values_follow);
+// The six worn cells of `c` pixels in a sheet `width` wide at `area`'s top
+// left, `inset` in from its sides and top: two columns of three, in cell
+// order (left, left below, right, right below, then the third row).
+std::array<gfx::Rect, 6> worn_cells(gfx::Rect area, float width, float inset, float c);
 // The worn cells (four, six with `six_cells`) in cell order; `hovered` is
 // set to an item under the pointer and never cleared here.
 std::optional<CellHit> worn_slots(const assets::Assets& assets, bool six_cells,
