@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../shell/sdl_events.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
@@ -38,7 +39,12 @@
 #include "ui/text/script_font.h"
 
 namespace {
+
 namespace saves_screen_tests {
+
+using sdl_events::key;
+using sdl_events::mouse;
+using sdl_events::push;
 
 namespace saves = ui::saves;
 namespace sm = ui::saves_move;
@@ -91,27 +97,6 @@ class SavesScreen : public chrome_test::WindowSuite<SW, SH> {
         ui::display::DP.store(0.0f);
     }
 
-    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void key(SDL_Keycode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = code;
-        push(e);
-    }
-    static void mouse(gfx::Vec2 at, std::optional<bool> down) {
-        SDL_Event m{};
-        m.type = SDL_MOUSEMOTION;
-        m.motion.x = int(at.x);
-        m.motion.y = int(at.y);
-        push(m);
-        if (!down) return;
-        SDL_Event e{};
-        e.type = *down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = int(at.x);
-        e.button.y = int(at.y);
-        push(e);
-    }
     // One frame of `draw` over a plain backdrop, after the pushed events.
     template <class F>
     static auto frame(F draw) {
