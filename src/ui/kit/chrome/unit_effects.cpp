@@ -74,6 +74,11 @@ void silhouette(const ka::cards::Card& card, const world_view::CardSprite& sprit
 
 void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
                 gfx::Vec2 base, float scale) {
+    silhouette(cards, sprite, base, scale, scale);
+}
+
+void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
+                gfx::Vec2 base, float scale, float width) {
     const std::optional<gfx::Material> m = silhouette_material();
     if (!m) return;
     const gfx::Color colour = silhouette_colour();
@@ -81,7 +86,7 @@ void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSp
         for (const gfx::Vec2& o : SILHOUETTE_OFFSETS) {
             for (const ka::cards::Card& card : cards) {
                 if (card.ground) continue;
-                card_copy(card, sprite, {base.x + o.x * scale, base.y + o.y * scale}, scale,
+                card_copy(card, sprite, {base.x + o.x * width, base.y + o.y * width}, scale,
                           colour);
             }
         }

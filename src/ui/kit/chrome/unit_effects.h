@@ -35,9 +35,12 @@ void silhouette(const gfx::Texture& texture, gfx::Vec2 position, float width,
 // One depth card at base + offset x scale, eight times.
 void silhouette(const ka::cards::Card& card, const world_view::CardSprite& sprite, gfx::Vec2 base,
                 float scale);
-// Every standing card (not `ground`), the offsets outside, the cards inside.
+// Every standing card (not `ground`), the offsets outside, the cards inside;
+// the offsets `width` long (`scale` without it).
 void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
                 gfx::Vec2 base, float scale);
+void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
+                gfx::Vec2 base, float scale, float width);
 
 void death_veil(gfx::Rect rect);
 // The ring turned by `angle` radians about its centre.
