@@ -242,6 +242,26 @@ TEST_F(Drawn, FormOffDrawsTheOpaquePartAndOnTheWholePicture) {
     EXPECT_EQ(on[0].vertices[0].color, form.vertices[0].color);
 }
 
+TEST_F(Drawn, TheShadedSideReadsBackCoolAndTheSunnySideWhite) {
+    gfx::set_default_camera();
+    gfx::clear_background(gfx::BLACK);
+    ui::sharp::session([&] { wv::draw_picture_form(RIGHT, atlas, record, 4, 4, gfx::WHITE, 2); });
+    const gfx::Image shot = gfx::read_screen();
+    const auto rgb = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t p = shot.pixel(x, y);
+        return std::array<int, 3>{int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255)};
+    };
+    const std::array<int, 3> left = rgb(4, 14);
+    const std::array<int, 3> right = rgb(43, 14);
+    const std::array<int, 3> want{188, 191, 206};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(left[c], want[c], 4) << c;
+        EXPECT_GE(right[c], 250) << c;
+    }
+    EXPECT_LT(left[0], left[2]);  // blue grey, not a plain darkening
+    EXPECT_EQ(rgb(50, 14), (std::array<int, 3>{0, 0, 0}));
+}
+
 TEST_F(Drawn, CardsStandingOnlyAtTheSpritesAlpha) {
     const std::vector<Card> cards{quad_card(0, 0, 10, 10), quad_card(0, 0, 20, 4, {}, true),
                                   quad_card(10, 0, 20, 10)};
