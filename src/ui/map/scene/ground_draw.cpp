@@ -143,8 +143,8 @@ struct KeepScissor {
 };
 
 // The terrain-layer ground of step 1 of draw_ground.
-void layer_ground(const rules::game::Game& game, terrain::TerrainLayer& layer,
-                  const Camera& camera, bool live) {
+void layer_ground(const rules::game::Game& game, terrain::TerrainLayer& layer, const Camera& camera,
+                  bool live) {
     const rules::map::TileMap& map = game.world.map;
     const std::vector<rules::flow::Dir>* flow_field = map_flow(game);
     const std::span<const rules::flow::Dir> flow =
@@ -176,8 +176,9 @@ void layer_ground(const rules::game::Game& game, terrain::TerrainLayer& layer,
     if (!camera.tilt && normal_scale(s)) {
         cache.scroll = {std::round(camera.scroll.x * s) / s, std::round(camera.scroll.y * s) / s};
     }
-    const gfx::Vec2 shift = camera.tilt ? gfx::Vec2{} : gfx::Vec2{s * (camera.scroll.x - cache.scroll.x),
-                                                                 s * (camera.scroll.y - cache.scroll.y)};
+    const gfx::Vec2 shift = camera.tilt ? gfx::Vec2{}
+                                        : gfx::Vec2{s * (camera.scroll.x - cache.scroll.x),
+                                                    s * (camera.scroll.y - cache.scroll.y)};
     layer.set_cache_shift(shift);
     struct ShiftBack {
         terrain::TerrainLayer& layer;
@@ -215,10 +216,9 @@ void layer_ground(const rules::game::Game& game, terrain::TerrainLayer& layer,
                         gfx::DrawTextureParams params;
                         params.dest_size = logical;
                         params.flip_y = true;
-                        gfx::draw_texture_ex(plan->old.texture(),
-                                             static_cast<float>(plan->shift[0]) * kx,
-                                             static_cast<float>(plan->shift[1]) * ky, gfx::WHITE,
-                                             params);
+                        gfx::draw_texture_ex(
+                            plan->old.texture(), static_cast<float>(plan->shift[0]) * kx,
+                            static_cast<float>(plan->shift[1]) * ky, gfx::WHITE, params);
                     }
                     {
                         KeepScissor keep;
@@ -253,15 +253,15 @@ void layer_ground(const rules::game::Game& game, terrain::TerrainLayer& layer,
     const std::int64_t t = anim_ms();
     std::uint64_t picture_key = key;
     if (scroll) {
-        const std::uint64_t packed = (static_cast<std::uint64_t>(static_cast<std::uint32_t>((*scroll)[1])) << 32) |
-                                     static_cast<std::uint32_t>((*scroll)[0]);
+        const std::uint64_t packed =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>((*scroll)[1])) << 32) |
+            static_cast<std::uint32_t>((*scroll)[0]);
         picture_key ^= packed * 0x9e3779b97f4a7c15ull;
     }
     const terrain::MapExtras extras{flow, map.generation};
-    if (const std::optional<gfx::RenderTarget> picture =
-            layer.water_picture_prepare(map.codes, static_cast<std::uint32_t>(map.width),
-                                        static_cast<std::uint32_t>(map.height), extras, t,
-                                        picture_key)) {
+    if (const std::optional<gfx::RenderTarget> picture = layer.water_picture_prepare(
+            map.codes, static_cast<std::uint32_t>(map.width),
+            static_cast<std::uint32_t>(map.height), extras, t, picture_key)) {
         staged(Stage::Water, [&] {
             render_cache::fill(*picture, [&] {
                 render_cache::back_to_2d();
@@ -376,8 +376,8 @@ void terrain_quad(const rules::game::Game& game, terrain::TerrainLayer& layer, c
     }
     if (!(x0 < x1 && y0 < y1)) return;
     terrain::DrawView view;
-    view.dest = {t * x0 - camera.scroll.x + camera.origin.x, t * y0 - camera.scroll.y + camera.origin.y,
-                 t * (x1 - x0), t * (y1 - y0)};
+    view.dest = {t * x0 - camera.scroll.x + camera.origin.x,
+                 t * y0 - camera.scroll.y + camera.origin.y, t * (x1 - x0), t * (y1 - y0)};
     if (pass == TerrainPass::Full || pass == TerrainPass::Ground)
         frame_probe::terrain(view.dest.w, view.dest.h);
     view.view = {x0, y0 / p, x1, y1 / p};
@@ -397,11 +397,12 @@ void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const
     const std::int32_t c0_ = sat<std::int32_t>(std::floor(camera.scroll.x / t - 1.0f));
     const std::int32_t r0_ = sat<std::int32_t>(std::floor(camera.scroll.y / t / p - 1.0f));
     const auto add = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-            std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(),
-            std::numeric_limits<std::int32_t>::max()));
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()));
     };
-    const std::int32_t c1 = std::min(map.width, add(add(c0_, sat<std::int32_t>(camera.area.w / t)), 3));
+    const std::int32_t c1 =
+        std::min(map.width, add(add(c0_, sat<std::int32_t>(camera.area.w / t)), 3));
     const std::int32_t r1 =
         std::min(map.height, add(add(r0_, sat<std::int32_t>(camera.area.h / (p * t))), 3));
     const std::int32_t c0 = std::max(c0_, 0);
@@ -488,7 +489,6 @@ void draw_ground(const rules::game::Game& game, const ka_art::KaArt* art, const 
         frame_probe::record_gpu(kind.kind, kind.view, spent.count());
         return;
     }
-    note("terrain_cells");
     const auto step = [&](const Camera& c) { draw_terrain(game, art, c); };
     ground_step(camera, step);
 }

@@ -27,7 +27,8 @@ bool refresh_layer(ShadowLayer& layer, bool force, std::uint64_t key, const Shad
                    const Cast& cast, const rules::game::Game& game, const ka_art::KaArt& art,
                    Lean lean) {
     if (!force && layer.target && layer.key == key) return false;
-    gfx::RenderTarget target = gfx::RenderTarget::make(space.width, space.height, gfx::Filter::Linear);
+    gfx::RenderTarget target =
+        gfx::RenderTarget::make(space.width, space.height, gfx::Filter::Linear);
     bake_layer(game, art, space, cast, target, lean);
     layer.key = key;
     layer.target = std::move(target);
@@ -60,7 +61,8 @@ void shadow_casters(const rules::game::Game& game, CasterLists& out) {
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const rules::map::MapObject& o = objects[i];
         const std::int32_t n = object_side(o);
-        if (near_explored(fog, o.x, o.y, n, n)) out.objects.push_back(static_cast<std::uint32_t>(i));
+        if (near_explored(fog, o.x, o.y, n, n))
+            out.objects.push_back(static_cast<std::uint32_t>(i));
     }
 }
 
@@ -90,9 +92,11 @@ bool bake_layer(const rules::game::Game& game, const ka_art::KaArt& art, const S
     CasterLists casters;
     shadow_casters(game, casters);
     const rules::map::TileMap& map = game.world.map;
-    const StrengthAt strength = [&map, &space](gfx::Vec2 p) { return baked_strength(map, space, p); };
-    ShadowBatches batches = cast_shadows(art, flat, game, {casters.buildings, casters.objects},
-                                         strength, cast, lean);
+    const StrengthAt strength = [&map, &space](gfx::Vec2 p) {
+        return baked_strength(map, space, p);
+    };
+    ShadowBatches batches =
+        cast_shadows(art, flat, game, {casters.buildings, casters.objects}, strength, cast, lean);
     render_cache::fill_space(target, {0.0f, 0.0f, flat.size.x, flat.size.y}, [&] {
         render_cache::back_to_2d();
         gfx::clear_background(gfx::BLANK);
@@ -119,8 +123,10 @@ Baked refresh_shadow_map(std::uint64_t map_key, const ShadowSpace& space, std::u
         force = true;
     }
     Baked baked;
-    baked.a = refresh_layer(slot->a, force, shadow_key(map_key, a), slot->space, a, game, art, lean);
-    baked.b = refresh_layer(slot->b, force, shadow_key(map_key, b), slot->space, b, game, art, lean);
+    baked.a =
+        refresh_layer(slot->a, force, shadow_key(map_key, a), slot->space, a, game, art, lean);
+    baked.b =
+        refresh_layer(slot->b, force, shadow_key(map_key, b), slot->space, b, game, art, lean);
     if (baked.a || baked.b) slot->last_bake = time;
     return baked;
 }

@@ -15,8 +15,7 @@ ShadowBatches cast_shadows(const ka_art::KaArt&, const Camera&, const rules::gam
 std::uint64_t shadow_key(std::uint64_t scene, const Cast& cast) {
     std::array<std::uint8_t, 20> bytes{};
     for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(scene >> (8 * i));
-    const std::array<std::uint32_t, 3> words{bits(cast.dir.x), bits(cast.dir.y),
-                                             bits(cast.length)};
+    const std::array<std::uint32_t, 3> words{bits(cast.dir.x), bits(cast.dir.y), bits(cast.length)};
     for (std::size_t w = 0; w < 3; ++w)
         for (std::size_t i = 0; i < 4; ++i)
             bytes[8 + 4 * w + i] = static_cast<std::uint8_t>(words[w] >> (8 * i));
