@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gfx/camera.h"
 #include "rules/game/game.h"
 #include "rules/map/fog.h"
 #include "ui/art/ka_art/ka_art.h"
@@ -27,9 +28,23 @@ bool refresh_layer(ShadowLayer& layer, bool force, std::uint64_t key, const Shad
                    const Cast& cast, const rules::game::Game& game, const ka_art::KaArt& art,
                    Lean lean) {
     if (!force && layer.target && layer.key == key) return false;
+    // A held target of the same size is baked over: it is cleared first.
+    const bool same = layer.target && layer.target->texture().width() == space.width &&
+                      layer.target->texture().height() == space.height;
     gfx::RenderTarget target =
-        gfx::RenderTarget::make(space.width, space.height, gfx::Filter::Linear);
-    bake_layer(game, art, space, cast, target, lean);
+        same ? *layer.target
+             : gfx::RenderTarget::make(space.width, space.height, gfx::Filter::Linear);
+    if (!bake_layer(game, art, space, cast, target, lean)) {
+        // Without sheets the layer stays empty, never showing what the
+        // target held before.
+        render_cache::fill_space(
+            target, {0.0f, 0.0f, static_cast<float>(space.width), static_cast<float>(space.height)},
+            [] {
+                render_cache::back_to_2d();
+                gfx::clear_background(gfx::BLANK);
+            });
+        render_cache::back_to_2d();
+    }
     layer.key = key;
     layer.target = std::move(target);
     return true;

@@ -69,11 +69,16 @@ class Ground : public chrome_test::WindowSuite<W, H> {
         ui::clock::STEP.store(1.0 / 60.0);
         ui::clock::FRAMES.store(600);
         wv::STEP_LOG.slot() = {};
-        const std::filesystem::path root = tmp.path() / "Kovendar";
+        art.emplace(load_art(tmp.path() / "Kovendar", 64, 44));
+        ASSERT_NE(t::layer_of(*art), nullptr);
+    }
+    // An install of terrain textures of w x h texels and water frames.
+    static ui::ka_art::KaArt load_art(const std::filesystem::path& root, std::uint32_t w,
+                                      std::uint32_t h) {
         for (std::size_t code = 0; code < 16; ++code) {
             put(root,
                 std::string("Graphics/Textures/") + std::string(ka::atlas::TERRAIN_FILES[code]),
-                art_test::bitmap(64, 44, [code](std::uint32_t x, std::uint32_t y) {
+                art_test::bitmap(w, h, [code](std::uint32_t x, std::uint32_t y) {
                     const std::uint32_t c = ui::terrain::FALLBACK_COLOURS[code];
                     const int d = ((x / 4 + y / 4) % 2) * 18 - 9;
                     return std::array<std::uint8_t, 3>{
@@ -94,8 +99,7 @@ class Ground : public chrome_test::WindowSuite<W, H> {
         ui::ka_art::Ports ports;
         ports.textures = std::make_shared<gfx::GlTextures>();
         ports.building_cards = [] { return false; };
-        art.emplace(ui::ka_art::KaArt::load(install, ports));
-        ASSERT_NE(t::layer_of(*art), nullptr);
+        return ui::ka_art::KaArt::load(install, ports);
     }
     void TearDown() override {
         wv::STEP_LOG.slot() = {};
@@ -219,6 +223,64 @@ TEST_F(Ground, HexRowsNeverUseTheLayer) {
     const gfx::Image shot = gfx::read_screen();
     const std::size_t mid = (static_cast<std::size_t>(H / 2) * W + W / 2) * 4;
     EXPECT_FALSE(shot.bytes[mid] == 255 && shot.bytes[mid + 1] == 0 && shot.bytes[mid + 2] == 255);
+}
+
+TEST_F(Ground, TerrainCellsArePiecesCutAtTheTextureEdges) {
+    // 48 x 30 texels: a cell's 32 x 22 region wraps round the right and
+    // bottom edges from the second column and the second row on.
+    const ui::ka_art::KaArt small = load_art(tmp.path() / "Small", 48, 30);
+    rules::game::Game game = scene_test::game_of(2, 2);
+    wv::Camera cam = scene_test::flat(W, H);
+    cam.tile_px = 64.0f;
+    gfx::flush();
+    wv::draw_terrain(game, &small, cam);
+    const std::span<const gfx::Vertex> v = gfx::batcher().vertices();
+    struct Box {
+        float x0, y0, x1, y1;
+        bool operator==(const Box&) const = default;
+    };
+    std::vector<Box> boxes;
+    for (std::size_t q = 0; q + 4 <= v.size(); q += 4) {
+        Box b{1e9f, 1e9f, -1e9f, -1e9f};
+        for (std::size_t i = q; i < q + 4; ++i) {
+            b = {std::min(b.x0, v[i].position.x), std::min(b.y0, v[i].position.y),
+                 std::max(b.x1, v[i].position.x), std::max(b.y1, v[i].position.y)};
+        }
+        boxes.push_back(b);
+    }
+    gfx::flush();
+    // Cells (0, 0), (1, 0), (0, 1), (1, 1): 1 + 2 + 2 + 4 pieces, each 0.6
+    // pixels larger than its texels at 2 pixels a texel.
+    ASSERT_EQ(boxes.size(), 9u);
+    const Box want[] = {{-32.0f, -22.0f, 32.6f, 22.6f}, {32.0f, -22.0f, 64.6f, 22.6f},
+                        {64.0f, -22.0f, 96.6f, 22.6f},  {-32.0f, 22.0f, 32.6f, 38.6f},
+                        {-32.0f, 38.0f, 32.6f, 66.6f},  {32.0f, 22.0f, 64.6f, 38.6f},
+                        {64.0f, 22.0f, 96.6f, 38.6f},   {32.0f, 38.0f, 64.6f, 66.6f},
+                        {64.0f, 38.0f, 96.6f, 66.6f}};
+    for (std::size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(boxes[i].x0, want[i].x0, 1e-3f);
+        EXPECT_NEAR(boxes[i].y0, want[i].y0, 1e-3f);
+        EXPECT_NEAR(boxes[i].x1, want[i].x1, 1e-3f);
+        EXPECT_NEAR(boxes[i].y1, want[i].y1, 1e-3f);
+    }
+
+    // Without art, flat colours; a byte of 16 or more is not drawn.
+    game.world.map.codes = {5, 1, 21, 12};
+    cam.scroll = {-100.0f, -100.0f};
+    gfx::clear_background(gfx::Color{1, 0, 1, 1});
+    wv::draw_terrain(game, nullptr, cam);
+    gfx::flush();
+    const gfx::Image shot = gfx::read_screen();
+    const auto at = [&](float x, float y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)) * 4;
+        return std::array<int, 3>{shot.bytes[i], shot.bytes[i + 1], shot.bytes[i + 2]};
+    };
+    const float row = 64.0f * 0.6875f;
+    EXPECT_EQ(at(100, 100), (std::array<int, 3>{96, 146, 64}));
+    EXPECT_EQ(at(164, 100), (std::array<int, 3>{60, 110, 180}));
+    EXPECT_EQ(at(100, 100 + row), (std::array<int, 3>{255, 0, 255}));
+    EXPECT_EQ(at(164, 100 + row), (std::array<int, 3>{140, 132, 122}));
 }
 
 TEST_F(Ground, ScrollCheckLines) {
