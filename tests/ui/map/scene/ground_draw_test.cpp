@@ -206,6 +206,32 @@ TEST_F(Ground, LiveWaterDrawsTheOverlayEveryFrameInTheWaterStage) {
     EXPECT_FALSE(wv::baked_water_frame());
 }
 
+TEST_F(Ground, WaterIsBakedOnlyWithoutLiveWaterAndInsideTheEdges) {
+    const struct {
+        bool live_water;
+        bool extend_edge;
+        bool baked;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.live_water << c.extend_edge);
+        ui::display::map_switches().live_water = c.live_water;
+        ui::display::map_switches().extend_edge = c.extend_edge;
+        EXPECT_EQ(wv::ground_edge(), c.extend_edge);
+        EXPECT_EQ(wv::baked_water_frame().has_value(), c.baked);
+    }
+}
+
+TEST_F(Ground, AViewOffTheMapDrawsNoGround) {
+    const rules::game::Game game = square_game();
+    for (const bool live : {false, true}) {
+        frame(game, flat_at({-5000, -4000}), live);
+        const gfx::Image shot = gfx::read_screen();
+        const std::size_t mid = (static_cast<std::size_t>(H / 2) * W + W / 2) * 4;
+        EXPECT_EQ((std::array<int, 3>{shot.bytes[mid], shot.bytes[mid + 1], shot.bytes[mid + 2]}),
+                  (std::array<int, 3>{255, 0, 255}));
+    }
+}
+
 TEST_F(Ground, HexRowsNeverUseTheLayer) {
     const rules::game::Game game = square_game(rules::map::Grid::Hex);
     wv::Camera cam = flat_at({40, 30});
