@@ -2,6 +2,7 @@
 // strength under a texel, and when a refresh rebakes its layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "gfx/texture_factory.h"
 #include "support/support.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/draw/render_cache.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/shadow_map.h"
@@ -164,6 +166,37 @@ TEST_F(ShadowMap, RebakesOnKeysAndAtMostEveryHalfSecondOnTheFog) {
         gfx::RenderTarget::make(space.width, space.height, gfx::Filter::Linear);
     EXPECT_TRUE(wv::shadow_atlases(*art));
     EXPECT_TRUE(wv::bake_layer(game, *art, space, sun, target, std::nullopt));
+}
+
+TEST_F(ShadowMap, MissingSheetsBakeAnEmptyLayerAndKeepTheKeys) {
+    // Textures of one texel at most: the shadow sheets cannot be made.
+    ka::install::KaInstall install;
+    install.root = tmp.path();
+    ui::ka_art::Ports ports;
+    ports.textures = std::make_shared<gfx::RecordingTextures>(1);
+    ports.building_cards = [] { return false; };
+    const ui::ka_art::KaArt bare = ui::ka_art::KaArt::load(install, ports);
+    EXPECT_FALSE(wv::shadow_atlases(bare));
+    const wv::Cast sun{{0.6f, 0.8f}, 1.5f, 0.4f};
+    const wv::Cast moon{{-0.8f, 0.6f}, 1.0f, 0.1f};
+    // A baked layer's target held over, painted, then rebaked without sheets.
+    EXPECT_EQ(refresh(1, 0, 1.0, sun, moon), (wv::Baked{true, true}));
+    gfx::RenderTarget held = *wv::SHADOW_MAP.slot()->a.target;
+    ui::render_cache::fill_space(held, {0, 0, 8, 8}, [] {
+        ui::render_cache::back_to_2d();
+        gfx::clear_background(gfx::WHITE);
+    });
+    const wv::Cast turned{{0.8f, 0.6f}, 1.5f, 0.4f};
+    EXPECT_EQ(wv::refresh_shadow_map(1, space, 0, 2.0, turned, moon, game, bare, std::nullopt),
+              (wv::Baked{true, false}));
+    const std::optional<wv::ShadowMap>& now = wv::SHADOW_MAP.slot();
+    EXPECT_EQ(now->a.key, wv::shadow_key(1, turned));
+    ASSERT_TRUE(now->a.target);
+    EXPECT_EQ(*now->a.target, held);
+    const gfx::Image pixels = now->a.target->read_pixels();
+    ASSERT_FALSE(pixels.bytes.empty());
+    EXPECT_TRUE(std::all_of(pixels.bytes.begin(), pixels.bytes.end(),
+                            [](std::uint8_t b) { return b == 0; }));
 }
 
 }  // namespace shadow_map_tests
