@@ -1,7 +1,7 @@
 // Stand-in for the scene's layers that join with their own work: map
 // objects, buildings and figures, shadows, lights and glows, the ground
-// overlays, fog, mist and weather, smoke, garlands,
-// flyovers and the decor scatter. Each is called where the scene draws it and draws nothing yet.
+// overlays, fog, mist and weather, smoke, garlands, flyovers and the decor
+// scatter. Each is called where the scene draws it and draws nothing yet.
 #pragma once
 
 #include <cstdint>
