@@ -1,9 +1,10 @@
 // The scene's ground on a still flat view of a 256 x 256 square-row map with
-// a test install's terrain: drawn through the ground cache (copies, with the
-// water refreshed as its frame turns) against the same view drawn whole in
-// pass Full every frame, each frame waited for on the GPU. The goal: the
-// cached ground at most half the whole one (counter `ratio` of the cached
-// run). Beside them the bake of that map's shadow map, paid once per map
+// a test install's terrain, on the map clock of 60 frames a second: drawn
+// through the ground cache (copies, with the water refreshed as its frame
+// turns) against the same view drawn whole in pass Full every frame, each
+// frame waited for on the GPU. The goal: the cached ground at most half the
+// whole one (counters `ratio` of the medians and `mean_ratio` of the means
+// in the cached run). Beside them the bake of that map's shadow map, paid once per map
 // and cast and at most every half second while the fog changes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -24,6 +25,7 @@
 #include "rules/game/game.h"
 #include "rules/map/fog.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/core/clock.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/scene/ground_draw.h"
@@ -164,8 +166,9 @@ double median(std::vector<double> ms) {
     return ms[ms.size() / 2];
 }
 
-// The median frame of the whole ground, for the cached run's ratio.
+// The median and mean frames of the whole ground, for the cached run's ratios.
 double FULL_MEDIAN = 0.0;
+double FULL_MEAN = 0.0;
 
 void still(benchmark::State& state, bool cached) {
     if (!open_window()) return state.SkipWithError("no window");
@@ -173,7 +176,12 @@ void still(benchmark::State& state, bool cached) {
     TerrainArt art;
     if (ui::terrain::layer_of(art.get()) == nullptr) return state.SkipWithError("no layer");
     const wv::Camera cam = still_camera();
+    // The map's clock steps a sixtieth of a second a frame, as at 60 frames
+    // a second: the baked water turns every sixth frame whatever a frame costs.
+    ui::clock::SHOT.store(true);
+    ui::clock::FRAMES.store(0);
     const auto one = [&] {
+        ui::clock::FRAMES.fetch_add(1);
         gfx::set_default_camera();
         wv::draw_ground(game, &art.get(), cam, cached);
         gfx::flush();
@@ -189,10 +197,19 @@ void still(benchmark::State& state, bool cached) {
         state.SetIterationTime(s);
         ms.push_back(s * 1000.0);
     }
+    ui::clock::SHOT.store(false);
+    ui::clock::FRAMES.store(0);
     const double m = median(ms);
+    double mean = 0.0;
+    for (const double x : ms) mean += x;
+    mean /= std::max<double>(1.0, static_cast<double>(ms.size()));
     state.counters["median_ms"] = m;
-    if (!cached) FULL_MEDIAN = m;
+    if (!cached) {
+        FULL_MEDIAN = m;
+        FULL_MEAN = mean;
+    }
     if (cached && FULL_MEDIAN > 0.0) state.counters["ratio"] = m / FULL_MEDIAN;
+    if (cached && FULL_MEAN > 0.0) state.counters["mean_ratio"] = mean / FULL_MEAN;
 }
 
 void BM_Ground_Still_Full(benchmark::State& state) {
