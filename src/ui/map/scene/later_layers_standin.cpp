@@ -4,14 +4,6 @@
 
 namespace ui::world_view::layers {
 
-void draw_ground(const rules::game::Game&, const ka_art::KaArt*, const Camera&, bool) {}
-void draw_terrain(const rules::game::Game&, const ka_art::KaArt*, const Camera&) {}
-void refresh_shadow_map(const ShadowMapKeys&, std::span<const Cast>, const rules::game::Game&,
-                        const ka_art::KaArt&) {}
-void drop_shadow_map() {}
-bool shadow_atlases(const ka_art::KaArt&) {
-    return false;
-}
 void figure_coverage(const rules::game::Game&, const Camera&, const Cast&, const ShadowSpace&) {}
 void flyovers(const rules::game::Game&, const Camera&) {}
 

@@ -1,7 +1,7 @@
-// Stand-in for the scene's layers that join with their own work: the ground
-// and its baked shadows, map objects, buildings and figures, shadows, lights
-// and glows, the ground overlays, fog, mist and weather, smoke, garlands,
-// flyovers and the decor scatter. Each is called where the scene draws it and draws nothing yet.
+// Stand-in for the scene's layers that join with their own work: map
+// objects, buildings and figures, shadows, lights and glows, the ground
+// overlays, fog, mist and weather, smoke, garlands, flyovers and the decor
+// scatter. Each is called where the scene draws it and draws nothing yet.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,6 @@ class KaArt;
 namespace ui::world_view {
 
 struct SceneArgs;
-struct ShadowMapKeys;
 struct ShadowSpace;
 struct Cast;
 
@@ -40,14 +39,6 @@ struct Layer {
 namespace layers {
 
 // The frame.
-void draw_ground(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
-                 bool live);
-void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera);
-void refresh_shadow_map(const ShadowMapKeys& keys, std::span<const Cast> casts,
-                        const rules::game::Game& game, const ka_art::KaArt& art);
-void drop_shadow_map();
-// Whether the art's map-object and building shadow atlases exist.
-bool shadow_atlases(const ka_art::KaArt& art);
 // Draws the coverage of the figures casting `cast` into the target being
 // filled, through a flat camera over `space`.
 void figure_coverage(const rules::game::Game& game, const Camera& camera, const Cast& cast,

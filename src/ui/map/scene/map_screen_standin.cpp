@@ -24,4 +24,6 @@ const view25::TrailerCam* trailer() {
     return nullptr;
 }
 
+void scroll_check(const rules::game::Game&, const Camera&, const gfx::Texture&, bool) {}
+
 }  // namespace ui::world_view

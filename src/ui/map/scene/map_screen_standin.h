@@ -1,6 +1,7 @@
 // Stand-in for what the scene asks of the world map screen until the screen
 // lands: its showings (places being revealed), the hero's window, the route
-// arrows, the flow field and the trailer camera, each answering none.
+// arrows, the flow field, the trailer camera and the scroll check, each
+// answering none or doing nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "gfx/texture.h"
 #include "rules/map/flow.h"
 #include "rules/map/map.h"
 #include "ui/map/scene/slots.h"
@@ -64,5 +66,9 @@ void draw_route(const rules::game::Game& game, std::span<const rules::map::Tile>
 const std::vector<rules::flow::Dir>* map_flow(const rules::game::Game& game);
 // The trailer camera in force; none.
 const view25::TrailerCam* trailer();
+// Compares the scrolled and refilled ground cache with the ground drawn
+// afresh (with the overlay when `overlay`) and logs the difference; nothing.
+void scroll_check(const rules::game::Game& game, const Camera& camera, const gfx::Texture& cache,
+                  bool overlay);
 
 }  // namespace ui::world_view

@@ -26,7 +26,9 @@
 #include "ui/draw/sprite_fog.h"
 #include "ui/draw/static_draw.h"
 #include "ui/kit/chrome/blend.h"
+#include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/visibility.h"
 #include "ui/map/sky/holiday.h"
 
@@ -91,14 +93,16 @@ bool filling() {
 void shadow_work(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera) {
     const std::optional<daylight::Casts> casts = daylight::frame_casts();
     if (art != nullptr && casts) {
-        if (layers::shadow_atlases(*art)) {
+        if (shadow_atlases(*art)) {
             note("shadow_map");
             const std::array<Cast, 2> pair = casts_of(*casts);
-            layers::refresh_shadow_map(shadow_map_keys(game, camera), pair, game, *art);
+            const ShadowMapKeys keys = shadow_map_keys(game, camera);
+            refresh_shadow_map(keys.shadow, keys.space, keys.fog, keys.time, pair[0], pair[1], game,
+                               *art, keys.lean);
         }
     } else {
         note("shadow_map_drop");
-        layers::drop_shadow_map();
+        drop_shadow_map();
     }
 
     std::optional<FigureMap>& slot = FIGURE_MAP.slot();
@@ -346,7 +350,7 @@ void draw_world(const rules::game::Game& game, const ka_art::KaArt* art, const C
     }
     const bool bent = tilted && camera.tilt->bend.has_value();
     if (!bent) {
-        staged(Stage::Terrain, [&] { layers::draw_ground(game, art, camera, args.live); });
+        staged(Stage::Terrain, [&] { draw_ground(game, art, camera, args.live); });
         gpu_close(args.live, Stage::GpuTerrain);
         const auto scene = [&](const Camera& c) { draw_world_in(game, art, c, args); };
         in_view(camera, scene);
@@ -357,7 +361,7 @@ void draw_world(const rules::game::Game& game, const ka_art::KaArt* art, const C
     const auto terrain_then_scene = [&](const Camera& c) {
         ground(c, [&] {
             note("terrain_quad");
-            layers::draw_terrain(game, art, c);
+            scene_terrain(game, art, c);
         });
         draw_world_in(game, art, c, args);
     };

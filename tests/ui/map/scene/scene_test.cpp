@@ -365,14 +365,22 @@ TEST_F(Scene, BentTargetsAreRoundedUpAndKeptFourSizes) {
     EXPECT_NE(wv::bent_target::take(64, 64), first);
 }
 
+// A map of one cell at the origin, off the cameras' views: the ground
+// leaves the backdrop to be seen.
+void shrink_map(rules::game::Game& game) {
+    game.world.map = rules::map::TileMap::from_codes(rules::map::Grid::Square, 1, 1, {5}, {});
+}
+
 TEST_F(Scene, TheBackdropFillsTheWholeTargetOrItsRectangle) {
-    draw(tilted());
+    const wv::Camera cam = tilted();
+    wv::Camera small = tilted();
+    shrink_map(game);
+    draw(cam);
     gfx::Image shot = gfx::read_screen();
     EXPECT_EQ(pixel(shot, 0, 0), FILL);
     EXPECT_EQ(pixel(shot, W - 1, H - 1), FILL);
 
     gfx::clear_background(gfx::BLACK);
-    wv::Camera small = tilted();
     small.area = {40, 30, 100, 80};
     draw(small);
     // One rectangle in the batch before the flush.
@@ -386,7 +394,7 @@ TEST_F(Scene, TheBackdropFillsTheWholeTargetOrItsRectangle) {
     // The flat view draws no backdrop.
     gfx::clear_background(gfx::BLACK);
     draw(flat(W, H));
-    EXPECT_EQ(pixel(gfx::read_screen(), 5, 5), (std::array<std::uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(gfx::read_screen(), 200, 150), (std::array<std::uint8_t, 3>{0, 0, 0}));
 }
 
 TEST_F(Scene, TheSkyStandsAboveAFiniteHorizon) {
@@ -399,6 +407,7 @@ TEST_F(Scene, TheSkyStandsAboveAFiniteHorizon) {
     bend.flat = 1000.0f;
     bend.horizon = 10000.0f;
     cam.tilt->bend = bend;
+    shrink_map(game);
     draw(cam);
     EXPECT_EQ(count(steps(), "sky"), 1);
     const gfx::Image shot = gfx::read_screen();
