@@ -5,6 +5,7 @@
 #include "gfx/camera.h"
 #include "rules/game/game.h"
 #include "rules/map/fog.h"
+#include "rules/world/footprint.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/scene/shadows_standin.h"
@@ -68,7 +69,7 @@ void shadow_casters(const rules::game::Game& game, CasterLists& out) {
             l.kind == rules::world::LocationKind::WoodenBridge)
             continue;
         const auto [w, h] = l.size;
-        const std::int32_t rows = h < w ? h + 1 : h;
+        const auto rows = static_cast<std::int32_t>(rules::world::footprint_rows(w, h));
         if (near_explored(fog, l.anchor.first, l.anchor.second, std::max(w, 1), std::max(rows, 1)))
             out.buildings.push_back(static_cast<std::uint32_t>(i));
     }
