@@ -68,9 +68,9 @@ const Slot* building_sprite(const ka_art::Atlas* atlas, const rules::world::Loca
 
 // The anchor cell's centre, map units.
 gfx::Vec2 anchor_centre(const rules::world::Location& building, const Camera& camera) {
-    const auto [x, y] = rules::map::Grid::center(
-        camera.square ? rules::map::Grid::Square : rules::map::Grid::Hex, building.anchor.first,
-        building.anchor.second);
+    const auto [x, y] =
+        rules::map::Grid::center(camera.square ? rules::map::Grid::Square : rules::map::Grid::Hex,
+                                 building.anchor.first, building.anchor.second);
     return {x, y};
 }
 
@@ -105,8 +105,7 @@ std::string_view first_letter(std::string_view name) {
     return name.substr(0, at);
 }
 
-void placeholder(const rules::world::Location& building, const Camera& camera,
-                 bool highlighted) {
+void placeholder(const rules::world::Location& building, const Camera& camera, bool highlighted) {
     const Box b = box_of(building, camera);
     const float top = b.g - b.u;
     paint::fill({b.f, top, b.w, b.u}, kind_colour(building.kind));
@@ -125,8 +124,8 @@ void placeholder(const rules::world::Location& building, const Camera& camera,
 
 // The cloth over the picture cleared of it; false when the record has no
 // cleared picture.
-bool draw_living(const ka_art::Living& living, const ka_art::KaArt& art,
-                 const ka_art::Atlas& atlas, const Slot& sprite, gfx::Vec2 at, float s) {
+bool draw_living(const ka_art::Living& living, const ka_art::KaArt& art, const ka_art::Atlas& atlas,
+                 const Slot& sprite, gfx::Vec2 at, float s) {
     if (!living.cleared) return false;
     if (!living.cleared_texture)
         living.cleared_texture = ka_art::sprite_texture(art, "living picture", *living.cleared);

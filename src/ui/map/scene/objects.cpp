@@ -228,8 +228,7 @@ void draw_object(const rules::map::MapObject& object, const ka_art::KaArt* art,
     const Slot part = frame.whole_picture ? whole_of(record) : record;
     frame_probe::sprite(s * part.size[0], s * part.size[1]);
     const PictureForm form{frame.sun_on, frame.sun_dir, frame.shadow_strength};
-    draw_picture_form(form, *atlas, part, rect.x, rect.y, {1, 1, 1, SPRITE_VIS.slot()},
-                      s);
+    draw_picture_form(form, *atlas, part, rect.x, rect.y, {1, 1, 1, SPRITE_VIS.slot()}, s);
 }
 
 std::optional<gfx::Rect> figure_rect(const ka_art::KaArt* art, std::string_view figure,

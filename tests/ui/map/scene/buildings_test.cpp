@@ -113,13 +113,17 @@ TEST_F(BuildingArt, WideFootprintsRiseAndBridgesHangByTheirAnchor) {
     };
     // Anchor (5, 5): the cell box's corner B at (176, 121).
     const Case cases[] = {
-        {"3 x 2 raised 11", place(LocationKind::Town, 5, 5, 3, 2, {3, 1}),
+        {"3 x 2 raised 11",
+         place(LocationKind::Town, 5, 5, 3, 2, {3, 1}),
          {176 - 12.5f, 121 - 21.5f, 12, 10}},
-        {"2 x 3 not", place(LocationKind::Town, 5, 5, 2, 3, {3, 1}),
+        {"2 x 3 not",
+         place(LocationKind::Town, 5, 5, 2, 3, {3, 1}),
          {176 - 12.5f, 121 - 10.5f, 12, 10}},
-        {"stone bridge 8", place(LocationKind::StoneBridge, 5, 5, 1, 1, {13, 8}),
+        {"stone bridge 8",
+         place(LocationKind::StoneBridge, 5, 5, 1, 1, {13, 8}),
          {176 + 22 - 6.5f, 121 + 22 - 6.5f, 6, 6}},
-        {"stone bridge 12", place(LocationKind::StoneBridge, 5, 5, 1, 1, {13, 12}),
+        {"stone bridge 12",
+         place(LocationKind::StoneBridge, 5, 5, 1, 1, {13, 12}),
          {176 - 6.5f, 121 - 6.5f, 6, 6}},
     };
     for (const Case& c : cases) near(wv::building_picture(c.l, &art, camera(32)), c.want, c.what);
@@ -244,8 +248,8 @@ TEST_F(Placeholder, RoofsLettersAndOutlinesByKind) {
 
 TEST_F(Placeholder, TheRussianLetterIsTheFirstCharacterOfTheRussianLabel) {
     i18n::set_lang(i18n::Lang::Ru);
-    for (const LocationKind kind : {LocationKind::Town, LocationKind::Castle, LocationKind::Camp,
-                                    LocationKind::Entrance}) {
+    for (const LocationKind kind :
+         {LocationKind::Town, LocationKind::Castle, LocationKind::Camp, LocationKind::Entrance}) {
         drawn(place(kind, 5, 5, 1, 1));
         const std::string_view label = rules::world::label(kind);
         ASSERT_NE(label, rules::world::label_en(kind)) << "no Russian label";

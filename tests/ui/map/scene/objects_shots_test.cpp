@@ -81,7 +81,8 @@ class ObjectShots : public chrome_test::WindowSuite<W, H> {
         std::set<std::pair<std::uint32_t, std::uint32_t>> objects;
         for (const auto& o : game.world.map.objects) objects.insert({o.kind, o.number});
         std::set<std::pair<std::uint32_t, std::uint32_t>> pictures;
-        for (const auto& l : game.world.locations) pictures.insert({l.picture.first, l.picture.second});
+        for (const auto& l : game.world.locations)
+            pictures.insert({l.picture.first, l.picture.second});
         std::vector<art_test::Object> list;
         for (const auto& [kind, number] : objects) {
             const std::uint16_t w = kind <= 8 ? 40 : kind <= 11 ? 20 : 12;
@@ -246,7 +247,8 @@ TEST_F(ObjectShots, TheSunShadesTheFarSideByTheHour) {
         EXPECT_NEAR(mesh.vertices[0].position.x, whole.x, 1e-3f);
         EXPECT_NEAR(mesh.vertices[2].position.y, whole.y + whole.h, 1e-3f);
         const auto shade = [](float w) {
-            return gfx::color_bytes({1.0f - w + w * 0.48f, 1.0f - w + w * 0.5f, 1.0f - w + w * 0.62f, 1.0f});
+            return gfx::color_bytes(
+                {1.0f - w + w * 0.48f, 1.0f - w + w * 0.5f, 1.0f - w + w * 0.62f, 1.0f});
         };
         // Within one step of rounding.
         const auto same = [](std::array<std::uint8_t, 4> got, std::array<std::uint8_t, 4> want) {

@@ -66,10 +66,22 @@ TEST(ObjectFoot, MassifsStandOnTheirBlocksAndTreesOnTheirOffset) {
         // Hex rows: (10, 10), (9, 10), (10.5, 9), (9.5, 9).
         {"hex hill of 20", object(10, 10, 1, 20), false, 32, {9.75f, 9.5f * HEX}},
         // The tree's offset is in source pixels: two screen pixels each at 64.
-        {"tree", with_offset(object(4, 4, 9), 3, -2), true, 64, {4.0f + 6 / 64.0f, 4 * ROW - 4 / 64.0f}},
-        {"thicket", with_offset(object(4, 4, 11), -5, 1), true, 32, {4 - 5 / 32.0f, 4 * ROW + 1 / 32.0f}},
+        {"tree",
+         with_offset(object(4, 4, 9), 3, -2),
+         true,
+         64,
+         {4.0f + 6 / 64.0f, 4 * ROW - 4 / 64.0f}},
+        {"thicket",
+         with_offset(object(4, 4, 11), -5, 1),
+         true,
+         32,
+         {4 - 5 / 32.0f, 4 * ROW + 1 / 32.0f}},
         {"plants keep no offset", with_offset(object(4, 4, 12), 3, 3), true, 32, {4.0f, 4 * ROW}},
-        {"a massif keeps no offset", with_offset(object(4, 4, 2, 5), 3, 3), true, 32, {4.0f, 4 * ROW}},
+        {"a massif keeps no offset",
+         with_offset(object(4, 4, 2, 5), 3, 3),
+         true,
+         32,
+         {4.0f, 4 * ROW}},
     };
     for (const Case& c : cases) {
         const wv::Camera cam = camera(c.tile_px, c.square, {7.0f, -3.0f});
@@ -79,8 +91,7 @@ TEST(ObjectFoot, MassifsStandOnTheirBlocksAndTreesOnTheirOffset) {
 }
 
 TEST(ObjectPicture, WithoutArtASquareOfTwoCellsAboveTheCell) {
-    near(wv::object_picture(object(4, 2, 9), nullptr, camera(32)), {96, 44 - 64, 64, 64},
-         "square");
+    near(wv::object_picture(object(4, 2, 9), nullptr, camera(32)), {96, 44 - 64, 64, 64}, "square");
     // Hex row 1 shifts the column by half a cell.
     near(wv::object_picture(object(4, 1, 5), nullptr, camera(16, false)),
          {4.5f * 16 - 16, HEX * 16 - 32, 32, 32}, "hex");
@@ -160,7 +171,8 @@ TEST_F(ObjectArt, PicturesHangUpAndLeftOfTheirCellByTheirAnchor) {
         // No sprite of that number: the square of two cells.
         {"no sprite", object(2, 3, 12, 2), 32, {32, 66 - 64, 64, 64}},
     };
-    for (const Case& c : cases) near(wv::object_picture(c.object, &art, camera(c.tile_px)), c.want, c.what);
+    for (const Case& c : cases)
+        near(wv::object_picture(c.object, &art, camera(c.tile_px)), c.want, c.what);
 }
 
 TEST_F(ObjectArt, ATreeLeansOnlyItsTopEdge) {
@@ -285,7 +297,8 @@ TEST_F(NoArtShapes, EachClassHasItsShape) {
     }
     // Class 7 and the rest: the olive ellipse, k = 1 + 0.4 x the tens.
     for (const auto& [kind, number] : {std::pair<int, int>{7, 0}, {1, 10}, {12, 3}}) {
-        const auto s = drawn(object(4, 4, static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(number)));
+        const auto s =
+            drawn(object(4, 4, static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(number)));
         ASSERT_FALSE(s.empty());
         const float k = 1.0f + 0.4f * static_cast<float>(number / 10);
         const gfx::Vec2 centre{X, Y - 6.4f * k};
