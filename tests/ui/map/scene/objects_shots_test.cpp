@@ -60,6 +60,7 @@ class ObjectShots : public chrome_test::WindowSuite<W, H> {
         ui::lights::FRAME.slot().borrow()->reset();
         ui::daylight::LAST_HOUR.slot().reset();
         ui::display::map_switches().shadows = saved_shadows;
+        ui::display::map_switches().living = saved_living;
         wv::SPRITE_VIS.slot() = 1.0f;
     }
 
@@ -131,6 +132,7 @@ class ObjectShots : public chrome_test::WindowSuite<W, H> {
     ka::install::KaInstall install;
     ka::preload::Preloader store{std::make_shared<art_test::PlainSeam>(), false};
     ui::daylight::ShadowMode saved_shadows = ui::display::map_switches().shadows;
+    bool saved_living = ui::display::map_switches().living;
 };
 
 TEST_F(ObjectShots, TheDemoWithoutArtInEnglishAndRussian) {
@@ -261,6 +263,62 @@ TEST_F(ObjectShots, TheSunShadesTheFarSideByTheHour) {
         EXPECT_EQ(mesh.vertices[2].color, shade(0.0f)) << c.hour;
         EXPECT_TRUE(same(mesh.vertices[3].color, shade(c.hour < 9.0f ? c.left : 0.0f))) << c.hour;
     }
+}
+
+TEST_F(ObjectShots, WavingClothOverTheClearedPictureElseThePictureForm) {
+    write_art();
+    const ui::ka_art::KaArt art = holder();
+    ASSERT_NE(art.atlas(), nullptr);
+    auto& switches = ui::display::map_switches();
+    switches.living = true;
+    switches.shadows = ui::daylight::ShadowMode::Sun;
+    ui::daylight::LAST_HOUR.slot() = 12.0f;
+    const rules::world::Location& place = game.world.locations.front();
+    ASSERT_NE(place.kind, rules::world::LocationKind::StoneBridge);
+    const wv::Camera cam = camera();
+    const float s = cam.tile_px / 32.0f;
+    const ui::ka_art::Slot& sprite =
+        *art.atlas()->rects.get({1, place.picture.first, place.picture.second});
+    // The atlas as the art layer leaves it for a picture with one flag; the
+    // cleared picture is solid magenta over the opaque part.
+    ui::ka_art::Living living;
+    living.cloth.push_back(ui::ka_art::cloth_of(0, {40, 10, 50, 20}, 60));
+    living.cleared = ka::gfx::Image::blank(static_cast<std::uint32_t>(sprite.size[0]),
+                                           static_cast<std::uint32_t>(sprite.size[1]));
+    for (std::size_t i = 0; i < living.cleared->rgba.size(); i += 4) {
+        living.cleared->rgba[i] = 255;
+        living.cleared->rgba[i + 2] = 255;
+        living.cleared->rgba[i + 3] = 255;
+    }
+    auto& records = const_cast<ui::ka_art::Atlas*>(art.atlas())->living;
+    records[{1, place.picture.first, place.picture.second}] = living;
+
+    const gfx::Rect rect = wv::building_picture(place, &art, cam);
+    frame();
+    wv::FORM_MESH.slot() = {};
+    const auto start = gfx::batch_mark();
+    wv::draw_building(place, &art, cam, false);
+    const auto span = gfx::batch_span(start, gfx::batch_mark());
+    ASSERT_TRUE(span);
+    // The cleared picture's quad over the opaque part, then the cloth's strip.
+    ASSERT_GT(span->first.size(), 4u);
+    EXPECT_NEAR(span->first[0].position.x, rect.x + s * sprite.offset[0], 1e-3f);
+    EXPECT_NEAR(span->first[0].position.y, rect.y + s * sprite.offset[1], 1e-3f);
+    EXPECT_NEAR(span->first[2].position.x, rect.x + s * (sprite.offset[0] + sprite.size[0]), 1e-3f);
+    EXPECT_TRUE(wv::FORM_MESH.slot().vertices.empty());  // no picture form under the cloth
+    const auto at = chrome_test::screen_at(static_cast<std::uint32_t>(rect.x + s * 10),
+                                           static_cast<std::uint32_t>(rect.y + s * 30));
+    EXPECT_TRUE(chrome_test::near(at, {255, 0, 255, 255}));
+
+    // Without its cleared picture the building takes the picture form, still.
+    records[{1, place.picture.first, place.picture.second}].cleared.reset();
+    frame();
+    wv::draw_building(place, &art, cam, false);
+    EXPECT_EQ(wv::FORM_MESH.slot().vertices.size(), 4u);
+    EXPECT_FALSE(
+        chrome_test::near(chrome_test::screen_at(static_cast<std::uint32_t>(rect.x + s * 10),
+                                                 static_cast<std::uint32_t>(rect.y + s * 30)),
+                          {255, 0, 255, 255}));
 }
 
 }  // namespace objects_shots_tests
