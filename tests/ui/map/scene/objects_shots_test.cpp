@@ -321,5 +321,45 @@ TEST_F(ObjectShots, WavingClothOverTheClearedPictureElseThePictureForm) {
                           {255, 0, 255, 255}));
 }
 
+TEST_F(ObjectShots, APickedBuildingIsOutlined) {
+    write_art();
+    const ui::ka_art::KaArt art = holder();
+    ASSERT_NE(art.atlas(), nullptr);
+    const rules::world::Location& place = game.world.locations.front();
+    const wv::Camera cam = camera();
+    const float s = cam.tile_px / 32.0f;
+    const ui::ka_art::Slot& sprite =
+        *art.atlas()->rects.get({1, place.picture.first, place.picture.second});
+    const gfx::Rect rect = wv::building_picture(place, &art, cam);
+    const gfx::Rect opaque{rect.x + s * sprite.offset[0], rect.y + s * sprite.offset[1],
+                           s * sprite.size[0], s * sprite.size[1]};
+    frame();
+    wv::draw_building(place, &art, cam, false);
+    const gfx::Image plain = gfx::read_screen();
+    frame();
+    wv::draw_building(place, &art, cam, true);
+    const gfx::Image picked = gfx::read_screen();
+    // Only a gold rim round the opaque part changes, within the outline's
+    // width (the opaque part keeps a clear pixel round the picture's box,
+    // and its edges blend across one screen pixel).
+    int rim = 0;
+    for (std::uint32_t y = 0; y < picked.height; ++y) {
+        for (std::uint32_t x = 0; x < picked.width; ++x) {
+            if (picked.pixel(x, y) == plain.pixel(x, y)) continue;
+            ++rim;
+            const float cx = static_cast<float>(x) + 0.5f;
+            const float cy = static_cast<float>(y) + 0.5f;
+            const bool inside = cx > opaque.x + 2 && cx < opaque.x + opaque.w - 2 &&
+                                cy > opaque.y + 2 && cy < opaque.y + opaque.h - 2;
+            const bool near_edge = cx > opaque.x - 3 && cx < opaque.x + opaque.w + 3 &&
+                                   cy > opaque.y - 3 && cy < opaque.y + opaque.h + 3;
+            EXPECT_TRUE(!inside && near_edge) << x << ", " << y;
+            const std::uint32_t v = picked.pixel(x, y);
+            EXPECT_GT(int(v >> 24), int((v >> 8) & 0xff) + 60) << x << ", " << y;  // gold
+        }
+    }
+    EXPECT_GT(rim, 100);
+}
+
 }  // namespace objects_shots_tests
 }  // namespace
