@@ -6,6 +6,7 @@
 #include "rules/game/action.h"
 #include "rules/game/step.h"
 #include "rules/map/map_queries.h"
+#include "rules/world/footprint.h"
 #include "rules/world/ships.h"
 
 namespace rules::game {
@@ -24,19 +25,9 @@ std::int64_t distance(map::Grid grid, map::Tile a, map::Tile b) {
 
 std::vector<map::Tile> footprint(const map::TileMap& map, map::Tile anchor, std::int32_t w,
                                  std::int32_t h) {
-    std::vector<map::Tile> cells;
-    const std::int64_t rows = w > h ? std::int64_t{h} + 1 : h;
     // Only the part inside the map is visited, so a huge size costs nothing.
-    const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{anchor.x} - w + 1, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(anchor.x, std::int64_t{map.width} - 1);
-    const std::int64_t y0 = std::max<std::int64_t>(std::int64_t{anchor.y} - rows + 1, 0);
-    const std::int64_t y1 = std::min<std::int64_t>(anchor.y, std::int64_t{map.height} - 1);
-    for (std::int64_t y = y0; y <= y1; ++y) {
-        for (std::int64_t x = x0; x <= x1; ++x) {
-            cells.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-        }
-    }
-    return cells;
+    return world::Footprint::of(anchor, w, h)
+        .cells_within(0, 0, std::int64_t{map.width} - 1, std::int64_t{map.height} - 1);
 }
 
 }  // namespace rules::game

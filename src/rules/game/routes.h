@@ -18,9 +18,8 @@ namespace rules::game {
 // axial columns q = column - (row >> 1), max(|dq|, |drow|, |dq + drow|).
 std::int64_t distance(map::Grid grid, map::Tile a, map::Tile b);
 
-// The cells of a location's footprint, which runs left and up from its
-// anchor: columns x - w + 1 .. x, rows y - n + 1 .. y, n = h + 1 when the
-// footprint is wider than tall, else h. Cells outside the map are left out.
+// The cells of a location's footprint (world::Footprint) inside the map,
+// the top row first.
 std::vector<map::Tile> footprint(const map::TileMap& map, map::Tile anchor, std::int32_t w,
                                  std::int32_t h);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "record/record.h"
+#include "rules/world/footprint.h"
 
 namespace rules::world {
 
@@ -62,19 +63,13 @@ void World::place_buildings() {
         const std::int64_t ty = ay - h + h / 2 + 1;
         l.tile = {static_cast<std::int32_t>(std::clamp<std::int64_t>(tx, 0, max_x)),
                   static_cast<std::int32_t>(std::clamp<std::int64_t>(ty, 0, max_y))};
-        const std::int64_t rows = h + (w > h ? 1 : 0);
-        for (std::int64_t dy = 0; dy < rows; ++dy) {
-            for (std::int64_t dx = 0; dx < w; ++dx) {
-                const std::int64_t x = ax - dx;
-                const std::int64_t y = ay - dy;
-                if (x < 0 || y < 0 || x >= map.width || y >= map.height) continue;
-                const map::Tile cell{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-                covering[cell] = i;
-                const std::size_t index =
-                    static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * map.width;
-                if (index < map.costs.size()) map.costs[index] = 3;
-                if (index < map.water_costs.size()) map.water_costs[index] = 3;
-            }
+        for (const map::Tile cell : Footprint::of(l).cells_within(0, 0, std::int64_t{map.width} - 1,
+                                                                  std::int64_t{map.height} - 1)) {
+            covering[cell] = i;
+            const std::size_t index =
+                static_cast<std::size_t>(cell.x) + static_cast<std::size_t>(cell.y) * map.width;
+            if (index < map.costs.size()) map.costs[index] = 3;
+            if (index < map.water_costs.size()) map.water_costs[index] = 3;
         }
     }
     sea_cells.assign(map.codes.size(), false);

@@ -140,6 +140,8 @@ void draw_picture_form(const PictureForm& form, const ka_art::Atlas& atlas,
     mesh.indices = {0, 1, 2, 0, 2, 3};
     mesh.texture = atlas.texture;
     sharp::draw_mesh_sharp(mesh, scale, scale);
+    // The scratch mesh keeps no texture past its window.
+    mesh.texture.reset();
 }
 
 std::optional<std::array<gfx::Vec2, 4>> picture_quad(const gfx::Mat4& view_proj, gfx::Rect viewport,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame_probe.h"
+#include "rules/world/footprint.h"
 #include "rules/world/world.h"
 #include "ui/core/switches.h"
 #include "ui/draw/render_cache.h"
@@ -15,31 +16,21 @@ namespace {
 
 using rules::map::Tile;
 
-// The cell of `cells` nearest their centroid; `anchor` when there are none.
-Tile nearest_to_centroid(const rules::map::TileMap& map, Tile anchor, std::int64_t columns,
-                         std::int64_t rows) {
-    // A footprint is a few cells; a size read from a broken file is held to
-    // what a map can hold.
-    columns = std::clamp<std::int64_t>(columns, 0, 256);
-    rows = std::clamp<std::int64_t>(rows, 0, 256);
-    std::vector<Tile> cells;
-    cells.reserve(static_cast<std::size_t>(columns * rows));
+// The cell of the footprint nearest its centroid; its anchor when it has
+// none.
+Tile nearest_to_centroid(const rules::map::TileMap& map, const rules::world::Footprint& foot) {
+    const std::vector<Tile> cells = foot.cells();
+    if (cells.empty()) return foot.anchor;
     double sx = 0.0;
     double sy = 0.0;
-    for (std::int64_t j = 0; j < rows; ++j) {
-        for (std::int64_t i = 0; i < columns; ++i) {
-            const Tile t{static_cast<std::int32_t>(anchor.x - i),
-                         static_cast<std::int32_t>(anchor.y - j)};
-            const auto [cx, cy] = map.center(t.x, t.y);
-            sx += cx;
-            sy += cy;
-            cells.push_back(t);
-        }
+    for (const Tile t : cells) {
+        const auto [cx, cy] = map.center(t.x, t.y);
+        sx += cx;
+        sy += cy;
     }
-    if (cells.empty()) return anchor;
     const auto count = static_cast<double>(cells.size());
     const gfx::Vec2 centroid{static_cast<float>(sx / count), static_cast<float>(sy / count)};
-    return nearest_footprint_tile(cells, map.grid, centroid).value_or(anchor);
+    return nearest_footprint_tile(cells, map.grid, centroid).value_or(foot.anchor);
 }
 
 // A showing that still darkens or covers: not empty, not wholly dissolved.
@@ -59,14 +50,12 @@ float overlay(std::uint8_t m, std::uint8_t o) {
 Tile object_fog(const rules::map::TileMap& map, const rules::map::MapObject& object) {
     const Tile anchor{object.x, object.y};
     if (object.kind < 1 || object.kind > 8) return anchor;
-    const std::int64_t n = object.number / 10;
-    return nearest_to_centroid(map, anchor, n, n);
+    const std::int64_t n = std::max<std::int64_t>(object.number / 10, 0);
+    return nearest_to_centroid(map, rules::world::Footprint{anchor, n, n});
 }
 
 Tile building_fog(const rules::map::TileMap& map, const rules::world::Location& building) {
-    const auto [w, h] = building.size;
-    const std::int64_t rows = w > h ? std::int64_t{h} + 1 : h;
-    return nearest_to_centroid(map, {building.anchor.first, building.anchor.second}, w, rows);
+    return nearest_to_centroid(map, rules::world::Footprint::of(building));
 }
 
 double dissolved(const Showing& showing, double now) {

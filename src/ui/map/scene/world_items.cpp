@@ -8,6 +8,7 @@
 #include "rules/game/routes.h"
 #include "rules/game/shown.h"
 #include "rules/map/fog.h"
+#include "rules/world/footprint.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/memo.h"
 #include "ui/map/scene/buildings.h"
@@ -129,9 +130,13 @@ std::int64_t bridge_key(Tile anchor) {
 }
 
 Tile ordering_cell(Tile anchor, std::int32_t w, std::int32_t h) {
-    const std::int32_t hh = w > h ? h + 1 : h;
-    if (w > 0 && hh > 0) return {anchor.x - w + 1, anchor.y - hh + 1};
-    return anchor;
+    const rules::world::Footprint foot = rules::world::Footprint::of(anchor, w, h);
+    if (foot.empty()) return anchor;
+    const auto held = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    };
+    return {held(foot.left()), held(foot.top())};
 }
 
 std::int32_t explored_side(const rules::map::MapObject& object) {

@@ -1,5 +1,6 @@
 // The fog cell of objects and buildings, the showings' cover and extra
-// darkness, the sprites' detail divisor and the flat sprite pass.
+// darkness, the sprites' detail divisor and the sprite pass flat, tilted
+// and bent.
 #include "ui/map/scene/visibility.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "rules/world/world.h"
+#include "ui/draw/render_cache.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
 
@@ -149,6 +154,93 @@ TEST(InViewSprites, AFlatCameraRunsTheStepAsItIs) {
     };
     wv::in_view_sprites(cam, step);
     EXPECT_EQ(runs, 1);
+}
+
+class TiltedSprites : public chrome_test::WindowSuite<320, 200> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gfx::window_open());
+        gfx::next_frame();
+        game = game_of(40, 40);
+    }
+    void TearDown() override {
+        wv::PASS.slot() = 0;
+        wv::SCREEN_VIEW.slot().reset();
+        gfx::batcher().flush();
+    }
+    wv::Camera tilted(bool bend) const {
+        wv::Camera::Inputs in;
+        in.tilt = true;
+        in.first = bend;
+        in.far = 1;
+        return wv::Camera::looking_in(in, game, 1.0f, {20.0f, 14.0f}, {0, 0, 320, 200});
+    }
+    // What the step saw: the camera's scroll and size, the pass and the view.
+    struct Seen {
+        gfx::Vec2 scroll;
+        gfx::Vec2 size;
+        std::uint8_t pass = 0;
+        std::optional<gfx::Rect> view;
+    };
+    static std::vector<Seen> run(const wv::Camera& camera) {
+        std::vector<Seen> seen;
+        auto step = [&](const wv::Camera& c) {
+            seen.push_back({c.scroll, c.size, wv::PASS.slot(), wv::SCREEN_VIEW.slot()});
+        };
+        wv::in_view_sprites(camera, step);
+        return seen;
+    }
+
+    rules::game::Game game;
+};
+
+TEST_F(TiltedSprites, APlaneRunsOnTheViewPlaneAndABendAsBentCards) {
+    const gfx::Rect before{1, 2, 3, 4};
+    wv::SCREEN_VIEW.slot() = before;
+    // Over a plane: once, with the view-plane copy of the camera, the pass kept.
+    const wv::Camera plane = tilted(false);
+    ASSERT_TRUE(plane.tilt && !plane.tilt->bend);
+    const wv::Camera on_plane = wv::footprint_camera(plane);
+    ASSERT_NE(on_plane.size, plane.size);
+    wv::PASS.slot() = 1;
+    std::vector<Seen> seen = run(plane);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].scroll, on_plane.scroll);
+    EXPECT_EQ(seen[0].size, on_plane.size);
+    EXPECT_EQ(seen[0].pass, 1);
+    EXPECT_EQ(seen[0].view, plane.viewport());
+    EXPECT_EQ(wv::PASS.slot(), 1);
+    EXPECT_EQ(wv::SCREEN_VIEW.slot(), before);
+    // Over a bend: once, the camera itself, as bent cards (pass 2).
+    wv::PASS.slot() = 0;
+    const wv::Camera bent = tilted(true);
+    ASSERT_TRUE(bent.tilt && bent.tilt->bend);
+    ASSERT_NE(wv::footprint_camera(bent).size, bent.size);
+    seen = run(bent);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].scroll, bent.scroll);
+    EXPECT_EQ(seen[0].size, bent.size);
+    EXPECT_EQ(seen[0].pass, 2);
+    EXPECT_EQ(seen[0].view, bent.viewport());
+    EXPECT_EQ(wv::PASS.slot(), 0);
+    EXPECT_EQ(wv::SCREEN_VIEW.slot(), before);
+    // A bend while a target is filled: on the view plane again.
+    const gfx::RenderTarget target = gfx::RenderTarget::make(320, 200);
+    ui::render_cache::fill_space(target, {0, 0, 320, 200}, [&] { seen = run(bent); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].size, wv::footprint_camera(bent).size);
+    EXPECT_EQ(seen[0].pass, 0);
+    EXPECT_EQ(wv::SCREEN_VIEW.slot(), before);
+}
+
+TEST_F(TiltedSprites, AFailingStepPutsThePassAndViewBack) {
+    for (const bool bend : {false, true}) {
+        const wv::Camera camera = tilted(bend);
+        auto step = [](const wv::Camera&) { throw std::runtime_error("step"); };
+        EXPECT_THROW(wv::in_view_sprites(camera, step), std::runtime_error) << bend;
+        EXPECT_EQ(wv::PASS.slot(), 0) << bend;
+        EXPECT_FALSE(wv::SCREEN_VIEW.slot()) << bend;
+    }
 }
 
 }  // namespace visibility_tests
