@@ -12,8 +12,10 @@
 #include "rules/world/rng.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/core/frame_state.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/world_view_hooks.h"
+#include "ui/map/scene/map_state.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene_fixture.h"
 
@@ -130,6 +132,20 @@ TEST(ObjectCopy, TheCameraPixelsACellChooseTheCopy) {
     EXPECT_EQ(wv::object_copy(atlas, object(1, 1, 9, 4), full, 5.0f, false), full);
     atlas.copies.reset();
     EXPECT_EQ(wv::object_copy(atlas, tree, full, 5.0f, false), full);
+}
+
+TEST(ObjectFrame, PicturesAreWholeWhileTheNightIsUp) {
+    const wv::Camera cam = camera(32);
+    const ui::frame_state::Screen saved = ui::frame_state::SCREEN.slot();
+    ui::frame_state::SCREEN.slot() = {1280, 800, 1};
+    ui::lights::FRAME.slot().borrow()->reset();
+    EXPECT_FALSE(wv::FrameCtx::of(cam).whole_picture);
+    for (const float night : {0.0f, 0.3f}) {
+        ui::lights::FRAME.slot().borrow()->emplace().night = night;
+        EXPECT_EQ(wv::FrameCtx::of(cam).whole_picture, night > 0.0f) << night;
+    }
+    ui::lights::FRAME.slot().borrow()->reset();
+    ui::frame_state::SCREEN.slot() = saved;
 }
 
 // --- with the holder's test art ------------------------------------------------------
