@@ -123,20 +123,19 @@ void placeholder(const rules::world::Location& building, const Camera& camera, b
 }
 
 // The cloth over the picture cleared of it; false when the record has no
-// cleared picture.
+// cleared picture, or it could not be made a texture.
 bool draw_living(const ka_art::Living& living, const ka_art::KaArt& art, const ka_art::Atlas& atlas,
                  const Slot& sprite, gfx::Vec2 at, float s) {
     if (!living.cleared) return false;
     if (!living.cleared_texture)
         living.cleared_texture = ka_art::sprite_texture(art, "living picture", *living.cleared);
+    if (!*living.cleared_texture) return false;
     const gfx::Color colour{1.0f, 1.0f, 1.0f, SPRITE_VIS.slot()};
-    if (*living.cleared_texture) {
-        gfx::DrawTextureParams params;
-        params.dest_size = gfx::Vec2{s * sprite.size[0], s * sprite.size[1]};
-        params.source = gfx::Rect{0.0f, 0.0f, sprite.size[0], sprite.size[1]};
-        sharp::draw(**living.cleared_texture, at.x + s * sprite.offset[0],
-                    at.y + s * sprite.offset[1], colour, params);
-    }
+    gfx::DrawTextureParams params;
+    params.dest_size = gfx::Vec2{s * sprite.size[0], s * sprite.size[1]};
+    params.source = gfx::Rect{0.0f, 0.0f, sprite.size[0], sprite.size[1]};
+    sharp::draw(**living.cleared_texture, at.x + s * sprite.offset[0], at.y + s * sprite.offset[1],
+                colour, params);
     const sharp::Size tex = sharp::texels(atlas.texture);
     const living::Placement place{{sprite.origin[0], sprite.origin[1]}, {tex[0], tex[1]}, at, s};
     const double t = map_anim::now();
