@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "ui/display/display_follow.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -18,6 +19,7 @@
 #include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/sky/daylight.h"
 
 namespace {
 namespace picture_form_tests {
@@ -152,6 +154,30 @@ TEST(CardMesh, PlacedSampledAndTinted) {
         wv::card_mesh(RIGHT, Card{}, 0, 0, 1.0f, picture, {200, 100}, gfx::WHITE);
     EXPECT_TRUE(empty.vertices.empty());
     EXPECT_TRUE(empty.indices.empty());
+}
+
+TEST(CardMesh, TheFormOfTheFramesDaylight) {
+    auto& switches = ui::display::map_switches();
+    const auto saved = switches.shadows;
+    const Card card = quad_card(0, 0, 20, 10);
+    const auto first_red = [&] {
+        return wv::card_mesh_form(flat(64, 48), card, 0, 0, 1.0f, {0, 0, 20, 10}, {20, 10},
+                                  gfx::WHITE)
+            .vertices[0]
+            .color[0];
+    };
+    // 06:00, the sun on the right at 0.4 x smoothstep(1/3): w = 0.1037 / 0.52 on the left.
+    ui::daylight::LAST_HOUR.slot() = 6.0f;
+    switches.shadows = ui::daylight::ShadowMode::Sun;
+    const float w = 0.4f * 0.2592593f / 0.52f;
+    EXPECT_EQ(first_red(), static_cast<int>((1.0f - w + w * 0.48f) * 255.0f));
+    // Painted shadows, or no hour of light: no form.
+    switches.shadows = ui::daylight::ShadowMode::Painted;
+    EXPECT_EQ(first_red(), 255);
+    switches.shadows = ui::daylight::ShadowMode::Sun;
+    ui::daylight::LAST_HOUR.slot().reset();
+    EXPECT_EQ(first_red(), 255);
+    switches.shadows = saved;
 }
 
 TEST(PartOf, TheClothsSideAttachesTheRightEnd) {
