@@ -88,6 +88,7 @@ FrameCtx FrameCtx::of(const Camera& camera) {
     {
         auto frame = lights::FRAME.slot().borrow();
         ctx.lights_on = *frame && !(*frame)->lights.empty();
+        ctx.whole_picture = *frame && (*frame)->night > 0.0f;
     }
     return ctx;
 }

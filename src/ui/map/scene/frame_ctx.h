@@ -52,6 +52,8 @@ struct FrameCtx {
     float anim_level = 1.0f;
     float near_limit = 0.0f;
     bool lights_on = false;
+    // Night: pictures are drawn whole, as the window glow draws them.
+    bool whole_picture = false;
     std::uint8_t pass = 0;
 
     static FrameCtx of(const Camera& camera);

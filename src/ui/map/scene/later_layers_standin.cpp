@@ -27,18 +27,6 @@ void standing_objects(const Layer&, std::span<const std::uint32_t>, std::span<co
 void draw_items(const Layer&, std::span<const Item>, static_draw::Pass&) {}
 void chimney_smoke(const Layer&, std::span<const std::uint32_t>) {}
 void holiday_glows(const Layer&, std::span<const std::uint32_t>) {}
-gfx::Vec2 object_foot(const rules::map::TileMap& map, const rules::map::MapObject& object,
-                      const Camera& camera) {
-    const auto [x, y] = map.center(object.x, object.y);
-    return flat_point(camera, {x, y});
-}
-
-gfx::Vec2 building_foot(const rules::map::TileMap& map, rules::map::Tile anchor,
-                        const Camera& camera) {
-    const auto [x, y] = map.center(anchor.x, anchor.y);
-    return flat_point(camera, {x, y});
-}
-
 std::optional<gfx::Texture> glow_texture() {
     return std::nullopt;
 }

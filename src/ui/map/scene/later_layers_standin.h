@@ -1,7 +1,7 @@
-// Stand-in for the scene's layers that join with their own work: map
-// objects, buildings and figures, shadows, lights and glows, the ground
-// overlays, fog, mist and weather, smoke, garlands, flyovers and the decor
-// scatter. Each is called where the scene draws it and draws nothing yet.
+// Stand-in for the scene's layers that join with their own work: figures,
+// shadows, lights and glows, the ground overlays, fog, mist and weather,
+// smoke, garlands, flyovers and the decor scatter. Each is called where the
+// scene draws it and draws nothing yet.
 #pragma once
 
 #include <cstdint>
@@ -68,12 +68,6 @@ void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects
 void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass);
 void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations);
 void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
-// The foot points of map objects and buildings on the flat screen: the
-// cell's centre.
-gfx::Vec2 object_foot(const rules::map::TileMap& map, const rules::map::MapObject& object,
-                      const Camera& camera);
-gfx::Vec2 building_foot(const rules::map::TileMap& map, rules::map::Tile anchor,
-                        const Camera& camera);
 // The glow texture of lights and wakes; none yet.
 std::optional<gfx::Texture> glow_texture();
 

@@ -11,8 +11,9 @@
 #include "rules/world/footprint.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/memo.h"
+#include "ui/map/scene/buildings.h"
 #include "ui/map/scene/decor.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/objects.h"
 #include "ui/map/scene/slots.h"
 
 namespace ui::world_view {
@@ -242,7 +243,7 @@ void object_entries(const rules::game::Game& game, const Camera& camera, const C
             continue;
         }
         if (c.hit) continue;
-        const gfx::Vec2 f = layers::object_foot(map, o, camera);
+        const gfx::Vec2 f = object_foot(o, camera);
         const std::uint8_t q = o.kind >= 9 ? RANK_HIGH_OBJECT : RANK_LOW_OBJECT;
         const std::int64_t key = turned ? turned_key(camera, f, q) : cell_key({o.x, o.y}, q);
         list.emplace_back(key, item::Object{index, f});
@@ -279,8 +280,7 @@ void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const
             continue;
         }
         const Tile cell = ordering_cell(anchor, l.size.first, l.size.second);
-        const std::int64_t k =
-            keyed(cell, layers::building_foot(map, anchor, camera), RANK_LOCATION);
+        const std::int64_t k = keyed(cell, building_foot(l, camera), RANK_LOCATION);
         if (camera.tilt && card_building(art, l)) {
             list.emplace_back(k, item::CardBuilding{i});
         } else {
@@ -330,7 +330,7 @@ void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const
             for (auto it = first; it != last; ++it) {
                 if (it->x < range.col0() || it->x >= range.col1()) continue;
                 if (!object_explored(game.fog, *it)) continue;
-                const gfx::Vec2 f = layers::object_foot(map, *it, camera);
+                const gfx::Vec2 f = object_foot(*it, camera);
                 const std::uint8_t q = it->kind >= 9 ? RANK_HIGH_OBJECT : RANK_LOW_OBJECT;
                 list.emplace_back(keyed({it->x, it->y}, f, q),
                                   item::Decor{static_cast<std::uint64_t>(it - d.begin()), f});
