@@ -1,0 +1,107 @@
+#include "ui/windows/hero/hero_window.h"
+
+#include <cmath>
+#include <utility>
+
+#include "i18n.h"
+#include "rules/game/game.h"
+#include "ui/art/assets.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/display/window_layout.h"
+#include "ui/input/cursor.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/keymap.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/paint.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/ka_font.h"
+
+namespace ui::items_view {
+
+namespace {
+
+// The older game's text of `key` in the section "Hero" while the interface
+// is Russian, else the English literal's translation.
+std::string hero_text(std::string_view key, std::string_view english) {
+    if (i18n::lang() == i18n::Lang::Ru)
+        if (auto text = chrome::window_text("Hero", key)) return *text;
+    return std::string(i18n::tr(english));
+}
+
+bool closing_keys() {
+    if (widgets::BLOCKED.slot() || widgets::SWALLOWED.slot()) return false;
+    if (widgets::esc_pressed()) return true;
+    const auto journal = static_cast<input::KeyCode>(keymap::key(keymap::Action::Journal));
+    return input::is_key_pressed(journal);
+}
+
+}  // namespace
+
+float text_scale(float s, float text_size) {
+    if (text_size == 1.0f) return s;
+    const float t = s * text_size;
+    const float r = std::round(t);
+    if (r >= 1.0f && r >= 0.85f * t && r <= 1.12f * t) return r;
+    return t;
+}
+
+HeroLayout hero_layout() {
+    HeroLayout out;
+    out.k = chrome::k();
+    out.s = out.k * S_PER_K;
+    out.t = text_scale(out.s, display::TEXT_SIZE.load());
+    out.window = window_layout::window();
+    out.right = gfx::Vec2{out.window.x + 248 * out.k, out.window.y + 28 * out.k};
+    return out;
+}
+
+float face_size(std::size_t face, float x) {
+    float native = 11.0f;
+    if (face < ka_font::FACE_COUNT) {
+        auto cache = ka_font::FONTS.slot().borrow();
+        const auto& font = ka_font::look_up(*cache, static_cast<ka_font::Face>(face), false);
+        if (font && font->cap_height > 0.0f) native = font->cap_height;
+    }
+    return native * x / 0.72f;
+}
+
+std::optional<Screen> hero_window(HeroFrame in, screens::Hero& page) {
+    // 1. The touch screens' diary page.
+    // 2. The map and the game bar behind the window.
+    std::optional<Screen> bar;
+    {
+        const display::WindowScale zero(0.0f);
+        bar = in.side.backdrop();
+    }
+
+    // 3 to 5. The frame.
+    const HeroLayout l = hero_layout();
+    const std::string title = hero_text("Title", "The hero's characteristics and inventory");
+    const chrome::Styled styled =
+        chrome::window_styled(l.window, title, 0, true, std::nullopt, chrome::grown_title_factor());
+
+    // 6 to 8. The panes.
+    (void)page;
+
+    // 9. The carried item on top.
+    if (in.game.held_item) {
+        const gfx::Vec2 at = widgets::pointer();
+        const float side = 55 * l.k;
+        in.assets.draw_item(*in.game.held_item, at.x - side / 2, at.y - side / 2, side);
+        cursor::slots().want = cursor::NONE;
+    }
+
+    // 10, 11. Closing, or the screen the game bar asks for.
+    if (styled.closed || closing_keys()) {
+        in.notice.reset();
+        return Screen(screens::WorldMap{});
+    }
+    if (bar) in.notice.reset();
+    return bar;
+}
+
+}  // namespace ui::items_view
