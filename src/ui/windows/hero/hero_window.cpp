@@ -19,6 +19,7 @@
 #include "ui/kit/paint.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/windows/hero/hero_panes.h"
 
 namespace ui::items_view {
 
@@ -84,8 +85,13 @@ std::optional<Screen> hero_window(HeroFrame in, screens::Hero& page) {
     const chrome::Styled styled =
         chrome::window_styled(l.window, title, 0, true, std::nullopt, chrome::grown_title_factor());
 
-    // 6 to 8. The panes.
-    (void)page;
+    // 6, 7. The sheet, the pack, the item description and the treasury.
+    std::optional<std::uint32_t> hovered;
+    sheet_and_pack(in, page, l, hovered);
+    description_box(in, l, hovered);
+    treasury(in.game, l);
+
+    // 8. The diary.
 
     // 9. The carried item on top.
     if (in.game.held_item) {
