@@ -27,10 +27,10 @@ namespace ui::items_view {
 namespace {
 
 constexpr gfx::Color POTION_BLUE{0.45f, 0.7f, 1.0f, 1.0f};
-constexpr gfx::Color DIVIDER{0.8f, 0.8f, 0.84f, 1.0f};
-constexpr gfx::Color BOX_TITLE{0.95f, 0.78f, 0.30f, 1.0f};
-constexpr gfx::Color LABEL{1.0f, 1.0f, 0.6078f, 1.0f};
-constexpr gfx::Color VALUE{0.9961f, 0.9961f, 0.9961f, 1.0f};
+constexpr gfx::Color SHEET_DIVIDER{0.8f, 0.8f, 0.84f, 1.0f};
+constexpr gfx::Color DESCRIPTION_TITLE{0.95f, 0.78f, 0.30f, 1.0f};
+constexpr gfx::Color TREASURY_LABEL{1.0f, 1.0f, 0.6078f, 1.0f};
+constexpr gfx::Color TREASURY_VALUE{0.9961f, 0.9961f, 0.9961f, 1.0f};
 
 bool russian_texts() {
     return i18n::lang() == i18n::Lang::Ru;
@@ -105,7 +105,7 @@ void sheet_and_pack(HeroFrame& in, screens::Hero& page, const HeroLayout& l,
 
     // The divider.
     const float x = w.x + 247 * k;
-    paint::line(x, w.y + 27 * k, x, w.y + w.h - 2, 1.5f * k, DIVIDER);
+    paint::line(x, w.y + 27 * k, x, w.y + w.h - 2, 1.5f * k, SHEET_DIVIDER);
 
     // The pack; a click clears the notice before it acts.
     const gfx::Rect pack{l.right.x + 10 * s, l.right.y + 9 * s, 294.41296f * s, 275 * s};
@@ -148,7 +148,8 @@ void description_box(const HeroFrame& in, const HeroLayout& l,
     const float size = face_size(1, s);
     ka_font::with_original_face(ka_font::Face::Caption, [&] {
         const float tw = widgets::measure(title, size).width;
-        chrome::shadow_text(title, box.x + box.w / 2 - tw / 2, box.y - 7 * s, size, BOX_TITLE);
+        chrome::shadow_text(title, box.x + box.w / 2 - tw / 2, box.y - 7 * s, size,
+                            DESCRIPTION_TITLE);
     });
     if (hovered && !in.game.held_item && input::item_hint_hover())
         item_text::draw(in.game, in.assets, rules::content::ItemId(*hovered), box,
@@ -175,9 +176,9 @@ void treasury(const rules::game::Game& game, const HeroLayout& l) {
             picture(*icon, o.x + 16 * s, o.y + (y - 24) * s);
         const gfx::Vec2 p{o.x + 94 * s, o.y + (y - 11) * s};
         ka_font::with_original_face(ka_font::Face::Caption, [&] {
-            chrome::shadow_text(rows[i].label, p.x, p.y + 0.8f * size, size, LABEL);
+            chrome::shadow_text(rows[i].label, p.x, p.y + 0.8f * size, size, TREASURY_LABEL);
             chrome::shadow_text(rows[i].value, p.x + 20 * s, p.y + 20 * s + 0.8f * size, size,
-                                VALUE);
+                                TREASURY_VALUE);
         });
     }
 }
