@@ -19,6 +19,8 @@
 #include "ui/kit/paint.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/windows/hero/diary.h"
+#include "ui/windows/hero/hero_panes.h"
 
 namespace ui::items_view {
 
@@ -37,6 +39,39 @@ bool closing_keys() {
     if (widgets::esc_pressed()) return true;
     const auto journal = static_cast<input::KeyCode>(keymap::key(keymap::Action::Journal));
     return input::is_key_pressed(journal);
+}
+
+// The screens around the window, the backdrop drawn at the window scale 0.
+struct Behind final : HeroSide {
+    explicit Behind(HeroSide& side) : side(side) {}
+    std::optional<Screen> backdrop() override {
+        const display::WindowScale zero(0.0f);
+        return side.backdrop();
+    }
+    std::optional<Screen> summary(const screens::Hero& back) override { return side.summary(back); }
+    base::Result<Screen, std::string> watch(const screens::Hero& back) override {
+        return side.watch(back);
+    }
+    HeroSide& side;
+};
+
+// The carried item's icon at the pointer, above every pane, and no cursor.
+void carried_item(const HeroFrame& in, float k) {
+    if (!in.game.held_item) return;
+    const gfx::Vec2 at = widgets::pointer();
+    const float side = 55 * k;
+    in.assets.draw_item(*in.game.held_item, at.x - side / 2, at.y - side / 2, side);
+    cursor::slots().want = cursor::NONE;
+}
+
+// Closing, else the screen the game bar asked for; either clears the notice.
+std::optional<Screen> finish(HeroFrame& in, bool close_clicked, std::optional<Screen> bar) {
+    if (close_clicked || closing_keys()) {
+        in.notice.reset();
+        return Screen(screens::WorldMap{});
+    }
+    if (bar) in.notice.reset();
+    return bar;
 }
 
 }  // namespace
@@ -70,13 +105,20 @@ float face_size(std::size_t face, float x) {
 }
 
 std::optional<Screen> hero_window(HeroFrame in, screens::Hero& page) {
+    Behind behind(in.side);
+
     // 1. The touch screens' diary page.
-    // 2. The map and the game bar behind the window.
-    std::optional<Screen> bar;
-    {
-        const display::WindowScale zero(0.0f);
-        bar = in.side.backdrop();
+    if (display::DP.load() > 0.0f) {
+        PageSteps steps;
+        steps.carried = [&] { carried_item(in, chrome::k()); };
+        steps.finish = [&](bool close_clicked, std::optional<Screen> bar) {
+            return finish(in, close_clicked, std::move(bar));
+        };
+        return diary_page(in.game, page, behind, steps);
     }
+
+    // 2. The map and the game bar behind the window.
+    std::optional<Screen> bar = behind.backdrop();
 
     // 3 to 5. The frame.
     const HeroLayout l = hero_layout();
@@ -84,24 +126,19 @@ std::optional<Screen> hero_window(HeroFrame in, screens::Hero& page) {
     const chrome::Styled styled =
         chrome::window_styled(l.window, title, 0, true, std::nullopt, chrome::grown_title_factor());
 
-    // 6 to 8. The panes.
-    (void)page;
+    // 6, 7. The sheet, the pack, the item description and the treasury.
+    std::optional<std::uint32_t> hovered;
+    sheet_and_pack(in, page, l, hovered);
+    description_box(in, l, hovered);
+    treasury(in.game, l);
 
-    // 9. The carried item on top.
-    if (in.game.held_item) {
-        const gfx::Vec2 at = widgets::pointer();
-        const float side = 55 * l.k;
-        in.assets.draw_item(*in.game.held_item, at.x - side / 2, at.y - side / 2, side);
-        cursor::slots().want = cursor::NONE;
-    }
+    // 8. The diary; "Summary" ends the frame.
+    if (auto summary = diary_pane(in.game, page, behind, PanePlace{l.right, l.k, l.s, l.t}))
+        return summary;
 
-    // 10, 11. Closing, or the screen the game bar asks for.
-    if (styled.closed || closing_keys()) {
-        in.notice.reset();
-        return Screen(screens::WorldMap{});
-    }
-    if (bar) in.notice.reset();
-    return bar;
+    // 9 to 11.
+    carried_item(in, l.k);
+    return finish(in, styled.closed, std::move(bar));
 }
 
 }  // namespace ui::items_view
