@@ -41,18 +41,21 @@ inline rules::content::Content hero_content() {
     };
     ka::data::ArtefactDef potion = item(POTION, ArtefactType::Potion, "Potion of Vigour");
     potion.fixed_values[ka::data::Stat::Hits] = 5;
+    potion.flat_changes[ka::data::Stat::Initiative] = 1;  // lasts until the next battle
     ka::data::ArtefactDef elixir = item(ELIXIR, ArtefactType::Potion, "Elixir");
     elixir.fixed_values[ka::data::Stat::Hits] = 2;
     auto hero = rules_test::unit(1, "Hero");
     hero.hits = 40;
     auto soldier = rules_test::unit(5, "Soldier");
     soldier.hits = 20;
-    soldier.cost = 100;
+    soldier.cost = 500;  // a wage of 250
+    ka::data::GlobalOptions globals;
+    globals.price_percent = 100;
     rules::content::Content c(
         {hero, soldier},
         {potion, elixir, item(HELM, ArtefactType::Helm, "Helm"),
          item(RING, ArtefactType::Ring, "Ring"), item(AXE, ArtefactType::BlowWeapon, "Axe")},
-        {}, {}, true, 6);
+        {}, globals, true, 6);
     rules::content::ExperimentalRules rules;
     rules.two_potions = true;
     return c.with_experimental(rules);
