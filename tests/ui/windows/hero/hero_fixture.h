@@ -31,7 +31,7 @@ namespace hero_test {
 namespace iv = ui::items_view;
 using ka::data::ArtefactType;
 
-constexpr std::uint32_t POTION = 20, HELM = 21, RING = 22, AXE = 23, ELIXIR = 24;
+constexpr std::uint32_t POTION = 20, HELM = 21, RING = 22, AXE = 23, ELIXIR = 24, CAP = 25;
 
 inline rules::content::Content hero_content() {
     auto item = [](std::uint32_t id, ArtefactType type, std::string name) {
@@ -53,7 +53,7 @@ inline rules::content::Content hero_content() {
     globals.price_percent = 100;
     rules::content::Content c(
         {hero, soldier},
-        {potion, elixir, item(HELM, ArtefactType::Helm, "Helm"),
+        {potion, elixir, item(HELM, ArtefactType::Helm, "Helm"), item(CAP, ArtefactType::Helm, "Cap"),
          item(RING, ArtefactType::Ring, "Ring"), item(AXE, ArtefactType::BlowWeapon, "Axe")},
         {}, globals, true, 6);
     rules::content::ExperimentalRules rules;

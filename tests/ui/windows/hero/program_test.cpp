@@ -1,6 +1,7 @@
 // The hero window in the real program: the app's task with the program's
 // seams in an offscreen window of 1280 x 800, a demo game started from the
-// main menu by clicks, then the Journal key on the world map.
+// main menu by clicks, then the Journal key on the world map, the diary's
+// tabs, the summary and back, and the Journal key again.
 #include <gtest/gtest.h>
 
 #include "../../input/input_fixture.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+namespace iv = ui::items_view;
 using town_program::click;
 
 class HeroProgram : public ::testing::Test {
@@ -37,7 +39,7 @@ class HeroProgram : public ::testing::Test {
     town_program::ProgramWindow program;
 };
 
-TEST_F(HeroProgram, JournalKeyOpensAndClosesTheWindow) {
+TEST_F(HeroProgram, JournalKeyTabsSummaryAndBack) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
     town_program::start_demo(task, 1280, click);
@@ -53,7 +55,33 @@ TEST_F(HeroProgram, JournalKeyOpensAndClosesTheWindow) {
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
                                "ui/windows/program-hero.png");
 
-    // J again closes it.
+    // Each diary tab by a click on it; the Chronicle last.
+    const iv::HeroLayout l = iv::hero_layout();
+    const float sz1 = iv::face_size(1, l.s);
+    const float c = l.right.x + 312 * l.s;
+    const float top = l.right.y + 224 * l.s;
+    for (std::uint8_t i : {1, 2, 3, 0, 4}) {
+        click(task, {c + (float(i) + 0.5f) * 62 * l.s, top - 1.45f * sz1 + 0.7f * sz1});
+        auto* page = app.screen.get<ui::screens::Hero>();
+        ASSERT_TRUE(page) << app.screen.label();
+        EXPECT_EQ(page->tab, ui::screens::DiaryTab(i));
+    }
+    gfx::input_mut().mouse = {2, 2};
+    ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/windows/program-hero-chronicle.png");
+
+    // "Summary", and Escape back to the window on its Chronicle tab.
+    click(task, {c + 155 * l.s, top + 0.75f * sz1});
+    ASSERT_TRUE(app.screen.is<ui::screens::Summary>()) << app.screen.label();
+    settle(task);
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/windows/program-hero-summary.png");
+    key_frame(task, gfx::Key::Escape);
+    ASSERT_TRUE(app.screen.is<ui::screens::Hero>()) << app.screen.label();
+    EXPECT_EQ(app.screen.get<ui::screens::Hero>()->tab, ui::screens::DiaryTab::Chronicle);
+
+    // J closes it.
     key_frame(task, gfx::char_key('j'));
     EXPECT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
 }
