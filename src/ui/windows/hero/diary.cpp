@@ -71,12 +71,13 @@ std::size_t visible_rows(float height, float row) {
     return static_cast<std::size_t>(std::max(floor_lines(height, row), 1.0f));
 }
 
-// The line of the selected entry among the lines; 0 when absent.
-std::uint64_t selected_line(std::span<const story::JournalLine> lines, std::uint64_t selected) {
+// The line of the selected entry among the lines; none when absent.
+std::optional<std::uint64_t> selected_line(std::span<const story::JournalLine> lines,
+                                           std::uint64_t selected) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (const auto* e = std::get_if<story::Entry>(&lines[i]); e && e->index == selected)
             return i;
-    return 0;
+    return std::nullopt;
 }
 
 // Scrolls `scroll` so that the selected line shows among `visible` lines.
@@ -328,14 +329,14 @@ std::optional<Screen> diary_pane(const rules::game::Game& game, screens::Hero& p
     const std::size_t visible = visible_rows(height - 8 * s, hL);
     input::swipe_area(text, {static_cast<std::uint32_t>(gestures::SwipeKind::Rows), hL});
     wheel_line(text, page.list_scroll, visible, lines.size());
-    const std::uint64_t line = selected_line(lines, page.selected);
-    if (moved) keep_in_view(line, page.list_scroll, visible);
+    const std::optional<std::uint64_t> line = selected_line(lines, page.selected);
+    if (moved) keep_in_view(line.value_or(0), page.list_scroll, visible);
     clamp_scroll(page.list_scroll, visible, lines.size());
     widgets::scrollbar_always(track, page.list_scroll, visible, lines.size());
     clamp_scroll(page.list_scroll, visible, lines.size());
-    if (!rows.empty() && line >= page.list_scroll && line - page.list_scroll < visible)
+    if (line && *line >= page.list_scroll && *line - page.list_scroll < visible)
         paint::fill(
-            gfx::Rect{C + 2 * s, top + 4 * s + static_cast<float>(line - page.list_scroll) * hL,
+            gfx::Rect{C + 2 * s, top + 4 * s + static_cast<float>(*line - page.list_scroll) * hL,
                       292 * s - 4 * s, hL},
             BAND);
     chrome::text_box_sides(framed);
@@ -463,7 +464,9 @@ std::optional<Screen> diary_page(const rules::game::Game& game, screens::Hero& p
         chrome::surface_alpha(text, chrome::SurfaceKind::BoxPaper, 1.0f);
         input::swipe_area(text, {static_cast<std::uint32_t>(gestures::SwipeKind::Rows), rh});
         wheel_line(text, page.list_scroll, visible, lines.size());
-        if (moved) keep_in_view(selected_line(lines, page.selected), page.list_scroll, visible);
+        if (moved)
+            keep_in_view(selected_line(lines, page.selected).value_or(0), page.list_scroll,
+                         visible);
         clamp_scroll(page.list_scroll, visible, lines.size());
         widgets::scrollbar_always(track, page.list_scroll, visible, lines.size());
         clamp_scroll(page.list_scroll, visible, lines.size());
