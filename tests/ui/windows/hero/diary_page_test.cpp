@@ -222,3 +222,54 @@ TEST_F(DiaryPage, KeysChangeTabsAndRowsOnThePage) {
 
 }  // namespace
 }  // namespace diary_test
+
+namespace diary_test {
+namespace {
+
+std::string paragraphs(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "Line " + std::to_string(i) + "\r\n";
+    return out;
+}
+
+TEST_F(DiaryPage, ClickingTheSelectedRowKeepsTheEntryScroll) {
+    rules::game::Game g = diary_game(0, 3, 0, paragraphs(80));
+    Hero page;
+    page.tab = DiaryTab::Rumours;
+    page.entry_scroll = 5;
+    input(away());
+    run(g, page);
+    ASSERT_EQ(page.entry_scroll, 5u);
+    click(g, page, "Rumour 2");  // newest first
+    EXPECT_EQ(page.selected, 0u);
+    EXPECT_EQ(page.entry_scroll, 5u) << "the selected row again";
+    click(g, page, "Rumour 1");
+    EXPECT_EQ(page.selected, 1u);
+    EXPECT_EQ(page.entry_scroll, 0u);
+}
+
+TEST_F(Diary, TheWheelScrollsTheEntryWithinItsLines) {
+    rules::game::Game g = diary_game(0, 1, 0, paragraphs(80));
+    Hero page;
+    page.tab = DiaryTab::Rumours;
+    const iv::PanePlace p = place();
+    const gfx::Vec2 over{p.origin.x + 312 * p.s + 100 * p.s, p.origin.y + 382 * p.s + 100 * p.s};
+    for (int i = 0; i < 200; ++i) {
+        input(over, false, false, {}, -5.0f);
+        pane(g, page);
+    }
+    const float hE = std::round(iv::face_size(0, p.t) * 1.15f);
+    const auto shown = static_cast<std::uint64_t>(std::floor((220 * p.s - 12 * p.s) / hE));
+    const auto parts = iv::parts_of(DiaryTab::Rumours, false, true);
+    const auto lines = iv::diary_lines_of(iv::rows_of(g, DiaryTab::Rumours)[0], DiaryTab::Rumours,
+                                          parts, 292 * p.s - 16 * p.s, iv::face_size(0, p.t),
+                                          iv::face_size(1, p.t), false);
+    EXPECT_EQ(page.entry_scroll, lines.size() - shown) << "the last line at the bottom";
+    EXPECT_EQ(page.list_scroll, 0u) << "the list under it stays";
+    input(over, false, false, {}, 3.0f);
+    pane(g, page);
+    EXPECT_EQ(page.entry_scroll, lines.size() - shown - 1);
+}
+
+}  // namespace
+}  // namespace diary_test
