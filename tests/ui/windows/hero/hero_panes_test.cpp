@@ -126,6 +126,21 @@ TEST_F(HeroTexts, RussianLabelsComeFromTheSectionsPlainLinesRowByRow) {
     EXPECT_NE(rows[3].label, "Army upkeep") << "the catalogue's Russian";
 }
 
+TEST_F(HeroTexts, RussianTitlesComeFromTheOlderGamesTexts) {
+    install("Title=Hero title\r\nItemDescript=About the item\r\n");
+    rules::game::Game g = hero_game({});
+    ui::screens::Hero page;
+    input(away());
+    EXPECT_FALSE(run(g, page));
+    EXPECT_TRUE(drew("The hero's characteristics and inventory"));
+    EXPECT_TRUE(drew("Item description"));
+    i18n::set_lang(i18n::Lang::Ru);
+    input(away());
+    EXPECT_FALSE(run(g, page));
+    EXPECT_TRUE(drew("Hero title"));
+    EXPECT_TRUE(drew("About the item"));
+}
+
 TEST_F(HeroWindow, NoDescriptionWhileCarryingEvenOverAnItem) {
     rules::game::Game g = hero_game({RING});
     ui::screens::Hero page;
