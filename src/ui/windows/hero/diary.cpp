@@ -386,7 +386,11 @@ std::optional<Screen> diary_pane(const rules::game::Game& game, screens::Hero& p
 
 std::optional<Screen> diary_page(const rules::game::Game& game, screens::Hero& page, HeroSide& side,
                                  const PageSteps& steps) {
-    std::optional<Screen> behind = side.backdrop();
+    std::optional<Screen> behind;
+    {
+        const display::WindowScale zero(0.0f);
+        behind = side.backdrop();
+    }
     const display::WindowScale scale(display::DP.load());
 
     const float dp = display::DP.load();
