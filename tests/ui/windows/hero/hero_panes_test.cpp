@@ -153,6 +153,18 @@ TEST_F(HeroWindow, NoDescriptionWhileCarryingEvenOverAnItem) {
     EXPECT_FALSE(run(g, page));
     EXPECT_FALSE(drew("Ring"));
     EXPECT_FALSE(drew("Helm"));
+
+    // A worn item is described as a pack item is.
+    g.held_item.reset();
+    g.pack.cells.push_back(rules::pack::Cell(ItemId(HELM)));
+    ASSERT_TRUE(rules::game::equip(g, 0, 1));
+    std::size_t slot = 6;
+    for (std::size_t i = 0; i < 6; ++i)
+        if (g.squad[0].items[i]) slot = i;
+    ASSERT_LT(slot, 6u);
+    input(centre(worn_cells()[slot]));
+    EXPECT_FALSE(run(g, page));
+    EXPECT_TRUE(drew("Helm"));
 }
 
 TEST_F(HeroWindow, AnItemPulledFromAWornCellDropsOnAPackCellButNotOnItsOwn) {
