@@ -1,6 +1,7 @@
 #include "ui/windows/hero/hero_window.h"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "i18n.h"
@@ -105,6 +106,8 @@ float face_size(std::size_t face, float x) {
 }
 
 std::optional<Screen> hero_window(HeroFrame in, screens::Hero& page) {
+    // The content tables stay alive for the frame whatever the clicks do.
+    const std::shared_ptr<const rules::content::Content> content = in.game.content;
     Behind behind(in.side);
 
     // 1. The touch screens' diary page.

@@ -53,8 +53,9 @@ inline rules::content::Content hero_content() {
     globals.price_percent = 100;
     rules::content::Content c(
         {hero, soldier},
-        {potion, elixir, item(HELM, ArtefactType::Helm, "Helm"), item(CAP, ArtefactType::Helm, "Cap"),
-         item(RING, ArtefactType::Ring, "Ring"), item(AXE, ArtefactType::BlowWeapon, "Axe")},
+        {potion, elixir, item(HELM, ArtefactType::Helm, "Helm"),
+         item(CAP, ArtefactType::Helm, "Cap"), item(RING, ArtefactType::Ring, "Ring"),
+         item(AXE, ArtefactType::BlowWeapon, "Axe")},
         {}, globals, true, 6);
     rules::content::ExperimentalRules rules;
     rules.two_potions = true;

@@ -126,6 +126,21 @@ TEST_F(HeroTexts, RussianLabelsComeFromTheSectionsPlainLinesRowByRow) {
     EXPECT_NE(rows[3].label, "Army upkeep") << "the catalogue's Russian";
 }
 
+TEST_F(HeroTexts, RussianTitlesComeFromTheOlderGamesTexts) {
+    install("Title=Hero title\r\nItemDescript=About the item\r\n");
+    rules::game::Game g = hero_game({});
+    ui::screens::Hero page;
+    input(away());
+    EXPECT_FALSE(run(g, page));
+    EXPECT_TRUE(drew("The hero's characteristics and inventory"));
+    EXPECT_TRUE(drew("Item description"));
+    i18n::set_lang(i18n::Lang::Ru);
+    input(away());
+    EXPECT_FALSE(run(g, page));
+    EXPECT_TRUE(drew("Hero title"));
+    EXPECT_TRUE(drew("About the item"));
+}
+
 TEST_F(HeroWindow, NoDescriptionWhileCarryingEvenOverAnItem) {
     rules::game::Game g = hero_game({RING});
     ui::screens::Hero page;
@@ -138,6 +153,18 @@ TEST_F(HeroWindow, NoDescriptionWhileCarryingEvenOverAnItem) {
     EXPECT_FALSE(run(g, page));
     EXPECT_FALSE(drew("Ring"));
     EXPECT_FALSE(drew("Helm"));
+
+    // A worn item is described as a pack item is.
+    g.held_item.reset();
+    g.pack.cells.push_back(rules::pack::Cell(ItemId(HELM)));
+    ASSERT_TRUE(rules::game::equip(g, 0, 1));
+    std::size_t slot = 6;
+    for (std::size_t i = 0; i < 6; ++i)
+        if (g.squad[0].items[i]) slot = i;
+    ASSERT_LT(slot, 6u);
+    input(centre(worn_cells()[slot]));
+    EXPECT_FALSE(run(g, page));
+    EXPECT_TRUE(drew("Helm"));
 }
 
 TEST_F(HeroWindow, AnItemPulledFromAWornCellDropsOnAPackCellButNotOnItsOwn) {

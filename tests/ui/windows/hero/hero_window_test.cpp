@@ -121,6 +121,28 @@ TEST_F(HeroWindow, ACarriedItemIsDrawnLastAtThePointerWithNoCursor) {
     }
 }
 
+TEST_F(HeroWindow, TouchScreensGetTheDiaryPageWithTheWindowsClosingRules) {
+    ui::frame_state::SCREEN.slot() = {1080.0f, 1920.0f, 1.0f};
+    ui::display::DP.store(2.75f);
+    rules::game::Game g = hero_game({RING});
+    ui::screens::Hero page;
+    notice = "Refused.";
+    input(away());
+    EXPECT_FALSE(run(g, page));
+    EXPECT_FALSE(drew("Gold reserve")) << "no treasury on the page";
+    g.held_item = RING;
+    input({500, 900});
+    EXPECT_FALSE(run(g, page));
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::NONE) << "the carried item";
+    input(away(), false, false, {Key::Escape});
+    const auto r = run(g, page);
+    ui::display::DP.store(0.0f);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->is<ui::screens::WorldMap>());
+    EXPECT_FALSE(notice);
+    EXPECT_EQ(side.backdrop_k, (std::vector<float>{0.0f, 0.0f, 0.0f}));
+}
+
 TEST_F(HeroWindow, TextScaleSnapsNearWholeValues) {
     struct Case {
         float s, text, want;
