@@ -100,7 +100,16 @@ struct Battle {
     // The battle shown (ui/battle/view.h); none until the battle screen made it.
     std::shared_ptr<battle_view::BattleView> view;
 };
-struct Hero {};
+// The diary's tabs; 0 to 3 are also the journal's entry kinds.
+enum class DiaryTab : std::uint8_t { Quests, Done, Rumours, Messages, Chronicle };
+struct Hero {
+    std::uint64_t pack_scroll = 0;   // first visible pack row (the pack view's)
+    std::uint64_t selected = 0;      // the diary row selected; the largest: the last
+    std::uint64_t list_scroll = 0;   // first visible line of the diary list
+    std::uint64_t entry_scroll = 0;  // first visible line of the entry's text
+    DiaryTab tab = DiaryTab::Quests;
+    bool operator==(const Hero&) const = default;
+};
 struct SpellBook {};
 struct Menu {
     bool restart = false;  // the exit dialog's restart question shows

@@ -8,6 +8,7 @@
 #include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/town_seam.h"
+#include "ui/shell/windows_seam.h"
 
 namespace ui {
 
@@ -16,6 +17,7 @@ Seams program_seams() {
     use_program_hooks();
     seams.imports = std::make_unique<InstallImports>();
     seams.town = std::make_unique<TownSeam>();
+    seams.windows = std::make_unique<WindowsSeam>();
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};
