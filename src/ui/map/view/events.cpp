@@ -1,0 +1,1 @@
+#include "ui/map/view/events.h"
