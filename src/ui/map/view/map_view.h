@@ -18,6 +18,8 @@
 #include "ui/dialogs/dialog.h"
 #include "ui/map/scene/map_screen_standin.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/map/view/picking.h"
+#include "ui/map/view/toasts.h"
 
 namespace rules::game {
 struct Game;
@@ -31,29 +33,12 @@ class Keeper;
 
 namespace ui::world_view {
 
-// A planned route: the path to walk, the tile it leads to and the hero's
-// tile when it was planned.
-struct RoutePlan {
-    std::vector<rules::map::Tile> path;
-    rules::map::Tile target;
-    rules::map::Tile hero;
-    bool operator==(const RoutePlan&) const = default;
-};
-
 // A glide of the view: when it started (seconds) and the view centre it
 // started from (map units).
 struct Glide {
     double start = 0.0;
     gfx::Vec2 from;
     bool operator==(const Glide&) const = default;
-};
-
-// One message shown at the bottom of the map and when it was shown
-// (seconds of the map frame's clock).
-struct Toast {
-    std::string text;
-    double shown = 0.0;
-    bool operator==(const Toast&) const = default;
 };
 
 // Where two armies clashed and when (seconds of `clock::now`).
@@ -119,7 +104,7 @@ struct MapView {
     // The building window to return to after the shows.
     std::optional<building_view::BuildingView> back_to;
     // Oldest first, at most 5.
-    std::deque<Toast> toasts;
+    Toasts toasts;
     // Oldest first, at most 4.
     std::deque<ClashPing> clash_pings;
     bool minimap_open = false;
@@ -157,7 +142,6 @@ struct MapFrame {
 inline constexpr double TICK_BUDGET_MS = 8.0;
 // The longest frame time one tick lets pass (seconds).
 inline constexpr double TICK_CAP_S = 0.1;
-inline constexpr std::size_t MAX_TOASTS = 5;
 inline constexpr std::size_t MAX_CLASH_PINGS = 4;
 
 // One frame of the world map; the next screen, none while the map stays.
