@@ -147,7 +147,8 @@ inline constexpr std::size_t MAX_CLASH_PINGS = 4;
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);
 
-// The transient window state: hover, drag, cursor and the route plan.
+// The transient window state (hover, drag, cursor, the centring glide) and
+// LAST_CAM; never the shows, the opening show or the building to return to.
 void reset_transient(MapView& view);
 // The state of one game: shows, spell effects, glides, plans, toasts, pings,
 // the building to return to and the zoom.
