@@ -1,7 +1,8 @@
 // Stand-in for the scene's layers that join with their own work: the ground
 // and its baked shadows, map objects, buildings and figures, shadows, lights
 // and glows, the ground overlays, fog, mist and weather, smoke, garlands,
-// flyovers and the decor scatter. Each is called where the scene draws it and draws nothing yet.
+// flyovers, the decor scatter and the spell effects. Each is called where the
+// scene draws it and draws nothing yet.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +86,10 @@ gfx::Vec2 building_foot(const rules::map::TileMap& map, rules::map::Tile anchor,
                         const Camera& camera);
 // The glow texture of lights and wakes; none yet.
 std::optional<gfx::Texture> glow_texture();
+
+// A spell's visual effect on the map: target kind 0 none, 1 an army (its uid).
+void spell_effect(const rules::game::Game& game, std::uint32_t spell, std::uint8_t target_kind,
+                  std::uint32_t target);
 
 }  // namespace layers
 

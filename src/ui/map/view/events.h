@@ -23,8 +23,7 @@ std::string log_line(const rules::game::Event& event, const rules::game::Game& g
 
 // The message the map shows for the event, in the current language; none
 // for the events it tells nothing of.
-std::optional<std::string> describe(const rules::game::Event& event,
-                                    const rules::game::Game& game);
+std::optional<std::string> describe(const rules::game::Event& event, const rules::game::Game& game);
 
 // Handles the batch in order: logs each event, puts its text in `message`
 // (replacing what it held), then its effect. Answers the building window to

@@ -43,8 +43,7 @@ std::optional<rules::map::Tile> pointed_tile(const rules::game::Game& game, cons
 
 // What stands on the tile, for the cursor; `over_interface` when the pointer
 // is over the compass or the minimap.
-cursor::Hover map_hover(const rules::game::Game& game, rules::map::Tile tile,
-                        bool over_interface);
+cursor::Hover map_hover(const rules::game::Game& game, rules::map::Tile tile, bool over_interface);
 
 // The selection mark of a hovered tile.
 struct HoverLook {
@@ -76,8 +75,7 @@ inline constexpr std::uint8_t CLICK_NO_ROUTE = 2;  // "No way through."
 // A click on `clicked`: confirms the plan made for it, or plans the route to
 // `to` afresh.
 std::uint8_t plan_click(std::optional<RoutePlan>& plan, rules::map::Tile clicked,
-                        rules::map::Tile hero, const rules::game::Game& game,
-                        rules::map::Tile to);
+                        rules::map::Tile hero, const rules::game::Game& game, rules::map::Tile to);
 
 // Whether pressing the key stops the hero's walk.
 bool cuts_walk(keymap::KeyCode key);
