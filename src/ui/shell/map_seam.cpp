@@ -50,6 +50,10 @@ std::optional<Screen> MapSeam::frame(App& app) {
         frame_hooks.battle = [&app](rules::game::Game&, session::Keeper*) {
             return app.seams.new_game->battle(app);
         };
+    if (!frame_hooks.play)
+        frame_hooks.play = [&app](std::string_view label, std::string_view text) {
+            app.log_play(label, text);
+        };
     pan::WorldView world;
     world.world_frame = [&] {
         next = world_view::world_frame(world_view::MapFrame{*app.game, &app.assets, view_,

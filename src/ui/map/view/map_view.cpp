@@ -112,6 +112,14 @@ std::string tile_text(Tile t) {
     return fmt::format("({}, {})", t.x, t.y);
 }
 
+void play(const MapFrame& f, std::string_view text) {
+    const std::string label = f.game.clock.label();
+    if (f.hooks.play)
+        f.hooks.play(label, text);
+    else
+        diag::play(label, text);
+}
+
 // Stops the hero after the step under way.
 void stop_after_step(rules::game::Game& game) {
     if (game.path.size() > 1) game.path.resize(1);
@@ -198,8 +206,7 @@ void ordinary_click(MapFrame& f, Tile tile) {
         case CLICK_CONFIRMS:
             if (rules::game::set_destination(g, target)) {
                 f.view.route_plan.reset();
-                diag::play(g.clock.label(),
-                           fmt::format("WALK from {} to {}: {} steps, {:.0f} min", tile_text(hero),
+                play(f, fmt::format("WALK from {} to {}: {} steps, {:.0f} min", tile_text(hero),
                                        tile_text(target), g.path.size(),
                                        rules::game::minutes_left(g)));
             }
@@ -418,7 +425,7 @@ void message_slot(MapFrame& f, bool stays) {
     if (stays && f.notice) {
         std::string text = std::move(*f.notice);
         f.notice.reset();
-        diag::play(f.game.clock.label(), "MESSAGE " + text);
+        play(f, "MESSAGE " + text);
         push_toast(f.view.toasts, std::move(text), f.view.clock);
     }
     if (interface_hidden()) return;

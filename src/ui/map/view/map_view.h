@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/types.h"
@@ -125,6 +126,8 @@ struct FrameHooks {
     std::function<std::optional<Screen>(rules::game::Game&, session::Keeper*)> battle;
     // Milliseconds of real time, read by the tick's budget.
     std::function<double()> real_ms;
+    // Writes a play-log line; none: the play log itself.
+    std::function<void(std::string_view label, std::string_view text)> play;
 };
 
 // The arguments of one frame; what the app owns, by reference.
