@@ -166,9 +166,11 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
 
     gfx::input_mut().mouse = {2, 2};
     for (int i = 0; i < 1200 && !app.game->path.empty(); ++i) ASSERT_TRUE(task.frame());
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(task.frame());
+    // Long enough for the toast to go (5 s on the fixed clock).
+    for (int i = 0; i < 320; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
     EXPECT_TRUE(app.game->path.empty());
+    EXPECT_TRUE(view_of(app).toasts.empty());
     EXPECT_EQ(rules::game::tile(*app.game), *goal);
     EXPECT_GT(app.game->clock.minutes, minutes_before);
     EXPECT_NE(app.game->clock.label(), clock_before);
