@@ -56,9 +56,8 @@ std::optional<Screen> MapSeam::frame(App& app) {
         };
     pan::WorldView world;
     world.world_frame = [&] {
-        next = world_view::world_frame(world_view::MapFrame{*app.game, &app.assets, view_,
-                                                            app.notice, app.dialogs, &app.session,
-                                                            frame_hooks});
+        next = world_view::world_frame(world_view::MapFrame{
+            *app.game, &app.assets, view_, app.notice, app.dialogs, &app.session, frame_hooks});
         return next.has_value();
     };
     world.clear_targeting = [] { world_view::TARGETING.slot().reset(); };

@@ -13,9 +13,9 @@
 #include "gfx/window.h"
 #include "i18n.h"
 #include "rules/ai/world_battle.h"
+#include "rules/game/buildings.h"
 #include "rules/game/casting.h"
 #include "rules/game/contacts.h"
-#include "rules/game/buildings.h"
 #include "rules/game/routes.h"
 #include "rules/game/step.h"
 #include "rules/game/wait.h"
@@ -45,8 +45,8 @@ namespace ui::world_view {
 
 namespace {
 
-using rules::map::Tile;
 using keymap::Action;
+using rules::map::Tile;
 
 constexpr keymap::KeyCode SPACE = 0x20;
 
@@ -206,9 +206,9 @@ void ordinary_click(MapFrame& f, Tile tile) {
         case CLICK_CONFIRMS:
             if (rules::game::set_destination(g, target)) {
                 f.view.route_plan.reset();
-                play(f, fmt::format("WALK from {} to {}: {} steps, {:.0f} min", tile_text(hero),
-                                       tile_text(target), g.path.size(),
-                                       rules::game::minutes_left(g)));
+                play(f,
+                     fmt::format("WALK from {} to {}: {} steps, {:.0f} min", tile_text(hero),
+                                 tile_text(target), g.path.size(), rules::game::minutes_left(g)));
             }
             break;
         case CLICK_PLANNED:
@@ -220,8 +220,7 @@ void ordinary_click(MapFrame& f, Tile tile) {
 }
 
 // Step 14: the pointer and the clicks.
-std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interface,
-                             bool free) {
+std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interface, bool free) {
     rules::game::Game& g = f.game;
     const bool left = widgets::clicked();
     const std::optional<keymap::KeyCode>& held = widgets::HELD_KEY.slot();
@@ -277,8 +276,8 @@ void stop_order(MapFrame& f, bool over_any) {
     // A right press and release without a drag; the drag itself waits for the
     // camera's rules.
     bool right_stop = false;
-    if (!over_any && widgets::right_clicked()) v.drag = Drag{Drag::PRESSED, input::mouse_position(),
-                                                             {}};
+    if (!over_any && widgets::right_clicked())
+        v.drag = Drag{Drag::PRESSED, input::mouse_position(), {}};
     if (v.drag.state == Drag::PRESSED && input::is_mouse_button_released(input::Button::Right)) {
         right_stop = true;
         v.drag.state = Drag::IDLE;
@@ -301,13 +300,13 @@ std::optional<Screen> game_time(MapFrame& f, std::optional<Screen> chosen) {
     rules::game::Game& g = f.game;
     std::vector<rules::game::Event> events = rules::script::drain_events(g);
     if (!widgets::BLOCKED.slot() && events.empty() && !photo_on()) {
-        const auto real_ms = f.hooks.real_ms ? f.hooks.real_ms : std::function<double()>(real_ms_now);
-        const double began = real_ms();
-        const auto keep_going = [&] { return real_ms() - began < TICK_BUDGET_MS; };
+        const std::function<bool()> keep_going =
+            tick_budget(f.hooks.real_ms ? f.hooks.real_ms : std::function<double()>(real_ms_now));
         const Tile before = rules::game::tile(g);
         const float dt = std::min(clock::frame_dt(), static_cast<float>(TICK_CAP_S));
-        std::vector<rules::game::Event> more = frame_probe::time(
-            frame_probe::Stage::Tick, [&] { return rules::game::tick_shown_within(g, dt, keep_going); });
+        std::vector<rules::game::Event> more = frame_probe::time(frame_probe::Stage::Tick, [&] {
+            return rules::game::tick_shown_within(g, dt, keep_going);
+        });
         events.insert(events.end(), std::make_move_iterator(more.begin()),
                       std::make_move_iterator(more.end()));
         const frame_probe::FrameKind kind = rules::game::tile(g) != before
@@ -391,8 +390,8 @@ std::optional<Screen> bar(MapFrame& f, bool free, std::optional<Screen> chosen) 
     rules::game::Game& g = f.game;
     const bool blocked = widgets::BLOCKED.slot();
     const bool no_foe = !g.foe;
-    const bool may_act = no_foe && free && f.view.shows.empty() && !f.view.returning &&
-                         f.view.spell_fx.empty();
+    const bool may_act =
+        no_foe && free && f.view.shows.empty() && !f.view.returning && f.view.spell_fx.empty();
     game_bar::CallerState state{blocked, no_foe, f.view.minimap_open, std::nullopt};
     bool& pan_on = pan::ON.slot();
     const bool pan_was = pan_on;
@@ -436,6 +435,11 @@ void message_slot(MapFrame& f, bool stays) {
 
 }  // namespace
 
+std::function<bool()> tick_budget(std::function<double()> real_ms) {
+    const double began = real_ms();
+    return [real_ms = std::move(real_ms), began] { return real_ms() - began < TICK_BUDGET_MS; };
+}
+
 std::optional<Screen> world_frame(MapFrame f) {
     rules::game::Game& g = f.game;
     MapView& v = f.view;
@@ -449,9 +453,8 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 4. Time.
     const double now = clock::now();
-    const auto stamp = static_cast<std::int64_t>(std::floor(now * 1000.0));
-    (void)(v.frame_stamp ? stamp - *v.frame_stamp : 0);  // for the scrolling
-    v.frame_stamp = stamp;
+    // The scrolling takes the milliseconds since the last frame when it lands.
+    v.frame_stamp = static_cast<std::int64_t>(std::floor(now * 1000.0));
     v.clock += std::clamp(static_cast<double>(clock::frame_dt()), 0.0, 1.0 / 30.0);
 
     // 5. The map is active this frame.
@@ -558,6 +561,8 @@ void reset_game(MapView& view) {
     view.route_plan.reset();
     view.toasts.clear();
     view.clash_pings.clear();
+    view.opening.reset();
+    view.back_to.reset();
     view.zoom_step = 0;
 }
 

@@ -147,6 +147,10 @@ inline constexpr double TICK_BUDGET_MS = 8.0;
 inline constexpr double TICK_CAP_S = 0.1;
 inline constexpr std::size_t MAX_CLASH_PINGS = 4;
 
+// The tick's budget test: true while less than TICK_BUDGET_MS of `real_ms`
+// have passed since the test was made.
+std::function<bool()> tick_budget(std::function<double()> real_ms);
+
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);
 

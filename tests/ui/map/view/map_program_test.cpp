@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "i18n.h"
-#include <fmt/format.h>
 #include "rules/game/routes.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
