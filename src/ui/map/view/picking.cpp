@@ -118,9 +118,9 @@ bool alive(const rules::world::Troop& t) {
     return !t.died_at;
 }
 
-// The middle of a location's footprint, or the first targetable tile of its
-// rows from the anchor up, each from the anchor leftwards.
-std::optional<Tile> location_tile(const rules::game::Game& game, const rules::world::Location& l) {
+}  // namespace
+
+std::optional<Tile> footprint_tile(const rules::game::Game& game, const rules::world::Location& l) {
     const auto [w, h] = l.size;
     const Tile middle{l.anchor.first - w + w / 2 + 1, l.anchor.second - h + h / 2 + 1};
     if (rules::game::can_target(game, middle)) return middle;
@@ -133,8 +133,6 @@ std::optional<Tile> location_tile(const rules::game::Game& game, const rules::wo
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 PickTarget front_pick(std::span<const PickQuad> picks, gfx::Vec2 point) {
     for (auto it = picks.rbegin(); it != picks.rend(); ++it)
@@ -156,7 +154,7 @@ std::optional<Tile> pointed_tile(const rules::game::Game& game, const Camera& ca
         if (got.kind == PICK_HERO) return rules::game::tile(game);
         if (got.kind == PICK_ARMY && got.id < w.armies.size()) return w.armies[got.id].tile(w.map);
         if (got.kind == PICK_LOCATION && got.id < w.locations.size())
-            if (auto t = location_tile(game, w.locations[got.id])) return t;
+            if (auto t = footprint_tile(game, w.locations[got.id])) return t;
     }
     return camera.tile_under_mouse();
 }
