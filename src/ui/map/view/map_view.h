@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/types.h"
@@ -125,6 +126,8 @@ struct FrameHooks {
     std::function<std::optional<Screen>(rules::game::Game&, session::Keeper*)> battle;
     // Milliseconds of real time, read by the tick's budget.
     std::function<double()> real_ms;
+    // Writes a play-log line; none: the play log itself.
+    std::function<void(std::string_view label, std::string_view text)> play;
 };
 
 // The arguments of one frame; what the app owns, by reference.
@@ -147,7 +150,8 @@ inline constexpr std::size_t MAX_CLASH_PINGS = 4;
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);
 
-// The transient window state: hover, drag, cursor and the route plan.
+// The transient window state (hover, drag, cursor, the centring glide) and
+// LAST_CAM; never the shows, the opening show or the building to return to.
 void reset_transient(MapView& view);
 // The state of one game: shows, spell effects, glides, plans, toasts, pings,
 // the building to return to and the zoom.
