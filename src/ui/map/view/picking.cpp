@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "i18n.h"
 #include "rules/game/contacts.h"
@@ -50,25 +51,24 @@ std::optional<gfx::Vec2> unmap(const std::array<gfx::Vec2, 4>& c, gfx::Vec2 p) {
     const double gx = double(c[0].x) - c[1].x + c[2].x - c[3].x;
     const double gy = double(c[0].y) - c[1].y + c[2].y - c[3].y;
     const double hx = double(p.x) - c[0].x, hy = double(p.y) - c[0].y;
-    // F(a, b) = a e + b f + a b g - h; J = [e + b g, f + a g].
-    const auto step = [&](double& a, double& b, double rx, double ry) {
+    // F(a, b) = a e + b f + a b g - h; J = [e + b g, f + a g]. The first
+    // step from (0.5, 0.5) solves the system linearised there; seven Newton
+    // steps follow, ending early once a step no longer moves (a, b) by a
+    // billionth of the sprite.
+    double a = 0.5, b = 0.5;
+    for (int i = 0; i < 8; ++i) {
+        const double rx = a * ex + b * fx + a * b * gx - hx;
+        const double ry = a * ey + b * fy + a * b * gy - hy;
         const double j00 = ex + b * gx, j01 = fx + a * gx;
         const double j10 = ey + b * gy, j11 = fy + a * gy;
         const double det = j00 * j11 - j01 * j10;
-        if (!std::isfinite(det) || std::abs(det) < 1e-9) return false;
+        if (!std::isfinite(det) || std::abs(det) < 1e-9) return std::nullopt;
         const double da = (rx * j11 - j01 * ry) / det;
         const double db = (j00 * ry - rx * j10) / det;
         a -= da;
         b -= db;
-        return std::isfinite(a) && std::isfinite(b);
-    };
-    // The system linearised at (0.5, 0.5), then Newton's steps.
-    double a = 0.5, b = 0.5;
-    if (!step(a, b, a * ex + b * fx + a * b * gx - hx, a * ey + b * fy + a * b * gy - hy))
-        return std::nullopt;
-    for (int i = 0; i < 7; ++i) {
-        if (!step(a, b, a * ex + b * fx + a * b * gx - hx, a * ey + b * fy + a * b * gy - hy))
-            return std::nullopt;
+        if (!std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
+        if (std::abs(da) < 1e-9 && std::abs(db) < 1e-9) break;
     }
     if (!std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
     if (a < -0.001 || a > 1.001 || b < -0.001 || b > 1.001) return std::nullopt;
@@ -81,12 +81,41 @@ std::uint32_t texel(float t, float size, float from, std::uint32_t limit) {
     return v >= double(limit - 1) ? limit - 1 : std::uint32_t(v);
 }
 
-bool hit(const PickQuad& q, gfx::Vec2 p) {
-    if (!inside(q.corners, p)) return false;
+// The newest mask stored under the key, or null.
+const sprite_alpha::AlphaMask* mask_of(const sprite_alpha::Masks& masks, std::uint64_t key) {
+    for (auto it = masks.rbegin(); it != masks.rend(); ++it)
+        if (it->first == key) return it->second.get();
+    return nullptr;
+}
+
+// The point lies outside the corners' bounding box, where it cannot be inside
+// the quad: the common case, tested on all four corners at once.
+bool outside_bounds(const std::array<gfx::Vec2, 4>& c, gfx::Vec2 p) {
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = std::int32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(c) == 2 * sizeof(V4));
+    V4 a, b;
+    std::memcpy(&a, &c[0], sizeof a);  // x0 y0 x1 y1
+    std::memcpy(&b, &c[2], sizeof b);  // x2 y2 x3 y3
+    V4 lo = a < b ? a : b;
+    V4 hi = a < b ? b : a;
+    const V4 lo_swapped = __builtin_shuffle(lo, M4{2, 3, 0, 1});
+    const V4 hi_swapped = __builtin_shuffle(hi, M4{2, 3, 0, 1});
+    lo = lo < lo_swapped ? lo : lo_swapped;  // min x, min y, twice
+    hi = hi < hi_swapped ? hi_swapped : hi;
+    const V4 q{p.x, p.y, p.x, p.y};
+    const M4 out = (q < lo) | (q > hi);
+    return (out[0] | out[1]) != 0;
+}
+
+bool hit(const PickQuad& q, gfx::Vec2 p, const sprite_alpha::Masks& masks) {
+    const auto& c = q.corners;
+    if (outside_bounds(c, p)) return false;
+    if (!inside(c, p)) return false;
     if (!q.source) return true;
-    const auto mask = sprite_alpha::find(q.source->mask);
+    const sprite_alpha::AlphaMask* mask = mask_of(masks, q.source->mask);
     if (!mask || mask->width == 0 || mask->height == 0) return true;
-    const auto ab = unmap(q.corners, p);
+    const auto ab = unmap(c, p);
     if (!ab) return true;
     const gfx::Rect& r = q.source->rect;
     return mask->opaque(texel(ab->x, r.w, r.x, mask->width), texel(ab->y, r.h, r.y, mask->height));
@@ -118,9 +147,9 @@ bool alive(const rules::world::Troop& t) {
     return !t.died_at;
 }
 
-// The middle of a location's footprint, or the first targetable tile of its
-// rows from the anchor up, each from the anchor leftwards.
-std::optional<Tile> location_tile(const rules::game::Game& game, const rules::world::Location& l) {
+}  // namespace
+
+std::optional<Tile> footprint_tile(const rules::game::Game& game, const rules::world::Location& l) {
     const auto [w, h] = l.size;
     const Tile middle{l.anchor.first - w + w / 2 + 1, l.anchor.second - h + h / 2 + 1};
     if (rules::game::can_target(game, middle)) return middle;
@@ -134,11 +163,10 @@ std::optional<Tile> location_tile(const rules::game::Game& game, const rules::wo
     return std::nullopt;
 }
 
-}  // namespace
-
 PickTarget front_pick(std::span<const PickQuad> picks, gfx::Vec2 point) {
+    const sprite_alpha::Masks& masks = sprite_alpha::MASKS.slot();
     for (auto it = picks.rbegin(); it != picks.rend(); ++it)
-        if (hit(*it, point)) return it->target;
+        if (hit(*it, point, masks)) return it->target;
     return PickTarget{NO_PICK, 0};
 }
 
@@ -156,7 +184,7 @@ std::optional<Tile> pointed_tile(const rules::game::Game& game, const Camera& ca
         if (got.kind == PICK_HERO) return rules::game::tile(game);
         if (got.kind == PICK_ARMY && got.id < w.armies.size()) return w.armies[got.id].tile(w.map);
         if (got.kind == PICK_LOCATION && got.id < w.locations.size())
-            if (auto t = location_tile(game, w.locations[got.id])) return t;
+            if (auto t = footprint_tile(game, w.locations[got.id])) return t;
     }
     return camera.tile_under_mouse();
 }

@@ -20,6 +20,9 @@
 namespace rules::game {
 struct Game;
 }
+namespace rules::world {
+struct Location;
+}
 
 namespace ui::world_view {
 
@@ -40,6 +43,12 @@ PickTarget front_pick(std::span<const PickQuad> picks, gfx::Vec2 point);
 // drawn under it (unless `no_figures`), else the tile under the mouse.
 std::optional<rules::map::Tile> pointed_tile(const rules::game::Game& game, const Camera& camera,
                                              bool no_figures);
+
+// The tile a picked location designates: the middle of its footprint, else
+// the first targetable tile of its rows from the anchor's up (one row more
+// for a wide place), each from the anchor leftwards; none when none is.
+std::optional<rules::map::Tile> footprint_tile(const rules::game::Game& game,
+                                               const rules::world::Location& location);
 
 // What stands on the tile, for the cursor; `over_interface` when the pointer
 // is over the compass or the minimap.

@@ -4,6 +4,7 @@
 
 #include "ui/core/frame_state.h"
 #include "ui/display/scale.h"
+#include "ui/kit/paint.h"
 #include "ui/kit/widgets/kit_draw.h"
 
 namespace ui::world_view {
@@ -32,8 +33,8 @@ void draw_toasts(Toasts& toasts, double now, float bottom, bool own_size, float 
         const float w = kit::measure(it->text, font);
         const float box_w = std::min(w + 40.0f * k, screen_w - 16.0f);
         const gfx::Rect box{screen_w / 2 - box_w / 2, top, box_w, height};
-        kit::fill(box, {0.12f, 0.11f, 0.10f, 0.92f * alpha});
-        kit::outline(box, 1.0f, {0.8f, 0.8f, 0.84f, 0.5f * alpha});
+        paint::fill(box, {0.12f, 0.11f, 0.10f, 0.92f * alpha});
+        paint::outline(box, 1.0f, {0.8f, 0.8f, 0.84f, 0.5f * alpha});
         kit::text_exact(it->text, screen_w / 2 - w / 2, top + height / 2 + 0.36f * font, font,
                         {0.95f, 0.78f, 0.30f, alpha});
     }
