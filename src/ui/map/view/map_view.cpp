@@ -524,8 +524,12 @@ std::optional<Screen> world_frame(MapFrame f) {
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
         args.reveals.now = v.clock;
-        map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1},
-                        [&] { draw_world(g, art, camera, args); });
+        map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
+            if (f.hooks.scene)
+                f.hooks.scene(camera);
+            else
+                draw_world(g, art, camera, args);
+        });
     }
 
     // 23. 24.

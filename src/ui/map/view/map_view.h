@@ -34,6 +34,8 @@ class Keeper;
 
 namespace ui::world_view {
 
+struct Camera;
+
 // A glide of the view: when it started (seconds) and the view centre it
 // started from (map units).
 struct Glide {
@@ -126,6 +128,8 @@ struct FrameHooks {
     std::function<std::optional<Screen>(rules::game::Game&, session::Keeper*)> battle;
     // Milliseconds of real time, read by the tick's budget.
     std::function<double()> real_ms;
+    // Draws the scene for the camera; none: the world scene.
+    std::function<void(const Camera&)> scene;
     // Writes a play-log line; none: the play log itself.
     std::function<void(std::string_view label, std::string_view text)> play;
 };
