@@ -3,6 +3,7 @@
 // keys and time do to the game, the map view and the play log.
 #include "ui/map/view/map_view.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -68,6 +69,13 @@ class WorldFrame : public dialog_test::WindowInput {
         ui::widgets::OUTSIDE_TAP.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;
         ui::widgets::HELD_KEY.slot().reset();
+        clear_log();
+    }
+    // The text was drawn in the last frame.
+    static bool drew(std::string_view text) {
+        for (const auto& s : of(ui::paint::Kind::Text))
+            if (s.text == text) return true;
+        return false;
     }
     std::optional<ui::Screen> run() {
         ui::clock::FRAMES.fetch_add(1);
@@ -174,6 +182,7 @@ TEST_F(WorldFrame, NoWayThroughIsAToastThatFrame) {
     ASSERT_EQ(view.toasts.size(), 1u);
     EXPECT_EQ(view.toasts.back().text, "No way through.");
     EXPECT_EQ(lines("MESSAGE "), std::vector<std::string>{"MESSAGE No way through."});
+    EXPECT_TRUE(drew("No way through.")) << "drawn as a toast that frame";
     EXPECT_TRUE(!view.route_plan || view.route_plan->path.empty());
     EXPECT_TRUE(game.path.empty());
 }
