@@ -11,6 +11,7 @@
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/save/load_helpers.h"
+#include "rules/world/ships.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/sprite_alpha.h"
 
@@ -254,6 +255,69 @@ TEST(MapHover, WhatStandsOnATile) {
     EXPECT_TRUE(hidden.unexplored);
     EXPECT_FALSE(hidden.based);
     EXPECT_EQ(hidden.standing, 2);
+}
+
+TEST(MapHover, ThePlaceCoveringTheTileAndWhoStandsThere) {
+    rules::game::Game g = open_demo();
+    ASSERT_GE(g.world.armies.size(), 2u);
+    const Tile hero = rules::game::tile(g);
+    std::size_t at = g.world.locations.size();
+    for (std::size_t i = 0; i < g.world.locations.size() && at == g.world.locations.size(); ++i) {
+        const auto& l = g.world.locations[i];
+        if (Tile{l.anchor.first, l.anchor.second} != hero) at = i;
+    }
+    ASSERT_LT(at, g.world.locations.size());
+    auto& l = g.world.locations[at];
+    const Tile tile{l.anchor.first, l.anchor.second};
+    l.kind = rules::world::LocationKind::Camp;
+    l.owner = rules::world::NeutralOwner{};
+    l.attitude = -4;
+    l.cleared = false;
+    l.garrison = {rules::world::Troop{}};
+    // Two armies stationed there, the second with a meeting waiting and
+    // standing on the tile itself.
+    for (auto& a : g.world.armies) a.mind.standing.reset();
+    auto& first = g.world.armies[0];
+    auto& second = g.world.armies[1];
+    first.mind.standing = at;
+    first.attitude = -2;
+    second.mind.standing = at;
+    second.attitude = 3;
+    second.id = 42;
+    const auto [x, y] = g.world.map.center(tile.x, tile.y);
+    second.pos = {x, y};
+    g.meeting_marks = std::vector<std::uint8_t>{42};
+
+    const Hover h = wv::map_hover(g, tile, false);
+    ASSERT_TRUE(h.based);
+    ASSERT_EQ(h.based->size(), 2u);
+    EXPECT_EQ((*h.based)[0].attitude, -2);
+    EXPECT_FALSE((*h.based)[0].talk);
+    EXPECT_EQ((*h.based)[1].attitude, 3);
+    EXPECT_TRUE((*h.based)[1].talk);
+    EXPECT_TRUE(h.guarded);
+    EXPECT_TRUE(h.neutral);
+    EXPECT_EQ(h.place, Place::Fort);  // a camp counts as a fort
+    EXPECT_EQ(h.place_attitude, -4);
+    EXPECT_EQ(h.standing, 1);
+    EXPECT_EQ(h.army_attitude, 3);
+
+    // A fallen garrison, or a cleared place, leaves no guard.
+    l.garrison[0].died_at = 10;
+    EXPECT_FALSE(wv::map_hover(g, tile, false).guarded);
+    l.garrison[0].died_at.reset();
+    l.cleared = true;
+    EXPECT_FALSE(wv::map_hover(g, tile, false).guarded);
+
+    // Aboard the ship a bridge tells nothing.
+    l.kind = rules::world::LocationKind::WoodenBridge;
+    g.ship = rules::ships::Ship{hero, true};
+    const Hover bridge = wv::map_hover(g, tile, false);
+    EXPECT_FALSE(bridge.based);
+    EXPECT_EQ(bridge.standing, 2);
+    EXPECT_FALSE(bridge.unexplored);
+    EXPECT_FALSE(bridge.blocked);
+    EXPECT_FALSE(bridge.targetable);
 }
 
 TEST(HoverLook, Marks) {
