@@ -1,6 +1,10 @@
 #include "ui/shell/map_seam.h"
 
+#include <cmath>
 #include <utility>
+
+#include "gfx/camera.h"
+#include "gfx/window.h"
 
 #include "rules/game/game.h"
 #include "ui/core/frame_cap.h"
@@ -34,9 +38,11 @@ pan::IdleAsk idle_ask(const App& app, const world_view::MapView& view) {
     const gfx::Vec2 hero = g ? gfx::Vec2{g->pos.first, g->pos.second} : gfx::Vec2{};
     ask.view.watched = view.view_override.value_or(hero);
     ask.view.pointer = widgets::pointer();
-    ask.view.pitch = world_view::TILT_PITCH.slot();
-    ask.view.yaw_shown = world_view::TILT_YAW_SHOWN.slot();
-    ask.view.yaw = world_view::TILT_YAW.slot();
+    // An angle not set yet reads 0, so that two still frames compare equal.
+    const auto angle = [](float a) { return std::isnan(a) ? 0.0f : a; };
+    ask.view.pitch = angle(world_view::TILT_PITCH.slot());
+    ask.view.yaw_shown = angle(world_view::TILT_YAW_SHOWN.slot());
+    ask.view.yaw = angle(world_view::TILT_YAW.slot());
     return ask;
 }
 
@@ -85,6 +91,12 @@ void MapSeam::reset_game(App&) {
 
 void MapSeam::left_map(App&) {
     view_.drag = world_view::Drag{};
+}
+
+std::optional<Screen> MapSeam::window_backdrop(App&, bool) {
+    // Until the map draws behind the windows, a plain dark field.
+    if (gfx::window_open()) gfx::clear_background(gfx::Color{0.05f, 0.05f, 0.06f, 1.0f});
+    return std::nullopt;
 }
 
 bool MapSeam::building_pending(const App&) {

@@ -23,6 +23,7 @@ class MapSeam : public seams::WorldMap {
     std::optional<screens::Building> take_building(App& app) override;
     void keep_building(App& app, screens::Building building) override;
     void drop_building(App& app) override;
+    std::optional<Screen> window_backdrop(App& app, bool lit) override;
 
     world_view::MapView& view() { return view_; }
     // The pieces of the frame tests replace; the battle hook is the app's.

@@ -9,6 +9,7 @@
 
 #include "diag.h"
 #include "frame_probe.h"
+#include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "i18n.h"
