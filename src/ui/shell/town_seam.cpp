@@ -18,9 +18,9 @@ namespace {
 struct AppMap final : building_view::MapSide {
     explicit AppMap(App& app) : app(app) {}
     std::optional<Screen> backdrop(bool lit) override {
-        // A plain dark field, which the world map's backdrop paints over
-        // once it draws one; never the frames drawn before.
-        if (gfx::window_open()) gfx::clear_background(gfx::Color{0.05f, 0.05f, 0.06f, 1.0f});
+        // Until the world map draws behind the window, a plain dark field.
+        if (!app.seams.world_map->present() && gfx::window_open())
+            gfx::clear_background(gfx::Color{0.05f, 0.05f, 0.06f, 1.0f});
         return app.seams.world_map->window_backdrop(app, lit);
     }
     std::optional<Screen> handle_events(std::vector<rules::game::Event> events) override {
