@@ -52,7 +52,7 @@ Screen finish_victory(App& app) {
         app.game.reset();
         return Screen(screens::MainMenu{});
     }
-    app.seams.world_map->reset_transient(app);
+    app.seams.world_map->reset_game(app);
     flow::hooks().reset_items_view();
     app.notice.reset();
     app.game = std::move(next);

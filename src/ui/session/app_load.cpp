@@ -90,7 +90,7 @@ void load(App& app, const std::filesystem::path& path) {
     take_over(app, next);
     app.notice.reset();
     app.load_error.reset();
-    app.seams.world_map->reset_transient(app);
+    app.seams.world_map->reset_game(app);
     flow::hooks().reset_items_view();
     app.log_play(next.clock.label(), play_game_line(next, "loaded"));
     app.content = flow::hooks().session_content(std::move(app.content), next);

@@ -14,6 +14,8 @@
 #include "gfx/window.h"
 #include "lab.h"
 #include "mem_probe.h"
+#include "rules/game/routes.h"
+#include "rules/save/format.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/frame_cap.h"
@@ -300,6 +302,31 @@ void startup() {
     }
 }
 
+std::optional<MapFacts> map_facts(const ui::App& app) {
+    if (!app.game) return std::nullopt;
+    const rules::game::Game& g = *app.game;
+    MapFacts f;
+    struct File {
+        std::string operator()(const rules::save::Demo&) const { return "demo"; }
+        std::string operator()(const rules::save::MapRef& m) const { return m.file; }
+        std::string operator()(const rules::save::PackRef& p) const { return p.id + "/" + p.map; }
+    };
+    f.file = g.origin ? std::visit(File{}, *g.origin) : std::string("demo");
+    f.title = g.world.title;
+    const std::optional<rules::save::SaveMod> mod = rules::save::played_mod();
+    f.mod = mod ? mod->id + "@" + mod->version : std::string("none");
+    f.width = static_cast<std::uint32_t>(std::max(g.world.map.width, 0));
+    f.height = static_cast<std::uint32_t>(std::max(g.world.map.height, 0));
+    f.objects = g.world.map.objects.size();
+    f.buildings = g.world.locations.size();
+    f.armies = g.world.armies.size();
+    const rules::map::Tile hero = rules::game::tile(g);
+    f.hero_x = hero.x;
+    f.hero_y = hero.y;
+    f.map_zoom = app.seams.world_map->zoom(app);
+    return f;
+}
+
 void after_frame(ui::App& app, std::string_view before) {
     std::string_view now = screen_name(app.screen);
     if (now != before && (before == "options" || before == "settings")) {
@@ -307,7 +334,7 @@ void after_frame(ui::App& app, std::string_view before) {
         if (!last || *last != settings_line(app.settings)) remember(app.settings);
     }
     if (!map_lines_due(now, before, MAP_LOGGED.slot())) return;
-    std::optional<MapFacts> facts = standin::app::map_facts(app);
+    std::optional<MapFacts> facts = map_facts(app);
     if (!facts) return;
     MAP_LOGGED.slot() = true;
     for (const std::string& line :

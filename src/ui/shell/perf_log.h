@@ -91,6 +91,8 @@ std::uint32_t scale_percent(float scale);
 std::string_view view_name(bool tilted, bool first_person);
 // Whether the map lines are due on screen `now` after `before`.
 bool map_lines_due(std::string_view now, std::string_view before, bool logged);
+// What the map lines tell of the open game; none without one.
+std::optional<MapFacts> map_facts(const ui::App& app);
 std::vector<std::string> map_lines(const MapFacts& facts, const ScreenSize& screen,
                                    const ui::audio::Settings& settings, std::string_view terrain);
 std::string profile_line(std::uint32_t setting, std::uint32_t in_use,

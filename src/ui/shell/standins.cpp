@@ -16,9 +16,6 @@ void launch_start() {}
 void sync_keyboard() {
     ui::widgets::sync_keyboard();
 }
-std::optional<ui::perf_log::MapFacts> map_facts(const App&) {
-    return std::nullopt;
-}
 }  // namespace app
 
 namespace chrome {

@@ -47,9 +47,6 @@ using App = ui::App;
 namespace app {
 void launch_start();
 void sync_keyboard();
-// What the map lines tell of the open game; none while no game is open (the
-// stand-in app opens none).
-std::optional<ui::perf_log::MapFacts> map_facts(const App& app);
 }  // namespace app
 
 // --- chrome (the window chrome's install) ----------------------------------

@@ -472,12 +472,13 @@ TEST_F(Watch, NoticesComeFromThePlayersEventsInOrder) {
     ASSERT_GE(game.world.locations.size(), 2u);
     v->speed = 1;
     v->toasts.push_back({"older", 0.5f});
-    v->player.player->events = {rules::game::Captured{1}, rules::game::Arrived{0},
-                                rules::game::Captured{0}};
+    // Told as the world map tells them; a capture the map tells nothing of.
+    v->player.player->events = {rules::game::Encounter{999}, rules::game::Captured{0},
+                                rules::game::Met{999}};
     v->pump(0.0f);
     EXPECT_TRUE(v->player.player->events.empty());
-    const std::string a = "Taken: " + game.world.locations[1].name;
-    const std::string b = "Taken: " + game.world.locations[0].name;
+    const std::string a = "An army attacks!";
+    const std::string b = "A meeting on the road: An army lets you pass.";
     EXPECT_EQ(v->toasts, (std::vector<uw::Toast>{{"older", 0.5f}, {a, 1.0f}, {b, 1.0f}}));
     v->tick(0.5f);
     EXPECT_EQ(v->toasts, (std::vector<uw::Toast>{{a, 0.5f}, {b, 0.5f}}));

@@ -6,8 +6,6 @@
 
 #include "gfx/camera.h"
 #include "gfx/draw.h"
-#include "i18n.h"
-#include "rules/content/content.h"
 #include "ui/core/frame_state.h"
 
 namespace ui::watch::standin {
@@ -74,22 +72,6 @@ void watch_map(const rules::game::Game& game, MapView& view, bool follow, std::u
         dot(t.x, t.y, 0.35f, ARMY);
     }
     dot(hero.x, hero.y, 0.5f, HERO);
-}
-
-std::optional<std::string> describe(const rules::game::Event& event,
-                                    const rules::game::Game& game) {
-    if (const auto* c = std::get_if<rules::game::Captured>(&event)) {
-        if (c->location >= game.world.locations.size()) return std::nullopt;
-        return i18n::fill(i18n::tr("Taken: {name}"),
-                          {{"name", game.world.locations[c->location].name}});
-    }
-    if (const auto* l = std::get_if<rules::game::LevelUp>(&event)) {
-        if (l->squad >= game.squad.size() || !game.content) return std::nullopt;
-        return i18n::fill(i18n::tr("{name} reached level {n}"),
-                          {{"name", game.content->unit(game.squad[l->squad].def).name},
-                           {"n", std::to_string(l->level)}});
-    }
-    return std::nullopt;
 }
 
 }  // namespace ui::watch::standin

@@ -1,7 +1,6 @@
 // What the watch view needs of the world map screen until it lands: the
-// watched map drawn as a plain tile picture and the world events told as one
-// line. Replaced by ui::world_view (MapView, WATCH_AREA, watch_map,
-// describe). UI thread only.
+// watched map drawn as a plain tile picture. Replaced by ui::world_view
+// (MapView, WATCH_AREA, watch_map). UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +27,5 @@ inline constinit local::Local<std::optional<gfx::Rect>> WATCH_AREA{
 // Draws the replayed game's map inside WATCH_AREA, the camera on the hero
 // when `follow` is set.
 void watch_map(const rules::game::Game& game, MapView& view, bool follow, std::uint32_t ms);
-
-// The one-line text of a world event; none for events the map tells nothing of.
-std::optional<std::string> describe(const rules::game::Event& event, const rules::game::Game& game);
 
 }  // namespace ui::watch::standin

@@ -21,6 +21,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/map/view/events.h"
 #include "ui/session/session_recording.h"
 #include "ui/text/ka_font.h"
 
@@ -154,7 +155,7 @@ void WatchView::notices() {
             story::Queue queue;
             story::show(game, *outcome, queue);
             for (const auto& d : queue) toasts.push_back({dialog_text(d), life});
-        } else if (auto text = standin::describe(e, game)) {
+        } else if (auto text = world_view::describe(e, game)) {
             toasts.push_back({std::move(*text), life});
         }
     }

@@ -105,6 +105,10 @@ inline constinit Tunes TUNES;
 // 75), and the yaw shown this frame; NaN until first set.
 inline constinit local::Local<float> TILT_PITCH{
     [] { return std::numeric_limits<float>::quiet_NaN(); }};
+// The tilted view's target yaw in degrees, which the shown yaw eases to; NaN
+// until first set.
+inline constinit local::Local<float> TILT_YAW{
+    [] { return std::numeric_limits<float>::quiet_NaN(); }};
 inline constinit local::Local<float> TILT_YAW_SHOWN{
     [] { return std::numeric_limits<float>::quiet_NaN(); }};
 // When set, the map is drawn into this screen rectangle instead of the window.

@@ -6,6 +6,7 @@ namespace ui::world_view::layers {
 
 void figure_coverage(const rules::game::Game&, const Camera&, const Cast&, const ShadowSpace&) {}
 void flyovers(const rules::game::Game&, const Camera&) {}
+void spell_effect(const rules::game::Game&, std::uint32_t, std::uint8_t, std::uint32_t) {}
 
 void ground_cards(const Layer&, std::span<const std::uint32_t>) {}
 void sun_shadows(const Layer&, std::span<const Cast>) {}

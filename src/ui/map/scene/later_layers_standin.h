@@ -1,6 +1,6 @@
 // Stand-in for the scene's layers that join with their own work: figures,
 // shadows, lights and glows, the ground overlays, fog, mist and weather,
-// smoke, garlands, flyovers and the decor scatter. Each is called where the
+// smoke, garlands, flyovers, the decor scatter and the spell effects. Each is called where the
 // scene draws it and draws nothing yet.
 #pragma once
 
@@ -70,6 +70,10 @@ void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations)
 void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
 // The glow texture of lights and wakes; none yet.
 std::optional<gfx::Texture> glow_texture();
+
+// A spell's visual effect on the map: target kind 0 none, 1 an army (its uid).
+void spell_effect(const rules::game::Game& game, std::uint32_t spell, std::uint8_t target_kind,
+                  std::uint32_t target);
 
 }  // namespace layers
 

@@ -4,6 +4,7 @@
 #include "ui/session/app_load.h"
 #include "ui/shell/app/imports.h"
 #include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
@@ -18,6 +19,7 @@ Seams program_seams() {
     seams.imports = std::make_unique<InstallImports>();
     seams.town = std::make_unique<TownSeam>();
     seams.windows = std::make_unique<WindowsSeam>();
+    seams.world_map = std::make_unique<MapSeam>();
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};

@@ -44,6 +44,11 @@ struct WorldMap {
     virtual void open_around_hero(App&) {}
     // Resets the transient window state and forgets LAST_CAM's camera.
     virtual void reset_transient(App&) {}
+    // Forgets what the view kept of the game before (a load, the next map
+    // after a victory) and LAST_CAM's camera.
+    virtual void reset_game(App&) {}
+    // The view's zoom (1: a tile 32 pixels wide).
+    virtual float zoom(const App&) const { return 1.0f; }
     // Resets the view's state byte on leaving the world map.
     virtual void left_map(App&) {}
     virtual bool shows_due(App&) { return false; }

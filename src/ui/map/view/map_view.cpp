@@ -1,0 +1,574 @@
+#include "ui/map/view/map_view.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "diag.h"
+#include "frame_probe.h"
+#include "gfx/camera.h"
+#include "gfx/draw.h"
+#include "gfx/window.h"
+#include "i18n.h"
+#include "rules/ai/world_battle.h"
+#include "rules/game/buildings.h"
+#include "rules/game/casting.h"
+#include "rules/game/contacts.h"
+#include "rules/game/routes.h"
+#include "rules/game/step.h"
+#include "rules/game/wait.h"
+#include "rules/script/run.h"
+#include "ui/art/assets.h"
+#include "ui/audio/cue.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/core/trailer.h"
+#include "ui/dialogs/game_bar.h"
+#include "ui/display/display_follow.h"
+#include "ui/display/map_anim.h"
+#include "ui/display/scale.h"
+#include "ui/draw/map_scale.h"
+#include "ui/draw/pan.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/keymap.h"
+#include "ui/input/pointer.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/scene/scene.h"
+#include "ui/map/view/events.h"
+#include "ui/map/view/view_state.h"
+#include "ui/windows/spellbook_standin.h"
+
+namespace ui::world_view {
+
+namespace {
+
+using keymap::Action;
+using rules::map::Tile;
+
+constexpr keymap::KeyCode SPACE = 0x20;
+
+double real_ms_now() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool walking(const rules::game::Game& game) {
+    return !game.path.empty();
+}
+
+bool wait_runs(const rules::game::Game& game) {
+    return game.wait_ticks > 0 || game.endless_wait.has_value();
+}
+
+// The hero may take an order: he does not walk, no wait runs, no action is
+// pending and no centring glide runs.
+bool hero_free(const rules::game::Game& game, const MapView& view) {
+    return !walking(game) && !wait_runs(game) && !game.reading && !view.centring;
+}
+
+bool input_open() {
+    return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
+}
+
+// The key bound to the action, pressed this frame; a binding to Escape or
+// Back also fires on a tap outside every window.
+bool action_pressed(Action action) {
+    if (!input_open()) return false;
+    const keymap::KeyCode key = keymap::key(action);
+    if (key == widgets::keys::ESCAPE || key == widgets::keys::BACK)
+        return widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(widgets::keys::ESCAPE) ||
+               input::is_key_pressed(widgets::keys::BACK);
+    return input::is_key_pressed(key);
+}
+
+// The key bound to the action is the one held this frame.
+bool action_held(Action action) {
+    if (!input_open()) return false;
+    const std::optional<keymap::KeyCode>& held = widgets::HELD_KEY.slot();
+    return held && *held == keymap::key(action);
+}
+
+bool back_pressed() {
+    return widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(widgets::keys::ESCAPE) ||
+           input::is_key_pressed(widgets::keys::BACK);
+}
+
+bool photo_on() {
+    return PHOTO_MODE.slot().has_value();
+}
+
+bool interface_hidden() {
+    return trailer::working() && trailer::RUNTIME.slot().bar_hidden;
+}
+
+gfx::Vec2 hero_point(const rules::game::Game& game) {
+    return {game.pos.first, game.pos.second};
+}
+
+std::string tile_text(Tile t) {
+    return fmt::format("({}, {})", t.x, t.y);
+}
+
+void play(const MapFrame& f, std::string_view text) {
+    const std::string label = f.game.clock.label();
+    if (f.hooks.play)
+        f.hooks.play(label, text);
+    else
+        diag::play(label, text);
+}
+
+// Stops the hero after the step under way.
+void stop_after_step(rules::game::Game& game) {
+    if (game.path.size() > 1) game.path.resize(1);
+}
+
+// Ends the route, the waits and the pending action.
+void end_orders(rules::game::Game& game) {
+    game.path.clear();
+    game.wait_ticks = 0;
+    game.endless_wait.reset();
+    game.reading.reset();
+}
+
+// The map has nothing to show before the game goes on.
+bool map_idle_now(const MapFrame& f) {
+    const rules::game::Game& g = f.game;
+    const MapView& v = f.view;
+    if (v.returning || !v.shows.empty() || !v.spell_fx.empty() || !f.dialogs.empty()) return false;
+    if (!g.pending.empty() || !g.held.empty() || !g.held_reveals.empty() || !g.reveals.empty())
+        return false;
+    if (g.script) {
+        const auto& saved = (*g.script)->saved;
+        if (saved.pending || saved.window) return false;
+    }
+    return !g.pause;
+}
+
+// The fallback name of a nameless army in clash messages.
+std::string nameless_army() {
+    return hint_text(SpellHint{"NoNameArmy", "Unknown army"});
+}
+
+void report_clashes(MapFrame& f) {
+    if (f.game.pause) return;
+    const std::vector<rules::ai::Clash> clashes = rules::ai::take_clashes(f.game);
+    for (const rules::ai::Clash& c : clashes) {
+        if (!f.game.battle_marks || !f.game.fog.explored(c.tile.first, c.tile.second)) continue;
+        const std::string fallback = nameless_army();
+        const std::string& winner = c.winner.empty() ? fallback : c.winner;
+        const std::string& loser = c.loser.empty() ? fallback : c.loser;
+        std::string_view text;
+        if (c.winner_building)
+            text = i18n::tr("The garrison «{winner}» defeated the army «{loser}».");
+        else if (c.loser_building)
+            text = i18n::tr("The army «{winner}» defeated the garrison «{loser}».");
+        else
+            text = i18n::tr("The army «{winner}» defeated the army «{loser}».");
+        f.notice = i18n::fill(text, {{"winner", winner}, {"loser", loser}});
+        f.view.clash_pings.push_back({Tile{c.tile.first, c.tile.second}, clock::now()});
+        while (f.view.clash_pings.size() > MAX_CLASH_PINGS) f.view.clash_pings.pop_front();
+    }
+}
+
+// The click on the hero's own location; none when it is an ordinary click.
+std::optional<std::optional<Screen>> own_location_click(MapFrame& f, Tile tile) {
+    rules::game::Game& g = f.game;
+    if (!g.location) return std::nullopt;
+    std::optional<std::size_t> at = g.world.location_covering(tile);
+    if (!at) at = g.world.location_at(tile);
+    if (!at || *at != *g.location) return std::nullopt;
+    const rules::world::Location& loc = g.world.locations[*at];
+    using K = rules::world::LocationKind;
+    if (loc.kind == K::Camp && loc.cleared) return std::nullopt;
+    const bool guarded_kind =
+        loc.kind == K::Castle || loc.kind == K::Fort || loc.kind == K::Ruins || loc.kind == K::Camp;
+    if (guarded_kind && !loc.cleared && !loc.garrison.empty() &&
+        (loc.kind == K::Ruins || loc.attitude < 1)) {
+        g.foe = rules::game::Garrison{*at};
+        std::optional<Screen> battle;
+        if (f.hooks.battle) battle = f.hooks.battle(g, f.keeper);
+        return battle;
+    }
+    std::vector<rules::game::Event> events = rules::game::reenter_building(g);
+    return handle_events(g, std::move(events), f.notice, f.dialogs);
+}
+
+void ordinary_click(MapFrame& f, Tile tile) {
+    rules::game::Game& g = f.game;
+    const Tile hero = rules::game::tile(g);
+    // The click target is the clicked tile until the hover's own rules land.
+    const Tile target = tile;
+    if (!rules::game::can_target(g, target) || target == hero) return;
+    switch (plan_click(f.view.route_plan, target, hero, g, target)) {
+        case CLICK_CONFIRMS:
+            if (rules::game::set_destination(g, target)) {
+                f.view.route_plan.reset();
+                play(f,
+                     fmt::format("WALK from {} to {}: {} steps, {:.0f} min", tile_text(hero),
+                                 tile_text(target), g.path.size(), rules::game::minutes_left(g)));
+            }
+            break;
+        case CLICK_PLANNED:
+            break;
+        default:
+            f.notice = std::string(i18n::tr("No way through."));
+            break;
+    }
+}
+
+// Step 14: the pointer and the clicks.
+std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interface, bool free) {
+    rules::game::Game& g = f.game;
+    const bool left = widgets::clicked();
+    const std::optional<keymap::KeyCode>& held = widgets::HELD_KEY.slot();
+    const bool held_cuts = input_open() && held && cuts_walk(*held);
+    if (!free) {
+        if (walking(g)) {
+            if (left || held_cuts) {
+                stop_after_step(g);
+                f.view.route_plan.reset();
+            }
+        } else if (g.endless_wait && g.wait_ticks > 0) {
+            if (action_held(Action::EndEndlessWait)) rules::game::end_endless_wait(g);
+        }
+        if (!walking(g) && g.wait_ticks > 0 && !g.reading) {
+            bool cut = left;
+            if (!cut && input_open()) {
+                for (const keymap::KeyCode key : input::get_keys_pressed())
+                    if (key != SPACE && cuts_walk(key)) cut = true;
+            }
+            if (cut) {
+                rules::game::cut_wait(g);
+                widgets::SWALLOWED.slot() = true;
+            }
+        }
+        return std::nullopt;
+    }
+    const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
+    if (std::optional<std::uint32_t>& spell = TARGETING.slot()) {
+        if (widgets::right_clicked() || back_pressed()) {
+            spell.reset();
+            widgets::SWALLOWED.slot() = true;
+        } else if (left && pointed && !over_interface) {
+            const rules::magic::CurseAim aim = rules::magic::curse_aim(g, *pointed);
+            if (const std::uint32_t* uid = std::get_if<std::uint32_t>(&aim)) {
+                const std::uint32_t id = *spell;
+                spell.reset();
+                (void)spellbook::cast(g, id, 1, rules::magic::ArmyTarget{*uid}, f.notice);
+            }
+        }
+        return std::nullopt;
+    }
+    if (!left || over_interface || !g.held.empty() || !g.held_reveals.empty()) return std::nullopt;
+    if (!pointed) return std::nullopt;
+    if (auto own = own_location_click(f, *pointed)) return std::move(*own);
+    ordinary_click(f, *pointed);
+    return std::nullopt;
+}
+
+// Step 15: the stop order, and the plan's validity.
+void stop_order(MapFrame& f, bool over_any) {
+    rules::game::Game& g = f.game;
+    MapView& v = f.view;
+    // A right press and release without a drag; the drag itself waits for the
+    // camera's rules.
+    bool right_stop = false;
+    if (!over_any && widgets::right_clicked())
+        v.drag = Drag{Drag::PRESSED, input::mouse_position(), {}};
+    if (v.drag.state == Drag::PRESSED && input::is_mouse_button_released(input::Button::Right)) {
+        right_stop = true;
+        v.drag.state = Drag::IDLE;
+    }
+    const bool space = input_open() && input::is_key_pressed(SPACE);
+    if (right_stop || space) {
+        if (walking(g)) {
+            stop_after_step(g);
+        } else if (wait_runs(g) || g.reading) {
+            end_orders(g);
+        }
+        v.route_plan.reset();
+    } else if (v.route_plan && (v.route_plan->from != rules::game::tile(g) || walking(g))) {
+        v.route_plan.reset();
+    }
+}
+
+// Step 16: the game's time.
+std::optional<Screen> game_time(MapFrame& f, std::optional<Screen> chosen) {
+    rules::game::Game& g = f.game;
+    std::vector<rules::game::Event> events = rules::script::drain_events(g);
+    if (!widgets::BLOCKED.slot() && events.empty() && !photo_on()) {
+        const std::function<bool()> keep_going =
+            tick_budget(f.hooks.real_ms ? f.hooks.real_ms : std::function<double()>(real_ms_now));
+        const Tile before = rules::game::tile(g);
+        const float dt = std::min(clock::frame_dt(), static_cast<float>(TICK_CAP_S));
+        std::vector<rules::game::Event> more = frame_probe::time(frame_probe::Stage::Tick, [&] {
+            return rules::game::tick_shown_within(g, dt, keep_going);
+        });
+        events.insert(events.end(), std::make_move_iterator(more.begin()),
+                      std::make_move_iterator(more.end()));
+        const frame_probe::FrameKind kind = rules::game::tile(g) != before
+                                                ? frame_probe::FrameKind::WalkStep
+                                            : walking(g) ? frame_probe::FrameKind::Walk
+                                                         : frame_probe::FrameKind::Idle;
+        frame_probe::set_kind(kind, tilt_view() ? 1 : 0);
+    }
+    if (std::optional<Screen> screen = handle_events(g, std::move(events), f.notice, f.dialogs))
+        return screen;
+    return chosen;
+}
+
+// Step 23: the wait keys.
+void wait_keys(MapFrame& f) {
+    rules::game::Game& g = f.game;
+    if (g.foe || !hero_free(g, f.view)) return;
+    if (action_pressed(Action::Wait1)) {
+        audio::cue(audio::Cue::Kind::ButtonDown);
+        rules::game::begin_wait(g, 1);
+    } else if (action_pressed(Action::Wait4)) {
+        audio::cue(audio::Cue::Kind::ButtonDown);
+        rules::game::begin_wait(g, 4);
+    } else if (action_held(Action::EndlessWait)) {
+        rules::game::begin_endless_wait(g);
+    }
+}
+
+std::optional<Screen> bar_screen(MapFrame& f, game_bar::BarButton button) {
+    rules::game::Game& g = f.game;
+    using B = game_bar::BarButton;
+    switch (button) {
+        case B::Options:
+            return Screen(screens::Settings{});
+        case B::Save:
+            if (walking(g)) end_orders(g);
+            return Screen(screens::Save{});
+        case B::Load:
+            return Screen(screens::Load{true});
+        case B::Hero:
+            return Screen(screens::Hero{});
+        case B::Army:
+            f.notice.reset();
+            return Screen(screens::Army{});
+        case B::Magic:
+            f.notice.reset();
+            return Screen(screens::SpellBook{});
+        case B::Map:
+            f.view.minimap_open = !f.view.minimap_open;
+            return std::nullopt;
+        case B::None:
+            break;
+        default:
+            return Screen(screens::Menu{});
+    }
+    // No button: the keys.
+    if (action_pressed(Action::Journal)) return Screen(screens::Hero{});
+    if (input_open() && back_pressed()) {
+        if (f.view.minimap_open) {
+            f.view.minimap_open = false;
+            return std::nullopt;
+        }
+        return Screen(screens::Menu{});
+    }
+    if (!g.foe) {
+        if (action_pressed(Action::SpellBook)) {
+            f.notice.reset();
+            return Screen(screens::SpellBook{});
+        }
+        if (action_pressed(Action::HeroArmy)) {
+            f.notice.reset();
+            return Screen(screens::Army{});
+        }
+    }
+    return std::nullopt;
+}
+
+// Step 26: the game bar.
+std::optional<Screen> bar(MapFrame& f, bool free, std::optional<Screen> chosen) {
+    if (interface_hidden()) return chosen;
+    rules::game::Game& g = f.game;
+    const bool blocked = widgets::BLOCKED.slot();
+    const bool no_foe = !g.foe;
+    const bool may_act =
+        no_foe && free && f.view.shows.empty() && !f.view.returning && f.view.spell_fx.empty();
+    game_bar::CallerState state{blocked, no_foe, f.view.minimap_open, std::nullopt};
+    bool& pan_on = pan::ON.slot();
+    const bool pan_was = pan_on;
+    pan_on = false;
+    const auto [button, control] = game_bar::draw_bar(
+        g,
+        [&](std::uint8_t i) { return game_bar::caller_look(game_bar::Caller::WorldMap, state, i); },
+        may_act);
+    pan_on = pan_was;
+    std::optional<Screen> asked = bar_screen(f, button);
+    switch (control) {
+        case game_bar::TimeButton::Wait1Hour:
+            rules::game::begin_wait(g, 1);
+            break;
+        case game_bar::TimeButton::ShowHero:
+            f.view.centring = Glide{clock::now(), f.view.view_override.value_or(hero_point(g))};
+            break;
+        case game_bar::TimeButton::Wait4Hour:
+            rules::game::begin_wait(g, 4);
+            break;
+        case game_bar::TimeButton::None:
+            break;
+    }
+    if (!chosen) return asked;
+    return chosen;
+}
+
+// Step 29: the message slot becomes a toast.
+void message_slot(MapFrame& f, bool stays) {
+    if (stays && f.notice) {
+        std::string text = std::move(*f.notice);
+        f.notice.reset();
+        play(f, "MESSAGE " + text);
+        push_toast(f.view.toasts, std::move(text), f.view.clock);
+    }
+    if (interface_hidden()) return;
+    const float bar = interface_hidden() ? 0.0f : chrome::bar_height();
+    draw_toasts(f.view.toasts, f.view.clock, frame_state::screen_h() - bar - 14.0f * chrome::k(),
+                false, 0.0f);
+}
+
+}  // namespace
+
+std::function<bool()> tick_budget(std::function<double()> real_ms) {
+    const double began = real_ms();
+    return [real_ms = std::move(real_ms), began] { return real_ms() - began < TICK_BUDGET_MS; };
+}
+
+std::optional<Screen> world_frame(MapFrame f) {
+    rules::game::Game& g = f.game;
+    MapView& v = f.view;
+    const ka_art::KaArt* art = f.assets && f.assets->art ? &*f.assets->art : nullptr;
+    std::optional<Screen> chosen;
+
+    // 1. 2. 3.
+    gfx::clear_background(gfx::Color{10.0f / 255, 12.0f / 255, 10.0f / 255, 1.0f});
+    if (map_idle_now(f)) rules::game::refresh_meeting_marks(g);
+    bool free = hero_free(g, v);
+
+    // 4. Time.
+    const double now = clock::now();
+    // The scrolling takes the milliseconds since the last frame when it lands.
+    v.frame_stamp = static_cast<std::int64_t>(std::floor(now * 1000.0));
+    v.clock += std::clamp(static_cast<double>(clock::frame_dt()), 0.0, 1.0 / 30.0);
+
+    // 5. The map is active this frame.
+    input::STATE.slot().map_seen = true;
+
+    // 6. The zoom stays at home until the camera's rules land.
+    v.zoom = display::map_switches().home_zoom;
+
+    // 7.
+    if (action_pressed(Action::Minimap)) v.minimap_open = !v.minimap_open;
+    if (action_pressed(Action::Debug)) v.debug_open = !v.debug_open;
+
+    // 8. New shows are handed over unplayed until the shows land; so are the
+    // spell effects.
+    g.reveals.clear();
+    SPELL_FX.slot().borrow()->clear();
+
+    // 9. 10. 12.
+    if ((!v.shows.empty() || v.returning) && !widgets::BLOCKED.slot() &&
+        ((widgets::clicked() && free) || action_pressed(Action::CentreHero))) {
+        v.shows.clear();
+        v.returning.reset();
+        v.view_override.reset();
+    }
+    if (!v.centring && v.view_override) {
+        if (action_pressed(Action::CentreHero)) {
+            if (free) v.centring = Glide{now, *v.view_override};
+        }
+    }
+    if (v.centring) {
+        // The glide's own pace waits for the camera's rules: it lands at once.
+        v.centring.reset();
+        v.view_override.reset();
+        free = hero_free(g, v);
+    }
+    if (walking(g) && v.shows.empty()) v.view_override.reset();
+
+    // 13. The camera.
+    Camera camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
+    const bool on_minimap = on_minimap_pointer(g, v.minimap_open, camera);
+    const bool over_interface = on_minimap;
+    const gfx::Vec2 p = widgets::pointer();
+    const gfx::Rect bar_rect = game_bar::current_layout().bar;
+    const bool over_bar = p.x >= bar_rect.x && p.x < bar_rect.x + bar_rect.w && p.y >= bar_rect.y &&
+                          p.y < bar_rect.y + bar_rect.h;
+
+    // 14. 15. 16.
+    chosen = clicks(f, camera, over_interface, free);
+    stop_order(f, over_interface || over_bar);
+    chosen = game_time(f, std::move(chosen));
+
+    // 17. 18.
+    report_clashes(f);
+    g.reveals.clear();
+
+    // 20. The final camera.
+    free = hero_free(g, v);
+    if (walking(g) && v.shows.empty()) v.view_override.reset();
+    camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
+    LAST_CAM.slot() = LastCam{v.zoom, v.view_override};
+
+    // 22. The scene.
+    map_anim::begin(camera.tile_px);
+    {
+        SceneArgs args;
+        if (v.route_plan && !v.route_plan->path.empty())
+            args.route = std::span<const Tile>(v.route_plan->path);
+        args.live = true;
+        args.reveals.now = v.clock;
+        map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
+            if (f.hooks.scene)
+                f.hooks.scene(camera);
+            else
+                draw_world(g, art, camera, args);
+        });
+    }
+
+    // 23. 24.
+    wait_keys(f);
+    if (wait_runs(g) && v.route_plan) v.route_plan->path.clear();
+
+    // 26.
+    chosen = bar(f, hero_free(g, v), std::move(chosen));
+
+    // 29. 30.
+    message_slot(f, !chosen);
+    return chosen;
+}
+
+void reset_transient(MapView& view) {
+    view.hover = HoverMark{};
+    view.hover_hold = HoverHold{};
+    view.hover_tile.reset();
+    view.cursor = 0;
+    view.was_busy = 0;
+    view.drag = Drag{};
+    view.centring.reset();
+    LAST_CAM.slot().reset();
+}
+
+void reset_game(MapView& view) {
+    reset_transient(view);
+    view.returning.reset();
+    view.shows.clear();
+    view.spell_fx.clear();
+    view.frame_stamp.reset();
+    view.view_override.reset();
+    view.route_plan.reset();
+    view.toasts.clear();
+    view.clash_pings.clear();
+    view.opening.reset();
+    view.back_to.reset();
+    view.zoom_step = 0;
+}
+
+}  // namespace ui::world_view

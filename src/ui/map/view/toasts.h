@@ -1,0 +1,34 @@
+// The map's short messages at the bottom of the screen: at most five, each
+// shown for five seconds, fading over its last 0.6 s.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+namespace ui::world_view {
+
+struct Toast {
+    std::string text;
+    double shown = 0.0;  // the map frame's clock, s
+    bool operator==(const Toast&) const = default;
+};
+// Oldest first.
+using Toasts = std::deque<Toast>;
+
+inline constexpr std::size_t MAX_TOASTS = 5;
+inline constexpr double TOAST_LIFE = 5.0;
+inline constexpr double TOAST_FADE = 0.6;
+
+// Pushes a toast at the back, dropping the oldest beyond MAX_TOASTS.
+void push_toast(Toasts& toasts, std::string text, double now);
+
+// A toast's opacity at `now`: 1 until 4.4 s old, then down to 0 at 5 s.
+float toast_alpha(const Toast& toast, double now);
+
+// Drops the expired toasts, then draws the rest newest lowest, the newest
+// box's lower edge on screen line `bottom`. With `own_size` the font is
+// `size` pixels, else the scaled default.
+void draw_toasts(Toasts& toasts, double now, float bottom, bool own_size, float size);
+
+}  // namespace ui::world_view

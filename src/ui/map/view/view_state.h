@@ -1,0 +1,34 @@
+// The world map frame's state kept outside the map view: per-thread values
+// other screens and passes of the UI thread read or fill without being handed
+// the map view, and a few process-wide flags.
+//
+// Beside these the frame uses, as they are defined where they belong: PICKS,
+// SPELL_FX, LAST_CAM and lights::FRAME (map/scene/map_state.h); TILT_PITCH,
+// TILT_YAW, TILT_YAW_SHOWN and WATCH_AREA (map/camera/camera.h);
+// keymap::BINDINGS, rest::state(), widgets::HELD_KEY; map_fit_env::ENV;
+// daylight::ENV_QUALITY; and display::map_switches()'s home_zoom,
+// zoom_locked and auto_turn.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "local.h"
+
+namespace ui::world_view {
+
+// The spell being aimed: set by the spell book, cleared by the map when the
+// target is picked or the aim is cancelled, and whenever the map answers a
+// screen.
+inline constinit local::Local<std::optional<std::uint32_t>> TARGETING{
+    [] { return std::optional<std::uint32_t>{}; }};
+
+// The zoom is held at the fitted zoom (the benchmark's runs).
+inline constinit std::atomic<bool> BENCH_FIT{false};
+// A manual turn pauses the automatic turn until the next walk starts.
+inline constinit std::atomic<bool> AUTO_PAUSED{false};
+// Whether the hero was walking at the last map frame; replaced by `exchange`.
+inline constinit std::atomic<bool> WAS_WALKING{false};
+
+}  // namespace ui::world_view

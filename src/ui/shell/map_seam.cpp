@@ -1,0 +1,123 @@
+#include "ui/shell/map_seam.h"
+
+#include <cmath>
+#include <utility>
+
+#include "gfx/camera.h"
+#include "gfx/window.h"
+
+#include "rules/game/game.h"
+#include "ui/core/frame_cap.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/pointer.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/view/events.h"
+#include "ui/map/view/view_state.h"
+#include "ui/shell/app/app.h"
+
+namespace ui {
+
+namespace {
+
+// What the frame pacer reads of this frame's input and view.
+pan::IdleAsk idle_ask(const App& app, const world_view::MapView& view) {
+    pan::IdleAsk ask;
+    ask.key_pressed = !input::get_keys_pressed().empty();
+    ask.press_arrived = input::any_press();
+    ask.left_held = input::is_mouse_button_down(input::Button::Left);
+    ask.touch_held = fake_touch::FINGER.slot().active;
+    const gfx::Vec2 wheel = input::mouse_wheel();
+    ask.wheel_moved = wheel.x != 0.0f || wheel.y != 0.0f;
+    ask.control_held = input::is_key_down(widgets::keys::LEFT_CONTROL) ||
+                       input::is_key_down(widgets::keys::RIGHT_CONTROL);
+    ask.right_down = input::is_mouse_button_down(input::Button::Right);
+    ask.dialog_queued = !app.dialogs.empty();
+    const rules::game::Game* g = app.game ? &*app.game : nullptr;
+    ask.moving = g && (!g->path.empty() || g->wait_ticks > 0 || g->endless_wait);
+    const gfx::Vec2 hero = g ? gfx::Vec2{g->pos.first, g->pos.second} : gfx::Vec2{};
+    ask.view.watched = view.view_override.value_or(hero);
+    ask.view.pointer = widgets::pointer();
+    // An angle not set yet reads 0, so that two still frames compare equal.
+    const auto angle = [](float a) { return std::isnan(a) ? 0.0f : a; };
+    ask.view.pitch = angle(world_view::TILT_PITCH.slot());
+    ask.view.yaw_shown = angle(world_view::TILT_YAW_SHOWN.slot());
+    ask.view.yaw = angle(world_view::TILT_YAW.slot());
+    return ask;
+}
+
+}  // namespace
+
+std::optional<Screen> MapSeam::frame(App& app) {
+    if (!app.game) return Screen(screens::MainMenu{});
+    std::optional<Screen> next;
+    world_view::FrameHooks frame_hooks = hooks;
+    if (!frame_hooks.battle)
+        frame_hooks.battle = [&app](rules::game::Game&, session::Keeper*) {
+            return app.seams.new_game->battle(app);
+        };
+    if (!frame_hooks.play)
+        frame_hooks.play = [&app](std::string_view label, std::string_view text) {
+            app.log_play(label, text);
+        };
+    pan::WorldView world;
+    world.world_frame = [&] {
+        next = world_view::world_frame(world_view::MapFrame{
+            *app.game, &app.assets, view_, app.notice, app.dialogs, &app.session, frame_hooks});
+        return next.has_value();
+    };
+    world.clear_targeting = [] { world_view::TARGETING.slot().reset(); };
+    pan::draw_world_map(world_view::PHOTO_MODE.slot().has_value(), world);
+    const pan::IdleAsk ask = idle_ask(app, view_);
+    frame_cap::IDLE.store(pan::map_idle(ask, last_state_));
+    last_state_ = ask.view;
+    return next;
+}
+
+std::optional<Screen> MapSeam::handle_events(App& app, std::vector<rules::game::Event> events) {
+    if (!app.game) return std::nullopt;
+    return world_view::handle_events(*app.game, std::move(events), app.notice, app.dialogs);
+}
+
+void MapSeam::reset_transient(App&) {
+    world_view::reset_transient(view_);
+    last_state_.reset();
+}
+
+void MapSeam::reset_game(App&) {
+    world_view::reset_game(view_);
+    last_state_.reset();
+}
+
+void MapSeam::left_map(App&) {
+    view_.drag = world_view::Drag{};
+}
+
+std::optional<Screen> MapSeam::window_backdrop(App&, bool) {
+    // Until the map draws behind the windows, a plain dark field.
+    if (gfx::window_open()) gfx::clear_background(gfx::Color{0.05f, 0.05f, 0.06f, 1.0f});
+    return std::nullopt;
+}
+
+bool MapSeam::building_pending(const App&) {
+    return view_.back_to.has_value();
+}
+
+std::optional<screens::Building> MapSeam::take_building(App&) {
+    // The window comes back once no show plays and no glide returns.
+    if (!view_.back_to || !view_.shows.empty() || view_.returning) return std::nullopt;
+    screens::Building out;
+    out.view = std::move(*view_.back_to);
+    view_.back_to.reset();
+    return out;
+}
+
+void MapSeam::keep_building(App&, screens::Building building) {
+    view_.back_to = std::move(building.view);
+}
+
+void MapSeam::drop_building(App&) {
+    view_.back_to.reset();
+}
+
+}  // namespace ui

@@ -1,0 +1,38 @@
+// The app shell's world map seam: the map view the app keeps and the map
+// screen's frame over the app's game, message line and dialog queue.
+#pragma once
+
+#include <optional>
+
+#include "ui/map/pan_world.h"
+#include "ui/map/view/map_view.h"
+#include "ui/shell/app/seams.h"
+
+namespace ui {
+
+class MapSeam : public seams::WorldMap {
+  public:
+    bool present() const override { return true; }
+    std::optional<Screen> frame(App& app) override;
+    std::optional<Screen> handle_events(App& app, std::vector<rules::game::Event> events) override;
+    void reset_transient(App& app) override;
+    void reset_game(App& app) override;
+    void left_map(App& app) override;
+    float zoom(const App&) const override { return view_.zoom; }
+    bool building_pending(const App& app) override;
+    std::optional<screens::Building> take_building(App& app) override;
+    void keep_building(App& app, screens::Building building) override;
+    void drop_building(App& app) override;
+    std::optional<Screen> window_backdrop(App& app, bool lit) override;
+
+    world_view::MapView& view() { return view_; }
+    // The pieces of the frame tests replace; the battle hook is the app's.
+    world_view::FrameHooks hooks;
+
+  private:
+    world_view::MapView view_;
+    // The view as the last frame left it, for the frame pacer's idle mark.
+    std::optional<pan::ViewState> last_state_;
+};
+
+}  // namespace ui

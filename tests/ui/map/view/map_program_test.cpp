@@ -1,0 +1,191 @@
+// The world map in the real program, as a player meets it: the app's task
+// with the program's seams in an offscreen window of 1280 x 800 on the fixed
+// clock, a demo game started from the main menu by clicks, then clicks on the
+// map: a tile without a way there, and a reachable tile clicked twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
+#include "i18n.h"
+#include "rules/game/routes.h"
+#include "ui/input/input.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/view/map_view.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/map_seam.h"
+#include "ui/shell/window.h"
+#include "ui/windows/town/town_program.h"
+
+namespace {
+
+using rules::map::Tile;
+using town_program::click;
+
+class MapProgram : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
+    void TearDown() override { program.close(); }
+
+    town_program::ProgramWindow program;
+};
+
+// The map's own view of the app.
+ui::world_view::MapView& view_of(ui::App& app) {
+    auto* seam = dynamic_cast<ui::MapSeam*>(app.seams.world_map.get());
+    EXPECT_NE(seam, nullptr);
+    return seam->view();
+}
+
+ui::world_view::Camera camera_of(ui::App& app) {
+    const rules::game::Game& g = *app.game;
+    ui::world_view::MapView& v = view_of(app);
+    return ui::world_view::Camera::looking_at(
+        g, v.zoom, v.view_override.value_or(gfx::Vec2{g.pos.first, g.pos.second}));
+}
+
+// The screen point of a tile's centre.
+gfx::Vec2 on_screen(ui::App& app, Tile t) {
+    const auto c = app.game->world.map.center(t.x, t.y);
+    return camera_of(app).screen_at({c.first, c.second});
+}
+
+// The on-screen tiles, nearest the hero first, that pass `keep`.
+template <class Keep>
+std::optional<Tile> find_tile(ui::App& app, Keep&& keep) {
+    const rules::game::Game& g = *app.game;
+    const Tile hero = rules::game::tile(g);
+    const ui::world_view::Camera cam = camera_of(app);
+    std::optional<Tile> best;
+    int best_d = 0;
+    for (int y = 0; y < g.world.map.height; ++y) {
+        for (int x = 0; x < g.world.map.width; ++x) {
+            const Tile t{x, y};
+            if (t == hero) continue;
+            const gfx::Vec2 p = on_screen(app, t);
+            if (!cam.over_map(p.x, p.y) || p.x < 40 || p.y < 40 || p.x > 1240) continue;
+            const int d = std::abs(x - hero.x) + std::abs(y - hero.y);
+            if (best && d >= best_d) continue;
+            if (!keep(g, t)) continue;
+            best = t;
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+std::vector<std::string> with_prefix(const std::vector<std::string>& lines, std::string_view p) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.find(p) != std::string::npos) out.push_back(l);
+    return out;
+}
+
+void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view no_way_shot,
+                  std::string_view walked_shot) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    std::vector<std::string> plays;
+    app.play = [&](std::string_view label, std::string_view text) {
+        plays.push_back(std::string(label) + " | " + std::string(text));
+    };
+    if (russian) {
+        i18n::set_lang(i18n::Lang::Ru);
+        app.lang = i18n::Lang::Ru;
+    }
+    gfx::input_mut().mouse = {2, 2};
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               std::string("ui/map/") + std::string(arrival_shot));
+
+    // A tile the hero may be sent to but has no way to: none is on the first
+    // screen, so the view looks there as a scroll would leave it.
+    std::optional<Tile> no_way;
+    {
+        const rules::game::Game& g = *app.game;
+        for (int y = 0; y < g.world.map.height && !no_way; ++y)
+            for (int x = 0; x < g.world.map.width && !no_way; ++x)
+                if (rules::game::can_target(g, {x, y}) && rules::game::route_to(g, {x, y}).empty())
+                    no_way = Tile{x, y};
+    }
+    ASSERT_TRUE(no_way);
+    const auto centre = app.game->world.map.center(no_way->x, no_way->y);
+    view_of(app).view_override = gfx::Vec2{centre.first, centre.second};
+    ASSERT_TRUE(task.frame());
+    click(task, on_screen(app, *no_way));
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    EXPECT_TRUE(app.game->path.empty());
+    {
+        const auto& toasts = view_of(app).toasts;
+        ASSERT_FALSE(toasts.empty());
+        EXPECT_EQ(toasts.back().text, i18n::tr("No way through."));
+        EXPECT_FALSE(
+            with_prefix(plays, std::string("MESSAGE ") + std::string(i18n::tr("No way through.")))
+                .empty());
+    }
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               std::string("ui/map/") + std::string(no_way_shot));
+    view_of(app).view_override.reset();
+    ASSERT_TRUE(task.frame());
+
+    // A reachable tile a few steps away: the first click plans, the second
+    // sends the hero and writes the WALK line.
+    const auto goal = find_tile(app, [](const rules::game::Game& g, Tile t) {
+        const auto route = rules::game::route_to(g, t);
+        return route.size() >= 3 && route.size() <= 6;
+    });
+    ASSERT_TRUE(goal);
+    const std::string clock_before = app.game->clock.label();
+    const double minutes_before = app.game->clock.minutes;
+    const gfx::Vec2 at = on_screen(app, *goal);
+    click(task, at);
+    ASSERT_TRUE(view_of(app).route_plan);
+    EXPECT_TRUE(app.game->path.empty());
+    EXPECT_TRUE(with_prefix(plays, "WALK from").empty());
+    click(task, at);
+    EXPECT_FALSE(app.game->path.empty());
+    const auto walks = with_prefix(plays, "WALK from");
+    ASSERT_EQ(walks.size(), 1u);
+    EXPECT_NE(walks[0].find(fmt::format("to ({}, {}): ", goal->x, goal->y)), std::string::npos)
+        << walks[0];
+    EXPECT_NE(walks[0].find(" steps, "), std::string::npos);
+    EXPECT_NE(walks[0].find(" min"), std::string::npos);
+
+    gfx::input_mut().mouse = {2, 2};
+    for (int i = 0; i < 1200 && !app.game->path.empty(); ++i) ASSERT_TRUE(task.frame());
+    // Long enough for the toast to go (5 s on the fixed clock).
+    for (int i = 0; i < 320; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    EXPECT_TRUE(app.game->path.empty());
+    EXPECT_TRUE(view_of(app).toasts.empty());
+    EXPECT_EQ(rules::game::tile(*app.game), *goal);
+    EXPECT_GT(app.game->clock.minutes, minutes_before);
+    EXPECT_NE(app.game->clock.label(), clock_before);
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               std::string("ui/map/") + std::string(walked_shot));
+}
+
+TEST_F(MapProgram, FromTheMainMenuToAWalkOnTheMap) {
+    walk_the_map(false, "program-map-arrival.png", "program-map-no-way.png",
+                 "program-map-walked.png");
+}
+
+TEST_F(MapProgram, TheSameWalkInRussian) {
+    walk_the_map(true, "program-map-arrival-ru.png", "program-map-no-way-ru.png",
+                 "program-map-walked-ru.png");
+}
+
+}  // namespace

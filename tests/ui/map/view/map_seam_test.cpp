@@ -1,0 +1,125 @@
+// The app shell's world map seam over the app: the frame pacer's idle mark,
+// the building kept behind the map, the resets, and the map lines' facts.
+#include "ui/shell/map_seam.h"
+
+#include <gtest/gtest.h>
+
+#include "rules/game/routes.h"
+#include "rules/save/load_helpers.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_cap.h"
+#include "ui/core/frame_state.h"
+#include "ui/dialogs/window_input.h"
+#include "ui/map/view/view_state.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/perf_log.h"
+
+namespace {
+
+namespace wv = ui::world_view;
+
+class MapSeamTest : public dialog_test::WindowInput {
+  protected:
+    void SetUp() override {
+        WindowInput::SetUp();
+        shot = ui::clock::SHOT.load();
+        ui::clock::SHOT.store(true);
+        ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
+        auto s = std::make_unique<ui::MapSeam>();
+        seam = s.get();
+        app.seams.world_map = std::move(s);
+        app.game = load_test::demo_game();
+        app.play = [](std::string_view, std::string_view) {};
+    }
+    void TearDown() override {
+        ui::frame_cap::IDLE.store(false);
+        ui::clock::SHOT.store(shot);
+        ui::clock::FRAMES.store(0);
+        WindowInput::TearDown();
+    }
+    // One frame of the seam with the pointer at `at`; the idle mark it left.
+    bool frame_at(gfx::Vec2 at) {
+        next();
+        in().mouse = at;
+        ui::input::begin_frame();
+        ui::clock::FRAMES.fetch_add(1);
+        ui::frame_cap::IDLE.store(false);
+        (void)seam->frame(app);
+        return ui::frame_cap::IDLE.load();
+    }
+
+    ui::App app;
+    ui::MapSeam* seam = nullptr;
+    bool shot = false;
+};
+
+TEST_F(MapSeamTest, AStillFrameIsIdleAMovedPointerIsNot) {
+    EXPECT_FALSE(frame_at({640, 300})) << "the first frame has nothing to compare with";
+    EXPECT_TRUE(frame_at({640, 300}));
+    EXPECT_TRUE(frame_at({640, 300}));
+    EXPECT_FALSE(frame_at({641, 300}));
+    EXPECT_TRUE(frame_at({641, 300}));
+    // A walking hero keeps the frames busy.
+    const rules::map::Tile hero = rules::game::tile(*app.game);
+    ASSERT_TRUE(rules::game::set_destination(*app.game, {hero.x + 2, hero.y}) ||
+                rules::game::set_destination(*app.game, {hero.x - 2, hero.y}));
+    EXPECT_FALSE(frame_at({641, 300}));
+    // The view reset forgets the last state.
+    seam->reset_transient(app);
+    app.game->path.clear();
+    EXPECT_FALSE(frame_at({641, 300}));
+}
+
+TEST_F(MapSeamTest, TheBuildingKeptBehindTheMap) {
+    EXPECT_FALSE(seam->building_pending(app));
+    ui::screens::Building b;
+    b.view.tribute_gold = 7;
+    seam->keep_building(app, b);
+    EXPECT_TRUE(seam->building_pending(app));
+    seam->view().shows.emplace_back();
+    EXPECT_FALSE(seam->take_building(app)) << "not while a show plays";
+    seam->view().shows.clear();
+    const auto back = seam->take_building(app);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->view.tribute_gold, 7);
+    EXPECT_FALSE(seam->building_pending(app));
+    seam->keep_building(app, b);
+    seam->drop_building(app);
+    EXPECT_FALSE(seam->building_pending(app));
+}
+
+TEST_F(MapSeamTest, ResetsAndLeavingTheMap) {
+    wv::MapView& v = seam->view();
+    ui::screens::Building b;
+    seam->keep_building(app, b);
+    v.toasts.push_back({"a", 1.0});
+    v.drag.state = wv::Drag::DRAGGING;
+    seam->left_map(app);
+    EXPECT_EQ(v.drag.state, wv::Drag::IDLE);
+    seam->reset_transient(app);
+    EXPECT_TRUE(v.back_to);
+    EXPECT_EQ(v.toasts.size(), 1u);
+    seam->reset_game(app);
+    EXPECT_FALSE(v.back_to);
+    EXPECT_TRUE(v.toasts.empty());
+}
+
+TEST_F(MapSeamTest, TheMapLinesReadTheGameAndTheZoom) {
+    seam->view().zoom = 1.5f;
+    const auto facts = ui::perf_log::map_facts(app);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->file, "demo");
+    EXPECT_EQ(facts->width, static_cast<std::uint32_t>(app.game->world.map.width));
+    EXPECT_EQ(facts->height, static_cast<std::uint32_t>(app.game->world.map.height));
+    EXPECT_EQ(facts->buildings, app.game->world.locations.size());
+    EXPECT_EQ(facts->armies, app.game->world.armies.size());
+    const rules::map::Tile hero = rules::game::tile(*app.game);
+    EXPECT_EQ(facts->hero_x, hero.x);
+    EXPECT_EQ(facts->hero_y, hero.y);
+    EXPECT_FLOAT_EQ(facts->map_zoom, 1.5f);
+    EXPECT_EQ(facts->mod, "none");
+    app.game.reset();
+    EXPECT_FALSE(ui::perf_log::map_facts(app));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// A world map frame of the walking demo with an empty scene, the tick of
+// such a frame on its own, and the yardstick, a frame that only clears and
+// presents, in one run. Goal: the frame less its tick at most 0.5 ms above
+// the yardstick.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "gfx/gfx.h"
+#include "rules/game/routes.h"
+#include "rules/game/step.h"
+#include "rules/save/load_helpers.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/map/view/map_view.h"
+
+namespace world_frame_bench {
+
+namespace wv = ui::world_view;
+using rules::map::Tile;
+
+bool open() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    gfx::WindowConfig config;
+    config.width = 1280;
+    config.height = 800;
+    config.hidden = true;
+    if (!gfx::open_window(config)) return false;
+    ui::frame_state::SCREEN.slot() = {1280, 800, 1};
+    ui::clock::SHOT.store(true);
+    return true;
+}
+
+void close() {
+    ui::clock::SHOT.store(false);
+    ui::frame_state::SCREEN.slot() = {};
+    gfx::close_window();
+}
+
+// Two reachable tiles the hero walks between.
+struct Walk {
+    Tile a;
+    Tile b;
+};
+std::optional<Walk> walk_of(const rules::game::Game& g) {
+    const Tile hero = rules::game::tile(g);
+    for (int dx = 3; dx < 10; ++dx) {
+        const Tile t{hero.x + dx, hero.y};
+        if (rules::game::route_to(g, t).size() >= 3) return Walk{hero, t};
+    }
+    return std::nullopt;
+}
+
+// Sends the hero on when he stands.
+void keep_walking(rules::game::Game& g, const Walk& w) {
+    if (!g.path.empty()) return;
+    const Tile to = rules::game::tile(g) == w.b ? w.a : w.b;
+    (void)rules::game::set_destination(g, to);
+}
+
+void BM_WorldFrameWalking(benchmark::State& state) {
+    if (!open()) return state.SkipWithError("no window");
+    rules::game::Game game = load_test::demo_game();
+    const auto walk = walk_of(game);
+    if (!walk) return state.SkipWithError("no walk in the demo");
+    wv::MapView view;
+    std::optional<std::string> notice;
+    std::deque<ui::dialog::Dialog> dialogs;
+    wv::FrameHooks hooks;
+    hooks.scene = [](const wv::Camera&) {};
+    hooks.play = [](std::string_view, std::string_view) {};
+    for (auto _ : state) {
+        keep_walking(game, *walk);
+        gfx::next_frame();
+        ui::clock::FRAMES.fetch_add(1);
+        benchmark::DoNotOptimize(
+            wv::world_frame(wv::MapFrame{game, nullptr, view, notice, dialogs, nullptr, hooks}));
+    }
+    close();
+}
+
+// The tick a walking frame runs, on its own.
+void BM_WorldFrameTickAlone(benchmark::State& state) {
+    if (!open()) return state.SkipWithError("no window");
+    rules::game::Game game = load_test::demo_game();
+    const auto walk = walk_of(game);
+    if (!walk) return state.SkipWithError("no walk in the demo");
+    for (auto _ : state) {
+        keep_walking(game, *walk);
+        gfx::next_frame();
+        const auto budget = wv::tick_budget([] { return 0.0; });
+        benchmark::DoNotOptimize(rules::game::tick_shown_within(
+            game, static_cast<float>(ui::clock::STEP.load()), [&] { return budget(); }));
+    }
+    close();
+}
+
+// The yardstick: a frame that clears and presents.
+void BM_ClearAndPresent(benchmark::State& state) {
+    if (!open()) return state.SkipWithError("no window");
+    for (auto _ : state) {
+        gfx::next_frame();
+        gfx::clear_background(gfx::Color{10.0f / 255, 12.0f / 255, 10.0f / 255, 1.0f});
+    }
+    close();
+}
+
+BENCHMARK(BM_WorldFrameWalking);
+BENCHMARK(BM_WorldFrameTickAlone);
+BENCHMARK(BM_ClearAndPresent);
+
+}  // namespace world_frame_bench
