@@ -29,6 +29,7 @@
 #include "ui/kit/widgets/scrollbar.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 
 namespace ui::items_view {
 
