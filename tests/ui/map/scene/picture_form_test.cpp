@@ -191,7 +191,7 @@ TEST(PartOf, TheClothsSideAttachesTheRightEnd) {
 
 // --- drawn ------------------------------------------------------------------------------
 
-class Drawn : public chrome_test::WindowSuite<64, 48> {
+class FormDrawn : public chrome_test::WindowSuite<64, 48> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(gfx::window_open());
@@ -242,7 +242,7 @@ class Drawn : public chrome_test::WindowSuite<64, 48> {
     ui::ka_art::Slot record;
 };
 
-TEST_F(Drawn, FormOffDrawsTheOpaquePartAndOnTheWholePicture) {
+TEST_F(FormDrawn, FormOffDrawsTheOpaquePartAndOnTheWholePicture) {
     const gfx::Color colour{1.0f, 1.0f, 1.0f, 0.5f};
     const auto off =
         captured([&] { wv::draw_picture_form({}, atlas, record, 100, 50, colour, 2); });
@@ -268,7 +268,7 @@ TEST_F(Drawn, FormOffDrawsTheOpaquePartAndOnTheWholePicture) {
     EXPECT_EQ(on[0].vertices[0].color, form.vertices[0].color);
 }
 
-TEST_F(Drawn, TheShadedSideReadsBackCoolAndTheSunnySideWhite) {
+TEST_F(FormDrawn, TheShadedSideReadsBackCoolAndTheSunnySideWhite) {
     gfx::set_default_camera();
     gfx::clear_background(gfx::BLACK);
     ui::sharp::session([&] { wv::draw_picture_form(RIGHT, atlas, record, 4, 4, gfx::WHITE, 2); });
@@ -288,7 +288,7 @@ TEST_F(Drawn, TheShadedSideReadsBackCoolAndTheSunnySideWhite) {
     EXPECT_EQ(rgb(50, 14), (std::array<int, 3>{0, 0, 0}));
 }
 
-TEST_F(Drawn, CardsStandingOnlyAtTheSpritesAlpha) {
+TEST_F(FormDrawn, CardsStandingOnlyAtTheSpritesAlpha) {
     const std::vector<Card> cards{quad_card(0, 0, 10, 10), quad_card(0, 0, 20, 4, {}, true),
                                   quad_card(10, 0, 20, 10)};
     wv::SPRITE_VIS.slot() = 0.5f;
@@ -304,7 +304,7 @@ TEST_F(Drawn, CardsStandingOnlyAtTheSpritesAlpha) {
     EXPECT_EQ(pieces[1].texture, atlas.texture.id());
 }
 
-TEST_F(Drawn, OutlinedCardsDrawTheChromesSilhouetteThroughTheCardForm) {
+TEST_F(FormDrawn, OutlinedCardsDrawTheChromesSilhouetteThroughTheCardForm) {
     const std::vector<Card> cards{quad_card(0, 0, 10, 10), quad_card(0, 0, 20, 4, {}, true),
                                   quad_card(10, 0, 20, 10)};
     ui::paint::LOG.slot().emplace();
@@ -329,7 +329,7 @@ TEST_F(Drawn, OutlinedCardsDrawTheChromesSilhouetteThroughTheCardForm) {
     EXPECT_EQ(m->texture->id(), atlas.texture.id());
 }
 
-TEST_F(Drawn, PartsOfTheirOwnCardOnly) {
+TEST_F(FormDrawn, PartsOfTheirOwnCardOnly) {
     const std::vector<Card> cards{quad_card(0, 0, 10, 20, {5, 20}),
                                   quad_card(10, 0, 30, 20, {20, 20})};
     const std::vector<ui::living::Part> parts{

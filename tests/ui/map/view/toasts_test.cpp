@@ -33,7 +33,7 @@ TEST(Toasts, OpaqueUntilFourPointFourSecondsThenFading) {
     EXPECT_FLOAT_EQ(wv::toast_alpha(t, 15.0), 0.0f);
 }
 
-class Drawn : public ::testing::Test {
+class ToastsDrawn : public ::testing::Test {
   protected:
     void SetUp() override {
         ui::frame_state::SCREEN.slot() = {1280, 800, 1};
@@ -53,7 +53,7 @@ class Drawn : public ::testing::Test {
     ui::display::WindowScale scale{1.0f};
 };
 
-TEST_F(Drawn, NewestLowestAndExpiredOnesGone) {
+TEST_F(ToastsDrawn, NewestLowestAndExpiredOnesGone) {
     wv::Toasts toasts{{"gone", 10.0}, {"older", 10.3}, {"newest", 12.0}};
     wv::draw_toasts(toasts, 15.0, 700.0f, false, 0.0f);
     ASSERT_EQ(toasts.size(), 2u);
@@ -80,7 +80,7 @@ TEST_F(Drawn, NewestLowestAndExpiredOnesGone) {
     EXPECT_NEAR(shapes(Painted::Outline)[1].color.a, 0.25f, 1e-4);
 }
 
-TEST_F(Drawn, ALongTextFillsTheScreenLessSixteenAndIsNotCut) {
+TEST_F(ToastsDrawn, ALongTextFillsTheScreenLessSixteenAndIsNotCut) {
     const std::string text(400, 'w');
     wv::Toasts toasts{{text, 1.0}};
     wv::draw_toasts(toasts, 1.0, 700.0f, true, 20.0f);
