@@ -46,10 +46,8 @@ TEST_F(HeroProgram, JournalKeyTabsSummaryAndBack) {
     ASSERT_FALSE(HasFatalFailure());
     ui::App& app = task.app();
 
-    // J on the world map; the empty world map entry opens nothing yet, so
-    // the screen is put there as the map's key would.
+    // J on the world map.
     key_frame(task, gfx::char_key('j'));
-    if (!app.screen.is<ui::screens::Hero>()) app.screen = ui::Screen(ui::screens::Hero{});
     settle(task);
     ASSERT_TRUE(app.screen.is<ui::screens::Hero>()) << app.screen.label();
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),

@@ -52,9 +52,6 @@ class HeroTouchProgram : public ::testing::Test {
                        "A cart of silk was seen on the old road.");
         ui::display::DP.store(2.75f);
         key_frame(task, gfx::char_key('j'));
-        // The empty world map entry opens nothing yet: the screen is put
-        // there as the map's key would.
-        if (!app.screen.is<ui::screens::Hero>()) app.screen = ui::Screen(ui::screens::Hero{});
         gfx::input_mut().mouse = {2, 2};
         town_program::settle_size(task, w, h);
         ASSERT_TRUE(app.screen.is<ui::screens::Hero>()) << app.screen.label();
