@@ -30,6 +30,7 @@
 #include "ui/draw/sharp.h"
 #include "ui/map/ground/water.h"
 #include "ui/map/scene/map_screen_standin.h"
+#include "ui/map/scene/stages.h"
 
 namespace ui::world_view {
 
@@ -93,26 +94,6 @@ bool live_water_on() {
 
 bool scroll_check_on() {
     return std::getenv("MORVEK_SCROLL_CHECK") != nullptr;
-}
-
-// Closes the GPU stage of the work since the last boundary, on the live map only.
-void gpu_close(bool live, Stage stage) {
-    if (!live) return;
-    note(frame_probe::name(stage));
-    if (frame_probe::gpu_sampled_now()) {
-        frame_probe::time(stage, [] {
-            gfx::flush();
-            gfx::finish();
-        });
-    } else if (frame_probe::gpu_timers_on()) {
-        gpu_probe::timers::marker(frame_probe::current_frame(), stage);
-    }
-}
-
-template <class F>
-void staged(Stage stage, F&& work) {
-    note(frame_probe::name(stage));
-    frame_probe::time(stage, std::forward<F>(work));
 }
 
 std::string plan_text(const std::optional<GroundPlan>& plan) {

@@ -29,6 +29,7 @@
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/shadow_map.h"
+#include "ui/map/scene/stages.h"
 #include "ui/map/scene/visibility.h"
 #include "ui/map/sky/holiday.h"
 
@@ -62,26 +63,6 @@ std::uint32_t side_u32(double v) {
 
 float row_step(bool square) {
     return square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
-}
-
-// Closes the GPU stage of the work since the last one, on the live map only.
-void gpu_close(bool live, Stage stage) {
-    if (!live) return;
-    note(frame_probe::name(stage));
-    if (frame_probe::gpu_sampled_now()) {
-        frame_probe::time(stage, [] {
-            gfx::flush();
-            gfx::finish();
-        });
-    } else if (frame_probe::gpu_timers_on()) {
-        gpu_probe::timers::marker(frame_probe::current_frame(), stage);
-    }
-}
-
-template <class F>
-void staged(Stage stage, F&& work) {
-    note(frame_probe::name(stage));
-    frame_probe::time(stage, std::forward<F>(work));
 }
 
 bool filling() {
