@@ -2,6 +2,7 @@
 // colours its texts share.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,25 @@ struct Sheet {
     bool unpaid = false;
     std::optional<rules::content::HeroClass> hero_class;
 };
+
+// The sheet of `unit` as it stands: worn items, `name`, `stats` as both
+// blocks, kind, level, experience, hits and magic power; the rest unset.
+inline Sheet of_unit(const rules::units::Unit& unit, const rules::content::Content& content,
+                     std::string_view name, const rules::units::Stats& stats) {
+    Sheet sheet;
+    for (std::size_t c = 0; c < sheet.worn.size(); ++c)
+        if (unit.items[c]) sheet.worn[c] = unit.items[c]->value;
+    sheet.name = name;
+    sheet.shown = &stats;
+    sheet.stats = &stats;
+    sheet.unit = unit.def.value;
+    sheet.level = static_cast<std::uint32_t>(std::max(unit.level, 0));
+    sheet.xp = static_cast<std::uint32_t>(std::max(unit.xp, 0));
+    sheet.xp_next = static_cast<std::uint32_t>(std::max(unit.xp_to_next(content), 0));
+    sheet.hp = unit.hp;
+    sheet.power = stats[ka::data::Stat::MagicPower];
+    return sheet;
+}
 
 // A row of the sheet's list: a wrapped line of the description or a trait;
 // the first row of a trait carries the trait's title, which picks its icon.

@@ -58,16 +58,7 @@ void draw_sheet(const rules::content::Content& content, const assets::Assets& as
     const rules::units::Stats stats = unit.stats(content);
     const bool unpaid_kind = rules::content::HeroClass::of_unit(id).has_value() ||
                              def->nature == ka::data::Nature::Undead;
-    sheet::Sheet s;
-    s.name = def->name;
-    s.shown = &stats;
-    s.stats = &stats;
-    s.unit = kind;
-    s.level = static_cast<std::uint32_t>(std::max(unit.level, 0));
-    s.xp = static_cast<std::uint32_t>(std::max(unit.xp, 0));
-    s.xp_next = static_cast<std::uint32_t>(std::max(unit.xp_to_next(content), 0));
-    s.hp = unit.hp;
-    s.power = stats[ka::data::Stat::MagicPower];
+    sheet::Sheet s = sheet::of_unit(unit, content, def->name, stats);
     s.wage = unpaid_kind ? 0
                          : static_cast<std::int32_t>(
                                std::clamp<std::int64_t>(content.wage(id), INT32_MIN, INT32_MAX));

@@ -62,18 +62,8 @@ HeroSheet::HeroSheet(const rules::game::Game& game)
       name(rules::script::squad_label(game, 0)),
       stats(unit.stats(*game.content)) {
     const rules::content::Content& content = *game.content;
-    for (std::size_t c = 0; c < 6; ++c)
-        if (unit.items[c]) sheet.worn[c] = unit.items[c]->value;
+    sheet = unit_sheet::of_unit(unit, content, name, stats);
     sheet.lines = potion_status(content, unit.potions);
-    sheet.name = name;
-    sheet.shown = &stats;
-    sheet.stats = &stats;
-    sheet.unit = unit.def.value;
-    sheet.level = static_cast<std::uint32_t>(std::max(unit.level, 0));
-    sheet.xp = static_cast<std::uint32_t>(std::max(unit.xp, 0));
-    sheet.xp_next = static_cast<std::uint32_t>(std::max(unit.xp_to_next(content), 0));
-    sheet.hp = unit.hp;
-    sheet.power = stats[ka::data::Stat::MagicPower];
     sheet.wage = rules::economy::wage(game, 0);
     sheet.named = false;
     sheet.second_row = unit.slot.row == rules::formation::Row::Back;

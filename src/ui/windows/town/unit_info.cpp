@@ -184,18 +184,7 @@ void side_panel(const rules::game::Game& game, const assets::Assets& assets, Bui
         name = rules::script::squad_label(game, *shown->index);
     else
         name = std::string(unit.name(content));
-    unit_sheet::Sheet sheet;
-    for (std::size_t c = 0; c < 6; ++c)
-        if (unit.items[c]) sheet.worn[c] = unit.items[c]->value;
-    sheet.name = name;
-    sheet.shown = &stats;
-    sheet.stats = &stats;
-    sheet.unit = unit.def.value;
-    sheet.level = static_cast<std::uint32_t>(std::max(unit.level, 0));
-    sheet.xp = static_cast<std::uint32_t>(std::max(unit.xp, 0));
-    sheet.xp_next = static_cast<std::uint32_t>(std::max(unit.xp_to_next(content), 0));
-    sheet.hp = unit.hp;
-    sheet.power = stats[ka::data::Stat::MagicPower];
+    unit_sheet::Sheet sheet = unit_sheet::of_unit(unit, content, name, stats);
     if (shown->index && !shown->garrison)
         sheet.wage = rules::economy::wage(game, *shown->index);
     else if (!shown->index)
