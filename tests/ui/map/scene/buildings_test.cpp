@@ -47,17 +47,7 @@ rules::world::Location place(LocationKind kind, std::int32_t x, std::int32_t y, 
     return l;
 }
 
-void near(gfx::Vec2 got, gfx::Vec2 want, const std::string& what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
-}
-
-void near(gfx::Rect got, gfx::Rect want, const std::string& what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
-    EXPECT_NEAR(got.w, want.w, 1e-3f) << what;
-    EXPECT_NEAR(got.h, want.h, 1e-3f) << what;
-}
+using scene_test::near;
 
 TEST(BuildingFoot, TheMeanOfTheFootprintsCells) {
     struct Case {

@@ -34,17 +34,7 @@ wv::Camera camera(float tile_px, bool square = true, gfx::Vec2 scroll = {}) {
     return c;
 }
 
-void near(gfx::Vec2 got, gfx::Vec2 want, const std::string& what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
-}
-
-void near(gfx::Rect got, gfx::Rect want, const std::string& what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
-    EXPECT_NEAR(got.w, want.w, 1e-3f) << what;
-    EXPECT_NEAR(got.h, want.h, 1e-3f) << what;
-}
+using scene_test::near;
 
 rules::map::MapObject with_offset(rules::map::MapObject o, std::int32_t dx, std::int32_t dy) {
     o.dx = dx;

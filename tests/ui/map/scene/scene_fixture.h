@@ -2,7 +2,10 @@
 // objects, locations and armies, a fog explored where asked, and cameras.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "rules/game/game.h"
@@ -78,6 +81,19 @@ inline Listed list_of(const rules::game::Game& game, const wv::Camera& camera) {
     wv::object_entries(game, camera, c, out.items, fresh, hill);
     wv::rest_of_list(game, nullptr, camera, range, key, nullptr, c, fresh, out.items);
     return out;
+}
+
+// Each coordinate within a thousandth of the wanted one.
+inline void near(gfx::Vec2 got, gfx::Vec2 want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+}
+
+inline void near(gfx::Rect got, gfx::Rect want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+    EXPECT_NEAR(got.w, want.w, 1e-3f) << what;
+    EXPECT_NEAR(got.h, want.h, 1e-3f) << what;
 }
 
 }  // namespace scene_test
