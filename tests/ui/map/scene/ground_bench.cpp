@@ -28,6 +28,7 @@
 #include "ui/core/clock.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/terrain_layer.h"
+#include "ui/map/scene/ground_art.h"
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/shadow_map.h"
 
@@ -84,53 +85,12 @@ rules::game::Game map_256() {
     return g;
 }
 
-// A top-down 24-bit bitmap.
-template <class F>
-enc::Bytes bitmap(std::uint32_t w, std::uint32_t h, F colour) {
-    std::vector<enc::Bytes> rows;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        enc::Bytes row;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::array<std::uint8_t, 3> c = colour(x, y);
-            row.insert(row.end(), {c[2], c[1], c[0]});
-        }
-        rows.push_back(row);
-    }
-    return enc::bmp_direct(static_cast<std::int32_t>(w), -static_cast<std::int32_t>(h), 24, rows);
-}
-
-void write(const fs::path& at, const enc::Bytes& bytes) {
-    fs::create_directories(at.parent_path());
-    std::FILE* f = std::fopen(at.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 // A test install of terrain textures and water frames.
 class TerrainArt {
   public:
     TerrainArt() {
         root_ = fs::temp_directory_path() / ("morvek-ground-bench-" + std::to_string(::getpid()));
-        for (std::size_t code = 0; code < 16; ++code) {
-            const std::uint32_t c = ui::terrain::FALLBACK_COLOURS[code];
-            write(root_ / "Graphics/Textures" / std::string(ka::atlas::TERRAIN_FILES[code]),
-                  bitmap(64, 44, [c](std::uint32_t x, std::uint32_t y) {
-                      const int d = static_cast<int>((x * 7 + y * 13) % 17) - 8;
-                      const auto ch = [&](int s) {
-                          return static_cast<std::uint8_t>(
-                              std::clamp(static_cast<int>((c >> s) & 0xff) + d, 0, 255));
-                      };
-                      return std::array<std::uint8_t, 3>{ch(0), ch(8), ch(16)};
-                  }));
-        }
-        for (std::uint32_t i = 0; i < 32; ++i) {
-            write(root_ / ka::atlas::water_frame_file(i),
-                  bitmap(32, 32, [i](std::uint32_t x, std::uint32_t y) {
-                      return std::array<std::uint8_t, 3>{
-                          static_cast<std::uint8_t>(40 + (x + i) % 30),
-                          static_cast<std::uint8_t>(90 + y), 190};
-                  }));
-        }
+        ground_art::write_ground(root_);
         ka::install::KaInstall install;
         install.root = root_;
         ui::ka_art::Ports ports;
