@@ -23,9 +23,6 @@ void fog_flat(const Layer&) {}
 void raised_mist(const Layer&) {}
 void showing_flat(const Layer&) {}
 void weather(const Layer&) {}
-void standing_objects(const Layer&, std::span<const std::uint32_t>, std::span<const std::uint8_t>) {
-}
-void draw_items(const Layer&, std::span<const Item>, static_draw::Pass&) {}
 void chimney_smoke(const Layer&, std::span<const std::uint32_t>) {}
 void holiday_glows(const Layer&, std::span<const std::uint32_t>) {}
 std::optional<gfx::Texture> glow_texture() {

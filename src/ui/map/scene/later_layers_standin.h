@@ -63,9 +63,6 @@ void fog_flat(const Layer& layer);
 void raised_mist(const Layer& layer);
 void showing_flat(const Layer& layer);
 void weather(const Layer& layer);
-void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects,
-                      std::span<const std::uint8_t> visible);
-void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass);
 void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations);
 void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
 // The glow texture of lights and wakes; none yet.

@@ -28,6 +28,7 @@
 #include "ui/kit/chrome/blend.h"
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/object_pass.h"
 #include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/stages.h"
 #include "ui/map/scene/visibility.h"

@@ -1,0 +1,49 @@
+// The walk over the scene's sorted list that draws what stands on the map
+// (map objects, decorations, places, armies, the hero), and the pass of the
+// small map objects (classes 1 to 3) inside the sharpening scope, with the
+// rules each of them decides by.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "gfx/types.h"
+#include "rules/map/map.h"
+#include "ui/draw/static_draw.h"
+#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/world_items.h"
+
+namespace rules::world {
+struct Location;
+}
+
+namespace ui::world_view::object_pass {
+
+// Whether a map object may be replayed from its recorded span: always but
+// for trees (class 9) while the map animates.
+bool is_static(const rules::map::MapObject& object, float anim_level);
+
+// The fade of a picture by its smaller side in screen pixels at the display
+// scale: nothing at 2 pixels or less, whole from 3, smoothed between.
+float tiny_fade(gfx::Rect picture, float dpi);
+
+// Whether a place lies flat on the ground (the bridges) rather than stands
+// with building cards.
+bool lies_flat(const rules::world::Location& place);
+
+// Whether an object is drawn in the small-object pass.
+bool is_small(const rules::map::MapObject& object);
+
+}  // namespace ui::world_view::object_pass
+
+namespace ui::world_view::layers {
+
+// The object pass: the sorted items first to last, map objects through the
+// static pass.
+void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass);
+// The small-object pass over the candidate objects and their visibility
+// flags.
+void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects,
+                      std::span<const std::uint8_t> visible);
+
+}  // namespace ui::world_view::layers
