@@ -1,7 +1,6 @@
-// Stand-in for the shadows of buildings and map objects until the shadows
-// land: `cast_shadows` gives the baked shadow map its two batches (empty
-// yet), `shadow_key` keys a baked layer by its scene value and cast, and
-// `draw_shadow_space` multiplies a baked texture onto the scene.
+// Stand-in for the shadows of buildings and map objects until their builder
+// lands: `cast_shadows` gives the baked shadow map its two batches (empty
+// yet).
 #pragma once
 
 #include <array>
@@ -15,6 +14,7 @@
 #include "ui/draw/shadow.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/shadows.h"
 
 namespace rules::game {
 struct Game;
@@ -46,14 +46,5 @@ ShadowBatches cast_shadows(const ka_art::KaArt& art, const Camera& camera,
                            const rules::game::Game& game, const Casters& casters,
                            const StrengthAt& strength, const Cast& cast,
                            std::optional<std::array<float, 2>> lean);
-
-// The key of a baked layer: the scene value, then the cast's direction and
-// length; never its strength.
-std::uint64_t shadow_key(std::uint64_t scene, const Cast& cast);
-
-// One quad over the space's rectangle through the camera, the texture
-// multiplied onto the scene at `strength`.
-void draw_shadow_space(const ShadowSpace& space, const Camera& camera, const gfx::Texture& texture,
-                       float strength);
 
 }  // namespace ui::world_view
