@@ -3,9 +3,14 @@
 
 #include <vector>
 
+#include "gfx/batch.h"
+#include "gfx/gfx.h"
 #include "rules/map/map.h"
 #include "ui/draw/minimap_shown.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/scene_fixture.h"
+#include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/shadows.h"
 
 namespace {
@@ -98,6 +103,84 @@ TEST(LightCasts, DistanceRadiusAndOwners) {
     EXPECT_EQ(by(false, 7).size(), 2u);
     EXPECT_FLOAT_EQ(by(false, 7)[0].dir.x, 0.6f);
     EXPECT_FLOAT_EQ(by(false, 7)[0].dir.y, 0.8f);
+}
+
+class ShadowPass : public chrome_test::WindowSuite<64, 48> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gfx::window_open());
+        gfx::next_frame();
+        wv::drop_shadow_map();
+        wv::FIGURE_MAP.slot().reset();
+        camera.origin = {3.0f, 5.0f};
+        camera.scroll = {16.0f, 8.0f};
+    }
+    void TearDown() override {
+        gfx::batcher().flush();
+        wv::FIGURE_MAP.slot().reset();
+    }
+    std::vector<gfx::DrawCall> calls() {
+        const auto c = gfx::batcher().calls();
+        return {c.begin(), c.end()};
+    }
+    std::vector<gfx::Vertex> vertices() {
+        const auto v = gfx::batcher().vertices();
+        return {v.begin(), v.end()};
+    }
+    wv::Camera camera = scene_test::flat(64, 48);
+    wv::ShadowSpace space{{1.0f, 2.0f}, {4.0f, 2.0f}, 8, 4, 2.0f};
+};
+
+TEST_F(ShadowPass, SpaceQuadRunsVFromOneAtItsOrigin) {
+    const gfx::RenderTarget target = gfx::RenderTarget::make(8, 4, gfx::Filter::Linear);
+    gfx::batcher().flush();
+    wv::draw_shadow_space(space, camera, target.texture(), 0.5f);
+    const std::vector<gfx::Vertex> v = vertices();
+    ASSERT_EQ(v.size(), 4u);
+    const struct {
+        float x, y, u, vv;
+    } corners[] = {
+        {1 * 32 - 16 + 3, 2 * 32 - 8 + 5, 0.0f, 1.0f},
+        {5 * 32 - 16 + 3, 2 * 32 - 8 + 5, 1.0f, 1.0f},
+        {5 * 32 - 16 + 3, 4 * 32 - 8 + 5, 1.0f, 0.0f},
+        {1 * 32 - 16 + 3, 4 * 32 - 8 + 5, 0.0f, 0.0f},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(v[i].position.x, corners[i].x);
+        EXPECT_FLOAT_EQ(v[i].position.y, corners[i].y);
+        EXPECT_FLOAT_EQ(v[i].texcoord.x, corners[i].u);
+        EXPECT_FLOAT_EQ(v[i].texcoord.y, corners[i].vv);
+        EXPECT_EQ(v[i].color, (std::array<std::uint8_t, 4>{122, 127, 158, 127}));
+    }
+    // An empty space draws nothing.
+    gfx::batcher().flush();
+    wv::draw_shadow_space({}, camera, target.texture(), 0.5f);
+    EXPECT_TRUE(vertices().empty());
+}
+
+TEST_F(ShadowPass, FiguresOfEachCastAboveZero) {
+    const rules::game::Game game = scene_test::game_of(8, 8);
+    const wv::SceneArgs args;
+    const wv::FrameCtx ctx;
+    const wv::Layer layer{game, nullptr, camera, args, ctx};
+    wv::FigureMap& figures = wv::FIGURE_MAP.slot().emplace();
+    figures.space = space;
+    figures.casts = {{{0.6f, 0.8f}, 1.5f, 0.0f}, {{0.8f, 0.6f}, 1.0f, 0.25f}};
+    for (int i = 0; i < 2; ++i)
+        figures.targets.push_back(gfx::RenderTarget::make(8, 4, gfx::Filter::Linear));
+    const std::array<wv::Cast, 2> casts{figures.casts[0], figures.casts[1]};
+    gfx::batcher().flush();
+    wv::layers::sun_shadows(layer, casts);
+    const std::vector<gfx::DrawCall> drawn = calls();
+    ASSERT_EQ(drawn.size(), 1u) << "the cast of strength 0 draws nothing";
+    EXPECT_EQ(drawn[0].texture, figures.targets[1].texture().id());
+    EXPECT_EQ(vertices()[0].color[3], 63);
+    // Without the figures' map only the baked layers would draw: none here.
+    wv::FIGURE_MAP.slot().reset();
+    gfx::batcher().flush();
+    wv::layers::sun_shadows(layer, casts);
+    EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace shadows_tests
