@@ -8,10 +8,12 @@
 #include "gfx/draw.h"
 #include "rules/game/game.h"
 #include "rules/map/map_queries.h"
+#include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/minimap_shown.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/shadow.h"
 #include "ui/map/scene/shadow_map.h"
+#include "ui/map/scene/shadows_standin.h"
 #include "ui/map/scene/slots.h"
 
 namespace ui::world_view {
@@ -93,6 +95,28 @@ void sun_shadows(const Layer& layer, std::span<const Cast> casts) {
             draw_shadow_space(figures->space, layer.camera, figures->targets[i].texture(),
                               strength);
     }
+}
+
+void light_shadows(const Layer& layer, std::span<const lights::Light> lights,
+                   std::span<const std::uint32_t> objects,
+                   std::span<const std::uint32_t> locations) {
+    if (layer.art == nullptr) return;
+    const ka_art::ShadowAtlas* sheets = layer.art->shadow_atlas();
+    if (sheets == nullptr || !sheets->sharp || !sheets->soft) return;
+    const Camera& camera = layer.camera;
+    const StrengthAt strength = [&](gfx::Vec2 p) { return foot_shade(layer.game, camera, p); };
+    const CastsAt casts = [&](gfx::Vec2 p, bool skip_own, std::uint64_t caster) {
+        const gfx::Vec2 at{(p.x + camera.scroll.x - camera.origin.x) / camera.tile_px,
+                           (p.y + camera.scroll.y - camera.origin.y) / camera.tile_px};
+        return light_casts(lights, at, skip_own, caster);
+    };
+    std::optional<std::array<float, 2>> lean;
+    if (camera.tilt && !camera.tilt->bend)
+        lean = std::array<float, 2>{camera.tilt->pitch, camera.tilt->yaw};
+    ShadowBatches batches =
+        cast_shadows(*layer.art, camera, layer.game, {locations, objects}, strength, casts, lean);
+    batches.first.draw(sheets->sharp);
+    batches.second.draw(sheets->soft);
 }
 
 }  // namespace layers

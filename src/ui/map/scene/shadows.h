@@ -45,6 +45,11 @@ namespace layers {
 // The sun and moon shadows: the baked layers of buildings and objects at
 // their casts' strengths, then the figures' coverage of each cast above 0.
 void sun_shadows(const Layer& layer, std::span<const Cast> casts);
+// The point lights' shadows of the objects and places, the buildings never
+// by their own lights; nothing without the building shadow sheets.
+void light_shadows(const Layer& layer, std::span<const lights::Light> lights,
+                   std::span<const std::uint32_t> objects,
+                   std::span<const std::uint32_t> locations);
 
 }  // namespace layers
 
