@@ -9,9 +9,6 @@ void flyovers(const rules::game::Game&, const Camera&) {}
 void spell_effect(const rules::game::Game&, std::uint32_t, std::uint8_t, std::uint32_t) {}
 
 void ground_cards(const Layer&, std::span<const std::uint32_t>) {}
-void sun_shadows(const Layer&, std::span<const Cast>) {}
-void light_shadows(const Layer&, std::span<const lights::Light>, std::span<const std::uint32_t>,
-                   std::span<const std::uint32_t>) {}
 void light_glows(const Layer&) {}
 void hill(const Layer&, std::uint32_t) {}
 void spell_layer(const Layer&, const SpellFx&, std::uint8_t) {}

@@ -47,10 +47,6 @@ void flyovers(const rules::game::Game& game, const Camera& camera);
 
 // The pass, in its order.
 void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations);
-void sun_shadows(const Layer& layer, std::span<const Cast> casts);
-void light_shadows(const Layer& layer, std::span<const lights::Light> lights,
-                   std::span<const std::uint32_t> objects,
-                   std::span<const std::uint32_t> locations);
 void light_glows(const Layer& layer);
 void hill(const Layer& layer, std::uint32_t object);
 void spell_layer(const Layer& layer, const SpellFx& spell, std::uint8_t slot);

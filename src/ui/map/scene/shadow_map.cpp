@@ -111,8 +111,11 @@ bool bake_layer(const rules::game::Game& game, const ka_art::KaArt& art, const S
     const StrengthAt strength = [&map, &space](gfx::Vec2 p) {
         return baked_strength(map, space, p);
     };
+    const CastsAt along = [&cast](gfx::Vec2, bool, std::uint64_t) {
+        return std::vector<Cast>{cast};
+    };
     ShadowBatches batches =
-        cast_shadows(art, flat, game, {casters.buildings, casters.objects}, strength, cast, lean);
+        cast_shadows(art, flat, game, {casters.buildings, casters.objects}, strength, along, lean);
     render_cache::fill_space(target, {0.0f, 0.0f, flat.size.x, flat.size.y}, [&] {
         render_cache::back_to_2d();
         gfx::clear_background(gfx::BLANK);

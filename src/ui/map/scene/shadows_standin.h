@@ -1,7 +1,6 @@
-// Stand-in for the shadows of buildings and map objects until the shadows
-// land: `cast_shadows` gives the baked shadow map its two batches (empty
-// yet), `shadow_key` keys a baked layer by its scene value and cast, and
-// `draw_shadow_space` multiplies a baked texture onto the scene.
+// Stand-in for the shadows of buildings and map objects until their builder
+// lands: `cast_shadows` gives the baked shadow map its two batches (empty
+// yet).
 #pragma once
 
 #include <array>
@@ -9,12 +8,14 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ui/draw/shadow.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/shadows.h"
 
 namespace rules::game {
 struct Game;
@@ -28,6 +29,10 @@ namespace ui::world_view {
 // The shadow strength at a point of the camera's screen.
 using StrengthAt = std::function<float(gfx::Vec2)>;
 
+// The casts at a point of the camera's screen: with the skip flag the
+// caster's own lights throw none.
+using CastsAt = std::function<std::vector<Cast>(gfx::Vec2, bool skip_own, std::uint64_t caster)>;
+
 // What casts: indices into the game's buildings and map objects.
 struct Casters {
     std::span<const std::uint32_t> buildings;
@@ -40,20 +45,11 @@ struct ShadowBatches {
     shadow::Batch second;
 };
 
-// The shadows of the casters along `cast` through the camera, the pictures
-// leant by (pitch, yaw) when given; none yet.
+// The shadows of the casters along the casts at their feet through the
+// camera, the pictures leant by (pitch, yaw) when given; none yet.
 ShadowBatches cast_shadows(const ka_art::KaArt& art, const Camera& camera,
                            const rules::game::Game& game, const Casters& casters,
-                           const StrengthAt& strength, const Cast& cast,
+                           const StrengthAt& strength, const CastsAt& casts,
                            std::optional<std::array<float, 2>> lean);
-
-// The key of a baked layer: the scene value, then the cast's direction and
-// length; never its strength.
-std::uint64_t shadow_key(std::uint64_t scene, const Cast& cast);
-
-// One quad over the space's rectangle through the camera, the texture
-// multiplied onto the scene at `strength`.
-void draw_shadow_space(const ShadowSpace& space, const Camera& camera, const gfx::Texture& texture,
-                       float strength);
 
 }  // namespace ui::world_view

@@ -14,6 +14,7 @@
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/shadow_map.h"
+#include "ui/map/scene/shadows.h"
 #include "ui/map/scene/shadows_standin.h"
 
 namespace {
