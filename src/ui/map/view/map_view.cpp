@@ -27,12 +27,14 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/trailer.h"
 #include "ui/dialogs/game_bar.h"
+#include "ui/display/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
 #include "ui/display/scale.h"
 #include "ui/draw/map_scale.h"
 #include "ui/draw/pan.h"
 #include "ui/input/focus.h"
+#include "ui/input/gestures.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
 #include "ui/input/pointer.h"
@@ -385,6 +387,59 @@ std::optional<Screen> bar_screen(MapFrame& f, game_bar::BarButton button) {
     return std::nullopt;
 }
 
+// The minimap window's outer rectangle; none until the minimap lands.
+std::optional<gfx::Rect> minimap_outer() {
+    return std::nullopt;
+}
+
+// Step 13: the touch swipe areas, the map and the strips beside the bar
+// panning, the minimap pressing; none while a dialog waits or a widget holds
+// the input.
+void declare_swipe_areas(const MapFrame& f, const Camera& camera) {
+    if (!f.dialogs.empty() || widgets::BLOCKED.slot()) return;
+    const gestures::SwipeData pan{static_cast<std::uint32_t>(gestures::SwipeKind::Pan), 0.0f};
+    input::swipe_area({camera.origin.x, camera.origin.y, camera.size.x, camera.size.y}, pan);
+    const gfx::Rect bar = game_bar::current_layout().bar;
+    const float right = bar.x + bar.w;
+    const float sw = frame_state::screen_w();
+    if (bar.x > 0.0f) input::swipe_area({0.0f, bar.y, bar.x, bar.h}, pan);
+    if (right < sw) input::swipe_area({right, bar.y, sw - right, bar.h}, pan);
+    if (!f.view.minimap_open) return;
+    if (const std::optional<gfx::Rect> outer = minimap_outer())
+        input::swipe_area(*outer, {static_cast<std::uint32_t>(gestures::SwipeKind::Press), 0.0f});
+}
+
+// The game bar's scale while it is drawn: on a sideways touch screen the
+// window scale is the bar's, else the display scale is no higher than the
+// fitted one. Both are put back when it goes.
+class BarScale {
+  public:
+    BarScale() : window_k_(display::WINDOW_K.load()), scale_(display::SCALE.load()) {
+        if (display::DP.load() > 0.0f && frame_state::screen_h() <= frame_state::screen_w()) {
+            display::WINDOW_K.store(std::max(chrome::bar_k(), 0.0f));
+        } else if (const float fit = chrome::fit_k(); fit < scale_) {
+            display::SCALE.store(fit);
+        }
+    }
+    ~BarScale() {
+        display::WINDOW_K.store(window_k_);
+        display::SCALE.store(scale_);
+    }
+    BarScale(const BarScale&) = delete;
+    BarScale& operator=(const BarScale&) = delete;
+
+  private:
+    float window_k_;
+    float scale_;
+};
+
+template <class Draw>
+auto at_bar_scale(const MapFrame& f, Draw&& draw) -> decltype(draw()) {
+    const BarScale scale;
+    if (f.hooks.bar_drawn) f.hooks.bar_drawn();
+    return draw();
+}
+
 // Step 26: the game bar.
 std::optional<Screen> bar(MapFrame& f, bool free, std::optional<Screen> chosen) {
     if (interface_hidden()) return chosen;
@@ -397,10 +452,14 @@ std::optional<Screen> bar(MapFrame& f, bool free, std::optional<Screen> chosen) 
     bool& pan_on = pan::ON.slot();
     const bool pan_was = pan_on;
     pan_on = false;
-    const auto [button, control] = game_bar::draw_bar(
-        g,
-        [&](std::uint8_t i) { return game_bar::caller_look(game_bar::Caller::WorldMap, state, i); },
-        may_act);
+    const auto [button, control] = at_bar_scale(f, [&] {
+        return game_bar::draw_bar(
+            g,
+            [&](std::uint8_t i) {
+                return game_bar::caller_look(game_bar::Caller::WorldMap, state, i);
+            },
+            may_act);
+    });
     pan_on = pan_was;
     std::optional<Screen> asked = bar_screen(f, button);
     switch (control) {
@@ -496,6 +555,7 @@ std::optional<Screen> world_frame(MapFrame f) {
     // 13. The camera.
     Camera camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
     const bool on_minimap = on_minimap_pointer(g, v.minimap_open, camera);
+    declare_swipe_areas(f, camera);
     const bool over_interface = on_minimap;
     const gfx::Vec2 p = widgets::pointer();
     const gfx::Rect bar_rect = game_bar::current_layout().bar;

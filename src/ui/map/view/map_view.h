@@ -132,6 +132,8 @@ struct FrameHooks {
     std::function<void(const Camera&)> scene;
     // Writes a play-log line; none: the play log itself.
     std::function<void(std::string_view label, std::string_view text)> play;
+    // Runs just before the game bar is drawn, at the bar's scale.
+    std::function<void()> bar_drawn;
 };
 
 // The arguments of one frame; what the app owns, by reference.

@@ -20,8 +20,13 @@
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/dialogs/window_input.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
 #include "ui/input/focus.h"
+#include "ui/input/gestures.h"
+#include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/view/view_state.h"
 #include "ui/session/session.h"
@@ -476,6 +481,113 @@ TEST_F(WorldFrame, ResetsKeepWhatTheyMust) {
     EXPECT_TRUE(view.toasts.empty());
     EXPECT_EQ(view.zoom_step, 0);
     EXPECT_FALSE(wv::LAST_CAM.slot());
+}
+
+// The map's touch swipe areas of the last frame: panning (2) and pressing (4).
+std::vector<ui::gestures::SwipeArea> map_swipes() {
+    std::vector<ui::gestures::SwipeArea> out;
+    for (const auto& a : ui::input::STATE.slot().swipe_areas)
+        if (a.data.code == 2 || a.data.code == 4) out.push_back(a);
+    return out;
+}
+
+bool same(const gfx::Rect& a, const gfx::Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+TEST_F(WorldFrame, TouchSwipeAreasAreTheMapAndTheStripsBesideTheBar) {
+    const ui::fake_touch::Mode mode = ui::fake_touch::MODE.slot();
+    ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
+    // A bar narrower than the screen leaves strips on both sides.
+    ui::frame_state::SCREEN.slot() = {2400.0f, 800.0f, 1.0f};
+    idle(1);
+    input(away());
+    run();
+    const auto cam = wv::Camera::looking_at(game, view.zoom, {game.pos.first, game.pos.second});
+    const gfx::Rect bar = ui::game_bar::current_layout().bar;
+    ASSERT_GT(bar.x, 0.0f);
+    ASSERT_LT(bar.x + bar.w, 2400.0f);
+    const std::vector<gfx::Rect> want = {{cam.origin.x, cam.origin.y, cam.size.x, cam.size.y},
+                                         {0.0f, bar.y, bar.x, bar.h},
+                                         {bar.x + bar.w, bar.y, 2400.0f - bar.x - bar.w, bar.h}};
+    auto got = map_swipes();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_TRUE(same(got[i].rect, want[i])) << i;
+        EXPECT_EQ(got[i].data.code, 2u) << i;
+    }
+
+    // The minimap, not there yet, adds no area of its own.
+    view.minimap_open = true;
+    input(away());
+    run();
+    EXPECT_EQ(map_swipes().size(), want.size());
+    view.minimap_open = false;
+
+    // None while a widget holds the input or a dialog waits.
+    input(away());
+    ui::widgets::BLOCKED.slot() = true;
+    run();
+    ui::widgets::BLOCKED.slot() = false;
+    EXPECT_TRUE(map_swipes().empty());
+    dialogs.push_back(ui::dialog::Dialog{});
+    input(away());
+    run();
+    EXPECT_TRUE(map_swipes().empty());
+    dialogs.clear();
+
+    // The full-width bar of a desktop-shaped screen leaves only the map.
+    ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
+    input(away());
+    run();
+    got = map_swipes();
+    const gfx::Rect full = ui::game_bar::current_layout().bar;
+    const std::size_t strips = (full.x > 0.0f ? 1 : 0) + (full.x + full.w < 1280.0f ? 1 : 0);
+    EXPECT_EQ(got.size(), 1u + strips);
+    ui::fake_touch::MODE.slot() = mode;
+}
+
+TEST_F(WorldFrame, TheBarIsDrawnAtItsScaleAndThePreviousIsPutBack) {
+    struct Case {
+        const char* name;
+        float dp, w, h, scale;
+        bool bar_k;    // the window scale is the bar's while it draws
+        bool lowered;  // the display scale is the fitted one while it draws
+    };
+    const Case cases[] = {
+        {"touch landscape", 2.0f, 1280, 800, 4.0f, true, false},
+        {"touch portrait, scale above the fit", 2.0f, 800, 1280, 4.0f, false, true},
+        {"desktop, scale above the fit", 0.0f, 1280, 800, 4.0f, false, true},
+        {"desktop, scale below the fit", 0.0f, 1280, 800, 1.0f, false, false},
+        {"desktop, no scale", 0.0f, 1280, 800, 0.0f, false, false},
+    };
+    const float dp = ui::display::DP.load();
+    const float scale = ui::display::SCALE.load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::frame_state::SCREEN.slot() = {c.w, c.h, 1.0f};
+        ui::display::DP.store(c.dp);
+        ui::display::SCALE.store(c.scale);
+        ui::display::WINDOW_K.store(0.0f);
+        const float bar_k = ui::chrome::bar_k();
+        const float fit = ui::chrome::fit_k();
+        ASSERT_GT(bar_k, 0.0f);
+        std::vector<std::pair<float, float>> seen;  // window scale, display scale
+        hooks.bar_drawn = [&] {
+            seen.emplace_back(ui::display::WINDOW_K.load(), ui::display::SCALE.load());
+        };
+        input(away());
+        run();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].first, c.bar_k ? bar_k : 0.0f);
+        EXPECT_EQ(seen[0].second, c.lowered ? fit : c.scale);
+        EXPECT_EQ(ui::display::WINDOW_K.load(), 0.0f) << "put back after the bar";
+        EXPECT_EQ(ui::display::SCALE.load(), c.scale) << "put back after the bar";
+    }
+    hooks.bar_drawn = nullptr;
+    ui::display::DP.store(dp);
+    ui::display::SCALE.store(scale);
+    ui::display::WINDOW_K.store(0.0f);
 }
 
 }  // namespace
