@@ -79,10 +79,7 @@ bool draw_figure(const ka_art::KaArt* art, std::string_view name, gfx::Vec2 posi
                  std::optional<gfx::Vec2> heading, std::uint32_t frame, const Camera& camera,
                  bool ship);
 
-// The hero's shown position: on the way of a jump of the last 0.15 s, else
-// his map position.
-gfx::Vec2 hero_shown_at(const rules::game::Game& game);
-// The hero's figure rectangle on the screen; without art or sheet 30 x 30 at
+// The hero's figure rectangle on the screen at his shown point; without art or sheet 30 x 30 at
 // his screen point + (-15, -25).
 gfx::Rect hero_picture(const rules::game::Game& game, const ka_art::KaArt* art,
                        const Camera& camera);
