@@ -25,7 +25,9 @@ struct Game;
 
 namespace ui::view25 {
 struct TrailerCam;
-}
+// The near fade of standing sprites under the camera.
+float near_of(const TrailerCam& cam);
+}  // namespace ui::view25
 
 namespace ui::world_view {
 

@@ -68,6 +68,10 @@ base::Result<TrailerCam, std::string> parse_trailer(std::string_view text) {
     }
 }
 
+float near_of(const TrailerCam& cam) {
+    return cam.near;
+}
+
 }  // namespace ui::view25
 
 namespace ui::world_view::trailer {
