@@ -67,8 +67,7 @@ void State::sync(const rules::fog::Fog& fog, bool enabled, std::uint64_t key, bo
         base = std::move(fresh);
         valid = false;
     } else if (valid && shown.key == shown_key && shown_width == shown.width &&
-               shown_height == shown.height && table && table->width == w &&
-               table->height == h) {
+               shown_height == shown.height && table && table->width == w && table->height == h) {
         return;
     }
 

@@ -132,8 +132,8 @@ std::uint64_t held_key(std::span<const Tile> hidden) {
 bool FogShown::track(const rules::fog::Fog& fog, std::span<const Tile> hidden_cells) {
     const std::int32_t n = std::max(fog.width, 0), m = std::max(fog.height, 0);
     const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(m);
-    const std::uint64_t new_key = fog.generation.value ^ held_key(hidden_cells) ^
-                                  (fog.enabled ? std::uint64_t{1} << 63 : 0);
+    const std::uint64_t new_key =
+        fog.generation.value ^ held_key(hidden_cells) ^ (fog.enabled ? std::uint64_t{1} << 63 : 0);
     const bool same_size = static_cast<std::uint32_t>(n) == width &&
                            static_cast<std::uint32_t>(m) == height && values.size() == cells;
     const auto take = [this] { return std::exchange(changed, false); };
@@ -181,7 +181,8 @@ bool FogShown::track(const rules::fog::Fog& fog, std::span<const Tile> hidden_ce
             while (diff != 0) {
                 const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(diff));
                 diff &= diff - 1;
-                const auto x = static_cast<std::int32_t>(i % n), y = static_cast<std::int32_t>(i / n);
+                const auto x = static_cast<std::int32_t>(i % n),
+                           y = static_cast<std::int32_t>(i / n);
                 if (!box) {
                     box = Box{x, y, x + 1, y + 1};
                 } else {
@@ -210,7 +211,8 @@ bool FogShown::track(const rules::fog::Fog& fog, std::span<const Tile> hidden_ce
                                 ++cells5;
                                 if (visible_at(xx, yy)) continue;
                                 ++dark5;
-                                if (std::abs(xx - x) <= 1 && std::abs(yy - y) <= 1) near_dark = true;
+                                if (std::abs(xx - x) <= 1 && std::abs(yy - y) <= 1)
+                                    near_dark = true;
                             }
                         }
                         const std::size_t i = static_cast<std::size_t>(y) * n + x;
@@ -284,7 +286,8 @@ void draw_fog_boxed(const rules::fog::Fog& fog, std::span<const Tile> hidden, fl
     gfx::DrawTextureParams params;
     params.source = gfx::Rect{static_cast<float>(sx0), static_cast<float>(sy0),
                               static_cast<float>(sx1 - sx0), static_cast<float>(sy1 - sy0)};
-    params.dest_size = gfx::Vec2{cw * static_cast<float>(sx1 - sx0), ch * static_cast<float>(sy1 - sy0)};
+    params.dest_size =
+        gfx::Vec2{cw * static_cast<float>(sx1 - sx0), ch * static_cast<float>(sy1 - sy0)};
     gfx::draw_texture_ex(layer->first, left + cw * static_cast<float>(sx0),
                          top + ch * static_cast<float>(sy0), gfx::WHITE, params);
 }

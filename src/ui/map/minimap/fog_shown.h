@@ -26,8 +26,9 @@ using rules::map::Tile;
 
 struct TileHash {
     std::size_t operator()(const Tile& t) const {
-        return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.x)) << 32 |
-                                          static_cast<std::uint32_t>(t.y));
+        return std::hash<std::uint64_t>{}(
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.x)) << 32 |
+            static_cast<std::uint32_t>(t.y));
     }
 };
 using TileSet = std::unordered_set<Tile, TileHash>;

@@ -33,7 +33,9 @@ struct Picture {
     std::vector<Tile> hidden;
 };
 Picture picture(const std::vector<std::string>& rows) {
-    Picture p{blank(static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size())), {}};
+    Picture p{
+        blank(static_cast<std::int32_t>(rows[0].size()), static_cast<std::int32_t>(rows.size())),
+        {}};
     for (std::int32_t y = 0; y < p.fog.height; ++y) {
         for (std::int32_t x = 0; x < p.fog.width; ++x) {
             const char c = rows[y][x];
@@ -44,7 +46,8 @@ Picture picture(const std::vector<std::string>& rows) {
     return p;
 }
 
-std::uint8_t at(const std::vector<std::uint8_t>& d, const Fog& fog, std::int32_t x, std::int32_t y) {
+std::uint8_t at(const std::vector<std::uint8_t>& d, const Fog& fog, std::int32_t x,
+                std::int32_t y) {
     return d[static_cast<std::size_t>(y) * fog.width + x];
 }
 
@@ -68,25 +71,44 @@ TEST(FogDarkness, TheRule) {
         {"all unexplored", std::vector<std::string>(9, none_seen), 4, 4, 255},
         {"all unexplored, a corner", std::vector<std::string>(9, none_seen), 0, 0, 255},
         {"a lone explored cell",
-         {none_seen, none_seen, none_seen, none_seen, "####.####", none_seen, none_seen,
-          none_seen, none_seen},
-         4, 4, 170},
-        {"a hole", {all_seen, all_seen, all_seen, all_seen, "....#....", all_seen, all_seen, all_seen, all_seen},
-         4, 4, 0},
-        {"beside a hole", {all_seen, all_seen, all_seen, all_seen, "....#....", all_seen, all_seen, all_seen, all_seen},
-         3, 4, 0},
+         {none_seen, none_seen, none_seen, none_seen, "####.####", none_seen, none_seen, none_seen,
+          none_seen},
+         4,
+         4,
+         170},
+        {"a hole",
+         {all_seen, all_seen, all_seen, all_seen, "....#....", all_seen, all_seen, all_seen,
+          all_seen},
+         4,
+         4,
+         0},
+        {"beside a hole",
+         {all_seen, all_seen, all_seen, all_seen, "....#....", all_seen, all_seen, all_seen,
+          all_seen},
+         3,
+         4,
+         0},
         // Column 4 sees the unknown two cells away, not in its 3 x 3.
-        {"unknown two away", {"......###", "......###", "......###", "......###", "......###",
-                              "......###", "......###", "......###", "......###"},
-         4, 4, 0},
+        {"unknown two away",
+         {"......###", "......###", "......###", "......###", "......###", "......###", "......###",
+          "......###", "......###"},
+         4,
+         4,
+         0},
         // Column 5 touches it: 2 of its window's 5 columns dark, f = 0.4.
-        {"on the border", {"......###", "......###", "......###", "......###", "......###",
-                           "......###", "......###", "......###", "......###"},
-         5, 4, 90},
+        {"on the border",
+         {"......###", "......###", "......###", "......###", "......###", "......###", "......###",
+          "......###", "......###"},
+         5,
+         4,
+         90},
         // The dark column beside it: f = 0.6, t = 0.8.
-        {"the first dark column", {"......###", "......###", "......###", "......###", "......###",
-                                   "......###", "......###", "......###", "......###"},
-         6, 4, 228},
+        {"the first dark column",
+         {"......###", "......###", "......###", "......###", "......###", "......###", "......###",
+          "......###", "......###"},
+         6,
+         4,
+         228},
     };
     for (const Case& c : cases) {
         const Picture p = picture(c.rows);
@@ -98,8 +120,10 @@ TEST(FogDarkness, TheRule) {
 
 TEST(FogDarkness, HiddenCellsAreAsDarkAsUnexplored) {
     const std::string seen(9, '.');
-    const Picture hidden = picture({seen, seen, "..hhh....", "..hhh....", "..hhh....", seen, seen, seen, seen});
-    const Picture unseen = picture({seen, seen, "..###....", "..###....", "..###....", seen, seen, seen, seen});
+    const Picture hidden =
+        picture({seen, seen, "..hhh....", "..hhh....", "..hhh....", seen, seen, seen, seen});
+    const Picture unseen =
+        picture({seen, seen, "..###....", "..###....", "..###....", seen, seen, seen, seen});
     const auto want = mm::darkness(unseen.fog);
     EXPECT_NE(want, std::vector<std::uint8_t>(81, 0));
     EXPECT_EQ(tracked(hidden), want);
@@ -145,7 +169,8 @@ TEST(FogTrack, EqualsAFullRebuildAfterEveryStep) {
         if (what < 5) {
             const int n = what == 0 ? 30 : 1;
             for (int i = 0; i < n; ++i) {
-                fog.mark(static_cast<std::int32_t>(random() % 40), static_cast<std::int32_t>(random() % 30));
+                fog.mark(static_cast<std::int32_t>(random() % 40),
+                         static_cast<std::int32_t>(random() % 30));
             }
         } else if (what < 8) {
             hidden.clear();
@@ -156,7 +181,8 @@ TEST(FogTrack, EqualsAFullRebuildAfterEveryStep) {
                                   static_cast<std::int32_t>(random() % 34) - 2});
             }
         } else if (what == 8) {
-            fog.reveal(static_cast<std::int32_t>(random() % 40), static_cast<std::int32_t>(random() % 30), 3);
+            fog.reveal(static_cast<std::int32_t>(random() % 40),
+                       static_cast<std::int32_t>(random() % 30), 3);
         } else if (step % 50 == 9) {
             fog.enabled = !fog.enabled;
             fog.generation = rules::fog::FogGeneration::fresh();
