@@ -91,8 +91,9 @@ GlidePoint centring_at(const Glide& glide, double now, gfx::Vec2 hero) {
     const double e =
         std::round((1.0 - std::cos(t * std::numbers::pi / GLIDE_MS)) * GLIDE_MS * 0.5) / GLIDE_MS;
     const auto ef = static_cast<float>(e);
-    return {{glide.from.x + ef * (hero.x - glide.from.x), glide.from.y + ef * (hero.y - glide.from.y)},
-            ms > GLIDE_MS - 1.0};
+    return {
+        {glide.from.x + ef * (hero.x - glide.from.x), glide.from.y + ef * (hero.y - glide.from.y)},
+        ms > GLIDE_MS - 1.0};
 }
 
 DragStep drag_step(Drag& drag, const DragInput& in) {
@@ -133,7 +134,8 @@ std::optional<gfx::Rect> compass_place(const CompassFrame& f, std::span<const gf
     for (const gfx::Vec2 p : places) {
         const gfx::Rect r{p.x, p.y, s, s};
         if (r.x < 0.0f || r.y < 0.0f || r.x + s > w || r.y + s > h) continue;
-        if (std::none_of(taken.begin(), taken.end(), [&](const gfx::Rect& t) { return overlaps(r, t); }))
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const gfx::Rect& t) { return overlaps(r, t); }))
             return r;
     }
     return std::nullopt;

@@ -74,8 +74,8 @@ struct DragInput {
     gfx::Vec2 centre;  // the current view centre, kept at a press
 };
 struct DragStep {
-    bool stop = false;                 // a press and release that never moved
-    std::optional<gfx::Vec2> moved;    // the pointer's move since the press
+    bool stop = false;               // a press and release that never moved
+    std::optional<gfx::Vec2> moved;  // the pointer's move since the press
 };
 DragStep drag_step(Drag& drag, const DragInput& in);
 

@@ -274,7 +274,6 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
     return std::nullopt;
 }
 
-
 // Step 6: the zoom, from the fitted zoom, the home zoom and this frame's
 // wheel and keys.
 constexpr keymap::KeyCode KEY_EQUALS = 0x3d;
@@ -288,8 +287,8 @@ float fit_of(const rules::game::Game& g) {
     // The view rectangle above the bar, as the camera lays it out.
     const Camera probe = Camera::looking_at(g, 1.0f, {});
     const rules::map::TileMap& map = g.world.map;
-    const float row = map.grid.kind() == rules::map::Grid::Square ? rules::map::SQUARE_ROW
-                                                                  : rules::map::HEX_ROW;
+    const float row =
+        map.grid.kind() == rules::map::Grid::Square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
     return camera_control::fitted_zoom(probe.size, chrome::fit_k(), map.width, map.height, row);
 }
 
@@ -319,7 +318,8 @@ void move_zoom(MapFrame& f) {
 void glide_centre(MapFrame& f, double now) {
     MapView& v = f.view;
     if (!v.centring) return;
-    const camera_control::GlidePoint at = camera_control::centring_at(*v.centring, now, hero_point(f.game));
+    const camera_control::GlidePoint at =
+        camera_control::centring_at(*v.centring, now, hero_point(f.game));
     v.view_override = at.centre;
     if (at.done) {
         v.centring.reset();
@@ -348,7 +348,8 @@ bool right_drag(MapFrame& f, const Camera& camera, bool over_any) {
         gfx::Vec2 d{step.moved->x / camera.tile_px, step.moved->y / camera.tile_px};
         if (camera.tilt) {
             const float pitch = camera.tilt->pitch * std::numbers::pi_v<float> / 180.0f;
-            d = camera.tilt->ground_of_screen(d.x, step.moved->y / (std::sin(pitch) * camera.tile_px));
+            d = camera.tilt->ground_of_screen(d.x,
+                                              step.moved->y / (std::sin(pitch) * camera.tile_px));
         }
         cursor::slots().system = 2;  // the move cursor
         const gfx::Vec2 want{v.drag.centre.x - d.x, v.drag.centre.y - d.y};

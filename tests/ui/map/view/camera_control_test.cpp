@@ -55,7 +55,8 @@ TEST(Camera, ZoomStepsStayBetweenFitAndFour) {
     EXPECT_GE(cc::zoom_of(step, 0.4f, 1.0f), 0.4f);
     EXPECT_LT(cc::zoom_of(step, 0.4f, 1.0f), 0.4f * 1.1f);
     // A home zoom other than 1 scales every step.
-    EXPECT_NEAR(cc::zoom_of(cc::step_zoom(0, 0.4f, 2.0f, {1.0f, 0, false}), 0.4f, 2.0f), 2.2f, 1e-4f);
+    EXPECT_NEAR(cc::zoom_of(cc::step_zoom(0, 0.4f, 2.0f, {1.0f, 0, false}), 0.4f, 2.0f), 2.2f,
+                1e-4f);
 }
 
 TEST(Camera, TurnsPitchAndHeading) {
@@ -115,22 +116,39 @@ TEST(Camera, RightDragAndItsStop) {
         std::optional<gfx::Vec2> moved;  // of the last frame
     };
     const std::vector<Case> cases{
-        {"press and release in place", {{true, true, false, {100, 100}}, {false, false, false, {100, 100}}}, true,
+        {"press and release in place",
+         {{true, true, false, {100, 100}}, {false, false, false, {100, 100}}},
+         true,
          std::nullopt},
         {"4 pixels is still a stop",
-         {{true, true, false, {100, 100}}, {false, true, false, {104, 100}}, {false, false, false, {104, 100}}},
-         true, std::nullopt},
-        {"5 pixels drags", {{true, true, false, {100, 100}}, {false, true, false, {105, 100}}}, false,
+         {{true, true, false, {100, 100}},
+          {false, true, false, {104, 100}},
+          {false, false, false, {104, 100}}},
+         true,
+         std::nullopt},
+        {"5 pixels drags",
+         {{true, true, false, {100, 100}}, {false, true, false, {105, 100}}},
+         false,
          gfx::Vec2{5, 0}},
         {"once moving, back under 4 still drags",
-         {{true, true, false, {100, 100}}, {false, true, false, {110, 100}}, {false, true, false, {101, 100}}},
-         false, gfx::Vec2{1, 0}},
+         {{true, true, false, {100, 100}},
+          {false, true, false, {110, 100}},
+          {false, true, false, {101, 100}}},
+         false,
+         gfx::Vec2{1, 0}},
         {"released after dragging is no stop",
-         {{true, true, false, {100, 100}}, {false, true, false, {110, 100}}, {false, false, false, {110, 100}}},
-         false, std::nullopt},
+         {{true, true, false, {100, 100}},
+          {false, true, false, {110, 100}},
+          {false, false, false, {110, 100}}},
+         false,
+         std::nullopt},
         {"a widget taking the input is no stop",
-         {{true, true, false, {100, 100}}, {false, true, true, {100, 100}}}, false, std::nullopt},
-        {"no press, nothing", {{false, true, false, {100, 100}}, {false, true, false, {150, 100}}}, false,
+         {{true, true, false, {100, 100}}, {false, true, true, {100, 100}}},
+         false,
+         std::nullopt},
+        {"no press, nothing",
+         {{false, true, false, {100, 100}}, {false, true, false, {150, 100}}},
+         false,
          std::nullopt},
     };
     for (const Case& c : cases) {
