@@ -6,7 +6,7 @@
 
 #include "frame_probe.h"
 #include "rules/map/fog.h"
-#include "ui/draw/minimap_shown.h"
+#include "ui/map/minimap/fog_shown.h"
 
 namespace ui::sprite_fog {
 
@@ -56,7 +56,7 @@ void State::sync(const rules::fog::Fog& fog, bool enabled, std::uint64_t key, bo
         return;
     }
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    const standin::minimap::Shown& shown = standin::minimap::shown();
+    const minimap::FogShown& shown = minimap::SHOWN.slot();
     if (force || !base || base->key != key || base->width != w || base->height != h) {
         Base fresh{key, w, h, {}};
         fresh.values.resize(n);
@@ -66,17 +66,18 @@ void State::sync(const rules::fog::Fog& fog, bool enabled, std::uint64_t key, bo
         }
         base = std::move(fresh);
         valid = false;
-    } else if (valid && shown.generation == shown_generation && table && table->width == w &&
-               table->height == h) {
+    } else if (valid && shown.key == shown_key && shown_width == shown.width &&
+               shown_height == shown.height && table && table->width == w && table->height == h) {
         return;
     }
 
-    const bool same_map = shown.width == w && shown.height == h;
+    const bool same_map = shown.width == static_cast<std::uint32_t>(w) &&
+                          shown.height == static_cast<std::uint32_t>(h);
     Table fresh{{}, w, h};
     fresh.cells.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const float a = same_map && i < shown.values.size()
-                            ? static_cast<float>(shown.values[i]) / 255.0f
+        const float a = same_map && i < shown.darkness.size()
+                            ? static_cast<float>(shown.darkness[i]) / 255.0f
                             : 0.0f;
         const float b = i < base->values.size() ? base->values[i] : 0.0f;
         fresh.cells[i] = cell_value(a, b);
@@ -101,7 +102,9 @@ void State::sync(const rules::fog::Fog& fog, bool enabled, std::uint64_t key, bo
     }
     table = std::move(fresh);
     valid = true;
-    shown_generation = shown.generation;
+    shown_key = shown.key;
+    shown_width = shown.width;
+    shown_height = shown.height;
 }
 
 gfx::Texture texture_or_placeholder() {

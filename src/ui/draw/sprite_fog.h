@@ -43,7 +43,10 @@ using Cover = std::function<float(std::int32_t x, std::int32_t y)>;
 
 struct State {
     bool valid = false;
-    std::uint64_t shown_generation = 0;
+    // The minimap darkness the table was made from.
+    std::uint64_t shown_key = 0;
+    std::uint32_t shown_width = 0;
+    std::uint32_t shown_height = 0;
     std::optional<Base> base;
     std::optional<Table> table;
     std::optional<gfx::Texture> texture;

@@ -8,12 +8,12 @@
 #include "rules/map/fog.h"
 #include "ui/core/switches.h"
 #include "ui/draw/memo.h"
-#include "ui/draw/minimap_shown.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/draw/sharp_retain.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/draw/sprite_fog.h"
+#include "ui/map/minimap/fog_shown.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(SpriteFogSync, CoverCallsAndUploadsFollowTheirInputs) {
         ++calls;
         return value;
     };
-    standin::minimap::shown() = {};
+    ui::minimap::SHOWN.slot() = {};
     auto state = fog::STATE.slot().borrow();
     *state = fog::State{};
     std::uint64_t& uploads = fog::UPLOADS.slot();
@@ -204,12 +204,12 @@ TEST_F(SpriteFogSync, CoverCallsAndUploadsFollowTheirInputs) {
     EXPECT_EQ(picture.pixel(0, 0), 0x800000ffu);
 
     // The minimap's shown layer covers one cell fully.
-    standin::minimap::Shown& shown = standin::minimap::shown();
-    shown.generation = 5;
+    ui::minimap::FogShown& shown = ui::minimap::SHOWN.slot();
+    shown.key = 5;
     shown.width = 256;
     shown.height = 256;
-    shown.values.assign(256 * 256, 0);
-    shown.values[1] = 255;
+    shown.darkness.assign(256 * 256, 0);
+    shown.darkness[1] = 255;
     state->sync(map, true, 2, false, cover);
     EXPECT_EQ(calls, 3u * 256u * 256u);
     EXPECT_EQ(state->table->cells[1], 0);
@@ -226,7 +226,7 @@ TEST_F(SpriteFogSync, CoverCallsAndUploadsFollowTheirInputs) {
     EXPECT_FALSE(state->table);
     EXPECT_FALSE(state->valid);
     EXPECT_TRUE(state->texture);
-    standin::minimap::shown() = {};
+    ui::minimap::SHOWN.slot() = {};
 }
 
 }  // namespace

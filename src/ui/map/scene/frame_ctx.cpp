@@ -14,9 +14,9 @@
 #include "ui/core/trailer.h"
 #include "ui/display/map_anim.h"
 #include "ui/draw/memo.h"
-#include "ui/draw/minimap_shown.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
+#include "ui/map/minimap/fog_shown.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/sky/daylight.h"
 
@@ -111,10 +111,11 @@ float Shade::at(const Camera& camera, float x, float y) const {
         t.x = std::clamp(t.x, 0, fog->width - 1);
         t.y = std::clamp(t.y, 0, fog->height - 1);
         const std::size_t cell = static_cast<std::size_t>(t.y) * fog->width + t.x;
-        const standin::minimap::Shown& shown = standin::minimap::shown();
+        const minimap::FogShown& shown = minimap::SHOWN.slot();
         float g = 0.0f;
-        if (shown.width == fog->width && shown.height == fog->height && cell < shown.values.size())
-            g = shown.values[cell] / 255.0f;
+        if (shown.width == static_cast<std::uint32_t>(fog->width) &&
+            shown.height == static_cast<std::uint32_t>(fog->height) && cell < shown.darkness.size())
+            g = shown.darkness[cell] / 255.0f;
         float h = 0.0f;
         for (const auto& showing : reveals.list) {
             if (!showing || !showing->mask) continue;

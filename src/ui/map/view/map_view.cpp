@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "diag.h"
@@ -25,6 +26,7 @@
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/switches.h"
 #include "ui/core/trailer.h"
 #include "ui/dialogs/game_bar.h"
 #include "ui/display/display.h"
@@ -33,6 +35,7 @@
 #include "ui/display/scale.h"
 #include "ui/draw/map_scale.h"
 #include "ui/draw/pan.h"
+#include "ui/input/cursor.h"
 #include "ui/input/focus.h"
 #include "ui/input/gestures.h"
 #include "ui/input/input.h"
@@ -40,6 +43,7 @@
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/view_state.h"
 #include "ui/windows/spellbook_standin.h"
@@ -272,19 +276,95 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
     return std::nullopt;
 }
 
-// Step 15: the stop order, and the plan's validity.
-void stop_order(MapFrame& f, bool over_any) {
+// Step 6: the zoom, from the fitted zoom, the home zoom and this frame's
+// wheel and keys.
+constexpr keymap::KeyCode KEY_EQUALS = 0x3d;
+constexpr keymap::KeyCode KEY_MINUS = 0x2d;
+constexpr keymap::KeyCode KEY_0 = 0x30;
+constexpr keymap::KeyCode KP_ADD = 0xffab;
+constexpr keymap::KeyCode KP_SUBTRACT = 0xffad;
+constexpr keymap::KeyCode KP_0 = 0xffb0;
+
+float fit_of(const rules::game::Game& g) {
+    // The view rectangle above the bar, as the camera lays it out.
+    const Camera probe = Camera::looking_at(g, 1.0f, {});
+    const rules::map::TileMap& map = g.world.map;
+    const float row =
+        map.grid.kind() == rules::map::Grid::Square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
+    return camera_control::fitted_zoom(probe.size, chrome::fit_k(), map.width, map.height, row);
+}
+
+void move_zoom(MapFrame& f) {
+    MapView& v = f.view;
+    const display::MapSwitches& sw = display::map_switches();
+    const float fit = fit_of(f.game);
+    if (sw.zoom_locked) {
+        v.zoom = sw.home_zoom;
+    } else {
+        camera_control::ZoomInput in;
+        if (input_open()) {
+            in.wheel = input::mouse_wheel().y;
+            for (const keymap::KeyCode key : input::get_keys_pressed()) {
+                if (key == KEY_EQUALS || key == KP_ADD) ++in.keys;
+                if (key == KEY_MINUS || key == KP_SUBTRACT) --in.keys;
+                if (key == KEY_0 || key == KP_0) in.home = true;
+            }
+        }
+        v.zoom_step = camera_control::step_zoom(v.zoom_step, fit, sw.home_zoom, in);
+        v.zoom = camera_control::zoom_of(v.zoom_step, fit, sw.home_zoom);
+    }
+    if (map_fit_env::ENV.get() || BENCH_FIT.load()) v.zoom = fit;
+}
+
+// Step 12: the centring glide's pace.
+void glide_centre(MapFrame& f, double now) {
+    MapView& v = f.view;
+    if (!v.centring) return;
+    const camera_control::GlidePoint at =
+        camera_control::centring_at(*v.centring, now, hero_point(f.game));
+    v.view_override = at.centre;
+    if (at.done) {
+        v.centring.reset();
+        v.view_override.reset();
+    }
+}
+
+// Step 15's right button: a drag of the view, or a stop when it never moved.
+bool right_drag(MapFrame& f, const Camera& camera, bool over_any) {
     rules::game::Game& g = f.game;
     MapView& v = f.view;
-    // A right press and release without a drag; the drag itself waits for the
-    // camera's rules.
-    bool right_stop = false;
-    if (!over_any && widgets::right_clicked())
-        v.drag = Drag{Drag::PRESSED, input::mouse_position(), {}};
-    if (v.drag.state == Drag::PRESSED && input::is_mouse_button_released(input::Button::Right)) {
-        right_stop = true;
-        v.drag.state = Drag::IDLE;
+    const gfx::Vec2 p = input::mouse_position();
+    const bool pressed = widgets::right_clicked() && !over_any;
+    if (walking(g)) {
+        v.drag = Drag{};
+        return pressed && camera.over_map(p.x, p.y);
     }
+    camera_control::DragInput in;
+    in.press = pressed && !v.centring && camera.over_map(p.x, p.y) && v.shows.empty();
+    in.down = input::is_mouse_button_down(input::Button::Right);
+    in.held = widgets::BLOCKED.slot();
+    in.pointer = p;
+    in.centre = v.view_override.value_or(hero_point(g));
+    const camera_control::DragStep step = camera_control::drag_step(v.drag, in);
+    if (step.moved) {
+        gfx::Vec2 d{step.moved->x / camera.tile_px, step.moved->y / camera.tile_px};
+        if (camera.tilt) {
+            const float pitch = camera.tilt->pitch * std::numbers::pi_v<float> / 180.0f;
+            d = camera.tilt->ground_of_screen(d.x,
+                                              step.moved->y / (std::sin(pitch) * camera.tile_px));
+        }
+        cursor::slots().system = 2;  // the move cursor
+        const gfx::Vec2 want{v.drag.centre.x - d.x, v.drag.centre.y - d.y};
+        v.view_override = want;
+    }
+    return step.stop;
+}
+
+// Step 15: the stop order, and the plan's validity.
+void stop_order(MapFrame& f, const Camera& camera, bool over_any) {
+    rules::game::Game& g = f.game;
+    MapView& v = f.view;
+    const bool right_stop = right_drag(f, camera, over_any);
     const bool space = input_open() && input::is_key_pressed(SPACE);
     if (right_stop || space) {
         if (walking(g)) {
@@ -520,8 +600,8 @@ std::optional<Screen> world_frame(MapFrame f) {
     // 5. The map is active this frame.
     input::STATE.slot().map_seen = true;
 
-    // 6. The zoom stays at home until the camera's rules land.
-    v.zoom = display::map_switches().home_zoom;
+    // 6.
+    move_zoom(f);
 
     // 7.
     if (action_pressed(Action::Minimap)) v.minimap_open = !v.minimap_open;
@@ -545,9 +625,7 @@ std::optional<Screen> world_frame(MapFrame f) {
         }
     }
     if (v.centring) {
-        // The glide's own pace waits for the camera's rules: it lands at once.
-        v.centring.reset();
-        v.view_override.reset();
+        glide_centre(f, now);
         free = hero_free(g, v);
     }
     if (walking(g) && v.shows.empty()) v.view_override.reset();
@@ -564,7 +642,7 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 14. 15. 16.
     chosen = clicks(f, camera, over_interface, free);
-    stop_order(f, over_interface || over_bar);
+    stop_order(f, camera, over_interface || over_bar);
     chosen = game_time(f, std::move(chosen));
 
     // 17. 18.

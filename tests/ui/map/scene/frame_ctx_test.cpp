@@ -8,7 +8,7 @@
 
 #include "ui/core/frame_state.h"
 #include "ui/display/display_follow.h"
-#include "ui/draw/minimap_shown.h"
+#include "ui/map/minimap/fog_shown.h"
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/sky/daylight.h"
@@ -96,11 +96,11 @@ TEST(Shade, DarkensUnderShowingsAndTheShownLayer) {
     showing->fading = false;
 
     // The minimap's shown layer of the map's size darkens too.
-    auto& shown = standin::minimap::shown();
+    auto& shown = ui::minimap::SHOWN.slot();
     shown.width = 10;
     shown.height = 10;
-    shown.values.assign(100, 0);
-    shown.values[3 * 10 + 2] = 255;
+    shown.darkness.assign(100, 0);
+    shown.darkness[3 * 10 + 2] = 255;
     EXPECT_FLOAT_EQ(shade.at(cam, x, y), 0.0f);
     shown = {};
     // No fog, or a fog that is off: clear.

@@ -188,4 +188,57 @@ TEST_F(MapProgram, TheSameWalkInRussian) {
                  "program-map-walked-ru.png");
 }
 
+// "=" zooms in two steps and a wheel notch one more; a right drag moves the
+// view off the hero and its release is no stop.
+TEST_F(MapProgram, ZoomAndRightDrag) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = {640, 300};
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    ui::world_view::MapView& v = view_of(app);
+    EXPECT_FLOAT_EQ(v.zoom, 1.0f);
+
+    const gfx::Key equals = gfx::char_key('=');
+    gfx::input_mut().held = {equals};
+    gfx::input_mut().pressed = {equals};
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().held.clear();
+    gfx::input_mut().released = {equals};
+    ASSERT_TRUE(task.frame());
+    EXPECT_NEAR(v.zoom, 1.21f, 1e-4f);
+    gfx::input_mut().wheel = {0.0f, 1.0f};
+    ASSERT_TRUE(task.frame());
+    EXPECT_NEAR(v.zoom, 1.331f, 1e-4f);
+
+    // The right button: bit 2.
+    constexpr std::uint8_t RIGHT = 1u << 2;
+    ASSERT_FALSE(v.view_override);
+    gfx::input_mut().buttons_held = RIGHT;
+    gfx::input_mut().buttons_pressed = RIGHT;
+    ASSERT_TRUE(task.frame());
+    for (int i = 1; i <= 8; ++i) {
+        gfx::input_mut().mouse = {640.0f - 75.0f * i, 300.0f - 35.0f * i};
+        ASSERT_TRUE(task.frame());
+    }
+    ASSERT_TRUE(v.view_override);
+    EXPECT_EQ(v.drag.state, ui::world_view::Drag::DRAGGING);
+    const gfx::Vec2 hero{app.game->pos.first, app.game->pos.second};
+    // Dragged left and up: the view looks right of and below the hero.
+    EXPECT_GT(v.view_override->x, hero.x + 1.0f);
+    EXPECT_GT(v.view_override->y, hero.y);
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = RIGHT;
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(v.drag.state, ui::world_view::Drag::IDLE);
+    ASSERT_TRUE(v.view_override);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/map/program-map-zoomed-dragged.png");
+}
+
 }  // namespace
