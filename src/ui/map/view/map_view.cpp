@@ -19,6 +19,7 @@
 #include "rules/game/casting.h"
 #include "rules/game/contacts.h"
 #include "rules/game/routes.h"
+#include "rules/game/shown.h"
 #include "rules/game/step.h"
 #include "rules/game/wait.h"
 #include "rules/script/run.h"
@@ -316,6 +317,60 @@ void move_zoom(MapFrame& f) {
     if (map_fit_env::ENV.get() || BENCH_FIT.load()) v.zoom = fit;
 }
 
+// Step 6's tilted view: the heading follow, the easing of the shown yaw and
+// the pitch and turn keys.
+constexpr keymap::KeyCode PAGE_UP = 0xff55;
+constexpr keymap::KeyCode PAGE_DOWN = 0xff56;
+constexpr keymap::KeyCode KEY_Q = 'Q';
+constexpr keymap::KeyCode KEY_E = 'E';
+
+void follow_heading(const rules::game::Game& g) {
+    const std::optional<rules::game::Point> at = rules::game::display_heading(g);
+    if (!at) return;
+    const gfx::Vec2 hero = hero_point(g);
+    if (const auto yaw = camera_control::heading_yaw({at->first - hero.x, at->second - hero.y}))
+        TILT_YAW.slot() = *yaw;
+}
+
+void move_tilt(MapFrame& f) {
+    if (!tilt_view()) return;
+    const rules::game::Game& g = f.game;
+    const bool auto_on = auto_turn_on();
+    if (eyes_view()) {
+        follow_heading(g);
+    } else if (auto_on) {
+        const bool now_walking = walking(g);
+        if (now_walking && !WAS_WALKING.exchange(now_walking)) AUTO_PAUSED = false;
+        WAS_WALKING = now_walking;
+        if (now_walking && !AUTO_PAUSED) follow_heading(g);
+    }
+    float& yaw = TILT_YAW.slot();
+    float& shown = TILT_YAW_SHOWN.slot();
+    if (!std::isfinite(yaw)) yaw = tilt_yaw_start();
+    if (!std::isfinite(shown)) shown = tilt_yaw_start();
+    shown = camera_control::ease_yaw(yaw, shown, static_cast<double>(clock::frame_dt()) * 1000.0,
+                                     auto_on ? 5.0f : 12.0f);
+    if (!f.dialogs.empty()) return;
+    std::int32_t turns = input::STATE.slot().frame.rotate_steps;
+    if (input_open()) {
+        std::int32_t notches = 0;
+        for (const keymap::KeyCode key : input::get_keys_pressed()) {
+            if (key == PAGE_UP) --notches;
+            if (key == PAGE_DOWN) ++notches;
+            if (key == KEY_Q) --turns;
+            if (key == KEY_E) ++turns;
+        }
+        if (notches != 0 && !first_person()) {
+            float& pitch = TILT_PITCH.slot();
+            pitch = camera_control::moved_pitch(tilt_pitch(), notches, camera_control::PITCH_START);
+        }
+    }
+    if (turns != 0) {
+        yaw = camera_control::turned_yaw(yaw, turns);
+        AUTO_PAUSED = true;
+    }
+}
+
 // Step 12: the centring glide's pace.
 void glide_centre(MapFrame& f, double now) {
     MapView& v = f.view;
@@ -580,6 +635,13 @@ std::function<bool()> tick_budget(std::function<double()> real_ms) {
     return [real_ms = std::move(real_ms), began] { return real_ms() - began < TICK_BUDGET_MS; };
 }
 
+bool auto_turn_on() {
+    if (!display::map_switches().auto_turn || !tilt_view() || !first_person()) return false;
+    const std::optional<std::string_view> view = Camera::Inputs::now().view;
+    if (!view) return !EYES.load();
+    return *view != "eyes" && *view != "fp-eyes";
+}
+
 std::optional<Screen> world_frame(MapFrame f) {
     rules::game::Game& g = f.game;
     MapView& v = f.view;
@@ -602,6 +664,7 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 6.
     move_zoom(f);
+    move_tilt(f);
 
     // 7.
     if (action_pressed(Action::Minimap)) v.minimap_open = !v.minimap_open;

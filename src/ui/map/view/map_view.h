@@ -157,6 +157,11 @@ inline constexpr std::size_t MAX_CLASH_PINGS = 4;
 // have passed since the test was made.
 std::function<bool()> tick_budget(std::function<double()> real_ms);
 
+// The tilted view turns by itself toward the hero's heading: the automatic
+// turn is on, the view is tilted with the first-person camera, and not at
+// the hero's eyes.
+bool auto_turn_on();
+
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);
 

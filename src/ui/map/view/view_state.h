@@ -30,5 +30,7 @@ inline constinit std::atomic<bool> BENCH_FIT{false};
 inline constinit std::atomic<bool> AUTO_PAUSED{false};
 // Whether the hero was walking at the last map frame; replaced by `exchange`.
 inline constinit std::atomic<bool> WAS_WALKING{false};
+// The camera sits at the hero's eyes (the view options' choice).
+inline constinit std::atomic<bool> EYES{false};
 
 }  // namespace ui::world_view
