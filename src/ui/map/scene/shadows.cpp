@@ -9,9 +9,9 @@
 #include "rules/game/game.h"
 #include "rules/map/map_queries.h"
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/draw/minimap_shown.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/shadow.h"
+#include "ui/map/minimap/fog_shown.h"
 #include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/shadows_standin.h"
 #include "ui/map/scene/slots.h"
@@ -25,8 +25,9 @@ float foot_shade(const rules::game::Game& game, const Camera& camera, gfx::Vec2 
     view.scroll = {camera.scroll.x, camera.scroll.y};
     view.offset = {camera.origin.x, camera.origin.y};
     view.grid = map.grid;
-    const standin::minimap::Shown& shown = standin::minimap::shown();
-    const rules::map::FogCover cover{shown.width, shown.height, shown.values};
+    const minimap::FogShown& shown = minimap::SHOWN.slot();
+    const rules::map::FogCover cover{static_cast<std::int32_t>(shown.width),
+                                     static_cast<std::int32_t>(shown.height), shown.darkness};
     return rules::map::shade_at(map, view, game.fog, cover, {p.x, p.y});
 }
 

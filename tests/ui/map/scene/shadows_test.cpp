@@ -6,8 +6,8 @@
 #include "gfx/batch.h"
 #include "gfx/gfx.h"
 #include "rules/map/map.h"
-#include "ui/draw/minimap_shown.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/map/minimap/fog_shown.h"
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/shadow_map.h"
@@ -27,19 +27,19 @@ gfx::Vec2 centre_of(const rules::game::Game& g, const wv::Camera& c, std::int32_
 
 class FootShade : public testing::Test {
   protected:
-    void TearDown() override { standin::minimap::shown() = {}; }
+    void TearDown() override { ui::minimap::SHOWN.slot() = {}; }
 };
 
 TEST_F(FootShade, FogAndWater) {
     rules::game::Game g = scene_test::game_of(6, 4);
     g.world.map.codes[1 * 6 + 2] = 1;  // water at (2, 1)
     g.world.map.codes[2 * 6 + 2] = 1;  // water at (2, 2), under half the fog
-    standin::minimap::Shown& shown = standin::minimap::shown();
+    ui::minimap::FogShown& shown = ui::minimap::SHOWN.slot();
     shown.width = 6;
     shown.height = 4;
-    shown.values.assign(24, 0);
-    shown.values[3 * 6 + 4] = 255;  // (4, 3) fully covered
-    shown.values[2 * 6 + 2] = 51;
+    shown.darkness.assign(24, 0);
+    shown.darkness[3 * 6 + 4] = 255;  // (4, 3) fully covered
+    shown.darkness[2 * 6 + 2] = 51;
     wv::Camera c = scene_test::flat(192, 128, {8.0f, 4.0f});
     c.origin = {10.0f, 20.0f};
     const struct {
