@@ -13,6 +13,18 @@ namespace ui::minimap {
 
 namespace {
 
+// Grows the box, none yet or not, to hold cell (x, y).
+void grow(std::optional<Box>& box, std::int32_t x, std::int32_t y) {
+    if (!box) {
+        box = Box{x, y, x + 1, y + 1};
+        return;
+    }
+    box->x0 = std::min(box->x0, x);
+    box->y0 = std::min(box->y0, y);
+    box->x1 = std::max(box->x1, x + 1);
+    box->y1 = std::max(box->y1, y + 1);
+}
+
 // The rule's darkness from the dark count of the 5 x 5 window and whether
 // the cell and its 3 x 3 neighbourhood hold anything dark.
 std::uint8_t rule(std::uint32_t dark, std::uint32_t cells, bool self_dark, bool near_dark) {
@@ -72,14 +84,7 @@ std::optional<Box> box_of(const std::vector<std::uint8_t>& rgba, std::int32_t w,
     for (std::int32_t y = 0; y < h; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
             if (!keep(rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3])) continue;
-            if (!box) {
-                box = Box{x, y, x + 1, y + 1};
-            } else {
-                box->x0 = std::min(box->x0, x);
-                box->y0 = std::min(box->y0, y);
-                box->x1 = std::max(box->x1, x + 1);
-                box->y1 = std::max(box->y1, y + 1);
-            }
+            grow(box, x, y);
         }
     }
     return box;
@@ -183,14 +188,7 @@ bool FogShown::track(const rules::fog::Fog& fog, std::span<const Tile> hidden_ce
                 diff &= diff - 1;
                 const auto x = static_cast<std::int32_t>(i % n),
                            y = static_cast<std::int32_t>(i / n);
-                if (!box) {
-                    box = Box{x, y, x + 1, y + 1};
-                } else {
-                    box->x0 = std::min(box->x0, x);
-                    box->y0 = std::min(box->y0, y);
-                    box->x1 = std::max(box->x1, x + 1);
-                    box->y1 = std::max(box->y1, y + 1);
-                }
+                grow(box, x, y);
             }
         }
         if (box) {
