@@ -13,18 +13,6 @@ namespace ui::minimap {
 
 namespace {
 
-// Grows the box, none yet or not, to hold cell (x, y).
-void grow(std::optional<Box>& box, std::int32_t x, std::int32_t y) {
-    if (!box) {
-        box = Box{x, y, x + 1, y + 1};
-        return;
-    }
-    box->x0 = std::min(box->x0, x);
-    box->y0 = std::min(box->y0, y);
-    box->x1 = std::max(box->x1, x + 1);
-    box->y1 = std::max(box->y1, y + 1);
-}
-
 // The rule's darkness from the dark count of the 5 x 5 window and whether
 // the cell and its 3 x 3 neighbourhood hold anything dark.
 std::uint8_t rule(std::uint32_t dark, std::uint32_t cells, bool self_dark, bool near_dark) {

@@ -15,6 +15,7 @@
 #include "gfx/types.h"
 #include "local.h"
 #include "rules/map/map.h"
+#include "ui/core/cell_box.h"
 
 namespace rules::fog {
 struct Fog;
@@ -33,14 +34,8 @@ struct TileHash {
 };
 using TileSet = std::unordered_set<Tile, TileHash>;
 
-// A box of cells, ends exclusive.
-struct Box {
-    std::int32_t x0 = 0;
-    std::int32_t y0 = 0;
-    std::int32_t x1 = 0;
-    std::int32_t y1 = 0;
-    bool operator==(const Box&) const = default;
-};
+// A box of cells, x1 and y1 exclusive.
+using Box = CellBox;
 
 // One byte a cell, row by row: 0 fully shown, 255 black. Unexplored cells are
 // dark; so are hidden ones, and for `darkness_of` cells outside the fog.

@@ -26,16 +26,6 @@ MaskBoxes mask_boxes(std::span<const std::uint8_t> weather, std::span<const std:
                      std::uint32_t width) {
     MaskBoxes boxes;
     if (width == 0) return boxes;
-    auto grow = [](std::optional<Box>& box, std::int32_t x, std::int32_t y) {
-        if (!box) {
-            box = Box{x, y, x + 1, y + 1};
-            return;
-        }
-        box->x0 = std::min(box->x0, x);
-        box->y0 = std::min(box->y0, y);
-        box->x1 = std::max(box->x1, x + 1);
-        box->y1 = std::max(box->y1, y + 1);
-    };
     const std::size_t cells = std::max(weather.size(), lowland.size()) / 4;
     for (std::size_t i = 0; i < cells; ++i) {
         const auto x = static_cast<std::int32_t>(i % width);

@@ -11,16 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "ui/core/cell_box.h"
+
 namespace ui::weather {
 
 // A box of cells, x1 and y1 exclusive.
-struct Box {
-    std::int32_t x0 = 0;
-    std::int32_t y0 = 0;
-    std::int32_t x1 = 0;
-    std::int32_t y1 = 0;
-    bool operator==(const Box&) const = default;
-};
+using Box = CellBox;
 
 // One box a plane: snow (weather red), swamp (weather green), heat (weather
 // blue), ash (weather alpha), lowland (lowland red). Absent where no cell
