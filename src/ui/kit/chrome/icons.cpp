@@ -40,13 +40,6 @@ constexpr gfx::Color CELL_EDGE{0.55f, 0.55f, 0.58f, 0.7f};
 constexpr gfx::Color FIGURE_BODY{0.5f, 0.5f, 0.52f, 0.35f};
 constexpr gfx::Color FIGURE_LINE{0.7f, 0.7f, 0.72f, 0.6f};
 
-// One plain file name: no folder separator, no parent or current folder, no
-// NUL, nothing that reads as a drive.
-bool plain_name(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
-}
-
 void reserve_emblem(float cx, float cy, float a) {
     const float e = 0.62f * a;
     const float f = cx - e / 2.0f;
@@ -95,6 +88,11 @@ void front_emblem(float cx, float cy, float a) {
 }
 
 }  // namespace
+
+bool plain_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
 
 std::vector<SpellLayer> spell_layers(const ka::data::SpellDef& spell) {
     std::vector<SpellLayer> layers;

@@ -39,6 +39,10 @@ struct SpellLayer {
     bool operator==(const SpellLayer&) const = default;
 };
 
+// One plain file name: no folder separator, no parent or current folder, no
+// NUL, nothing that reads as a drive.
+bool plain_name(std::string_view name);
+
 // The icon slots that name a picture, names beginning with "_" first
 // (otherwise in slot order).
 std::vector<SpellLayer> spell_layers(const ka::data::SpellDef& spell);

@@ -49,7 +49,6 @@ void flyovers(const rules::game::Game& game, const Camera& camera);
 void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations);
 void light_glows(const Layer& layer);
 void hill(const Layer& layer, std::uint32_t object);
-void spell_layer(const Layer& layer, const SpellFx& spell, std::uint8_t slot);
 void marks(const Layer& layer);
 void draw_wakes(const water::Wakes& wakes, double now, const gfx::Texture* glow,
                 const Camera& camera, float fade);
@@ -63,10 +62,6 @@ void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations)
 void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
 // The glow texture of lights and wakes; none yet.
 std::optional<gfx::Texture> glow_texture();
-
-// A spell's visual effect on the map: target kind 0 none, 1 an army (its uid).
-void spell_effect(const rules::game::Game& game, std::uint32_t spell, std::uint8_t target_kind,
-                  std::uint32_t target);
 
 }  // namespace layers
 

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "gfx/types.h"
@@ -38,14 +41,65 @@ struct PickQuad {
 inline constinit local::Local<sharp::Cell<std::vector<PickQuad>>> PICKS{
     [] { return sharp::Cell<std::vector<PickQuad>>{}; }};
 
-// A spell effect on the map: where it stands (its cell and its point in map
-// units); its layers join it with the spell effects.
-struct SpellFx {
+// One effect layer of a spell: its picture ("Spells/<name>.ugs"; empty when
+// the name was refused), when it plays (milliseconds after the start, and
+// how long), its tint, its height offset (texels), its size factor and the
+// slot it is drawn in (1 on the ground, 2 behind the figures, 3 in front).
+struct FxLayer {
+    std::string picture;
+    double delay = 0.0;
+    double duration = 1.0;
+    std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f};
+    float height = 0.0f;
+    float size = 1.0f;
+    std::uint8_t slot = 1;
+    bool operator==(const FxLayer&) const = default;
+};
+
+// Whom a spell effect plays at: the hero (none) or an army by its uid.
+using FxTarget = std::optional<std::uint32_t>;
+
+namespace fx {
+// The spell's layers played at the target; started: seconds of the clock.
+struct Layers {
+    std::optional<double> started;
+    std::vector<FxLayer> layers;
+    FxTarget target;
+    bool operator==(const Layers&) const = default;
+};
+// The view gliding to the target; started: when, and the view's centre then.
+struct GlideStart {
+    double at = 0.0;
+    gfx::Vec2 from;
+    bool operator==(const GlideStart&) const = default;
+};
+struct Glide {
+    std::optional<GlideStart> started;
+    FxTarget target;
+    bool operator==(const Glide&) const = default;
+};
+// An animation of the older game (its picture path) flashed at the target.
+struct Flash {
+    std::optional<double> started;
+    FxTarget target;
+    std::string name;
+    bool operator==(const Flash&) const = default;
+};
+}  // namespace fx
+
+// A spell's effect on the map, as the map view queues and plays it.
+using SpellFx = std::variant<fx::Layers, fx::Glide, fx::Flash>;
+
+// The playing layers effect as the scene draws it: its layers, its target's
+// cell and shown point (map units) and its age in milliseconds.
+struct SpellShown {
+    std::span<const FxLayer> layers;
     rules::map::Tile cell;
     gfx::Vec2 at;
-    std::optional<std::uint32_t> target;
-    bool operator==(const SpellFx&) const = default;
+    double age_ms = 0.0;
 };
+
+// The spell effects started this frame, taken by the map view.
 inline constinit local::Local<sharp::Cell<std::vector<SpellFx>>> SPELL_FX{
     [] { return sharp::Cell<std::vector<SpellFx>>{}; }};
 

@@ -46,7 +46,7 @@ struct TargetMark {
 // What draw_world hands on to the scene pass unchanged.
 struct SceneArgs {
     std::optional<std::span<const rules::map::Tile>> route;
-    const SpellFx* spell = nullptr;
+    const SpellShown* spell = nullptr;
     const TargetMark* mark = nullptr;
     bool live = false;  // the interactive map, not a backdrop
     Reveals reveals;

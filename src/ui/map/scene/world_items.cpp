@@ -265,7 +265,7 @@ bool card_building(const ka_art::KaArt* art, const rules::world::Location& l) {
 }  // namespace
 
 void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
-                  const ViewRange& range, const ViewKey& key, const SpellFx* spell, Candidates& c,
+                  const ViewRange& range, const ViewKey& key, const SpellShown* spell, Candidates& c,
                   std::vector<ObjMemo::Entry>& fresh, std::vector<Item>& list) {
     const rules::map::TileMap& map = game.world.map;
     const bool turned = range.turned;

@@ -16,6 +16,7 @@
 #include "ui/dialogs/story.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/map/scene/spell_fx.h"
 #include "ui/text/language.h"
 #include "ui/windows/spellbook_standin.h"
 #include "ui/windows/town/building_view.h"
@@ -246,31 +247,18 @@ std::optional<Screen> handle_events(g::Game& game, std::vector<g::Event> events,
             const auto* gold = std::get_if<g::Gold>(&t->paid);
             tribute = {gold ? gold->amount : 0, t->mana};
         } else if (const auto* s = std::get_if<g::SpellCast>(&event)) {
-            if (!rules::magic::spell(game, s->spell) ||
-                !std::holds_alternative<rules::magic::Done>(s->outcome))
-                continue;
-            std::uint8_t kind = 0;
-            std::uint32_t number = 0;
-            if (const auto* army = std::get_if<rules::magic::ArmyTarget>(&s->target)) {
-                kind = 1;
-                number = army->uid;
-                SpellFx fx;
-                fx.target = number;
-                for (const auto& target : game.world.armies) {
-                    if (target.uid != number) continue;
-                    fx.cell = target.tile(game.world.map);
-                    fx.at = {target.pos.first, target.pos.second};
-                }
-                SPELL_FX.slot().borrow()->push_back(fx);
-            }
-            layers::spell_effect(game, s->spell, kind, number);
+            const auto* def = rules::magic::spell(game, s->spell);
+            if (!def || !std::holds_alternative<rules::magic::Done>(s->outcome)) continue;
+            const auto* army = std::get_if<rules::magic::ArmyTarget>(&s->target);
+            if (army) spell_glide(army->uid);
+            spell_effect(*def, army != nullptr, army ? army->uid : 0);
         } else if (const auto* e = std::get_if<g::EventSpell>(&event)) {
             const auto* def = rules::magic::spell(game, e->spell);
             if (!def) continue;
             const bool evil = def->target == ka::data::SpellTarget::Enemy ||
                               def->target == ka::data::SpellTarget::OneEnemy;
             audio::cue(evil ? audio::Cue::Kind::SpellEvil : audio::Cue::Kind::SpellGood);
-            layers::spell_effect(game, e->spell, 0, 0);
+            spell_effect(*def, false, 0);
         }
     }
     std::optional<Screen> next;

@@ -199,15 +199,30 @@ TEST_F(Batch, SpellsSoundAndShowTheirEffects) {
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[0].key(), "Spell-Evil");
     EXPECT_EQ(cues[1].key(), "Spell-Good");
+    // The two known spells play at the hero.
+    const auto target_of = [](const ui::world_view::SpellFx& fx) {
+        return std::visit([](const auto& e) { return e.target; }, fx);
+    };
+    {
+        const auto fx = *ui::world_view::SPELL_FX.slot().borrow();
+        ASSERT_EQ(fx.size(), 2u);
+        EXPECT_EQ(target_of(fx[0]), std::nullopt);
+        EXPECT_EQ(target_of(fx[1]), std::nullopt);
+    }
+    ui::world_view::SPELL_FX.slot().borrow()->clear();
 
-    // Only a cast that landed on an army marks its target.
+    // Only a cast that landed plays; one on an army first turns the view to it.
     run({g::SpellCast{1, rules::magic::ArmyTarget{300}, rules::magic::Done{}},
          g::SpellCast{1, rules::magic::ArmyTarget{301}, rules::magic::Interrupted{}},
          g::SpellCast{77, rules::magic::ArmyTarget{301}, rules::magic::Done{}},
          g::SpellCast{1, rules::magic::Own{}, rules::magic::Done{}}});
     const auto fx = *ui::world_view::SPELL_FX.slot().borrow();
-    ASSERT_EQ(fx.size(), 1u);
-    EXPECT_EQ(fx[0].target, 300u);
+    ASSERT_EQ(fx.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<ui::world_view::fx::Glide>(fx[0]));
+    EXPECT_EQ(target_of(fx[0]), 300u);
+    EXPECT_FALSE(std::holds_alternative<ui::world_view::fx::Glide>(fx[1]));
+    EXPECT_EQ(target_of(fx[1]), 300u);
+    EXPECT_EQ(target_of(fx[2]), std::nullopt);
 }
 
 TEST_F(Batch, TheTutorialFlagIsStoredAfterAnEmptyBatch) {
