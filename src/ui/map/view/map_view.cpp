@@ -46,6 +46,7 @@
 #include "ui/map/scene/scene.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
+#include "ui/map/view/spell_play.h"
 #include "ui/map/view/view_state.h"
 #include "ui/windows/spellbook_standin.h"
 
@@ -670,10 +671,8 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (action_pressed(Action::Minimap)) v.minimap_open = !v.minimap_open;
     if (action_pressed(Action::Debug)) v.debug_open = !v.debug_open;
 
-    // 8. New shows are handed over unplayed until the shows land; so are the
-    // spell effects.
+    // 8. New shows are handed over unplayed until the shows land.
     g.reveals.clear();
-    SPELL_FX.slot().borrow()->clear();
 
     // 9. 10. 12.
     if ((!v.shows.empty() || v.returning) && !widgets::BLOCKED.slot() &&
@@ -712,6 +711,9 @@ std::optional<Screen> world_frame(MapFrame f) {
     report_clashes(f);
     g.reveals.clear();
 
+    // 19.
+    play_spell_fx(v, g, now);
+
     // 20. The final camera.
     free = hero_free(g, v);
     if (walking(g) && v.shows.empty()) v.view_override.reset();
@@ -726,12 +728,15 @@ std::optional<Screen> world_frame(MapFrame f) {
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
         args.reveals.now = v.clock;
+        const std::optional<SpellShown> spell = shown_spell(v, g, now);
+        if (spell) args.spell = &*spell;
         map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
             if (f.hooks.scene)
                 f.hooks.scene(camera);
             else
                 draw_world(g, art, camera, args);
         });
+        draw_spell_flash(v, g, camera, now);
     }
 
     // 23. 24.
