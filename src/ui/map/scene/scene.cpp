@@ -64,7 +64,7 @@ std::uint32_t side_u32(double v) {
     return static_cast<std::uint32_t>(n);
 }
 
-float row_step(bool square) {
+float row_factor(bool square) {
     return square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
 }
 
@@ -178,12 +178,12 @@ void backdrop(const Camera& camera) {
 
 float shadow_density(std::int32_t width, std::int32_t height, bool square) {
     const float w = static_cast<float>(width) + 16.0f;
-    const float h = static_cast<float>(height) * row_step(square) + 16.0f;
+    const float h = static_cast<float>(height) * row_factor(square) + 16.0f;
     return std::min(4096.0f / std::max({w, h, 1.0f}), 8.0f);
 }
 
 ShadowSpace map_shadow_space(std::int32_t width, std::int32_t height, bool square) {
-    const float p = row_step(square);
+    const float p = row_factor(square);
     ShadowSpace s;
     s.origin = {-8.5f, -0.5f * p - 8.0f};
     s.size = {static_cast<float>(width) + 16.0f, static_cast<float>(height) * p + 16.0f};
@@ -195,7 +195,7 @@ ShadowSpace map_shadow_space(std::int32_t width, std::int32_t height, bool squar
 
 std::optional<ShadowSpace> figure_shadow_space(const Camera& camera, std::int32_t width,
                                                std::int32_t height) {
-    const float p = row_step(camera.square);
+    const float p = row_factor(camera.square);
     gfx::Rect v = camera.bar_footprint;
     if (!camera.tilt) {
         v = {camera.scroll.x / camera.tile_px, camera.scroll.y / camera.tile_px,

@@ -9,7 +9,9 @@
 
 #include "gfx/gfx.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/scene_fixture.h"
+#include "ui/map/scene/slots.h"
 
 namespace {
 namespace spell_fx_tests {
