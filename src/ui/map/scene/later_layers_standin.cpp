@@ -7,13 +7,9 @@ namespace ui::world_view::layers {
 void figure_coverage(const rules::game::Game&, const Camera&, const Cast&, const ShadowSpace&) {}
 void flyovers(const rules::game::Game&, const Camera&) {}
 
-void ground_cards(const Layer&, std::span<const std::uint32_t>) {}
 void light_glows(const Layer&) {}
 void hill(const Layer&, std::uint32_t) {}
-void marks(const Layer&) {}
 void draw_wakes(const water::Wakes&, double, const gfx::Texture*, const Camera&, float) {}
-void edge_frame(const Layer&) {}
-void picture_shadows(const Layer&, std::span<const std::uint32_t>, float) {}
 void fog_flat(const Layer&) {}
 void raised_mist(const Layer&) {}
 void showing_flat(const Layer&) {}

@@ -46,14 +46,10 @@ void figure_coverage(const rules::game::Game& game, const Camera& camera, const 
 void flyovers(const rules::game::Game& game, const Camera& camera);
 
 // The pass, in its order.
-void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations);
 void light_glows(const Layer& layer);
 void hill(const Layer& layer, std::uint32_t object);
-void marks(const Layer& layer);
 void draw_wakes(const water::Wakes& wakes, double now, const gfx::Texture* glow,
                 const Camera& camera, float fade);
-void edge_frame(const Layer& layer);
-void picture_shadows(const Layer& layer, std::span<const std::uint32_t> locations, float strength);
 void fog_flat(const Layer& layer);
 void raised_mist(const Layer& layer);
 void showing_flat(const Layer& layer);

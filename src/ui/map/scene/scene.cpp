@@ -29,6 +29,7 @@
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/object_pass.h"
+#include "ui/map/scene/overlays.h"
 #include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/shadows.h"
 #include "ui/map/scene/spell_fx.h"
@@ -590,11 +591,6 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
     ground(camera, [&] {
         note("17 marks");
         layers::marks(layer);
-        if (!game.path.empty()) {
-            draw_route(game, game.path, camera);
-        } else if (args.route) {
-            draw_route(game, *args.route, camera);
-        }
     });
     if (water::live() && map_anim::clock_state().level > 0.0f) {
         staged(Stage::Water, [&] {
