@@ -14,8 +14,6 @@ void fog_flat(const Layer&) {}
 void raised_mist(const Layer&) {}
 void showing_flat(const Layer&) {}
 void weather(const Layer&) {}
-void chimney_smoke(const Layer&, std::span<const std::uint32_t>) {}
-void holiday_glows(const Layer&, std::span<const std::uint32_t>) {}
 std::optional<gfx::Texture> glow_texture() {
     return std::nullopt;
 }

@@ -54,8 +54,6 @@ void fog_flat(const Layer& layer);
 void raised_mist(const Layer& layer);
 void showing_flat(const Layer& layer);
 void weather(const Layer& layer);
-void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations);
-void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
 // The glow texture of lights and wakes; none yet.
 std::optional<gfx::Texture> glow_texture();
 

@@ -29,14 +29,14 @@ namespace {
 using rules::world::LocationKind;
 
 // A place's picture with depth cards: its atlas, its record, its cards.
-struct CardPicture {
+struct CardPlace {
     const ka_art::Atlas* atlas = nullptr;
     const ka_art::Slot* sprite = nullptr;
     const ka_art::Cards* cards = nullptr;
 };
 
 // None for the bridges, without art, atlas, cards or the picture.
-std::optional<CardPicture> card_picture(const ka_art::KaArt* art,
+std::optional<CardPlace> card_place(const ka_art::KaArt* art,
                                         const rules::world::Location& place) {
     if (place.kind == LocationKind::StoneBridge || place.kind == LocationKind::WoodenBridge)
         return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<CardPicture> card_picture(const ka_art::KaArt* art,
     if (cards == nullptr || cards->empty()) return std::nullopt;
     const ka_art::Slot* sprite = atlas->rects.get({1, type, variant});
     if (sprite == nullptr) return std::nullopt;
-    return CardPicture{atlas, sprite, cards};
+    return CardPlace{atlas, sprite, cards};
 }
 
 gfx::Vec2 texels_of(const ka_art::Atlas& atlas) {
@@ -141,7 +141,7 @@ void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations) 
     for (const std::uint32_t index : locations) {
         const rules::world::Location* place = place_at(layer.game, index);
         if (place == nullptr) continue;
-        const std::optional<CardPicture> p = card_picture(layer.art, *place);
+        const std::optional<CardPlace> p = card_place(layer.art, *place);
         if (!p) continue;
         const gfx::Vec2 origin = picture_origin(*place, layer.art, camera);
         const ka_art::Slot& r = *p->sprite;
@@ -163,7 +163,7 @@ void picture_shadows(const Layer& layer, std::span<const std::uint32_t> location
     for (const std::uint32_t index : locations) {
         const rules::world::Location* place = place_at(layer.game, index);
         if (place == nullptr) continue;
-        const std::optional<CardPicture> p = card_picture(layer.art, *place);
+        const std::optional<CardPlace> p = card_place(layer.art, *place);
         if (!p) continue;
         const gfx::Vec2 origin = picture_origin(*place, layer.art, camera);
         const ka_art::Slot& r = *p->sprite;

@@ -32,6 +32,7 @@
 #include "ui/map/scene/overlays.h"
 #include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/shadows.h"
+#include "ui/map/scene/smoke.h"
 #include "ui/map/scene/spell_fx.h"
 #include "ui/map/scene/stages.h"
 #include "ui/map/scene/visibility.h"

@@ -383,9 +383,12 @@ TEST_F(Scene, TheBackdropFillsTheWholeTargetOrItsRectangle) {
     gfx::clear_background(gfx::BLACK);
     small.area = {40, 30, 100, 80};
     draw(small);
-    // One rectangle in the batch before the flush.
-    EXPECT_EQ(gfx::batcher().vertices().size(), 4u);
-    EXPECT_EQ(gfx::batcher().vertices()[0].color, (std::array<std::uint8_t, 4>{15, 20, 28, 255}));
+    // The backdrop's rectangle first in the batch before the flush (the
+    // map's edge frame and the hero's ring follow).
+    ASSERT_GE(gfx::batcher().vertices().size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(gfx::batcher().vertices()[i].color,
+                  (std::array<std::uint8_t, 4>{15, 20, 28, 255}));
     shot = gfx::read_screen();
     EXPECT_EQ(pixel(shot, 41, 31), FILL);
     EXPECT_EQ(pixel(shot, 138, 108), FILL);
