@@ -44,6 +44,7 @@
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/window_glow.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/spell_play.h"
@@ -731,10 +732,12 @@ std::optional<Screen> world_frame(MapFrame f) {
         const std::optional<SpellShown> spell = shown_spell(v, g, now);
         if (spell) args.spell = &*spell;
         map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
-            if (f.hooks.scene)
+            if (f.hooks.scene) {
                 f.hooks.scene(camera);
-            else
+            } else {
                 draw_world(g, art, camera, args);
+                draw_building_windows(g, art, camera);
+            }
         });
         draw_spell_flash(v, g, camera, now);
     }
