@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "rules/world/world.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
@@ -153,7 +154,7 @@ TEST_F(SmokeDrawn, TheViewsPuffsInMeshesOfAtMostTwoThousandNoneDropped) {
 }
 
 TEST(GarlandStrength, FromTheLightFramesNight) {
-    ui::lights::set_frame(std::nullopt);
+    ui::lights::FRAME.slot().borrow()->reset();
     EXPECT_FLOAT_EQ(wv::garland_strength(), 0.35f);
     ui::lights::Frame frame;
     frame.night = 1.0f;
@@ -162,7 +163,7 @@ TEST(GarlandStrength, FromTheLightFramesNight) {
     frame.night = 0.5f;
     ui::lights::set_frame(frame);
     EXPECT_FLOAT_EQ(wv::garland_strength(), 0.675f);
-    ui::lights::set_frame(std::nullopt);
+    ui::lights::FRAME.slot().borrow()->reset();
 }
 
 }  // namespace smoke_tests

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "rules/world/world.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
@@ -130,7 +131,7 @@ class GlowDrawn : public art_test::ArtTest {
         explore_all(game);
     }
     void TearDown() override {
-        ui::lights::set_frame(std::nullopt);
+        ui::lights::FRAME.slot().borrow()->reset();
         gfx::batcher().flush();
         ArtTest::TearDown();
     }
@@ -159,7 +160,7 @@ TEST_F(GlowDrawn, LitPlacesOnceMoreNeverByDay) {
     EXPECT_EQ(pieces(art, cam), 1u);
     // By day the pass draws nothing at all.
     gfx::batcher().flush();
-    ui::lights::set_frame(std::nullopt);
+    ui::lights::FRAME.slot().borrow()->reset();
     wv::draw_building_windows(game, &art, cam);
     ui::lights::Frame day;
     day.night = 0.0f;
