@@ -51,7 +51,8 @@ std::vector<living::Part> parts_of(const ka_art::Living& living) {
 const gfx::Texture* cleared_of(const BuildingGroup& g) {
     if (g.living == nullptr || !g.living->cleared) return nullptr;
     if (!g.living->cleared_texture && g.art != nullptr)
-        g.living->cleared_texture = ka_art::sprite_texture(*g.art, "living picture", *g.living->cleared);
+        g.living->cleared_texture =
+            ka_art::sprite_texture(*g.art, "living picture", *g.living->cleared);
     if (!g.living->cleared_texture || !*g.living->cleared_texture) return nullptr;
     return &**g.living->cleared_texture;
 }

@@ -36,8 +36,7 @@ struct CardPlace {
 };
 
 // None for the bridges, without art, atlas, cards or the picture.
-std::optional<CardPlace> card_place(const ka_art::KaArt* art,
-                                        const rules::world::Location& place) {
+std::optional<CardPlace> card_place(const ka_art::KaArt* art, const rules::world::Location& place) {
     if (place.kind == LocationKind::StoneBridge || place.kind == LocationKind::WoodenBridge)
         return std::nullopt;
     if (art == nullptr) return std::nullopt;
@@ -125,7 +124,8 @@ bool edge_wanted() {
     if (trailer() == nullptr) return true;
     const std::optional<trailer::Config>& config = trailer::CONFIG::get();
     if (!config) return false;
-    const bool first_two = config->mode == trailer::Mode::Render || config->mode == trailer::Mode::Plan;
+    const bool first_two =
+        config->mode == trailer::Mode::Render || config->mode == trailer::Mode::Plan;
     return first_two && trailer::RUNTIME.slot().edges_free;
 }
 

@@ -37,8 +37,8 @@ double frac(double v) {
 }
 
 // The quads a batcher call takes without dropping them.
-constexpr std::size_t CALL_QUADS = std::min<std::size_t>(gfx::MAX_VERTICES / 4,
-                                                         gfx::MAX_INDICES / 6);
+constexpr std::size_t CALL_QUADS =
+    std::min<std::size_t>(gfx::MAX_VERTICES / 4, gfx::MAX_INDICES / 6);
 
 }  // namespace
 
@@ -77,7 +77,8 @@ std::uint32_t puffs_per_chimney() {
 
 std::optional<Puff> puff(std::uint64_t chimney, std::uint32_t i, std::uint32_t n, double o,
                          double w, gfx::Vec2 source, float tile_px, float shade) {
-    const double p = std::clamp(frac(static_cast<double>(i) / static_cast<double>(n) + o), 0.0, 1.0);
+    const double p =
+        std::clamp(frac(static_cast<double>(i) / static_cast<double>(n) + o), 0.0, 1.0);
     const double a0 = std::clamp(p / 0.15, 0.0, 1.0);
     const double fade_in = a0 * a0 * (3.0 - 2.0 * a0) * 0.85;
     const double alpha = std::pow(1.0 - p, 1.5) * fade_in * shade;

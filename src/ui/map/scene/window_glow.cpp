@@ -41,7 +41,8 @@ void glow_one(const rules::world::Location& place, const ka_art::KaArt& art,
     const gfx::Rect rect = building_picture(place, &art, camera);
     const gfx::Vec2 foot = building_foot(place, camera);
     if (camera.tilt) {
-        const ka_art::Cards* cards = atlas.building_cards(place.picture.first, place.picture.second);
+        const ka_art::Cards* cards =
+            atlas.building_cards(place.picture.first, place.picture.second);
         if (cards != nullptr && !cards->empty()) {
             BuildingGroup group;
             group.atlas = &atlas;
@@ -115,8 +116,7 @@ float footprint_clear(const rules::game::Game& game, const rules::world::Locatio
     const minimap::FogShown& shown = minimap::SHOWN.slot();
     const bool grid = shown.width == static_cast<std::uint32_t>(map.width) &&
                       shown.height == static_cast<std::uint32_t>(map.height) &&
-                      shown.darkness.size() ==
-                          static_cast<std::size_t>(shown.width) * shown.height;
+                      shown.darkness.size() == static_cast<std::size_t>(shown.width) * shown.height;
     float v = 1.0f;
     for (const rules::map::Tile& cell : rules::world::Footprint::of(place).cells()) {
         float c = 0.0f;

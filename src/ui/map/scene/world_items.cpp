@@ -265,8 +265,8 @@ bool card_building(const ka_art::KaArt* art, const rules::world::Location& l) {
 }  // namespace
 
 void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
-                  const ViewRange& range, const ViewKey& key, const SpellShown* spell, Candidates& c,
-                  std::vector<ObjMemo::Entry>& fresh, std::vector<Item>& list) {
+                  const ViewRange& range, const ViewKey& key, const SpellShown* spell,
+                  Candidates& c, std::vector<ObjMemo::Entry>& fresh, std::vector<Item>& list) {
     const rules::map::TileMap& map = game.world.map;
     const bool turned = range.turned;
     const auto keyed = [&](Tile cell, gfx::Vec2 foot, std::uint8_t rank) {

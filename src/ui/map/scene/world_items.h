@@ -188,8 +188,8 @@ void object_entries(const rules::game::Game& game, const Camera& camera, const C
 // Step 23: locations, armies, the ship, the hero, the spell's halves; the
 // memo stored (flat view); decorations; the sort.
 void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
-                  const ViewRange& range, const ViewKey& key, const SpellShown* spell, Candidates& c,
-                  std::vector<ObjMemo::Entry>& fresh, std::vector<Item>& list);
+                  const ViewRange& range, const ViewKey& key, const SpellShown* spell,
+                  Candidates& c, std::vector<ObjMemo::Entry>& fresh, std::vector<Item>& list);
 
 // The hero's shown point and an army's, in flat screen pixels.
 gfx::Vec2 flat_point(const Camera& camera, gfx::Vec2 map_point);

@@ -66,7 +66,7 @@ bool step(MapView& view, const rules::game::Game& game, double now, SpellFx& fro
         if (!glide->started) {
             const gfx::Vec2 from = view.view_override.value_or(hero_at(game));
             const float f = game.world.map.grid == rules::map::Grid::Square ? rules::map::SQUARE_ROW
-                                                                           : rules::map::HEX_ROW;
+                                                                            : rules::map::HEX_ROW;
             const float a = std::abs((from.x - to->x) * 32.0f);
             const float b = std::abs((from.y - to->y) / f * 22.0f);
             const float m = std::max(a, b) + 0.5f * std::min(a, b);
@@ -77,7 +77,8 @@ bool step(MapView& view, const rules::game::Game& game, double now, SpellFx& fro
         const double t = std::clamp((now - glide->started->at) / GLIDE_SECONDS, 0.0, 1.0);
         const auto e = static_cast<float>((1.0 - std::cos(std::numbers::pi * t)) / 2.0);
         const gfx::Vec2 from = glide->started->from;
-        view.view_override = gfx::Vec2{from.x + e * (to->x - from.x), from.y + e * (to->y - from.y)};
+        view.view_override =
+            gfx::Vec2{from.x + e * (to->x - from.x), from.y + e * (to->y - from.y)};
         if (t < 1.0) return false;
         if (!glide->target) view.view_override.reset();
         return true;

@@ -46,14 +46,14 @@ TEST(CardShift, WithTheTurnAtMostFourPixelsAndThePitchForeshortens) {
         gfx::Vec2 shift;
     };
     const Case cases[] = {
-        {0, 55, 60, false, {0, 0}},         // yaw 0 moves no card
-        {90, 55, 60, false, {-4, 0}},       // -4.8 clamped
-        {-90, 55, 60, false, {4, 0}},       // the other way round
-        {90, 55, 30, false, {-2.4f, 0}},    //
-        {90, 55, -30, false, {2.4f, 0}},    // behind the foot: with the turn
-        {90, 55, 0, true, {0, 0}},          // level feet never move
-        {0, 90, 60, true, {0, 0}},          // straight down: no foreshortening
-        {0, 30, 60, true, {0, -30}},        // near cards pulled up by (1 - sin) x depth
+        {0, 55, 60, false, {0, 0}},       // yaw 0 moves no card
+        {90, 55, 60, false, {-4, 0}},     // -4.8 clamped
+        {-90, 55, 60, false, {4, 0}},     // the other way round
+        {90, 55, 30, false, {-2.4f, 0}},  //
+        {90, 55, -30, false, {2.4f, 0}},  // behind the foot: with the turn
+        {90, 55, 0, true, {0, 0}},        // level feet never move
+        {0, 90, 60, true, {0, 0}},        // straight down: no foreshortening
+        {0, 30, 60, true, {0, -30}},      // near cards pulled up by (1 - sin) x depth
     };
     for (const Case& c : cases) {
         const wv::Camera cam = tilted_at(game, c.yaw, c.pitch);

@@ -158,9 +158,9 @@ class GroupShots : public chrome_test::WindowSuite<W, H> {
             for (const auto& [x0, y0, x1, y1] : WINDOWS) {
                 for (int y = y0; y < y1; ++y) {
                     for (int x = x0; x < x1; ++x) {
-                        const std::size_t at = (static_cast<std::size_t>(slot->origin[1]) + y) *
-                                                   atlas.width +
-                                               static_cast<std::size_t>(slot->origin[0]) + x;
+                        const std::size_t at =
+                            (static_cast<std::size_t>(slot->origin[1]) + y) * atlas.width +
+                            static_cast<std::size_t>(slot->origin[0]) + x;
                         mask[at * 4 + 0] = 255;
                         mask[at * 4 + 1] = 255;
                         mask[at * 4 + 3] = 255;

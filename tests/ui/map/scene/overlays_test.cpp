@@ -95,7 +95,8 @@ TEST(EdgeFrame, LinesByTheCellSizeAtLeastOneAndAHalf) {
     cam.origin = {4, 2};
     const auto at32 = wv::edge_lines(game.world.map, cam);
     const float k = 0.6875f;
-    EXPECT_EQ(at32[0], (wv::EdgeLine{{-16 - 16 + 4, -16 * k - 8 + 2, 320, 8 * k * 32}, 4.8f, 0.95f}));
+    EXPECT_EQ(at32[0],
+              (wv::EdgeLine{{-16 - 16 + 4, -16 * k - 8 + 2, 320, 8 * k * 32}, 4.8f, 0.95f}));
     EXPECT_NEAR(at32[1].thickness, 2.24f, 1e-5f);
     EXPECT_EQ(at32[1].alpha, 0.8f);
     EXPECT_NEAR(at32[1].rect.x, at32[0].rect.x - 0.35f * 32, 1e-4f);

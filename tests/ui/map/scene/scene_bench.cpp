@@ -30,10 +30,14 @@
 #include "rules/map/fog.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/display/display.h"
+#include "ui/display/display_follow.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/scene/ground_art.h"
+#include "ui/map/scene/map_state.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/window_glow.h"
+#include "ui/map/sky/holiday.h"
 
 namespace {
 
@@ -164,7 +168,32 @@ wv::Camera camera_at(const rules::game::Game& game, View view, int frame) {
         SCREEN);
 }
 
-void frames(benchmark::State& state, bool big, View view, bool with_art) {
+// Night with the holiday look: the point-light frame dark, the garlands'
+// package running, the living map on and a chimney on every place's picture.
+struct Night {
+    Night(const rules::game::Game& game, const ui::ka_art::KaArt* art)
+        : living(ui::display::map_switches().living) {
+        ui::lights::Frame frame;
+        frame.night = 1.0f;
+        ui::lights::set_frame(frame);
+        ui::holiday::ON.slot() = true;
+        ui::holiday::MOD_RUNNING.slot() = true;
+        ui::display::map_switches().living = true;
+        if (art == nullptr || art->atlas() == nullptr) return;
+        auto& atlas = const_cast<ui::ka_art::Atlas&>(*art->atlas());
+        for (const auto& l : game.world.locations)
+            atlas.living[{1, l.picture.first, l.picture.second}].parts = {{10, 0, 14, 2}};
+    }
+    ~Night() {
+        ui::lights::FRAME.slot().borrow()->reset();
+        ui::holiday::ON.slot() = false;
+        ui::holiday::MOD_RUNNING.slot() = false;
+        ui::display::map_switches().living = living;
+    }
+    bool living;
+};
+
+void frames(benchmark::State& state, bool big, View view, bool with_art, bool night = false) {
     if (!open_window()) return state.SkipWithError("no window");
     ui::display::SCALE.store(1.0f / 0.9375f);  // 32 pixels a cell at zoom 1
     diag::set_forced_profile(true);
@@ -172,12 +201,15 @@ void frames(benchmark::State& state, bool big, View view, bool with_art) {
     std::optional<TestArt> art;
     if (with_art) art.emplace();
     const ui::ka_art::KaArt* a = art ? art->get() : nullptr;
+    std::optional<Night> dark;
+    if (night) dark.emplace(game, a);
     wv::SceneArgs args;
     args.live = true;
     const auto one = [&](int frame) {
         const wv::Camera cam = camera_at(game, view, frame);
         gfx::set_default_camera();
         wv::draw_world(game, a, cam, args);
+        wv::draw_building_windows(game, a, cam);
         gfx::flush();
         gfx::finish();
     };
@@ -256,5 +288,18 @@ SCENE(Square256_Pan_Art, true, View::Pan, true)
 SCENE(Square256_Zoom_Art, true, View::Zoom, true)
 SCENE(Square256_Tilted_Art, true, View::Tilted, true)
 SCENE(Square256_Bent_Art, true, View::Bent, true)
+
+#define NIGHT(name, big, view)                              \
+    void BM_Scene_##name##_Night(benchmark::State& state) { \
+        frames(state, big, view, true, true);               \
+    }                                                       \
+    BENCHMARK(BM_Scene_##name##_Night)                      \
+        ->UseManualTime()                                   \
+        ->Unit(benchmark::kMillisecond)                     \
+        ->Iterations(240);
+
+NIGHT(Demo_Pan_Art, false, View::Pan)
+NIGHT(Demo_Tilted_Art, false, View::Tilted)
+NIGHT(Square256_Tilted_Art, true, View::Tilted)
 
 }  // namespace

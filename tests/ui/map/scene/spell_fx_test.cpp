@@ -42,8 +42,8 @@ class SpellFxQueue : public ::testing::Test {
 };
 
 TEST(FxLayers, ReadFromTheRecordsKeepingTheirSlots) {
-    const SpellDef s = spell_of({std::nullopt, record("  ", {}),
-                                 record(" Blast ", {300, -5, 128, 0, 40, 0, -20})});
+    const SpellDef s = spell_of(
+        {std::nullopt, record("  ", {}), record(" Blast ", {300, -5, 128, 0, 40, 0, -20})});
     const auto layers = wv::fx_layers(s);
     ASSERT_EQ(layers.size(), 1u);
     const wv::FxLayer& l = layers[0];
@@ -55,8 +55,8 @@ TEST(FxLayers, ReadFromTheRecordsKeepingTheirSlots) {
     EXPECT_EQ(l.height, 40.0f);
     EXPECT_EQ(l.size, 0.001f);  // a size below 1 as 1
 
-    const auto two = wv::fx_layers(spell_of(
-        {record("A", {0, 0, 0, 500, 0, 2000, 100}), std::nullopt, record("B", {})}));
+    const auto two = wv::fx_layers(
+        spell_of({record("A", {0, 0, 0, 500, 0, 2000, 100}), std::nullopt, record("B", {})}));
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].slot, 1);
     EXPECT_EQ(two[0].delay, 100.0);
@@ -129,9 +129,14 @@ TEST(FrameIndex, RunsThroughAtMostFiftyFramesAndHoldsTheLast) {
         std::optional<std::size_t> index;
     };
     const Case cases[] = {
-        {199, 10, std::nullopt}, {200, 10, 0},  {700, 10, 9},
-        {700, 100, 24},          {1200, 10, 9}, {1200, 100, 49},
-        {1201, 100, std::nullopt}, {700, 0, std::nullopt},
+        {199, 10, std::nullopt},
+        {200, 10, 0},
+        {700, 10, 9},
+        {700, 100, 24},
+        {1200, 10, 9},
+        {1200, 100, 49},
+        {1201, 100, std::nullopt},
+        {700, 0, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wv::frame_index(l, c.t, c.frames), c.index) << c.t << " " << c.frames;
@@ -175,8 +180,7 @@ TEST_F(SpellDraw, TheFrameOfTheAgeAdditivelyTinted) {
     frames.clear();
     const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
     for (int i = 0; i < 10; ++i) frames.push_back(gfx::Texture::make(1, 1, white));
-    const wv::Keep<wv::FramesOf> source(wv::SPELL_FRAMES,
-                                        [](std::string_view) { return frames; });
+    const wv::Keep<wv::FramesOf> source(wv::SPELL_FRAMES, [](std::string_view) { return frames; });
     wv::FxLayer l;
     l.picture = "Spells/Ring.ugs";
     l.duration = 1000;

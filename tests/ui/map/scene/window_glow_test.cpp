@@ -39,9 +39,9 @@ TEST(Garland, FiveModesOfEightSecondsFadingOverTheLastThreeTenths) {
         float fade;
     };
     const Case cases[] = {
-        {0.0, 0, 1, 0.0f},   {7.7, 0, 1, 0.0f},  {15.85, 1, 2, 0.5f},
-        {16.0, 2, 3, 0.0f},  {39.9, 4, 0, 0.7407f}, {40.0, 0, 1, 0.0f},
-        {-1.0, 4, 0, 0.0f},  // a negative k still gives a mode 0..4
+        {0.0, 0, 1, 0.0f},     {7.7, 0, 1, 0.0f},  {15.85, 1, 2, 0.5f}, {16.0, 2, 3, 0.0f},
+        {39.9, 4, 0, 0.7407f}, {40.0, 0, 1, 0.0f}, {-1.0, 4, 0, 0.0f},  // a negative k still gives
+                                                                        // a mode 0..4
     };
     for (const Case& c : cases) {
         const ui::sharp::GarlandLook g = wv::garland_look(c.t, true);
@@ -79,8 +79,8 @@ TEST(WindowsLit, InhabitedPlacesAndTheAlwaysLitKinds) {
     rules::world::Location town = place(LocationKind::Town);
     town.garrison.emplace_back();
     EXPECT_TRUE(wv::windows_lit(town, false));
-    for (const LocationKind k : {LocationKind::Village, LocationKind::Tavern, LocationKind::Camp,
-                                 LocationKind::Obelisk})
+    for (const LocationKind k :
+         {LocationKind::Village, LocationKind::Tavern, LocationKind::Camp, LocationKind::Obelisk})
         EXPECT_TRUE(wv::windows_lit(place(k), false)) << int(k);
     for (const LocationKind k : {LocationKind::StoneBridge, LocationKind::WoodenBridge}) {
         rules::world::Location bridge = place(k);
