@@ -169,9 +169,10 @@ wv::Camera camera_at(const rules::game::Game& game, View view, int frame) {
 }
 
 // Night with the holiday look: the point-light frame dark, the garlands'
-// package running, the living map on and a chimney on every place's picture.
+// package running, the living map on, and the places given pictures of the
+// test art, each with a chimney.
 struct Night {
-    Night(const rules::game::Game& game, const ui::ka_art::KaArt* art)
+    Night(rules::game::Game& game, const ui::ka_art::KaArt* art)
         : living(ui::display::map_switches().living) {
         ui::lights::Frame frame;
         frame.night = 1.0f;
@@ -181,8 +182,11 @@ struct Night {
         ui::display::map_switches().living = true;
         if (art == nullptr || art->atlas() == nullptr) return;
         auto& atlas = const_cast<ui::ka_art::Atlas&>(*art->atlas());
-        for (const auto& l : game.world.locations)
+        for (std::size_t i = 0; i < game.world.locations.size(); ++i) {
+            auto& l = game.world.locations[i];
+            l.picture = {static_cast<std::uint8_t>(1 + i % 20), 11};
             atlas.living[{1, l.picture.first, l.picture.second}].parts = {{10, 0, 14, 2}};
+        }
     }
     ~Night() {
         ui::lights::FRAME.slot().borrow()->reset();
@@ -197,7 +201,7 @@ void frames(benchmark::State& state, bool big, View view, bool with_art, bool ni
     if (!open_window()) return state.SkipWithError("no window");
     ui::display::SCALE.store(1.0f / 0.9375f);  // 32 pixels a cell at zoom 1
     diag::set_forced_profile(true);
-    const rules::game::Game game = big ? square_256() : demo();
+    rules::game::Game game = big ? square_256() : demo();
     std::optional<TestArt> art;
     if (with_art) art.emplace();
     const ui::ka_art::KaArt* a = art ? art->get() : nullptr;
