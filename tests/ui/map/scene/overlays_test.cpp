@@ -67,6 +67,12 @@ TEST_F(Marks, ArmiesOffTheMarkNoShipsAndTheHeroUnlessSeenThroughHisEyes) {
     EXPECT_EQ(pictures(wv::marks_of(game, nullptr, flat(320, 200))).size(), 3u);
     // Through his eyes: rings and the mark, no hero ring.
     EXPECT_EQ(wv::marks_of(game, &mark, eyes()).size(), 2u);
+    // The hero aboard his ship has none.
+    game.ship.emplace();
+    game.ship->aboard = true;
+    EXPECT_EQ(wv::marks_of(game, nullptr, flat(320, 200)).size(), 2u);
+    game.ship->aboard = false;
+    EXPECT_EQ(wv::marks_of(game, nullptr, flat(320, 200)).size(), 3u);
     // An army on an unexplored cell gets no ring.
     rules::game::Game dark = game_of(20, 20);
     dark.world.armies = game.world.armies;
