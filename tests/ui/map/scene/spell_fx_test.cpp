@@ -65,12 +65,20 @@ TEST(FxLayers, ReadFromTheRecordsKeepingTheirSlots) {
     EXPECT_EQ(two[1].slot, 3);
 }
 
-TEST(FxLayers, NamesThatAreNotOnePlainFileNameGiveNoPicture) {
-    for (const char* name : {"../x", "a/b", "a\\b", "C:x", "..", "."}) {
-        const auto layers = wv::fx_layers(spell_of({record(name, {0, 0, 0, 100, 0, 1000, 0})}));
-        ASSERT_EQ(layers.size(), 1u) << name;
-        EXPECT_EQ(layers[0].picture, "") << name;
+TEST(FxLayers, NamesThatAreNotOnePlainFileNameGiveNoPictureLoggedOnce) {
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice) {
+        for (const char* name : {"../x", "a/b", "a\\b", "C:x", "..", "."}) {
+            const auto layers = wv::fx_layers(spell_of({record(name, {0, 0, 0, 100, 0, 1000, 0})}));
+            ASSERT_EQ(layers.size(), 1u) << name;
+            EXPECT_EQ(layers[0].picture, "") << name;
+        }
     }
+    const std::string logged = testing::internal::GetCapturedStderr();
+    const std::string line = "spell picture \"C:x\" refused: not a plain file name";
+    const std::size_t first = logged.find(line);
+    EXPECT_NE(first, std::string::npos) << logged;
+    EXPECT_EQ(logged.find(line, first + 1), std::string::npos) << logged;
 }
 
 TEST_F(SpellFxQueue, WithoutLayersAStockPictureByTheSchool) {
