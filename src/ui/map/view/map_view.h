@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,8 @@
 #include "ui/core/building_view.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"
-#include "ui/map/scene/map_screen_standin.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/map/scene/showing.h"
 #include "ui/map/view/picking.h"
 #include "ui/map/view/toasts.h"
 
@@ -82,11 +83,12 @@ struct HoverHold {
 
 // The world map screen's state, kept by the app.
 struct MapView {
-    // Shows: the glide back after them, the opening show around the hero
-    // (not in the queue) and the queue, played from the front.
+    // Shows: the glide back after them (map clock), the opening show around
+    // the hero (not in the queue; null for none) and the queue, played from
+    // the front. Shared with the scene, which reads them as it draws.
     std::optional<Glide> returning;
-    std::optional<Showing> opening;
-    std::deque<Showing> shows;
+    std::shared_ptr<Showing> opening;
+    std::deque<std::shared_ptr<Showing>> shows;
     // Spell effects still to be played on the map.
     std::deque<SpellFx> spell_fx;
     // The map's own clock (seconds): the frame time clamped to 0 .. 1/30 s
@@ -168,8 +170,8 @@ std::optional<Screen> world_frame(MapFrame frame);
 // The transient window state (hover, drag, cursor, the centring glide) and
 // LAST_CAM; never the shows, the opening show or the building to return to.
 void reset_transient(MapView& view);
-// The state of one game: shows, spell effects, glides, plans, toasts, pings,
-// the building to return to and the zoom.
+// The state of one game: the shows as `forget_shows` drops them, glides,
+// toasts, pings and the zoom.
 void reset_game(MapView& view);
 
 }  // namespace ui::world_view
