@@ -529,9 +529,13 @@ std::optional<gfx::Rect> minimap_outer() {
     return std::nullopt;
 }
 
-// Step 13: the compass button's place, shown in the tilted view while the
-// target or the shown yaw is off north; none when no place is free.
-std::optional<gfx::Rect> compass_rect(const MapFrame& f, const Camera& camera) {
+bool inside(const gfx::Rect& r, gfx::Vec2 p) {
+    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
+
+}  // namespace
+
+std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera) {
     if (!camera.tilt) return std::nullopt;
     const auto off_north = [](float yaw) {
         return std::abs(camera_control::wrap_deg(yaw)) > 0.001f;
@@ -546,15 +550,13 @@ std::optional<gfx::Rect> compass_rect(const MapFrame& f, const Camera& camera) {
     const float dp = display::DP.load();
     frame.size = dp > 0.0f ? 48.0f * dp : 40.0f * chrome::k();
     std::vector<gfx::Rect> taken;
-    if (f.view.minimap_open) {
+    if (view.minimap_open) {
         if (const std::optional<gfx::Rect> outer = minimap_outer()) taken.push_back(*outer);
     }
     return camera_control::compass_place(frame, taken);
 }
 
-bool inside(const gfx::Rect& r, gfx::Vec2 p) {
-    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
-}
+namespace {
 
 // Step 13: the touch swipe areas, the map and the strips beside the bar
 // panning, the minimap pressing; none while a dialog waits or a widget holds
@@ -724,7 +726,7 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 13. The camera.
     Camera camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
-    const std::optional<gfx::Rect> compass = compass_rect(f, camera);
+    const std::optional<gfx::Rect> compass = compass_button(v, camera);
     const bool on_minimap = on_minimap_pointer(g, v.minimap_open, camera);
     declare_swipe_areas(f, camera);
     const gfx::Vec2 p = widgets::pointer();

@@ -164,6 +164,11 @@ std::function<bool()> tick_budget(std::function<double()> real_ms);
 // the hero's eyes.
 bool auto_turn_on();
 
+// The compass button: in the tilted view while the target or the shown yaw
+// is off north, the first free place beside or above the game bar; none
+// when no place is free. The pointer over it is over the interface.
+std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera);
+
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);
 
