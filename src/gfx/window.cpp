@@ -547,6 +547,9 @@ void close_window() {
     if (!c) return;
     c->batcher.flush();
     detail::run_deferred(*c);
+    // Work still queued (timer queries among it) must end before the
+    // context goes: a software renderer's threads would write freed memory.
+    glFinish();
     CONTEXT = nullptr;  // objects still alive no longer touch GL
     c->material = Material{};
     c->target.reset();
