@@ -81,7 +81,7 @@ bool holds_dialogs(const MapView& view, const std::deque<dialog::Dialog>& dialog
 
 bool shows_due(const MapView& view, const rules::game::Game& game,
                const std::deque<dialog::Dialog>& dialogs) {
-    if (!view.shows.empty()) return front_plays(view, dialogs);
+    if (front_plays(view, dialogs)) return true;
     if (!game.reveals.empty()) return !waits(game.reveals.front().after_window, dialogs);
     return false;
 }

@@ -125,28 +125,30 @@ TEST_F(Shows, TheReturnGlideHoldsDialogsAndEasesBack) {
 
 TEST_F(Shows, DueWithAQueuedShowOrAnUndrainedStretch) {
     const Tile t = rules::game::tile(game);
+    using Window = std::optional<std::uint16_t>;
+    using Stretch = std::optional<Window>;  // none: no such show
     const struct {
         const char* what;
-        bool queued;
-        bool pending;
-        std::optional<std::uint16_t> window;
-        std::optional<std::uint16_t> dialog;
+        Stretch queued;
+        Stretch pending;
+        Window dialog;
         bool due;
     } cases[] = {
-        {"nothing", false, false, std::nullopt, std::nullopt, false},
-        {"an undrained stretch", false, true, 7, std::nullopt, true},
-        {"its window queued", false, true, 7, 7, false},
-        {"another window queued", false, true, 7, 3, true},
-        {"a windowless one behind a dialog", false, true, std::nullopt, 3, false},
-        {"a queued show", true, false, std::nullopt, std::nullopt, true},
-        {"a queued show behind its window", true, false, 5, 5, false},
+        {"nothing", {}, {}, {}, false},
+        {"an undrained stretch", {}, Window{7}, {}, true},
+        {"its window queued", {}, Window{7}, 7, false},
+        {"another window queued", {}, Window{7}, 3, true},
+        {"a windowless one behind a dialog", {}, Window{}, 3, false},
+        {"a queued show", Window{}, {}, {}, true},
+        {"a queued show behind its window", Window{5}, {}, 5, false},
+        {"behind it a stretch for another window", Window{5}, Window{6}, 5, true},
     };
     for (const auto& c : cases) {
         view = {};
         game.reveals.clear();
         dialogs.clear();
-        if (c.queued) queue(stretch({t}, t, c.window));
-        if (c.pending) game.reveals.push_back(stretch({t}, t, c.window));
+        if (c.queued) queue(stretch({t}, t, *c.queued));
+        if (c.pending) game.reveals.push_back(stretch({t}, t, *c.pending));
         if (c.dialog) dialogs.push_back(window_dialog(*c.dialog));
         EXPECT_EQ(wv::shows_due(view, game, dialogs), c.due) << c.what;
     }
