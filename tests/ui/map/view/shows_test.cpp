@@ -277,6 +277,8 @@ TEST_F(Shows, TheOpeningShowAroundTheHero) {
     // as dark before as after.
     const std::size_t hero_cell = static_cast<std::size_t>(t.y) * game.fog.width + t.x;
     EXPECT_EQ(view.opening->veil->rgba[hero_cell * 4 + 3], 255);
+    const std::size_t unexplored = hero_cell + 3;
+    EXPECT_EQ(view.opening->veil->rgba[unexplored * 4 + 3], 0);
     for (const wv::Showing::Entry& e : view.opening->cells)
         EXPECT_EQ(view.opening->before[e.cell] > view.opening->after[e.cell], true);
     EXPECT_FALSE(wv::holds_dialogs(view, dialogs)) << "the opening show holds nothing back";
