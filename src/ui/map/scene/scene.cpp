@@ -259,9 +259,8 @@ std::uint64_t reveal_hash(const Reveals& reveals) {
     Hash h;
     for (const auto& s : reveals.list) {
         if (!s) continue;
-        const double progress = std::clamp((reveals.now - s->start - 0.8) / 1.2, 0.0, 1.0);
         h.word(s->serial);
-        h.word(s->fading && progress >= 1.0 ? 1 : 0);
+        h.word(dissolved(*s, reveals.now) >= 1.0 ? 1 : 0);
     }
     return h.h;
 }
