@@ -1,7 +1,5 @@
 #include "ui/map/scene/later_layers_standin.h"
 
-#include "ui/map/scene/decor.h"
-
 namespace ui::world_view::layers {
 
 void figure_coverage(const rules::game::Game&, const Camera&, const Cast&, const ShadowSpace&) {}
@@ -27,11 +25,3 @@ std::optional<gfx::Texture> glow_texture() {
 }
 
 }  // namespace ui::world_view::layers
-
-namespace ui::world_view::decor {
-
-std::optional<std::vector<rules::map::MapObject>> build(const rules::game::Game&, float) {
-    return std::nullopt;
-}
-
-}  // namespace ui::world_view::decor

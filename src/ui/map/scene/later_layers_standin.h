@@ -1,6 +1,6 @@
 // Stand-in for the scene's layers that join with their own work: figures,
 // shadows, lights and glows, the ground overlays, fog, mist and weather,
-// smoke, garlands, flyovers, the decor scatter and the spell effects. Each is called where the
+// smoke, garlands, flyovers and the spell effects. Each is called where the
 // scene draws it and draws nothing yet.
 #pragma once
 

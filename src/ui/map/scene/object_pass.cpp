@@ -74,7 +74,7 @@ void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pa
     const auto& objects = layer.game.world.map.objects;
     const auto& places = layer.game.world.locations;
     decor::List decorations;
-    if (decor::ON.slot()) decorations = decor::list(layer.game);
+    if (decor::on()) decorations = decor::list(layer.game);
     for (std::size_t n = 0; n < items.size(); ++n) {
         const Drawable& item = items[n].second;
         if (const auto* o = std::get_if<item::Object>(&item)) {
