@@ -126,7 +126,7 @@ void shadow_work(const rules::game::Game& game, const ka_art::KaArt* art, const 
         render_cache::fill_space(targets[i], {0.0f, 0.0f, flat.size.x, flat.size.y}, [&] {
             render_cache::back_to_2d();
             gfx::clear_background(gfx::BLANK);
-            layers::figure_coverage(game, flat, active[i], *space);
+            layers::figure_coverage(game, *art, flat, camera, active[i]);
         });
         render_cache::back_to_2d();
     }
@@ -662,7 +662,7 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
         tilted ? 1 : 0, store.entries, false);
     note("25 sprites");
     sharp::session_pass(args.live, std::nullopt, [&] { layers::draw_items(layer, list, pass); });
-    pass.finish(list.size());
+    pass.finish(map.objects.size());
 
     // 26 to 29.
     note("26 smoke");
