@@ -13,6 +13,7 @@
 #include "support/support.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/draw/render_cache.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/minimap/fog_shown.h"
 #include "ui/map/scene/scene.h"
@@ -131,6 +132,28 @@ TEST_F(FigureShadows, OneGroupASheetInFirstSeenOrderAndOneDrawAGroupAndSheet) {
     const gfx::BatchMark dark = gfx::batch_mark();
     EXPECT_TRUE(wv::figure_groups(art, cam, cam, figures, SUN, VIEW, game).empty());
     EXPECT_EQ(gfx::batch_mark(), dark);
+}
+
+TEST_F(FigureShadows, IntoACachedTargetTheFiguresAreDrawnDirectly) {
+    const ui::ka_art::KaArt art = holder();
+    game.world.armies = {army(6, 3, 2), army(6, 5, 2)};
+    game.pos = {7.0f, 2.0f};
+    const wv::Camera cam = scene_test::flat(W, H);
+    const wv::SceneArgs args;
+    const wv::FrameCtx ctx;
+    const wv::Layer layer{game, &art, cam, args, ctx};
+    const std::array<wv::Cast, 2> casts{SUN, wv::Cast{{0.8f, 0.6f}, 1.0f, 0.0f}};
+    const gfx::RenderTarget target = gfx::RenderTarget::make(W, H);
+    std::size_t calls = 0;
+    ui::render_cache::fill_space(target, VIEW, [&] {
+        gfx::flush();
+        const gfx::BatchMark before = gfx::batch_mark();
+        wv::layers::sun_shadows(layer, casts);
+        calls = gfx::batch_mark().draw_calls - before.draw_calls;
+    });
+    ui::render_cache::back_to_2d();
+    // Two sheets of the sun's two groups; the dark moon nothing.
+    EXPECT_EQ(calls, 4u);
 }
 
 TEST_F(FigureShadows, TheViewIsWidenedByTheCastsLength) {
