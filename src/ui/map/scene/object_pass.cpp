@@ -65,14 +65,14 @@ Sprite sprite_of(gfx::Vec2 foot, gfx::Rect picture, float fade,
     return s;
 }
 
-// A map object or decoration standing at its foot, faded by its size.
-void draw_ordinary(const Layer& layer, const rules::map::MapObject& object, float fade) {
+// A map object or decoration standing at its foot (flat screen), faded by
+// its size.
+void draw_ordinary(const Layer& layer, const rules::map::MapObject& object, gfx::Vec2 foot) {
     const Camera& camera = layer.camera;
     const gfx::Rect picture = object_picture(object, layer.art, camera);
-    const float v = fade * object_pass::tiny_fade(picture, layer.ctx.dpi);
+    const float v = object_pass::tiny_fade(picture, layer.ctx.dpi);
     if (!(v > 0.0f)) return;
-    const Sprite sprite = sprite_of(object_foot(object, camera), picture, v,
-                                    object_fog(layer.game.world.map, object));
+    const Sprite sprite = sprite_of(foot, picture, v, object_fog(layer.game.world.map, object));
     standing_core(sprite, camera, layer.ctx, object, layer.art, true);
 }
 
@@ -203,10 +203,10 @@ void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pa
         if (const auto* o = std::get_if<item::Object>(&item)) {
             const rules::map::MapObject& object = objects[o->index];
             pass.object(n, object_pass::is_static(object, layer.ctx.anim_level), o->index,
-                        [&] { draw_ordinary(layer, object, 1.0f); });
+                        [&] { draw_ordinary(layer, object, o->foot); });
         } else if (const auto* d = std::get_if<item::Decor>(&item)) {
             if (decorations && d->index < decorations->size())
-                draw_ordinary(layer, (*decorations)[d->index], 1.0f);
+                draw_ordinary(layer, (*decorations)[d->index], d->foot);
         } else if (const auto* b = std::get_if<item::Building>(&item)) {
             draw_place(layer, b->index);
         } else if (const auto* c = std::get_if<item::CardBuilding>(&item)) {
