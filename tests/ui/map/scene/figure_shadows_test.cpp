@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "ka/cards.h"
 #include "rules/world/world.h"
 #include "support/support.h"
 #include "ui/art/ka_art/art_fixture.h"
@@ -58,11 +59,11 @@ class FigureShadows : public chrome_test::WindowSuite<W, H> {
         fs::create_directories(at.parent_path());
         testing_support::write_file(at, std::string(bytes.begin(), bytes.end()));
     }
-    ui::ka_art::KaArt holder() {
+    ui::ka_art::KaArt holder(bool cards = false) {
         ui::ka_art::Ports ports;
         ports.store = &store;
         ports.depth = std::make_shared<art_test::DepthFake>();
-        ports.building_cards = [] { return false; };
+        ports.building_cards = [cards] { return cards; };
         return ui::ka_art::KaArt::load(install, ports);
     }
     static wv::FigureCast at(std::string_view name, float x, float y) {
@@ -226,6 +227,68 @@ TEST_F(FigureShadows, PicturesAlongEveryCastAtTheirFootsStrength) {
     none.first.draw(art.shadow_atlas()->sharp);
     none.second.draw(art.shadow_atlas()->soft);
     EXPECT_EQ(gfx::batch_mark(), before);
+}
+
+TEST_F(FigureShadows, BuildingsCastByTheirStandingCards) {
+    const ui::ka_art::KaArt art = holder(true);
+    const ui::ka_art::Atlas* atlas = art.atlas();
+    ASSERT_NE(atlas, nullptr);
+    ka::cards::Card wall;
+    wall.verts = {{10, 10}, {50, 10}, {50, 48}, {10, 48}};
+    wall.tris = {0, 1, 2, 0, 2, 3};
+    wall.foot = {30, 48};
+    ka::cards::Card yard = wall;
+    yard.ground = true;  // lies on the ground: no shadow
+    atlas->overlay.insert({1, 3, 1}, {wall, yard});
+    ASSERT_NE(atlas->building_cards(3, 1), nullptr);
+    rules::world::Location town;
+    town.kind = rules::world::LocationKind::Town;
+    town.anchor = {8, 6};
+    town.picture = {3, 1};
+    game.world.locations = {town};
+    const std::vector<std::uint32_t> one{0};
+    const wv::Camera cam = scene_test::flat(W, H);
+    std::vector<gfx::Vec2> feet;
+    const wv::CastsAt casts = [&](gfx::Vec2 p, bool skip_own, std::uint64_t) {
+        EXPECT_TRUE(skip_own);
+        feet.push_back(p);
+        return std::vector<wv::Cast>{SUN};
+    };
+    const wv::StrengthAt strength = [](gfx::Vec2) { return 1.0f; };
+    const auto shadows = [&](std::optional<std::array<float, 2>> lean) {
+        return wv::cast_shadows(art, cam, game, {one, {}}, strength, casts, lean);
+    };
+    const wv::ShadowBatches upright = shadows(std::nullopt);
+    ASSERT_EQ(feet.size(), 1u) << "one standing card";
+    ASSERT_EQ(upright.first.chunks.size(), 1u);
+    EXPECT_EQ(upright.first.chunks[0].vertices.size(), 4u);
+    EXPECT_EQ(upright.second.chunks[0].vertices.size(), 4u);
+    const wv::ShadowBatches leant = shadows(std::array<float, 2>{30.0f, 0.0f});
+    // The top edge 38 texels over the foot moves up by half of it; the foot stays.
+    const auto& a = upright.first.chunks[0].vertices;
+    const auto& b = leant.first.chunks[0].vertices;
+    EXPECT_NE(a[0].texcoord, b[0].texcoord);
+    EXPECT_EQ(a[2].texcoord, b[2].texcoord);
+}
+
+TEST(Lean, SidewaysByTheYawUpByThePitch) {
+    struct Case {
+        gfx::Vec2 point;
+        float pitch, yaw;
+        gfx::Vec2 want;
+    };
+    const Case cases[] = {
+        {{5, 50}, 30, 90, {5, 50}},     // at the foot
+        {{5, 40}, 90, 0, {5, 40}},      // straight down: nothing
+        {{5, 40}, 30, 0, {5, 35}},      // half the height higher
+        {{5, 40}, 90, 90, {4.2f, 40}},  // 0.08 of the height aside
+        {{5, -50}, 90, -90, {9, -50}},  // at most 4
+    };
+    for (const Case& c : cases) {
+        const gfx::Vec2 got = wv::leaned(c.point, 50.0f, {c.pitch, c.yaw});
+        EXPECT_NEAR(got.x, c.want.x, 1e-4f) << c.point.y << " " << c.yaw;
+        EXPECT_NEAR(got.y, c.want.y, 1e-4f) << c.point.y << " " << c.pitch;
+    }
 }
 
 }  // namespace figure_shadows_tests
