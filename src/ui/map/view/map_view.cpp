@@ -762,6 +762,7 @@ std::optional<Screen> world_frame(MapFrame f) {
         args.live = true;
         const std::vector<std::shared_ptr<const Showing>> in_progress = shows_in_progress(v);
         args.reveals.list = in_progress;
+        args.assets = f.assets;
         args.reveals.now = v.clock;
         map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
             if (f.hooks.scene)
