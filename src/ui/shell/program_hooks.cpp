@@ -1,6 +1,7 @@
 #include "ui/shell/program_hooks.h"
 
 #include "rules/battle/custom.h"
+#include "ui/bench/run.h"
 #include "ui/battle/view.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
@@ -63,6 +64,10 @@ void ProgramHooks::reset_items_view() {
 
 void ProgramOptions::saves_move_open() {
     saves_move::open_from_settings();
+}
+
+void ProgramOptions::bench_open() {
+    bench::open_choosing();
 }
 
 void use_program_hooks() {
