@@ -258,7 +258,7 @@ void results_page(const bench::Report& report) {
     const float bx = c.x + c.w - 16 * k - bw;
     const bool close = widgets::button(bx, buttons_top, bw, 40 * k, i18n::tr("Close"), true);
     const bool save =
-        widgets::button(bx - 12 * k - bw, buttons_top, bw, 40 * k, i18n::tr("Save"), true);
+        widgets::button(bx - 12 * k - bw, buttons_top, bw, 40 * k, i18n::tr_ctx("verb", "Save"), true);
     if (save) {
         const std::string text = bench::report_text(report);
         const auto saved = bench::save(report);

@@ -73,7 +73,7 @@ void pan(Port& app, Run& run) {
         run.pan_path = app.pan_path();
         if (!run.pan_path) return;
         const PanPath& p = *run.pan_path;
-        diag::log(fmt::format(
+        log_line(fmt::format(
             "bench pan: cell={}.pan from={:.2f} to={:.2f} row={:.2f} view_cells={:.2f} "
             "speed={} cells/s move={}s hold={}s",
             run.cells[run.cell].key, p.from, p.to, p.row, p.view_cells, PAN_SPEED, PAN_MOVE,

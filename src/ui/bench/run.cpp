@@ -79,7 +79,7 @@ Device describe(const Port& app) {
 }
 
 void end_run(Port& app, std::unique_ptr<Run> run) {
-    diag::log("MorvekBench DONE");
+    log_line("MorvekBench DONE");
     restore(app, std::move(run->saved));
     Report report;
     report.device = run->device ? *run->device : describe(app);
@@ -129,8 +129,8 @@ bool finish_cell(Port& app, Run& run, Instant now) {
     result.name = slot.name();
     result.view = app.settings().map_tilt ? "25d" : "flat";
     if (!run.device) run.device = describe(app);
-    diag::log(result_line(result, *run.device));
-    if (result.stages) diag::log("MorvekBenchStages " + *result.stages);
+    log_line(result_line(result, *run.device));
+    if (result.stages) log_line("MorvekBenchStages " + *result.stages);
     run.results.push_back(std::move(result));
     run.cell += 1;
     run.pan_since.reset();
@@ -141,6 +141,14 @@ bool finish_cell(Port& app, Run& run, Instant now) {
 }
 
 }  // namespace
+
+void log_line(std::string_view line) {
+    if (const auto& hook = LOG.slot()) {
+        hook(line);
+    } else {
+        diag::log(line);
+    }
+}
 
 // --- tables ----------------------------------------------------------------
 
@@ -309,7 +317,7 @@ std::optional<std::string> start_run(Port& app, bool all, const std::optional<st
                        std::exchange(app.dialogs(), {}), std::exchange(app.notice(), std::nullopt)};
     diag::set_forced_profile(profile);
     const std::string lab = lab::current().describe();
-    diag::log(fmt::format("MorvekBench START choice={} cells={} map={}{}{}{}", all ? "all" : "mine",
+    log_line(fmt::format("MorvekBench START choice={} cells={} map={}{}{}{}", all ? "all" : "mine",
                           run->cells.size(), bench::quoted(run->map_name), profile ? " profile" : "",
                           pan ? " pan" : "", lab.empty() ? std::string() : " lab=" + lab));
     put_run(std::move(run));
@@ -376,7 +384,7 @@ void restore(Port& app, std::optional<Saved> saved) {
 void cancel(Port& app) {
     State state = take_state();
     if (auto* run = std::get_if<std::unique_ptr<Run>>(&state)) {
-        diag::log("MorvekBench CANCELLED");
+        log_line("MorvekBench CANCELLED");
         std::optional<Saved> saved = std::move((*run)->saved);
         state = Idle{};
         restore(app, std::move(saved));

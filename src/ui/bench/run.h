@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ inline constinit local::Local<Instant (*)()> CLOCK{[]() -> Instant (*)() { retur
 inline Instant now() {
     return CLOCK.slot()();
 }
+// Where the test's log lines go; none: the diagnostics log.
+inline constinit local::Local<std::function<void(std::string_view)>> LOG{
+    [] { return std::function<void(std::string_view)>{}; }};
+void log_line(std::string_view line);
 
 enum class View : std::uint8_t { Keep, Tilted, Flat };
 enum class Kind : std::uint8_t { Near, WholeMap, Panning };
