@@ -10,6 +10,7 @@
 
 #include "gfx/input.h"
 #include "rules/content/content.h"
+#include "rules/game/start.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 #include "ui/bench/run.h"
