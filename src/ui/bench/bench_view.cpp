@@ -45,7 +45,7 @@ chrome::Styled frame(float w, float h) {
     const float ww = std::max(0.0f, std::min(w * k, area.w - 16 * k));
     const float wh = std::max(0.0f, std::min(h * k, area.h - 16 * k));
     const gfx::Rect rect{area.x + (area.w - ww) / 2, area.y + (area.h - wh) / 2, ww, wh};
-    return chrome::window_styled(rect, i18n::tr("Performance test"), 0, true, std::nullopt, 0.0f);
+    return chrome::window_styled(rect, i18n::tr("Performance test"), 0, true, std::nullopt, 1.0f);
 }
 
 void text_at(std::string_view text, float x, float y, float size, gfx::Color colour) {
