@@ -182,8 +182,8 @@ void results_page(const bench::Report& report) {
                                {"os", d.os},
                                {"vsync", d.vsync}}));
     if (report.saved_to) {
-        std::string line = i18n::fill(i18n::tr("Saved: {path}"),
-                                      {{"path", report.saved_to->string()}});
+        std::string line =
+            i18n::fill(i18n::tr("Saved: {path}"), {{"path", report.saved_to->string()}});
         if (report.copied) line += ". " + std::string(i18n::tr("The text is on the clipboard."));
         info.push_back(std::move(line));
     } else if (report.save_error) {
@@ -257,8 +257,8 @@ void results_page(const bench::Report& report) {
     const float bw = 160 * k;
     const float bx = c.x + c.w - 16 * k - bw;
     const bool close = widgets::button(bx, buttons_top, bw, 40 * k, i18n::tr("Close"), true);
-    const bool save =
-        widgets::button(bx - 12 * k - bw, buttons_top, bw, 40 * k, i18n::tr_ctx("verb", "Save"), true);
+    const bool save = widgets::button(bx - 12 * k - bw, buttons_top, bw, 40 * k,
+                                      i18n::tr_ctx("verb", "Save"), true);
     if (save) {
         const std::string text = bench::report_text(report);
         const auto saved = bench::save(report);
@@ -293,9 +293,9 @@ float bar_fraction(const bench::Progress& p) {
 std::string status_text(const bench::Progress& p) {
     const double total = p.measuring ? 12.0 : 3.0;
     const double s = std::clamp(p.seconds, 0.0, total);
-    return i18n::fill(i18n::tr(p.measuring ? "Measuring: {s} s of {total} s"
-                                           : "Settling: {s} s of {total} s"),
-                      {{"s", fmt::format("{:.0f}", s)}, {"total", fmt::format("{:.0f}", total)}});
+    return i18n::fill(
+        i18n::tr(p.measuring ? "Measuring: {s} s of {total} s" : "Settling: {s} s of {total} s"),
+        {{"s", fmt::format("{:.0f}", s)}, {"total", fmt::format("{:.0f}", total)}});
 }
 
 float scrolled(float offset, float notches, float excess, float step) {

@@ -27,13 +27,21 @@ std::string vsync_text(const char* sync_to_vblank) {
 }
 
 Device device(std::string gpu, double width, double height) {
-    return Device{std::string(VERSION), std::move(gpu), os_name(),
-                  vsync_text(std::getenv("__GL_SYNC_TO_VBLANK")), pixels(width), pixels(height)};
+    return Device{std::string(VERSION),
+                  std::move(gpu),
+                  os_name(),
+                  vsync_text(std::getenv("__GL_SYNC_TO_VBLANK")),
+                  pixels(width),
+                  pixels(height)};
 }
 
 Device fake_device() {
-    return Device{std::string(VERSION), "NVIDIA GeForce RTX 4060/PCIe/SSE2", "Fedora Linux 44",
-                  "device", 1920, 1080};
+    return Device{std::string(VERSION),
+                  "NVIDIA GeForce RTX 4060/PCIe/SSE2",
+                  "Fedora Linux 44",
+                  "device",
+                  1920,
+                  1080};
 }
 
 std::string quoted(std::string_view text) {

@@ -62,7 +62,8 @@ void keep_windows_away(Port& app) {
     app.dialogs().clear();
     auto& game = app.game();
     if (!game) return;
-    if (game->script && (*game->script)->saved.window) (void)rules::script::event_window_closed(*game);
+    if (game->script && (*game->script)->saved.window)
+        (void)rules::script::event_window_closed(*game);
     (void)rules::script::drain_events(*game);
 }
 
@@ -73,11 +74,11 @@ void pan(Port& app, Run& run) {
         run.pan_path = app.pan_path();
         if (!run.pan_path) return;
         const PanPath& p = *run.pan_path;
-        log_line(fmt::format(
-            "bench pan: cell={}.pan from={:.2f} to={:.2f} row={:.2f} view_cells={:.2f} "
-            "speed={} cells/s move={}s hold={}s",
-            run.cells[run.cell].key, p.from, p.to, p.row, p.view_cells, PAN_SPEED, PAN_MOVE,
-            PAN_HOLD));
+        log_line(
+            fmt::format("bench pan: cell={}.pan from={:.2f} to={:.2f} row={:.2f} view_cells={:.2f} "
+                        "speed={} cells/s move={}s hold={}s",
+                        run.cells[run.cell].key, p.from, p.to, p.row, p.view_cells, PAN_SPEED,
+                        PAN_MOVE, PAN_HOLD));
     }
     const PanPath& p = *run.pan_path;
     const double since = std::chrono::duration<double>(t - *run.pan_since).count();

@@ -32,8 +32,7 @@ morvek_wire::cloud::BenchReport cloud_record(const Report& report, std::int64_t 
     for (std::size_t i = 0; i < report.header_lines.size(); ++i)
         out.settings.emplace("setup" + std::to_string(i), report.header_lines[i]);
     for (const CellResult& r : report.results)
-        out.scenes.push_back(
-            {r.name, r.stats.frame_ms_med, r.stats.frame_ms_p99, r.stats.frames});
+        out.scenes.push_back({r.name, r.stats.frame_ms_med, r.stats.frame_ms_p99, r.stats.frames});
     return out;
 }
 
@@ -77,8 +76,9 @@ std::string result_line(const CellResult& r, const Device& d) {
         out += fmt::format(" fills={} scrolls={} moving={} cam_moves={}", r.counters->fills,
                            r.counters->scrolls, r.counters->moving, r.counters->cam_moves);
     }
-    out += fmt::format(" vsync={} screen={}x{} gpu={} os={} version={}", bench::quoted(d.vsync),
-                       d.screen_w, d.screen_h, bench::quoted(d.gpu), bench::quoted(d.os), d.version);
+    out +=
+        fmt::format(" vsync={} screen={}x{} gpu={} os={} version={}", bench::quoted(d.vsync),
+                    d.screen_w, d.screen_h, bench::quoted(d.gpu), bench::quoted(d.os), d.version);
     return out;
 }
 

@@ -100,7 +100,8 @@ void end_run(Port& app, std::unique_ptr<Run> run) {
         if (report.saved_to) {
             bench_autorun::finished(*report.saved_to);
         } else {
-            bench_autorun::finished(base::err(report.save_error.value_or("the results were not saved")));
+            bench_autorun::finished(
+                base::err(report.save_error.value_or("the results were not saved")));
         }
     }
     put_done(std::move(report));
@@ -230,7 +231,8 @@ void put_done(Report report) {
 }
 
 void put_choosing_message(std::optional<std::string> message) {
-    if (auto* choosing = std::get_if<Choosing>(&STATE.slot())) choosing->message = std::move(message);
+    if (auto* choosing = std::get_if<Choosing>(&STATE.slot()))
+        choosing->message = std::move(message);
 }
 
 void open_choosing() {
@@ -318,8 +320,8 @@ std::optional<std::string> start_run(Port& app, bool all, const std::optional<st
     diag::set_forced_profile(profile);
     const std::string lab = lab::current().describe();
     log_line(fmt::format("MorvekBench START choice={} cells={} map={}{}{}{}", all ? "all" : "mine",
-                          run->cells.size(), bench::quoted(run->map_name), profile ? " profile" : "",
-                          pan ? " pan" : "", lab.empty() ? std::string() : " lab=" + lab));
+                         run->cells.size(), bench::quoted(run->map_name), profile ? " profile" : "",
+                         pan ? " pan" : "", lab.empty() ? std::string() : " lab=" + lab));
     put_run(std::move(run));
     return std::nullopt;
 }

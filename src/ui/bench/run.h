@@ -60,7 +60,7 @@ extern const std::array<PresetRow, 5> ALL;
 
 // One cell of a run.
 struct Slot {
-    std::string_view key;    // from the preset tables
+    std::string_view key;  // from the preset tables
     std::string_view label;
     std::optional<quality_preset::Preset> quality;
     View view = View::Keep;

@@ -1,12 +1,12 @@
 #include "ui/shell/bench_seam.h"
 
-#include "ui/bench/bench_view.h"
 #include <utility>
+#include "ui/bench/bench_view.h"
 
 #include "ui/core/frame_state.h"
-#include "ui/text/font_slots.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/perf_log.h"
+#include "ui/text/font_slots.h"
 
 namespace ui {
 

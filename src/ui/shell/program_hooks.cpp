@@ -1,8 +1,8 @@
 #include "ui/shell/program_hooks.h"
 
 #include "rules/battle/custom.h"
-#include "ui/bench/run.h"
 #include "ui/battle/view.h"
+#include "ui/bench/run.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"

@@ -138,8 +138,8 @@ class BenchProgram : public ::testing::Test {
             exits.emplace_back(reason);
             app.seams.bench->abort(app);
         });
-        task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
-                                          std::move(hooks));
+        task =
+            std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"}, std::move(hooks));
         task->startup();
         ui::display::state().nudges = 2;
         ASSERT_TRUE(task->frame());
@@ -263,7 +263,8 @@ TEST_F(BenchProgram, MySettingsFromTheOptionsRunsShowsAndSaves) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].filename().string().ends_with(".txt"));
     const std::string text = testing_support::read_file(files[0]);
-    EXPECT_TRUE(text.starts_with("Morvek: performance test\nChoice: my settings\nMap: Highlands\n"));
+    EXPECT_TRUE(
+        text.starts_with("Morvek: performance test\nChoice: my settings\nMap: Highlands\n"));
     EXPECT_TRUE(text.ends_with("MorvekBench DONE\n"));
     EXPECT_TRUE(drawn_starting("Saved: "));
     EXPECT_EQ(gfx::clipboard_text(), text);

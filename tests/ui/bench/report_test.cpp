@@ -38,7 +38,10 @@ TEST(BenchStats, NearestRankStatistics) {
     const std::vector<Case> cases{
         {"four", {40, 10, 30, 20}, 2.0, {std::nullopt, 4, 2.0, 2.0, 1, 20, 40, 40, 10, 5}},
         {"one", {25}, 1.0, {std::nullopt, 1, 1.0, 1.0, 0, 25, 25, 25, 12.5f, 5}},
-        {"33.0 is not slow", {33.0f, 33.01f}, 1.0, {std::nullopt, 2, 1.0, 2.0, 1, 33.0f, 33.01f, 33.01f, 16.5f, 5}},
+        {"33.0 is not slow",
+         {33.0f, 33.01f},
+         1.0,
+         {std::nullopt, 2, 1.0, 2.0, 1, 33.0f, 33.01f, 33.01f, 16.5f, 5}},
         {"none", {}, 3.0, {std::nullopt, 0, 3.0, 0.0, 0, 0, 0, 0, 0, 5}},
         {"secs 0", {10, 20}, 0.0, {std::nullopt, 2, 0.0, 0.0, 0, 10, 20, 20, 5, 5}},
     };
@@ -77,8 +80,8 @@ TEST(BenchPan, OffsetsGoBackAndForthAndHold) {
         double t;
         float want;
     };
-    for (const Case& c : {Case{0.25, 4.8f}, Case{1.0, 0.8f}, Case{3.2, 2.4f}, Case{3.4, 2.4f},
-                          Case{3.6, 0.48f}})
+    for (const Case& c :
+         {Case{0.25, 4.8f}, Case{1.0, 0.8f}, Case{3.2, 2.4f}, Case{3.4, 2.4f}, Case{3.6, 0.48f}})
         EXPECT_NEAR(bench::pan_offset(c.t, 10.0f), c.want, 1e-4) << c.t;
     EXPECT_EQ(bench::pan_offset(2.0, 0.0f), 0.0f);
     EXPECT_EQ(bench::pan_offset(2.0, -3.0f), 0.0f);
@@ -158,8 +161,8 @@ TEST(BenchReport, FileNamesAndSaving) {
     EXPECT_EQ(handed[0].device.gpu, "NVIDIA GeForce RTX 4060/PCIe/SSE2");
     EXPECT_EQ(handed[0].device.screen_w, 1920u);
     EXPECT_GE(handed[0].device.cpu_cores, 1u);
-    EXPECT_EQ(handed[0].settings, (std::map<std::string, std::string>{{"setup0", "first"},
-                                                                      {"setup1", "second"}}));
+    EXPECT_EQ(handed[0].settings,
+              (std::map<std::string, std::string>{{"setup0", "first"}, {"setup1", "second"}}));
     ASSERT_EQ(handed[0].scenes.size(), 1u);
     EXPECT_EQ(handed[0].scenes[0].frames, 720u);
     EXPECT_EQ(handed[0].scenes[0].p99_ms, 30.007f);

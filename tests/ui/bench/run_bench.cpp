@@ -28,9 +28,7 @@ struct QuietApp : bench::Port {
     void pan_look(float, float) override {}
     std::string gpu() const override { return "bench"; }
     std::array<float, 2> window_size() const override { return {1280, 800}; }
-    std::vector<std::string> header_lines(const ui::audio::Settings&) const override {
-        return {};
-    }
+    std::vector<std::string> header_lines(const ui::audio::Settings&) const override { return {}; }
     std::vector<ui::ScenarioEntry> list;
     ui::audio::Settings settings_;
     std::optional<rules::game::Game> game_;

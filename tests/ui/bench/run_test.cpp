@@ -135,7 +135,8 @@ TEST(BenchCells, TablesGiveTheCellsInOrder) {
         for (const auto& c : cells) out.push_back(c.cell_key());
         return out;
     };
-    EXPECT_EQ(keys(bench::cells(false, false)), (std::vector<std::string>{"mine.near", "mine.far"}));
+    EXPECT_EQ(keys(bench::cells(false, false)),
+              (std::vector<std::string>{"mine.near", "mine.far"}));
     EXPECT_EQ(keys(bench::cells(false, true)),
               (std::vector<std::string>{"mine.near", "mine.far", "original-25d.pan",
                                         "original-flat.pan"}));
@@ -213,8 +214,9 @@ TEST_F(BenchRun, MySettingsMeasuresTwoCellsAndPutsEverythingBack) {
     EXPECT_EQ(ui::bench::PHASE.slot(), bench::Phase::Done);
     const auto cells = with_prefix("MorvekBench cell=");
     ASSERT_EQ(cells.size(), 2u);
-    EXPECT_TRUE(cells[0].starts_with("MorvekBench cell=mine.near name=\"My settings · near\" "
-                                     "view=25d pos=near fps="))
+    EXPECT_TRUE(
+        cells[0].starts_with("MorvekBench cell=mine.near name=\"My settings · near\" "
+                             "view=25d pos=near fps="))
         << cells[0];
     EXPECT_NE(cells[0].find(" load_ms=40 "), std::string::npos) << cells[0];
     EXPECT_NE(cells[0].find(" screen=1280x800 gpu=\"Test GPU\" "), std::string::npos);
