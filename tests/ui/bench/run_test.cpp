@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_probe.h"
 #include "gfx/input.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
@@ -109,6 +110,7 @@ class BenchRun : public ::testing::Test {
         const auto d = std::chrono::duration_cast<bench::Clock::duration>(
             std::chrono::duration<double, std::milli>(ms));
         CLOCK_NOW += d;
+        if (probe) frame_probe::end_frame(d / 2, d);
         bench::after_frame(app, d / 2, d);
     }
     // Frames until the run is no longer running (at most `limit`).
@@ -123,6 +125,7 @@ class BenchRun : public ::testing::Test {
     }
 
     FakeApp app;
+    bool probe = false;  // the frame profiler sees the frames
     std::vector<std::string> lines;
     int handed = 0;
     std::vector<std::string> outcomes;
@@ -255,6 +258,7 @@ TEST_F(BenchRun, MySettingsMeasuresTwoCellsAndPutsEverythingBack) {
 
 TEST_F(BenchRun, PresetCellsSetTheirLookAndTheWholeMapFit) {
     app.settings_.map_first_person = true;
+    probe = true;
     ASSERT_EQ(bench::start_run(app, true, std::nullopt, true, false), std::nullopt);
     EXPECT_EQ(lines[0], "MorvekBench START choice=all cells=10 map=\"Valley\" profile");
     struct Want {
@@ -279,6 +283,13 @@ TEST_F(BenchRun, PresetCellsSetTheirLookAndTheWholeMapFit) {
     EXPECT_EQ(report->results[0].view, "25d");
     EXPECT_EQ(report->results[9].view, "flat");
     EXPECT_TRUE(report->all);
+    // Profiled cells: a stages line after each result line, kept in the result.
+    const auto stages = with_prefix("MorvekBenchStages ");
+    ASSERT_EQ(stages.size(), 10u);
+    EXPECT_TRUE(stages[0].starts_with("MorvekBenchStages cell=original-25d.near frames="))
+        << stages[0];
+    ASSERT_TRUE(report->results[0].stages);
+    EXPECT_EQ("MorvekBenchStages " + *report->results[0].stages, stages[0]);
     // The player's first-person view is back.
     EXPECT_TRUE(app.settings_.map_first_person);
 }
