@@ -132,7 +132,7 @@ class BenchProgram : public ::testing::Test {
         gfx::close_window();
     }
 
-    void start(int w, int h) {
+    void start(int w, int h, bool install = true) {
         ASSERT_TRUE(ui_test::open_offscreen(w, h));
         ui::TaskHooks hooks = ui_test::quiet_hooks([this](ui::App& app, std::string_view reason) {
             exits.emplace_back(reason);
@@ -143,7 +143,7 @@ class BenchProgram : public ::testing::Test {
         task->startup();
         ui::display::state().nudges = 2;
         ASSERT_TRUE(task->frame());
-        ASSERT_TRUE(task->app().install_present());
+        ASSERT_EQ(task->app().install_present(), install);
     }
     bool frame(std::optional<gfx::Vec2> press = {}, std::optional<gfx::Vec2> release = {}) {
         gfx::Input& in = gfx::input_mut();
@@ -295,6 +295,54 @@ TEST_F(BenchProgram, AnAutomatedRunTakesTheMiddleAndEndPicturesAndEnds) {
     const auto end_shot = gfx::read_png(dir / "end.png");
     ASSERT_TRUE(end_shot);
     EXPECT_EQ(end_shot->width, 960u);
+}
+
+TEST_F(BenchProgram, AFailedStartStaysOnTheFirstPageWithItsReason) {
+    fs::remove_all(dir / "Kovendar");
+    start(1280, 800, false);
+    ui::App& app = task->app();
+    app.screen = ui::Screen(ui::screens::Options{});
+    bench::open_choosing();
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(click_text("My settings"));
+    EXPECT_EQ(bench::PHASE.slot(), bench::Phase::Choosing);
+    ASSERT_TRUE(frame());
+    EXPECT_TRUE(text_at("The test needs the game: the Kovendar Ages folder."));
+    // Esc closes the page; the options stay.
+    gfx::input_mut().pressed.push_back(gfx::Key::Escape);
+    ASSERT_TRUE(task->frame());
+    gfx::input_mut() = {};
+    EXPECT_FALSE(bench::window_open());
+    EXPECT_TRUE(app.screen.is<ui::screens::Options>());
+}
+
+TEST_F(BenchProgram, TheWheelScrollsLongResultsInSteps) {
+    start(1000, 700);
+    ui::display::DP.store(1.25f);
+    task->app().screen = ui::Screen(ui::screens::Options{});
+    bench::snapshot_stage("results");
+    ASSERT_TRUE(frame());
+    const auto row = text_at("Low, 2.5D · near");
+    ASSERT_TRUE(row);
+    const auto notch = [&](float y) {
+        gfx::input_mut().mouse = *row;
+        gfx::input_mut().wheel = {0.0f, y};
+        ASSERT_TRUE(frame());
+        gfx::input_mut().wheel = {};
+    };
+    const float step = 20.0f * 1.25f;
+    notch(-1.0f);
+    EXPECT_FLOAT_EQ(ui::bench_view::SCROLL.slot(), step);
+    notch(1.0f);
+    EXPECT_FLOAT_EQ(ui::bench_view::SCROLL.slot(), 0.0f);
+    notch(1.0f);
+    EXPECT_FLOAT_EQ(ui::bench_view::SCROLL.slot(), 0.0f);
+    for (int i = 0; i < 40; ++i) notch(-1.0f);
+    const float end = ui::bench_view::SCROLL.slot();
+    EXPECT_GT(end, step);
+    EXPECT_LT(end, 40 * step);
+    ASSERT_TRUE(frame());
+    EXPECT_TRUE(text_at("Original, flat · whole map"));
 }
 
 // The top-left w x h of the screen (the window may come out a pixel larger).
