@@ -45,6 +45,20 @@ struct FakeApp : bench::Port {
         }
         entry.scenario = std::make_shared<const ka::kam::Scenario>(std::move(s));
         list.push_back(entry);
+        // A map whose story opens a window at once.
+        auto story = world_test::scenario(20, 20);
+        story.header.clock_start = 1000;
+        for (auto& block : story.header.classes) {
+            block.start_x = 6;
+            block.start_y = 6;
+        }
+        ka::kam::Event hello;
+        hello.kind = 1;
+        hello.message = "Hello";
+        story.events = {hello};
+        entry.name = "Story";
+        entry.scenario = std::make_shared<const ka::kam::Scenario>(std::move(story));
+        list.push_back(entry);
         content_ =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     }
@@ -351,6 +365,20 @@ TEST_F(BenchRun, WaitsWithoutAnInstallAndKeepsDialogsAway) {
     EXPECT_EQ(app.opened, 1);
     app.dialogs_.push_back(ui::dialog::Dialog::make("Story"));
     frame();
+    EXPECT_TRUE(app.dialogs_.empty());
+}
+
+TEST_F(BenchRun, AStoryWindowAtTheStartIsClosedTheNextFrame) {
+    ASSERT_EQ(bench::start_run(app, false, std::string("Story"), false, false), std::nullopt);
+    bench::before_frame(app);
+    ASSERT_TRUE(app.game_ && app.game_->script);
+    ASSERT_TRUE((*app.game_->script)->saved.window);
+    ASSERT_FALSE(app.game_->pending.empty());
+    CLOCK_NOW += 20ms;
+    bench::after_frame(app, 10ms, 20ms);
+    bench::before_frame(app);
+    EXPECT_FALSE((*app.game_->script)->saved.window);
+    EXPECT_TRUE(app.game_->pending.empty());
     EXPECT_TRUE(app.dialogs_.empty());
 }
 
