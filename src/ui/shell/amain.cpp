@@ -317,16 +317,16 @@ bool Task::frame() {
     // The performance test's pictures.
     auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");
     auto mid_path = hooks_.env("MORVEK_BENCH_MID");
-    if (mid_cell && mid_path) {
-        auto cell = snapshot::unsigned_decimal(base::unicode::trim(*mid_cell));
-        if (cell && standin::bench::mid_picture_due(*cell)) {
-            Picture picture = host_.read_back();
-            opaque(picture);
-            (void)hooks_.write_png(picture, *mid_path);
-        }
+    auto end_path = hooks_.env("MORVEK_BENCH_END");
+    std::optional<std::uint64_t> cell;
+    if (mid_cell && mid_path) cell = snapshot::unsigned_decimal(base::unicode::trim(*mid_cell));
+    const seams::Bench::Pictures due = app.seams.bench->pictures(cell, end_path.has_value());
+    if (due.mid) {
+        Picture picture = host_.read_back();
+        opaque(picture);
+        (void)hooks_.write_png(picture, *mid_path);
     }
-    if (auto end_path = hooks_.env("MORVEK_BENCH_END");
-        end_path && standin::bench::end_picture_due()) {
+    if (due.end) {
         if (base::unicode::is_valid(*end_path)) {
             Picture picture = host_.read_back();
             opaque(picture);
@@ -380,7 +380,7 @@ bool Task::frame() {
     // Present, then hold the frame rate to the cap.
     host_.next_frame();
     (void)pacer_.pace(frame_cap::this_frame(), !target_ && !trailer::working());
-    standin::bench::measure_step(app);
+    app.seams.bench->after_frame(app, work_time, Clock::now() - start);
     if (frames_ == 1) {
         hooks_.step("first frame shown");
         standin::telemetry::set_screen(screen_name(app.screen));

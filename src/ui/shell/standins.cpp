@@ -24,17 +24,6 @@ void set_install(const std::string& folder) {
 }
 }  // namespace chrome
 
-namespace bench {
-void abort(App&) {}
-void measure_step(App&) {}
-bool end_picture_due() {
-    return false;
-}
-bool mid_picture_due(std::uint64_t) {
-    return false;
-}
-}  // namespace bench
-
 namespace staging {
 void stage(App&) {}
 bool open_later(App&, std::uint64_t) {

@@ -3,6 +3,7 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/imports.h"
+#include "ui/shell/bench_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
@@ -20,6 +21,7 @@ Seams program_seams() {
     seams.town = std::make_unique<TownSeam>();
     seams.windows = std::make_unique<WindowsSeam>();
     seams.world_map = std::make_unique<MapSeam>();
+    seams.bench = std::make_unique<BenchSeam>();
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};

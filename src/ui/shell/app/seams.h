@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -353,6 +354,19 @@ struct Bench {
     virtual void before_frame(App&) {}
     virtual bool running() const { return false; }
     virtual void modal(App&) {}
+    // After the frame is presented and paced: its work and whole time.
+    virtual void after_frame(App&, std::chrono::steady_clock::duration,
+                             std::chrono::steady_clock::duration) {}
+    // The pictures due this frame, of the middle cell asked for and at the end.
+    struct Pictures {
+        bool mid = false;
+        bool end = false;
+    };
+    virtual Pictures pictures(std::optional<std::uint64_t> /*mid_cell*/, bool /*end_set*/) {
+        return {};
+    }
+    // At exit, before the settings are written: a run puts everything back.
+    virtual void abort(App&) {}
 };
 
 }  // namespace seams
