@@ -36,12 +36,10 @@ bool mid_picture_due(std::uint64_t) {
 }  // namespace bench
 
 namespace staging {
-void stage(App&) {}
 bool open_later(App&, std::uint64_t) {
     return false;
 }
 void preset_later(App&, std::uint64_t) {}
-void draw_overlay(ui::Host&) {}
 }  // namespace staging
 
 namespace trailer {

@@ -67,10 +67,8 @@ bool mid_picture_due(std::uint64_t cell);
 
 // --- staging (scene staging of snapshot runs) -------------------------------
 namespace staging {
-void stage(App& app);
 bool open_later(App& app, std::uint64_t frame);
 void preset_later(App& app, std::uint64_t frame);
-void draw_overlay(ui::Host& host);
 }  // namespace staging
 
 // --- trailer (the shot player and recorder) ----------------------------------
