@@ -20,9 +20,9 @@ namespace snap = ui::snapshot;
 using testing_support::EnvVar;
 using ui::ScreenId;
 
-using Catalogue = staging_test::StagingApp;
+using StagingCatalogue = staging_test::StagingApp;
 
-TEST_F(Catalogue, MatchOrderAndErrorTexts) {
+TEST_F(StagingCatalogue, MatchOrderAndErrorTexts) {
     struct Case {
         std::string text;
         std::string error;
@@ -47,7 +47,7 @@ TEST_F(Catalogue, MatchOrderAndErrorTexts) {
     EXPECT_EQ(snap::try_stage(*app, "nosuch:Isles").error(), "no install content");
 }
 
-TEST_F(Catalogue, SegmentsKeepEmptyOnesAndFontsTakesNoMap) {
+TEST_F(StagingCatalogue, SegmentsKeepEmptyOnesAndFontsTakesNoMap) {
     EXPECT_EQ(snap::segments("a::b"), (std::vector<std::string_view>{"a", "", "b"}));
     EXPECT_EQ(snap::segments("fonts"), (std::vector<std::string_view>{"fonts"}));
     EXPECT_TRUE(snap::try_stage(*app, "fonts:extra"));
@@ -59,13 +59,13 @@ TEST_F(Catalogue, SegmentsKeepEmptyOnesAndFontsTakesNoMap) {
                                [](const auto& a, const auto& b) { return a.name < b.name; }));
 }
 
-TEST_F(Catalogue, AMapListedTwiceIsItsFirstEntry) {
+TEST_F(StagingCatalogue, AMapListedTwiceIsItsFirstEntry) {
     EXPECT_EQ(snap::index_of(app->scenarios, "Isles").value(), 0u);
     EXPECT_EQ(snap::index_of(app->scenarios, "Tale").value(), 1u);
     EXPECT_EQ(snap::index_of(app->scenarios, "isles").error(), "no map isles in the install");
 }
 
-TEST_F(Catalogue, ClassesSeedsTheSlotAsksAndReadsNoCommonParameter) {
+TEST_F(StagingCatalogue, ClassesSeedsTheSlotAsksAndReadsNoCommonParameter) {
     EnvVar slot("MORVEK_SCENE_SLOT", "1");
     EnvVar ask("MORVEK_SCENE_ASK", "1");
     EnvVar max("MORVEK_SCENE_MAX", "1");
@@ -87,7 +87,7 @@ TEST_F(Catalogue, ClassesSeedsTheSlotAsksAndReadsNoCommonParameter) {
     EXPECT_EQ(snap::try_stage(*app, "classes:Nowhere").error(), "no map Nowhere in the install");
 }
 
-TEST_F(Catalogue, ClassesWithoutSlotWritesNothing) {
+TEST_F(StagingCatalogue, ClassesWithoutSlotWritesNothing) {
     ASSERT_TRUE(snap::try_stage(*app, "classes:Isles"));
     EXPECT_FALSE(ui::new_game::HERO_ASK.slot());
     const auto games = rules::save::games_dir();
@@ -95,7 +95,7 @@ TEST_F(Catalogue, ClassesWithoutSlotWritesNothing) {
     EXPECT_FALSE(rules::save::map_slot(*games, rules::save::map_slot_key_of_file("Isles")));
 }
 
-TEST_F(Catalogue, SavedGameIgnoresTheMapNameAndReportsAnUnreadableSave) {
+TEST_F(StagingCatalogue, SavedGameIgnoresTheMapNameAndReportsAnUnreadableSave) {
     ASSERT_TRUE(snap::seed_map_slot(*app, 1));
     rules::save::finish_pending_writes();
     const auto games = rules::save::games_dir();
@@ -123,7 +123,7 @@ TEST_F(Catalogue, SavedGameIgnoresTheMapNameAndReportsAnUnreadableSave) {
 }
 
 // The staged game of "Isles" with a squad of five (the hero and four more).
-struct Common : staging_test::StagingApp {
+struct StagingCommon : staging_test::StagingApp {
     rules::game::Game game() {
         auto g = snap::staged_game(*app, "Isles");
         EXPECT_TRUE(g) << (g ? "" : g.error());
@@ -132,7 +132,7 @@ struct Common : staging_test::StagingApp {
     }
 };
 
-TEST_F(Common, HurtSharesFallByFifteenAndKeepOneHitPoint) {
+TEST_F(StagingCommon, HurtSharesFallByFifteenAndKeepOneHitPoint) {
     for (const auto& [value, shares] : std::vector<std::pair<std::string, std::vector<int>>>{
              {"100", {100, 85, 70, 55, 40}},
              {" 20 ", {20, 5, 0, 0, 0}},
@@ -154,7 +154,7 @@ TEST_F(Common, HurtSharesFallByFifteenAndKeepOneHitPoint) {
     EXPECT_EQ(g.squad[1].hp, before);
 }
 
-TEST_F(Common, BenchedIsAnUntrimmedIndexPastTheHero) {
+TEST_F(StagingCommon, BenchedIsAnUntrimmedIndexPastTheHero) {
     for (const auto& [value, benched] : std::vector<std::pair<std::string, std::optional<std::size_t>>>{
              {"0", std::nullopt}, {"+2", 2}, {" 2", std::nullopt}, {"4", 4}, {"5", std::nullopt}}) {
         EnvVar bench("MORVEK_SCENE_BENCHED", value);
@@ -165,7 +165,7 @@ TEST_F(Common, BenchedIsAnUntrimmedIndexPastTheHero) {
     }
 }
 
-TEST_F(Common, SpellsTakeFourOnSquadAndTroopsAndEndlessOnlyOnTroops) {
+TEST_F(StagingCommon, SpellsTakeFourOnSquadAndTroopsAndEndlessOnlyOnTroops) {
     EnvVar spells("MORVEK_SCENE_SPELLS", "3,x,4,5,6,7,8");
     EnvVar endless("MORVEK_SCENE_SPELLS_ENDLESS", "1");
     auto g = game();
@@ -185,7 +185,7 @@ TEST_F(Common, SpellsTakeFourOnSquadAndTroopsAndEndlessOnlyOnTroops) {
             EXPECT_EQ(troop.spells[k], (rules::units::SpellSlot{ids[k], 1'036'800'000}));
 }
 
-TEST_F(Common, EmptySpellsStillDrainAndLeaveTheSlots) {
+TEST_F(StagingCommon, EmptySpellsStillDrainAndLeaveTheSlots) {
     EnvVar spells("MORVEK_SCENE_SPELLS", "");
     auto g = game();
     g.squad[0].spells[2] = rules::units::SpellSlot{9, 99};
@@ -194,7 +194,7 @@ TEST_F(Common, EmptySpellsStillDrainAndLeaveTheSlots) {
     EXPECT_EQ(g.squad[0].spells[2], (rules::units::SpellSlot{9, 99}));
 }
 
-TEST_F(Common, PackItemsAndCells) {
+TEST_F(StagingCommon, PackItemsAndCells) {
     EnvVar items("MORVEK_SCENE_ITEMS", "7, 8 ,z");
     EnvVar at("MORVEK_SCENE_PACK_AT", "300:5, 3 : 6 ,x:5,5,1:y");
     EnvVar held("MORVEK_SCENE_HELD", " 11 ");
@@ -212,7 +212,7 @@ TEST_F(Common, PackItemsAndCells) {
     EXPECT_EQ(g.held_item, std::optional<std::uint32_t>(11));
 }
 
-TEST_F(Common, FormationWordsAreTrimmedAndCaseSensitive) {
+TEST_F(StagingCommon, FormationWordsAreTrimmedAndCaseSensitive) {
     for (const auto& [value, want] : std::vector<std::pair<std::string, ui::unit_drag::Controls>>{
              {" drag ", ui::unit_drag::Controls::Drag},
              {"click", ui::unit_drag::Controls::Clicks},
@@ -225,7 +225,7 @@ TEST_F(Common, FormationWordsAreTrimmedAndCaseSensitive) {
     }
 }
 
-TEST_F(Common, QuietTakesTheStartOfMapWindow) {
+TEST_F(StagingCommon, QuietTakesTheStartOfMapWindow) {
     auto loud = snap::staged_game(*app, "Tale");
     ASSERT_TRUE(loud);
     snap::common_parameters(*app, *loud);
@@ -237,7 +237,7 @@ TEST_F(Common, QuietTakesTheStartOfMapWindow) {
     EXPECT_TRUE(rules::script::drain_events(*g).empty());
 }
 
-TEST_F(Common, PotionAndBonusItems) {
+TEST_F(StagingCommon, PotionAndBonusItems) {
     EnvVar potion("MORVEK_SCENE_POTION", "x");
     EnvVar bonus("MORVEK_SCENE_BONUS_ITEMS", "1");
     auto g = game();
@@ -260,7 +260,7 @@ TEST_F(Common, PotionAndBonusItems) {
         }
 }
 
-TEST_F(Common, FinishingStepsShowTheAreaAndHandOverTheGame) {
+TEST_F(StagingCommon, FinishingStepsShowTheAreaAndHandOverTheGame) {
     EnvVar scroll("MORVEK_SCENE_SCROLL", " 12.5 ");
     const auto explored = [&](const std::string& value) {
         EnvVar show("MORVEK_SCENE_SHOW", value);

@@ -22,6 +22,7 @@
 #include "ui/games/new_game/state.h"
 #include "ui/shell/app/app.h"
 #include "ui/staging/overlay.h"
+#include "ui/staging/staging.h"
 
 namespace staging_test {
 
@@ -34,7 +35,12 @@ inline ka::kam::Scenario map_scenario(bool tale) {
         block.start_x = 6;
         block.start_y = 6;
     }
-    s.armies = {world_test::army(1, 12, 6)};
+    auto army = world_test::army(1, 12, 9);
+    army.troops[0] = {8, 0, 2};
+    army.troops[1] = {8, 0, 1};
+    army.troops[2] = {8, 0, 1};
+    s.armies = {army};
+    s.buildings = {world_test::building(5, 9, 6)};  // a tavern
     if (tale) {
         ka::kam::Event e;
         e.kind = 1;
