@@ -7,8 +7,8 @@
 #include "rules/game/event_world.h"
 #include "rules/game/start.h"
 #include "rules/items/items.h"
-#include "rules/save/load.h"
 #include "rules/save/format.h"
+#include "rules/save/load.h"
 #include "rules/script/run.h"
 #include "ui/battle/sheet/sheet.h"
 #include "ui/dialogs/help_overlay.h"
@@ -101,7 +101,8 @@ void potion(rules::game::Game& game) {
     if (!non_empty("MORVEK_SCENE_POTION")) return;
     for (const auto& item : game.content->items()) {
         if (item.artefact_type != ka::data::ArtefactType::Potion) continue;
-        for (auto& unit : game.squad) unit.potions.push_back(rules::content::ItemId(item.global_index));
+        for (auto& unit : game.squad)
+            unit.potions.push_back(rules::content::ItemId(item.global_index));
         return;
     }
 }
@@ -127,7 +128,8 @@ base::Result<rules::game::Game, std::string> staged_game(App& app, std::string_v
     if (auto save = env_text("MORVEK_SCENE_SAVE"); save && !save->empty()) {
         std::optional<rules::save::LoadInstall> install;
         if (app.install_present() && app.content)
-            install = rules::save::LoadInstall{app.assets.art->install.root, app.content, std::nullopt};
+            install =
+                rules::save::LoadInstall{app.assets.art->install.root, app.content, std::nullopt};
         auto base = app.screens_content ? app.screens_content : app.builtin;
         auto loaded = rules::save::load(*save, base, install);
         if (!loaded)

@@ -54,7 +54,8 @@ void draw_overlay(Host&) {
     constexpr struct {
         ka_font::Face face;
         float size;
-    } BLOCKS[] = {{ka_font::Face::Sans, 18}, {ka_font::Face::Caption, 18}, {ka_font::Face::Body, 16}};
+    } BLOCKS[] = {
+        {ka_font::Face::Sans, 18}, {ka_font::Face::Caption, 18}, {ka_font::Face::Body, 16}};
     for (const auto& block : BLOCKS) {
         ka_font::with_face(block.face, [&] {
             for (std::size_t i = 0; i < SAMPLE_LINES.size(); ++i) {

@@ -28,32 +28,33 @@ namespace {
 
 using rules::content::ExperimentalRules;
 
-constexpr std::array<std::pair<std::string_view, bool ExperimentalRules::*>, 19> EXPERIMENTAL_WORDS{{
-    {"bonuses", &ExperimentalRules::simultaneous_bonuses},
-    {"potions", &ExperimentalRules::two_potions},
-    {"cells", &ExperimentalRules::six_cells},
-    {"items", &ExperimentalRules::unlimited_items},
-    {"free", &ExperimentalRules::free_units},
-    {"auto", &ExperimentalRules::auto_promotion},
-    {"undying", &ExperimentalRules::undying_units},
-    {"fast", &ExperimentalRules::fast_ai},
-    {"bless", &ExperimentalRules::bless_once},
-    {"poison", &ExperimentalRules::undead_poison_immune},
-    {"spells", &ExperimentalRules::unlimited_spells},
-    {"merchant", &ExperimentalRules::merchant_item},
-    {"rear", &ExperimentalRules::rear_service_flat},
-    {"store", &ExperimentalRules::building_store},
-    {"counter", &ExperimentalRules::death_curse_counter},
-    {"corpse", &ExperimentalRules::no_corpse_garrison},
-    {"initiative", &ExperimentalRules::strict_initiative},
-    {"arrange", &ExperimentalRules::arrange_new_units},
-    {"keep_xp", &ExperimentalRules::keep_xp},
-}};
+constexpr std::array<std::pair<std::string_view, bool ExperimentalRules::*>, 19> EXPERIMENTAL_WORDS{
+    {
+        {"bonuses", &ExperimentalRules::simultaneous_bonuses},
+        {"potions", &ExperimentalRules::two_potions},
+        {"cells", &ExperimentalRules::six_cells},
+        {"items", &ExperimentalRules::unlimited_items},
+        {"free", &ExperimentalRules::free_units},
+        {"auto", &ExperimentalRules::auto_promotion},
+        {"undying", &ExperimentalRules::undying_units},
+        {"fast", &ExperimentalRules::fast_ai},
+        {"bless", &ExperimentalRules::bless_once},
+        {"poison", &ExperimentalRules::undead_poison_immune},
+        {"spells", &ExperimentalRules::unlimited_spells},
+        {"merchant", &ExperimentalRules::merchant_item},
+        {"rear", &ExperimentalRules::rear_service_flat},
+        {"store", &ExperimentalRules::building_store},
+        {"counter", &ExperimentalRules::death_curse_counter},
+        {"corpse", &ExperimentalRules::no_corpse_garrison},
+        {"initiative", &ExperimentalRules::strict_initiative},
+        {"arrange", &ExperimentalRules::arrange_new_units},
+        {"keep_xp", &ExperimentalRules::keep_xp},
+    }};
 
 constexpr std::array<std::string_view, 9> GROUP_WORDS{
     "all", "weapons", "armour", "helms", "shields", "rings", "amulets", "potions", "other"};
-constexpr std::array<std::string_view, 5> ORDER_WORDS{"shown", "name-up", "name-down",
-                                                      "price-down", "price-up"};
+constexpr std::array<std::string_view, 5> ORDER_WORDS{"shown", "name-up", "name-down", "price-down",
+                                                      "price-up"};
 
 template <std::size_t N>
 std::optional<std::uint8_t> word_index(const std::array<std::string_view, N>& words,
@@ -87,8 +88,8 @@ void army_hover(App& app) {
     }
     rules::game::look_around(game);
     // The army through the map camera, centred on the hero as the map opens.
-    const auto camera = world_view::Camera::looking_at(
-        game, app.seams.world_map->zoom(app), {game.pos.first, game.pos.second});
+    const auto camera = world_view::Camera::looking_at(game, app.seams.world_map->zoom(app),
+                                                       {game.pos.first, game.pos.second});
     const gfx::Vec2 p = camera.screen_at({army->pos.first, army->pos.second});
     if (p == world_view::BEHIND_EYE) return;
     widgets::POINTER.slot() = p;
@@ -181,7 +182,8 @@ void stage(App& app) {
             new_game::RULES_SCROLL.slot() = *scroll;
     }
     // 16–18: the battle screen's exit window and code.
-    if (is_exactly("MORVEK_SCENE_BATTLE_EXIT", "1") || is_exactly("MORVEK_SCENE_BATTLE_EXIT", "plain"))
+    if (is_exactly("MORVEK_SCENE_BATTLE_EXIT", "1") ||
+        is_exactly("MORVEK_SCENE_BATTLE_EXIT", "plain"))
         if (auto* view = battle_view_of(app, true)) view->exit_open = true;
     if (flag("MORVEK_SCENE_BATTLE_CODE"))
         if (auto* view = battle_view_of(app, false)) view->copy_battle_code();

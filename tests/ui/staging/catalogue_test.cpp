@@ -119,7 +119,8 @@ TEST_F(StagingCatalogue, SavedGameIgnoresTheMapNameAndReportsAnUnreadableSave) {
     EnvVar save("MORVEK_SCENE_SAVE", junk);
     const auto failed = snap::staged_game(*app, "Isles");
     ASSERT_FALSE(failed);
-    EXPECT_TRUE(failed.error().starts_with("cannot load the save " + junk + ": ")) << failed.error();
+    EXPECT_TRUE(failed.error().starts_with("cannot load the save " + junk + ": "))
+        << failed.error();
 }
 
 // The staged game of "Isles" with a squad of five (the hero and four more).
@@ -155,7 +156,8 @@ TEST_F(StagingCommon, HurtSharesFallByFifteenAndKeepOneHitPoint) {
 }
 
 TEST_F(StagingCommon, BenchedIsAnUntrimmedIndexPastTheHero) {
-    for (const auto& [value, benched] : std::vector<std::pair<std::string, std::optional<std::size_t>>>{
+    for (const auto& [value, benched] :
+         std::vector<std::pair<std::string, std::optional<std::size_t>>>{
              {"0", std::nullopt}, {"+2", 2}, {" 2", std::nullopt}, {"4", 4}, {"5", std::nullopt}}) {
         EnvVar bench("MORVEK_SCENE_BENCHED", value);
         auto g = game();

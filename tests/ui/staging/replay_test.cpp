@@ -9,6 +9,7 @@
 #include "rules/game/routes.h"
 #include "rules/recording/file.h"
 #include "rules/save/load_helpers.h"
+#include "ui/battle/view.h"
 #include "ui/games/watch/watch.h"
 #include "ui/games/watch_fixture.h"
 #include "ui/staging/scenes.h"
@@ -98,6 +99,15 @@ TEST_F(StagingReplay, EndsInTheBuildingEntered) {
     ASSERT_TRUE(tab);
     EXPECT_EQ(static_cast<std::uint8_t>(app->screen.get<ui::screens::Building>()->view.tab),
               static_cast<std::uint8_t>(*tab));
+}
+
+TEST_F(StagingReplay, EndsInTheBattleMet) {
+    const auto replay = list({NEW_GAME, R"({"op":"click_map","x":12,"y":9})"});
+    ASSERT_TRUE(snap::stage_replay(*app, std::nullopt));
+    ASSERT_EQ(app->screen.id(), ScreenId::Battle);
+    const auto* battle = app->screen.get<ui::screens::Battle>();
+    ASSERT_TRUE(battle->view);
+    EXPECT_FALSE(battle->view->battle.fighters.empty());
 }
 
 // Watch staging over replays recorded here from scripted demo games.
@@ -201,7 +211,8 @@ TEST_F(StagingReplay, SampleRecordFillsFourDays) {
             battles.push_back(e.at_minutes - t0);
             EXPECT_FALSE(b->foe) << "no army, no foe";
         }
-        if (std::holds_alternative<rules::chronicle::Noon>(e.kind)) noons.push_back(e.at_minutes - t0);
+        if (std::holds_alternative<rules::chronicle::Noon>(e.kind))
+            noons.push_back(e.at_minutes - t0);
     }
     EXPECT_EQ(battles, (std::vector<std::uint64_t>{500, 1940, 3380, 4820}));
     EXPECT_EQ(noons, (std::vector<std::uint64_t>{720, 2160, 3600, 5040}));

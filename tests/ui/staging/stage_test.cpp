@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "rules/ai/sim.h"
+#include "rules/script/run.h"
 #include "ui/battle/view.h"
+#include "ui/core/fake_host.h"
 #include "ui/draw/pan.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/shell/amain.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 #include "ui/windows/items_view.h"
@@ -23,7 +26,9 @@ struct ConsoleLog : ui::seams::Console {
     std::vector<std::string>& log;
     explicit ConsoleLog(std::vector<std::string>& l) : log(l) {}
     void show() override { log.push_back("show"); }
-    void add_entered(std::string_view line) override { log.push_back("entered " + std::string(line)); }
+    void add_entered(std::string_view line) override {
+        log.push_back("entered " + std::string(line));
+    }
     void set_input(std::string_view text) override { log.push_back("input " + std::string(text)); }
     void line(std::string_view, bool error) override { log.push_back(error ? "error" : "reply"); }
 };
@@ -113,9 +118,9 @@ TEST_F(StagingEntry, ConsoleLinesAndCommandsGoThroughItsSeam) {
     EnvVar console("MORVEK_SCENE_CONSOLE", "nocheat1; ;nocheat2 ");
     EnvVar line("MORVEK_SCENE_CONSOLE_LINE", "gold ");
     snap::stage(*app);
-    EXPECT_EQ(log, (std::vector<std::string>{"show", "entered > nocheat1", "error",
-                                             "entered > nocheat2", "error", "show",
-                                             "input gold "}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"show", "entered > nocheat1", "error", "entered > nocheat2",
+                                        "error", "show", "input gold "}));
 }
 
 TEST_F(StagingEntry, ArmyHoverPlacesTheHeroAndKillsTroops) {
@@ -132,7 +137,8 @@ TEST_F(StagingEntry, ArmyHoverPlacesTheHeroAndKillsTroops) {
         EXPECT_FALSE(army.troops[0].died_at) << troops;
         if (troops >= 2) {
             EXPECT_EQ(army.troops[1].died_at, std::optional<std::uint64_t>(0));
-            EXPECT_EQ(army.troops[1].hurt, rules::ai::troop_max_hp(*app->game->content, army.troops[1]));
+            EXPECT_EQ(army.troops[1].hurt,
+                      rules::ai::troop_max_hp(*app->game->content, army.troops[1]));
         }
         if (troops >= 3) {
             EXPECT_EQ(army.troops[2].died_at, std::optional<std::uint64_t>(0));
@@ -166,6 +172,28 @@ TEST_F(StagingEntry, BattleCodeOnlyOnTheBattleScreen) {
     app->screen = ui::Screen(std::move(battle));
     snap::stage(*app);
     EXPECT_TRUE(app->screen.get<ui::screens::Battle>()->view->note);
+}
+
+TEST_F(StagingEntry, QuietClosesTheMapEventWindowEachFrame) {
+    auto g = snap::staged_game(*app, "Tale");
+    ASSERT_TRUE(g);
+    (void)rules::script::drain_events(*g);  // the start-of-map window opens
+    ASSERT_TRUE(g->script && (*g->script)->saved.window);
+    ui_test::FakeHost host;
+    ui::TaskHooks hooks;
+    hooks.log = [](std::string_view) {};
+    hooks.step = [](std::string_view) {};
+    hooks.debug_mode = [] { return false; };
+    hooks.profiling = [] { return false; };
+    hooks.exit = [](ui::App&, std::string_view) {};
+    hooks.env = [](const char*) { return std::optional<std::string>(); };
+    ui::Task task(host, {"morvek"}, hooks);
+    task.stage(std::nullopt, true, 1);
+    task.app().game = std::move(*g);
+    task.app().dialogs.push_back(ui::dialog::Dialog{});
+    (void)task.frame();
+    EXPECT_TRUE(task.app().dialogs.empty());
+    EXPECT_FALSE((*task.app().game->script)->saved.window);
 }
 
 }  // namespace staging_stage_tests

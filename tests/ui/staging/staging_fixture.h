@@ -39,6 +39,8 @@ inline ka::kam::Scenario map_scenario(bool tale) {
     army.troops[0] = {8, 0, 2};
     army.troops[1] = {8, 0, 1};
     army.troops[2] = {8, 0, 1};
+    army.faction = 0;
+    army.rel[0] = -1;  // hostile to the hero
     s.armies = {army};
     s.buildings = {world_test::building(5, 9, 6)};  // a tavern
     if (tale) {

@@ -88,9 +88,8 @@ void write_install(const fs::path& dir) {
     table(dir / "Rus_Artefacts.ini", "");
     table(dir / "Rus_Spells.ini", "");
     table(dir / "Rus_KovendarAges.ini", "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n");
-    for (const auto& [name, title] :
-         std::vector<std::pair<std::string, std::string>>{{"Tutorial", "The First Steps"},
-                                                          {"Valley", "The Valley"}}) {
+    for (const auto& [name, title] : std::vector<std::pair<std::string, std::string>>{
+             {"Tutorial", "The First Steps"}, {"Valley", "The Valley"}}) {
         auto s = world_test::scenario(20, 20);
         s.title = title;
         for (auto& block : s.header.classes) {
@@ -151,7 +150,14 @@ class StagingProgram : public ::testing::Test {
     // The pointer parked in a corner, some frames, and the screen read back.
     static gfx::Image settled(ui::Task& task) {
         mouse({1, 1}, std::nullopt);
-        for (int i = 0; i < 8; ++i) EXPECT_TRUE(task.frame());
+        // The window may come out a pixel wider than asked: put back until it stays.
+        for (int i = 0; i < 8; ++i) {
+            gfx::set_window_size(1280, 800);
+            EXPECT_TRUE(task.frame());
+            EXPECT_TRUE(task.frame());
+            if (gfx::screen_width() == 1280.0f && gfx::screen_height() == 800.0f) break;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(task.frame());
         return top_left(gfx::read_screen());
     }
     // The top-left 1280 x 800: the window may come out a pixel wider.
@@ -162,7 +168,8 @@ class StagingProgram : public ::testing::Test {
         out.bytes.resize(std::size_t{out.width} * out.height * 4);
         for (std::uint32_t y = 0; y < out.height; ++y)
             std::copy_n(all.bytes.begin() + std::size_t{y} * all.width * 4,
-                        std::size_t{out.width} * 4, out.bytes.begin() + std::size_t{y} * out.width * 4);
+                        std::size_t{out.width} * 4,
+                        out.bytes.begin() + std::size_t{y} * out.width * 4);
         return out;
     }
 
@@ -193,6 +200,7 @@ TEST_F(StagingProgram, StagedRussianClassChoiceIsTheOneReachedFromTheMenu) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
     task.startup();
+    ui::language::set(std::nullopt);  // Russian from the first frame, as the staged run
     ui::App& app = task.app();
     ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
@@ -205,7 +213,6 @@ TEST_F(StagingProgram, StagedRussianClassChoiceIsTheOneReachedFromTheMenu) {
     ASSERT_TRUE(task.frame());
     ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
-    ui::language::set(std::nullopt);  // Russian before the class choice opens
     ASSERT_TRUE(task.frame());
     const auto row = drawn("The Valley");
     ASSERT_TRUE(row);
@@ -215,9 +222,9 @@ TEST_F(StagingProgram, StagedRussianClassChoiceIsTheOneReachedFromTheMenu) {
     const gfx::Image reached = settled(task);
     ASSERT_EQ(i18n::lang(), i18n::Lang::Ru);
     // The name field's caret blinks on the UI clock: its line is left out.
-    const auto name = std::find_if(ui::text_probe::LOG.slot().begin(),
-                                   ui::text_probe::LOG.slot().end(),
-                                   [](const auto& d) { return d.text == "(без имени)"; });
+    const auto name =
+        std::find_if(ui::text_probe::LOG.slot().begin(), ui::text_probe::LOG.slot().end(),
+                     [](const auto& d) { return d.text == "(без имени)"; });
     ASSERT_NE(name, ui::text_probe::LOG.slot().end());
     const gfx::Rect caret{name->x + name->width - 2, name->y - name->size, 12, name->size + 6};
     ASSERT_EQ(staged.width, reached.width);
@@ -229,7 +236,12 @@ TEST_F(StagingProgram, StagedRussianClassChoiceIsTheOneReachedFromTheMenu) {
             continue;
         if (std::abs(int(staged.bytes[i]) - int(reached.bytes[i])) > 3) ++off;
     }
-    EXPECT_EQ(off, 0u) << "the staged and the reached class choice differ";
+    if (off != 0) {
+        (void)gfx::write_png(fs::temp_directory_path() / "staged-classes-ru.png", staged);
+        (void)gfx::write_png(fs::temp_directory_path() / "reached-classes-ru.png", reached);
+    }
+    EXPECT_EQ(off, 0u) << "the staged and the reached class choice differ; both are in "
+                       << fs::temp_directory_path();
 }
 
 TEST_F(StagingProgram, FontSpecimenAsReviewed) {

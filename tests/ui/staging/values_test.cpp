@@ -43,19 +43,29 @@ TEST(StagingValues, PointerTrimsEachSideAndNeedsBoth) {
 TEST(StagingValues, NumbersFitTheirWidth) {
     EXPECT_EQ(snap::unsigned_decimal8("255"), std::optional<std::uint8_t>(255));
     EXPECT_EQ(snap::unsigned_decimal8("256"), std::nullopt);
-    EXPECT_EQ(snap::unsigned_decimal32("+4294967295"),
-              std::optional<std::uint32_t>(4294967295u));
+    EXPECT_EQ(snap::unsigned_decimal32("+4294967295"), std::optional<std::uint32_t>(4294967295u));
     EXPECT_EQ(snap::unsigned_decimal32("4294967296"), std::nullopt);
     EXPECT_EQ(snap::unsigned_decimal32("-1"), std::nullopt);
     EXPECT_EQ(snap::unsigned_decimal32(" 1"), std::nullopt);
     EXPECT_EQ(snap::unsigned_decimal32(""), std::nullopt);
     // Floats: the usual syntax, nothing else.
     const std::vector<std::pair<std::string, std::optional<double>>> floats = {
-        {"0", 0.0},     {"+2.5", 2.5},      {"-.25", -0.25}, {"3.", 3.0},
-        {"1e3", 1000.0}, {"1E-2", 0.01},    {".", std::nullopt},
-        {"e3", std::nullopt}, {"1e", std::nullopt}, {"1.2.3", std::nullopt},
-        {"0x10", std::nullopt}, {"infinity", std::nullopt}, {"NaN", std::nullopt},
-        {"1e999", std::nullopt}, {" 1", std::nullopt}, {"", std::nullopt},
+        {"0", 0.0},
+        {"+2.5", 2.5},
+        {"-.25", -0.25},
+        {"3.", 3.0},
+        {"1e3", 1000.0},
+        {"1E-2", 0.01},
+        {".", std::nullopt},
+        {"e3", std::nullopt},
+        {"1e", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"0x10", std::nullopt},
+        {"infinity", std::nullopt},
+        {"NaN", std::nullopt},
+        {"1e999", std::nullopt},
+        {" 1", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [text, want] : floats) EXPECT_EQ(snap::decimal_f64(text), want) << text;
     EXPECT_EQ(snap::decimal_f32("1e39"), std::nullopt);  // past a float
@@ -70,9 +80,13 @@ TEST(StagingValues, ListsSkipWhatIsNoNumber) {
 }
 
 TEST(StagingValues, SwitchesAreExactlyOne) {
-    for (const auto& [value, on] : std::vector<std::pair<std::optional<std::string>, bool>>{
-             {"1", true}, {"1 ", false}, {" 1", false}, {"true", false}, {"", false},
-             {std::nullopt, false}}) {
+    for (const auto& [value, on] :
+         std::vector<std::pair<std::optional<std::string>, bool>>{{"1", true},
+                                                                  {"1 ", false},
+                                                                  {" 1", false},
+                                                                  {"true", false},
+                                                                  {"", false},
+                                                                  {std::nullopt, false}}) {
         EnvVar v("MORVEK_SCENE_TEST_FLAG", value);
         EXPECT_EQ(snap::flag("MORVEK_SCENE_TEST_FLAG"), on) << value.value_or("(unset)");
         EXPECT_EQ(snap::is_set("MORVEK_SCENE_TEST_FLAG"), value.has_value());
