@@ -1,6 +1,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/num.h"
 #include "base/utf8.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/town.h"
@@ -66,7 +67,7 @@ Staged watch_step(watch::WatchView& view, std::string_view item) {
         if (name == "day") {
             auto n = unsigned_decimal(value);
             if (!n) return base::err(std::string("bad day"));
-            view.seek_day(view.days().first + *n);
+            view.seek_day(base::saturating_add<std::uint64_t>(view.days().first, *n));
             tick_while(view, M::Seeking);
             return {};
         }

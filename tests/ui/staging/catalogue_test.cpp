@@ -35,6 +35,8 @@ TEST_F(StagingCatalogue, MatchOrderAndErrorTexts) {
         {"Battle:m:0", "no map m in the install"},
         {"Battle:Isles:0", "unknown scene Battle"},
         {"nosuch::", "no map  in the install"},
+        {"replay", "MORVEK_REPLAY names no action list"},
+        {"watch:play", "MORVEK_WATCH names no replay file"},
     };
     for (const auto& c : cases) {
         const auto staged = snap::try_stage(*app, c.text);

@@ -100,6 +100,8 @@ class StagingApp : public ::testing::Test {
     testing_support::TempDir dir;
     testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
     testing_support::EnvVar scene{"MORVEK_SCENE", std::nullopt};
+    testing_support::EnvVar replay{"MORVEK_REPLAY", std::nullopt};
+    testing_support::EnvVar watch{"MORVEK_WATCH", std::nullopt};
     ka::install::KaInstall install;
     std::vector<ui::ScenarioEntry> entries;
     std::unique_ptr<ui::App> app;
