@@ -144,7 +144,7 @@ std::vector<std::string> console_commands(std::string_view value) {
 }
 
 void stage(App& app) {
-    // 1–6: the run switches.
+    // The run switches.
     if (is_exactly("MORVEK_SNAPSHOT_LANG", "ru")) language::set(std::nullopt);
     widgets::POINTER.slot() = pointer();
     {
@@ -154,25 +154,23 @@ void stage(App& app) {
     if (flag("MORVEK_SNAPSHOT_FPS")) app.settings.show_fps = true;
     if (flag("MORVEK_SNAPSHOT_DEBUG")) app.settings.debug_mode = true;
     input::SNAPSHOT_RIGHT.slot() = flag("MORVEK_MOUSE_RIGHT");
-    // 7–9: the scene.
+    // The scene.
     const auto scene = env_text("MORVEK_SCENE");
     if (!scene) return;
     if (auto words = env_text("MORVEK_SCENE_EXPERIMENTAL"))
         new_game::EXPERIMENTAL.slot() = experimental_from(*words);
     if (auto staged = try_stage(app, *scene); !staged)
         diag::log(fmt::format("MORVEK_SCENE={}: {}", *scene, staged.error()));
-    // 10–11: the photo request and the army hover.
-    if (trimmed("MORVEK_SCENE_PHOTO", [](std::string_view v) {
-            return v == "1" ? std::optional<bool>(true) : std::nullopt;
-        }))
+    // The photo request and the army hover.
+    if (auto photo = env_text("MORVEK_SCENE_PHOTO"); photo && base_trim(*photo) == "1")
         app.photo_request = true;
     army_hover(app);
-    // 12: the handheld archive list.
+    // The handheld archive list.
     if (auto archives = env_text("MORVEK_SCENE_ARCHIVES")) {
         auto unpack = untrimmed("MORVEK_SCENE_UNPACK", unsigned_decimal);
         mobile::snapshot_archives(*archives, unpack.has_value(), unpack.value_or(0));
     }
-    // 13–15: the scenario list's texts and offsets.
+    // The scenario list's texts and offsets.
     if (auto text = env_text("MORVEK_SCENE_DESCRIPTION")) new_game::SCENE_TEXT.slot() = *text;
     if (auto offset = trimmed("MORVEK_SCENE_DESC_SCROLL", decimal_f32))
         new_game::DESC_SCENE.slot() = new_game::DescScene{true, *offset};
@@ -181,7 +179,7 @@ void stage(App& app) {
         if (auto scroll = trimmed("MORVEK_SCENE_SCROLL", decimal_f32))
             new_game::RULES_SCROLL.slot() = *scroll;
     }
-    // 16–18: the battle screen's exit window and code.
+    // The battle screen's exit window and code.
     if (is_exactly("MORVEK_SCENE_BATTLE_EXIT", "1") ||
         is_exactly("MORVEK_SCENE_BATTLE_EXIT", "plain"))
         if (auto* view = battle_view_of(app, true)) view->exit_open = true;
@@ -192,7 +190,7 @@ void stage(App& app) {
             view->exit_open = true;
             view->exit_state = 1;
         }
-    // 19–20: the item lists.
+    // The item lists.
     if (auto filter = env_text("MORVEK_SCENE_FILTER")) {
         items_view::FILTER.slot() = *filter;
         if (auto* b = app.screen.get<screens::Building>()) b->view.search_text = *filter;
@@ -203,7 +201,7 @@ void stage(App& app) {
             items_view::SORT.slot() = view->sort;
             if (auto* b = app.screen.get<screens::Building>()) b->view.group = view->group.value;
         }
-    // 21–22: the cheat console.
+    // The cheat console.
     console(app);
 }
 
