@@ -8,8 +8,12 @@
 #include "rules/game/start.h"
 #include "rules/save/format.h"
 #include "rules/script/run.h"
+#include "ui/battle/sheet/sheet.h"
 #include "ui/dialogs/help_overlay.h"
+#include "ui/input/touchpad.h"
+#include "ui/map/view/view_state.h"
 #include "ui/menu/options/options_state.h"
+#include "ui/shell/map_seam.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 
@@ -262,6 +266,28 @@ TEST_F(StagingCommon, PotionAndBonusItems) {
             EXPECT_EQ(std::count(worn.begin(), worn.end(), *def.bonus), 0);
             worn.push_back(*def.bonus);
         }
+}
+
+TEST_F(StagingCommon, SlotsAndOptions) {
+    auto seam = std::make_unique<ui::MapSeam>();
+    ui::MapSeam* map = seam.get();
+    app->seams.world_map = std::move(seam);
+    EnvVar max("MORVEK_SCENE_MAX", "1");
+    EnvVar touchpad("MORVEK_TOUCHPAD", "1");
+    EnvVar traits("MORVEK_SCENE_TRAIT_SCROLL", " 30 ");
+    EnvVar target("MORVEK_SCENE_TARGET", " 12 ");
+    EnvVar debug("MORVEK_SCENE_DEBUG", "x");
+    auto g = game();
+    snap::common_parameters(*app, g);
+    EXPECT_TRUE(g.max_ai);
+    EXPECT_TRUE(ui::touchpad::OFFSCREEN.slot());
+    EXPECT_EQ(app->settings.touchpad, std::optional<bool>(true));
+    EXPECT_EQ(ui::unit_sheet::SCENE_TRAIT_SCROLL.slot(), std::optional<float>(30.0f));
+    EXPECT_EQ(ui::world_view::TARGETING.slot(), std::optional<std::uint32_t>(12));
+    EXPECT_TRUE(map->view().debug_open);
+    ui::touchpad::OFFSCREEN.slot() = false;
+    ui::unit_sheet::SCENE_TRAIT_SCROLL.slot().reset();
+    ui::world_view::TARGETING.slot().reset();
 }
 
 TEST_F(StagingCommon, FinishingStepsShowTheAreaAndHandOverTheGame) {
