@@ -227,6 +227,22 @@ TEST_F(StagingReplay, SampleRecordFillsFourDays) {
             EXPECT_EQ(t->text, rules::chronicle::TextRef(std::uint16_t{1}));
         }
     EXPECT_GE(texts, 2u);
+    // A map without event texts: number 1 is noted and answered on day 1 only.
+    auto plain = snap::staged_game(*app, "Isles");
+    ASSERT_TRUE(plain);
+    snap::sample_record(*plain);
+    std::vector<std::pair<std::uint64_t, std::optional<bool>>> notes;
+    for (const auto& e : plain->chronicle.chapters.front().entries)
+        if (const auto* t = std::get_if<rules::chronicle::Text>(&e.kind)) {
+            EXPECT_EQ(t->text, rules::chronicle::TextRef(std::uint16_t{1}));
+            notes.emplace_back(e.at_minutes - plain->clock.whole(), t->answer);
+        }
+    EXPECT_EQ(notes, (std::vector<std::pair<std::uint64_t, std::optional<bool>>>{{1760, true}}));
+    bool foe = false;
+    for (const auto& e : plain->chronicle.chapters.front().entries)
+        if (const auto* b = std::get_if<rules::chronicle::Battle>(&e.kind))
+            foe = b->foe.has_value();
+    EXPECT_TRUE(foe) << "the world's first army is the foe";
 }
 
 }  // namespace staging_replay_tests
