@@ -142,6 +142,11 @@ TEST_F(StagingWatch, StepsSetTheViewInOrder) {
     ASSERT_TRUE(snap::stage_watch(*app, "drift"));
     EXPECT_EQ(view().mode, ui::watch::WatchMode::Ended);
     EXPECT_FALSE(view().playing);
+    const auto end = view().player.pos;
+    // Back to the first day from the end.
+    ASSERT_TRUE(snap::stage_watch(*app, "drift,day=0"));
+    EXPECT_EQ(view().mode, ui::watch::WatchMode::Map);
+    EXPECT_LT(view().player.pos.index, end.index);
     const auto screen = app->screen.id();
     for (const auto& [steps, error] : std::vector<std::pair<std::string, std::string>>{
              {"speed=-1", "bad speed"},
