@@ -18,6 +18,7 @@
 #include "lab.h"
 #include "platform.h"
 #include "rules/content/content.h"
+#include "rules/script/run.h"
 #include "ui/art/assets.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
@@ -191,7 +192,7 @@ void Task::startup() {
             end_with_two("--studio: " + opened.error());
     }
     // Staging, then the frame loop.
-    standin::staging::stage(*app_);
+    app_->seams.bench->stage(*app_);
     auto quiet = hooks_.env("MORVEK_SCENE_QUIET");
     stage(snapshot::target(), quiet && !quiet->empty() && base::unicode::is_valid(*quiet),
           quit_after());
@@ -309,7 +310,7 @@ bool Task::frame() {
     perf_log::tick();
     ui::pan::end_frame();
     app.draw_fps(host_);
-    standin::staging::draw_overlay(host_);
+    app.seams.bench->draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
     if (!trailer::working()) cursor::draw();
@@ -335,8 +336,14 @@ bool Task::frame() {
         return exit("performance test: end picture (MORVEK_BENCH_END)");
     }
     if (standin::trailer::after_frame(app)) return exit("trailer: last frame written");
-    // Quiet staging keeps dialogs off the screen.
-    if (quiet_) app.dialogs.clear();
+    // Quiet staging keeps dialogs and map-event windows off the screen.
+    if (quiet_) {
+        app.dialogs.clear();
+        if (app.game && app.game->script && (*app.game->script)->saved.window) {
+            (void)rules::script::event_window_closed(*app.game);
+            (void)rules::script::drain_events(*app.game);
+        }
+    }
     // Frame counters of the fixed-step clock.
     const Clock::duration work_time = Clock::now() - start;
     double work = std::chrono::duration<double>(work_time).count();

@@ -21,6 +21,7 @@ class MapSeam : public seams::WorldMap {
     void reset_transient(App& app) override;
     void reset_game(App& app) override;
     void left_map(App& app) override;
+    void open_debug(App&) override { view_.debug_open = true; }
     float zoom(const App&) const override { return view_.zoom; }
     bool building_pending(const App& app) override;
     std::optional<screens::Building> take_building(App& app) override;

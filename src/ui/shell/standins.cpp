@@ -25,12 +25,10 @@ void set_install(const std::string& folder) {
 }  // namespace chrome
 
 namespace staging {
-void stage(App&) {}
 bool open_later(App&, std::uint64_t) {
     return false;
 }
 void preset_later(App&, std::uint64_t) {}
-void draw_overlay(ui::Host&) {}
 }  // namespace staging
 
 namespace trailer {

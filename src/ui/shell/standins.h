@@ -57,10 +57,8 @@ void set_install(const std::string& folder);
 
 // --- staging (scene staging of snapshot runs) -------------------------------
 namespace staging {
-void stage(App& app);
 bool open_later(App& app, std::uint64_t frame);
 void preset_later(App& app, std::uint64_t frame);
-void draw_overlay(ui::Host& host);
 }  // namespace staging
 
 // --- trailer (the shot player and recorder) ----------------------------------

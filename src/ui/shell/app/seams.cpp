@@ -11,6 +11,7 @@
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/town_seam.h"
 #include "ui/shell/windows_seam.h"
+#include "ui/staging/staging.h"
 
 namespace ui {
 
@@ -25,7 +26,7 @@ Seams program_seams() {
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};
-    return with_battle_screen(with_shell_screens(std::move(seams)));
+    return snapshot::with_staging(with_battle_screen(with_shell_screens(std::move(seams))));
 }
 
 }  // namespace ui

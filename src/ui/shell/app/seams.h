@@ -25,6 +25,7 @@
 namespace ui {
 
 class App;
+class Host;
 struct FrameContext;
 
 namespace seams {
@@ -52,6 +53,8 @@ struct WorldMap {
     virtual float zoom(const App&) const { return 1.0f; }
     // Resets the view's state byte on leaving the world map.
     virtual void left_map(App&) {}
+    // Staging turns the per-cell debug overlay on.
+    virtual void open_debug(App&) {}
     virtual bool shows_due(App&) { return false; }
     // The view has shows to finish before dialogs appear.
     virtual bool holds_dialogs(App&) { return false; }
@@ -141,6 +144,11 @@ struct Console {
     virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
     // The saves learn which installed mod is played.
     virtual void record_played_mod(App&) {}
+    // Staging: opens the console, adds an entered line to its log (the oldest
+    // dropped past 80, its scroll position 0) and sets its input line.
+    virtual void show() {}
+    virtual void add_entered(std::string_view /*line*/) {}
+    virtual void set_input(std::string_view /*text*/) {}
 };
 
 // 25: main menu and options.
@@ -367,6 +375,10 @@ struct Bench {
     }
     // At exit, before the settings are written: a run puts everything back.
     virtual void abort(App&) {}
+    // Scene staging, once before the first frame, and the font test overlay,
+    // every frame (filled by `snapshot::with_staging`).
+    std::function<void(App&)> stage = [](App&) {};
+    std::function<void(Host&)> draw_overlay = [](Host&) {};
 };
 
 }  // namespace seams
