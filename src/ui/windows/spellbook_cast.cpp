@@ -70,16 +70,20 @@ std::optional<Screen> cast(rules::game::Game& game, std::uint32_t id,
         if (done) world_view::layers::spell_effect(game, id, 0, 0);
     }
 
-    const std::uint64_t minutes = game.reading ? std::uint64_t{game.wait_ticks} * 30 : 0;
-    diag::play(game.clock.label(),
-               fmt::format("CAST «{}» on {}: {} min", diag::text::escaped(spell.name),
-                           target_text(target), minutes));
+    diag::play(game.clock.label(), cast_line(game, spell.name, target));
 
     if (!outcome)
         message = i18n::fill(i18n::tr("Reading «{name}»…"), {{"name", spell.name}});
     else
         message = landed(spell, std::holds_alternative<magic::ArmyTarget>(target), *outcome);
     return Screen(screens::WorldMap{});
+}
+
+std::string cast_line(const rules::game::Game& game, std::string_view name,
+                      const magic::CastTarget& target) {
+    const std::uint64_t minutes = game.reading ? std::uint64_t{game.wait_ticks} * 30 : 0;
+    return fmt::format("CAST «{}» on {}: {} min", diag::text::escaped(name), target_text(target),
+                       minutes);
 }
 
 std::string landed(const ka::data::SpellDef& spell, bool army, const magic::CastOutcome& outcome) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ka/data/spells.h"
 #include "rules/content/spell_records.h"
@@ -25,6 +26,11 @@ namespace ui::spellbook {
 std::optional<Screen> cast(rules::game::Game& game, std::uint32_t spell,
                            const rules::magic::CastTarget& target,
                            std::optional<std::string>& message);
+
+// The play-log line of a cast just begun: the name (escaped), the target
+// (Own or Army(uid)) and the reading's minutes, 0 when none runs.
+std::string cast_line(const rules::game::Game& game, std::string_view name,
+                      const rules::magic::CastTarget& target);
 
 // The result text of a finished cast on an enemy army (`army`) or the own
 // one; a spell that took effect also queues its sound.

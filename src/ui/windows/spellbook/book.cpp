@@ -295,16 +295,6 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
             next = marble_button(grid.next_button, ">", book.page + 1 < pages, size);
         }
     }
-    if (pages > 1) {
-        const std::string text =
-            std::to_string(std::min(book.page, pages - 1) + 1) + " / " + std::to_string(pages);
-        const float size = layout.portrait ? 14 * display::DP.load() * b : 13 * k;
-        const gfx::Rect& row = grid.back_button;
-        const float w = widgets::measure(text, size).width;
-        chrome::shadow_text(text, c.x + c.w / 2 - w / 2, row.y + row.h / 2 + 0.36f * size, size,
-                            PAGE_LABEL);
-    }
-
     // Paging: one sum of the clicks, the wheel and the keys, clamped.
     std::int64_t step = (back ? -1 : 0) + (next ? 1 : 0);
     if (free && widgets::pointer_in_rect(win)) {
@@ -321,6 +311,16 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
     if (mode_clicked) {
         book.mode = static_cast<std::uint8_t>((book.mode + 1) % 3);
         book.page = 0;
+    }
+
+    if (pages > 1) {
+        const std::string text =
+            std::to_string(std::min(book.page, pages - 1) + 1) + " / " + std::to_string(pages);
+        const float size = layout.portrait ? 14 * display::DP.load() * b : 13 * k;
+        const gfx::Rect& row = grid.back_button;
+        const float w = widgets::measure(text, size).width;
+        chrome::shadow_text(text, c.x + c.w / 2 - w / 2, row.y + row.h / 2 + 0.36f * size, size,
+                            PAGE_LABEL);
     }
 
     // The cards of the page.
