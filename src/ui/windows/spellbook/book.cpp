@@ -263,6 +263,7 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
                               std::nullopt, chrome::grown_title_factor());
     const gfx::Rect& c = styled.content;
     const BookGrid grid = book_grid(c, win, layout.portrait);
+    SHOWN.slot() = grid;
 
     const std::vector<Listed> spells = listed(game, book.mode);
     const std::size_t per_page = grid.slots.size();
@@ -327,6 +328,7 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
     const std::vector<Listed> now = mode_clicked ? listed(game, book.mode) : spells;
     const gfx::Vec2 at = widgets::pointer();
     const Listed* chosen = nullptr;
+    bool hint = false;
     for (std::size_t i = 0; i < per_page; ++i) {
         const gfx::Rect& card = grid.slots[i];
         const float side = card.h - 8 * k;
@@ -351,12 +353,15 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
             card_text(game, spell, gfx::Rect{tx, card.y, card.x + card.w - tx, card.h}, true,
                       grid.text_s);
         });
-        if (hovered && short_of_mana) short_of_mana_hint();
+        if (hovered && short_of_mana) hint = true;
         if (hovered && widgets::clicked()) {
             book.chosen = item.index;
             chosen = &item;
         }
     }
+
+    // Over every card.
+    if (hint) short_of_mana_hint();
 
     // The chosen spell: cast on the own army, or aimed at an enemy.
     std::optional<Screen> next_screen;

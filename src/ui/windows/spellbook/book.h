@@ -13,6 +13,7 @@
 
 #include "gfx/types.h"
 #include "ka/data/spells.h"
+#include "local.h"
 #include "ui/core/screen.h"
 
 namespace rules::game {
@@ -62,6 +63,9 @@ struct BookGrid {
     std::optional<gfx::Rect> close_button;  // portrait only
 };
 BookGrid book_grid(const gfx::Rect& content, const gfx::Rect& window, bool portrait);
+// The grid the last frame drew, in screen pixels.
+inline constinit local::Local<std::optional<BookGrid>> SHOWN{
+    [] { return std::optional<BookGrid>{}; }};
 
 // The book's spells the mode lists, in book order, with their book indices.
 struct Listed {
