@@ -83,8 +83,8 @@ void ItemCards::draw(const Tip& tip, const rules::game::Game& game, gfx::Rect re
     const float k = chrome::k();
     const float t = spell_tip_scale(s);
     const bool short_of_mana = game.mana < rules::magic::cast_cost(game, *spell).second;
-    spellbook::card_paper(rect, short_of_mana ? spellbook::Paper::ShortOfMana
-                                              : spellbook::Paper::Plain);
+    spellbook::card_paper(rect,
+                          short_of_mana ? spellbook::Paper::ShortOfMana : spellbook::Paper::Plain);
     const float i = icon_side(s);
     ka_font::with_face(Face::Sans, [&] {
         if (margin <= 0) {
@@ -100,8 +100,8 @@ void ItemCards::draw(const Tip& tip, const rules::game::Game& game, gfx::Rect re
         const float block = std::min(widest(laid) + 16 * k, room);
         const float gap = std::max(0.0f, (rect.w - big - block) / 3);
         const float inner = rect.h - 2 * margin;
-        chrome::spell_icon(*spell, gfx::Rect{rect.x + gap, rect.y + margin + (inner - big) / 2,
-                                             big, big});
+        chrome::spell_icon(*spell,
+                           gfx::Rect{rect.x + gap, rect.y + margin + (inner - big) / 2, big, big});
         spellbook::card_text(game, *spell,
                              gfx::Rect{rect.x + 2 * gap + big, rect.y + margin, block, inner},
                              false, t);

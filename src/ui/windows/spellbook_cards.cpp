@@ -67,7 +67,8 @@ float CardText::height() const {
 
 void card_paper(gfx::Rect rect, Paper kind) {
     const PaperTone& tone = TONES[std::min<std::size_t>(static_cast<std::size_t>(kind), 2)];
-    if (const std::optional<gfx::Texture> paper = chrome::win_scaled("Win-paper", tone.mul, tone.add))
+    if (const std::optional<gfx::Texture> paper =
+            chrome::win_scaled("Win-paper", tone.mul, tone.add))
         paint::image(*paper, gfx::Rect{20, 20, 286, 112}, rect, gfx::Color{1, 1, 1, 1});
     else
         chrome::surface_alpha(rect, chrome::SurfaceKind::BoxPaper, 1.0f);
@@ -97,9 +98,7 @@ CardText card_layout(const rules::game::Game& game, const ka::data::SpellDef& sp
     ka_font::with_face(Face::Sans, [&] {
         std::vector<widgets::ColouredPiece> pieces;
         for (const auto& e : entries)
-            pieces.emplace_back(e.text, out.short_of_mana ? SHORT_RED
-                                        : e.positive      ? GAIN
-                                                          : LOSS);
+            pieces.emplace_back(e.text, out.short_of_mana ? SHORT_RED : e.positive ? GAIN : LOSS);
         out.body = widgets::wrap_coloured(pieces, width, out.body_size);
 
         const gfx::Color plain = out.short_of_mana ? SHORT_RED : COST;
@@ -108,11 +107,10 @@ CardText card_layout(const rules::game::Game& game, const ka::data::SpellDef& sp
                                       ", " + magic_text("Reading", "Reading:") + " " +
                                       hours(double(reading) * 60, false);
         wrapped_into(out.body, cost_line, plain, width, out.body_size);
-        const std::string lasts =
-            spell.time_work && *spell.time_work > 0
-                ? magic_text("TimeOfEffect", "Lasts:") + " " +
-                      hours(double(*spell.time_work) * 60, true)
-                : magic_text("MomentaryEffect", "Instant effect");
+        const std::string lasts = spell.time_work && *spell.time_work > 0
+                                      ? magic_text("TimeOfEffect", "Lasts:") + " " +
+                                            hours(double(*spell.time_work) * 60, true)
+                                      : magic_text("MomentaryEffect", "Instant effect");
         wrapped_into(out.body, lasts, plain, width, out.body_size);
     });
     out.gap = out.body_line;
@@ -137,8 +135,8 @@ void card_text(const rules::game::Game& game, const ka::data::SpellDef& spell, g
         }
     });
     ka_font::with_face(Face::Sans, [&] {
-        float baseline = top + static_cast<float>(t.title.size()) * t.title_line + t.gap +
-                         0.72f * t.body_size;
+        float baseline =
+            top + static_cast<float>(t.title.size()) * t.title_line + t.gap + 0.72f * t.body_size;
         for (const widgets::ColouredLine& line : t.body) {
             if (baseline > rect.y + rect.h - 2 * k) break;
             widgets::shadow_coloured(line, cx, baseline, t.body_size, true);
@@ -155,8 +153,7 @@ void card_text(const rules::game::Game& game, const ka::data::SpellDef& spell, g
 
 std::string hours(double minutes, bool long_form) {
     const double n = std::max(0.0, std::round(minutes / 60.0));
-    const std::string unit =
-        long_form ? magic_text("Hours", "hours") : magic_text("Hour", "h");
+    const std::string unit = long_form ? magic_text("Hours", "hours") : magic_text("Hour", "h");
     return std::to_string(static_cast<std::int64_t>(n)) + " " + unit;
 }
 

@@ -97,8 +97,8 @@ std::string landed(const ka::data::SpellDef& spell, bool army, const magic::Cast
         out += i18n::fill(i18n::tr(", {killed} fell"), {{"killed", done->killed}});
     if (done->destroyed) {
         out += i18n::tr(". The army is no more.");
-    } else if ((!spell.flat_changes.empty() || !spell.percent_changes.empty()) &&
-               spell.time_work && *spell.time_work > 0) {
+    } else if ((!spell.flat_changes.empty() || !spell.percent_changes.empty()) && spell.time_work &&
+               *spell.time_work > 0) {
         out += " (" +
                i18n::fill(i18n::tr("lasts {time}"),
                           {{"time", rules::clock::duration_label(double(*spell.time_work) * 60)}}) +

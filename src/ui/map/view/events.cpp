@@ -217,8 +217,8 @@ std::optional<std::string> describe(const g::Event& event, const g::Game& game) 
     if (const auto* s = std::get_if<g::SpellCast>(&event)) {
         const auto* def = rules::magic::spell(game, s->spell);
         if (!def) return std::nullopt;
-        return spellbook::landed(
-            *def, std::holds_alternative<rules::magic::ArmyTarget>(s->target), s->outcome);
+        return spellbook::landed(*def, std::holds_alternative<rules::magic::ArmyTarget>(s->target),
+                                 s->outcome);
     }
     return std::nullopt;
 }

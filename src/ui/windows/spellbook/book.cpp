@@ -79,8 +79,7 @@ bool marble_button(const gfx::Rect& r, std::string_view label, bool enabled, flo
     if (!enabled) colour = gfx::Color{0.55f, 0.54f, 0.52f, 1.0f};
     ka_font::with_face(Face::Body, [&] {
         const float w = widgets::measure(label, size).width;
-        chrome::shadow_text(label, r.x + (r.w - w) / 2, r.y + r.h / 2 + 0.36f * size, size,
-                            colour);
+        chrome::shadow_text(label, r.x + (r.w - w) / 2, r.y + r.h / 2 + 0.36f * size, size, colour);
     });
     if (f.clicked) audio::cue(audio::Cue::Kind::ButtonDown);
     return f.clicked && enabled;
@@ -88,7 +87,8 @@ bool marble_button(const gfx::Rect& r, std::string_view label, bool enabled, flo
 
 // An empty slot: darker paper, the no-spells sign and its words.
 void empty_slot(const gfx::Rect& card, float side, float k) {
-    if (const auto paper = chrome::win_scaled("Win-paper", {1024, 1024, 1024}, {-180, -140, -113})) {
+    if (const auto paper =
+            chrome::win_scaled("Win-paper", {1024, 1024, 1024}, {-180, -140, -113})) {
         paint::image(*paper, gfx::Rect{20, 20, 286, 112}, card, gfx::Color{1, 1, 1, 1});
     } else {
         chrome::surface_alpha(card, chrome::SurfaceKind::BoxPaper, 1.0f);
@@ -114,8 +114,8 @@ void empty_slot(const gfx::Rect& card, float side, float k) {
     const float left = card.x + 4 * k + side;
     const float cx = left + (card.x + card.w - left) / 2;
     const float size = 15 * k;
-    float baseline = card.y + card.h / 2 - 8 * k * static_cast<float>(lines.size() - 1) +
-                     0.36f * size;
+    float baseline =
+        card.y + card.h / 2 - 8 * k * static_cast<float>(lines.size() - 1) + 0.36f * size;
     ka_font::with_face(Face::Body, [&] {
         for (const std::string& line : lines) {
             const float x = cx - widgets::measure(line, size).width / 2;
@@ -167,8 +167,8 @@ BookLayout book_layout() {
     const float k = chrome::k();
     const float w = std::round(836 * k);
     const float h = std::round(600 * k);
-    out.window = gfx::Rect{std::round((sw - w) / 2), std::round(std::max((sh - bar - h) / 2, 2.0f)),
-                           w, h};
+    out.window =
+        gfx::Rect{std::round((sw - w) / 2), std::round(std::max((sh - bar - h) / 2, 2.0f)), w, h};
     return out;
 }
 
@@ -213,8 +213,8 @@ BookGrid book_grid(const gfx::Rect& c, const gfx::Rect& window, bool portrait) {
     for (std::size_t i = 0; i < columns * out.rows; ++i) {
         const float col = static_cast<float>(i / out.rows);
         const float row = static_cast<float>(i % out.rows);
-        out.slots.push_back(gfx::Rect{c.x + g + col * (card_w + g), c.y + g + row * (card_h + g),
-                                      card_w, card_h});
+        out.slots.push_back(
+            gfx::Rect{c.x + g + col * (card_w + g), c.y + g + row * (card_h + g), card_w, card_h});
     }
     return out;
 }
@@ -267,8 +267,7 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
 
     const std::vector<Listed> spells = listed(game, book.mode);
     const std::size_t per_page = grid.slots.size();
-    const std::size_t pages =
-        std::max<std::size_t>(1, (spells.size() + per_page - 1) / per_page);
+    const std::size_t pages = std::max<std::size_t>(1, (spells.size() + per_page - 1) / per_page);
     const bool free = !widgets::BLOCKED.slot();
     const bool keys = free && !widgets::SWALLOWED.slot();
 
@@ -342,9 +341,7 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
         const bool hovered = free && at.x >= card.x && at.x < card.x + card.w && at.y >= card.y &&
                              at.y < card.y + card.h;
         const bool short_of_mana = game.mana < cost_of(game, spell);
-        card_paper(card, short_of_mana ? Paper::ShortOfMana
-                         : hovered     ? Paper::Lit
-                                       : Paper::Plain);
+        card_paper(card, short_of_mana ? Paper::ShortOfMana : hovered ? Paper::Lit : Paper::Plain);
         const gfx::Rect icon{card.x + 4 * k, card.y + 4 * k, side, side};
         if (!(hovered && !short_of_mana && spell_badges::draw_picture_lit(spell, icon)))
             chrome::spell_icon(spell, icon);

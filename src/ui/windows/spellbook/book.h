@@ -58,8 +58,8 @@ struct BookGrid {
     std::vector<gfx::Rect> slots;
     float text_s = 1;
     gfx::Rect mode_button;
-    gfx::Rect back_button;  // "<"
-    gfx::Rect next_button;  // ">"
+    gfx::Rect back_button;                  // "<"
+    gfx::Rect next_button;                  // ">"
     std::optional<gfx::Rect> close_button;  // portrait only
 };
 BookGrid book_grid(const gfx::Rect& content, const gfx::Rect& window, bool portrait);

@@ -74,8 +74,7 @@ ShopSpells shop_spells(const rules::game::Game& game) {
     return o;
 }
 
-void shop_centred(std::string_view text, float cx, float baseline, float size,
-                    gfx::Color colour) {
+void shop_centred(std::string_view text, float cx, float baseline, float size, gfx::Color colour) {
     const float w = widgets::measure(text, size).width;
     chrome::shadow_text(text, cx - w / 2, baseline, size, colour);
 }
@@ -145,8 +144,8 @@ std::optional<Screen> spell_shop(Frame& in, const gfx::Rect& W, BuildingView& vi
                                 gfx::Color{24 / 255.0f, 32 / 255.0f, 24 / 255.0f, 1});
                 });
             const float side = std::min(100 * rh / 104, 100 * 42 * u / 108);
-            chrome::spell_icon(spell, gfx::Rect{L.x + 4 * (42 * u / 108), yi + 4 * (rh / 104),
-                                                side, side});
+            chrome::spell_icon(
+                spell, gfx::Rect{L.x + 4 * (42 * u / 108), yi + 4 * (rh / 104), side, side});
             const gfx::Color colour =
                 rules::town::knows_spell(game, spell.id) ? SHOP_KNOWN : SHOP_NEW;
             const float baseline = yi + rh / 2 + 0.35f * size;
@@ -190,9 +189,8 @@ std::optional<Screen> spell_shop(Frame& in, const gfx::Rect& W, BuildingView& vi
     const std::uint8_t stack = std::min<std::uint8_t>(window_layout::STACK.slot(), 3);
     const float heading_y[4] = {46, 466, 324.65f, 46};
     ka_font::with_face(Face::Caption, [&] {
-        shop_centred(shop_text("SpellInfo", "Spell description"),
-                       W.x + (tall ? 142 : 388) * k, W.y + (tall ? heading_y[stack] : 46) * k,
-                       15 * k, SHOP_HEADING);
+        shop_centred(shop_text("SpellInfo", "Spell description"), W.x + (tall ? 142 : 388) * k,
+                     W.y + (tall ? heading_y[stack] : 46) * k, 15 * k, SHOP_HEADING);
     });
 
     // 6. The chosen spell's card.
@@ -207,8 +205,7 @@ std::optional<Screen> spell_shop(Frame& in, const gfx::Rect& W, BuildingView& vi
         chrome::spell_icon(*chosen, gfx::Rect{D.x + 6 * k, D.y + (D.h - s) / 2, s, s});
         const float tx = D.x + 6 * k + s + 2 * k;
         ka_font::with_face(Face::Sans, [&] {
-            spellbook::card_text(game, *chosen, gfx::Rect{tx, D.y, D.x + D.w - tx, D.h}, false,
-                                 k);
+            spellbook::card_text(game, *chosen, gfx::Rect{tx, D.y, D.x + D.w - tx, D.h}, false, k);
         });
     } else {
         chrome::surface_alpha(D, chrome::SurfaceKind::BoxPaper, 1.0f);
@@ -249,7 +246,8 @@ std::optional<Screen> spell_shop(Frame& in, const gfx::Rect& W, BuildingView& vi
     // 9. Buy.
     const float bh = std::min(36 * std::max(display::TEXT_SIZE.load(), 1.0f), 46.0f);
     const gfx::Rect b = window_layout::at(gfx::Vec2{W.x, W.y}, 424, 265 - bh / 2, 92, bh);
-    const bool room = game.content->rules().unlimited_spells || game.spells.size() != SHOP_BOOK_LIMIT;
+    const bool room =
+        game.content->rules().unlimited_spells || game.spells.size() != SHOP_BOOK_LIMIT;
     const bool can_buy = chosen && !known && game.gold >= chosen->cost_gold && room;
     if (widgets::button_sounding(b.x, b.y, b.w, b.h, i18n::tr("Buy"), can_buy,
                                  audio::Cue::Kind::ItemGold, 0) &&

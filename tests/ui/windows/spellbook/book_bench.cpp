@@ -49,8 +49,8 @@ class Desk {
         std::ofstream(at, std::ios::binary) << bytes;
     }
     bool open_ = false;
-    std::filesystem::path install_ = std::filesystem::temp_directory_path() /
-                                     ("morvek-book-bench-" + std::to_string(getpid()));
+    std::filesystem::path install_ =
+        std::filesystem::temp_directory_path() / ("morvek-book-bench-" + std::to_string(getpid()));
     const ui::display::WindowScale scale_{1.0f};
 };
 
@@ -86,9 +86,8 @@ void BM_BookWindowAnd15BlankPapers(benchmark::State& state) {
     for (auto _ : state) {
         gfx::next_frame();
         const gfx::Rect w = sb::book_layout().window;
-        const auto styled = ui::chrome::window_styled(w, "The hero's spell book", 0, true,
-                                                      std::nullopt,
-                                                      ui::chrome::grown_title_factor());
+        const auto styled = ui::chrome::window_styled(
+            w, "The hero's spell book", 0, true, std::nullopt, ui::chrome::grown_title_factor());
         for (const gfx::Rect& r : sb::book_grid(styled.content, w, false).slots)
             sb::card_paper(r, sb::Paper::Plain);
         gfx::flush();

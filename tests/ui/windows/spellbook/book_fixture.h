@@ -48,8 +48,8 @@ inline ka::data::SpellDef spell(std::uint32_t id, std::string name, std::int32_t
 }
 
 inline rules::content::Content book_content() {
-    using ka::data::Stat;
     using ka::data::SpellTarget;
+    using ka::data::Stat;
     std::vector<ka::data::SpellDef> spells;
     auto mending = spell(MENDING, "Mending", 20);
     mending.delta_fixed_hits = 20;
@@ -152,9 +152,8 @@ class Book : public dialog_test::WindowInput {
     }
     // The styled window's content rectangle, as the frame's call gives it.
     static gfx::Rect content_of(const gfx::Rect& w) {
-        const auto styled = ui::chrome::window_styled(w, "The hero's spell book", 0, true,
-                                                      std::nullopt,
-                                                      ui::chrome::grown_title_factor());
+        const auto styled = ui::chrome::window_styled(
+            w, "The hero's spell book", 0, true, std::nullopt, ui::chrome::grown_title_factor());
         clear_log();
         return styled.content;
     }

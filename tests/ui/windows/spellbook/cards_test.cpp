@@ -61,9 +61,8 @@ TEST_F(Cards, LinesAreColouredByGainLossAndMana) {
         EXPECT_EQ(t.gap, t.body_line);
     }
     // Title colours as drawn.
-    for (const auto& [mana, colour] :
-         {std::pair{100, gfx::Color{0.96f, 0.91f, 0.76f, 1}},
-          std::pair{0, gfx::Color{1.0f, 0.686f, 0.333f, 1}}}) {
+    for (const auto& [mana, colour] : {std::pair{100, gfx::Color{0.96f, 0.91f, 0.76f, 1}},
+                                       std::pair{0, gfx::Color{1.0f, 0.686f, 0.333f, 1}}}) {
         game.mana = mana;
         clear_log();
         sb::card_text(game, def(MENDING), {0, 0, 400, 200}, true, 1);
@@ -86,8 +85,8 @@ TEST_F(Cards, CostAndDurationLines) {
     EXPECT_EQ(joined(mending.body[1]), "Mana: 20, Reading: 2 h");
     EXPECT_EQ(joined(mending.body[2]), "Instant effect");
 
-    for (const auto& [work, text] : {std::pair{0, "Instant effect"}, {24, "Lasts: 24 hours"},
-                                     {48, "Lasts: 48 hours"}}) {
+    for (const auto& [work, text] :
+         {std::pair{0, "Instant effect"}, {24, "Lasts: 24 hours"}, {48, "Lasts: 48 hours"}}) {
         ka::data::SpellDef s = def(OAK_SKIN);
         s.time_work = work;
         const sb::CardText t = sb::card_layout(game, s, 400, true, 1);

@@ -65,8 +65,7 @@ class Shop : public Town {
     std::size_t drawn(std::string_view text) const {
         std::size_t n = 0;
         for (const auto& s : log())
-            if (s.kind == ui::paint::Kind::Text && s.text == text && s.color.r + s.color.g > 0)
-                ++n;
+            if (s.kind == ui::paint::Kind::Text && s.text == text && s.color.r + s.color.g > 0) ++n;
         return n;
     }
     bv::BuildingView view = [] {
@@ -169,8 +168,10 @@ TEST_F(Shop, TheTallLayoutsSecondStackingMovesEveryBoxDown) {
     const gfx::Rect w1 = ui::window_layout::window();
     const bv::SpellShopBoxes down = boxes();
     const float k = ui::chrome::k();
-    for (const auto& [a, b] : {std::pair{top.list, down.list}, {top.description, down.description},
-                               {top.message, down.message}, {top.bottom, down.bottom},
+    for (const auto& [a, b] : {std::pair{top.list, down.list},
+                               {top.description, down.description},
+                               {top.message, down.message},
+                               {top.bottom, down.bottom},
                                {top.gold, down.gold}}) {
         EXPECT_NEAR((b.y - w1.y) - (a.y - w0.y), 420 * k, 0.01f);
         EXPECT_NEAR(b.x - w1.x, a.x - w0.x, 0.01f);
