@@ -22,7 +22,7 @@ namespace {
 using ka_font::Face;
 
 const ka::data::SpellDef* spell_of(const Tip& tip, const rules::game::Game& game) {
-    return game.content ? game.content->spell(tip.id) : nullptr;
+    return tip.kind == 1 && game.content ? game.content->spell(tip.id) : nullptr;
 }
 
 float icon_side(float s) {
