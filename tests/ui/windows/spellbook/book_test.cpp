@@ -162,5 +162,34 @@ TEST_F(BookWindow, EscapeTheKeyOrTheCloseButtonClose) {
     EXPECT_TRUE(bar->is<ui::screens::Hero>());
 }
 
+TEST_F(BookWindow, APhoneShowsTwoColumnsAndACloseButton) {
+    ui::frame_state::SCREEN.slot() = {1080.0f, 1920.0f, 1.0f};
+    ui::display::DP.store(2.75f);
+    rules::game::Game g = book_game(fillers(30));
+    input(away());
+    EXPECT_FALSE(run(g));
+    const auto& shown = sb::SHOWN.slot();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->close_button);
+    const std::size_t rows = shown->rows;
+    ASSERT_EQ(shown->slots.size(), 2 * rows);
+    EXPECT_GT(rows, 1u);
+    // Column by column: the second column starts at slot `rows`.
+    EXPECT_EQ(shown->slots[rows - 1].x, shown->slots[0].x);
+    EXPECT_GT(shown->slots[rows].x, shown->slots[0].x);
+    EXPECT_EQ(shown->slots[rows].y, shown->slots[0].y);
+    const std::size_t pages = (30 + 2 * rows - 1) / (2 * rows);
+    EXPECT_TRUE(drew("1 / " + std::to_string(pages)));
+    // The pager row lies above the bottom row; ">" pages on, "Close" closes.
+    EXPECT_LT(shown->next_button.y, shown->close_button->y);
+    click(g, centre(shown->next_button));
+    EXPECT_EQ(book.page, 1u);
+    const gfx::Rect close = *shown->close_button;
+    const auto closed = click(g, centre(close));
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->is<ui::screens::WorldMap>());
+    ui::display::DP.store(0.0f);
+}
+
 }  // namespace
 }  // namespace book_test
