@@ -49,7 +49,7 @@
 #include "ui/map/view/events.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/view_state.h"
-#include "ui/windows/spellbook_standin.h"
+#include "ui/windows/spellbook_cast.h"
 
 namespace ui::world_view {
 
@@ -267,7 +267,7 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
             if (const std::uint32_t* uid = std::get_if<std::uint32_t>(&aim)) {
                 const std::uint32_t id = *spell;
                 spell.reset();
-                (void)spellbook::cast(g, id, 1, rules::magic::ArmyTarget{*uid}, f.notice);
+                (void)spellbook::cast(g, id, rules::magic::ArmyTarget{*uid}, f.notice);
             }
         }
         return std::nullopt;
