@@ -5,14 +5,20 @@
 #include <utility>
 
 #include "frame_probe.h"
+#include "rules/game/game.h"
+#include "rules/world/world.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/kit/chrome/unit_effects.h"
 #include "ui/kit/world_view_hooks.h"
+#include "ui/map/scene/buildings.h"
+#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/living_of.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/scene/standing.h"
+#include "ui/map/scene/visibility.h"
 
 namespace ui::world_view {
 
@@ -188,5 +194,37 @@ void draw_building_group(const Camera& camera, const FrameCtx& ctx, const Buildi
         cards_as_one(camera, ctx, g, depth);
     }
 }
+
+namespace layers {
+
+bool building_group(const Layer& layer, const rules::world::Location& place, gfx::Vec2 at,
+                    bool hover) {
+    const ka_art::Atlas* atlas = layer.art != nullptr ? layer.art->atlas() : nullptr;
+    if (atlas == nullptr) return false;
+    const auto [type, variant] = place.picture;
+    const ka_art::Slot* record = atlas->rects.get({1, type, variant});
+    const ka_art::Cards* cards = atlas->building_cards(type, variant);
+    if (record == nullptr || cards == nullptr || cards->empty()) return false;
+    const auto& places = layer.game.world.locations;
+    BuildingGroup g;
+    g.atlas = atlas;
+    g.record = record;
+    g.cards = *cards;
+    g.at = at;
+    g.scale = layer.camera.tile_px / 32.0f;
+    g.foot = building_foot(place, layer.camera);
+    g.vis = SPRITE_VIS.slot();
+    g.living = living_of(layer.camera, layer.art, place);
+    g.art = layer.art;
+    g.picked = hover;
+    const bool listed =
+        !places.empty() && &place >= places.data() && &place < places.data() + places.size();
+    g.pick = {2, listed ? static_cast<std::uint64_t>(&place - places.data()) : 0};
+    if (layer.camera.tilt) g.fog = building_fog(layer.game.world.map, place);
+    draw_building_group(layer.camera, layer.ctx, g);
+    return true;
+}
+
+}  // namespace layers
 
 }  // namespace ui::world_view

@@ -16,6 +16,10 @@
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/map_state.h"
 
+namespace rules::world {
+struct Location;
+}
+
 namespace ui::world_view {
 
 // The cards shift by at most this many source pixels with the turn.
@@ -52,5 +56,14 @@ struct BuildingGroup {
 
 // Draws the group into the current pass and appends its pick quads to PICKS.
 void draw_building_group(const Camera& camera, const FrameCtx& ctx, const BuildingGroup& group);
+
+struct Layer;
+
+namespace layers {
+// A place of the scene's list as its card group, picked by its index, with
+// its picture's top-left at `at`; false when it has no cards to stand.
+bool building_group(const Layer& layer, const rules::world::Location& place, gfx::Vec2 at,
+                    bool hover);
+}  // namespace layers
 
 }  // namespace ui::world_view

@@ -1,10 +1,7 @@
 #include "ui/map/scene/later_layers_standin.h"
 
-#include "ui/map/scene/decor.h"
-
 namespace ui::world_view::layers {
 
-void figure_coverage(const rules::game::Game&, const Camera&, const Cast&, const ShadowSpace&) {}
 void flyovers(const rules::game::Game&, const Camera&) {}
 
 void light_glows(const Layer&) {}
@@ -19,11 +16,3 @@ std::optional<gfx::Texture> glow_texture() {
 }
 
 }  // namespace ui::world_view::layers
-
-namespace ui::world_view::decor {
-
-std::optional<std::vector<rules::map::MapObject>> build(const rules::game::Game&, float) {
-    return std::nullopt;
-}
-
-}  // namespace ui::world_view::decor

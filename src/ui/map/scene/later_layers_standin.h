@@ -16,6 +16,9 @@
 namespace rules::game {
 struct Game;
 }
+namespace rules::world {
+struct Location;
+}
 namespace ui::ka_art {
 class KaArt;
 }
@@ -38,10 +41,6 @@ struct Layer {
 namespace layers {
 
 // The frame.
-// Draws the coverage of the figures casting `cast` into the target being
-// filled, through a flat camera over `space`.
-void figure_coverage(const rules::game::Game& game, const Camera& camera, const Cast& cast,
-                     const ShadowSpace& space);
 void flyovers(const rules::game::Game& game, const Camera& camera);
 
 // The pass, in its order.

@@ -15,9 +15,9 @@
 #include "ui/kit/world_view_hooks.h"
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/scene/buildings.h"
+#include "ui/map/scene/figures.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/map_screen_standin.h"
-#include "ui/map/scene/marks_standin.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/world_items.h"
@@ -177,7 +177,7 @@ void picture_shadows(const Layer& layer, std::span<const std::uint32_t> location
 
 void marks(const Layer& layer) {
     for (const Mark& m : marks_of(layer.game, layer.args.mark, layer.camera))
-        draw_mark(layer.camera, m.at, m.picture, m.colour);
+        draw_mark(layer.camera, m.at.x, m.at.y, m.picture, m.colour);
     if (const auto route = route_of(layer.game, layer.args.route, layer.camera))
         draw_route(layer.game, *route, layer.camera);
 }

@@ -11,6 +11,7 @@
 #include "ui/kit/chrome/icons.h"
 #include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/map_caches.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/scene/world_items.h"
 
@@ -42,6 +43,10 @@ float scale_of(const Camera& camera) {
 }
 
 }  // namespace
+
+std::vector<gfx::Texture> spell_frames(std::string_view path) {
+    return art_frames(path).value_or(std::vector<gfx::Texture>{});
+}
 
 std::vector<FxLayer> fx_layers(const ka::data::SpellDef& spell) {
     std::vector<FxLayer> out;

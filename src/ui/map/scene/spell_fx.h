@@ -17,7 +17,6 @@
 #include "ka/data/spells.h"
 #include "local.h"
 #include "ui/map/camera/camera.h"
-#include "ui/map/scene/art_frames_standin.h"
 #include "ui/map/scene/map_state.h"
 
 namespace ui::world_view {
@@ -26,7 +25,8 @@ struct Layer;
 
 // Where the layers' frames come from: the art frames of a picture path.
 using FramesOf = std::vector<gfx::Texture> (*)(std::string_view path);
-inline constinit local::Local<FramesOf> SPELL_FRAMES{[] { return FramesOf{&art_frames}; }};
+std::vector<gfx::Texture> spell_frames(std::string_view path);
+inline constinit local::Local<FramesOf> SPELL_FRAMES{[] { return FramesOf{&spell_frames}; }};
 
 // The spell's layers: one per effect record with a picture name, in slot
 // order, each keeping its record's slot. A name that is not one plain file

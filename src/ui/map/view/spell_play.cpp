@@ -94,12 +94,8 @@ bool step(MapView& view, const rules::game::Game& game, double now, SpellFx& fro
 
 }  // namespace
 
-bool show_plays(const MapView&) {
-    return false;
-}
-
-void play_spell_fx(MapView& view, const rules::game::Game& game, double now) {
-    if (view.returning || show_plays(view)) return;
+void play_spell_fx(MapView& view, const rules::game::Game& game, double now, bool shows_play) {
+    if (shows_play) return;
     {
         auto fresh = SPELL_FX.slot().borrow();
         for (SpellFx& effect : *fresh) view.spell_fx.push_back(std::move(effect));

@@ -17,14 +17,11 @@ namespace ui::world_view {
 
 struct MapView;
 
-// Whether a show plays this frame (the front show started and waiting for
-// no dialog); none do until the shows land.
-bool show_plays(const MapView& view);
-
 // The spell effects of this frame: the new ones joined to the back of the
-// queue, then the front one moved on at `now` (seconds of the clock). Only
-// in frames where no show plays and no return glide runs.
-void play_spell_fx(MapView& view, const rules::game::Game& game, double now);
+// queue, then the front one moved on at `now` (seconds of the clock). Not
+// while shows play (`shows_play`: a return glide or the front show); the
+// new ones wait for them.
+void play_spell_fx(MapView& view, const rules::game::Game& game, double now, bool shows_play);
 
 // The front effect as the scene draws it: a started layers effect whose
 // target is there, at its shown point, aged in milliseconds at `now`.

@@ -118,7 +118,7 @@ class GroupShots : public chrome_test::WindowSuite<W, H> {
         ui::clock::FRAMES = 0;
         ui::holiday::ON.slot() = false;
         ui::holiday::MOD_RUNNING.slot() = false;
-        wv::SPELL_FRAMES.slot() = &wv::art_frames;
+        wv::SPELL_FRAMES.slot() = &wv::spell_frames;
         wv::LOC_EXPLORED.slot() = {};
     }
 

@@ -37,18 +37,18 @@ TEST_F(SpellPlay, AGlideToANearArmyIsSkippedAFarOneTakesItsTime) {
     start(wv::fx::Glide{std::nullopt, 5u});   // two cells: 64 weighted pixels
     start(wv::fx::Glide{std::nullopt, 6u});   // ten cells: 320
     start(wv::fx::Glide{std::nullopt, 99u});  // gone
-    wv::play_spell_fx(view, game, 10.0);
+    wv::play_spell_fx(view, game, 10.0, false);
     EXPECT_TRUE(wv::SPELL_FX.slot().borrow()->empty());
     ASSERT_EQ(view.spell_fx.size(), 2u);
     EXPECT_FALSE(view.view_override);
-    wv::play_spell_fx(view, game, 10.0);  // starts
-    wv::play_spell_fx(view, game, 10.45);
+    wv::play_spell_fx(view, game, 10.0, false);  // starts
+    wv::play_spell_fx(view, game, 10.45, false);
     ASSERT_TRUE(view.view_override);
     EXPECT_NEAR(view.view_override->x, 7.0f, 1e-4f);
-    wv::play_spell_fx(view, game, 10.9);
+    wv::play_spell_fx(view, game, 10.9, false);
     EXPECT_NEAR(view.view_override->x, 12.0f, 1e-4f);
     ASSERT_EQ(view.spell_fx.size(), 1u);  // the gone army's, removed without a move
-    wv::play_spell_fx(view, game, 10.9);
+    wv::play_spell_fx(view, game, 10.9, false);
     EXPECT_TRUE(view.spell_fx.empty());
     EXPECT_NEAR(view.view_override->x, 12.0f, 1e-4f);  // an army's glide keeps the view
 }
@@ -61,33 +61,31 @@ TEST_F(SpellPlay, FlashesAndLayersLastTheirTime) {
     b.duration = 300;
     start(wv::fx::Flash{std::nullopt, std::nullopt, "Spells/S-Swirl.ugs"});
     start(wv::fx::Layers{std::nullopt, {a, b}, 6u});
-    wv::play_spell_fx(view, game, 1.0);
-    wv::play_spell_fx(view, game, 1.79);
+    wv::play_spell_fx(view, game, 1.0, false);
+    wv::play_spell_fx(view, game, 1.79, false);
     EXPECT_TRUE(std::holds_alternative<wv::fx::Flash>(view.spell_fx.front()));
     EXPECT_FALSE(wv::shown_spell(view, game, 1.79));
-    wv::play_spell_fx(view, game, 1.8);
+    wv::play_spell_fx(view, game, 1.8, false);
     ASSERT_EQ(view.spell_fx.size(), 1u);
     EXPECT_FALSE(wv::shown_spell(view, game, 2.0));  // not started yet
-    wv::play_spell_fx(view, game, 2.0);
+    wv::play_spell_fx(view, game, 2.0, false);
     const auto shown = wv::shown_spell(view, game, 2.25);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->layers.size(), 2u);
     EXPECT_NEAR(shown->age_ms, 250.0, 1e-6);
     EXPECT_EQ(shown->at, (gfx::Vec2{12.0f, 2.0f}));
-    wv::play_spell_fx(view, game, 2.499);
+    wv::play_spell_fx(view, game, 2.499, false);
     EXPECT_EQ(view.spell_fx.size(), 1u);
-    wv::play_spell_fx(view, game, 2.5);
+    wv::play_spell_fx(view, game, 2.5, false);
     EXPECT_TRUE(view.spell_fx.empty());
 }
 
-TEST_F(SpellPlay, NothingMovesDuringTheReturnGlide) {
+TEST_F(SpellPlay, NewEffectsWaitWhileShowsPlay) {
     start(wv::fx::Flash{std::nullopt, std::nullopt, "x"});
-    view.returning = wv::Glide{0.0, {1.0f, 1.0f}};
-    wv::play_spell_fx(view, game, 1.0);
+    wv::play_spell_fx(view, game, 1.0, true);
     EXPECT_TRUE(view.spell_fx.empty());
     EXPECT_EQ(wv::SPELL_FX.slot().borrow()->size(), 1u);
-    view.returning.reset();
-    wv::play_spell_fx(view, game, 1.0);
+    wv::play_spell_fx(view, game, 1.0, false);
     ASSERT_EQ(view.spell_fx.size(), 1u);
     EXPECT_TRUE(std::get<wv::fx::Flash>(view.spell_fx.front()).started);
 }
