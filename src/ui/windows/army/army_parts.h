@@ -1,0 +1,46 @@
+// The army window's panes, called in order by its frame: the unit sheet,
+// the pack, the upgrade tree with the promotion, the dismiss panel and the
+// checkboxes, the formation grid with its clicks, hint line and drops, and
+// the item tooltip. What one pane learns for a later one travels in Notes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ui/windows/army/army_window.h"
+
+namespace ui::items_view {
+
+struct Notes {
+    std::optional<std::uint32_t> hovered_item;  // under the pointer on the sheet or the pack
+    bool own_item = false;                      // a worn item the shown unit cannot take off
+    std::optional<std::string> upgrade_line;    // the upgrade pane's hint
+    bool search_keys = false;                   // the pack search took this frame's keys
+};
+
+// One frame of a pane.
+struct Pane {
+    ArmyFrame& in;
+    screens::Army& page;
+    const ArmyLayout& l;
+    std::int64_t now = 0;
+    Notes& notes;
+};
+
+// The selected unit other than the hero, if any.
+std::optional<std::size_t> selected_unit(const rules::game::Game& game, const screens::Army& page);
+
+void sheet_pane(Pane& p);
+void pack_pane(Pane& p);
+// The promotion's rule step, early in the frame.
+void promotion_step(ArmyFrame& in, screens::Army& page, std::int64_t now);
+void upgrade_pane(Pane& p, std::size_t unit);
+void dismiss_pane(Pane& p, std::size_t unit);
+// The dismissal asked for by `fx`, now that its effect ended.
+void dismiss_now(ArmyFrame& in, screens::Army& page, const CardFx& fx);
+void formation_pane(Pane& p);
+void item_tooltip(const Pane& p);
+
+}  // namespace ui::items_view
