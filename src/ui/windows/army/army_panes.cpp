@@ -93,61 +93,6 @@ void pack_item_sound(const rules::game::Game& game, rules::content::ItemId id) {
         audio::cue(audio::Cue::Kind::Item, static_cast<std::uint8_t>(def->artefact_type));
 }
 
-// The shown unit: the picked one, else the one a promotion left, else the hero.
-std::size_t shown_index(const rules::game::Game& game, const screens::Army& page) {
-    if (page.picked_unit) return *page.picked_unit;
-    if (const auto unit = PANEL_UNIT.slot(); unit && *unit < game.squad.size()) return *unit;
-    return 0;
-}
-
-// What the sheet points into for one frame.
-struct ShownSheet {
-    rules::units::Unit unit;
-    std::size_t index = 0;
-    bool preview = false;
-    std::string name;
-    rules::units::Stats stats;
-    unit_sheet::Sheet sheet;
-};
-
-void fill_sheet(ShownSheet& s, const rules::game::Game& game) {
-    const rules::content::Content& content = *game.content;
-    const rules::units::Unit& u = s.unit;
-    s.stats = u.stats(content);
-    std::int32_t defence = 0;
-    if (!s.preview) {
-        defence = rules::game::hero_building_defence(game);
-        s.stats[Stat::DefenceBlow] += defence;
-        s.stats[Stat::DefenceShot] += defence;
-    }
-    s.sheet = unit_sheet::of_unit(u, content, s.name, s.stats);
-    if (s.preview) {
-        s.sheet.worn = {};
-        const ka::data::UnitDef& def = content.unit(u.def);
-        const bool hero_kind = rules::content::HeroClass::of_unit(u.def).has_value();
-        const bool undead = def.nature == ka::data::Nature::Undead;
-        s.sheet.wage =
-            hero_kind || undead ? 0 : static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                                          content.wage(u.def), 0, INT32_MAX));
-    } else {
-        s.sheet.wage = rules::economy::wage(game, s.index);
-        s.sheet.lines = potion_status(content, u.potions);
-        if (s.index != 0 && u.battle_disabled)
-            s.sheet.lines.emplace_back(std::string(i18n::tr("Not fighting")), SHEET_NOT_FIGHTING);
-        if (content.rules().two_potions)
-            s.sheet.lines.emplace_back(
-                i18n::fill(i18n::tr("Potions before next battle: {used}/2"),
-                           {{"used", std::to_string(u.potions_drunk)}}),
-                POTIONS_USED);
-    }
-    s.sheet.building_defence = defence;
-    s.sheet.named = !s.preview && u.named != 0;
-    s.sheet.second_row = u.slot.row == rules::formation::Row::Back;
-    s.sheet.unpaid = !s.preview && u.unpaid;
-    s.sheet.hero_class =
-        s.index == 0 && !s.preview ? rules::content::HeroClass::of_unit(u.def) : std::nullopt;
-}
-
 // A tree box: backing, portrait (locked when closed) and outline.
 void portrait_box(const assets::Assets& assets, std::uint32_t kind, gfx::Rect box, bool locked) {
     paint::fill(widened(box, 2), DARK);
@@ -197,14 +142,58 @@ std::optional<std::size_t> selected_unit(const rules::game::Game& game, const sc
     return std::nullopt;
 }
 
-void sheet_pane(Pane& p) {
-    rules::game::Game& game = p.in.game;
+// The shown unit: the picked one, else the one a promotion left, else the hero.
+std::size_t shown_index(const rules::game::Game& game, const screens::Army& page) {
+    if (page.picked_unit) return *page.picked_unit;
+    if (const auto unit = PANEL_UNIT.slot(); unit && *unit < game.squad.size()) return *unit;
+    return 0;
+}
+
+static void fill_army_sheet(ShownSheet& s, const rules::game::Game& game) {
     const rules::content::Content& content = *game.content;
-    ShownSheet s;
-    s.index = shown_index(game, p.page);
+    const rules::units::Unit& u = s.unit;
+    s.stats = u.stats(content);
+    std::int32_t defence = 0;
+    if (!s.preview) {
+        defence = rules::game::hero_building_defence(game);
+        s.stats[Stat::DefenceBlow] += defence;
+        s.stats[Stat::DefenceShot] += defence;
+    }
+    s.sheet = unit_sheet::of_unit(u, content, s.name, s.stats);
+    if (s.preview) {
+        s.sheet.worn = {};
+        const ka::data::UnitDef& def = content.unit(u.def);
+        const bool hero_kind = rules::content::HeroClass::of_unit(u.def).has_value();
+        const bool undead = def.nature == ka::data::Nature::Undead;
+        s.sheet.wage =
+            hero_kind || undead ? 0 : static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                          content.wage(u.def), 0, INT32_MAX));
+    } else {
+        s.sheet.wage = rules::economy::wage(game, s.index);
+        s.sheet.lines = potion_status(content, u.potions);
+        if (s.index != 0 && u.battle_disabled)
+            s.sheet.lines.emplace_back(std::string(i18n::tr("Not fighting")), SHEET_NOT_FIGHTING);
+        if (content.rules().two_potions)
+            s.sheet.lines.emplace_back(
+                i18n::fill(i18n::tr("Potions before next battle: {used}/2"),
+                           {{"used", std::to_string(u.potions_drunk)}}),
+                POTIONS_USED);
+    }
+    s.sheet.building_defence = defence;
+    s.sheet.named = !s.preview && u.named != 0;
+    s.sheet.second_row = u.slot.row == rules::formation::Row::Back;
+    s.sheet.unpaid = !s.preview && u.unpaid;
+    s.sheet.hero_class =
+        s.index == 0 && !s.preview ? rules::content::HeroClass::of_unit(u.def) : std::nullopt;
+}
+
+void shown_sheet(ShownSheet& s, const rules::game::Game& game, const screens::Army& page) {
+    const rules::content::Content& content = *game.content;
+    s.index = shown_index(game, page);
     const rules::units::Unit& real = game.squad.at(s.index);
     const auto kind = PANEL_TYPE.slot();
-    if (kind && selected_unit(game, p.page) && content.try_unit(*kind)) {
+    s.preview = false;
+    if (kind && selected_unit(game, page) && content.try_unit(*kind)) {
         s.preview = true;
         s.unit = rules::units::Unit::make(content, *kind, real.slot.row, real.slot.col);
         s.unit.heal_full(content);
@@ -213,11 +202,19 @@ void sheet_pane(Pane& p) {
         s.unit = real;
         s.name = rules::script::squad_label(game, s.index);
     }
-    fill_sheet(s, game);
+    fill_army_sheet(s, game);
+}
+
+void sheet_pane(Pane& p) {
+    rules::game::Game& game = p.in.game;
+    const rules::content::Content& content = *game.content;
+    ShownSheet s;
+    shown_sheet(s, game, p.page);
+    const rules::units::Unit& real = game.squad.at(s.index);
 
     const auto hit = ka_font::with_native_metrics([&] {
         return draw_sheet(p.in.assets, content, s.sheet, !s.preview, p.notes.hovered_item,
-                          {p.l.window.x, p.l.window.y + p.l.stack * p.l.k});
+                          {p.l.window.x, p.l.window.y});
     });
 
     // The shown unit's own items cannot be taken off while it lives.

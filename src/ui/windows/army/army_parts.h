@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "rules/content/units.h"
+#include "ui/battle/sheet/record.h"
 #include "ui/windows/army/army_window.h"
 
 namespace ui::items_view {
@@ -31,6 +33,23 @@ struct Pane {
 
 // The selected unit other than the hero, if any.
 std::optional<std::size_t> selected_unit(const rules::game::Game& game, const screens::Army& page);
+
+// The unit sheet of this frame: the shown unit or the previewed kind, with
+// the copies the sheet points into.
+struct ShownSheet {
+    ShownSheet() = default;
+    ShownSheet(const ShownSheet&) = delete;
+    ShownSheet& operator=(const ShownSheet&) = delete;
+    rules::units::Unit unit;
+    std::size_t index = 0;
+    bool preview = false;
+    std::string name;
+    rules::units::Stats stats;
+    unit_sheet::Sheet sheet;
+};
+// The shown unit: the picked one, else the one a promotion left, else the hero.
+std::size_t shown_index(const rules::game::Game& game, const screens::Army& page);
+void shown_sheet(ShownSheet& s, const rules::game::Game& game, const screens::Army& page);
 
 void sheet_pane(Pane& p);
 void pack_pane(Pane& p);
