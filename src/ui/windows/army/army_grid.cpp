@@ -30,8 +30,8 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/unit_effects.h"
 #include "ui/kit/paint.h"
-#include "ui/text/text.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 #include "ui/windows/army/army_parts.h"
 #include "ui/windows/army_text.h"
 #include "ui/windows/items_view.h"
@@ -94,9 +94,8 @@ void card_layers(const Pane& p, const bv::GridLayout& g, std::size_t i, gfx::Vec
     const std::uint8_t style = i == 0 ? 1 : (unit.named != 0 ? 2 : 0);
     ka_font::with_native_metrics([&] {
         unit_sheet::stat_strip_impl({at.x, at.y + w, w, g.size.h - w}, stats, stats,
-                                    stats[ka::data::Stat::MagicPower], magic,
-                                    g.cell(unit.slot), unit.hp, back,
-                                    rules::game::hero_building_defence(game),
+                                    stats[ka::data::Stat::MagicPower], magic, g.cell(unit.slot),
+                                    unit.hp, back, rules::game::hero_building_defence(game),
                                     p.page.picked_unit == i, style);
     });
 
@@ -126,11 +125,10 @@ void card_layers(const Pane& p, const bv::GridLayout& g, std::size_t i, gfx::Vec
 
     const CardFx& fx = CARD_FX.slot();
     if (fx.then != CardFx::IDLE && fx.unit == i && fx.duration_ms > 0)
-        battle_view::draw_effect(content.globals().effects,
-                                 static_cast<std::uint8_t>(std::min<std::uint64_t>(fx.effect, 7)),
-                                 sq,
-                                 static_cast<float>(p.now - fx.start_ms) /
-                                     static_cast<float>(fx.duration_ms));
+        battle_view::draw_effect(
+            content.globals().effects,
+            static_cast<std::uint8_t>(std::min<std::uint64_t>(fx.effect, 7)), sq,
+            static_cast<float>(p.now - fx.start_ms) / static_cast<float>(fx.duration_ms));
     const Promotion& pr = PROMO.slot();
     if (pr.stage != Promotion::IDLE && pr.unit == i)
         chrome::xp_glow(card, static_cast<float>(((p.now - pr.start_ms) / 3) % 512));
@@ -157,7 +155,8 @@ void give(Pane& p, std::size_t i) {
     } else if (const auto* refused = std::get_if<rules::items::Refused>(&outcome)) {
         p.in.notice = equip_error(refused->error);
     } else {
-        if (item) audio::cue(audio::Cue::Kind::Item, static_cast<std::uint8_t>(item->artefact_type));
+        if (item)
+            audio::cue(audio::Cue::Kind::Item, static_cast<std::uint8_t>(item->artefact_type));
         p.in.notice.reset();
     }
 }
@@ -171,8 +170,7 @@ void move_to(Pane& p, const bv::GridLayout& g, std::size_t picked, Slot slot) {
     const gfx::Vec2 to = g.at(slot);
     const float k = std::max(p.l.k, 1.1920929e-7f);
     const float distance = std::hypot(to.x - from.x, to.y - from.y);
-    const std::int64_t duration =
-        std::min<std::int64_t>(std::llround(distance / k * 0.7f), 200);
+    const std::int64_t duration = std::min<std::int64_t>(std::llround(distance / k * 0.7f), 200);
     rules::game::move_unit(game, picked, slot.row, slot.col);
     SLIDE.slot() = Slide{picked, from.x, from.y, p.now, duration};
 }

@@ -165,19 +165,18 @@ static void fill_army_sheet(ShownSheet& s, const rules::game::Game& game) {
         const ka::data::UnitDef& def = content.unit(u.def);
         const bool hero_kind = rules::content::HeroClass::of_unit(u.def).has_value();
         const bool undead = def.nature == ka::data::Nature::Undead;
-        s.sheet.wage =
-            hero_kind || undead ? 0 : static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                                          content.wage(u.def), 0, INT32_MAX));
+        s.sheet.wage = hero_kind || undead ? 0
+                                           : static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                                 content.wage(u.def), 0, INT32_MAX));
     } else {
         s.sheet.wage = rules::economy::wage(game, s.index);
         s.sheet.lines = potion_status(content, u.potions);
         if (s.index != 0 && u.battle_disabled)
             s.sheet.lines.emplace_back(std::string(i18n::tr("Not fighting")), SHEET_NOT_FIGHTING);
         if (content.rules().two_potions)
-            s.sheet.lines.emplace_back(
-                i18n::fill(i18n::tr("Potions before next battle: {used}/2"),
-                           {{"used", std::to_string(u.potions_drunk)}}),
-                POTIONS_USED);
+            s.sheet.lines.emplace_back(i18n::fill(i18n::tr("Potions before next battle: {used}/2"),
+                                                  {{"used", std::to_string(u.potions_drunk)}}),
+                                       POTIONS_USED);
     }
     s.sheet.building_defence = defence;
     s.sheet.named = !s.preview && u.named != 0;
@@ -282,8 +281,10 @@ void pack_pane(Pane& p) {
     if (keys.submitted && !listed.empty() && !game.held_item) {
         const auto outcome =
             rules::items::press_pack(game, static_cast<std::uint32_t>(listed.front()));
-        if (const auto* o = std::get_if<rules::items::PickedUp>(&outcome)) pack_item_sound(game, o->item);
-        if (const auto* o = std::get_if<rules::items::PutDown>(&outcome)) pack_item_sound(game, o->item);
+        if (const auto* o = std::get_if<rules::items::PickedUp>(&outcome))
+            pack_item_sound(game, o->item);
+        if (const auto* o = std::get_if<rules::items::PutDown>(&outcome))
+            pack_item_sound(game, o->item);
         if (const auto* o = std::get_if<rules::items::Swapped>(&outcome))
             pack_item_sound(game, o->taken);
     }
@@ -293,9 +294,9 @@ void promotion_step(ArmyFrame& in, screens::Army& page, std::int64_t now) {
     rules::game::Game& game = in.game;
     Promotion& pr = PROMO.slot();
     if (pr.stage == Promotion::IDLE) return;
-    const bool ours = pr.unit < game.squad.size() &&
-                      game.squad[pr.unit].def ==
-                          (pr.stage == Promotion::WAITING ? pr.from_kind : pr.to_kind);
+    const bool ours =
+        pr.unit < game.squad.size() &&
+        game.squad[pr.unit].def == (pr.stage == Promotion::WAITING ? pr.from_kind : pr.to_kind);
     if (!ours) {
         pr = Promotion{};
         return;
@@ -455,14 +456,15 @@ void dismiss_pane(Pane& p, std::size_t u) {
         if (widgets::red_button(bx + c + 6 * k, by, c, bh, i18n::tr("Cancel"), true))
             CONFIRM.slot().reset();
     } else {
-        const std::string label = dead ? army_text("Bury", "Bury") : army_text("Dismiss", "Dismiss");
+        const std::string label =
+            dead ? army_text("Bury", "Bury") : army_text("Dismiss", "Dismiss");
         if (widgets::red_button(bx, by, bw, bh, label, true)) {
             CONFIRM.slot() = u;
             if (const std::size_t n = worn_count(unit); n > 0)
-                p.in.notice = i18n::fill(i18n::tr("{name} wears {n} item(s): they will be lost "
-                                                  "with it. Take them off first to keep them."),
-                                         {{"name", std::string(unit.name(content))},
-                                          {"n", std::to_string(n)}});
+                p.in.notice = i18n::fill(
+                    i18n::tr("{name} wears {n} item(s): they will be lost "
+                             "with it. Take them off first to keep them."),
+                    {{"name", std::string(unit.name(content))}, {"n", std::to_string(n)}});
         }
     }
 
@@ -485,8 +487,8 @@ void dismiss_pane(Pane& p, std::size_t u) {
     }
     if (!dead) {
         const gfx::Rect row{x0, E - h, 248 * k, h};
-        if (const auto v = widgets::checkbox_row_centred(row, size, i18n::tr("Exclude from battles"),
-                                                         unit.battle_disabled)) {
+        if (const auto v = widgets::checkbox_row_centred(
+                row, size, i18n::tr("Exclude from battles"), unit.battle_disabled)) {
             rules::game::set_unit_battle_disabled(game, u, *v);
             p.page.picked_unit.reset();
             p.page.selected_unit.reset();
@@ -509,9 +511,9 @@ void dismiss_now(ArmyFrame& in, screens::Army& page, const CardFx& fx) {
     const bool dead = unit.hp < 1;
     const auto result = rules::town::dismiss(game, fx.unit);
     if (result) {
-        in.notice = i18n::fill(dead ? i18n::tr("{name} is laid to rest.")
-                                    : i18n::tr("{name} leaves your army."),
-                               {{"name", name}});
+        in.notice = i18n::fill(
+            dead ? i18n::tr("{name} is laid to rest.") : i18n::tr("{name} leaves your army."),
+            {{"name", name}});
     } else {
         in.notice = building_view::service_error(result.error());
     }

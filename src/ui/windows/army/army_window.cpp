@@ -290,7 +290,8 @@ std::optional<Screen> squad(ArmyFrame in, screens::Army& page) {
     army_carried_item(in, k);
 
     // 14. Closing.
-    if (close_clicked || (!notes.search_keys && army_closing_keys())) return closed(in.notice, page);
+    if (close_clicked || (!notes.search_keys && army_closing_keys()))
+        return closed(in.notice, page);
     if (bar) {
         if (bar->is<screens::WorldMap>()) return closed(in.notice, page);
         leaving();

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "local.h"
 #include "gfx/types.h"
+#include "local.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
 #include "ui/core/screen.h"

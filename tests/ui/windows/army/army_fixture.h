@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -75,13 +76,12 @@ inline rules::content::Content army_content(bool two_potions = true) {
     elixir.fixed_values[ka::data::Stat::Hits] = 2;
     ka::data::GlobalOptions globals;
     globals.price_percent = 100;
-    rules::content::Content c(
-        {kind(LORD, "Lord", 40, 0), squire, kind(KNIGHT, "Knight", 30, 900),
-         kind(PALADIN, "Paladin", 35, 900), kind(RANGER, "Ranger", 25, 900), ghoul,
-         kind(PIKEMAN, "Pikeman", 20, 100)},
-        {potion, elixir, item(HELM, ArtefactType::Helm, "Helm"),
-         item(RING, ArtefactType::Ring, "Ring")},
-        {}, globals, true, 6);
+    rules::content::Content c({kind(LORD, "Lord", 40, 0), squire, kind(KNIGHT, "Knight", 30, 900),
+                               kind(PALADIN, "Paladin", 35, 900), kind(RANGER, "Ranger", 25, 900),
+                               ghoul, kind(PIKEMAN, "Pikeman", 20, 100)},
+                              {potion, elixir, item(HELM, ArtefactType::Helm, "Helm"),
+                               item(RING, ArtefactType::Ring, "Ring")},
+                              {}, globals, true, 6);
     rules::content::ExperimentalRules rules;
     rules.two_potions = two_potions;
     return c.with_experimental(rules);
@@ -207,6 +207,24 @@ class ArmyWindow : public dialog_test::WindowInput {
     }
     static gfx::Vec2 card(const rules::game::Game& g, std::size_t i) {
         return cell(g, g.squad[i].slot);
+    }
+    // The free formation cell farthest from `from`'s card.
+    static Slot far_cell(const rules::game::Game& g, Slot from) {
+        const bv::GridLayout l = grid(g);
+        const gfx::Vec2 a = l.at(from);
+        Slot best = from;
+        float most = -1;
+        for (const Slot s : bv::grid_slots(g.content->formation())) {
+            bool taken = false;
+            for (const auto& u : g.squad) taken = taken || u.slot == s;
+            const gfx::Vec2 b = l.at(s);
+            const float d = std::hypot(b.x - a.x, b.y - a.y);
+            if (!taken && d > most) {
+                most = d;
+                best = s;
+            }
+        }
+        return best;
     }
     static iv::ArmyLayout layout() { return iv::army_layout(); }
     static gfx::Vec2 centre(const gfx::Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
