@@ -1,6 +1,6 @@
 // Army window tests: a squad made in code (a hero, a squire with three
 // upgrades, a pikeman, an undead ghoul), potions and a helm in the pack, the
-// UI clock stepped one millisecond a frame and set by the test, and scripted
+// UI clock set by the test to whole milliseconds, and scripted
 // input frames on a 1280 x 800 screen.
 #pragma once
 
@@ -134,8 +134,9 @@ class ArmyWindow : public dialog_test::WindowInput {
         ui::display::DP.store(0.0f);
         ui::display::WINDOW_K.store(0.0f);
         ui::clock::SHOT.store(true);
-        ui::clock::STEP.store(0.001);
-        ui::clock::FRAMES.store(10000);
+        // Frames of 1/1024 s: the clock's seconds and milliseconds are exact.
+        ui::clock::STEP.store(1.0 / 1024);
+        set_ms(10000);
         reset();
     }
     void TearDown() override {
@@ -191,9 +192,13 @@ class ArmyWindow : public dialog_test::WindowInput {
         input(at, false, true, {}, held);
         EXPECT_FALSE(run(g));
     }
+    // The UI clock at `ms` milliseconds.
+    static void set_ms(std::int64_t ms) {
+        ui::clock::FRAMES.store(static_cast<std::uint64_t>((ms * 1024 + 999) / 1000));
+    }
     // Lets the UI clock run `ms` on and draws a frame with the pointer away.
     void later(rules::game::Game& g, std::int64_t ms) {
-        ui::clock::FRAMES.fetch_add(static_cast<std::uint64_t>(ms));
+        set_ms(iv::now_ms() + ms);
         hover(g, away());
     }
 
