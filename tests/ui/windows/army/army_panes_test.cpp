@@ -23,7 +23,8 @@ class ArmyPanes : public ArmyWindow {
         std::vector<std::int64_t> changed;
         const iv::Promotion started = iv::PROMO.slot();
         EXPECT_EQ(started.stage, iv::Promotion::WAITING);
-        for (std::int64_t t = 0; t <= started.duration_ms + step; t += step) {
+        const std::int64_t d = started.duration_ms;
+        for (std::int64_t t = 0; t <= d + step; t += (t < d - 120 ? 20 : step)) {
             set_ms(started.start_ms + t);
             const UnitId was = g.squad[1].def;
             hover(g, away());
