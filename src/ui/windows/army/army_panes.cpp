@@ -334,8 +334,9 @@ void upgrade_pane(Pane& p, std::size_t u) {
         const std::string title = army_text("UpgradeTree", "Upgrade tree");
         const float size = ka_font::native_size(ka_font::Face::Caption, 15 * k);
         const float tw = widgets::measure(title, size).width;
+        // The older game's text top is the bitmap face's baseline here.
         const float top = w.y + (40 + p.l.stack) * k + 0.36f * std::round(13 * k);
-        chrome::shadow_text(title, w.x + p.l.title_x * k - tw / 2, top + 0.8f * size, size, TITLE);
+        chrome::shadow_text(title, w.x + p.l.title_x * k - tw / 2, top, size, TITLE);
     });
 
     // 2. The pane.

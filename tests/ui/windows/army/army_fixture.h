@@ -115,6 +115,21 @@ inline rules::game::Game squad_game(std::vector<std::optional<std::uint32_t>> ce
     return g;
 }
 
+// The window's, the pack's, the tree's and the drag's statics as at start.
+inline void reset_statics() {
+    iv::reset_army_window();
+    iv::clear_pack_filter();
+    iv::reset_pack_view();
+    ui::evo_tree::close();
+    ui::unit_drag::drag() = {};
+    ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
+    ui::item_pull::state() = {};
+    ui::item_pull::drop() = false;
+    ui::widgets::OUTSIDE_TAP.slot() = false;
+    ui::widgets::FOCUS.slot().reset();
+    ui::audio::ON_RELEASE.slot().reset();
+}
+
 // The screens around the window: the bar's answer, the backdrop's scale.
 struct FakeSide : iv::ArmySide {
     std::optional<ui::Screen> bar;
@@ -146,19 +161,7 @@ class ArmyWindow : public dialog_test::WindowInput {
         ui::clock::FRAMES.store(0);
         WindowInput::TearDown();
     }
-    static void reset() {
-        iv::reset_army_window();
-        iv::clear_pack_filter();
-        iv::reset_pack_view();
-        ui::evo_tree::close();
-        ui::unit_drag::drag() = {};
-        ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
-        ui::item_pull::state() = {};
-        ui::item_pull::drop() = false;
-        ui::widgets::OUTSIDE_TAP.slot() = false;
-        ui::widgets::FOCUS.slot().reset();
-        ui::audio::ON_RELEASE.slot().reset();
-    }
+    static void reset() { reset_statics(); }
     // One input frame: the pointer at `at`, the left button pressed and/or
     // released, keys pressed and held.
     void input(gfx::Vec2 at, bool down = false, bool up = false, std::vector<gfx::Key> keys = {},
