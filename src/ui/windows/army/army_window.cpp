@@ -240,8 +240,10 @@ std::optional<Screen> squad(ArmyFrame in, screens::Army& page) {
     const float k = l.k;
     const gfx::Rect& w = l.window;
     const std::string title = army_text("Title", "The hero's characteristics and army");
-    const chrome::Styled styled =
-        chrome::window_styled(w, title, 0, true, std::nullopt, chrome::grown_title_factor());
+    // In portrait the sheet's band starts 28 units down, under a title band
+    // of the desktop height.
+    const float grow = l.portrait ? 1.0f : chrome::grown_title_factor();
+    const chrome::Styled styled = chrome::window_styled(w, title, 0, true, std::nullopt, grow);
     bool close_clicked = styled.closed;
     if (l.portrait) {
         const BottomRow row = bottom_row_rects(w, false);
