@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "rules/game/actions.h"
+#include "ui/battle/sheet/sheet.h"
+#include "ui/battle/view.h"
+#include "ui/display/scale.h"
 #include "ui/windows/army/army_fixture.h"
+#include "ui/windows/item_filter.h"
 
 namespace army_test {
 namespace {
@@ -373,6 +377,78 @@ TEST_F(ArmyPanes, TheCheckboxes) {
     EXPECT_TRUE(g.squad[1].sign_off);
     EXPECT_FALSE(g.squad[1].promotion_sign(*g.content, false));
     EXPECT_EQ(page.selected_unit, 1u);
+}
+
+}  // namespace
+}  // namespace army_test
+
+namespace army_test {
+namespace {
+
+class ArmyPack : public ArmyWindow {};
+
+TEST_F(ArmyPack, ARightClickAnywhereInTheGroupRowStepsTheOrder) {
+    rules::game::Game g = army_game({HELM, RING, POTION});
+    const std::array<gfx::Rect, 9> cells = ui::item_filter::row_cells(layout().group_row);
+    for (const std::size_t cell : {std::size_t{0}, std::size_t{8}}) {
+        scroll = 3;
+        const std::uint8_t before = iv::SORT.slot();
+        input(centre(cells[cell]));
+        button(gfx::MouseButton::Right, true);
+        ui::input::begin_frame();
+        run(g);
+        button(gfx::MouseButton::Right, false);
+        EXPECT_EQ(iv::SORT.slot(), (before + 1) % 5) << cell;
+        EXPECT_EQ(scroll, 0u) << cell;
+    }
+    // Five steps come back to the first order.
+    for (int i = 0; i < 3; ++i) {
+        input(centre(cells[3]));
+        button(gfx::MouseButton::Right, true);
+        ui::input::begin_frame();
+        run(g);
+        button(gfx::MouseButton::Right, false);
+    }
+    EXPECT_EQ(iv::SORT.slot(), 0);
+}
+
+TEST_F(ArmyPack, TheShownUnitsOwnItemsHint) {
+    rules::game::Game g = squad_game();
+    g.squad[1].items[0] = rules::content::ItemId(HELM);
+    g.squad[1].personal = 1;
+    page.picked_unit = 1;
+    const iv::ArmyLayout l = layout();
+    const gfx::Rect area{l.window.x + 2 * l.k, l.window.y + 27 * l.k, 244 * l.k, 571 * l.k};
+    const float opx = ui::chrome::opx();
+    const gfx::Rect worn = ui::unit_sheet::worn_cells(area, area.w, 8 * opx, 55 * opx)[0];
+    hover(g, centre(worn));
+    EXPECT_TRUE(drew("His own item: it cannot be taken off while he lives."));
+    // A dead unit's items are no longer its own.
+    g.squad[1].hp = 0;
+    hover(g, centre(worn));
+    EXPECT_FALSE(drew("His own item: it cannot be taken off while he lives."));
+}
+
+TEST_F(ArmyPack, IndicesTheSquadNoLongerHoldsAreDropped) {
+    rules::game::Game g = squad_game();
+    page.picked_unit = 7;
+    page.selected_unit = 4;
+    iv::CARD_FX.slot() = iv::CardFx{5, 9, iv::now_ms(), 420, iv::CardFx::NOTHING, {}, {}};
+    hover(g, away());
+    EXPECT_FALSE(page.picked_unit);
+    EXPECT_FALSE(page.selected_unit);
+    EXPECT_EQ(iv::CARD_FX.slot().then, iv::CardFx::IDLE);
+    EXPECT_FALSE(ui::widgets::BLOCKED.slot());
+}
+
+TEST_F(ArmyPack, WithoutTheEffectsSheetThePromotionDrawsNoEffect) {
+    const rules::content::Content c = army_content();
+    EXPECT_FALSE(ui::battle_view::draw_effect_frame(c.globals().effects, 6, {0, 0, 90, 90}, 20));
+    rules::game::Game g = squad_game();
+    page.selected_unit = 1;
+    click(g, centre(option_box(1)));
+    later(g, 700);
+    EXPECT_EQ(iv::PROMO.slot().stage, iv::Promotion::WAITING) << "the animation runs on";
 }
 
 }  // namespace
