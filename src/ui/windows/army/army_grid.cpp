@@ -19,6 +19,7 @@
 #include "ui/battle/badges/badges.h"
 #include "ui/battle/sheet/strip.h"
 #include "ui/battle/view.h"
+#include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/draw/pan.h"
 #include "ui/input/pointer.h"
@@ -295,11 +296,33 @@ void hint_line(const Pane& p, const rules::formation::Formation& shape,
 
 using namespace army_grid;
 
+bv::GridLayout army_grid_layout(const rules::formation::Formation& shape, const ArmyLayout& l) {
+    bv::GridLayout g = bv::grid_layout(shape, l.window, 326, true);
+    const float T = std::max(display::TEXT_SIZE.load(), 1.0f);
+    if (!l.portrait || T <= 1) return g;
+    // In portrait a larger text leaves the grid less height.
+    const float k = l.k;
+    const float m = static_cast<float>(g.display_rows);
+    const bool six = shape.three_rows && (shape.cols == 4 || shape.cols == 6);
+    const float n = six ? 6.0f : static_cast<float>(shape.cols);
+    const float P = 270.65f * k - (T - 1) * 64 * k;
+    float f = std::min({1.0f, 2.0f / m, (P - 16 * k) / ((133 * (m - 1) + 128) * k)});
+    if (n > 0) f = std::min({f, 6.0f / n, (586 * k - 16 * k) / ((96 * n - 8) * k)});
+    f = std::max(f, 0.0f);
+    g.size.s = f;
+    g.size.w = std::round(88 * f * k);
+    g.size.h = std::round(128 * f * k);
+    g.size.col_step = 96 * f * k;
+    g.size.row_step = 133 * f * k;
+    g.left = std::round(g.band.x + (586 * k - (n * g.size.col_step - 8 * f * k)) / 2);
+    return g;
+}
+
 void formation_pane(Pane& p) {
     rules::game::Game& game = p.in.game;
     const rules::content::Content& content = *game.content;
     const rules::formation::Formation shape = content.formation();
-    const bv::GridLayout g = bv::grid_layout(shape, p.l.window, 326, true);
+    const bv::GridLayout g = army_grid_layout(shape, p.l);
     const std::vector<Slot> slots = bv::grid_slots(shape);
     const std::optional<Slide> slide = SLIDE.slot();
     const std::size_t n = game.squad.size();

@@ -12,6 +12,7 @@
 #include "rules/content/units.h"
 #include "ui/battle/sheet/record.h"
 #include "ui/windows/army/army_window.h"
+#include "ui/windows/town/card_grid.h"
 
 namespace ui::items_view {
 
@@ -59,6 +60,9 @@ void upgrade_pane(Pane& p, std::size_t unit);
 void dismiss_pane(Pane& p, std::size_t unit);
 // The dismissal asked for by `fx`, now that its effect ended.
 void dismiss_now(ArmyFrame& in, screens::Army& page, const CardFx& fx);
+// The formation grid's cards and cells in the window.
+building_view::GridLayout army_grid_layout(const rules::formation::Formation& shape,
+                                           const ArmyLayout& l);
 void formation_pane(Pane& p);
 void item_tooltip(const Pane& p);
 

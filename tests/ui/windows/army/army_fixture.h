@@ -206,7 +206,7 @@ class ArmyWindow : public dialog_test::WindowInput {
     }
 
     static bv::GridLayout grid(const rules::game::Game& g) {
-        return bv::grid_layout(g.content->formation(), ui::window_layout::window(), 326, true);
+        return iv::army_grid_layout(g.content->formation(), iv::army_layout());
     }
     static gfx::Vec2 cell(const rules::game::Game& g, Slot s) {
         const bv::GridLayout l = grid(g);

@@ -185,3 +185,27 @@ TEST_F(ArmyWindow, CardsAre86By125AtScaleOne) {
 
 }  // namespace
 }  // namespace army_test
+
+namespace army_test {
+namespace {
+
+TEST_F(ArmyWindow, InPortraitALargerTextShrinksTheGrid) {
+    rules::game::Game g = squad_game();
+    ui::frame_state::SCREEN.slot() = {1080.0f, 1920.0f, 1.0f};
+    ui::display::DP.store(2.75f);
+    const auto cards = [&](float text) {
+        ui::display::TEXT_SIZE.store(text);
+        return ui::window_layout::scaled(1, [&] { return grid(g).size; });
+    };
+    const bv::CardSize one = cards(1.0f);
+    const bv::CardSize two = cards(2.0f);
+    ui::display::TEXT_SIZE.store(1.0f);
+    ui::display::DP.store(0.0f);
+    EXPECT_LT(two.h, one.h);
+    // The height limit: (270.65 - 64 - 16) / 261 of the unit size.
+    EXPECT_NEAR(two.s, (270.65f - 64 - 16) / 261, 1e-5f);
+    EXPECT_NEAR(one.s, (270.65f - 16) / 261, 1e-5f);
+}
+
+}  // namespace
+}  // namespace army_test
