@@ -2,8 +2,8 @@
 // seams in an offscreen window, a demo game started from the main menu by
 // clicks, a recruit hired in Oakford, then A: the recruit dragged to another
 // cell and selected, the evolution tree's line and whole-tree views and
-// back, Dismiss then Cancel, and Escape; on the desktop and in portrait at
-// the touch density 2.75.
+// back, Dismiss then Cancel, and Escape ("Close" in portrait); on the
+// desktop and in portrait at the touch density 2.75.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -204,8 +204,14 @@ TEST_P(ArmyProgram, ARecruitMovedSelectedTheTreeAndBack) {
     EXPECT_FALSE(iv::CONFIRM.slot());
     EXPECT_EQ(g.squad.size(), army);
 
-    // Escape back to the map.
-    key_frame(task, gfx::Key::Escape);
+    // Back to the map: Escape, or the portrait layout's "Close".
+    if (size.dp > 0) {
+        const auto close = text_at(task, "Close");
+        ASSERT_TRUE(close);
+        click(task, *close);
+    } else {
+        key_frame(task, gfx::Key::Escape);
+    }
     EXPECT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
     EXPECT_EQ(g.squad.size(), army);
 }
