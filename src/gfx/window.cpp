@@ -547,6 +547,9 @@ void close_window() {
     if (!c) return;
     c->batcher.flush();
     detail::run_deferred(*c);
+    // The driver's worker threads may still be writing query results and
+    // draws; the context's memory must not go while they run.
+    glFinish();
     CONTEXT = nullptr;  // objects still alive no longer touch GL
     c->material = Material{};
     c->target.reset();

@@ -114,7 +114,7 @@ Settings Settings::load() {
 }
 
 void Settings::save(const Settings& s) {
-    if (bench::PHASE.slot() == bench::Phase::Run) return;
+    if (bench::PHASE.slot() == bench::Phase::Running) return;
     std::string text = s.file_text();
     if (saves_move::busy()) {
         DEFERRED.slot() = std::move(text);

@@ -1,9 +1,48 @@
 #include "ui/bench/device.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "base/utf8.h"
+
 namespace ui::bench {
+
+namespace {
+
+std::uint32_t pixels(double v) {
+    if (!(v > 0.0)) return 0;
+    const double r = std::round(v);
+    constexpr double MAX = std::numeric_limits<std::uint32_t>::max();
+    return r >= MAX ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(r);
+}
+
+}  // namespace
+
+std::string vsync_text(const char* sync_to_vblank) {
+    if (!sync_to_vblank || !base::unicode::is_valid(sync_to_vblank)) return "device";
+    return std::string("device (__GL_SYNC_TO_VBLANK=") + sync_to_vblank + ")";
+}
+
+Device device(std::string gpu, double width, double height) {
+    return Device{std::string(VERSION),
+                  std::move(gpu),
+                  os_name(),
+                  vsync_text(std::getenv("__GL_SYNC_TO_VBLANK")),
+                  pixels(width),
+                  pixels(height)};
+}
+
+Device fake_device() {
+    return Device{std::string(VERSION),
+                  "NVIDIA GeForce RTX 4060/PCIe/SSE2",
+                  "Fedora Linux 44",
+                  "device",
+                  1920,
+                  1080};
+}
 
 std::string quoted(std::string_view text) {
     std::string out = "\"";

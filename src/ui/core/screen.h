@@ -115,7 +115,13 @@ struct Hero {
     DiaryTab tab = DiaryTab::Quests;
     bool operator==(const Hero&) const = default;
 };
-struct SpellBook {};
+struct SpellBook {
+    std::uint64_t page = 0;              // from 0
+    std::uint8_t mode = 0;               // 0 all spells, 1 on the own army, 2 on enemies
+    std::uint64_t chosen = 0;            // the book index of the last clicked spell
+    std::optional<std::string> message;  // the last cast's result or refusal
+    bool operator==(const SpellBook&) const = default;
+};
 struct Menu {
     bool restart = false;  // the exit dialog's restart question shows
 };

@@ -1,6 +1,6 @@
-// The item tooltips and spell cards the event window shows. The default
-// draws a framed box with the name; the program's cards (item_cards.h) draw
-// items as their floating description box.
+// The item tooltips and spell cards the event window shows: the program's
+// cards (item_cards.h) draw items as their floating description box and
+// spells as spell cards; tests may put others in.
 #pragma once
 
 #include "gfx/types.h"
@@ -16,13 +16,13 @@ namespace ui::dialog {
 struct Cards {
     virtual ~Cards() = default;
     // The card's size in pixels at window scale s.
-    virtual gfx::Vec2 size(const Tip& tip, const rules::game::Game& game, float s);
+    virtual gfx::Vec2 size(const Tip& tip, const rules::game::Game& game, float s) = 0;
     // Draws the card in the rectangle, the text within `margin`.
     virtual void draw(const Tip& tip, const rules::game::Game& game, gfx::Rect rect, float s,
-                      float margin);
+                      float margin) = 0;
 };
 
-// The cards in use; none: the stand-in.
+// The cards in use; none: the program's item and spell cards.
 inline constinit local::Local<Cards*> CARDS{[] { return static_cast<Cards*>(nullptr); }};
 Cards& cards();
 

@@ -17,6 +17,7 @@
 #include "ui/dialogs/dialog_cards.h"
 #include "ui/dialogs/dialog_shapes.h"
 #include "ui/dialogs/event_window.h"
+#include "ui/dialogs/item_cards.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/input/focus.h"
@@ -70,45 +71,10 @@ void ellipse_outline(gfx::Rect r, float thickness, gfx::Color colour) {
 
 // --- cards -------------------------------------------------------------------------
 
-namespace {
-
-std::string tip_name(const Tip& tip, const rules::game::Game& game) {
-    if (!game.content) return {};
-    if (tip.kind == 0) {
-        if (const auto* item = game.content->try_item(rules::content::ItemId(tip.id)))
-            return item->name;
-        return {};
-    }
-    if (const auto* spell = game.content->spell(tip.id)) return spell->name;
-    return {};
-}
-
-Cards& standin_cards() {
-    static thread_local Cards stand_in;
-    return stand_in;
-}
-
-}  // namespace
-
-gfx::Vec2 Cards::size(const Tip& tip, const rules::game::Game& game, float s) {
-    const float w = widgets::measure(tip_name(tip, game), 15.0f * s).width;
-    return {std::max(120.0f * s, w + 24.0f * s), 40.0f * s};
-}
-
-void Cards::draw(const Tip& tip, const rules::game::Game& game, gfx::Rect rect, float s,
-                 float /*margin*/) {
-    paint::fill(rect, {0.12f, 0.1f, 0.08f, 0.95f});
-    paint::outline(rect, std::max(1.0f, 2.0f * s), {0.8f, 0.8f, 0.84f, 1});
-    const std::string name = tip_name(tip, game);
-    const float size = 15.0f * s;
-    const float w = widgets::measure(name, size).width;
-    chrome::shadow_text(name, rect.x + (rect.w - w) / 2.0f, rect.y + rect.h / 2.0f + 0.36f * size,
-                        size, {1.0f, 0.9f, 0.66f, 1});
-}
-
 Cards& cards() {
     if (Cards* c = CARDS.slot()) return *c;
-    return standin_cards();
+    static thread_local ItemCards program;
+    return program;
 }
 
 // --- resource icons ----------------------------------------------------------------

@@ -1,5 +1,6 @@
-// The event window's cards with items drawn as their floating description
-// box; spells keep the plain framed box with the name.
+// The event window's cards: items drawn as their floating description box,
+// spells as spell cards (paper greyed when the hero's mana is short, icon
+// and texts).
 #pragma once
 
 #include "ui/art/assets.h"
@@ -17,6 +18,9 @@ class ItemCards : public Cards {
     // A floating box draws no picture, so no art is needed.
     assets::Assets none_;
 };
+
+// The text scale of a spell card at window scale s.
+float spell_tip_scale(float s);
 
 // Sets this thread's CARDS to the item cards.
 void use_item_cards();

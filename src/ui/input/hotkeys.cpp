@@ -188,7 +188,7 @@ std::span<const Row> own_rows(HelpPlace place) {
 }
 
 bool benchmark_running() {
-    return bench::PHASE.slot() == bench::Phase::Run;
+    return bench::PHASE.slot() == bench::Phase::Running;
 }
 
 bool quick_save_place(HelpPlace place) {

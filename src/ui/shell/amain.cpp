@@ -18,6 +18,7 @@
 #include "lab.h"
 #include "platform.h"
 #include "rules/content/content.h"
+#include "rules/script/run.h"
 #include "ui/art/assets.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
@@ -191,7 +192,7 @@ void Task::startup() {
             end_with_two("--studio: " + opened.error());
     }
     // Staging, then the frame loop.
-    standin::staging::stage(*app_);
+    app_->seams.bench->stage(*app_);
     auto quiet = hooks_.env("MORVEK_SCENE_QUIET");
     stage(snapshot::target(), quiet && !quiet->empty() && base::unicode::is_valid(*quiet),
           quit_after());
@@ -309,7 +310,7 @@ bool Task::frame() {
     perf_log::tick();
     ui::pan::end_frame();
     app.draw_fps(host_);
-    standin::staging::draw_overlay(host_);
+    app.seams.bench->draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
     if (!trailer::working()) cursor::draw();
@@ -317,16 +318,16 @@ bool Task::frame() {
     // The performance test's pictures.
     auto mid_cell = hooks_.env("MORVEK_BENCH_MID_CELL");
     auto mid_path = hooks_.env("MORVEK_BENCH_MID");
-    if (mid_cell && mid_path) {
-        auto cell = snapshot::unsigned_decimal(base::unicode::trim(*mid_cell));
-        if (cell && standin::bench::mid_picture_due(*cell)) {
-            Picture picture = host_.read_back();
-            opaque(picture);
-            (void)hooks_.write_png(picture, *mid_path);
-        }
+    auto end_path = hooks_.env("MORVEK_BENCH_END");
+    std::optional<std::uint64_t> cell;
+    if (mid_cell && mid_path) cell = snapshot::unsigned_decimal(base::unicode::trim(*mid_cell));
+    const seams::Bench::Pictures due = app.seams.bench->pictures(cell, end_path.has_value());
+    if (due.mid) {
+        Picture picture = host_.read_back();
+        opaque(picture);
+        (void)hooks_.write_png(picture, *mid_path);
     }
-    if (auto end_path = hooks_.env("MORVEK_BENCH_END");
-        end_path && standin::bench::end_picture_due()) {
+    if (due.end) {
         if (base::unicode::is_valid(*end_path)) {
             Picture picture = host_.read_back();
             opaque(picture);
@@ -335,8 +336,14 @@ bool Task::frame() {
         return exit("performance test: end picture (MORVEK_BENCH_END)");
     }
     if (standin::trailer::after_frame(app)) return exit("trailer: last frame written");
-    // Quiet staging keeps dialogs off the screen.
-    if (quiet_) app.dialogs.clear();
+    // Quiet staging keeps dialogs and map-event windows off the screen.
+    if (quiet_) {
+        app.dialogs.clear();
+        if (app.game && app.game->script && (*app.game->script)->saved.window) {
+            (void)rules::script::event_window_closed(*app.game);
+            (void)rules::script::drain_events(*app.game);
+        }
+    }
     // Frame counters of the fixed-step clock.
     const Clock::duration work_time = Clock::now() - start;
     double work = std::chrono::duration<double>(work_time).count();
@@ -380,7 +387,7 @@ bool Task::frame() {
     // Present, then hold the frame rate to the cap.
     host_.next_frame();
     (void)pacer_.pace(frame_cap::this_frame(), !target_ && !trailer::working());
-    standin::bench::measure_step(app);
+    app.seams.bench->after_frame(app, work_time, Clock::now() - start);
     if (frames_ == 1) {
         hooks_.step("first frame shown");
         standin::telemetry::set_screen(screen_name(app.screen));

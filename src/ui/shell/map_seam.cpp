@@ -13,6 +13,7 @@
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/view/events.h"
+#include "ui/map/view/shows.h"
 #include "ui/map/view/view_state.h"
 #include "ui/shell/app/app.h"
 
@@ -77,6 +78,18 @@ std::optional<Screen> MapSeam::frame(App& app) {
 std::optional<Screen> MapSeam::handle_events(App& app, std::vector<rules::game::Event> events) {
     if (!app.game) return std::nullopt;
     return world_view::handle_events(*app.game, std::move(events), app.notice, app.dialogs);
+}
+
+void MapSeam::open_around_hero(App& app) {
+    if (app.game) world_view::open_around_hero(view_, *app.game);
+}
+
+bool MapSeam::shows_due(App& app) {
+    return app.game && world_view::shows_due(view_, *app.game, app.dialogs);
+}
+
+bool MapSeam::holds_dialogs(App& app) {
+    return world_view::holds_dialogs(view_, app.dialogs);
 }
 
 void MapSeam::reset_transient(App&) {

@@ -15,9 +15,13 @@ class MapSeam : public seams::WorldMap {
     bool present() const override { return true; }
     std::optional<Screen> frame(App& app) override;
     std::optional<Screen> handle_events(App& app, std::vector<rules::game::Event> events) override;
+    void open_around_hero(App& app) override;
+    bool shows_due(App& app) override;
+    bool holds_dialogs(App& app) override;
     void reset_transient(App& app) override;
     void reset_game(App& app) override;
     void left_map(App& app) override;
+    void open_debug(App&) override { view_.debug_open = true; }
     float zoom(const App&) const override { return view_.zoom; }
     bool building_pending(const App& app) override;
     std::optional<screens::Building> take_building(App& app) override;

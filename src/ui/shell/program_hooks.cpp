@@ -2,6 +2,7 @@
 
 #include "rules/battle/custom.h"
 #include "ui/battle/view.h"
+#include "ui/bench/run.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
@@ -63,6 +64,10 @@ void ProgramHooks::reset_items_view() {
 
 void ProgramOptions::saves_move_open() {
     saves_move::open_from_settings();
+}
+
+void ProgramOptions::bench_open() {
+    bench::open_choosing();
 }
 
 void use_program_hooks() {

@@ -29,6 +29,7 @@ class ProgramHooks : public flow::Hooks {
 class ProgramOptions : public main_menu::OptionServices {
   public:
     void saves_move_open() override;
+    void bench_open() override;
 };
 
 // Sets this thread's flow hooks and option services to the program's.

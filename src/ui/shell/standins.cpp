@@ -24,24 +24,11 @@ void set_install(const std::string& folder) {
 }
 }  // namespace chrome
 
-namespace bench {
-void abort(App&) {}
-void measure_step(App&) {}
-bool end_picture_due() {
-    return false;
-}
-bool mid_picture_due(std::uint64_t) {
-    return false;
-}
-}  // namespace bench
-
 namespace staging {
-void stage(App&) {}
 bool open_later(App&, std::uint64_t) {
     return false;
 }
 void preset_later(App&, std::uint64_t) {}
-void draw_overlay(ui::Host&) {}
 }  // namespace staging
 
 namespace trailer {

@@ -55,22 +55,10 @@ namespace chrome {
 void set_install(const std::string& folder);
 }  // namespace chrome
 
-// --- benchmark (the performance test and its measuring) ---------------------
-namespace bench {
-void abort(App& app);
-void measure_step(App& app);
-// Whether the end picture is due (the test finished and it was not taken).
-bool end_picture_due();
-// Whether the mid-run picture of cell `cell` is due (a test runs and measures it).
-bool mid_picture_due(std::uint64_t cell);
-}  // namespace bench
-
 // --- staging (scene staging of snapshot runs) -------------------------------
 namespace staging {
-void stage(App& app);
 bool open_later(App& app, std::uint64_t frame);
 void preset_later(App& app, std::uint64_t frame);
-void draw_overlay(ui::Host& host);
 }  // namespace staging
 
 // --- trailer (the shot player and recorder) ----------------------------------

@@ -8,6 +8,7 @@
 #include "ui/shell/backdrop_standin.h"
 #include "ui/windows/army/army_window.h"
 #include "ui/windows/hero/hero_window.h"
+#include "ui/windows/spellbook/book.h"
 
 namespace ui {
 
@@ -51,8 +52,21 @@ std::optional<Screen> WindowsSeam::hero(App& app, screens::Hero& screen) {
                                    screen);
 }
 
-std::optional<Screen> WindowsSeam::spell_book(App&, screens::SpellBook&) {
-    return Screen(screens::WorldMap{});
+namespace {
+
+// The world map behind the spell book, through the app.
+struct AppBookSide final : spellbook::BookSide {
+    explicit AppBookSide(App& app) : app(app) {}
+    std::optional<Screen> backdrop() override { return window_backdrop_at_scale(app, 4); }
+    App& app;
+};
+
+}  // namespace
+
+std::optional<Screen> WindowsSeam::spell_book(App& app, screens::SpellBook& screen) {
+    if (!app.game) return Screen(screens::WorldMap{});
+    AppBookSide side(app);
+    return spellbook::frame(spellbook::BookFrame{*app.game, app.assets, app.notice, side}, screen);
 }
 
 }  // namespace ui

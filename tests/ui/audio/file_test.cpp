@@ -152,7 +152,7 @@ TEST_F(SettingsFile, SavesWhileTheMoveRunsAreParkedAndTheLastIsWrittenOnce) {
 }
 
 TEST_F(SettingsFile, SaveDuringAPerformanceTestDoesNothing) {
-    ui::bench::PHASE.slot() = ui::bench::Phase::Run;
+    ui::bench::PHASE.slot() = ui::bench::Phase::Running;
     Settings::save(Settings::defaults());
     ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
     Settings::save(Settings::defaults());

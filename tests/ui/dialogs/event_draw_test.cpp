@@ -287,10 +287,19 @@ TEST_F(EventDraw, SpellCardsUnderTheTitleOnAnUprightTouchScreen) {
     Dialog d = Dialog::make("New magic");
     d.spells = spell_ids(3);
     frame(d);
-    // No text box; the first spell's card stands centred under the title.
+    // The first spell's card, found by the tip's shadow 8 pixels right and
+    // down of it, stands centred under the title.
+    const ui::paint::Shape* card = nullptr;
+    for (const ui::paint::Shape& p : *ui::paint::LOG.slot()) {
+        if (p.kind == ui::paint::Kind::Fill && p.color == gfx::Color{0, 0, 0, 0.45f}) card = &p;
+    }
+    ASSERT_TRUE(card);
+    const gfx::Rect paper{card->rect.x - 8, card->rect.y - 8, card->rect.w, card->rect.h};
+    // No text box: the only box paper is the card's own, without its picture.
     for (const ui::paint::Shape& p : *ui::paint::LOG.slot()) {
         EXPECT_FALSE(p.kind == ui::paint::Kind::Surface &&
-                     p.texture == static_cast<gfx::TextureId>(ui::chrome::SurfaceKind::BoxPaper));
+                     p.texture == static_cast<gfx::TextureId>(ui::chrome::SurfaceKind::BoxPaper) &&
+                     p.rect != paper);
     }
     const std::string& name = playing->content->spell(d.spells[0])->name;
     const ui::paint::Shape* label = text_shape(name);
@@ -300,14 +309,8 @@ TEST_F(EventDraw, SpellCardsUnderTheTitleOnAnUprightTouchScreen) {
     const std::vector<ui::paint::Shape> icons =
         shapes(ui::paint::Kind::Surface, 50 * l.grow * s, 50 * l.grow * s);
     ASSERT_EQ(icons.size(), 3u);
-    const ui::paint::Shape* card = nullptr;
-    for (const ui::paint::Shape& p : *ui::paint::LOG.slot()) {
-        if (p.kind == ui::paint::Kind::Fill && p.color == gfx::Color{0.12f, 0.1f, 0.08f, 0.95f})
-            card = &p;
-    }
-    ASSERT_TRUE(card);
-    EXPECT_NEAR(card->rect.x + card->rect.w / 2, 360, 1);
-    EXPECT_LE(card->rect.y + card->rect.h, icons[0].rect.y) << "the card clears the icons";
+    EXPECT_NEAR(card->rect.x - 8 + card->rect.w / 2, 360, 1);
+    EXPECT_LE(paper.y + paper.h, icons[0].rect.y) << "the card clears the icons";
     EXPECT_GE(card->rect.h, 1.6f * 14 * 2) << "grown by 1.6 of the margin";
     // Hovering the second spell shows its card instead.
     const gfx::Rect second = icons[1].rect;

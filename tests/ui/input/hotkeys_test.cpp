@@ -190,7 +190,7 @@ TEST_F(Hotkeys, WhenAGlobalHotkeyMayAct) {
         EXPECT_FALSE(ui::hotkeys::allowed(HelpPlace::WorldMap, k, window));
         EXPECT_EQ(ui::hotkeys::allowed(HelpPlace::MapEditor, k, game), k == HotkeyKind::Language);
     }
-    ui::bench::PHASE.slot() = ui::bench::Phase::Run;
+    ui::bench::PHASE.slot() = ui::bench::Phase::Running;
     for (const HotkeyKind k : all) EXPECT_FALSE(ui::hotkeys::allowed(HelpPlace::Title, k, game));
     ui::bench::PHASE.slot() = ui::bench::Phase::Idle;
 

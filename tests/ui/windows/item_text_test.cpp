@@ -164,10 +164,9 @@ TEST_F(ItemText, TheEventWindowShowsAnItemTipAsItsFloatingBox) {
     }
     EXPECT_TRUE(framed);
     EXPECT_EQ(texts, (std::vector<std::string>{"Iron helm", "Sturdy."}));
-    // A spell tip keeps the default card.
+    // A spell the game's tables lack has no card.
     const ui::dialog::Tip spell{1, 1, 100, 100};
-    ui::dialog::Cards plain;
-    EXPECT_EQ(cards.size(spell, game, 1), plain.size(spell, game, 1));
+    EXPECT_EQ(cards.size(spell, game, 1), (gfx::Vec2{0, 0}));
 }
 
 }  // namespace item_text_test

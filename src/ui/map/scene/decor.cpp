@@ -3,8 +3,17 @@
 #include <bit>
 
 #include "rules/game/game.h"
+#include "ui/display/display_follow.h"
 
 namespace ui::world_view::decor {
+
+bool on() {
+    return display::map_switches().decor_on;
+}
+
+float density() {
+    return display::map_switches().decor_density;
+}
 
 Key key_of(const rules::game::Game& game, float density) {
     const rules::map::TileMap& map = game.world.map;
@@ -13,13 +22,16 @@ Key key_of(const rules::game::Game& game, float density) {
 }
 
 List list(const rules::game::Game& game) {
-    const Key key = key_of(game, DENSITY.slot());
+    const float d = density();
+    const Key key = key_of(game, d);
     auto& cached = LIST.slot();
-    if (cached && cached->first == key) return cached->second;
-    auto built = build(game, DENSITY.slot());
-    if (!built) return nullptr;
-    cached.emplace(key,
-                   std::make_shared<const std::vector<rules::map::MapObject>>(std::move(*built)));
+    if (!cached || cached->first != key) {
+        auto built = build(game, d);
+        cached.emplace(key, built.empty()
+                                ? nullptr
+                                : std::make_shared<const std::vector<rules::map::MapObject>>(
+                                      std::move(built)));
+    }
     return cached->second;
 }
 

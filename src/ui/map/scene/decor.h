@@ -1,6 +1,5 @@
 // The generated decorations of the map as the scene lists them: the switch,
-// the density and the cached list of the map it was built for. The builder
-// joins with the decor scatter (a stand-in in later_layers_standin.cpp).
+// the density and the cached list of the map it was built for.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "local.h"
 #include "rules/map/map.h"
+#include "ui/map/scene/decor/scatter.h"
 
 namespace rules::game {
 struct Game;
@@ -18,8 +18,9 @@ struct Game;
 
 namespace ui::world_view::decor {
 
-inline constinit local::Local<bool> ON{[] { return false; }};
-inline constinit local::Local<float> DENSITY{[] { return 1.0f; }};
+// The player's decor switch and density (0..3), as the display settings give them.
+bool on();
+float density();
 
 // What a list was built for: the map by its generation (never shared by two
 // maps), the object and location counts, the map's size and the density.
@@ -37,9 +38,6 @@ inline constinit local::Local<std::optional<std::pair<Key, List>>> LIST{
     [] { return std::optional<std::pair<Key, List>>{}; }};
 
 Key key_of(const rules::game::Game& game, float density);
-// The map's decorations sorted by row; none when there are none to give.
-std::optional<std::vector<rules::map::MapObject>> build(const rules::game::Game& game,
-                                                        float density);
 // The cached list while its key holds, else built anew; null without one.
 List list(const rules::game::Game& game);
 

@@ -118,11 +118,12 @@ float Shade::at(const Camera& camera, float x, float y) const {
             g = shown.darkness[cell] / 255.0f;
         float h = 0.0f;
         for (const auto& showing : reveals.list) {
-            if (!showing || !showing->mask) continue;
-            const double age = reveals.now - showing->start;
-            if (showing->fading && (age - 0.8) / 1.2 >= 1.0) continue;
+            if (!showing || !showing->veil) continue;
+            if (showing->started && (reveals.now - showing->started->at - 0.8) / 1.2 >= 1.0)
+                continue;
+            const std::vector<std::uint8_t>& rgba = showing->veil->rgba;
             const std::size_t at = cell * 4 + 3;
-            if (at < showing->mask->size()) h = std::max(h, (*showing->mask)[at] / 255.0f);
+            if (at < rgba.size()) h = std::max(h, rgba[at] / 255.0f);
         }
         o = 1.0f - (1.0f - h) * (1.0f - g);
     }

@@ -17,7 +17,7 @@
 #include "gfx/types.h"
 #include "local.h"
 #include "ui/map/camera/camera.h"
-#include "ui/map/scene/map_screen_standin.h"
+#include "ui/map/scene/showing.h"
 #include "ui/map/scene/slots.h"
 
 namespace rules::fog {

@@ -29,6 +29,7 @@
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 #include "ui/map/ground/water.h"
+#include "ui/map/scene/map_caches.h"
 #include "ui/map/scene/map_screen_standin.h"
 #include "ui/map/scene/stages.h"
 
@@ -127,10 +128,10 @@ struct KeepScissor {
 void layer_ground(const rules::game::Game& game, terrain::TerrainLayer& layer, const Camera& camera,
                   bool live) {
     const rules::map::TileMap& map = game.world.map;
-    const std::vector<rules::flow::Dir>* flow_field = map_flow(game);
+    const SharedFlow flow_field = map_flow(game);
     const std::span<const rules::flow::Dir> flow =
-        flow_field != nullptr ? std::span<const rules::flow::Dir>(*flow_field)
-                              : std::span<const rules::flow::Dir>{};
+        flow_field ? std::span<const rules::flow::Dir>(*flow_field)
+                   : std::span<const rules::flow::Dir>{};
     const std::uint64_t key = ground_view_key(game, camera);
     const std::optional<terrain::Scroll> scroll = pixel_scroll(camera);
     const std::optional<std::uint32_t> baked = baked_water_frame();
@@ -441,10 +442,10 @@ void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const
 void scene_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera) {
     terrain::TerrainLayer* layer = art != nullptr ? terrain::layer_of(*art) : nullptr;
     if (layer != nullptr && camera.square) {
-        const std::vector<rules::flow::Dir>* flow = map_flow(game);
-        terrain_quad(game, *layer, camera, TerrainPass::Full,
-                     flow != nullptr ? std::span<const rules::flow::Dir>(*flow)
-                                     : std::span<const rules::flow::Dir>{});
+        const SharedFlow flow = map_flow(game);
+        terrain_quad(
+            game, *layer, camera, TerrainPass::Full,
+            flow ? std::span<const rules::flow::Dir>(*flow) : std::span<const rules::flow::Dir>{});
         return;
     }
     draw_terrain(game, art, camera);

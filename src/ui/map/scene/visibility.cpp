@@ -35,7 +35,7 @@ Tile nearest_to_centroid(const rules::map::TileMap& map, const rules::world::Foo
 
 // A showing that still darkens or covers: not empty, not wholly dissolved.
 bool live(const Showing& s, double now) {
-    return s.kind != 4 && dissolved(s, now) < 1.0;
+    return !s.empty && dissolved(s, now) < 1.0;
 }
 
 // The overlay alpha that brings darkness o back to m.
@@ -59,8 +59,8 @@ Tile building_fog(const rules::map::TileMap& map, const rules::world::Location& 
 }
 
 double dissolved(const Showing& showing, double now) {
-    if (!showing.fading) return 0.0;
-    const double f = (now - showing.start - 0.8) / 1.2;
+    if (!showing.started) return 0.0;
+    const double f = (now - showing.started->at - 0.8) / 1.2;
     return std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
 }
 
@@ -70,8 +70,8 @@ float reveal_cover(const Reveals& reveals, std::int32_t width, std::int32_t x, s
     const std::size_t at =
         (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4 + 3;
     for (const auto& s : reveals.list) {
-        if (!s || !s->mask || !live(*s, reveals.now)) continue;
-        if (at < s->mask->size()) best = std::max(best, (*s->mask)[at] / 255.0f);
+        if (!s || !s->veil || !live(*s, reveals.now)) continue;
+        if (at < s->veil->rgba.size()) best = std::max(best, s->veil->rgba[at] / 255.0f);
     }
     return best;
 }
@@ -85,10 +85,10 @@ std::optional<std::vector<float>> reveal_darkness(
         std::vector<float>& d = *out;
         const double f = dissolved(*s, now);
         const double front = s->reach * (1.0 - (1.0 - f) * (1.0 - f));
-        for (const Showing::Entry& e : s->entries) {
-            if (e.cell >= n || e.cell >= s->full.size() || e.cell >= s->left.size()) continue;
-            std::uint8_t m = s->full[e.cell];
-            const std::uint8_t o = s->left[e.cell];
+        for (const Showing::Entry& e : s->cells) {
+            if (e.cell >= n || e.cell >= s->before.size() || e.cell >= s->after.size()) continue;
+            std::uint8_t m = s->before[e.cell];
+            const std::uint8_t o = s->after[e.cell];
             if (f > 0.0) {
                 const double t = std::clamp((e.distance - front) / 2.5 + 0.5, 0.0, 1.0);
                 m = static_cast<std::uint8_t>(std::clamp(m * t, 0.0, 255.0));

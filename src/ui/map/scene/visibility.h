@@ -14,7 +14,7 @@
 #include "rules/map/map.h"
 #include "ui/core/switches.h"
 #include "ui/map/scene/frame_ctx.h"
-#include "ui/map/scene/map_screen_standin.h"
+#include "ui/map/scene/showing.h"
 
 namespace rules::world {
 struct Location;

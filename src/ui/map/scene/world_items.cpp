@@ -319,7 +319,7 @@ void rest_of_list(const rules::game::Game& game, const ka_art::KaArt* art, const
         m.entries.swap(fresh);
         m.key = key;
     }
-    if (decor::ON.slot()) {
+    if (decor::on()) {
         if (const auto decorations = decor::list(game)) {
             const auto& d = *decorations;
             const auto by_row = [](const rules::map::MapObject& o, std::int32_t row) {

@@ -17,7 +17,7 @@
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/text/language.h"
-#include "ui/windows/spellbook_standin.h"
+#include "ui/windows/spellbook_cast.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/village.h"
 
@@ -215,8 +215,10 @@ std::optional<std::string> describe(const g::Event& event, const g::Game& game) 
             {{"item", def ? def->name : std::string()}, {"mana", std::to_string(t->mana)}});
     }
     if (const auto* s = std::get_if<g::SpellCast>(&event)) {
-        if (!rules::magic::spell(game, s->spell)) return std::nullopt;
-        return spellbook::landed(s->spell, s->target, s->outcome);
+        const auto* def = rules::magic::spell(game, s->spell);
+        if (!def) return std::nullopt;
+        return spellbook::landed(*def, std::holds_alternative<rules::magic::ArmyTarget>(s->target),
+                                 s->outcome);
     }
     return std::nullopt;
 }

@@ -42,12 +42,14 @@
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
 #include "ui/input/pointer.h"
+#include "ui/input/touch_targets.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
+#include "ui/map/view/shows.h"
 #include "ui/map/view/view_state.h"
-#include "ui/windows/spellbook_standin.h"
+#include "ui/windows/spellbook_cast.h"
 
 namespace ui::world_view {
 
@@ -265,7 +267,7 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
             if (const std::uint32_t* uid = std::get_if<std::uint32_t>(&aim)) {
                 const std::uint32_t id = *spell;
                 spell.reset();
-                (void)spellbook::cast(g, id, 1, rules::magic::ArmyTarget{*uid}, f.notice);
+                (void)spellbook::cast(g, id, rules::magic::ArmyTarget{*uid}, f.notice);
             }
         }
         return std::nullopt;
@@ -527,6 +529,35 @@ std::optional<gfx::Rect> minimap_outer() {
     return std::nullopt;
 }
 
+bool inside(const gfx::Rect& r, gfx::Vec2 p) {
+    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
+
+}  // namespace
+
+std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera) {
+    if (!camera.tilt) return std::nullopt;
+    const auto off_north = [](float yaw) {
+        return std::abs(camera_control::wrap_deg(yaw)) > 0.001f;
+    };
+    if (!off_north(TILT_YAW.slot()) && !off_north(TILT_YAW_SHOWN.slot())) return std::nullopt;
+    camera_control::CompassFrame frame;
+    frame.screen = {frame_state::screen_w(), frame_state::screen_h()};
+    frame.bar_scale = chrome::bar_k();
+    const display::Insets insets = display::safe_insets();
+    frame.inset_left = insets.left;
+    frame.inset_right = insets.right;
+    const float dp = display::DP.load();
+    frame.size = dp > 0.0f ? 48.0f * dp : 40.0f * chrome::k();
+    std::vector<gfx::Rect> taken;
+    if (view.minimap_open) {
+        if (const std::optional<gfx::Rect> outer = minimap_outer()) taken.push_back(*outer);
+    }
+    return camera_control::compass_place(frame, taken);
+}
+
+namespace {
+
 // Step 13: the touch swipe areas, the map and the strips beside the bar
 // panning, the minimap pressing; none while a dialog waits or a widget holds
 // the input.
@@ -670,9 +701,9 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (action_pressed(Action::Minimap)) v.minimap_open = !v.minimap_open;
     if (action_pressed(Action::Debug)) v.debug_open = !v.debug_open;
 
-    // 8. New shows are handed over unplayed until the shows land; so are the
-    // spell effects.
-    g.reveals.clear();
+    // 8. New shows join the queue. Spell effects are handed over unplayed
+    // until they land.
+    take_new_shows(v, g);
     SPELL_FX.slot().borrow()->clear();
 
     // 9. 10. 12.
@@ -695,22 +726,26 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 13. The camera.
     Camera camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
+    const std::optional<gfx::Rect> compass = compass_button(v, camera);
     const bool on_minimap = on_minimap_pointer(g, v.minimap_open, camera);
     declare_swipe_areas(f, camera);
-    const bool over_interface = on_minimap;
     const gfx::Vec2 p = widgets::pointer();
-    const gfx::Rect bar_rect = game_bar::current_layout().bar;
-    const bool over_bar = p.x >= bar_rect.x && p.x < bar_rect.x + bar_rect.w && p.y >= bar_rect.y &&
-                          p.y < bar_rect.y + bar_rect.h;
+    const bool over_interface = on_minimap || (compass && inside(*compass, p));
+    const bool over_bar = inside(game_bar::current_layout().bar, p);
+    if (compass && f.dialogs.empty() && !widgets::BLOCKED.slot() && widgets::tapped_in(*compass)) {
+        TILT_YAW.slot() = 0.0f;
+        AUTO_PAUSED = true;
+    }
 
     // 14. 15. 16.
     chosen = clicks(f, camera, over_interface, free);
     stop_order(f, camera, over_interface || over_bar);
     chosen = game_time(f, std::move(chosen));
 
-    // 17. 18.
+    // 17. 18. 19.
     report_clashes(f);
-    g.reveals.clear();
+    take_new_shows(v, g);
+    play_shows(v, f.dialogs, hero_point(g));
 
     // 20. The final camera.
     free = hero_free(g, v);
@@ -725,6 +760,9 @@ std::optional<Screen> world_frame(MapFrame f) {
         if (v.route_plan && !v.route_plan->path.empty())
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
+        const std::vector<std::shared_ptr<const Showing>> in_progress = shows_in_progress(v);
+        args.reveals.list = in_progress;
+        args.assets = f.assets;
         args.reveals.now = v.clock;
         map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
             if (f.hooks.scene)
@@ -759,16 +797,11 @@ void reset_transient(MapView& view) {
 
 void reset_game(MapView& view) {
     reset_transient(view);
-    view.returning.reset();
-    view.shows.clear();
-    view.spell_fx.clear();
+    forget_shows(view);
     view.frame_stamp.reset();
     view.view_override.reset();
-    view.route_plan.reset();
     view.toasts.clear();
     view.clash_pings.clear();
-    view.opening.reset();
-    view.back_to.reset();
     view.zoom_step = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,8 @@
 #include "ui/core/building_view.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"
-#include "ui/map/scene/map_screen_standin.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/map/scene/showing.h"
 #include "ui/map/view/picking.h"
 #include "ui/map/view/toasts.h"
 
@@ -82,11 +83,12 @@ struct HoverHold {
 
 // The world map screen's state, kept by the app.
 struct MapView {
-    // Shows: the glide back after them, the opening show around the hero
-    // (not in the queue) and the queue, played from the front.
+    // Shows: the glide back after them (map clock), the opening show around
+    // the hero (not in the queue; null for none) and the queue, played from
+    // the front. Shared with the scene, which reads them as it draws.
     std::optional<Glide> returning;
-    std::optional<Showing> opening;
-    std::deque<Showing> shows;
+    std::shared_ptr<Showing> opening;
+    std::deque<std::shared_ptr<Showing>> shows;
     // Spell effects still to be played on the map.
     std::deque<SpellFx> spell_fx;
     // The map's own clock (seconds): the frame time clamped to 0 .. 1/30 s
@@ -162,14 +164,19 @@ std::function<bool()> tick_budget(std::function<double()> real_ms);
 // the hero's eyes.
 bool auto_turn_on();
 
+// The compass button: in the tilted view while the target or the shown yaw
+// is off north, the first free place beside or above the game bar; none
+// when no place is free. The pointer over it is over the interface.
+std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera);
+
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);
 
 // The transient window state (hover, drag, cursor, the centring glide) and
 // LAST_CAM; never the shows, the opening show or the building to return to.
 void reset_transient(MapView& view);
-// The state of one game: shows, spell effects, glides, plans, toasts, pings,
-// the building to return to and the zoom.
+// The state of one game: the shows as `forget_shows` drops them, glides,
+// toasts, pings and the zoom.
 void reset_game(MapView& view);
 
 }  // namespace ui::world_view

@@ -3,6 +3,7 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/imports.h"
+#include "ui/shell/bench_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
@@ -10,6 +11,7 @@
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/town_seam.h"
 #include "ui/shell/windows_seam.h"
+#include "ui/staging/staging.h"
 
 namespace ui {
 
@@ -20,10 +22,11 @@ Seams program_seams() {
     seams.town = std::make_unique<TownSeam>();
     seams.windows = std::make_unique<WindowsSeam>();
     seams.world_map = std::make_unique<MapSeam>();
+    seams.bench = std::make_unique<BenchSeam>();
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};
-    return with_battle_screen(with_shell_screens(std::move(seams)));
+    return snapshot::with_staging(with_battle_screen(with_shell_screens(std::move(seams))));
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 namespace ui {
 
 class App;
+class Host;
 struct FrameContext;
 
 namespace seams {
@@ -51,6 +53,8 @@ struct WorldMap {
     virtual float zoom(const App&) const { return 1.0f; }
     // Resets the view's state byte on leaving the world map.
     virtual void left_map(App&) {}
+    // Staging turns the per-cell debug overlay on.
+    virtual void open_debug(App&) {}
     virtual bool shows_due(App&) { return false; }
     // The view has shows to finish before dialogs appear.
     virtual bool holds_dialogs(App&) { return false; }
@@ -140,6 +144,11 @@ struct Console {
     virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
     // The saves learn which installed mod is played.
     virtual void record_played_mod(App&) {}
+    // Staging: opens the console, adds an entered line to its log (the oldest
+    // dropped past 80, its scroll position 0) and sets its input line.
+    virtual void show() {}
+    virtual void add_entered(std::string_view /*line*/) {}
+    virtual void set_input(std::string_view /*text*/) {}
 };
 
 // 25: main menu and options.
@@ -353,6 +362,23 @@ struct Bench {
     virtual void before_frame(App&) {}
     virtual bool running() const { return false; }
     virtual void modal(App&) {}
+    // After the frame is presented and paced: its work and whole time.
+    virtual void after_frame(App&, std::chrono::steady_clock::duration,
+                             std::chrono::steady_clock::duration) {}
+    // The pictures due this frame, of the middle cell asked for and at the end.
+    struct Pictures {
+        bool mid = false;
+        bool end = false;
+    };
+    virtual Pictures pictures(std::optional<std::uint64_t> /*mid_cell*/, bool /*end_set*/) {
+        return {};
+    }
+    // At exit, before the settings are written: a run puts everything back.
+    virtual void abort(App&) {}
+    // Scene staging, once before the first frame, and the font test overlay,
+    // every frame (filled by `snapshot::with_staging`).
+    std::function<void(App&)> stage = [](App&) {};
+    std::function<void(Host&)> draw_overlay = [](Host&) {};
 };
 
 }  // namespace seams

@@ -28,6 +28,7 @@
 #include "ui/windows/town/garrison.h"
 #include "ui/windows/town/main_hall.h"
 #include "ui/windows/town/market.h"
+#include "ui/windows/town/spell_shop.h"
 #include "ui/windows/town/store.h"
 #include "ui/windows/town/tabs.h"
 #include "ui/windows/town/unit_info.h"
@@ -174,7 +175,8 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
             if (!events_result) pane_result = market(in, w, view);
             break;
         case BuildingTab::Sanctuary:
-            break;  // runs only without an events result; lands with the spell shop
+            if (!events_result) pane_result = spell_shop(in, w, view);
+            break;
         default:
             break;
     }

@@ -82,18 +82,17 @@ TEST(Shade, DarkensUnderShowingsAndTheShownLayer) {
     EXPECT_FLOAT_EQ(shade.at(cam, -100, y), 1.0f);  // the edge cell's shade
 
     auto showing = std::make_shared<wv::Showing>();
-    showing->mask = std::vector<std::uint8_t>(10 * 10 * 4, 0);
-    (*showing->mask)[(3 * 10 + 2) * 4 + 3] = 128;
+    showing->veil = wv::Showing::Veil{10, 10, std::vector<std::uint8_t>(10 * 10 * 4, 0)};
+    showing->veil->rgba[(3 * 10 + 2) * 4 + 3] = 128;
     const std::vector<std::shared_ptr<const wv::Showing>> list{showing};
     shade.reveals = {list, 0.0};
     const float half = shade.at(cam, x, y);
     const float t = ((1.0f - 128.0f / 255.0f) - 0.15f) / 0.7f;
     EXPECT_NEAR(half, t * t * (3 - 2 * t), 1e-5f);
     // A dissolve ended 2 s after its start no longer shades.
-    showing->fading = true;
-    showing->start = -2.5;
+    showing->started = wv::Showing::Started{-2.5, {}};
     EXPECT_FLOAT_EQ(shade.at(cam, x, y), 1.0f);
-    showing->fading = false;
+    showing->started.reset();
 
     // The minimap's shown layer of the map's size darkens too.
     auto& shown = ui::minimap::SHOWN.slot();

@@ -71,9 +71,9 @@ TEST(FogCell, ObjectsAndBuildings) {
 std::shared_ptr<wv::Showing> showing(std::vector<std::uint8_t> full, std::vector<std::uint8_t> left,
                                      std::vector<wv::Showing::Entry> entries) {
     auto s = std::make_shared<wv::Showing>();
-    s->full = std::move(full);
-    s->left = std::move(left);
-    s->entries = std::move(entries);
+    s->before = std::move(full);
+    s->after = std::move(left);
+    s->cells = std::move(entries);
     return s;
 }
 
@@ -96,15 +96,15 @@ TEST(RevealDarkness, BringsTheDarknessBackAndRecedes) {
     // No live showing, no list: none, an empty one, a wholly dissolved one.
     EXPECT_FALSE(wv::reveal_darkness(List{}, 4, 0.0));
     auto empty = showing({255}, {0}, {{0, 0.0f}});
-    empty->kind = 4;
+    empty->empty = true;
     auto gone = showing({255}, {0}, {{0, 0.0f}});
-    gone->fading = true;
+    gone->started = wv::Showing::Started{};
     EXPECT_FALSE(wv::reveal_darkness(List{empty, gone}, 1, 2.0));
 
     // Just after the dissolve starts the front is at 0: far cells keep
     // their darkness, cells inside it lose it as the front passes.
     auto fading = showing({255, 255}, {0, 0}, {{0, 1.3f}, {1, 0.0f}});
-    fading->fading = true;
+    fading->started = wv::Showing::Started{};
     fading->reach = 10.0f;
     const auto early = wv::reveal_darkness(List{fading}, 2, 0.8001);
     ASSERT_TRUE(early);
@@ -118,11 +118,11 @@ TEST(RevealDarkness, BringsTheDarknessBackAndRecedes) {
 
 TEST(RevealCover, LargestAlphaOfTheLiveShowings) {
     auto a = std::make_shared<wv::Showing>();
-    a->mask = std::vector<std::uint8_t>(2 * 2 * 4, 0);
-    (*a->mask)[(1 * 2 + 1) * 4 + 3] = 51;
+    a->veil = wv::Showing::Veil{2, 2, std::vector<std::uint8_t>(2 * 2 * 4, 0)};
+    a->veil->rgba[(1 * 2 + 1) * 4 + 3] = 51;
     auto b = std::make_shared<wv::Showing>(*a);
-    (*b->mask)[(1 * 2 + 1) * 4 + 3] = 102;
-    b->fading = true;
+    b->veil->rgba[(1 * 2 + 1) * 4 + 3] = 102;
+    b->started = wv::Showing::Started{};
     const std::vector<std::shared_ptr<const wv::Showing>> list{a, b};
     EXPECT_FLOAT_EQ(wv::reveal_cover({list, 1.9}, 2, 1, 1), 0.4f);
     // The dissolving one stops counting 2.0 s after its start.

@@ -99,7 +99,7 @@ TEST(MapEvents, EveryEventsLogLineAndMessage) {
         {g::SpellCast{1, rules::magic::ArmyTarget{300}, rules::magic::Done{10, 2, false}},
          "SpellCast { spell: 1, target: Army { uid: 300 }, outcome: Done { hits: 10, killed: 2, "
          "destroyed: false } }",
-         std::nullopt},
+         "Heal: +10 hits, 2 fell"},
         {g::SpellCast{77, rules::magic::Own{}, rules::magic::Interrupted{}},
          "SpellCast { spell: 77, target: Own, outcome: Interrupted }", std::nullopt},
         {g::EventSpell{9}, "EventSpell { spell: 9 }", std::nullopt},

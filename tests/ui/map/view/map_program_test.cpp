@@ -241,4 +241,34 @@ TEST_F(MapProgram, ZoomAndRightDrag) {
                                "ui/map/program-map-zoomed-dragged.png");
 }
 
+// The map opens with its opening show around the hero: already past its
+// camera phase, its ring over 1.2 s on the map's clock, then gone.
+TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    ui::world_view::MapView& v = view_of(app);
+    ASSERT_TRUE(v.opening) << "set as the map takes the game up";
+    ASSERT_TRUE(v.opening->started);
+    const double start = v.opening->started->at;
+    EXPECT_NEAR(v.clock - start, 0.8, 0.05);
+    EXPECT_FALSE(v.opening->cells.empty()) << "the explored cells around the hero";
+    EXPECT_TRUE(v.shows.empty()) << "not in the queue";
+    EXPECT_FALSE(v.view_override) << "the camera stays on the hero";
+    gfx::input_mut().mouse = {2, 2};
+    town_program::settle_size(task, 1280, 800);
+    while (v.opening && v.clock - start < 0.8 + 0.6) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(v.opening);
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/map/program-map-opening-ring.png");
+    for (int i = 0; i < 200 && v.opening; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_FALSE(v.opening);
+    EXPECT_NEAR(v.clock - start, 0.8 + 1.2, 1.0 / 30.0) << "gone 1.2 s later";
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/map/program-map-opening-after.png");
+}
+
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(MapSeamTest, TheBuildingKeptBehindTheMap) {
     b.view.tribute_gold = 7;
     seam->keep_building(app, b);
     EXPECT_TRUE(seam->building_pending(app));
-    seam->view().shows.emplace_back();
+    seam->view().shows.push_back(std::make_shared<wv::Showing>());
     EXPECT_FALSE(seam->take_building(app)) << "not while a show plays";
     seam->view().shows.clear();
     const auto back = seam->take_building(app);

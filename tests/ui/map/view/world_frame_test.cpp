@@ -23,6 +23,7 @@
 #include "ui/dialogs/game_bar.h"
 #include "ui/dialogs/window_input.h"
 #include "ui/display/display.h"
+#include "ui/display/display_follow.h"
 #include "ui/display/scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/gestures.h"
@@ -588,6 +589,62 @@ TEST_F(WorldFrame, TheBarIsDrawnAtItsScaleAndThePreviousIsPutBack) {
     ui::display::DP.store(dp);
     ui::display::SCALE.store(scale);
     ui::display::WINDOW_K.store(0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldFrame, AQueuedShowPlaysAndAClickSkipsItWithoutBeingUsedUp) {
+    idle(1);
+    const Tile hero = rules::game::tile(game);
+    const Tile far{hero.x + 6, hero.y};
+    game.reveals.push_back(rules::game::Shown{{far}, far, std::nullopt, 1});
+    idle(1);
+    ASSERT_EQ(view.shows.size(), 1u) << "taken into the queue";
+    ASSERT_TRUE(view.shows.front()->started);
+    ASSERT_TRUE(view.view_override) << "the view glides toward the show";
+    const gfx::Vec2 first = *view.view_override;
+    idle(3);
+    EXPECT_GT(view.view_override->x, first.x);
+    EXPECT_FALSE(view.returning);
+
+    // A click skips the show and the glide; the same click plans a route.
+    const Tile goal = near_tile();
+    click(goal);
+    EXPECT_TRUE(view.shows.empty());
+    EXPECT_FALSE(view.returning);
+    EXPECT_FALSE(view.view_override);
+    ASSERT_TRUE(view.route_plan) << "the skipping click is not used up";
+    EXPECT_EQ(view.route_plan->target, goal);
+}
+
+TEST_F(WorldFrame, TheCompassTurnsTheTiltedViewNorth) {
+    ui::display::MapSwitches& sw = ui::display::map_switches();
+    const bool tilt = sw.tilt_view;
+    sw.tilt_view = true;
+    wv::TILT_YAW.slot() = 90.0f;
+    wv::TILT_YAW_SHOWN.slot() = 90.0f;
+    wv::AUTO_PAUSED = false;
+    idle(1);
+    const wv::Camera cam = wv::Camera::looking_at(
+        game, view.zoom, view.view_override.value_or(gfx::Vec2{game.pos.first, game.pos.second}));
+    ASSERT_TRUE(cam.tilt);
+    const std::optional<gfx::Rect> compass = wv::compass_button(view, cam);
+    ASSERT_TRUE(compass);
+    input({compass->x + compass->w / 2, compass->y + compass->h / 2}, true);
+    run();
+    release_all();
+    EXPECT_FLOAT_EQ(wv::TILT_YAW.slot(), 0.0f);
+    EXPECT_TRUE(wv::AUTO_PAUSED.load());
+    EXPECT_FALSE(view.route_plan) << "a click on the compass is not a click on the map";
+    // Once both yaws are north there is no compass.
+    wv::TILT_YAW_SHOWN.slot() = 0.0f;
+    EXPECT_FALSE(wv::compass_button(view, cam));
+    sw.tilt_view = tilt;
+    wv::TILT_YAW.slot() = std::nanf("");
+    wv::TILT_YAW_SHOWN.slot() = std::nanf("");
+    wv::AUTO_PAUSED = false;
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// Where a finished performance test goes beyond its window: the cloud
+// worker's upload queue and the automatic test's trigger file. Both do
+// nothing until their subsystems land; tests watch them through the hooks.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/result.h"
+#include "local.h"
+#include "wire/cloud.h"
+
+namespace ui::cloud_store {
+
+inline constinit local::Local<std::function<void(const morvek_wire::cloud::BenchReport&)>>
+    BENCH_HOOK{[] { return std::function<void(const morvek_wire::cloud::BenchReport&)>{}; }};
+
+// Keeps a saved test's record for the cloud worker's upload.
+inline void bench_finished(const morvek_wire::cloud::BenchReport& report) {
+    if (auto& hook = BENCH_HOOK.slot()) hook(report);
+}
+
+}  // namespace ui::cloud_store
+
+namespace ui::bench_autorun {
+
+using Outcome = base::Result<std::filesystem::path, std::string>;
+
+// The running test was started by the automatic test's trigger file.
+inline constinit local::Local<bool> FROM_FILE{[] { return false; }};
+inline constinit local::Local<std::function<void(const Outcome&)>> FINISHED_HOOK{
+    [] { return std::function<void(const Outcome&)>{}; }};
+
+// The test started from the trigger file ended: the saved report's path, or
+// why there is none.
+inline void finished(const Outcome& outcome) {
+    if (auto& hook = FINISHED_HOOK.slot()) hook(outcome);
+}
+
+}  // namespace ui::bench_autorun

@@ -1,0 +1,92 @@
+#include "ui/map/scene/object_records.h"
+
+#include "ui/map/scene/objects.h"
+#include "ui/map/scene/visibility.h"
+
+namespace ui::world_view::object_records {
+
+namespace {
+
+constexpr std::uint64_t FNV_BASIS = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t FNV_PRIME = 0x100000001b3ULL;
+
+std::uint64_t widened(std::int32_t v) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+}
+
+std::array<float, 2> anchor_of(const rules::map::MapObject& object) {
+    if (object.kind >= 1 && object.kind <= 8) return {16.0f, 11.0f};
+    if (object.kind >= 9 && object.kind <= 11)
+        return {static_cast<float>(object.dx), static_cast<float>(object.dy)};
+    return {0.0f, 0.0f};
+}
+
+Level level_of(const ka_art::Slot& slot, float w, float h) {
+    Level level;
+    level.opaque = quad_of(slot, slot.src, w, h);
+    ka_art::Slot whole = slot;
+    whole.src = {slot.origin[0], slot.origin[1], slot.atlas_size[0], slot.atlas_size[1]};
+    whole.offset = {0.0f, 0.0f};
+    whole.size = slot.full_size;
+    level.whole = quad_of(whole, whole.src, w, h);
+    level.tree = level.whole;
+    return level;
+}
+
+}  // namespace
+
+std::uint64_t hash_objects(std::span<const rules::map::MapObject> objects) {
+    std::uint64_t h = FNV_BASIS;
+    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * FNV_PRIME; };
+    for (const rules::map::MapObject& o : objects) {
+        mix(widened(o.x));
+        mix(widened(o.y));
+        mix(o.kind);
+        mix(o.number);
+        mix(widened(o.dx));
+        mix(widened(o.dy));
+        mix(widened(o.phase));
+    }
+    return h;
+}
+
+ReadyQuad quad_of(const ka_art::Slot& sprite, std::array<float, 4> box, float w, float h) {
+    return {{box[0] / w, box[1] / h, (box[0] + box[2]) / w, (box[1] + box[3]) / h}, sprite};
+}
+
+Rec rec_of(const rules::map::MapObject& object, const rules::map::TileMap& map,
+           const ka_art::Atlas& atlas, const Camera& camera, float w, float h) {
+    Rec rec;
+    const ka_art::Slot* full = atlas.rects.get({0, object.kind, object.number});
+    if (full == nullptr) return rec;
+    rec.kind = object.kind == 9 ? Kind::Tree : Kind::Plain;
+    rec.phase = object.phase;
+    const auto [cx, cy] = rules::map::Grid::center(
+        camera.square ? rules::map::Grid::Square : rules::map::Grid::Hex, object.x, object.y);
+    rec.base = {cx + 0.5f, cy + half_row(camera)};
+    const auto a = anchor_of(object);
+    rec.draw_offset = {a[0] - full->full_size[0] - 0.5f, a[1] - full->full_size[1] - 0.5f};
+    rec.fog_cell = object_fog(map, object);
+    rec.copies[0] = level_of(*full, w, h);
+    const ka_art::SlotPair* pair =
+        atlas.copies ? atlas.copies->get({0, object.kind, object.number}) : nullptr;
+    rec.copies[1] = pair ? level_of(pair->first, w, h) : rec.copies[0];
+    rec.copies[2] = pair ? level_of(pair->second, w, h) : rec.copies[0];
+    return rec;
+}
+
+Recs records(const rules::map::TileMap& map, const ka_art::Atlas& atlas, const Camera& camera,
+             float w, float h) {
+    const Key key{atlas.texture.id(),        map.generation, map.objects.size(),
+                  hash_objects(map.objects), camera.square,  {w, h}};
+    auto& cached = RECS.slot();
+    if (cached && cached->first == key) return cached->second;
+    auto list = std::make_shared<std::vector<Rec>>();
+    list->reserve(map.objects.size());
+    for (const rules::map::MapObject& object : map.objects)
+        list->push_back(rec_of(object, map, atlas, camera, w, h));
+    cached.emplace(key, std::move(list));
+    return cached->second;
+}
+
+}  // namespace ui::world_view::object_records

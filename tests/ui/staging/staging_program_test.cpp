@@ -1,0 +1,258 @@
+// Staged scenes in the real program: a snapshot run of an unknown scene, the
+// staged class choice in Russian against the one reached from the main menu,
+// and the font specimen against its reviewed screenshot.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../shell/sdl_events.h"
+#include "../shell/task_fixture.h"
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "i18n.h"
+#include "ka/text.h"
+#include "rules/save/folders.h"
+#include "rules/world/world_helpers.h"
+#include "support/support.h"
+#include "ui/games/new_game/state.h"
+#include "ui/install/game_import.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/staging/overlay.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace staging_program_tests {
+
+namespace fs = std::filesystem;
+using sdl_events::key;
+using sdl_events::mouse;
+using testing_support::EnvVar;
+using testing_support::TempDir;
+using ui::ScreenId;
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+TEST(StagingRun, AnUnknownSceneLogsOneLineAndThePictureIsTaken) {
+    TempDir dir;
+    const std::string shot = (dir / "shot.png").string();
+    const std::string log = (dir / "morvek.log").string();
+    const std::string command =
+        "cd " + quoted(dir.path().string()) + " && env -u MORVEK_KA_DIR SDL_VIDEODRIVER=offscreen" +
+        " MORVEK_LOG=" + quoted(log) + " XDG_CONFIG_HOME=" + quoted(dir.path().string()) +
+        " MORVEK_SAVE_DIR=" + quoted((dir / "saves").string()) + " MORVEK_SIZE=320x200" +
+        " MORVEK_SCENE=nosuch MORVEK_SNAPSHOT_FRAMES=3 MORVEK_SNAPSHOT=" + quoted(shot) + " " +
+        quoted(testing_support::program().string()) + " 2>stderr.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_file(dir / "stderr.txt");
+    const auto picture = gfx::read_png(shot);
+    ASSERT_TRUE(picture) << picture.error();
+    EXPECT_EQ(picture->width, 320u);
+    const std::string text = testing_support::read_file(log);
+    // The run's environment is logged at start as MORVEK_SCENE="…"; the
+    // staging's own lines follow.
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("] MORVEK_SCENE"); at != std::string::npos;
+         at = text.find("] MORVEK_SCENE", at + 1))
+        lines += text.compare(at, 16, "] MORVEK_SCENE=\"") != 0;
+    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_NE(text.find("MORVEK_SCENE=nosuch: no map named\n"), std::string::npos) << text;
+}
+
+void table(const fs::path& path, const std::string& text) {
+    const auto bytes = ka::text::encode_any(text);
+    testing_support::write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Three hero units, the older game's other tables, two maps and window art.
+void write_install(const fs::path& dir) {
+    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
+    std::string units;
+    const char* names[] = {"Рыцарь", "Архимаг", "Следопыт"};
+    for (int i = 0; i < 3; ++i)
+        units += "[" + std::to_string(i + 1) + " " + names[i] +
+                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
+                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
+                 "1\r\nCost=100\r\n";
+    table(dir / "Rus_Units.ini", units);
+    table(dir / "Rus_Artefacts.ini", "");
+    table(dir / "Rus_Spells.ini", "");
+    table(dir / "Rus_KovendarAges.ini", "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n");
+    for (const auto& [name, title] : std::vector<std::pair<std::string, std::string>>{
+             {"Tutorial", "The First Steps"}, {"Valley", "The Valley"}}) {
+        auto s = world_test::scenario(20, 20);
+        s.title = title;
+        for (auto& block : s.header.classes) {
+            block.start_x = 6;
+            block.start_y = 6;
+        }
+        const auto bytes = s.to_payload();
+        ASSERT_TRUE(bytes);
+        testing_support::write_file(dir / "Maps_Rus" / (name + ".KAm"),
+                                    std::string(bytes->begin(), bytes->end()));
+    }
+    for (const char* art : {"Win-marble", "Win-paper", "MapImageFrame", "nameframe"})
+        testing_support::write_file(dir / "Graphics" / "Windows" / (std::string(art) + ".lit"),
+                                    chrome_test::bmp(16, 16, {120, 122, 132, 255}));
+}
+
+class StagingProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_install(dir / "Kovendar");
+        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(dir / "saves" / "audio.json", "{}");
+        ASSERT_TRUE(ui_test::open_offscreen(1280, 800));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::language::reset_for_tests();
+        ui::new_game::reset_for_tests();
+        ui::snapshot::FONTS_SCENE.slot() = false;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        rules::save::clear_install();
+        rules::save::forget_claims();
+    }
+    void TearDown() override {
+        rules::save::finish_pending_writes();
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::new_game::reset_for_tests();
+        ui::snapshot::FONTS_SCENE.slot() = false;
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        gfx::close_window();
+        ui::language::reset_for_tests();
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        i18n::set_lang(i18n::Lang::En);
+    }
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        mouse(at, std::nullopt);
+        ASSERT_TRUE(task.frame());
+        mouse(at, true);
+        ASSERT_TRUE(task.frame());
+        mouse(at, false);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+    }
+    static std::optional<gfx::Vec2> drawn(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+    // The pointer parked in a corner, some frames, and the screen read back.
+    static gfx::Image settled(ui::Task& task) {
+        mouse({1, 1}, std::nullopt);
+        // The window may come out a pixel wider than asked: put back until it stays.
+        for (int i = 0; i < 8; ++i) {
+            gfx::set_window_size(1280, 800);
+            EXPECT_TRUE(task.frame());
+            EXPECT_TRUE(task.frame());
+            if (gfx::screen_width() == 1280.0f && gfx::screen_height() == 800.0f) break;
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(task.frame());
+        return top_left(gfx::read_screen());
+    }
+    // The top-left 1280 x 800: the window may come out a pixel wider.
+    static gfx::Image top_left(const gfx::Image& all) {
+        gfx::Image out;
+        out.width = std::min(all.width, 1280u);
+        out.height = std::min(all.height, 800u);
+        out.bytes.resize(std::size_t{out.width} * out.height * 4);
+        for (std::uint32_t y = 0; y < out.height; ++y)
+            std::copy_n(all.bytes.begin() + std::size_t{y} * all.width * 4,
+                        std::size_t{out.width} * 4,
+                        out.bytes.begin() + std::size_t{y} * out.width * 4);
+        return out;
+    }
+
+    TempDir dir;
+    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    EnvVar ka{"MORVEK_KA_DIR", (dir / "Kovendar").string()};
+    EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
+    EnvVar no_scene{"MORVEK_SCENE", std::nullopt};
+};
+
+TEST_F(StagingProgram, StagedRussianClassChoiceIsTheOneReachedFromTheMenu) {
+    gfx::Image staged;
+    {
+        EnvVar scene("MORVEK_SCENE", "classes:Valley");
+        EnvVar lang("MORVEK_SNAPSHOT_LANG", "ru");
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ASSERT_EQ(task.app().screen.id(), ScreenId::ClassSelect);
+        EXPECT_EQ(i18n::lang(), i18n::Lang::Ru);
+        staged = settled(task);
+        EXPECT_TRUE(drawn("Начальные характеристики героя"));
+        EXPECT_TRUE(drawn("(без имени)"));
+    }
+    ui::language::reset_for_tests();
+    ui::new_game::reset_for_tests();
+    i18n::set_lang(i18n::Lang::En);
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::language::set(std::nullopt);  // Russian from the first frame, as the staged run
+    ui::App& app = task.app();
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    ASSERT_EQ(app.screen.id(), ScreenId::TutorialOffer);
+    key(SDLK_n, true);
+    ASSERT_TRUE(task.frame());
+    key(SDLK_n, false);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+    ASSERT_TRUE(task.frame());
+    const auto row = drawn("The Valley");
+    ASSERT_TRUE(row);
+    click(task, *row);
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+    const gfx::Image reached = settled(task);
+    ASSERT_EQ(i18n::lang(), i18n::Lang::Ru);
+    // The name field's caret blinks on the UI clock: its line is left out.
+    const auto name =
+        std::find_if(ui::text_probe::LOG.slot().begin(), ui::text_probe::LOG.slot().end(),
+                     [](const auto& d) { return d.text == "(без имени)"; });
+    ASSERT_NE(name, ui::text_probe::LOG.slot().end());
+    const gfx::Rect caret{name->x + name->width - 2, name->y - name->size, 12, name->size + 6};
+    ASSERT_EQ(staged.width, reached.width);
+    ASSERT_EQ(staged.height, reached.height);
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < staged.bytes.size(); ++i) {
+        const float x = float(i / 4 % staged.width), y = float(i / 4 / staged.width);
+        if (x >= caret.x && x < caret.x + caret.w && y >= caret.y && y < caret.y + caret.h)
+            continue;
+        if (std::abs(int(staged.bytes[i]) - int(reached.bytes[i])) > 3) ++off;
+    }
+    if (off != 0) {
+        (void)gfx::write_png(fs::temp_directory_path() / "staged-classes-ru.png", staged);
+        (void)gfx::write_png(fs::temp_directory_path() / "reached-classes-ru.png", reached);
+    }
+    EXPECT_EQ(off, 0u) << "the staged and the reached class choice differ; both are in "
+                       << fs::temp_directory_path();
+}
+
+TEST_F(StagingProgram, FontSpecimenAsReviewed) {
+    EnvVar scene("MORVEK_SCENE", "fonts");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    EXPECT_TRUE(ui::snapshot::FONTS_SCENE.slot());
+    EXPECT_EQ(task.app().screen.id(), ScreenId::MainMenu);
+    gfx_test::same_as_reviewed(settled(task), "ui/staging/fonts.png");
+}
+
+}  // namespace staging_program_tests
+}  // namespace
