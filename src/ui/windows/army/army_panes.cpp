@@ -73,7 +73,6 @@ constexpr gfx::Color SHUT_LINE{0.65f, 0.62f, 0.55f, 1.0f};
 constexpr gfx::Color GREEN{0.35f, 1.0f, 0.35f, 1.0f};
 constexpr gfx::Color GREEN_SOFT{0.35f, 1.0f, 0.35f, 0.6f};
 constexpr gfx::Color PANEL{0.25f, 0.04f, 0.02f, 0.55f};
-constexpr const char* FILTER_FIELD = "army:pack-filter";
 
 gfx::Rect widened(gfx::Rect r, float by) {
     return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
@@ -259,7 +258,7 @@ void pack_pane(Pane& p) {
     const std::array<input::KeyCode, 2> hotkeys{
         static_cast<input::KeyCode>(keymap::key(keymap::Action::HeroArmy)),
         static_cast<input::KeyCode>(keymap::key(keymap::Action::Music))};
-    const item_filter::Keys keys = item_filter::search_button(FILTER_FIELD, text, cells[8], hotkeys,
+    const item_filter::Keys keys = item_filter::search_button(PACK_FILTER, text, cells[8], hotkeys,
                                                               listed.size(), order.size(), sort);
     p.notes.search_keys = keys.engaged;
     FILTER.slot() = text;

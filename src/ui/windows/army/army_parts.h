@@ -16,6 +16,9 @@
 
 namespace ui::items_view {
 
+// The pack search field's label.
+inline constexpr const char* PACK_FILTER = "army:pack-filter";
+
 struct Notes {
     std::optional<std::uint32_t> hovered_item;  // under the pointer on the sheet or the pack
     bool own_item = false;                      // a worn item the shown unit cannot take off

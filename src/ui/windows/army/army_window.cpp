@@ -269,6 +269,9 @@ std::optional<Screen> squad(ArmyFrame in, screens::Army& page) {
     Pane pane{in, page, l, now, notes};
     sheet_pane(pane);
     if (const auto chosen = selected_unit(game, page)) {
+        // The hidden pack's search field gives up the keyboard.
+        auto& focus = widgets::FOCUS.slot();
+        if (focus && focus->id == widgets::field_id(PACK_FILTER)) focus.reset();
         upgrade_pane(pane, *chosen);
         dismiss_pane(pane, *chosen);
     } else {

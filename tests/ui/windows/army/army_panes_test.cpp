@@ -143,6 +143,14 @@ TEST_F(ArmyPanes, SelectingAUnitDropsTheSearchFocus) {
     EXPECT_EQ(page.selected_unit, 2u);
     hover(g, away());
     EXPECT_FALSE(ui::widgets::FOCUS.slot());
+    // Whatever took it, the focus goes while a unit is selected; another
+    // field keeps it.
+    ui::widgets::take_focus("army:pack-filter");
+    hover(g, away());
+    EXPECT_FALSE(ui::widgets::FOCUS.slot());
+    ui::widgets::take_focus("market:filter");
+    hover(g, away());
+    EXPECT_TRUE(ui::widgets::FOCUS.slot());
 }
 
 TEST_F(ArmyPanes, TheTooltipStaysInsideTheScreen) {
