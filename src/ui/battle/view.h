@@ -304,6 +304,9 @@ std::string effect_key(const ka::data::BattleEffect& effect);
 // whether a frame was drawn.
 bool draw_effect(const std::array<ka::data::BattleEffect, 7>& effects, std::uint8_t number,
                  gfx::Rect square, float p);
+// Frame `frame` of the effect (the last one past its end) over the square.
+bool draw_effect_frame(const std::array<ka::data::BattleEffect, 7>& effects, std::uint8_t number,
+                       gfx::Rect square, std::size_t frame);
 // The battle window's title: the hero's army against the enemy.
 std::string battle_title(const rules::game::Game& game);
 // The click hint's box at the pointer: one or two lines.

@@ -97,15 +97,21 @@ std::string effect_key(const ka::data::BattleEffect& effect) {
 
 bool draw_effect(const std::array<ka::data::BattleEffect, 7>& effects, std::uint8_t number,
                  gfx::Rect square, float p) {
+    const float q = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
+    return draw_effect_frame(effects, number, square,
+                             static_cast<std::size_t>(std::floor(q * 24.0f)));
+}
+
+bool draw_effect_frame(const std::array<ka::data::BattleEffect, 7>& effects, std::uint8_t number,
+                       gfx::Rect square, std::size_t frame) {
     if (number > 6) return false;
     const ka::data::BattleEffect& effect = effects[number];
     if (base::unicode::trim(effect.name).empty() || !plain_name(effect.name)) return false;
     const auto frames =
         chrome::cached_frames(effect_key(effect), [&] { return tinted_frames(effect); });
     if (!frames || frames->empty()) return false;
-    const float q = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
     const std::size_t n = frames->size();
-    const std::size_t i = std::min(n - 1, static_cast<std::size_t>(std::floor(q * 24.0f)));
+    const std::size_t i = std::min(n - 1, frame);
     const float c = square.w / 92.0f;
     const float side = 220.0f * c;
     const float cx = square.x + square.w / 2.0f;

@@ -3,6 +3,7 @@
 // a move; nothing outside a screen points into its state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,6 +88,10 @@ struct Building {
     building_view::BuildingView view;
 };
 struct Army {
+    // The unit picked up by a click (cleared when its move ends) and the
+    // one whose upgrade tree and panels show; squad indices.
+    std::optional<std::size_t> picked_unit;
+    std::optional<std::size_t> selected_unit;
     // The building window the army screen was opened from, reopened as it
     // was when the army screen closes.
     std::optional<building_view::BuildingView> back_building;

@@ -6,6 +6,7 @@
 #include "ui/games/summary.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/backdrop_standin.h"
+#include "ui/windows/army/army_window.h"
 #include "ui/windows/hero/hero_window.h"
 #include "ui/windows/spellbook/book.h"
 
@@ -27,10 +28,21 @@ struct AppHeroSide final : items_view::HeroSide {
     App& app;
 };
 
+// The screens around the army window, through the app.
+struct AppArmySide final : items_view::ArmySide {
+    explicit AppArmySide(App& app) : app(app) {}
+    std::optional<Screen> backdrop() override { return window_backdrop_at_scale(app, 5); }
+    App& app;
+};
+
 }  // namespace
 
-std::optional<Screen> WindowsSeam::army(App&, screens::Army&) {
-    return Screen(screens::WorldMap{});
+std::optional<Screen> WindowsSeam::army(App& app, screens::Army& screen) {
+    if (!app.game) return Screen(screens::WorldMap{});
+    AppArmySide side(app);
+    return items_view::squad(
+        items_view::ArmyFrame{*app.game, app.assets, app.army_pack_scroll, app.notice, side},
+        screen);
 }
 
 std::optional<Screen> WindowsSeam::hero(App& app, screens::Hero& screen) {

@@ -1,6 +1,6 @@
-// The app shell's seam of the game windows: the hero window over the app's
-// game and notice line, with the world map behind it. The army window and
-// the spell book answer the world map until they land.
+// The app shell's seam of the game windows: the hero window, the army window
+// and the spell book over the app's game and notice line, with the world map
+// behind them.
 #pragma once
 
 #include "ui/shell/app/seams.h"

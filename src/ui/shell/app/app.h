@@ -92,6 +92,8 @@ class App {
     Content content;
 
     std::optional<std::string> notice;
+    // The army window's first visible pack row.
+    std::uint64_t army_pack_scroll = 0;
     std::optional<std::string> load_error;
     // What the load screen's boxes say of a save that needs a mod; empty
     // until the missing-mod state fills it.

@@ -1,0 +1,429 @@
+// The army window's formation grid: empty cells and unit cards with their
+// layers, the hover feedback, the clicks by control style (picking, moving,
+// swapping, giving the carried item), the hint line and the drop of a
+// dragged unit.
+#include <algorithm>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include "i18n.h"
+#include "rules/ai/sim.h"
+#include "rules/game/actions.h"
+#include "rules/game/buildings.h"
+#include "rules/game/game.h"
+#include "rules/game/hero_pack.h"
+#include "rules/script/labels.h"
+#include "ui/art/assets.h"
+#include "ui/audio/cue.h"
+#include "ui/battle/badges/badges.h"
+#include "ui/battle/sheet/strip.h"
+#include "ui/battle/view.h"
+#include "ui/display/display.h"
+#include "ui/display/scale.h"
+#include "ui/draw/pan.h"
+#include "ui/input/pointer.h"
+#include "ui/input/pointer_trackers.h"
+#include "ui/kit/chrome/card_overlays.h"
+#include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/icons.h"
+#include "ui/kit/chrome/panels.h"
+#include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/unit_effects.h"
+#include "ui/kit/paint.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/text.h"
+#include "ui/windows/army/army_parts.h"
+#include "ui/windows/army_text.h"
+#include "ui/windows/items_view.h"
+#include "ui/windows/town/card_grid.h"
+
+namespace ui::items_view {
+
+namespace army_grid {
+
+namespace bv = ui::building_view;
+using rules::formation::Slot;
+
+constexpr gfx::Color OUTLINE{0.85f, 0.85f, 0.85f, 0.8f};
+constexpr gfx::Color PAYMENT{0.9f, 0.16f, 0.22f, 1.0f};
+constexpr gfx::Color NOT_FIGHTING{1.0f, 0.7f, 0.25f, 1.0f};
+constexpr gfx::Color VEIL{0.0f, 0.0f, 0.0f, 0.48f};
+constexpr gfx::Color DRAGGED{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr gfx::Color PICKED{0.35f, 1.0f, 0.35f, 1.0f};
+constexpr gfx::Color HOVERED{0.35f, 0.55f, 1.0f, 0.9f};
+constexpr gfx::Color HINT{1.0f, 0.55f, 0.25f, 1.0f};
+constexpr gfx::Color HINT_BITMAP{0.6078432f, 1.0f, 0.6078432f, 1.0f};
+constexpr gfx::Color NOTICE_HELD{1.0f, 0.40392157f, 0.3764706f, 1.0f};
+constexpr gfx::Color NOTICE{1.0f, 0.82f, 0.42f, 1.0f};
+
+struct FreeCell {
+    Slot slot;
+};
+struct CardAt {
+    std::size_t index = 0;
+};
+using Target = std::variant<std::monostate, FreeCell, CardAt>;
+
+bool inside(gfx::Vec2 p, const gfx::Rect& r) {
+    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
+
+std::uint64_t clock_ms(std::int64_t now) {
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(now, 0));
+}
+
+// The card's stat strip, signs, veils and badges over the portrait square.
+void card_layers(const Pane& p, const bv::GridLayout& g, std::size_t i, gfx::Vec2 at) {
+    const rules::game::Game& game = p.in.game;
+    const rules::content::Content& content = *game.content;
+    const rules::units::Unit& unit = game.squad[i];
+    const float k = p.l.k;
+    const float w = g.size.w;
+    const gfx::Rect card{at.x, at.y, w, g.size.h};
+    const gfx::Rect sq{at.x, at.y, w, w};
+
+    chrome::unit_shadow(sq);
+    p.in.assets.draw_portrait(unit.def.value, false, sq);
+    chrome::wounds(sq, unit.hp, unit.max_hp(content));
+    paint::outline(card, 1, OUTLINE);
+
+    const rules::units::Stats stats = unit.stats(content);
+    const bool magic = rules::ai::attack_kind(content, unit.def) == 17;
+    const std::int32_t back =
+        unit.slot.row == rules::formation::Row::Back ? content.globals().row2_def : 0;
+    const std::uint8_t style = i == 0 ? 1 : (unit.named != 0 ? 2 : 0);
+    ka_font::with_native_metrics([&] {
+        unit_sheet::stat_strip_impl({at.x, at.y + w, w, g.size.h - w}, stats, stats,
+                                    stats[ka::data::Stat::MagicPower], magic, g.cell(unit.slot),
+                                    unit.hp, back, rules::game::hero_building_defence(game),
+                                    p.page.picked_unit == i, style);
+    });
+
+    if (unit.hp < 1)
+        chrome::death_veil(sq);
+    else if (unit.unpaid)
+        chrome::badge("sign-payment", at.x + w - 12 * k, at.y + 12 * k, 20 * k, PAYMENT);
+
+    if (i != 0 && unit.battle_disabled) {
+        paint::fill(sq, VEIL);
+        const std::string_view text = i18n::tr("Not fighting");
+        const float size = 10 * k;
+        const float tw =
+            widgets::measure(text, ka_font::native_size(ka_font::FACE.slot(), size)).width;
+        chrome::shadow_text(text, at.x + (w - tw) / 2, at.y + w - 5 * k, size, NOT_FIGHTING);
+    }
+
+    const float d = 22 * w / 92;
+    float left = at.x;
+    if (unit.promotion_sign(content, i == 0)) {
+        bv::card_sign("Sign-Upgrade", left, at.y + w / 92, d);
+        left += 23 * w / 92;
+    }
+    if (!unit.potions.empty()) bv::card_sign("sign-potion", left, at.y + w / 92, d);
+
+    spell_badges::draw(sq, unit.spells, unit.drain, game.clock.whole(), content);
+
+    const CardFx& fx = CARD_FX.slot();
+    if (fx.then != CardFx::IDLE && fx.unit == i && fx.duration_ms > 0)
+        battle_view::draw_effect(
+            content.globals().effects,
+            static_cast<std::uint8_t>(std::min<std::uint64_t>(fx.effect, 7)), sq,
+            static_cast<float>(p.now - fx.start_ms) / static_cast<float>(fx.duration_ms));
+    const Promotion& pr = PROMO.slot();
+    if (pr.stage != Promotion::IDLE && pr.unit == i)
+        chrome::xp_glow(card, static_cast<float>(((p.now - pr.start_ms) / 3) % 512));
+}
+
+// The carried item given to unit i.
+void give(Pane& p, std::size_t i) {
+    rules::game::Game& game = p.in.game;
+    const rules::content::Content& content = *game.content;
+    const ka::data::ArtefactDef* item = content.try_item(rules::content::ItemId(*game.held_item));
+    const rules::units::Unit before = game.squad[i];
+    const auto outcome = rules::items::give_held(game, static_cast<std::uint32_t>(i));
+    const std::string name(before.name(content));
+    if (const auto* drunk = std::get_if<rules::items::Drunk>(&outcome)) {
+        audio::cue(audio::Cue::Kind::BattleCure);
+        CARD_FX.slot() = CardFx{5, i, p.now, 420, CardFx::NOTHING, before.def, before.slot};
+        if (drunk->change > 0)
+            p.in.notice = i18n::fill(i18n::tr("{name} drinks it: +{healed} hits."),
+                                     {{"name", name}, {"healed", std::to_string(drunk->change)}});
+        else
+            p.in.notice = i18n::fill(
+                i18n::tr("{name} drinks it. The effect lasts until the next battle ends."),
+                {{"name", name}});
+    } else if (const auto* refused = std::get_if<rules::items::Refused>(&outcome)) {
+        p.in.notice = equip_error(refused->error);
+    } else {
+        if (item)
+            audio::cue(audio::Cue::Kind::Item, static_cast<std::uint8_t>(item->artefact_type));
+        p.in.notice.reset();
+    }
+}
+
+// The picked unit moved to a free cell, sliding there.
+void move_to(Pane& p, const bv::GridLayout& g, std::size_t picked, Slot slot) {
+    rules::game::Game& game = p.in.game;
+    p.page.selected_unit = picked;
+    audio::cue(audio::Cue::Kind::CardMove);
+    const gfx::Vec2 from = g.at(game.squad[picked].slot);
+    const gfx::Vec2 to = g.at(slot);
+    const float k = std::max(p.l.k, 1.1920929e-7f);
+    const float distance = std::hypot(to.x - from.x, to.y - from.y);
+    const std::int64_t duration = std::min<std::int64_t>(std::llround(distance / k * 0.7f), 200);
+    rules::game::move_unit(game, picked, slot.row, slot.col);
+    SLIDE.slot() = Slide{picked, from.x, from.y, p.now, duration};
+}
+
+void start_drag(const Pane& p, std::size_t i) {
+    bv::start_drag(p.in.game.squad[i], i, 0, *p.in.game.content);
+}
+
+void act(Pane& p, const bv::GridLayout& g, const Target& target) {
+    rules::game::Game& game = p.in.game;
+    screens::Army& page = p.page;
+    const auto* cell = std::get_if<FreeCell>(&target);
+    const auto* card = std::get_if<CardAt>(&target);
+    if (card && game.held_item) {
+        give(p, card->index);
+        return;
+    }
+    p.in.notice.reset();
+    const unit_drag::Controls controls = unit_drag::CONTROLS.slot();
+    if (controls == unit_drag::Controls::Drag) {
+        if (cell) {
+            if (!page.picked_unit) {
+                page.picked_unit.reset();
+                page.selected_unit.reset();
+            } else {
+                move_to(p, g, *page.picked_unit, cell->slot);
+            }
+        } else if (card) {
+            if (page.picked_unit == card->index) {
+                page.picked_unit.reset();
+            } else {
+                page.picked_unit = card->index;
+                page.selected_unit = card->index;
+            }
+            start_drag(p, card->index);
+        }
+        return;
+    }
+    if (!page.picked_unit) {
+        if (cell) {
+            page.selected_unit.reset();
+        } else if (card) {
+            page.picked_unit = card->index;
+            page.selected_unit = card->index;
+            start_drag(p, card->index);
+        }
+        return;
+    }
+    const std::size_t picked = *page.picked_unit;
+    if (cell) {
+        move_to(p, g, picked, cell->slot);
+    } else if (card && card->index == picked) {
+        page.picked_unit.reset();
+        start_drag(p, picked);
+    } else if (card) {
+        const Slot other = game.squad[card->index].slot;
+        page.picked_unit.reset();
+        page.selected_unit.reset();
+        audio::cue(audio::Cue::Kind::CardMove);
+        rules::game::move_unit(game, picked, other.row, other.col);
+    }
+}
+
+void hint_line(const Pane& p, const rules::formation::Formation& shape,
+               std::optional<std::size_t> hovered_card, std::optional<Slot> hovered_cell) {
+    const rules::game::Game& game = p.in.game;
+    const bool held = game.held_item.has_value();
+    const unit_drag::Controls controls = unit_drag::CONTROLS.slot();
+
+    std::optional<std::string> info = p.notes.upgrade_line;
+    if (!info && p.notes.own_item)
+        info = army_text("ItemI", "His own item: it cannot be taken off while he lives.");
+    if (!info && hovered_card) {
+        const std::size_t h = *hovered_card;
+        if (held) {
+            info = army_line(3, rules::script::squad_label(game, h));
+        } else if (p.page.picked_unit && controls != unit_drag::Controls::Drag) {
+            const std::size_t picked = *p.page.picked_unit;
+            info = army_line(picked == h ? 0 : 2, rules::script::squad_label(game, picked));
+        } else {
+            info = army_line(1, rules::script::squad_label(game, h));
+        }
+    }
+    if (!info && hovered_cell) info = row_text(shape, hovered_cell->row, hovered_cell->col);
+
+    std::optional<std::string> refusal;
+    if (hovered_card && held)
+        if (const auto error =
+                rules::items::held_refusal(game, static_cast<std::uint32_t>(*hovered_card)))
+            refusal = equip_error(*error);
+
+    std::string text;
+    gfx::Color colour = HINT;
+    if (!p.in.notice && !refusal) {
+        if (info) {
+            text = *info;
+        } else if (selected_unit(game, p.page)) {
+            text = i18n::tr("Click a unit to select it; Esc returns");
+        } else if (controls == unit_drag::Controls::Clicks) {
+            text = i18n::tr(
+                "Click an item to pick it up, then a unit, a slot or a cell to put it; Esc "
+                "returns");
+        } else {
+            text = i18n::tr(
+                "Click an item to pick it up, then a unit to give it; drag a unit to another "
+                "cell to move it; Esc returns");
+        }
+        if (ka_font::MODE.slot() == ka_font::FontMode::Original) colour = HINT_BITMAP;
+    } else {
+        text = p.in.notice ? *p.in.notice : *refusal;
+        colour = held ? NOTICE_HELD : NOTICE;
+    }
+
+    chrome::army_divider_fill(p.l.hint);
+    ka_font::with_native_metrics([&] {
+        ka_font::with_face(ka_font::Face::Sans,
+                           [&] { chrome::hint_text_in_face(p.l.hint, text, colour); });
+    });
+}
+
+}  // namespace army_grid
+
+using namespace army_grid;
+
+bv::GridLayout army_grid_layout(const rules::formation::Formation& shape, const ArmyLayout& l) {
+    bv::GridLayout g = bv::grid_layout(shape, l.window, 326, true);
+    const float T = std::max(display::TEXT_SIZE.load(), 1.0f);
+    if (!l.portrait || T <= 1) return g;
+    // In portrait a larger text leaves the grid less height.
+    const float k = l.k;
+    const float m = static_cast<float>(g.display_rows);
+    const bool six = shape.three_rows && (shape.cols == 4 || shape.cols == 6);
+    const float n = six ? 6.0f : static_cast<float>(shape.cols);
+    const float P = 270.65f * k - (T - 1) * 64 * k;
+    float f = std::min({1.0f, 2.0f / m, (P - 16 * k) / ((133 * (m - 1) + 128) * k)});
+    if (n > 0) f = std::min({f, 6.0f / n, (586 * k - 16 * k) / ((96 * n - 8) * k)});
+    f = std::max(f, 0.0f);
+    g.size.s = f;
+    g.size.w = std::round(88 * f * k);
+    g.size.h = std::round(128 * f * k);
+    g.size.col_step = 96 * f * k;
+    g.size.row_step = 133 * f * k;
+    g.left = std::round(g.band.x + (586 * k - (n * g.size.col_step - 8 * f * k)) / 2);
+    return g;
+}
+
+void formation_pane(Pane& p) {
+    rules::game::Game& game = p.in.game;
+    const rules::content::Content& content = *game.content;
+    const rules::formation::Formation shape = content.formation();
+    const bv::GridLayout g = army_grid_layout(shape, p.l);
+    const std::vector<Slot> slots = bv::grid_slots(shape);
+    const std::optional<Slide> slide = SLIDE.slot();
+    const std::size_t n = game.squad.size();
+    Target target;
+    std::optional<Slot> hovered_cell;
+    std::optional<std::size_t> hovered_card;
+
+    // 1, 2. The empty cells; a free one clicked is a target.
+    for (const Slot slot : slots) {
+        std::optional<std::size_t> holder;
+        for (std::size_t i = 0; i < n; ++i)
+            if (game.squad[i].slot == slot) holder = i;
+        if (holder && !(slide && slide->unit == *holder)) continue;
+        const gfx::Vec2 at = g.at(slot);
+        chrome::empty_cell(at.x, at.y, g.size.w, static_cast<std::uint8_t>(slot.row), true);
+        if (holder) continue;
+        const gfx::Rect rect{at.x, at.y, g.size.w, g.size.h};
+        if (widgets::mouse_in(rect)) {
+            if (!hovered_cell) hovered_cell = slot;
+            if (widgets::clicked()) target = FreeCell{slot};
+        }
+    }
+
+    // 3. The cards.
+    const unit_drag::Drag& drag = unit_drag::drag();
+    const bool held = game.held_item.has_value();
+    for (std::size_t i = 0; i < n; ++i) {
+        gfx::Vec2 at = g.at(game.squad[i].slot);
+        if (slide && slide->unit == i && slide->duration_ms > 0) {
+            const float q = static_cast<float>(p.now - slide->start_ms) /
+                            static_cast<float>(slide->duration_ms);
+            at = {std::round(slide->from_x + (at.x - slide->from_x) * q),
+                  std::round(slide->from_y + (at.y - slide->from_y) * q)};
+        }
+        card_layers(p, g, i, at);
+        const gfx::Rect card{at.x, at.y, g.size.w, g.size.h};
+        const gfx::Rect sq{at.x, at.y, g.size.w, g.size.w};
+        if (drag.moved == 1 && drag.kind == 0 && bv::drag_index(drag.source) == i)
+            paint::fill(card, DRAGGED);
+        const bool picked = p.page.picked_unit == i;
+        const bool over = widgets::pointer_in_rect(card);
+        if (!over) {
+            if (picked) chrome::glow_frame(sq, PICKED, true);
+            continue;
+        }
+        hovered_card = i;
+        if (!held) {
+            if (picked)
+                chrome::glow_frame(sq, PICKED, true);
+            else
+                chrome::glow_frame(sq, HOVERED, false);
+        } else {
+            const bool refused =
+                rules::items::held_refusal(game, static_cast<std::uint32_t>(i)).has_value();
+            chrome::card_highlight(card, refused ? 3 : 1, clock_ms(p.now));
+        }
+        const bool dropped =
+            item_pull::drop() && !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
+        if (widgets::clicked() || dropped) target = CardAt{i};
+    }
+
+    // 4. A hovered card brings the sheet back to the picked unit or the hero.
+    if (hovered_card) {
+        PANEL_TYPE.slot().reset();
+        PANEL_UNIT.slot().reset();
+    }
+
+    hint_line(p, shape, hovered_card, hovered_cell);
+
+    // Clicks, none while a card slides.
+    if (!SLIDE.slot() && !std::holds_alternative<std::monostate>(target)) act(p, g, target);
+
+    // The drop of a dragged unit on a cell.
+    std::vector<std::pair<Slot, gfx::Rect>> cells;
+    for (const Slot slot : slots) {
+        const gfx::Vec2 at = g.at(slot);
+        cells.push_back({slot, {at.x, at.y, g.size.w, g.size.h}});
+    }
+    if (!cells.empty()) {
+        gfx::Rect all = cells.front().second;
+        for (const auto& [slot, r] : cells) {
+            const float x1 = std::max(all.x + all.w, r.x + r.w);
+            const float y1 = std::max(all.y + all.h, r.y + r.h);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.w = x1 - all.x;
+            all.h = y1 - all.y;
+        }
+        pan::drag_source(all);
+    }
+    const auto [side, index] = bv::follow(p.in.assets, g.size.w);
+    if (side == 0 && index < game.squad.size()) {
+        const gfx::Vec2 at = widgets::pointer();
+        for (const auto& [slot, r] : cells) {
+            if (!inside(at, r)) continue;
+            rules::game::move_unit(game, index, slot.row, slot.col);
+            p.page.picked_unit.reset();
+            p.page.selected_unit.reset();
+            break;
+        }
+    }
+}
+
+}  // namespace ui::items_view
