@@ -31,6 +31,7 @@
 #include "ui/display/display_follow.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/scale.h"
+#include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
@@ -51,40 +52,13 @@ namespace mm = ui::main_menu;
 using testing_support::EnvVar;
 using testing_support::TempDir;
 
-void table(const fs::path& path, const std::string& text) {
-    const auto bytes = ka::text::encode_any(text);
-    testing_support::write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
 // The older game's tables with three hero units, two maps and window art.
-void write_install(const fs::path& dir) {
-    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
-    std::string units;
-    const char* names[] = {"Рыцарь", "Архимаг", "Следопыт"};
-    for (int i = 0; i < 3; ++i)
-        units += "[" + std::to_string(i + 1) + " " + names[i] +
-                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
-                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
-                 "1\r\nCost=100\r\n";
-    table(dir / "Rus_Units.ini", units);
-    table(dir / "Rus_Artefacts.ini", "");
-    table(dir / "Rus_Spells.ini", "");
-    table(dir / "Rus_KovendarAges.ini", "");
-    for (const char* name : {"Highlands", "Valley"}) {
-        auto s = world_test::scenario(24, 20);
-        s.title = name;
-        for (auto& block : s.header.classes) {
-            block.start_x = 8;
-            block.start_y = 8;
-        }
-        const auto bytes = s.to_payload();
-        ASSERT_TRUE(bytes);
-        testing_support::write_file(dir / "Maps_Rus" / (std::string(name) + ".KAm"),
-                                    std::string(bytes->begin(), bytes->end()));
-    }
-    for (const char* art : {"Win-marble", "Win-paper", "MapImageFrame", "nameframe"})
-        testing_support::write_file(dir / "Graphics" / "Windows" / (std::string(art) + ".lit"),
-                                    chrome_test::bmp(16, 16, {120, 122, 132, 255}));
+test_install::Install install() {
+    test_install::Install in;
+    in.maps = {{"Highlands", "Highlands"}, {"Valley", "Valley"}};
+    in.map_width = 24;
+    in.start = 8;
+    return in;
 }
 
 // The test's fast clock: a quarter second a frame.
@@ -96,7 +70,7 @@ bench::Instant fast_now() {
 class BenchProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        write_install(dir / "Kovendar");
+        test_install::write(dir / "Kovendar", install());
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         testing_support::write_file(dir / "saves" / "audio.json", "{}");
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;

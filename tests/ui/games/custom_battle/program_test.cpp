@@ -21,6 +21,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
 #include "ui/display/scale.h"
+#include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/shell/amain.h"
@@ -39,29 +40,12 @@ using testing_support::EnvVar;
 using testing_support::TempDir;
 using ui::ScreenId;
 
-void table(const fs::path& path, const std::string& text) {
-    const auto bytes = ka::text::encode_any(text);
-    testing_support::write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
-// Four units, no items or spells, and window art.
-void write_install(const fs::path& dir) {
-    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
-    std::string units;
-    const char* names[] = {"Knight", "Archmage", "Ranger", "Spearman"};
-    for (int i = 0; i < 4; ++i)
-        units += "[" + std::to_string(i + 1) + " " + names[i] +
-                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
-                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
-                 "1\r\nCost=100\r\n";
-    table(dir / "Rus_Units.ini", units);
-    table(dir / "Rus_Artefacts.ini", "");
-    table(dir / "Rus_Spells.ini", "");
-    table(dir / "Rus_KovendarAges.ini", "");
-    fs::create_directories(dir / "Maps_Rus");
-    for (const char* art : {"Win-marble", "Win-paper"})
-        testing_support::write_file(dir / "Graphics" / "Windows" / (std::string(art) + ".lit"),
-                                    chrome_test::bmp(16, 16, {120, 122, 132, 255}));
+// Four units, no items, spells or maps, and window art.
+test_install::Install install() {
+    test_install::Install in;
+    in.units = {"Knight", "Archmage", "Ranger", "Spearman"};
+    in.art = {"Win-marble", "Win-paper"};
+    return in;
 }
 
 class CustomSetupProgram : public ::testing::Test {
@@ -71,7 +55,7 @@ class CustomSetupProgram : public ::testing::Test {
         step_ = ui::clock::STEP.load();
         ui::clock::SHOT.store(true);
         ui::clock::STEP.store(1.0 / 60.0);
-        write_install(dir / "Kovendar");
+        test_install::write(dir / "Kovendar", install());
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         testing_support::write_file(dir / "saves" / "audio.json", "{}");
         ASSERT_TRUE(ui_test::open_offscreen(1280, 800));

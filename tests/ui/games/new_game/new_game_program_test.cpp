@@ -23,6 +23,7 @@
 #include "ui/core/screen.h"
 #include "ui/display/scale.h"
 #include "ui/games/new_game/state.h"
+#include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
@@ -42,49 +43,10 @@ using testing_support::EnvVar;
 using testing_support::TempDir;
 using ui::ScreenId;
 
-void table(const fs::path& path, const std::string& text) {
-    const auto bytes = ka::text::encode_any(text);
-    testing_support::write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
-// Three hero units, the older game's other tables, two maps, window art
-// and texts naming the tutorial.
-void write_install(const fs::path& dir) {
-    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
-    std::string units;
-    const char* names[] = {"Рыцарь", "Архимаг", "Следопыт"};
-    for (int i = 0; i < 3; ++i)
-        units += "[" + std::to_string(i + 1) + " " + names[i] +
-                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
-                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
-                 "1\r\nCost=100\r\n";
-    table(dir / "Rus_Units.ini", units);
-    table(dir / "Rus_Artefacts.ini", "");
-    table(dir / "Rus_Spells.ini", "");
-    table(dir / "Rus_KovendarAges.ini", "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n");
-    const auto map = [&](const std::string& name, const std::string& title) {
-        auto s = world_test::scenario(20, 20);
-        s.title = title;
-        for (auto& block : s.header.classes) {
-            block.start_x = 6;
-            block.start_y = 6;
-        }
-        const auto bytes = s.to_payload();
-        ASSERT_TRUE(bytes);
-        testing_support::write_file(dir / "Maps_Rus" / (name + ".KAm"),
-                                    std::string(bytes->begin(), bytes->end()));
-    };
-    map("Tutorial", "The First Steps");
-    map("Valley", "The Valley");
-    for (const char* art : {"Win-marble", "Win-paper", "MapImageFrame", "nameframe"})
-        testing_support::write_file(dir / "Graphics" / "Windows" / (std::string(art) + ".lit"),
-                                    chrome_test::bmp(16, 16, {120, 122, 132, 255}));
-}
-
 class NewGameProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        write_install(dir / "Kovendar");
+        test_install::write(dir / "Kovendar", test_install::with_tutorial());
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         testing_support::write_file(dir / "saves" / "audio.json", "{}");
         ASSERT_TRUE(ui_test::open_offscreen(1280, 800));
