@@ -1,5 +1,9 @@
 #include "ui/map/scene/object_records.h"
 
+#include <cmath>
+
+#include "gfx/draw.h"
+
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/visibility.h"
 
@@ -87,6 +91,42 @@ Recs records(const rules::map::TileMap& map, const ka_art::Atlas& atlas, const C
         list->push_back(rec_of(object, map, atlas, camera, w, h));
     cached.emplace(key, std::move(list));
     return cached->second;
+}
+
+void plain_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Vec2 at, float scale,
+                const QuadLook& look, gfx::Vec2 texels) {
+    const ka_art::Slot& s = quad.sprite;
+    gfx::DrawTextureParams params;
+    params.source = gfx::Rect{s.src[0], s.src[1], s.src[2], s.src[3]};
+    params.dest_size = gfx::Vec2{scale * s.size[0], scale * s.size[1]};
+    // The sharp draw's magnification: destination over source, by both factors.
+    const float k = look.perspective * look.raster;
+    const float sx = std::fabs(params.dest_size->x) / params.source->w * k;
+    const float sy = std::fabs(params.dest_size->y) / params.source->h * k;
+    out.resize(4);
+    gfx::quad_vertices(std::span<gfx::Vertex, 4>(out.data(), 4), texels, at.x + scale * s.offset[0],
+                       at.y + scale * s.offset[1], look.colour, params,
+                       gfx::Vec4{sx, sy, look.fog[0], look.fog[1]});
+}
+
+void tree_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Rect rect, float shift,
+               const QuadLook& look) {
+    const ka_art::Slot& s = quad.sprite;
+    const float full = s.full_size[1];
+    const float top = full > 0.0f ? 1.0f - s.offset[1] / full : 1.0f;
+    const float bottom = full > 0.0f ? 1.0f - (s.offset[1] + s.size[1]) / full : 0.0f;
+    // An edge on the foot stays exactly where it is.
+    const auto moved = [&](float x, float share) { return share == 0.0f ? x : x + shift * share; };
+    const float sx = s.atlas_size[0] > 0.0f ? rect.w / s.atlas_size[0] : 1.0f;
+    const float sy = s.atlas_size[1] > 0.0f ? rect.h / s.atlas_size[1] : 1.0f;
+    const gfx::Vec4 normal{std::fabs(sx), std::fabs(sy), look.fog[0], look.fog[1]};
+    const std::array<std::uint8_t, 4> colour = gfx::color_bytes(look.colour);
+    const auto [u0, v0, u1, v1] = quad.uv;
+    out.resize(4);
+    out[0] = {{moved(rect.x, top), rect.y, 0.0f}, {u0, v0}, colour, normal};
+    out[1] = {{moved(rect.x + rect.w, top), rect.y, 0.0f}, {u1, v0}, colour, normal};
+    out[2] = {{moved(rect.x + rect.w, bottom), rect.y + rect.h, 0.0f}, {u1, v1}, colour, normal};
+    out[3] = {{moved(rect.x, bottom), rect.y + rect.h, 0.0f}, {u0, v1}, colour, normal};
 }
 
 }  // namespace ui::world_view::object_records

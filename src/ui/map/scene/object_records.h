@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/batch.h"
 #include "gfx/texture.h"
+#include "gfx/types.h"
 #include "local.h"
 #include "rules/map/map.h"
 #include "ui/art/ka_art/ka_art.h"
@@ -82,5 +84,28 @@ Rec rec_of(const rules::map::MapObject& object, const rules::map::TileMap& map,
 // key holds.
 Recs records(const rules::map::TileMap& map, const ka_art::Atlas& atlas, const Camera& camera,
              float w, float h);
+
+// How a ready quad is drawn: its tint, the sharp shader's perspective and
+// raster factors, and the fog table texel of its cell ((0, 0): unfogged).
+struct QuadLook {
+    gfx::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    float perspective = 1.0f;
+    float raster = 1.0f;
+    std::array<float, 2> fog{};
+};
+
+// Writes the four vertices of a picture's quad into `out` (replacing them):
+// its box placed by its offset from the picture's corner `at`, `scale`
+// screen pixels a drawing unit, in an atlas of `texels`; the same vertices
+// as the sharp draw makes of it.
+void plain_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Vec2 at, float scale,
+                const QuadLook& look, gfx::Vec2 texels);
+
+// Writes the four vertices of a leaning tree's quad over `rect` (the whole
+// picture on the screen) into `out`: each edge moved sideways by `shift`
+// times its height above the foot over the picture's, so that the foot
+// stays and the crown moves.
+void tree_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Rect rect, float shift,
+               const QuadLook& look);
 
 }  // namespace ui::world_view::object_records
