@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "ui/core/clock.h"
 #include "ui/display/display.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/camera/tilt_camera.h"
@@ -293,6 +294,11 @@ std::vector<wv::Camera> cameras(const rules::game::Game& game) {
 TEST_F(FastPasses, FastPicturesEqualTheOrdinaryOnes) {
     const rules::game::Game big = of::square_256();
     const of::Art big_art{{&big}};
+    // The trees lean alike in both pictures: the clock stands still.
+    ui::clock::fixed::FIXED.store(true);
+    struct Free {
+        ~Free() { ui::clock::fixed::FIXED.store(false); }
+    } free;
     using Pair = std::pair<const rules::game::Game*, const ui::ka_art::KaArt*>;
     for (const auto& [g, a] : {Pair{&game, art.get()}, Pair{&big, big_art.get()}}) {
         int n = 0;
@@ -309,7 +315,13 @@ TEST_F(FastPasses, FastPicturesEqualTheOrdinaryOnes) {
                 shots.push_back(gfx::read_screen());
             }
             ASSERT_EQ(shots[0].bytes.size(), shots[1].bytes.size());
-            EXPECT_TRUE(shots[0].bytes == shots[1].bytes);
+            std::size_t off = 0, first = shots[0].bytes.size();
+            for (std::size_t k = 0; k < shots[0].bytes.size(); ++k)
+                if (shots[0].bytes[k] != shots[1].bytes[k]) {
+                    ++off;
+                    first = std::min(first, k);
+                }
+            EXPECT_EQ(off, 0u) << "first at pixel " << first / 4 % W << ", " << first / 4 / W;
         }
     }
 }
