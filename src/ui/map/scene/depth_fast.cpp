@@ -54,6 +54,9 @@ Built Pass::build(std::uint32_t index, gfx::Vec2 foot) {
     const std::vector<object_records::Rec>& recs = *records_;
     if (index >= recs.size() || recs[index].empty() || !camera_->tilt) return {};
     const object_records::Rec& rec = recs[index];
+    const std::size_t level = !divisor_ ? 0 : *divisor_ >= 4 ? 2 : 1;
+    // The next object of the walk is mostly the next record.
+    if (index + 1 < recs.size()) object_records::prefetch(recs[index + 1], level);
     const Camera& camera = *camera_;
     const view25::TiltCamera& view = *camera.tilt;
     const FrameCtx& ctx = *frame_;
@@ -84,7 +87,6 @@ Built Pass::build(std::uint32_t index, gfx::Vec2 foot) {
     look.colour = {1.0f, 1.0f, 1.0f, f};
     look.raster = raster_;
     look.fog = fog;
-    const std::size_t level = !divisor_ ? 0 : *divisor_ >= 4 ? 2 : 1;
     const object_records::Level& copy = rec.copies[level];
     if (rec.kind == object_records::Kind::Tree) {
         const std::array<float, 2> size = copy.tree.sprite.full_size;

@@ -53,6 +53,9 @@ Built Pass::build(std::uint32_t index) {
     mesh_.vertices.clear();
     if (index >= recs.size() || recs[index].empty()) return Built::NotHandled;
     const object_records::Rec& rec = recs[index];
+    const std::size_t level = !divisor_ ? 0 : *divisor_ >= 4 ? 2 : 1;
+    // The next object of the walk is mostly the next record.
+    if (index + 1 < recs.size()) object_records::prefetch(recs[index + 1], level);
     const float s = scale_;
     const std::array<float, 2> full = rec.copies[0].opaque.sprite.full_size;
     const float v = object_pass::tiny_fade({0.0f, 0.0f, s * full[0], s * full[1]}, dpi_);
@@ -62,7 +65,6 @@ Built Pass::build(std::uint32_t index) {
     look.colour = {1.0f, 1.0f, 1.0f, v < 1.0f ? v : alpha_};
     look.perspective = v < 1.0f ? 1.0f : perspective_;
     look.raster = raster_;
-    const std::size_t level = !divisor_ ? 0 : *divisor_ >= 4 ? 2 : 1;
     const object_records::Level& copy = rec.copies[level];
     const gfx::Vec2 b = flat_point(*camera_, {rec.base[0], rec.base[1]});
     const gfx::Vec2 at{b.x + s * rec.draw_offset[0], b.y + s * rec.draw_offset[1]};

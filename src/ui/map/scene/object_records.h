@@ -85,6 +85,17 @@ Rec rec_of(const rules::map::MapObject& object, const rules::map::TileMap& map,
 Recs records(const rules::map::TileMap& map, const ka_art::Atlas& atlas, const Camera& camera,
              float w, float h);
 
+// Asks the cache for the parts of a record a fast pass reads: its place and
+// the copy level drawn.
+inline void prefetch(const Rec& rec, std::size_t level) {
+    const auto* at = reinterpret_cast<const char*>(&rec);
+    const auto* copy = reinterpret_cast<const char*>(&rec.copies[level]);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(copy);
+    __builtin_prefetch(copy + 64);
+}
+
 // How a ready quad is drawn: its tint, the sharp shader's perspective and
 // raster factors, and the fog table texel of its cell ((0, 0): unfogged).
 struct QuadLook {
