@@ -1,5 +1,6 @@
 #include "ui/map/scene/object_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/draw.h"
@@ -81,15 +82,30 @@ Rec rec_of(const rules::map::MapObject& object, const rules::map::TileMap& map,
 
 Recs records(const rules::map::TileMap& map, const ka_art::Atlas& atlas, const Camera& camera,
              float w, float h) {
+    auto& cached = RECS.slot();
+    std::vector<rules::map::MapObject>& kept = RECS_OBJECTS.slot();
+    if (cached) {
+        // The same objects hash alike: the comparison saves the hash's long chain.
+        const Key& k = cached->first;
+        if (k.texture == atlas.texture.id() && k.map == map.generation &&
+            k.objects == map.objects.size() && k.square == camera.square &&
+            k.atlas_size == std::array<float, 2>{w, h} &&
+            std::equal(map.objects.begin(), map.objects.end(), kept.begin(), kept.end())) {
+            return cached->second;
+        }
+    }
     const Key key{atlas.texture.id(),        map.generation, map.objects.size(),
                   hash_objects(map.objects), camera.square,  {w, h}};
-    auto& cached = RECS.slot();
-    if (cached && cached->first == key) return cached->second;
+    if (cached && cached->first == key) {
+        kept.assign(map.objects.begin(), map.objects.end());
+        return cached->second;
+    }
     auto list = std::make_shared<std::vector<Rec>>();
     list->reserve(map.objects.size());
     for (const rules::map::MapObject& object : map.objects)
         list->push_back(rec_of(object, map, atlas, camera, w, h));
     cached.emplace(key, std::move(list));
+    kept.assign(map.objects.begin(), map.objects.end());
     return cached->second;
 }
 

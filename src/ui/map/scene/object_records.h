@@ -68,6 +68,10 @@ struct Key {
 };
 inline constinit local::Local<std::optional<std::pair<Key, Recs>>> RECS{
     [] { return std::optional<std::pair<Key, Recs>>{}; }};
+// The objects the kept list was made for: while the map's objects equal them
+// and the rest of the key holds, the list is kept without hashing them.
+inline constinit local::Local<std::vector<rules::map::MapObject>> RECS_OBJECTS{
+    [] { return std::vector<rules::map::MapObject>{}; }};
 
 // FNV-1a over whole 64-bit words: each object's x, y, kind, number, dx, dy and
 // phase, the signed fields sign-extended, the bytes zero-extended.
