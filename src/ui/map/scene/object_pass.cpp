@@ -9,12 +9,15 @@
 #include "rules/world/footprint.h"
 #include "rules/world/world.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/draw/sharp.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/building_groups.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/decor.h"
+#include "ui/map/scene/depth_fast.h"
 #include "ui/map/scene/figures.h"
+#include "ui/map/scene/flat_fast.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene.h"
@@ -76,6 +79,61 @@ void draw_ordinary(const Layer& layer, const rules::map::MapObject& object, gfx:
     if (!(v > 0.0f)) return;
     const Sprite sprite = sprite_of(foot, picture, v, object_fog(layer.game.world.map, object));
     standing_core(sprite, camera, layer.ctx, object, layer.art, true);
+}
+
+// The frame's fast passes, either or both absent.
+struct Fast {
+    std::optional<flat_fast::Pass> flat;
+    std::optional<depth_fast::Pass> depth;
+};
+
+// Runs the ordinary drawing with the pieces it draws captured (and the
+// matrices it pushes noted) and hands them over.
+template <class Draw>
+std::vector<sharp::Piece> captured(Draw&& draw) {
+    sharp::CAPTURED.slot().borrow()->clear();
+    struct Stop {
+        ~Stop() { sharp::CAPTURING.store(false, std::memory_order_relaxed); }
+    } stop;
+    sharp::CAPTURING.store(true, std::memory_order_relaxed);
+    draw();
+    return std::exchange(*sharp::CAPTURED.slot().borrow(), {});
+}
+
+// One static map object: through a fast pass when one is open.
+void draw_static(const Layer& layer, Fast& fast, std::uint32_t index, gfx::Vec2 foot) {
+    const rules::map::MapObject& object = layer.game.world.map.objects[index];
+    if (fast.flat) {
+        flat_fast::Pass& pass = *fast.flat;
+        if (pass.checking()) {
+            const auto pieces = captured([&] { draw_ordinary(layer, object, foot); });
+            pass.check(index, pieces);
+            return;
+        }
+        switch (pass.build(index)) {
+            case flat_fast::Built::NotHandled:
+                draw_ordinary(layer, object, foot);
+                return;
+            case flat_fast::Built::FadedOut:
+                return;
+            case flat_fast::Built::Built:
+                pass.draw();
+                return;
+        }
+    }
+    if (fast.depth) {
+        depth_fast::Pass& pass = *fast.depth;
+        if (pass.checking()) {
+            depth_fast::PUSHED.slot().clear();
+            const Keep<bool> noting(depth_fast::NOTING, true);
+            const auto pieces = captured([&] { draw_ordinary(layer, object, foot); });
+            pass.check(index, foot, pieces, depth_fast::PUSHED.slot());
+            depth_fast::PUSHED.slot().clear();
+            return;
+        }
+        if (pass.draw(index, foot)) return;
+    }
+    draw_ordinary(layer, object, foot);
 }
 
 void draw_place(const Layer& layer, std::size_t index) {
@@ -194,8 +252,21 @@ gfx::Vec2 cards_at(const Camera& camera, const rules::world::Location& place,
 
 namespace layers {
 
+FastModes FastModes::of_env() {
+    return {flat_fast::mode::MODE.get(), depth_fast::mode::MODE.get()};
+}
+
 void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass) {
+    draw_items(layer, items, pass, FastModes::of_env());
+}
+
+void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass,
+                FastModes modes) {
     const auto& objects = layer.game.world.map.objects;
+    const rules::map::TileMap& map = layer.game.world.map;
+    Fast fast;
+    fast.flat = flat_fast::Pass::begin(map, layer.art, layer.camera, layer.ctx, modes.flat);
+    fast.depth = depth_fast::Pass::begin(map, layer.art, layer.camera, layer.ctx, modes.depth);
     decor::List decorations;
     if (decor::on()) decorations = decor::list(layer.game);
     for (std::size_t n = 0; n < items.size(); ++n) {
@@ -203,7 +274,7 @@ void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pa
         if (const auto* o = std::get_if<item::Object>(&item)) {
             const rules::map::MapObject& object = objects[o->index];
             pass.object(n, object_pass::is_static(object, layer.ctx.anim_level), o->index,
-                        [&] { draw_ordinary(layer, object, o->foot); });
+                        [&] { draw_static(layer, fast, o->index, o->foot); });
         } else if (const auto* d = std::get_if<item::Decor>(&item)) {
             if (decorations && d->index < decorations->size())
                 draw_ordinary(layer, (*decorations)[d->index], d->foot);
@@ -221,6 +292,8 @@ void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pa
             draw_spell_item(layer, spell->slot);
         }
     }
+    if (fast.flat) fast.flat->finish();
+    if (fast.depth) fast.depth->finish();
 }
 
 void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects,

@@ -10,6 +10,7 @@
 
 #include "gfx/types.h"
 #include "rules/map/map.h"
+#include "ui/core/switches.h"
 #include "ui/draw/static_draw.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/world_items.h"
@@ -51,8 +52,16 @@ inline constexpr std::uint64_t PICK_PLACE = 2;
 namespace ui::world_view::layers {
 
 // The object pass: the sorted items first to last, map objects through the
-// static pass.
+// static pass and the fast passes of the modes given (by default the
+// environment's).
+struct FastModes {
+    env::FastMode flat = env::FastMode::On;
+    env::FastMode depth = env::FastMode::On;
+    static FastModes of_env();
+};
 void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass);
+void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass,
+                FastModes modes);
 // The small-object pass over the candidate objects and their visibility
 // flags.
 void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects,

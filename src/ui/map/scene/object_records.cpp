@@ -1,5 +1,10 @@
 #include "ui/map/scene/object_records.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/draw.h"
+
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/visibility.h"
 
@@ -77,16 +82,67 @@ Rec rec_of(const rules::map::MapObject& object, const rules::map::TileMap& map,
 
 Recs records(const rules::map::TileMap& map, const ka_art::Atlas& atlas, const Camera& camera,
              float w, float h) {
+    auto& cached = RECS.slot();
+    std::vector<rules::map::MapObject>& kept = RECS_OBJECTS.slot();
+    if (cached) {
+        // The same objects hash alike: the comparison saves the hash's long chain.
+        const Key& k = cached->first;
+        if (k.texture == atlas.texture.id() && k.map == map.generation &&
+            k.objects == map.objects.size() && k.square == camera.square &&
+            k.atlas_size == std::array<float, 2>{w, h} &&
+            std::equal(map.objects.begin(), map.objects.end(), kept.begin(), kept.end())) {
+            return cached->second;
+        }
+    }
     const Key key{atlas.texture.id(),        map.generation, map.objects.size(),
                   hash_objects(map.objects), camera.square,  {w, h}};
-    auto& cached = RECS.slot();
-    if (cached && cached->first == key) return cached->second;
+    if (cached && cached->first == key) {
+        kept.assign(map.objects.begin(), map.objects.end());
+        return cached->second;
+    }
     auto list = std::make_shared<std::vector<Rec>>();
     list->reserve(map.objects.size());
     for (const rules::map::MapObject& object : map.objects)
         list->push_back(rec_of(object, map, atlas, camera, w, h));
     cached.emplace(key, std::move(list));
+    kept.assign(map.objects.begin(), map.objects.end());
     return cached->second;
+}
+
+void plain_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Vec2 at, float scale,
+                const QuadLook& look, gfx::Vec2 texels) {
+    const ka_art::Slot& s = quad.sprite;
+    gfx::DrawTextureParams params;
+    params.source = gfx::Rect{s.src[0], s.src[1], s.src[2], s.src[3]};
+    params.dest_size = gfx::Vec2{scale * s.size[0], scale * s.size[1]};
+    // The sharp draw's magnification: destination over source, by both factors.
+    const float k = look.perspective * look.raster;
+    const float sx = std::fabs(params.dest_size->x) / params.source->w * k;
+    const float sy = std::fabs(params.dest_size->y) / params.source->h * k;
+    out.resize(4);
+    gfx::quad_vertices(std::span<gfx::Vertex, 4>(out.data(), 4), texels, at.x + scale * s.offset[0],
+                       at.y + scale * s.offset[1], look.colour, params,
+                       gfx::Vec4{sx, sy, look.fog[0], look.fog[1]});
+}
+
+void tree_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Rect rect, float shift,
+               const QuadLook& look) {
+    const ka_art::Slot& s = quad.sprite;
+    const float full = s.full_size[1];
+    const float top = full > 0.0f ? 1.0f - s.offset[1] / full : 1.0f;
+    const float bottom = full > 0.0f ? 1.0f - (s.offset[1] + s.size[1]) / full : 0.0f;
+    // An edge on the foot stays exactly where it is.
+    const auto moved = [&](float x, float share) { return share == 0.0f ? x : x + shift * share; };
+    const float sx = s.atlas_size[0] > 0.0f ? rect.w / s.atlas_size[0] : 1.0f;
+    const float sy = s.atlas_size[1] > 0.0f ? rect.h / s.atlas_size[1] : 1.0f;
+    const gfx::Vec4 normal{std::fabs(sx), std::fabs(sy), look.fog[0], look.fog[1]};
+    const std::array<std::uint8_t, 4> colour = gfx::color_bytes(look.colour);
+    const auto [u0, v0, u1, v1] = quad.uv;
+    out.resize(4);
+    out[0] = {{moved(rect.x, top), rect.y, 0.0f}, {u0, v0}, colour, normal};
+    out[1] = {{moved(rect.x + rect.w, top), rect.y, 0.0f}, {u1, v0}, colour, normal};
+    out[2] = {{moved(rect.x + rect.w, bottom), rect.y + rect.h, 0.0f}, {u1, v1}, colour, normal};
+    out[3] = {{moved(rect.x, bottom), rect.y + rect.h, 0.0f}, {u0, v1}, colour, normal};
 }
 
 }  // namespace ui::world_view::object_records

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/batch.h"
 #include "gfx/texture.h"
+#include "gfx/types.h"
 #include "local.h"
 #include "rules/map/map.h"
 #include "ui/art/ka_art/ka_art.h"
@@ -66,6 +68,10 @@ struct Key {
 };
 inline constinit local::Local<std::optional<std::pair<Key, Recs>>> RECS{
     [] { return std::optional<std::pair<Key, Recs>>{}; }};
+// The objects the kept list was made for: while the map's objects equal them
+// and the rest of the key holds, the list is kept without hashing them.
+inline constinit local::Local<std::vector<rules::map::MapObject>> RECS_OBJECTS{
+    [] { return std::vector<rules::map::MapObject>{}; }};
 
 // FNV-1a over whole 64-bit words: each object's x, y, kind, number, dx, dy and
 // phase, the signed fields sign-extended, the bytes zero-extended.
@@ -82,5 +88,39 @@ Rec rec_of(const rules::map::MapObject& object, const rules::map::TileMap& map,
 // key holds.
 Recs records(const rules::map::TileMap& map, const ka_art::Atlas& atlas, const Camera& camera,
              float w, float h);
+
+// Asks the cache for the parts of a record a fast pass reads: its place and
+// the copy level drawn.
+inline void prefetch(const Rec& rec, std::size_t level) {
+    const auto* at = reinterpret_cast<const char*>(&rec);
+    const auto* copy = reinterpret_cast<const char*>(&rec.copies[level]);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(copy);
+    __builtin_prefetch(copy + 64);
+}
+
+// How a ready quad is drawn: its tint, the sharp shader's perspective and
+// raster factors, and the fog table texel of its cell ((0, 0): unfogged).
+struct QuadLook {
+    gfx::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    float perspective = 1.0f;
+    float raster = 1.0f;
+    std::array<float, 2> fog{};
+};
+
+// Writes the four vertices of a picture's quad into `out` (replacing them):
+// its box placed by its offset from the picture's corner `at`, `scale`
+// screen pixels a drawing unit, in an atlas of `texels`; the same vertices
+// as the sharp draw makes of it.
+void plain_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Vec2 at, float scale,
+                const QuadLook& look, gfx::Vec2 texels);
+
+// Writes the four vertices of a leaning tree's quad over `rect` (the whole
+// picture on the screen) into `out`: each edge moved sideways by `shift`
+// times its height above the foot over the picture's, so that the foot
+// stays and the crown moves.
+void tree_quad(std::vector<gfx::Vertex>& out, const ReadyQuad& quad, gfx::Rect rect, float shift,
+               const QuadLook& look);
 
 }  // namespace ui::world_view::object_records

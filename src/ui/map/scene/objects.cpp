@@ -11,6 +11,7 @@
 #include "ui/draw/sharp.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/world_view_hooks.h"
+#include "ui/map/scene/object_records.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/visibility.h"
 #include "ui/map/scene/world_items.h"
@@ -109,23 +110,12 @@ void shape(const rules::map::MapObject& object, const Camera& camera) {
 // The tree's whole picture with its top edge moved `lean` pixels right.
 void draw_leaning(const ka_art::Atlas& atlas, const Slot& record, gfx::Rect rect, float lean) {
     const sharp::Size tex = sharp::texels(atlas.texture);
-    const float tw = std::max(tex[0], 1.0f);
-    const float th = std::max(tex[1], 1.0f);
-    const float u0 = record.origin[0] / tw;
-    const float v0 = record.origin[1] / th;
-    const float u1 = (record.origin[0] + record.atlas_size[0]) / tw;
-    const float v1 = (record.origin[1] + record.atlas_size[1]) / th;
-    const std::array<std::uint8_t, 4> colour = gfx::color_bytes({1, 1, 1, SPRITE_VIS.slot()});
+    const Slot whole = whole_of(record);
+    const object_records::ReadyQuad quad =
+        object_records::quad_of(whole, whole.src, std::max(tex[0], 1.0f), std::max(tex[1], 1.0f));
     gfx::Mesh& mesh = LEAN_MESH.slot();
-    mesh.vertices.resize(4);
-    const std::array<gfx::Vec3, 4> at{{{rect.x + lean, rect.y, 0.0f},
-                                       {rect.x + rect.w + lean, rect.y, 0.0f},
-                                       {rect.x + rect.w, rect.y + rect.h, 0.0f},
-                                       {rect.x, rect.y + rect.h, 0.0f}}};
-    const std::array<gfx::Vec2, 4> uv{{{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}};
-    for (std::size_t i = 0; i < 4; ++i) {
-        mesh.vertices[i] = {at[i], uv[i], colour, {}};
-    }
+    object_records::tree_quad(mesh.vertices, quad, rect, lean,
+                              {.colour = {1, 1, 1, SPRITE_VIS.slot()}});
     mesh.indices = {0, 1, 2, 0, 2, 3};
     mesh.texture = atlas.texture;
     const float sx = record.atlas_size[0] > 0.0f ? rect.w / record.atlas_size[0] : 1.0f;

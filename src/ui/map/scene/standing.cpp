@@ -184,6 +184,45 @@ StandingModel standing_model(const Camera& camera, const view25::TiltCamera& vie
             {g.x, 0.0f, g.y}};
 }
 
+StandingModel sprite_model(const Camera& camera, const view25::TiltCamera& view,
+                           const FrameCtx& ctx, gfx::Vec2 at, gfx::Vec2 turning) {
+    return standing_model(camera, view, at, turning, ctx.pass == 2);
+}
+
+bool beyond_horizon(const Camera& camera, const view25::Bend& bend, gfx::Vec2 drawing) {
+    const gfx::Vec2 g = ground_of(camera, drawing);
+    const gfx::Vec2 d{g.x - bend.center.x, g.y - bend.center.y};
+    float s = 0.0f;
+    if (bend.globe) {
+        s = std::sqrt(d.x * d.x + d.y * d.y);
+    } else {
+        const auto r = memo::sin_cos(bend.yaw);
+        s = -(r.sin * d.x + r.cos * d.y);
+    }
+    return s > bend.horizon_at(g);
+}
+
+gfx::Rect quad_bounds(const std::array<gfx::Vec2, 4>& corners) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::array<float, 2> lo{nan, nan};
+    std::array<float, 2> hi{nan, nan};
+    for (const gfx::Vec2 p : corners) {
+        const std::array<float, 2> v{p.x, p.y};
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (std::isnan(v[i])) continue;
+            lo[i] = std::isnan(lo[i]) ? v[i] : std::min(lo[i], v[i]);
+            hi[i] = std::isnan(hi[i]) ? v[i] : std::max(hi[i], v[i]);
+        }
+    }
+    return {lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
+}
+
+bool off_screen(const FrameCtx& ctx, gfx::Rect bounds) {
+    const float m = 16.0f;
+    return bounds.x + bounds.w < -m || bounds.y + bounds.h < -m || bounds.x > ctx.screen.w + m ||
+           bounds.y > ctx.screen.h + m;
+}
+
 std::optional<float> covering_gap(const FrameCtx& ctx, const gfx::Mat4& model, gfx::Rect picture,
                                   float depth) {
     if (!ctx.hero_window) return std::nullopt;
@@ -218,41 +257,19 @@ void standing(const Sprite& sprite, const Camera& camera, const FrameCtx& ctx, c
     }
     float fade = sprite.fade;
     if (fade <= 0.0f) return;
-    if (view.bend) {
-        const view25::Bend& bend = *view.bend;
-        const gfx::Vec2 g = ground_of(camera, sprite.drawing);
-        const gfx::Vec2 d{g.x - bend.center.x, g.y - bend.center.y};
-        float s = 0.0f;
-        if (bend.globe) {
-            s = std::sqrt(d.x * d.x + d.y * d.y);
-        } else {
-            const auto r = memo::sin_cos(bend.yaw);
-            s = -(r.sin * d.x + r.cos * d.y);
-        }
-        if (s > bend.horizon_at(g)) return;
-    }
+    if (view.bend && beyond_horizon(camera, *view.bend, sprite.drawing)) return;
     if (ctx.pass == 1) return;
-    const bool bent = ctx.pass == 2;
-    const StandingModel a = standing_model(camera, view, sprite.anchor, sprite.turning, bent);
-    const StandingModel b =
-        sprite.drawing == sprite.anchor
-            ? a
-            : standing_model(camera, view, sprite.drawing, sprite.turning, bent);
+    const StandingModel a = sprite_model(camera, view, ctx, sprite.anchor, sprite.turning);
+    const StandingModel b = sprite.drawing == sprite.anchor
+                                ? a
+                                : sprite_model(camera, view, ctx, sprite.drawing, sprite.turning);
     if (view.kind == view25::TiltKind::Eye) {
         const auto r = memo::sin_cos(view.yaw);
         const gfx::Vec3 e = view.eye_point;
         if (-r.cos * (b.foot.z - e.z) - r.sin * (b.foot.x - e.x) <= 0.0f) return;
     }
     const auto quad = picture_quad(ctx.view_proj, ctx.view, b.model, sprite.picture);
-    if (quad) {
-        float x0 = (*quad)[0].x, x1 = x0, y0 = (*quad)[0].y, y1 = y0;
-        for (const gfx::Vec2 p : *quad) {
-            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-        }
-        const float m = 16.0f;
-        if (x1 < -m || y1 < -m || x0 > ctx.screen.w + m || y0 > ctx.screen.h + m) return;
-    }
+    if (quad && off_screen(ctx, quad_bounds(*quad))) return;
     const auto near = near_of(camera, ctx, a, b.model, sprite);
     if (!near) return;
     fade *= near->w;

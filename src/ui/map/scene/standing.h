@@ -7,6 +7,7 @@
 // differing only in its `Member`.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,7 +33,8 @@ class KaArt;
 }
 namespace ui::view25 {
 struct TiltCamera;
-}
+struct Bend;
+}  // namespace ui::view25
 
 namespace ui::world_view {
 
@@ -97,6 +99,23 @@ struct StandingModel {
 // laid on the ground bend when `bent` and the bend is not flat.
 StandingModel standing_model(const Camera& camera, const view25::TiltCamera& view, gfx::Vec2 anchor,
                              gfx::Vec2 turning, bool bent);
+
+// The model a sprite of the chain stands under at view-plane point `at`
+// (model B at its drawing point), laid on the bend in the bent pass.
+StandingModel sprite_model(const Camera& camera, const view25::TiltCamera& view,
+                           const FrameCtx& ctx, gfx::Vec2 at, gfx::Vec2 turning);
+
+// Whether a sprite drawn at view-plane point `drawing` stands beyond the
+// bend's horizon.
+bool beyond_horizon(const Camera& camera, const view25::Bend& bend, gfx::Vec2 drawing);
+
+// The bounding rectangle of four points, not-a-number coordinates left out
+// (an axis with none: NaN).
+gfx::Rect quad_bounds(const std::array<gfx::Vec2, 4>& corners);
+
+// Whether projected bounds lie wholly outside the frame's screen grown by
+// 16 pixels on each side.
+bool off_screen(const FrameCtx& ctx, gfx::Rect bounds);
 
 // One standing sprite: its fog cell, its anchor, turning and drawing points
 // (view-plane points), its fade (0..1) and its picture in sprite pixels.
