@@ -5,7 +5,6 @@
 namespace ui::world_view::layers {
 
 void figure_coverage(const rules::game::Game&, const Camera&, const Cast&, const ShadowSpace&) {}
-void flyovers(const rules::game::Game&, const Camera&) {}
 void spell_effect(const rules::game::Game&, std::uint32_t, std::uint8_t, std::uint32_t) {}
 
 void ground_cards(const Layer&, std::span<const std::uint32_t>) {}
@@ -16,10 +15,6 @@ void marks(const Layer&) {}
 void draw_wakes(const water::Wakes&, double, const gfx::Texture*, const Camera&, float) {}
 void edge_frame(const Layer&) {}
 void picture_shadows(const Layer&, std::span<const std::uint32_t>, float) {}
-void fog_flat(const Layer&) {}
-void raised_mist(const Layer&) {}
-void showing_flat(const Layer&) {}
-void weather(const Layer&) {}
 void chimney_smoke(const Layer&, std::span<const std::uint32_t>) {}
 void holiday_glows(const Layer&, std::span<const std::uint32_t>) {}
 std::optional<gfx::Texture> glow_texture() {

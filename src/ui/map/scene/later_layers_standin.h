@@ -1,7 +1,7 @@
 // Stand-in for the scene's layers that join with their own work: figures,
-// shadows, lights and glows, the ground overlays, fog, mist and weather,
-// smoke, garlands, flyovers, the decor scatter and the spell effects. Each is called where the
-// scene draws it and draws nothing yet.
+// shadows, lights and glows, the ground overlays, smoke, garlands, the decor
+// scatter and the spell effects. Each is called where the scene draws it and
+// draws nothing yet.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,6 @@ namespace layers {
 // filled, through a flat camera over `space`.
 void figure_coverage(const rules::game::Game& game, const Camera& camera, const Cast& cast,
                      const ShadowSpace& space);
-void flyovers(const rules::game::Game& game, const Camera& camera);
 
 // The pass, in its order.
 void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations);
@@ -55,10 +54,6 @@ void draw_wakes(const water::Wakes& wakes, double now, const gfx::Texture* glow,
                 const Camera& camera, float fade);
 void edge_frame(const Layer& layer);
 void picture_shadows(const Layer& layer, std::span<const std::uint32_t> locations, float strength);
-void fog_flat(const Layer& layer);
-void raised_mist(const Layer& layer);
-void showing_flat(const Layer& layer);
-void weather(const Layer& layer);
 void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations);
 void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
 // The glow texture of lights and wakes; none yet.

@@ -31,6 +31,7 @@
 #include "ui/map/scene/object_pass.h"
 #include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/shadows.h"
+#include "ui/map/scene/sky_layers.h"
 #include "ui/map/scene/stages.h"
 #include "ui/map/scene/visibility.h"
 #include "ui/map/sky/holiday.h"

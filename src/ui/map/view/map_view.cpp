@@ -45,6 +45,7 @@
 #include "ui/input/touch_targets.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/sky_layers.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/shows.h"
@@ -764,10 +765,13 @@ std::optional<Screen> world_frame(MapFrame f) {
         args.reveals.list = in_progress;
         args.reveals.now = v.clock;
         map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
-            if (f.hooks.scene)
+            if (f.hooks.scene) {
                 f.hooks.scene(camera);
-            else
-                draw_world(g, art, camera, args);
+                return;
+            }
+            draw_world(g, art, camera, args);
+            draw_map_sky(g, art, camera, in_progress, v.clock,
+                         v.shows.empty() ? nullptr : v.shows.front().get());
         });
     }
 
