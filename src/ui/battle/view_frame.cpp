@@ -10,9 +10,9 @@
 #include "rules/battle/custom.h"
 #include "rules/game/battle.h"
 #include "rules/game/settings.h"
+#include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/analytics_standin.h"
-#include "ui/battle/backdrop_standin.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/battle/view_up.h"
@@ -28,6 +28,7 @@
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/map/scene/backdrops.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/map/camera/camera.h"
@@ -116,7 +117,7 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
     const display::WindowScale scale(frame_scale(battle, false));
     const std::string title = battle_title(game);
     const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title,
-                              [&] { backdrop_standin::battle_backdrop(game, assets, backdrop); });
+                              [&] { world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop); });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();
         if (!end_seen) {
@@ -263,7 +264,7 @@ bool BattleView::frame_replay(rules::game::Game& game, const assets::Assets& ass
     const display::WindowScale scale(frame_scale(battle, false));
     const Prelude p = prelude(*this, FrameOf::Replay, &game, assets, {}, [&] {
         const display::WindowScale plain(0);
-        backdrop_standin::battle_backdrop(game, assets, backdrop);
+        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop);
     });
     return p.advanced.finished;
 }

@@ -25,11 +25,6 @@ namespace {
 
 constexpr gfx::Color BLACK{0.0f, 0.0f, 0.0f, 1.0f};
 
-bool mist_on() {
-    const auto mode = static_cast<std::uint8_t>(display::map_switches().mist);
-    return mode >= 1 && mode <= 3;
-}
-
 // Runs a flat fog routine for the camera: flat as it is; tilted under the
 // ground matrix at PASS 0, as it is at 1, not at all at 2.
 template <class F>
@@ -38,6 +33,11 @@ void through_pass(const Camera& camera, F&& flat) {
 }
 
 }  // namespace
+
+bool mist_on() {
+    const auto mode = static_cast<std::uint8_t>(display::map_switches().mist);
+    return mode >= 1 && mode <= 3;
+}
 
 float row_of(const Camera& camera) {
     return camera.square ? 0.6875f : 0.8660254f;

@@ -22,6 +22,8 @@ namespace ui::world_view {
 
 using Shows = std::span<const std::shared_ptr<const Showing>>;
 
+// A mist look is in force.
+bool mist_on();
 // The row height of the camera's grid in map units.
 float row_of(const Camera& camera);
 

@@ -15,6 +15,7 @@
 #include "rules/events/journal_rows.h"
 #include "rules/game/game.h"
 #include "rules/world/clock.h"
+#include "ui/display/scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
