@@ -23,6 +23,7 @@
 #include "ui/dialogs/game_bar.h"
 #include "ui/dialogs/window_input.h"
 #include "ui/display/display.h"
+#include "ui/display/display_follow.h"
 #include "ui/display/scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/gestures.h"
