@@ -51,10 +51,14 @@ std::optional<float> lowered_scale() {
     return std::nullopt;
 }
 
+// The bar drawn with panning off, then covered by the pan. Without a frame
+// input (a frame the pan layer was not told of) the cover would clip the
+// whole screen, so it is left off.
 template <class Draw>
 BarButton drawn_over(Draw&& draw) {
     const BarButton pressed = pan::unpanned(std::forward<Draw>(draw));
-    pan::cover_bar();
+    const pan::FrameInput& frame = pan::FRAME.slot();
+    if (frame.w > 0.0f && frame.h > 0.0f) pan::cover_bar();
     return pressed;
 }
 
