@@ -28,10 +28,10 @@
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
-#include "ui/map/scene/backdrops.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/scene/backdrops.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
 
@@ -116,8 +116,9 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
                                         std::optional<std::string>& message, Up& up) {
     const display::WindowScale scale(frame_scale(battle, false));
     const std::string title = battle_title(game);
-    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title,
-                              [&] { world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop); });
+    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title, [&] {
+        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop);
+    });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();
         if (!end_seen) {

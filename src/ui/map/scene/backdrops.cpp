@@ -172,8 +172,8 @@ void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art) {
         if (!camera.tilt) draw_fog(camera, game, {}, 0.0);
         FrameLight light;
         if (frame.light)
-            light.colour = gfx::Vec3{frame.light->colour.r, frame.light->colour.g,
-                                     frame.light->colour.b};
+            light.colour =
+                gfx::Vec3{frame.light->colour.r, frame.light->colour.g, frame.light->colour.b};
         if (!camera.tilt || !camera.tilt->bend) draw_weather(game, art, camera, light);
         dim();
     });

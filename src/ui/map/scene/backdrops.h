@@ -76,7 +76,6 @@ void battle_backdrop_map(const rules::game::Game& game, const ka_art::KaArt* art
 using BattleBar = void (*)(const rules::game::Game&);
 inline constinit std::atomic<BattleBar> BATTLE_BAR{nullptr};
 // The battle's backdrop and the bar.
-void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
-                     BackdropCache& cache);
+void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache);
 
 }  // namespace ui::world_view

@@ -83,10 +83,9 @@ std::vector<Bird> birds(const Flight& flight, double now) {
     for (std::uint32_t i = 0; i < flight.flock; ++i) {
         const auto rank = static_cast<float>((i + 1) / 2);
         const float sigma = i % 2 == 0 ? 1.0f : -1.0f;
-        out.push_back(
-            {{q.x - 0.5f * rank * dir.x + 0.6f * sigma * rank * flight.normal.x,
-              q.y - 0.5f * rank * dir.y + 0.6f * sigma * rank * flight.normal.y},
-             static_cast<float>(std::sin(1.3 * static_cast<double>(i) + 8.0 * now))});
+        out.push_back({{q.x - 0.5f * rank * dir.x + 0.6f * sigma * rank * flight.normal.x,
+                        q.y - 0.5f * rank * dir.y + 0.6f * sigma * rank * flight.normal.y},
+                       static_cast<float>(std::sin(1.3 * static_cast<double>(i) + 8.0 * now))});
     }
     return out;
 }

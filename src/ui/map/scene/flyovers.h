@@ -26,8 +26,7 @@ struct Sleigh {
     std::array<gfx::Texture, 4> frames;
     gfx::Texture sparkle;
 };
-inline constinit local::Local<std::optional<Sleigh>> SLEIGH{
-    [] { return std::optional<Sleigh>{}; }};
+inline constinit local::Local<std::optional<Sleigh>> SLEIGH{[] { return std::optional<Sleigh>{}; }};
 }  // namespace ui::holiday::sleigh
 
 namespace ui::world_view::flyover {

@@ -102,14 +102,16 @@ void draw_fog_flat(const Camera& camera, const rules::game::Game& game, Shows sh
     if (!mist_on()) {
         if (!extend) {
             minimap::draw_fog_boxed(fog, hidden, box.left, box.top, box.right, box.bottom);
-            for (const gfx::Rect& r : margins(dest, box)) gfx::draw_rectangle(r.x, r.y, r.w, r.h, BLACK);
+            for (const gfx::Rect& r : margins(dest, box))
+                gfx::draw_rectangle(r.x, r.y, r.w, r.h, BLACK);
         } else {
             minimap::draw_fog_extended(fog, hidden, dest, cells);
         }
         return;
     }
     if (!fog.enabled || fog.width < 1 || fog.height < 1) return;
-    const std::size_t n = static_cast<std::size_t>(fog.width) * static_cast<std::size_t>(fog.height);
+    const std::size_t n =
+        static_cast<std::size_t>(fog.width) * static_cast<std::size_t>(fog.height);
     const std::optional<std::vector<float>> reveal = reveal_darkness(shows, n, now);
     std::optional<gfx::Texture> texture;
     if (reveal) {
@@ -155,8 +157,8 @@ std::vector<std::uint8_t> veil_at(const Showing& show, double p) {
     for (const Showing::Entry& e : show.cells) {
         const std::size_t i = e.cell;
         if (i >= show.before.size() || i >= show.after.size() || i * 4 + 3 >= out.size()) continue;
-        const float f = std::clamp(
-            static_cast<float>((e.distance - show.reach * u) / 2.5 + 0.5), 0.0f, 1.0f);
+        const float f =
+            std::clamp(static_cast<float>((e.distance - show.reach * u) / 2.5 + 0.5), 0.0f, 1.0f);
         out[i * 4 + 3] = veil_alpha_at(show.before[i], show.after[i], f);
     }
     return out;

@@ -51,8 +51,8 @@ float bend_distance(const view25::Bend& bend, gfx::Vec2 p) {
 std::vector<gfx::Mesh> mist_meshes(const Camera& camera, const view25::Bend& bend,
                                    const MistPlace& place, gfx::Vec2 texture_size, float h) {
     constexpr std::uint32_t N = MIST_COLUMNS - 1;  // quads across and down
-    const gfx::Rect src = place.source.value_or(gfx::Rect{0.0f, 0.0f, texture_size.x,
-                                                          texture_size.y});
+    const gfx::Rect src =
+        place.source.value_or(gfx::Rect{0.0f, 0.0f, texture_size.x, texture_size.y});
     const float tw = std::max(texture_size.x, 1.0f);
     const float th = std::max(texture_size.y, 1.0f);
     const float z = camera.tile_px;
@@ -87,12 +87,11 @@ std::vector<gfx::Mesh> mist_meshes(const Camera& camera, const view25::Bend& ben
             for (std::uint32_t m = 0; m < N; ++m) {
                 const auto b = static_cast<std::uint16_t>(n * MIST_COLUMNS + m);
                 const auto c = static_cast<std::uint16_t>(MIST_COLUMNS);
-                mesh.indices.insert(mesh.indices.end(),
-                                    {b, static_cast<std::uint16_t>(b + 1),
-                                     static_cast<std::uint16_t>(b + c),
-                                     static_cast<std::uint16_t>(b + 1),
-                                     static_cast<std::uint16_t>(b + c + 1),
-                                     static_cast<std::uint16_t>(b + c)});
+                mesh.indices.insert(
+                    mesh.indices.end(),
+                    {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + c),
+                     static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + c + 1),
+                     static_cast<std::uint16_t>(b + c)});
             }
         }
     }
@@ -112,10 +111,9 @@ void draw_raised_mist(const Camera& camera, const rules::game::Game& game, Shows
                         : minimap::fog_layer_box(fog, hidden);
     if (!layer) return;
     const gfx::Texture& texture = layer->first;
-    const MistPlace place =
-        mist_place(map_box(camera, game.world.map.width, game.world.map.height),
-                   view_rect(camera), view_cells(camera), fog.width, fog.height, layer->second,
-                   display::map_switches().extend_edge);
+    const MistPlace place = mist_place(map_box(camera, game.world.map.width, game.world.map.height),
+                                       view_rect(camera), view_cells(camera), fog.width, fog.height,
+                                       layer->second, display::map_switches().extend_edge);
     const float strength = display::DP.load() > 0.0f ? 2.0f : 3.0f;
     const std::uint8_t pass = PASS.slot();
     if (pass == 1) return;

@@ -47,7 +47,6 @@ std::vector<gfx::Mesh> mist_meshes(const Camera& camera, const view25::Bend& ben
 
 // Draws the raised sheets for the camera and PASS: nothing flat, outside the
 // billows look, while baking the bent sheet, or without a fog.
-void draw_raised_mist(const Camera& camera, const rules::game::Game& game, Shows shows,
-                      double now);
+void draw_raised_mist(const Camera& camera, const rules::game::Game& game, Shows shows, double now);
 
 }  // namespace ui::world_view

@@ -33,8 +33,8 @@ CellBox weather_range(std::optional<CellBox> explored, bool same_size, std::int3
 std::optional<weather::Projection> weather_projection(const Camera& camera) {
     if (!camera.tilt || camera.tilt->bend) {
         const float t = camera.tile_px;
-        return weather::FlatView{t, {(camera.scroll.x - camera.origin.x) / t,
-                                     (camera.scroll.y - camera.origin.y) / t}};
+        return weather::FlatView{
+            t, {(camera.scroll.x - camera.origin.x) / t, (camera.scroll.y - camera.origin.y) / t}};
     }
     const std::optional<view25::Homography> h =
         view25::ground_homography(*camera.tilt, camera.viewport());
@@ -43,11 +43,10 @@ std::optional<weather::Projection> weather_projection(const Camera& camera) {
 }
 
 std::optional<weather::WeatherParams> weather_params(const rules::game::Game& game,
-                                                     const ka_art::KaArt* art,
-                                                     const Camera& camera,
+                                                     const ka_art::KaArt* art, const Camera& camera,
                                                      const FrameLight& light) {
-    const bool holiday_snow = holiday::ON.slot() && holiday::MOD_RUNNING.slot() &&
-                              display::map_switches().snowfall;
+    const bool holiday_snow =
+        holiday::ON.slot() && holiday::MOD_RUNNING.slot() && display::map_switches().snowfall;
     if (!(weather::on() || holiday_snow) || !camera.square) return std::nullopt;
     if (art == nullptr) return std::nullopt;
     terrain::TerrainLayer* layer = terrain::layer_of(*art);
@@ -76,16 +75,16 @@ std::optional<weather::WeatherParams> weather_params(const rules::game::Game& ga
         minimap::FogShown& shown = minimap::SHOWN.slot();
         if (std::optional<minimap::FogLayer> l = shown.layer(fog, hidden)) {
             p.fog = l->texture;
-            visible = weather_range(l->not_black,
-                                    fog.width == map.width && fog.height == map.height, map.width,
-                                    map.height);
+            visible =
+                weather_range(l->not_black, fog.width == map.width && fog.height == map.height,
+                              map.width, map.height);
         }
     }
     const std::optional<weather::Projection> projection = weather_projection(camera);
     if (!projection) return std::nullopt;
     const std::optional<float> last = daylight::LAST_HOUR.slot();
-    const float hour = last ? *last
-                            : static_cast<float>(std::fmod(game.clock.minutes, 1440.0) / 60.0);
+    const float hour =
+        last ? *last : static_cast<float>(std::fmod(game.clock.minutes, 1440.0) / 60.0);
     p.projection = *projection;
     p.weather_mask = masks->weather;
     p.lowland_mask = masks->lowland;

@@ -35,8 +35,8 @@ CellBox weather_range(std::optional<CellBox> explored, bool same_size, std::int3
 std::optional<weather::Projection> weather_projection(const Camera& camera);
 // The weather record of this frame; none when nothing is to be drawn.
 std::optional<weather::WeatherParams> weather_params(const rules::game::Game& game,
-                                                     const ka_art::KaArt* art,
-                                                     const Camera& camera, const FrameLight& light);
+                                                     const ka_art::KaArt* art, const Camera& camera,
+                                                     const FrameLight& light);
 void draw_weather(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,
                   const FrameLight& light);
 

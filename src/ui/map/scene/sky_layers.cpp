@@ -2,9 +2,9 @@
 
 #include "frame_probe.h"
 #include "ui/display/map_anim.h"
-#include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/flyovers.h"
 #include "ui/map/scene/fog.h"
+#include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/raised_mist.h"
 #include "ui/map/scene/scene.h"

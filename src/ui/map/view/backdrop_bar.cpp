@@ -66,8 +66,7 @@ BarButton bar_of(const rules::game::Game& game, Caller caller, std::optional<std
     const game_bar::CallerState state{widgets::BLOCKED.slot(),
                                       game.wait_ticks == 0 && !game.endless_wait, false, lit};
     return game_bar::draw_bar(
-               game, [&](std::uint8_t i) { return game_bar::caller_look(caller, state, i); },
-               false)
+               game, [&](std::uint8_t i) { return game_bar::caller_look(caller, state, i); }, false)
         .first;
 }
 

@@ -137,8 +137,8 @@ void sky(benchmark::State& state, ui::mist::MistMode look, bool tilted) {
         const float t = static_cast<float>(frame++ % 60) / 60.0f;
         wv::Camera::Inputs in;
         in.tilt = tilted;
-        const wv::Camera cam =
-            wv::Camera::looking_in(in, game, 1.0f, {hx + 12.0f * t, hy + 6.0f * t}, {0, 0, 1280, 800});
+        const wv::Camera cam = wv::Camera::looking_in(
+            in, game, 1.0f, {hx + 12.0f * t, hy + 6.0f * t}, {0, 0, 1280, 800});
         gfx::next_frame();
         gfx::set_default_camera();
         const auto start = std::chrono::steady_clock::now();
@@ -167,10 +167,10 @@ void sky(benchmark::State& state, ui::mist::MistMode look, bool tilted) {
     ui::display::SCALE.store(0.0f);
 }
 
-#define SKY(name, look, tilted)                          \
-    void BM_SceneSky_##name(benchmark::State& state) {   \
-        sky(state, ui::mist::MistMode::look, tilted);    \
-    }                                                    \
+#define SKY(name, look, tilted)                        \
+    void BM_SceneSky_##name(benchmark::State& state) { \
+        sky(state, ui::mist::MistMode::look, tilted);  \
+    }                                                  \
     BENCHMARK(BM_SceneSky_##name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 BENCHMARK(BM_Backdrop_Live)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);

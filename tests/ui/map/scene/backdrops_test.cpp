@@ -41,17 +41,14 @@ TEST(WindowBackdrop, ThePresses) {
         std::optional<ui::ScreenId> want;
     };
     using ui::ScreenId;
-    for (const Case& c : {Case{B::None, B::Hero, std::nullopt},
-                          Case{B::Hero, B::Hero, ScreenId::WorldMap},
-                          Case{B::Hero, B::Army, ScreenId::Hero},
-                          Case{B::Army, B::Hero, ScreenId::Army},
-                          Case{B::Exit, B::Hero, ScreenId::MainMenu},
-                          Case{B::Options, B::Hero, ScreenId::Settings},
-                          Case{B::Save, B::Hero, ScreenId::Save},
-                          Case{B::Load, B::Hero, ScreenId::Load},
-                          Case{B::Magic, B::Hero, ScreenId::SpellBook},
-                          Case{B::Magic, B::Magic, ScreenId::WorldMap},
-                          Case{B::Map, B::Hero, ScreenId::WorldMap}}) {
+    for (const Case& c :
+         {Case{B::None, B::Hero, std::nullopt}, Case{B::Hero, B::Hero, ScreenId::WorldMap},
+          Case{B::Hero, B::Army, ScreenId::Hero}, Case{B::Army, B::Hero, ScreenId::Army},
+          Case{B::Exit, B::Hero, ScreenId::MainMenu}, Case{B::Options, B::Hero, ScreenId::Settings},
+          Case{B::Save, B::Hero, ScreenId::Save}, Case{B::Load, B::Hero, ScreenId::Load},
+          Case{B::Magic, B::Hero, ScreenId::SpellBook},
+          Case{B::Magic, B::Magic, ScreenId::WorldMap},
+          Case{B::Map, B::Hero, ScreenId::WorldMap}}) {
         const std::optional<ui::Screen> got = wv::window_press(c.pressed, c.own);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << static_cast<int>(c.pressed);
         if (got) {
@@ -118,9 +115,7 @@ TEST_F(Backdrops, LiveEveryFrameUnderTheOldMonitorOrAFailedCopy) {
     EXPECT_EQ(frame(g), 1);
     EXPECT_EQ(frame(g), 1);
     ui::crt::ACTIVE.slot() = false;
-    mf::detail::COPY.slot() = [](gfx::Texture&) -> std::optional<std::uint32_t> {
-        return 0x0502;
-    };
+    mf::detail::COPY.slot() = [](gfx::Texture&) -> std::optional<std::uint32_t> { return 0x0502; };
     EXPECT_EQ(frame(g), 1);
     EXPECT_TRUE(mf::GATE.slot().failed) << "the gate closes";
     mf::detail::COPY.slot() = mf::detail::copy_frame;

@@ -29,8 +29,8 @@ constexpr chrome_test::Px BLACK{0, 0, 0, 255};
 // Black to within the fog's 0.995 opacity.
 ::testing::AssertionResult dark(chrome_test::Px got) {
     if (got[0] < 6 && got[1] < 6 && got[2] < 6) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(got[0]) << ", " << int(got[1]) << ", "
-                                         << int(got[2]) << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << int(got[0]) << ", " << int(got[1]) << ", " << int(got[2]) << ")";
 }
 
 // A 4 x 4 square-row map whose box starts at the window's corner: 128 x 88

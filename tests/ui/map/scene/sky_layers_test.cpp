@@ -41,8 +41,7 @@ TEST(SceneWeather, TheGates) {
     EXPECT_FALSE(wv::weather_params(hex, nullptr, scene_test::flat(64, 64, {}, false), {}))
         << "no weather on a hex map";
     const rules::game::Game square = scene_test::game_of(8, 8);
-    EXPECT_FALSE(wv::weather_params(square, nullptr, scene_test::flat(64, 64), {}))
-        << "no art";
+    EXPECT_FALSE(wv::weather_params(square, nullptr, scene_test::flat(64, 64), {})) << "no art";
     ui::display::map_switches().weather = false;
     EXPECT_FALSE(wv::weather_params(square, nullptr, scene_test::flat(64, 64), {}));
     ui::display::map_switches() = kept;
@@ -87,9 +86,8 @@ TEST(Flyovers, FlocksPathsAndSparklesOverManyWindows) {
     const gfx::Vec2 size{30, 18};
     std::set<std::uint32_t> flocks;
     for (std::uint64_t n = 0; n < 400; ++n) {
-        const double start =
-            40.0 * static_cast<double>(n) +
-            20.0 * fo::unit(fo::window_value(n), 0x910a2dec382f022cull);
+        const double start = 40.0 * static_cast<double>(n) +
+                             20.0 * fo::unit(fo::window_value(n), 0x910a2dec382f022cull);
         const auto f = fo::flight_at(start + 1.0, m, size);
         ASSERT_TRUE(f) << n;
         flocks.insert(f->flock);
