@@ -5,8 +5,11 @@
 #include <cmath>
 #include <set>
 
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
+#include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/flyovers.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/scene_weather.h"
@@ -118,6 +121,59 @@ TEST(Flyovers, TheZoomFade) {
     EXPECT_FLOAT_EQ(fo::zoom_fade(12.0f), 0.5f);
     EXPECT_FLOAT_EQ(fo::zoom_fade(16.0f), 1.0f);
     EXPECT_FLOAT_EQ(fo::zoom_fade(64.0f), 1.0f);
+}
+
+// A crossing drawn over a 320 x 200 view of a 20 x 20 map: dark stroke
+// pixels, or none where a gate closes.
+class FlyoverDraw : public chrome_test::WindowSuite<320, 200> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gfx::window_open());
+        switches = ui::display::map_switches();
+        level = ui::map_anim::clock_state().level;
+        ui::display::map_switches().living = true;
+    }
+    void TearDown() override {
+        gfx::flush();
+        ui::display::map_switches() = switches;
+        ui::map_anim::clock_state().level = level;
+    }
+    // The dark pixels of one frame at the middle of window 0's crossing.
+    static int strokes(const rules::game::Game& game, float tile_px) {
+        gfx::next_frame();
+        gfx::set_default_camera();
+        gfx::clear_background(gfx::WHITE);
+        wv::Camera camera = scene_test::flat(320, 200);
+        camera.tile_px = tile_px;
+        const double start = 20.0 * fo::unit(fo::window_value(0), 0x910a2dec382f022cull);
+        fo::draw(game, camera, start + 7.0);
+        gfx::flush();
+        const gfx::Image shot = gfx::read_screen();
+        int dark = 0;
+        for (std::size_t i = 0; i + 3 < shot.bytes.size(); i += 4)
+            if (shot.bytes[i] < 128) ++dark;
+        return dark;
+    }
+    ui::display::MapSwitches switches;
+    float level = 1.0f;
+};
+
+TEST_F(FlyoverDraw, TheGates) {
+    rules::game::Game game = scene_test::game_of(20, 20);
+    EXPECT_EQ(strokes(game, 32.0f), 0) << "nothing over unexplored cells";
+    scene_test::explore_all(game);
+    EXPECT_GT(strokes(game, 32.0f), 0) << "birds over explored ones";
+    EXPECT_EQ(strokes(game, 8.0f), 0) << "nothing at 8 pixels a cell";
+    ui::map_anim::clock_state().level = 0.0f;
+    EXPECT_EQ(strokes(game, 32.0f), 0) << "nothing with the animation off";
+    ui::map_anim::clock_state().level = 1.0f;
+    ui::display::map_switches().living = false;
+    EXPECT_EQ(strokes(game, 32.0f), 0) << "nothing without the living map";
+    ui::holiday::ON.slot() = true;
+    ui::holiday::MOD_RUNNING.slot() = true;
+    EXPECT_GT(strokes(game, 32.0f), 0) << "the holiday look without sleigh pictures: birds";
+    ui::holiday::ON.slot() = false;
+    ui::holiday::MOD_RUNNING.slot() = false;
 }
 
 }  // namespace
