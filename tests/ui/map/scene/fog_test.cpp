@@ -248,4 +248,26 @@ TEST_F(FogDraw, TheRaisedMistNeedsTheTiltedBillows) {
     }
 }
 
+// The drifting looks move with the clock and have pictures of their own
+// under the mist's tests.
+TEST_F(FogDraw, ReviewedPicturesOfEachLookFlat) {
+    rules::game::Game g = half_explored();
+    struct Look {
+        ui::mist::MistMode mode;
+        bool extend;
+        const char* name;
+    };
+    for (const Look& l : {Look{ui::mist::MistMode::Off, false, "fog-boxed"},
+                          Look{ui::mist::MistMode::Off, true, "fog-extended"},
+                          Look{ui::mist::MistMode::Flat, false, "fog-mist-flat"}}) {
+        clear();
+        ui::display::map_switches().mist = l.mode;
+        ui::display::map_switches().extend_edge = l.extend;
+        wv::draw_fog(corner_camera(), g, {}, 0.0);
+        gfx::flush();
+        gfx_test::same_as_reviewed(gfx::read_screen(),
+                                   std::string("ui/map/scene/") + l.name + ".png");
+    }
+}
+
 }  // namespace
