@@ -10,9 +10,9 @@
 #include "rules/battle/custom.h"
 #include "rules/game/battle.h"
 #include "rules/game/settings.h"
+#include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/analytics_standin.h"
-#include "ui/battle/backdrop_standin.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/battle/view_up.h"
@@ -31,6 +31,7 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/scene/backdrops.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
 
@@ -115,8 +116,9 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
                                         std::optional<std::string>& message, Up& up) {
     const display::WindowScale scale(frame_scale(battle, false));
     const std::string title = battle_title(game);
-    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title,
-                              [&] { backdrop_standin::battle_backdrop(game, assets, backdrop); });
+    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title, [&] {
+        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop);
+    });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();
         if (!end_seen) {
@@ -263,7 +265,7 @@ bool BattleView::frame_replay(rules::game::Game& game, const assets::Assets& ass
     const display::WindowScale scale(frame_scale(battle, false));
     const Prelude p = prelude(*this, FrameOf::Replay, &game, assets, {}, [&] {
         const display::WindowScale plain(0);
-        backdrop_standin::battle_backdrop(game, assets, backdrop);
+        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop);
     });
     return p.advanced.finished;
 }

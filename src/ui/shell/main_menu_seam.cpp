@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ui/map/view/backdrop_bar.h"
 #include "ui/menu/authors.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
@@ -42,6 +43,18 @@ void OptionsSeam::close_options_kept(App&) {
 
 bool OptionsSeam::take_back_to_help() {
     return std::exchange(BACK_TO_HELP.slot(), false);
+}
+
+void OptionsSeam::menu_backdrop(App& app) {
+    if (!app.game) return;
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    world_view::backdrop_lit(*app.game, art, app.screen.id() == ScreenId::Menu ? 0 : 8);
+}
+
+bool OptionsSeam::settings_backdrop_closes(App& app) {
+    if (!app.game) return false;
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    return world_view::settings_backdrop(*app.game, art);
 }
 
 }  // namespace ui::main_menu

@@ -22,6 +22,10 @@ struct OptionsSeam : Seam {
     bool options(App& app, bool wide_default, bool in_game) override;
     void close_options_kept(App& app) override;
     bool take_back_to_help() override;
+    // The frozen map and the bar behind the in-game menu and the save
+    // window; the bar behind the settings, whose Options closes them.
+    void menu_backdrop(App& app) override;
+    bool settings_backdrop_closes(App& app) override;
 };
 
 }  // namespace ui::main_menu

@@ -12,6 +12,7 @@
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/view/backdrop_bar.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/view_state.h"
@@ -106,10 +107,17 @@ void MapSeam::left_map(App&) {
     view_.drag = world_view::Drag{};
 }
 
-std::optional<Screen> MapSeam::window_backdrop(App&, bool) {
-    // Until the map draws behind the windows, a plain dark field.
-    if (gfx::window_open()) gfx::clear_background(gfx::Color{0.05f, 0.05f, 0.06f, 1.0f});
-    return std::nullopt;
+std::optional<Screen> MapSeam::window_backdrop(App& app, bool lit) {
+    if (!app.game) {
+        if (gfx::window_open()) gfx::clear_background(world_view::BACKDROP_CLEAR);
+        return std::nullopt;
+    }
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    if (lit) {
+        world_view::backdrop_lit(*app.game, art, 8);
+        return std::nullopt;
+    }
+    return world_view::window_backdrop_at_scale(*app.game, art, game_bar::BarButton::None);
 }
 
 bool MapSeam::building_pending(const App&) {

@@ -5,7 +5,7 @@
 
 #include "ui/games/summary.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/backdrop_standin.h"
+#include "ui/shell/window_backdrop.h"
 #include "ui/windows/army/army_window.h"
 #include "ui/windows/hero/hero_window.h"
 #include "ui/windows/spellbook/book.h"

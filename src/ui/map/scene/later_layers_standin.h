@@ -1,6 +1,6 @@
-// Stand-in for the scene's layers that join with their own work: figures,
-// shadows, lights and glows, fog, mist and weather, flyovers and the decor
-// scatter. Each is called where the scene draws it and draws nothing yet.
+// Stand-in for the scene's layers that join with their own work: the lights'
+// glows, the hills and the wakes. Each is called where the scene draws it and
+// draws nothing yet. Beside them the record every layer is drawn with.
 #pragma once
 
 #include <cstdint>
@@ -40,18 +40,11 @@ struct Layer {
 
 namespace layers {
 
-// The frame.
-void flyovers(const rules::game::Game& game, const Camera& camera);
-
 // The pass, in its order.
 void light_glows(const Layer& layer);
 void hill(const Layer& layer, std::uint32_t object);
 void draw_wakes(const water::Wakes& wakes, double now, const gfx::Texture* glow,
                 const Camera& camera, float fade);
-void fog_flat(const Layer& layer);
-void raised_mist(const Layer& layer);
-void showing_flat(const Layer& layer);
-void weather(const Layer& layer);
 // The glow texture of lights and wakes; none yet.
 std::optional<gfx::Texture> glow_texture();
 

@@ -34,6 +34,7 @@
 #include "ui/map/scene/shadows.h"
 #include "ui/map/scene/smoke.h"
 #include "ui/map/scene/spell_fx.h"
+#include "ui/map/scene/sky_layers.h"
 #include "ui/map/scene/stages.h"
 #include "ui/map/scene/standing.h"
 #include "ui/map/scene/visibility.h"

@@ -498,4 +498,24 @@ void draw_billows(const gfx::Texture& fog, gfx::Rect dest, std::optional<gfx::Re
     draw_with(*m, fog, dest, source);
 }
 
+void draw_raised(const gfx::Texture& fog, gfx::Rect dest, std::optional<gfx::Rect> source,
+                 std::span<const gfx::Mesh> meshes, float strength, float sheet, float lift,
+                 gfx::Vec3 light) {
+    std::optional<gfx::Material> m = billows();
+    if (!m) {
+        if (meshes.empty()) draw_bare(fog, dest, source);
+        return;
+    }
+    set_common(*m, MistMode::Billows, fog, source, light);
+    set_moving(*m, fog);
+    m->set_uniform("Sheets", strength);
+    m->set_uniform("Sheet", sheet);
+    m->set_uniform("Lift", lift);
+    m->set_texture("Lattice", lattice());
+    if (meshes.empty()) return draw_with(*m, fog, dest, source);
+    gfx::gl_use_material(*m);
+    for (const gfx::Mesh& mesh : meshes) gfx::draw_mesh(mesh);
+    gfx::gl_use_default_material();
+}
+
 }  // namespace ui::mist

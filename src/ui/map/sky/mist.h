@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
+#include "gfx/draw.h"
 #include "gfx/material.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
@@ -109,5 +111,10 @@ void draw(const gfx::Texture& fog, gfx::Rect dest, std::optional<gfx::Rect> sour
 // The billows of `sheets` ground sheets (at most 4).
 void draw_billows(const gfx::Texture& fog, gfx::Rect dest, std::optional<gfx::Rect> source,
                   float sheets, gfx::Vec3 light);
+// One raised billows sheet `sheet` (1 to 3) at height `lift`: over `dest`
+// under the model matrix in force, or as `meshes` when there are any.
+void draw_raised(const gfx::Texture& fog, gfx::Rect dest, std::optional<gfx::Rect> source,
+                 std::span<const gfx::Mesh> meshes, float strength, float sheet, float lift,
+                 gfx::Vec3 light);
 
 }  // namespace ui::mist

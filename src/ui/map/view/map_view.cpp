@@ -46,6 +46,7 @@
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/window_glow.h"
+#include "ui/map/scene/sky_layers.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/shows.h"
@@ -770,10 +771,12 @@ std::optional<Screen> world_frame(MapFrame f) {
         map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
             if (f.hooks.scene) {
                 f.hooks.scene(camera);
-            } else {
-                draw_world(g, art, camera, args);
-                draw_building_windows(g, art, camera);
+                return;
             }
+            draw_world(g, art, camera, args);
+            draw_building_windows(g, art, camera);
+            draw_map_sky(g, art, camera, in_progress, v.clock,
+                         v.shows.empty() ? nullptr : v.shows.front().get());
         });
         draw_spell_flash(v, g, camera, now);
     }

@@ -61,8 +61,10 @@ class Scene : public chrome_test::WindowSuite<W, H> {
         wv::OBJ_MEMO.slot().borrow()->reset();
         game = game_of(40, 40);
         explore_all(game);
+        switches = ui::display::map_switches();
     }
     void TearDown() override {
+        ui::display::map_switches() = switches;
         wv::STEP_LOG.slot() = {};
         wv::PASS.slot() = 0;
         wv::SCREEN_VIEW.slot().reset();
@@ -109,6 +111,7 @@ class Scene : public chrome_test::WindowSuite<W, H> {
     }
 
     rules::game::Game game;
+    ui::display::MapSwitches switches;
 };
 
 constexpr std::array<std::uint8_t, 3> FILL{15, 20, 28};
@@ -432,9 +435,14 @@ TEST_F(Scene, StandingFiguresAndPlacesRecordWhatThePointerPicks) {
 }
 
 // A map of one cell at the origin, off the cameras' views: the ground
-// leaves the backdrop to be seen.
+// leaves the backdrop to be seen. Without a fog, the mist draws nothing
+// (the plain fog would lay its black margins over the backdrop).
 void shrink_map(rules::game::Game& game) {
     game.world.map = rules::map::TileMap::from_codes(rules::map::Grid::Square, 1, 1, {5}, {});
+    game.fog = rules::fog::Fog{};
+    game.fog.width = 0;
+    game.fog.height = 0;
+    ui::display::map_switches().mist = ui::mist::MistMode::Flat;
 }
 
 TEST_F(Scene, TheBackdropFillsTheWholeTargetOrItsRectangle) {

@@ -16,8 +16,10 @@
 #include "gfx/input.h"
 #include "i18n.h"
 #include "rules/game/routes.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/scene/slots.h"
 #include "ui/map/view/map_view.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/map_seam.h"
@@ -269,6 +271,63 @@ TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
                                "ui/map/program-map-opening-after.png");
+}
+
+// The live scene frames an app frame draws, by the scene's step log.
+int live_frames(ui::Task& task) {
+    ui::world_view::STEP_LOG.slot() = {};
+    ui::world_view::STEP_LOG.slot().on = true;
+    EXPECT_TRUE(task.frame());
+    const auto& steps = ui::world_view::STEP_LOG.slot().steps;
+    const int n = static_cast<int>(std::count(steps.begin(), steps.end(), "idle"));
+    ui::world_view::STEP_LOG.slot() = {};
+    return n;
+}
+
+// The bar's Options over the frozen map: drawn live once, then from the
+// copy while the pointer moves; Options again back to the map; Escape's
+// menu over the map with Exit lit.
+TEST_F(MapProgram, TheOptionsOverTheFrozenMap) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = {2, 2};
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    const gfx::Rect opt = ui::game_bar::current_layout().slots[1];
+    click(task, {opt.x + opt.w / 2, opt.y + opt.h / 2});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::Settings) << app.screen.label();
+    int live = 0;
+    for (int i = 0; i < 20; ++i) {
+        gfx::input_mut().mouse = {300.0f + 10.0f * i, 300.0f};
+        live += live_frames(task);
+    }
+    EXPECT_EQ(live, 1) << "live on the first frame, then the copy";
+    gfx::input_mut().mouse = {2, 2};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/map/program-map-options.png");
+    click(task, {opt.x + opt.w / 2, opt.y + opt.h / 2});
+    for (int i = 0; i < 3 && app.screen.id() != ui::ScreenId::WorldMap; ++i)
+        ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap) << app.screen.label();
+
+    const gfx::Key escape = gfx::Key::Escape;
+    gfx::input_mut().held = {escape};
+    gfx::input_mut().pressed = {escape};
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().held.clear();
+    gfx::input_mut().released = {escape};
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::Menu) << app.screen.label();
+    live = 0;
+    for (int i = 0; i < 10; ++i) live += live_frames(task);
+    EXPECT_EQ(live, 0) << "frozen again after its first frame";
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/map/program-map-menu.png");
 }
 
 }  // namespace

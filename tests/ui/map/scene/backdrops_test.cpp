@@ -1,0 +1,185 @@
+// The map backdrops: what changes their keys, when the frozen copy and the
+// battle's target are drawn again (live scene frames counted in the scene's
+// step log), and the presses on a window's bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "rules/world/army.h"
+#include "ui/draw/crt.h"
+#include "ui/draw/map_freeze.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/map/scene/backdrops.h"
+#include "ui/map/scene/map_state.h"
+#include "ui/map/scene/scene_fixture.h"
+#include "ui/map/scene/slots.h"
+#include "ui/map/view/backdrop_bar.h"
+
+namespace {
+
+namespace wv = ui::world_view;
+namespace mf = ui::map_freeze;
+using B = ui::game_bar::BarButton;
+
+rules::game::Game with_army() {
+    rules::game::Game g = scene_test::game_of(40, 30);
+    scene_test::explore_all(g);
+    rules::world::Army a;
+    a.uid = 7;
+    a.pos = {30.0f, 25.0f};
+    g.world.armies.push_back(a);
+    return g;
+}
+
+TEST(WindowBackdrop, ThePresses) {
+    struct Case {
+        B pressed;
+        B own;
+        std::optional<ui::ScreenId> want;
+    };
+    using ui::ScreenId;
+    for (const Case& c :
+         {Case{B::None, B::Hero, std::nullopt}, Case{B::Hero, B::Hero, ScreenId::WorldMap},
+          Case{B::Hero, B::Army, ScreenId::Hero}, Case{B::Army, B::Hero, ScreenId::Army},
+          Case{B::Exit, B::Hero, ScreenId::MainMenu}, Case{B::Options, B::Hero, ScreenId::Settings},
+          Case{B::Save, B::Hero, ScreenId::Save}, Case{B::Load, B::Hero, ScreenId::Load},
+          Case{B::Magic, B::Hero, ScreenId::SpellBook},
+          Case{B::Magic, B::Magic, ScreenId::WorldMap},
+          Case{B::Map, B::Hero, ScreenId::WorldMap}}) {
+        const std::optional<ui::Screen> got = wv::window_press(c.pressed, c.own);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << static_cast<int>(c.pressed);
+        if (got) {
+            EXPECT_EQ(got->id(), *c.want) << static_cast<int>(c.pressed);
+        }
+    }
+    const auto load = wv::window_press(B::Load, B::Hero);
+    EXPECT_TRUE(std::get<ui::screens::Load>(load->state).from_game);
+}
+
+class Backdrops : public chrome_test::WindowSuite<320, 200> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gfx::window_open());
+        mf::LEASE.slot() = {};
+        mf::GATE.slot() = {};
+        wv::STEP_LOG.slot() = {};
+    }
+    void TearDown() override {
+        gfx::flush();
+        mf::release();
+        mf::GATE.slot() = {};
+        mf::detail::COPY.slot() = mf::detail::copy_frame;
+        ui::crt::ACTIVE.slot() = false;
+        wv::STEP_LOG.slot() = {};
+    }
+    // One app frame of the backdrop: the live scene frames drawn.
+    static int frame(const rules::game::Game& g) {
+        gfx::next_frame();
+        gfx::set_default_camera();
+        mf::begin_frame();
+        wv::STEP_LOG.slot() = {};
+        wv::STEP_LOG.slot().on = true;
+        wv::draw_map_backdrop(g, nullptr);
+        gfx::flush();
+        const auto& steps = wv::STEP_LOG.slot().steps;
+        const int live = static_cast<int>(std::count(steps.begin(), steps.end(), "idle"));
+        wv::STEP_LOG.slot() = {};
+        return live;
+    }
+};
+
+TEST_F(Backdrops, TheFrozenCopyIsDrawnOnce) {
+    rules::game::Game g = with_army();
+    EXPECT_EQ(frame(g), 1) << "the first frame draws live";
+    EXPECT_EQ(frame(g), 0);
+    EXPECT_EQ(frame(g), 0) << "pointer and frames alone change nothing";
+    g.clock.minutes += 10.0;
+    EXPECT_EQ(frame(g), 1) << "the clock moved";
+    EXPECT_EQ(frame(g), 0);
+    mf::LOOK.slot() += 1;
+    EXPECT_EQ(frame(g), 1) << "a setting changed";
+    // Not shown for a frame: the copy is dropped and drawn anew.
+    gfx::next_frame();
+    mf::begin_frame();
+    gfx::flush();
+    mf::begin_frame();
+    EXPECT_EQ(frame(g), 1);
+}
+
+TEST_F(Backdrops, LiveEveryFrameUnderTheOldMonitorOrAFailedCopy) {
+    const rules::game::Game g = with_army();
+    ui::crt::ACTIVE.slot() = true;
+    EXPECT_EQ(frame(g), 1);
+    EXPECT_EQ(frame(g), 1);
+    ui::crt::ACTIVE.slot() = false;
+    mf::detail::COPY.slot() = [](gfx::Texture&) -> std::optional<std::uint32_t> { return 0x0502; };
+    EXPECT_EQ(frame(g), 1);
+    EXPECT_TRUE(mf::GATE.slot().failed) << "the gate closes";
+    mf::detail::COPY.slot() = mf::detail::copy_frame;
+    EXPECT_EQ(frame(g), 1);
+    EXPECT_EQ(frame(g), 1);
+}
+
+TEST_F(Backdrops, TheBattleTargetRedrawsOnAKeyChange) {
+    rules::game::Game g = with_army();
+    wv::BackdropCache cache;
+    const auto battle = [&] {
+        gfx::next_frame();
+        gfx::set_default_camera();
+        wv::STEP_LOG.slot() = {};
+        wv::STEP_LOG.slot().on = true;
+        wv::battle_backdrop_map(g, nullptr, cache);
+        gfx::flush();
+        const auto& steps = wv::STEP_LOG.slot().steps;
+        const int live = static_cast<int>(std::count(steps.begin(), steps.end(), "idle"));
+        wv::STEP_LOG.slot() = {};
+        return live;
+    };
+    EXPECT_EQ(battle(), 1);
+    ASSERT_TRUE(cache.target);
+    const gfx::RenderTarget first = *cache.target;
+    EXPECT_EQ(battle(), 0);
+    g.world.armies[0].pos = {2.0f, 2.0f};
+    EXPECT_EQ(battle(), 1) << "the army moved";
+    EXPECT_EQ(cache.target->texture().id(), first.texture().id()) << "the same target";
+}
+
+TEST_F(Backdrops, WhatTheBattleKeySees) {
+    const rules::game::Game g = with_army();
+    const std::uint64_t k = wv::battle_backdrop_key(g);
+    EXPECT_EQ(wv::battle_backdrop_key(g), k) << "the same game, the same key";
+    rules::game::Game moved = g;
+    moved.world.armies[0].pos = {31.0f, 25.0f};
+    EXPECT_NE(wv::battle_backdrop_key(moved), k) << "an army outside the view moved";
+    rules::game::Game chasing = g;
+    chasing.world.armies[0].chasing = true;
+    EXPECT_NE(wv::battle_backdrop_key(chasing), k);
+    rules::game::Game explored = g;
+    explored.fog.generation = rules::fog::FogGeneration::fresh();
+    EXPECT_NE(wv::battle_backdrop_key(explored), k);
+    wv::LAST_CAM.slot() = wv::LastCam{1.5f, std::nullopt};
+    EXPECT_NE(wv::battle_backdrop_key(g), k) << "the zoom";
+    wv::LAST_CAM.slot().reset();
+}
+
+TEST_F(Backdrops, WhatTheFrozenCopySees) {
+    const rules::game::Game g = with_army();
+    const std::uint64_t k = wv::map_backdrop_key(g);
+    rules::game::Game later = g;
+    later.clock.minutes += 1.0;
+    EXPECT_NE(wv::map_backdrop_key(later), k) << "the clock";
+    const std::uint64_t look = mf::LOOK.slot();
+    mf::LOOK.slot() = look + 1;
+    EXPECT_NE(wv::map_backdrop_key(g), k) << "a settings change";
+    mf::LOOK.slot() = look;
+    rules::game::Game figure = g;
+    figure.archetype = 5;
+    EXPECT_EQ(wv::map_backdrop_key(figure), k) << "an archetype past 3 draws as 1";
+    figure.archetype = 2;
+    EXPECT_NE(wv::map_backdrop_key(figure), k);
+}
+
+}  // namespace
