@@ -17,8 +17,10 @@
 #include "i18n.h"
 #include "ka/text.h"
 #include "rules/save/folders.h"
+#include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
+#include "ui/core/clock.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -109,6 +111,11 @@ void write_install(const fs::path& dir) {
 class StagingProgram : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Every animation on the fixed step, so that two runs draw alike.
+        shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60.0);
         write_install(dir / "Kovendar");
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         testing_support::write_file(dir / "saves" / "audio.json", "{}");
@@ -122,6 +129,8 @@ class StagingProgram : public ::testing::Test {
         rules::save::forget_claims();
     }
     void TearDown() override {
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
         rules::save::finish_pending_writes();
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::new_game::reset_for_tests();
@@ -173,6 +182,8 @@ class StagingProgram : public ::testing::Test {
         return out;
     }
 
+    bool shot_ = false;
+    double step_ = 0.0;
     TempDir dir;
     EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
     EnvVar ka{"MORVEK_KA_DIR", (dir / "Kovendar").string()};

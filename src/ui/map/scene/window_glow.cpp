@@ -16,6 +16,7 @@
 #include "ui/map/scene/building_groups.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/map/scene/objects.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/scene/standing.h"
 #include "ui/map/scene/visibility.h"

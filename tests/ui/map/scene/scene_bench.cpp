@@ -40,6 +40,7 @@
 #include "ui/map/sky/holiday.h"
 
 namespace {
+namespace scene_bench {
 
 namespace fs = std::filesystem;
 namespace wv = ui::world_view;
@@ -306,4 +307,5 @@ NIGHT(Demo_Pan_Art, false, View::Pan)
 NIGHT(Demo_Tilted_Art, false, View::Tilted)
 NIGHT(Square256_Tilted_Art, true, View::Tilted)
 
+}  // namespace scene_bench
 }  // namespace
