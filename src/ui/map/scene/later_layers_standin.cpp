@@ -9,11 +9,9 @@ void flyovers(const rules::game::Game&, const Camera&) {}
 void spell_effect(const rules::game::Game&, std::uint32_t, std::uint8_t, std::uint32_t) {}
 
 void ground_cards(const Layer&, std::span<const std::uint32_t>) {}
-void light_glows(const Layer&) {}
 void hill(const Layer&, std::uint32_t) {}
 void spell_layer(const Layer&, const SpellFx&, std::uint8_t) {}
 void marks(const Layer&) {}
-void draw_wakes(const water::Wakes&, double, const gfx::Texture*, const Camera&, float) {}
 void edge_frame(const Layer&) {}
 void picture_shadows(const Layer&, std::span<const std::uint32_t>, float) {}
 void fog_flat(const Layer&) {}
@@ -21,10 +19,6 @@ void raised_mist(const Layer&) {}
 void showing_flat(const Layer&) {}
 void weather(const Layer&) {}
 void chimney_smoke(const Layer&, std::span<const std::uint32_t>) {}
-void holiday_glows(const Layer&, std::span<const std::uint32_t>) {}
-std::optional<gfx::Texture> glow_texture() {
-    return std::nullopt;
-}
 
 }  // namespace ui::world_view::layers
 

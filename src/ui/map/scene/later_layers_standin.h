@@ -1,6 +1,6 @@
 // Stand-in for the scene's layers that join with their own work: figures,
-// shadows, lights and glows, the ground overlays, fog, mist and weather,
-// smoke, garlands, flyovers, the decor scatter and the spell effects. Each is called where the
+// shadows, the ground overlays, fog, mist and weather,
+// smoke, flyovers, the decor scatter and the spell effects. Each is called where the
 // scene draws it and draws nothing yet.
 #pragma once
 
@@ -47,12 +47,9 @@ void flyovers(const rules::game::Game& game, const Camera& camera);
 
 // The pass, in its order.
 void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations);
-void light_glows(const Layer& layer);
 void hill(const Layer& layer, std::uint32_t object);
 void spell_layer(const Layer& layer, const SpellFx& spell, std::uint8_t slot);
 void marks(const Layer& layer);
-void draw_wakes(const water::Wakes& wakes, double now, const gfx::Texture* glow,
-                const Camera& camera, float fade);
 void edge_frame(const Layer& layer);
 void picture_shadows(const Layer& layer, std::span<const std::uint32_t> locations, float strength);
 void fog_flat(const Layer& layer);
@@ -60,9 +57,6 @@ void raised_mist(const Layer& layer);
 void showing_flat(const Layer& layer);
 void weather(const Layer& layer);
 void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations);
-void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
-// The glow texture of lights and wakes; none yet.
-std::optional<gfx::Texture> glow_texture();
 
 // A spell's visual effect on the map: target kind 0 none, 1 an army (its uid).
 void spell_effect(const rules::game::Game& game, std::uint32_t spell, std::uint8_t target_kind,
