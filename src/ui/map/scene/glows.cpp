@@ -6,6 +6,7 @@
 
 #include "gfx/draw.h"
 #include "rules/game/game.h"
+#include "rules/world/footprint.h"
 #include "rules/world/world.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"
@@ -17,6 +18,7 @@
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/lights.h"
+#include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/standing.h"
 #include "ui/map/scene/world_items.h"
@@ -114,9 +116,21 @@ float bulb_phase(gfx::Vec2 offset) {
     return v - std::floor(v);
 }
 
+gfx::Vec2 garland_corner(const rules::world::Location& place, const ka_art::Slot& card,
+                         const Camera& camera) {
+    const float s = camera.tile_px / 32.0f;
+    const auto [cx, cy] = rules::map::Grid::center(
+        camera.square ? rules::map::Grid::Square : rules::map::Grid::Hex, place.anchor.first,
+        place.anchor.second);
+    const auto [ax, ay] = rules::world::bridge_anchor(place.picture.first, place.picture.second);
+    const float d = place.size.second < place.size.first ? 11.0f : 0.0f;
+    const gfx::Vec2 b = flat_point(camera, {cx + 0.5f, cy + half_row(camera)});
+    return {b.x + (static_cast<float>(ax) - card.full_size[0] - 0.5f) * s,
+            b.y + (static_cast<float>(ay) - card.full_size[1] - d - 0.5f) * s};
+}
+
 void draw_garlands(const Garlands& g) {
-    const ka_art::Atlas* atlas = g.art.atlas();
-    if (atlas == nullptr) return;
+    const ka_art::Atlas* atlas = &g.atlas;
     const Camera& camera = g.camera;
     const float s = camera.tile_px / 32.0f;
     const auto& locations = g.game.world.locations;
@@ -127,11 +141,12 @@ void draw_garlands(const Garlands& g) {
         const ka_art::Triple triple{1, place.picture.first, place.picture.second};
         const auto bulbs = atlas->garlands.find(triple);
         if (bulbs == atlas->garlands.end() || bulbs->second.empty()) continue;
-        if (atlas->rects.get(triple) == nullptr) continue;
+        const ka_art::Slot* slot = atlas->rects.get(triple);
+        if (slot == nullptr) continue;
         const gfx::Vec2 foot = building_foot(place, camera);
         const float v = g.fog ? g.fog(foot) : 1.0f;
         if (v < 0.01f) continue;
-        const gfx::Rect card = building_picture(place, &g.art, camera);
+        const gfx::Vec2 card = garland_corner(place, *slot, camera);
         const auto draw = [&] {
             for (const auto& stored : bulbs->second) {
                 const Bulb b = bulb_of(stored);
@@ -181,7 +196,7 @@ void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations)
     const Garlands garlands{
         .locations = locations,
         .game = layer.game,
-        .art = *layer.art,
+        .atlas = *layer.art->atlas(),
         .camera = camera,
         .fog = [&](gfx::Vec2 foot) { return shade.at(camera, foot.x, foot.y); },
         .time = clock::now() - map_anim::clock_state().lost,

@@ -21,8 +21,12 @@
 namespace rules::game {
 struct Game;
 }
+namespace rules::world {
+struct Location;
+}
 namespace ui::ka_art {
-class KaArt;
+struct Atlas;
+struct Slot;
 }
 
 namespace ui::world_view {
@@ -71,7 +75,7 @@ using BulbShowAt = std::optional<holiday::BulbShow> (*)(double t, std::uint8_t c
 struct Garlands {
     std::span<const std::uint32_t> locations;
     const rules::game::Game& game;
-    const ka_art::KaArt& art;
+    const ka_art::Atlas& atlas;
     const Camera& camera;
     std::function<float(gfx::Vec2 foot)> fog;  // 0 hidden .. 1 clear
     double time = 0.0;                         // animation seconds
@@ -80,7 +84,12 @@ struct Garlands {
     const gfx::Texture& glow;
     BulbShowAt show = holiday::garland_show;
 };
-// The garland bulbs of the places (never of bridges).
+// The top-left corner of a place's card on the flat screen, as the bulbs'
+// offsets count from it.
+gfx::Vec2 garland_corner(const rules::world::Location& place, const ka_art::Slot& card,
+                         const Camera& camera);
+// The garland bulbs of the places (never of bridges) that have a card and
+// bulbs in the atlas.
 void draw_garlands(const Garlands& garlands);
 
 namespace layers {
