@@ -119,9 +119,9 @@ float bulb_phase(gfx::Vec2 offset) {
 gfx::Vec2 garland_corner(const rules::world::Location& place, const ka_art::Slot& card,
                          const Camera& camera) {
     const float s = camera.tile_px / 32.0f;
-    const auto [cx, cy] = rules::map::Grid::center(
-        camera.square ? rules::map::Grid::Square : rules::map::Grid::Hex, place.anchor.first,
-        place.anchor.second);
+    const auto [cx, cy] =
+        rules::map::Grid::center(camera.square ? rules::map::Grid::Square : rules::map::Grid::Hex,
+                                 place.anchor.first, place.anchor.second);
     const auto [ax, ay] = rules::world::bridge_anchor(place.picture.first, place.picture.second);
     const float d = place.size.second < place.size.first ? 11.0f : 0.0f;
     const gfx::Vec2 b = flat_point(camera, {cx + 0.5f, cy + half_row(camera)});
@@ -180,7 +180,7 @@ void light_glows(const Layer& layer) {
     if (!*frame) return;
     const gfx::Texture& glow = shared_glow();
     const std::span<const lights::Light> list((*frame)->lights);
-    chrome::additive([&] { draw_pools(list, layer.camera, layer.game, glow); });
+    glow_blend([&] { draw_pools(list, layer.camera, layer.game, glow); });
 }
 
 void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations) {
@@ -204,7 +204,7 @@ void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations)
         .no_glow = holiday::cheap_look(),
         .glow = shared_glow(),
     };
-    chrome::additive([&] { draw_garlands(garlands); });
+    glow_blend([&] { draw_garlands(garlands); });
 }
 
 }  // namespace layers

@@ -10,9 +10,11 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
+#include "ui/kit/chrome/blend.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/ground/water.h"
 #include "ui/map/scene/garland_show_standin.h"
@@ -27,11 +29,18 @@ struct Location;
 namespace ui::ka_art {
 struct Atlas;
 struct Slot;
-}
+}  // namespace ui::ka_art
 
 namespace ui::world_view {
 
 struct Layer;
+
+// Runs a glow closure with additive blending weighted by the glow's alpha,
+// so that the texture's clear rim adds nothing.
+template <class F>
+void glow_blend(F&& draw) {
+    chrome::additive_filtered(true, std::forward<F>(draw));
+}
 
 // How much of a light at map point `at` the fog lets through (1 without a
 // fog, else 1 less the shown darkness of its cell); none outside the map.

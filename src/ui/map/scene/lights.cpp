@@ -285,7 +285,7 @@ void draw_daylight(const rules::game::Game& game, const Camera& camera,
     auto frame = lights::FRAME.slot().borrow();
     if (!*frame) return;
     const std::span<const lights::Light> list((*frame)->lights);
-    chrome::additive([&] { draw_place_glows(list, camera, game, t, anim.level, glow); });
+    glow_blend([&] { draw_place_glows(list, camera, game, t, anim.level, glow); });
 }
 
 }  // namespace ui::world_view

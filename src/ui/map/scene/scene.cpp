@@ -397,7 +397,7 @@ void wake_step(const rules::game::Game& game, const Camera& camera) {
     });
     const gfx::Texture& glow = shared_glow();
     const float fade = std::clamp((camera.tile_px - 8.0f) / 8.0f, 0.0f, 1.0f);
-    chrome::additive([&] { draw_wakes(wakes, now, glow, camera, fade); });
+    glow_blend([&] { draw_wakes(wakes, now, glow, camera, fade); });
 }
 
 void sync_sprite_fog(const rules::game::Game& game, const Reveals& reveals) {

@@ -1,0 +1,148 @@
+// The demo game by night in the tilted view, with test art for every map
+// object and place: the frame's lights gathered and sorted, the scene drawn
+// with them (the pools at lit places, the light shadows) and the daylight
+// pass over it (the light colour and the torches' glows). A reviewed picture,
+// and the frame's own numbers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "rules/content/content.h"
+#include "rules/game/shown.h"
+#include "rules/game/start.h"
+#include "support/support.h"
+#include "ui/art/ka_art/art_fixture.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/display/display_follow.h"
+#include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/map/scene/lights.h"
+#include "ui/map/scene/scene.h"
+#include "ui/map/scene/world_items.h"
+#include "ui/map/sky/daylight.h"
+#include "ui/map/sky/mist.h"
+
+namespace {
+namespace night_shots_tests {
+
+namespace wv = ui::world_view;
+namespace fs = std::filesystem;
+
+constexpr int W = 640;
+constexpr int H = 400;
+constexpr gfx::Rect SCREEN{0, 0, W, H};
+
+class NightShots : public chrome_test::WindowSuite<W, H> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(gfx::window_open());
+        game = rules::game::new_game(
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+        root = tmp.path() / "Kovendar";
+        fs::create_directories(root / "Graphics");
+        install.root = root;
+        wv::LOC_EXPLORED.slot() = {};
+        wv::OBJ_MEMO.slot().borrow()->reset();
+        gfx::next_frame();
+        gfx::set_default_camera();
+        gfx::clear_background(gfx::BLACK);
+    }
+    void TearDown() override {
+        store.wait_idle();
+        ui::lights::FRAME.slot().borrow()->reset();
+        ui::mist::FRAME_TINT.slot() = {1.0f, 1.0f, 1.0f};
+        ui::daylight::LAST_HOUR.slot().reset();
+        ui::display::map_switches() = saved;
+        wv::LOC_EXPLORED.slot() = {};
+        wv::OBJ_MEMO.slot().borrow()->reset();
+        wv::FIGURE_MAP.slot().reset();
+        wv::IDLE.slot().clear();
+    }
+
+    // A picture for every object and place of the demo map.
+    void write_art() {
+        std::set<std::pair<std::uint32_t, std::uint32_t>> objects;
+        for (const auto& o : game.world.map.objects) objects.insert({o.kind, o.number});
+        std::set<std::pair<std::uint32_t, std::uint32_t>> pictures;
+        for (const auto& l : game.world.locations)
+            pictures.insert({l.picture.first, l.picture.second});
+        std::vector<art_test::Object> list;
+        for (const auto& [kind, number] : objects) {
+            const std::uint16_t w = kind <= 8 ? 40 : kind <= 11 ? 20 : 12;
+            const std::uint16_t h = kind <= 8 ? 28 : kind <= 11 ? 30 : 10;
+            list.push_back({kind, number, w, h, {2, 2, w - 2u, h - 1u}, 0, 2 + kind});
+        }
+        for (const auto& [type, variant] : pictures)
+            list.push_back({type, variant, 60, 52, {4, 8, 56, 50}, 4, 9 + type % 6});
+        const art_test::enc::Bytes bytes = art_test::objects_file(list);
+        const fs::path at = root / "Graphics/Objects/Objects.ugs";
+        fs::create_directories(at.parent_path());
+        testing_support::write_file(at, std::string(bytes.begin(), bytes.end()));
+    }
+
+    ui::ka_art::KaArt holder() {
+        ui::ka_art::Ports ports;
+        ports.store = &store;
+        ports.depth = std::make_shared<art_test::DepthFake>();
+        ports.building_cards = [] { return false; };
+        return ui::ka_art::KaArt::load(install, ports);
+    }
+
+    wv::Camera tilted() const {
+        wv::Camera::Inputs in;
+        in.tilt = true;
+        const auto [x, y] = rules::game::hero_shown_point(game);
+        return wv::Camera::looking_in(in, game, 1.5f, {x, y}, SCREEN);
+    }
+
+    // One frame at the hour: the light set-up, the scene, the daylight.
+    void night_frame(const ui::ka_art::KaArt* art, const wv::Camera& cam, float hour) const {
+        const ui::daylight::Light light = ui::daylight::lit(hour);
+        wv::set_light_frame(game, art, cam, light);
+        wv::SceneArgs args;
+        args.light = light.night;
+        wv::draw_world(game, art, cam, args);
+        gfx::set_default_camera();
+        wv::draw_daylight(game, cam, light);
+    }
+
+    rules::game::Game game;
+    testing_support::TempDir tmp;
+    testing_support::EnvVar no_cache{"MORVEK_NO_PICTURE_CACHE", "1"};
+    fs::path root;
+    ka::install::KaInstall install;
+    ka::preload::Preloader store{std::make_shared<art_test::PlainSeam>(), false};
+    ui::display::MapSwitches saved = ui::display::map_switches();
+};
+
+TEST_F(NightShots, TheDemoTiltedAtMidnight) {
+    write_art();
+    const ui::ka_art::KaArt art = holder();
+    ASSERT_NE(art.atlas(), nullptr);
+    ui::display::map_switches().steady = false;
+    const wv::Camera cam = tilted();
+    night_frame(&art, cam, 0.0f);
+    {
+        auto frame = ui::lights::FRAME.slot().borrow();
+        ASSERT_TRUE(*frame);
+        EXPECT_GT((*frame)->night, 0.99f);
+        // The hero's torch and at least one lit place in view.
+        bool torch = false, place = false;
+        for (const auto& l : (*frame)->lights) {
+            torch = torch || l.kind == ui::lights::LightKind::Torch;
+            place = place || l.kind == ui::lights::LightKind::Place;
+        }
+        EXPECT_TRUE(torch);
+        EXPECT_TRUE(place);
+    }
+    gfx_test::same_as_reviewed(gfx::read_screen(), "ui/map/scene/demo_night_tilted.png");
+}
+
+}  // namespace night_shots_tests
+}  // namespace
