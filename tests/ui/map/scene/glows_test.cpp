@@ -151,6 +151,25 @@ TEST_F(Glows, TorchesGlowAndPlacesPoolUnlessTheFogHidesThem) {
     EXPECT_EQ(pools[0].rgb, (std::array<std::uint8_t, 3>{255, byte(0.72f), byte(0.4f)}));
 }
 
+TEST_F(Glows, TheDaylightPassMultipliesThenAddsTheNightsGlows) {
+    const wv::Camera cam = flat(W, H);
+    const auto [x, y] = game.world.map.center(3, 3);
+    ui::lights::set_frame(
+        ui::lights::Frame{{{LightKind::Torch, 0, {x, y}, wv::TORCH_RADIUS, 1.0f}}, 1.0f, {}});
+    // No light: nothing; a dusk below 0.01 of night: the colour only; by
+    // night the colour and the torch's glow.
+    EXPECT_TRUE(quads([&] { wv::draw_daylight(game, cam, std::nullopt); }).empty());
+    const ui::daylight::Light dusk{{0.9f, 0.8f, 0.7f}, 0.005f};
+    const auto tinted = quads([&] { wv::draw_daylight(game, cam, dusk); });
+    ASSERT_EQ(tinted.size(), 1u);
+    near(tinted[0].box, {0, 0, W, H}, "the view");
+    EXPECT_EQ(tinted[0].rgb, (std::array<std::uint8_t, 3>{byte(0.9f), byte(0.8f), byte(0.7f)}));
+    const auto night = quads([&] { wv::draw_daylight(game, cam, ui::daylight::Light{{}, 1.0f}); });
+    ASSERT_EQ(night.size(), 2u);
+    EXPECT_EQ(night[1].rgb, (std::array<std::uint8_t, 3>{255, byte(0.65f), byte(0.3f)}));
+    ui::lights::set_frame(std::nullopt);
+}
+
 std::array<std::uint8_t, 12> stored_bulb(float x, float y, std::uint8_t colour, std::uint8_t flag) {
     std::array<std::uint8_t, 12> b{};
     std::memcpy(b.data(), &x, 4);
