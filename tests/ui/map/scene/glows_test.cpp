@@ -170,6 +170,27 @@ TEST_F(Glows, TheDaylightPassMultipliesThenAddsTheNightsGlows) {
     ui::lights::set_frame(std::nullopt);
 }
 
+TEST_F(Glows, AGlowIsARoundSpotTheRimAddsNothing) {
+    gfx::clear_background(gfx::BLACK);
+    gfx::flush();
+    wv::glow_blend([&] {
+        wv::draw_pools(std::vector<Light>{{LightKind::Place, 0, {5.0f, 3.0f}, 1.0f, 1.0f}},
+                       flat(W, H), game, glow);
+    });
+    const gfx::Image shot = gfx::read_screen();
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+        return std::array<int, 3>{shot.bytes[i], shot.bytes[i + 1], shot.bytes[i + 2]};
+    };
+    // The pool spans (128, 64) to (192, 128): warm at its centre, black in
+    // its corners.
+    const auto centre = at(160, 96);
+    EXPECT_GT(centre[0], 150);
+    EXPECT_GT(centre[0], centre[2]);
+    EXPECT_EQ(at(130, 66), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(at(189, 125), (std::array<int, 3>{0, 0, 0}));
+}
+
 std::array<std::uint8_t, 12> stored_bulb(float x, float y, std::uint8_t colour, std::uint8_t flag) {
     std::array<std::uint8_t, 12> b{};
     std::memcpy(b.data(), &x, 4);
