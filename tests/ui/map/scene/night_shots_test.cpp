@@ -1,14 +1,17 @@
 // The demo game by night in the tilted view, with test art for every map
-// object and place: the frame's lights gathered and sorted, the scene drawn
-// with them (the pools at lit places, the light shadows) and the daylight
-// pass over it (the light colour and the torches' glows). A reviewed picture,
-// and the frame's own numbers.
+// object, place and figure: the frame's lights gathered and sorted, the
+// scene drawn with them (the pools at lit places, the light shadows) and the
+// daylight pass over it (the light colour and the torches' glows). A
+// reviewed picture, and the frame's own numbers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/display/display_follow.h"
+#include "ui/display/map_anim.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/lights.h"
 #include "ui/map/scene/scene.h"
@@ -38,6 +42,29 @@ constexpr int W = 640;
 constexpr int H = 400;
 constexpr gfx::Rect SCREEN{0, 0, W, H};
 
+constexpr std::string_view SHEETS[] = {
+    "Hero-Knight", "Hero-Mage", "Hero-Ranger", "Hero-Ship-Vesla", "Rogue",         "Peasant",
+    "Knight",      "Necromant", "Zombie",      "Ghost",           "Ship-Merchant", "Ship-Pirat"};
+
+// A figure sheet of 64 frames of 48 pixels: a body and a head in `tint`.
+art_test::enc::Bytes night_sheet(unsigned tint) {
+    art_test::enc::Bytes out;
+    for (std::uint32_t k = 0; k < 64; ++k) {
+        art_test::enc::append(
+            out, art_test::frame(48, 48, [&](std::uint32_t x, std::uint32_t y) {
+                const int dx = static_cast<int>(x) - 24;
+                const int hy = static_cast<int>(y) - 14;
+                const bool head = dx * dx + hy * hy <= 25;
+                const bool body =
+                    y >= 19 && y < 44 && std::abs(dx) <= 3 + static_cast<int>(y - 19) / 3;
+                if (!head && !body) return std::array<unsigned, 4>{0, 0, 0, 0};
+                return std::array<unsigned, 4>{15u, head ? 14u : tint, head ? 11u : 4u,
+                                               head ? 9u : 15u - tint};
+            }));
+    }
+    return out;
+}
+
 class NightShots : public chrome_test::WindowSuite<W, H> {
   protected:
     void SetUp() override {
@@ -49,6 +76,17 @@ class NightShots : public chrome_test::WindowSuite<W, H> {
         install.root = root;
         wv::LOC_EXPLORED.slot() = {};
         wv::OBJ_MEMO.slot().borrow()->reset();
+        wv::GLOW_TEX.slot().reset();  // made in this window's context
+        // The demo's armies near the hero, the hero out of his castle; a
+        // still map.
+        const auto [x, y] = rules::game::hero_shown_point(game);
+        ASSERT_GE(game.world.armies.size(), 2u);
+        game.world.armies[0].pos = {x + 3.0f, y + 1.5f};
+        game.world.armies[1].pos = {x + 1.5f, y + 3.0f};
+        const auto [hx, hy] = game.world.map.center(7, 9);
+        game.pos = {hx, hy};
+        saved_level = ui::map_anim::clock_state().level;
+        ui::map_anim::clock_state().level = 0.0f;
         gfx::next_frame();
         gfx::set_default_camera();
         gfx::clear_background(gfx::BLACK);
@@ -63,10 +101,18 @@ class NightShots : public chrome_test::WindowSuite<W, H> {
         wv::OBJ_MEMO.slot().borrow()->reset();
         wv::FIGURE_MAP.slot().reset();
         wv::IDLE.slot().clear();
+        wv::GLOW_TEX.slot().reset();
+        ui::map_anim::clock_state().level = saved_level;
     }
 
-    // A picture for every object and place of the demo map.
-    void write_art() {
+    void put(const std::string& relative, const art_test::enc::Bytes& bytes) const {
+        const fs::path at = root / relative;
+        fs::create_directories(at.parent_path());
+        testing_support::write_file(at, std::string(bytes.begin(), bytes.end()));
+    }
+    // A picture for every object and place of the demo map and a sheet for
+    // every figure.
+    void write_art() const {
         std::set<std::pair<std::uint32_t, std::uint32_t>> objects;
         for (const auto& o : game.world.map.objects) objects.insert({o.kind, o.number});
         std::set<std::pair<std::uint32_t, std::uint32_t>> pictures;
@@ -80,10 +126,10 @@ class NightShots : public chrome_test::WindowSuite<W, H> {
         }
         for (const auto& [type, variant] : pictures)
             list.push_back({type, variant, 60, 52, {4, 8, 56, 50}, 4, 9 + type % 6});
-        const art_test::enc::Bytes bytes = art_test::objects_file(list);
-        const fs::path at = root / "Graphics/Objects/Objects.ugs";
-        fs::create_directories(at.parent_path());
-        testing_support::write_file(at, std::string(bytes.begin(), bytes.end()));
+        put("Graphics/Objects/Objects.ugs", art_test::objects_file(list));
+        unsigned tint = 3;
+        for (const std::string_view name : SHEETS)
+            put("Graphics/Units/" + std::string(name) + ".ugs", night_sheet(tint++ % 12 + 2));
     }
 
     ui::ka_art::KaArt holder() {
@@ -98,7 +144,7 @@ class NightShots : public chrome_test::WindowSuite<W, H> {
         wv::Camera::Inputs in;
         in.tilt = true;
         const auto [x, y] = rules::game::hero_shown_point(game);
-        return wv::Camera::looking_in(in, game, 1.5f, {x, y}, SCREEN);
+        return wv::Camera::looking_in(in, game, 2.0f, {x + 1.5f, y + 1.5f}, SCREEN);
     }
 
     // One frame at the hour: the light set-up, the scene, the daylight.
@@ -119,6 +165,7 @@ class NightShots : public chrome_test::WindowSuite<W, H> {
     ka::install::KaInstall install;
     ka::preload::Preloader store{std::make_shared<art_test::PlainSeam>(), false};
     ui::display::MapSwitches saved = ui::display::map_switches();
+    float saved_level = 1.0f;
 };
 
 TEST_F(NightShots, TheDemoTiltedAtMidnight) {
