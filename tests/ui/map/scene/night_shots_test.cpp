@@ -17,6 +17,8 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "ka/cards.h"
+#include "ka/lights.h"
 #include "rules/content/content.h"
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
@@ -132,8 +134,9 @@ class NightShots : public chrome_test::WindowSuite<W, H> {
             put("Graphics/Units/" + std::string(name) + ".ugs", night_sheet(tint++ % 12 + 2));
     }
 
-    ui::ka_art::KaArt holder() {
+    ui::ka_art::KaArt holder(const ka::lights::LightMap* lights = nullptr) {
         ui::ka_art::Ports ports;
+        ports.lights = lights;
         ports.store = &store;
         ports.depth = std::make_shared<art_test::DepthFake>();
         ports.building_cards = [] { return false; };
@@ -189,6 +192,33 @@ TEST_F(NightShots, TheDemoTiltedAtMidnight) {
         EXPECT_TRUE(place);
     }
     gfx_test::same_as_reviewed(gfx::read_screen(), "ui/map/scene/demo_night_tilted.png");
+}
+
+TEST_F(NightShots, APlacesLitSizeComesFromItsPicturesLightPoints) {
+    write_art();
+    const rules::world::Location& place = game.world.locations.front();
+    std::uint64_t key = 0;
+    {
+        const ui::ka_art::KaArt plain = holder();
+        for (const auto& sprite : plain.object_sprites().sprites)
+            if (sprite.kind == 1 && sprite.first_code == place.picture.first &&
+                sprite.second_code == place.picture.second)
+                key = ka::cards::sprite_key(sprite.image);
+    }
+    ASSERT_NE(key, 0u);
+    const ka::lights::LightMap points{
+        {key, {{{{4, 8, 20, 30}, ka::lights::Kind::Window}}, 60, 52}}};
+    const ui::ka_art::KaArt art = holder(&points);
+    const wv::Camera cam = tilted();
+    const auto radius_of = [&](const ui::ka_art::KaArt* a) {
+        for (const auto& l : wv::point_lights(game, a, cam, 1.0f))
+            if (l.kind == ui::lights::LightKind::Place && l.place == 0) return l.radius;
+        return -1.0f;
+    };
+    // The larger side of the picture in cells; without art the footprint's
+    // width.
+    EXPECT_EQ(radius_of(&art), 60.0f / 32.0f);
+    EXPECT_EQ(radius_of(nullptr), static_cast<float>(std::max(place.size.first, 1)));
 }
 
 }  // namespace night_shots_tests
