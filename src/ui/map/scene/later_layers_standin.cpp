@@ -4,11 +4,13 @@
 
 namespace ui::world_view::layers {
 
-void figure_coverage(const rules::game::Game&, const Camera&, const Cast&, const ShadowSpace&) {}
 void flyovers(const rules::game::Game&, const Camera&) {}
 void spell_effect(const rules::game::Game&, std::uint32_t, std::uint8_t, std::uint32_t) {}
 
 void ground_cards(const Layer&, std::span<const std::uint32_t>) {}
+bool building_group(const Layer&, const rules::world::Location&, gfx::Vec2, bool) {
+    return false;
+}
 void hill(const Layer&, std::uint32_t) {}
 void spell_layer(const Layer&, const SpellFx&, std::uint8_t) {}
 void marks(const Layer&) {}

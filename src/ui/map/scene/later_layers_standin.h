@@ -1,5 +1,5 @@
-// Stand-in for the scene's layers that join with their own work: figures,
-// shadows, the ground overlays, fog, mist and weather,
+// Stand-in for the scene's layers that join with their own work: building
+// groups, picture shadows, the ground overlays, fog, mist and weather,
 // smoke, flyovers, the decor scatter and the spell effects. Each is called where the
 // scene draws it and draws nothing yet.
 #pragma once
@@ -16,6 +16,9 @@
 
 namespace rules::game {
 struct Game;
+}
+namespace rules::world {
+struct Location;
 }
 namespace ui::ka_art {
 class KaArt;
@@ -39,14 +42,14 @@ struct Layer {
 namespace layers {
 
 // The frame.
-// Draws the coverage of the figures casting `cast` into the target being
-// filled, through a flat camera over `space`.
-void figure_coverage(const rules::game::Game& game, const Camera& camera, const Cast& cast,
-                     const ShadowSpace& space);
 void flyovers(const rules::game::Game& game, const Camera& camera);
 
 // The pass, in its order.
 void ground_cards(const Layer& layer, std::span<const std::uint32_t> locations);
+// A place's building cards with its picture's top-left at `at`; false while
+// they are not drawn (the place then stands as one picture).
+bool building_group(const Layer& layer, const rules::world::Location& place, gfx::Vec2 at,
+                    bool hover);
 void hill(const Layer& layer, std::uint32_t object);
 void spell_layer(const Layer& layer, const SpellFx& spell, std::uint8_t slot);
 void marks(const Layer& layer);

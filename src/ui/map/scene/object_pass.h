@@ -4,6 +4,7 @@
 // rules each of them decides by.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -33,6 +34,17 @@ bool lies_flat(const rules::world::Location& place);
 
 // Whether an object is drawn in the small-object pass.
 bool is_small(const rules::map::MapObject& object);
+
+// Where a place's building card of `card` art pixels has its top-left on the
+// flat screen: hung up and left from the anchor cell's corner by the
+// picture's anchor, 11 pixels higher on a footprint wider than tall.
+gfx::Vec2 cards_at(const Camera& camera, const rules::world::Location& place,
+                   std::array<float, 2> card);
+
+// The pick kinds of the hero, an army and a place.
+inline constexpr std::uint64_t PICK_HERO = 0;
+inline constexpr std::uint64_t PICK_ARMY = 1;
+inline constexpr std::uint64_t PICK_PLACE = 2;
 
 }  // namespace ui::world_view::object_pass
 

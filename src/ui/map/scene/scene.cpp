@@ -34,6 +34,7 @@
 #include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/shadows.h"
 #include "ui/map/scene/stages.h"
+#include "ui/map/scene/standing.h"
 #include "ui/map/scene/visibility.h"
 #include "ui/map/sky/holiday.h"
 
@@ -128,7 +129,7 @@ void shadow_work(const rules::game::Game& game, const ka_art::KaArt* art, const 
         render_cache::fill_space(targets[i], {0.0f, 0.0f, flat.size.x, flat.size.y}, [&] {
             render_cache::back_to_2d();
             gfx::clear_background(gfx::BLANK);
-            layers::figure_coverage(game, flat, active[i], *space);
+            layers::figure_coverage(game, *art, flat, camera, active[i]);
         });
         render_cache::back_to_2d();
     }
@@ -287,6 +288,14 @@ void static_draw_key(const rules::game::Game& game, const ka_art::KaArt* art, co
          {camera.scroll.x, camera.scroll.y, camera.tile_px, camera.origin.x, camera.origin.y,
           camera.size.x, camera.size.y, camera.area.x, camera.area.y, camera.area.w, camera.area.h})
         out.push_back(bits(f));
+    // Standing sprites turn with the tilted camera and grow with the size factor.
+    if (camera.tilt) {
+        const view25::TiltCamera& t = *camera.tilt;
+        for (const float f : {t.target.x, t.target.y, t.distance, t.pitch, t.yaw, t.fov,
+                              t.eye_point.x, t.eye_point.y, t.eye_point.z, sprite_factor()})
+            out.push_back(bits(f));
+        out.push_back(static_cast<std::uint64_t>(t.kind));
+    }
     out.push_back(bits(ctx.anim_level));
     out.push_back(bits(ctx.dpi));
     out.push_back(ctx.lights_on ? 1 : 0);
@@ -661,7 +670,7 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
         tilted ? 1 : 0, store.entries, false);
     note("25 sprites");
     sharp::session_pass(args.live, std::nullopt, [&] { layers::draw_items(layer, list, pass); });
-    pass.finish(list.size());
+    pass.finish(map.objects.size());
 
     // 26 to 29.
     note("26 smoke");

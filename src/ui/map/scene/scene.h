@@ -30,6 +30,9 @@
 namespace rules::game {
 struct Game;
 }
+namespace ui::assets {
+class Assets;
+}
 namespace ui::ka_art {
 class KaArt;
 }
@@ -50,7 +53,8 @@ struct SceneArgs {
     const TargetMark* mark = nullptr;
     bool live = false;  // the interactive map, not a backdrop
     Reveals reveals;
-    std::optional<float> light;  // the night light level while point lights are on
+    std::optional<float> light;              // the night light level while point lights are on
+    const assets::Assets* assets = nullptr;  // the units drawn where a figure has no sheet
 };
 
 void draw_world(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera,

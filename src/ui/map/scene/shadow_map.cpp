@@ -8,7 +8,7 @@
 #include "rules/world/footprint.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/render_cache.h"
-#include "ui/map/scene/shadows_standin.h"
+#include "ui/map/scene/shadows.h"
 
 namespace ui::world_view {
 
@@ -111,8 +111,10 @@ bool bake_layer(const rules::game::Game& game, const ka_art::KaArt& art, const S
     const StrengthAt strength = [&map, &space](gfx::Vec2 p) {
         return baked_strength(map, space, p);
     };
-    const CastsAt along = [&cast](gfx::Vec2, bool, std::uint64_t) {
-        return std::vector<Cast>{cast};
+    // The layer is laid on the scene at the cast's strength.
+    const Cast whole{cast.dir, cast.length, 1.0f};
+    const CastsAt along = [&whole](gfx::Vec2, bool, std::uint64_t) {
+        return std::vector<Cast>{whole};
     };
     ShadowBatches batches =
         cast_shadows(art, flat, game, {casters.buildings, casters.objects}, strength, along, lean);

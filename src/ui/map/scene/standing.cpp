@@ -259,11 +259,11 @@ void standing(const Sprite& sprite, const Camera& camera, const FrameCtx& ctx, c
     if (fade <= 0.0f) return;
 
     if (depth_fast::NOTING.slot()) depth_fast::PUSHED.slot().push_back(b.model);
-    gfx::push_model_matrix(b.model);
+    gfx::push_cpu_model_matrix(b.model);
     std::optional<PickSource> drawn;
     {
         struct Pop {
-            ~Pop() { gfx::pop_model_matrix(); }
+            ~Pop() { gfx::pop_cpu_model_matrix(); }
         } pop;
         const Keep<float> vis(SPRITE_VIS, fade);
         FIGURE_SRC.slot().reset();

@@ -725,6 +725,7 @@ std::optional<Screen> world_frame(MapFrame f) {
         if (v.route_plan && !v.route_plan->path.empty())
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
+        args.assets = f.assets;
         args.reveals.now = v.clock;
         map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
             if (f.hooks.scene)

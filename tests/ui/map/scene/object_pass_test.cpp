@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/world/world.h"
+#include "ui/map/scene/scene_fixture.h"
 
 namespace {
 
@@ -55,6 +56,29 @@ TEST(ObjectPass, BridgesLieFlatAndHillsAreSmall) {
     }
     for (std::uint8_t kind = 0; kind < 12; ++kind) {
         EXPECT_EQ(op::is_small(pass_object(kind)), kind >= 1 && kind <= 3) << int(kind);
+    }
+}
+
+TEST(ObjectPass, BuildingCardsHangFromTheAnchorCellsCorner) {
+    // Cell (2, 3): its box's bottom-right corner at (80, 77) at 32 pixels a cell.
+    rules::world::Location place;
+    place.anchor = {2, 3};
+    place.picture = {3, 1};
+    struct Case {
+        std::pair<std::int32_t, std::int32_t> size;
+        float tile_px;
+        gfx::Vec2 want;
+    };
+    const Case cases[] = {
+        {{1, 1}, 32, {19.5f, 24.5f}},
+        {{2, 1}, 32, {19.5f, 13.5f}},  // wider than tall: 11 pixels higher
+        {{1, 1}, 64, {39.0f, 49.0f}},
+    };
+    for (const Case& c : cases) {
+        place.size = c.size;
+        ui::world_view::Camera cam = scene_test::flat(320, 200);
+        cam.tile_px = c.tile_px;
+        scene_test::near(op::cards_at(cam, place, {60, 52}), c.want, std::to_string(c.tile_px));
     }
 }
 

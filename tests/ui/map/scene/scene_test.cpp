@@ -18,6 +18,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/texture_factory.h"
+#include "lab.h"
 #include "rules/content/content.h"
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
@@ -29,11 +30,13 @@
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
+#include "ui/draw/static_draw.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/scene/standing.h"
 #include "ui/map/sky/daylight.h"
 
 namespace {
@@ -363,6 +366,69 @@ TEST_F(Scene, BentTargetsAreRoundedUpAndKeptFourSizes) {
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list.front().width, 128u);
     EXPECT_NE(wv::bent_target::take(64, 64), first);
+}
+
+TEST_F(Scene, TheStaticPassRecordsEveryMapObjectByItsIndex) {
+    // Thirty objects far off the view, then three in it: their indices lie
+    // past the sorted list's length.
+    std::vector<rules::map::MapObject> objects(30, object(36, 1, 11));
+    for (std::int32_t x : {3, 5, 7}) objects.push_back(object(x, 3, 11));
+    game = game_of(40, 40, objects);
+    explore_all(game);
+    const lab::Flags saved = lab::current();
+    lab::Flags on = saved;
+    on.static_draw = true;
+    lab::set(on);
+    ui::static_draw::STORE.slot() = ui::static_draw::Store{};
+    wv::STEP_LOG.slot().on = false;
+    for (int frame = 0; frame < 2; ++frame) draw(flat(W, H));  // settle, record
+    const auto& record = ui::static_draw::STORE.slot().record;
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->spans.size(), objects.size());
+    for (std::size_t i = 30; i < objects.size(); ++i) {
+        EXPECT_TRUE(std::holds_alternative<ui::static_draw::span::Piece>(record->spans[i]))
+            << i << " " << record->spans[i].index();
+    }
+    lab::set(saved);
+    ui::static_draw::STORE.slot() = ui::static_draw::Store{};
+}
+
+TEST_F(Scene, StandingFiguresAndPlacesRecordWhatThePointerPicks) {
+    // Around the view's centre (20, 14): a town with an army inside it, an
+    // army in the open, a bridge and the hero.
+    const auto& map = game.world.map;
+    rules::world::Location town;
+    town.kind = rules::world::LocationKind::Town;
+    town.anchor = {20, 14};
+    rules::world::Location bridge = town;
+    bridge.kind = rules::world::LocationKind::StoneBridge;
+    bridge.anchor = {18, 13};
+    game.world.locations = {town, bridge};
+    game.world.place_buildings();
+    rules::world::Army inside;
+    inside.figure = 6;
+    const auto [tx, ty] = map.center(20, 14);
+    inside.pos = {tx, ty};
+    rules::world::Army open = inside;
+    const auto [ox, oy] = map.center(22, 15);
+    open.pos = {ox, oy};
+    game.world.armies = {inside, open};
+    const auto [hx, hy] = map.center(19, 15);
+    game.pos = {hx, hy};
+    ASSERT_TRUE(rules::game::army_hidden(game, game.world.armies[0]));
+    for (const bool bend : {false, true}) {
+        draw(tilted(bend));
+        std::vector<wv::PickTarget> targets;
+        for (const wv::PickQuad& q : *wv::PICKS.slot().borrow()) targets.push_back(q.target);
+        std::sort(targets.begin(), targets.end(),
+                  [](auto a, auto b) { return std::tie(a.kind, a.id) < std::tie(b.kind, b.id); });
+        // The hidden army is drawn but not picked; the bridge lies flat.
+        EXPECT_EQ(targets, (std::vector<wv::PickTarget>{{0, 0}, {1, 1}, {2, 0}})) << bend;
+        EXPECT_FALSE(wv::PICK_NEXT.slot()) << bend;
+    }
+    // The flat view picks by cells: no quads.
+    draw(flat(W, H));
+    EXPECT_TRUE(wv::PICKS.slot().borrow()->empty());
 }
 
 // A map of one cell at the origin, off the cameras' views: the ground

@@ -15,7 +15,6 @@
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/shadow_map.h"
 #include "ui/map/scene/shadows.h"
-#include "ui/map/scene/shadows_standin.h"
 
 namespace {
 namespace shadow_map_tests {
