@@ -1,6 +1,6 @@
-// Stand-in for the scene's layers that join with their own work: the lights'
-// glows, the hills and the wakes. Each is called where the scene draws it and
-// draws nothing yet. Beside them the record every layer is drawn with.
+// Stand-in for the scene's hill layer, which joins with its own work: called
+// where the scene draws it, it draws nothing yet. Beside it the record every
+// layer is drawn with.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +41,7 @@ struct Layer {
 namespace layers {
 
 // The pass, in its order.
-void light_glows(const Layer& layer);
 void hill(const Layer& layer, std::uint32_t object);
-void draw_wakes(const water::Wakes& wakes, double now, const gfx::Texture* glow,
-                const Camera& camera, float fade);
-// The glow texture of lights and wakes; none yet.
-std::optional<gfx::Texture> glow_texture();
 
 }  // namespace layers
 

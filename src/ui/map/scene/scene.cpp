@@ -26,8 +26,10 @@
 #include "ui/draw/sprite_fog.h"
 #include "ui/draw/static_draw.h"
 #include "ui/kit/chrome/blend.h"
+#include "ui/map/scene/glows.h"
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/lights.h"
 #include "ui/map/scene/object_pass.h"
 #include "ui/map/scene/overlays.h"
 #include "ui/map/scene/shadow_map.h"
@@ -405,11 +407,9 @@ void wake_step(const rules::game::Game& game, const Camera& camera) {
             return age >= 0.0 && age < 1.5;
         });
     });
-    std::optional<gfx::Texture>& glow = GLOW_TEX.slot();
-    if (!glow) glow = layers::glow_texture();
+    const gfx::Texture& glow = shared_glow();
     const float fade = std::clamp((camera.tile_px - 8.0f) / 8.0f, 0.0f, 1.0f);
-    chrome::additive(
-        [&] { layers::draw_wakes(wakes, now, glow ? &*glow : nullptr, camera, fade); });
+    glow_blend([&] { draw_wakes(wakes, now, glow, camera, fade); });
 }
 
 void sync_sprite_fog(const rules::game::Game& game, const Reveals& reveals) {
@@ -519,10 +519,9 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
         auto frame = lights::FRAME.slot().borrow();
         if (*frame) night = (*frame)->night;
         if (args.light && *frame && (*frame)->night > 0.0f) {
-            const std::size_t q = static_cast<std::size_t>((*frame)->quality);
-            const std::size_t most = 8 - 4 * std::min<std::size_t>(q, 2);
             const auto& all = (*frame)->lights;
-            store.lights.assign(all.begin(), all.begin() + std::min(most, all.size()));
+            const std::size_t n = lights::budget((*frame)->quality, all.size());
+            store.lights.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
         }
     }
 

@@ -10,6 +10,20 @@
 #include "base/utf8.h"
 #include "ui/display/display_follow.h"
 
+namespace ui::lights {
+
+std::optional<Quality> parse(std::string_view text) {
+    std::string v(base::unicode::trim(text));
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (v == "high") return Quality::High;
+    if (v == "medium") return Quality::Medium;
+    if (v == "low") return Quality::Low;
+    return std::nullopt;
+}
+
+}  // namespace ui::lights
+
 namespace ui::daylight {
 namespace {
 
@@ -92,13 +106,7 @@ std::uint8_t parse_shadows(env::Raw raw) {
 
 std::optional<lights::Quality> parse_quality(env::Raw raw) {
     if (!raw) return std::nullopt;
-    std::string v(base::unicode::trim(*raw));
-    for (char& c : v)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (v == "high") return lights::Quality::High;
-    if (v == "medium") return lights::Quality::Medium;
-    if (v == "low") return lights::Quality::Low;
-    return std::nullopt;
+    return lights::parse(*raw);
 }
 
 std::optional<Light> frame_light(float game_hour, double real_time, float step) {

@@ -9,11 +9,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "gfx/types.h"
 #include "local.h"
 #include "ui/audio/choices.h"
 #include "ui/core/switches.h"
+
+namespace ui::lights {
+
+// A light quality's text, trimmed and lower-cased: "high", "medium" or "low";
+// none for anything else.
+std::optional<Quality> parse(std::string_view text);
+
+}  // namespace ui::lights
 
 namespace ui::daylight {
 
@@ -63,8 +72,8 @@ inline constinit const env::Once<std::uint8_t> ENV_STEADY{"MORVEK_STEADY", parse
 std::uint8_t parse_shadows(env::Raw raw);
 inline constinit const env::Once<std::uint8_t> ENV_SHADOWS{"MORVEK_SHADOWS", parse_shadows};
 
-// MORVEK_LIGHT_QUALITY: trimmed and lower-cased "high", "medium" or "low";
-// anything else leaves the setting in force.
+// MORVEK_LIGHT_QUALITY through `lights::parse`; unset or anything else leaves
+// the setting in force.
 std::optional<lights::Quality> parse_quality(env::Raw raw);
 inline constinit const env::Once<std::optional<lights::Quality>> ENV_QUALITY{"MORVEK_LIGHT_QUALITY",
                                                                              parse_quality};

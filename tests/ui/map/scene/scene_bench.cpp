@@ -1,12 +1,12 @@
 // The world scene, one frame an iteration: `draw_world` along a fixed camera
 // path (a flat pan, a zoom from 8 to 64 pixels a cell, a tilted pan, a bent
 // pan) over the demo game and a generated 256 x 256 square-row game, with
-// and without a test install's art, each frame waited for on the GPU; beside
-// the yardstick of copying one 1280 x 800 frame. Counters: the frame's 50th
-// and 95th percentile in milliseconds, its draw calls and its vertices.
-// Rerun by every change of the scene's layers; the goal: the 95th percentile
-// at most 16.7 ms on the demo map in every view, and on 256 x 256 at most
-// 1.5 times the demo's figure.
+// and without a test install's art, each frame waited for on the GPU, and by
+// night with 8 lights (torches of armies round the hero and lit villages) and
+// the daylight pass; beside the yardstick of copying one 1280 x 800 frame. Counters: the frame's
+// 50th and 95th percentile in milliseconds, its draw calls and its vertices. Rerun by every change
+// of the scene's layers; the goal: the 95th percentile at most 16.7 ms on the demo map in every
+// view, and on 256 x 256 at most 1.5 times the demo's figure.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,9 +34,11 @@
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/scene/ground_art.h"
+#include "ui/map/scene/lights.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/window_glow.h"
+#include "ui/map/sky/daylight.h"
 #include "ui/map/sky/holiday.h"
 
 namespace {
@@ -198,11 +200,37 @@ struct Night {
     bool living;
 };
 
+// Six armies carrying torches and two lit villages round the hero, all
+// explored.
+void light_up(rules::game::Game& g) {
+    const auto [hx, hy] = rules::game::hero_shown_point(g);
+    const rules::map::Tile at = g.world.map.tile_at(hx, hy);
+    for (std::int32_t i = 0; i < 6; ++i) {
+        rules::world::Army a;
+        a.uid = 1000 + static_cast<std::uint32_t>(i);
+        a.figure = rules::world::FIGURE_KNIGHT;
+        const auto [x, y] = g.world.map.center(at.x - 6 + 3 * i, at.y + (i % 2 == 0 ? 2 : -2));
+        a.pos = {x, y};
+        g.world.armies.push_back(a);
+    }
+    for (std::int32_t i = 0; i < 2; ++i) {
+        rules::world::Location l;
+        l.kind = rules::world::LocationKind::Village;
+        l.anchor = {at.x - 4 + 8 * i, at.y + 4};
+        g.world.locations.push_back(l);
+    }
+    for (std::int32_t y = at.y - 12; y <= at.y + 12; ++y)
+        for (std::int32_t x = at.x - 20; x <= at.x + 20; ++x) g.fog.mark(x, y);
+    g.fog.generation = rules::fog::FogGeneration::fresh();
+}
+
 void frames(benchmark::State& state, bool big, View view, bool with_art, bool night = false) {
     if (!open_window()) return state.SkipWithError("no window");
     ui::display::SCALE.store(1.0f / 0.9375f);  // 32 pixels a cell at zoom 1
     diag::set_forced_profile(true);
     rules::game::Game game = big ? square_256() : demo();
+    if (night) light_up(game);
+    const ui::daylight::Light light = ui::daylight::lit(0.0f);
     std::optional<TestArt> art;
     if (with_art) art.emplace();
     const ui::ka_art::KaArt* a = art ? art->get() : nullptr;
@@ -213,8 +241,16 @@ void frames(benchmark::State& state, bool big, View view, bool with_art, bool ni
     const auto one = [&](int frame) {
         const wv::Camera cam = camera_at(game, view, frame);
         gfx::set_default_camera();
+        if (night) {
+            wv::set_light_frame(game, a, cam, light);
+            args.light = light.night;
+        }
         wv::draw_world(game, a, cam, args);
         wv::draw_building_windows(game, a, cam);
+        if (night) {
+            gfx::set_default_camera();
+            wv::draw_daylight(game, cam, light);
+        }
         gfx::flush();
         gfx::finish();
     };
@@ -249,6 +285,11 @@ void frames(benchmark::State& state, bool big, View view, bool with_art, bool ni
     if (const auto& targets = wv::bent_target::TARGETS.slot(); !targets.empty()) {
         state.counters["bent_w"] = targets.back().width;
         state.counters["bent_h"] = targets.back().height;
+    }
+    if (night) {
+        auto kept = ui::lights::FRAME.slot().borrow();
+        state.counters["lights"] = *kept ? static_cast<double>((*kept)->lights.size()) : 0.0;
+        kept->reset();
     }
     wv::bent_target::TARGETS.slot().clear();
     diag::set_forced_profile(false);
@@ -305,6 +346,7 @@ SCENE(Square256_Bent_Art, true, View::Bent, true)
 
 NIGHT(Demo_Pan_Art, false, View::Pan)
 NIGHT(Demo_Tilted_Art, false, View::Tilted)
+NIGHT(Square256_Pan_Art, true, View::Pan)
 NIGHT(Square256_Tilted_Art, true, View::Tilted)
 
 }  // namespace scene_bench
