@@ -20,6 +20,7 @@
 #include "ui/map/scene/lights.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/smoke.h"
 #include "ui/map/scene/standing.h"
 #include "ui/map/scene/world_items.h"
 #include "ui/map/sky/holiday.h"
@@ -184,13 +185,8 @@ void light_glows(const Layer& layer) {
 }
 
 void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations) {
-    if (layer.art == nullptr || layer.art->atlas() == nullptr) return;
+    if (!holiday::look() || layer.art == nullptr || layer.art->atlas() == nullptr) return;
     if (layer.camera.tilt && layer.camera.tilt->bend) return;
-    float night = 0.0f;
-    {
-        auto frame = lights::FRAME.slot().borrow();
-        if (*frame) night = (*frame)->night;
-    }
     const Shade shade{&layer.game.fog, layer.args.reveals, display::map_switches().extend_edge};
     const Camera& camera = layer.camera;
     const Garlands garlands{
@@ -200,7 +196,7 @@ void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations)
         .camera = camera,
         .fog = [&](gfx::Vec2 foot) { return shade.at(camera, foot.x, foot.y); },
         .time = clock::now() - map_anim::clock_state().lost,
-        .brightness = std::clamp(night, 0.0f, 1.0f) * 0.65f + 0.35f,
+        .brightness = garland_strength(),
         .no_glow = holiday::cheap_look(),
         .glow = shared_glow(),
     };

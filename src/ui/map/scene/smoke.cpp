@@ -14,7 +14,6 @@
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/living.h"
 #include "ui/map/scene/buildings.h"
-#include "ui/map/scene/garlands_standin.h"
 #include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/living_of.h"
 #include "ui/map/scene/map_state.h"
@@ -229,28 +228,6 @@ void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations)
     if (quads.empty()) return;
     const gfx::Texture& texture = living::puff_texture::get();
     smoke::draw_puff_meshes(smoke::puff_meshes(quads, texture));
-}
-
-void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations) {
-    const Camera& camera = layer.camera;
-    if (!holiday::look() || layer.art == nullptr || !flat_or_plane(camera)) return;
-    const ka_art::Atlas* atlas = layer.art->atlas();
-    if (atlas == nullptr) return;
-    std::optional<gfx::Texture>& glow = GLOW_TEX.slot();
-    if (!glow) glow = glow_texture();
-    const std::optional<Shade> shade = pass_shade(layer);
-    GarlandInputs inputs;
-    inputs.locations = locations;
-    inputs.game = &layer.game;
-    inputs.camera = &camera;
-    inputs.shade = &shade;
-    inputs.scale = camera.tile_px / 32.0f;
-    inputs.time = map_anim::now();
-    inputs.strength = garland_strength();
-    inputs.cheap = holiday::CHEAP.slot();
-    inputs.glow = glow ? &*glow : nullptr;
-    inputs.atlas = atlas;
-    chrome::additive([&] { draw_garlands(inputs); });
 }
 
 }  // namespace layers

@@ -74,26 +74,11 @@ void draw_puff_meshes(std::span<const gfx::Mesh> meshes);
 
 }  // namespace smoke
 
-// What the garland closure draws the holiday garlands with.
-struct GarlandInputs {
-    std::span<const std::uint32_t> locations;
-    const rules::game::Game* game = nullptr;
-    const Camera* camera = nullptr;
-    const std::optional<Shade>* shade = nullptr;  // the pass's
-    float scale = 1.0f;
-    double time = 0.0;
-    float strength = 0.35f;
-    bool cheap = false;
-    const gfx::Texture* glow = nullptr;
-    const ka_art::Atlas* atlas = nullptr;  // with its garland points
-};
-
 // The garlands' strength: 0.35 without a light frame, up to 1.0 at night.
 float garland_strength();
 
 namespace layers {
 void chimney_smoke(const Layer& layer, std::span<const std::uint32_t> locations);
-void holiday_glows(const Layer& layer, std::span<const std::uint32_t> locations);
 }  // namespace layers
 
 }  // namespace ui::world_view
