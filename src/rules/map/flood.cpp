@@ -747,19 +747,29 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
 // closed), eight tiles at a time.
 std::uint32_t least_combined(const std::uint16_t* costs, const std::uint16_t* masks,
                              std::size_t n) {
+    // Of cost - 1, so that 0 wraps above every other, biased by 0x8000 so
+    // that a signed minimum orders them.
     using V8 = std::uint16_t __attribute__((vector_size(16)));
-    std::size_t i = 0;
-    V8 least = V8{} + 0xFFFF;  // of cost - 1, so that 0 wraps above every other
-    for (; i + 8 <= n; i += 8) {
+    using S8 = std::int16_t __attribute__((vector_size(16)));
+    const auto biased = [&](std::size_t i) {
         V8 a;
         V8 b;
         std::memcpy(&a, costs + i, sizeof a);
         std::memcpy(&b, masks + i, sizeof b);
-        const V8 q = a * b - 1;  // wraps at 16 bits, as `combined`
-        least = q < least ? q : least;
+        return reinterpret_cast<S8>((a * b - 1) ^ 0x8000);  // wraps at 16 bits, as `combined`
+    };
+    const auto min = [](S8 x, S8 y) { return x < y ? x : y; };
+    S8 least[4] = {S8{} + 0x7FFF, S8{} + 0x7FFF, S8{} + 0x7FFF, S8{} + 0x7FFF};
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (std::size_t k = 0; k < 4; ++k) least[k] = min(least[k], biased(i + 8 * k));
     }
+    for (; i + 8 <= n; i += 8) least[0] = min(least[0], biased(i));
+    const S8 all = min(min(least[0], least[1]), min(least[2], least[3]));
     std::uint32_t out = 0xFFFF;
-    for (std::size_t k = 0; k < 8; ++k) out = std::min<std::uint32_t>(out, least[k]);
+    for (std::size_t k = 0; k < 8; ++k) {
+        out = std::min<std::uint32_t>(out, static_cast<std::uint16_t>(all[k] ^ 0x8000));
+    }
     for (; i < n; ++i) {
         const std::uint32_t p = combined(costs, masks, static_cast<std::uint32_t>(i));
         out = std::min<std::uint32_t>(out, static_cast<std::uint16_t>(p - 1));
