@@ -759,13 +759,19 @@ std::uint32_t least_combined(const std::uint16_t* costs, const std::uint16_t* ma
         return reinterpret_cast<S8>((a * b - 1) ^ 0x8000);  // wraps at 16 bits, as `combined`
     };
     const auto min = [](S8 x, S8 y) { return x < y ? x : y; };
-    S8 least[4] = {S8{} + 0x7FFF, S8{} + 0x7FFF, S8{} + 0x7FFF, S8{} + 0x7FFF};
+    S8 l0 = S8{} + 0x7FFF;
+    S8 l1 = l0;
+    S8 l2 = l0;
+    S8 l3 = l0;
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
-        for (std::size_t k = 0; k < 4; ++k) least[k] = min(least[k], biased(i + 8 * k));
+        l0 = min(l0, biased(i));
+        l1 = min(l1, biased(i + 8));
+        l2 = min(l2, biased(i + 16));
+        l3 = min(l3, biased(i + 24));
     }
-    for (; i + 8 <= n; i += 8) least[0] = min(least[0], biased(i));
-    const S8 all = min(min(least[0], least[1]), min(least[2], least[3]));
+    for (; i + 8 <= n; i += 8) l0 = min(l0, biased(i));
+    const S8 all = min(min(l0, l1), min(l2, l3));
     std::uint32_t out = 0xFFFF;
     for (std::size_t k = 0; k < 8; ++k) {
         out = std::min<std::uint32_t>(out, static_cast<std::uint16_t>(all[k] ^ 0x8000));
