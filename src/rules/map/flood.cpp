@@ -789,10 +789,10 @@ void reset_touched(FloodScratch& s) {
     s.touched_count = 0;
 }
 
-// The guided search of flood_descend on a square grid, over the scratch's
-// field holding the starts (so only the tiles it reaches are written):
-// tiles are expanded by level, their value plus an
-// estimate of the cost left to the target that is never above it and falls
+// The guided search of flood_descend on a square grid, in the scratch's
+// field holding the starts, so that only the tiles it reaches are written:
+// tiles are expanded by level, their value plus an estimate of the cost
+// left to the target that is never above it and falls
 // by at most the cost of a step (`per` x the step's multiplier x the
 // chessboard moves), so that when level L is reached every tile whose value
 // plus estimate is below L holds its final value. The search runs until the
