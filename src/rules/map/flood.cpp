@@ -743,9 +743,56 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
     return s.accepted.size();
 }
 
-// The guided search of flood_descend on a square grid, over packed cells
-// holding the starts: tiles are expanded by level, their value plus an
-// estimate of the cost left to the target that is never above it and falls
+// The least nonzero combined cost of the tiles (65535 when every tile is
+// closed), eight tiles at a time.
+std::uint32_t least_combined(const std::uint16_t* costs, const std::uint16_t* masks,
+                             std::size_t n) {
+    // Of cost - 1, so that 0 wraps above every other, biased by 0x8000 so
+    // that a signed minimum orders them.
+    using V8 = std::uint16_t __attribute__((vector_size(16)));
+    using S8 = std::int16_t __attribute__((vector_size(16)));
+    const auto biased = [&](std::size_t i) {
+        V8 a;
+        V8 b;
+        std::memcpy(&a, costs + i, sizeof a);
+        std::memcpy(&b, masks + i, sizeof b);
+        return reinterpret_cast<S8>((a * b - 1) ^ 0x8000);  // wraps at 16 bits, as `combined`
+    };
+    const auto min = [](S8 x, S8 y) { return x < y ? x : y; };
+    S8 l0 = S8{} + 0x7FFF;
+    S8 l1 = l0;
+    S8 l2 = l0;
+    S8 l3 = l0;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        l0 = min(l0, biased(i));
+        l1 = min(l1, biased(i + 8));
+        l2 = min(l2, biased(i + 16));
+        l3 = min(l3, biased(i + 24));
+    }
+    for (; i + 8 <= n; i += 8) l0 = min(l0, biased(i));
+    const S8 all = min(min(l0, l1), min(l2, l3));
+    std::uint32_t out = 0xFFFF;
+    for (std::size_t k = 0; k < 8; ++k) {
+        out = std::min<std::uint32_t>(out, static_cast<std::uint16_t>(all[k] ^ 0x8000));
+    }
+    for (; i < n; ++i) {
+        const std::uint32_t p = combined(costs, masks, static_cast<std::uint32_t>(i));
+        out = std::min<std::uint32_t>(out, static_cast<std::uint16_t>(p - 1));
+    }
+    return out == 0xFFFF ? 0xFFFF : out + 1;
+}
+
+// Puts back the distances the flood wrote in the scratch's field.
+void reset_touched(FloodScratch& s) {
+    for (std::size_t i = 0; i < s.touched_count; ++i) s.dist[s.touched[i]] = UNREACHED;
+    s.touched_count = 0;
+}
+
+// The guided search of flood_descend on a square grid, in the scratch's
+// field holding the starts, so that only the tiles it reaches are written:
+// tiles are expanded by level, their value plus an estimate of the cost
+// left to the target that is never above it and falls
 // by at most the cost of a step (`per` x the step's multiplier x the
 // chessboard moves), so that when level L is reached every tile whose value
 // plus estimate is below L holds its final value. The search runs until the
@@ -754,22 +801,27 @@ std::size_t flood_into(FloodScratch& s, const Shape& shape, const std::uint16_t*
 // gives (see descend_first). Nothing when the target has no reached
 // neighbour but stops, or when stops take its cheapest neighbours: then
 // `replay` is set, as only the ordered flood gives the route.
-std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::uint32_t* cells,
+std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                                    const std::uint16_t* masks, Field<true>& field,
                                     std::uint32_t per, std::uint32_t target, bool& replay) {
     using Level = std::uint64_t;
     constexpr Level ALL = std::numeric_limits<Level>::max();
     const Geometry<false> geo(shape);
     const std::uint32_t w = geo.width();
+    const auto h = static_cast<std::uint32_t>(shape.height);
     const std::uint32_t ty = geo.row_of(target);
     const std::uint32_t tx = target - ty * w;
-    const auto estimate = [&](std::uint32_t t) -> std::uint32_t {
-        const std::uint32_t y = geo.row_of(t);
-        const std::uint32_t x = t - y * w;
+    const auto estimate_at = [&](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         const std::uint32_t dx = x > tx ? x - tx : tx - x;
         const std::uint32_t dy = y > ty ? y - ty : ty - y;
         return per * (2 * std::max(dx, dy) + std::min(dx, dy));
     };
-    const auto value = [cells](std::uint32_t t) -> std::uint32_t { return cells[t] & 0xFFFFu; };
+    const auto estimate = [&](std::uint32_t t) -> std::uint32_t {
+        const std::uint32_t y = geo.row_of(t);
+        return estimate_at(t - y * w, y);
+    };
+    const std::uint16_t* dist = field.dist;
+    const auto value = [dist](std::uint32_t t) -> std::uint32_t { return dist[t]; };
     const auto is_stop = [&](std::uint32_t t) {
         return std::find(s.stop_tiles.begin(), s.stop_tiles.end(), t) != s.stop_tiles.end();
     };
@@ -781,14 +833,16 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::ui
         s.parked_at[level] = li;
         ++s.guided_parked;
     };
-    const auto push = [&](std::uint32_t raise, GuidedEntry e) {
+    const auto open = [&](std::uint32_t raise) __attribute__((noinline)) {
+        const auto li = static_cast<std::uint32_t>(s.guided_used++);
+        if (lanes.size() <= li) lanes.emplace_back();
+        lanes[li].raise = raise;
+        s.lane_of_step[raise] = li;
+        return li;
+    };
+    const auto push = [&](std::uint32_t raise, GuidedEntry e) __attribute__((always_inline)) {
         std::uint32_t li = s.lane_of_step[raise];
-        if (li == 0) {
-            li = static_cast<std::uint32_t>(s.guided_used++);
-            if (lanes.size() <= li) lanes.emplace_back();
-            lanes[li].raise = raise;
-            s.lane_of_step[raise] = li;
-        }
+        if (li == 0) li = open(raise);
         GuidedLane& lane = lanes[li];
         if (lane.empty()) park(li, e.level);
         lane.items.push_back(e);
@@ -817,7 +871,7 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::ui
     const auto check = [&](Level level) -> Level {
         // A closed tile that is no start is never reached: final too.
         const auto final_at = [&](std::uint32_t t) {
-            if (value(t) == UNREACHED) return cells[t] >> 16 == 0;
+            if (value(t) == UNREACHED) return combined(costs, masks, t) == 0;
             return Level{value(t)} + estimate(t) < level;
         };
         Level need = 0;
@@ -910,20 +964,30 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, std::ui
                 lane.head = 0;
             }
             const std::uint32_t t = e.tile;
-            const std::uint32_t h = estimate(t);
-            const std::uint32_t d = e.level - h;
+            const std::uint32_t y = geo.row_of(t);
+            const std::uint32_t x = t - y * w;
+            const std::uint32_t d = e.level - estimate_at(x, y);
             if (value(t) != d) continue;  // improved since it was queued
-            geo.visit<true>(t, [&](std::uint32_t n, std::uint32_t mult) {
-                const std::uint32_t sc = cells[n] >> 16;
-                if (sc == 0) return true;
-                const std::uint32_t v = d + mult * sc;
-                if (v >= value(n)) return true;
-                cells[n] = (cells[n] & 0xFFFF0000u) | v;
+            // The neighbours in reverse order, as TileMap::neighbour_indices
+            // backwards.
+            const std::uint32_t* off = geo.offsets(y);
+            for (std::size_t i = 0; i < 8; ++i) {
+                const std::size_t k = 7 - i;
+                const Dir dir = SQUARE_DIRS[k];
+                const std::uint32_t nx = x + static_cast<std::uint32_t>(dir.dx);
+                const std::uint32_t ny = y + static_cast<std::uint32_t>(dir.dy);
+                if (nx >= w || ny >= h) continue;  // wraps above below 0
+                const std::uint32_t n = t + off[k];
+                const std::uint32_t sc = combined(costs, masks, n);
+                if (sc == 0) continue;
+                const std::uint32_t v = d + dir.mult * sc;
+                const std::uint32_t old = value(n);
+                if (v >= old) continue;
+                field.set(n, old, v);
                 reached |= n == target;
-                const std::uint32_t to = v + estimate(n);
+                const std::uint32_t to = v + estimate_at(nx, ny);
                 push(to - e.level, {n, to});
-                return true;
-            });
+            }
         }
     }
 }
@@ -950,14 +1014,20 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
         if (std::find(s.stop_tiles.begin(), s.stop_tiles.end(), target) != s.stop_tiles.end()) {
             return Route{};
         }
-        const std::uint32_t least = fill_cells(cells, costs, masks, n, UNREACHED);
+        const std::uint32_t least = least_combined(costs, masks, n);
         const auto side = static_cast<std::uint32_t>(std::max(shape.width, shape.height));
         const std::uint32_t per =
             std::min({least, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
         if (per > 0 && least != 0xFFFF) {
-            for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
+            if (s.dist.size() < n) s.dist.resize(n, UNREACHED);
+            if (s.touched.size() < n) s.touched.resize(n);
+            Field<true> guided{s.dist.data(), s.touched.data(), &s.touched_count};
+            for (const HeapEntry& a : s.accepted) guided.set(a.tile, guided.get(a.tile), a.value);
             bool replay = false;
-            if (auto route = guided_descend(s, shape, cells, per, target, replay)) return route;
+            std::optional<Route> route =
+                guided_descend(s, shape, costs, masks, guided, per, target, replay);
+            reset_touched(s);
+            if (route) return route;
             if (replay) return std::nullopt;
             ++s.unguided;
             clear_lanes(s);

@@ -734,6 +734,34 @@ TEST(FloodModel, GuidedDescentAgreesWithTheField) {
     EXPECT_GE(unguided, 10u);
 }
 
+TEST(FloodModel, GuidedDescentSeesTheCheapestTileAnywhere) {
+    // The guided estimate is scaled by the map's cheapest step: dear ground
+    // with the only cheap tiles among the map's last few, past any block of
+    // eight or thirty-two, where a route runs along them.
+    Lcg r{2718};
+    for (int i = 0; i < 300; ++i) {
+        const auto w = std::int32_t(9 + r.next(30));
+        const auto h = std::int32_t(3 + r.next(12));
+        const auto n = std::uint32_t(w * h);
+        const std::uint32_t tail = std::max<std::uint32_t>(n % 8, 1 + r.next(3));
+        Job j{grass(Grid::Square, w, h), {}, {}, {}, {}};
+        const auto ground = std::uint16_t(20 + r.next(40));
+        j.cost.assign(n, ground);
+        j.mask.assign(n, 1);
+        for (std::uint32_t k = n - tail; k < n; ++k) j.cost[k] = std::uint16_t(1 + r.next(2));
+        const auto last = std::int32_t(h - 1);
+        j.starts.push_back({std::int32_t(w - 1), last, r.next(5)});
+        j.target = {std::max(0, w - 1 - std::int32_t(tail) - std::int32_t(r.next(4))),
+                    last - std::int32_t(r.next(2))};
+        const std::vector<Tile> stops;
+        const FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
+        EXPECT_EQ(
+            rules::map::flood_descend(j.map.grid, w, h, j.cost, j.mask, j.starts, j.target, stops),
+            j.map.descend(field, j.target.x, j.target.y))
+            << "case " << i << " " << w << "x" << h;
+    }
+}
+
 TEST(FloodModel, RenewedKeysKeepTheOrder) {
     // Children split their parent's key interval, so floods across a whole
     // map run out of key space and renew the keys on the way.
