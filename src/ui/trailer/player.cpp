@@ -61,6 +61,13 @@ double shot_time(std::uint64_t frames, std::uint32_t fps) {
     return static_cast<double>(frames) / static_cast<double>(std::max<std::uint32_t>(fps, 1));
 }
 
+std::optional<display::FrameSize> phone_frame() {
+    const Config* c = config();
+    if (!c || !c->shot || !c->shot->layout_phone) return std::nullopt;
+    return display::FrameSize{static_cast<float>(c->shot->width),
+                              static_cast<float>(c->shot->height)};
+}
+
 std::uint8_t hero_class(std::string_view hero) {
     if (hero == "ranger") return 2;
     if (hero == "archmage") return 1;

@@ -22,6 +22,7 @@
 #include "ui/core/screen.h"
 #include "ui/core/trailer.h"
 #include "ui/dialogs/dialog.h"
+#include "ui/display/display_follow.h"
 #include "ui/trailer/camera.h"
 #include "ui/trailer/record.h"
 
@@ -92,6 +93,9 @@ void report_keys(const rules::game::Game* game, const std::vector<::trailer::Key
 // The report of one keyframe with the world's armies.
 std::string keyframe_report(const rules::game::Game& game, const ::trailer::Keyframe& key,
                             float fitted);
+
+// The shot's frame size when it asks for the phone layout; none otherwise.
+std::optional<display::FrameSize> phone_frame();
 
 // The shot time of frame `frames` at `fps`.
 double shot_time(std::uint64_t frames, std::uint32_t fps);
