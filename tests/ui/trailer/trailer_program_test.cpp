@@ -89,7 +89,7 @@ void write_install(const fs::path& dir) {
         block.start_x = 8;
         block.start_y = 8;
     }
-    auto foe = world_test::army(5, 12, 8);
+    auto foe = world_test::army(5, 10, 8);
     foe.rel[0] = -5;
     foe.troops[0] = {1, 0, 1};
     s.armies.push_back(foe);
@@ -98,19 +98,18 @@ void write_install(const fs::path& dir) {
     write_file(dir / "Maps_Rus" / "Highlands.KAm", std::string(bytes->begin(), bytes->end()));
 }
 
-// Walks, reveals, passes two hours, then walks into the army.
+// Walks into the army beside the start, reveals, then passes an hour.
 const char* const SHOT =
     "map Highlands\n"
     "seed 7\n"
     "size 64x48\n"
     "fps 10\n"
-    "duration 1.2\n"
+    "duration 2.4\n"
     "at 0s target=hero pitch=55 dist=20\n"
     "at 0.5s target=army:5 pitch=60 dist=16\n"
     "walk 0.1s 9,8 10,8\n"
     "reveal 0.2s 14,12 3\n"
-    "pass 0.3s 2h\n"
-    "walk 0.6s 11,8 12,8\n";
+    "pass 1.5s 1h\n";
 
 class TrailerProgram : public ::testing::Test {
   protected:
@@ -174,12 +173,12 @@ TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
     EXPECT_TRUE(plan.out.starts_with("start: map Scenario(\"Highlands\"), hero knight, seed 7\n"))
         << plan.out;
     EXPECT_TRUE(has(plan.out, "keyframe 0.00s: hero at (8, 8), date ")) << plan.out;
-    EXPECT_TRUE(has(plan.out, "\n    army A5 enemy at (12, 8)\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "\n    army A5 enemy at (10, 8)\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "keyframe 0.50s: hero at ")) << plan.out;
     EXPECT_TRUE(has(plan.out, "\nframe 0: VmRSS:")) << plan.out;
     EXPECT_TRUE(has(plan.out, "walk at 0.10s: [(9, 8), (10, 8)]\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "reveal at 0.20s: (14, 12) radius 3\n")) << plan.out;
-    EXPECT_TRUE(has(plan.out, "pass at 0.30s: 2 hours\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "pass at 1.50s: 1 hours\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "battle on the map at ")) << plan.out;
     EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
     EXPECT_FALSE(fs::exists(dir / "frames"));
@@ -192,7 +191,7 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     ASSERT_EQ(first.code, 0) << first.err;
     const std::string digests = read_file(dir / "h.txt");
     EXPECT_TRUE(digests.starts_with("0 ")) << digests;
-    EXPECT_TRUE(has(digests, "\n11 ")) << digests;
+    EXPECT_TRUE(has(digests, "\n23 ")) << digests;
     EXPECT_TRUE(has(first.err, "trailer: hashes written to h.txt")) << first.err;
     EXPECT_TRUE(has(first.err, "trailer warning: no sound") == false) << first.err;
     const Exit second = run({"--trailer", "shot.txt", "--frames", "d", "--hashes", "h.txt"});
@@ -202,7 +201,7 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     ASSERT_TRUE(png) << png.error();
     ASSERT_EQ(png->width, 64u);
     ASSERT_EQ(png->height, 48u);
-    EXPECT_TRUE(fs::exists(dir / "d" / "frame_000011.png"));
+    EXPECT_TRUE(fs::exists(dir / "d" / "frame_000023.png"));
 }
 
 TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
@@ -219,7 +218,7 @@ TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
         (dir / "clip.mp4").string() + " > " + (dir / "probe.txt").string();
     ASSERT_EQ(std::system(probe.c_str()), 0);
     const std::string streams = read_file(dir / "probe.txt");
-    EXPECT_TRUE(streams.starts_with("h264,video,64,48,12\n")) << streams;
+    EXPECT_TRUE(streams.starts_with("h264,video,64,48,24\n")) << streams;
     EXPECT_TRUE(has(streams, "aac,audio,")) << streams;
     EXPECT_EQ(std::count(streams.begin(), streams.end(), '\n'), 2) << streams;
 }
