@@ -202,6 +202,19 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     ASSERT_EQ(png->width, 64u);
     ASSERT_EQ(png->height, 48u);
     EXPECT_TRUE(fs::exists(dir / "d" / "frame_000023.png"));
+    // The counter's yellow digits stay in the top rows of the picture.
+    auto yellow_rows = [&](std::uint32_t from, std::uint32_t to) {
+        int n = 0;
+        for (std::uint32_t y = from; y < to; ++y)
+            for (std::uint32_t x = 32; x < 64; ++x) {
+                const std::uint32_t p = png->pixel(x, y);
+                const std::uint32_t r = p >> 24, g = (p >> 16) & 0xff, b = (p >> 8) & 0xff;
+                n += r > 140 && g > 110 && b < 110;
+            }
+        return n;
+    };
+    EXPECT_GT(yellow_rows(0, 12), 0);
+    EXPECT_EQ(yellow_rows(36, 48), 0);
 }
 
 TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
