@@ -59,7 +59,8 @@ trailer::Port::FlyKeys TrailerPort::fly_keys() {
     // The pointer's movement of the frame in the window's normalised units.
     static gfx::Vec2 last = input::mouse_position();
     const gfx::Vec2 now = input::mouse_position();
-    const float w = std::max(frame_state::screen_w(), 1.0f), h = std::max(frame_state::screen_h(), 1.0f);
+    const float w = std::max(frame_state::screen_w(), 1.0f),
+                h = std::max(frame_state::screen_h(), 1.0f);
     in.right_drag = input::is_mouse_button_down(input::Button::Right);
     const gfx::Vec2 before = std::exchange(last, now);
     in.mouse_move = {(now.x - before.x) / w, (now.y - before.y) / h};

@@ -65,9 +65,9 @@ view25::TrailerCam fly_camera(const FlyState& fly) {
 }
 
 std::string fly_line(double seconds, const FlyState& fly) {
-    return fmt::format("at {:.2f}s pitch={:.1f} yaw={:.1f} dist={:.1f} fov={:.1f} target={:.2f},{:.2f}",
-                       seconds, fly.pitch, fly.yaw, fly.dist, fly.fov, fly.target[0],
-                       fly.target[1]);
+    return fmt::format(
+        "at {:.2f}s pitch={:.1f} yaw={:.1f} dist={:.1f} fov={:.1f} target={:.2f},{:.2f}", seconds,
+        fly.pitch, fly.yaw, fly.dist, fly.fov, fly.target[0], fly.target[1]);
 }
 
 }  // namespace ui::trailer

@@ -29,11 +29,21 @@ std::string rate_text(Mode mode, std::uint32_t fps, std::uint64_t every) {
 std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t width,
                                      std::uint32_t height, std::string_view rate,
                                      const std::string& out) {
-    std::vector<std::string> args = {"-y",     "-loglevel", "error",
-                                     "-f",     "rawvideo",  "-pix_fmt",
-                                     "rgba",   "-s",        std::to_string(width) + "x" + std::to_string(height),
-                                     "-r",     std::string(rate), "-i",
-                                     "-",      "-c:v",      std::string(encoder)};
+    std::vector<std::string> args = {"-y",
+                                     "-loglevel",
+                                     "error",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgba",
+                                     "-s",
+                                     std::to_string(width) + "x" + std::to_string(height),
+                                     "-r",
+                                     std::string(rate),
+                                     "-i",
+                                     "-",
+                                     "-c:v",
+                                     std::string(encoder)};
     if (encoder == "libx264") {
         args.insert(args.end(), {"-preset", "medium", "-crf", "16"});
     } else {
@@ -45,9 +55,8 @@ std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t wid
 
 std::vector<std::string> mux_args(const std::string& out, const std::string& wav,
                                   const std::string& muxed) {
-    return {"-y",   "-loglevel", "error", "-i",   out,  "-i",   wav,   "-map",
-            "0:v",  "-map",      "1:a",   "-c:v", "copy", "-c:a", "aac", "-b:a",
-            "192k", "-shortest", muxed};
+    return {"-y",  "-loglevel", "error", "-i",   out,   "-i",   wav,    "-map",      "0:v", "-map",
+            "1:a", "-c:v",      "copy",  "-c:a", "aac", "-b:a", "192k", "-shortest", muxed};
 }
 
 std::filesystem::path with_extension(const std::filesystem::path& path,
@@ -95,8 +104,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 base::Result<Child, std::string> Child::spawn(std::string_view program,
-                                              const std::vector<std::string>& args,
-                                              bool piped) {
+                                              const std::vector<std::string>& args, bool piped) {
     // A dead encoder must give a broken pipe on write, not end the program.
     ::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> argv = {std::string(program)};
@@ -144,8 +152,10 @@ Child& Child::operator=(Child&& other) noexcept {
 }
 
 Child::~Child() {
-    if (pid_ > 0) (void)finish();
-    else if (input_ >= 0) ::close(input_);
+    if (pid_ > 0)
+        (void)finish();
+    else if (input_ >= 0)
+        ::close(input_);
 }
 
 base::Result<void, std::string> Child::write(std::span<const std::uint8_t> bytes) {

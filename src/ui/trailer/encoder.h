@@ -41,8 +41,7 @@ std::vector<std::string> mux_args(const std::string& out, const std::string& wav
                                   const std::string& muxed);
 // `path` with its extension replaced by `extension` ("mix.wav": clip.mp4
 // gives clip.mix.wav).
-std::filesystem::path with_extension(const std::filesystem::path& path,
-                                     std::string_view extension);
+std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension);
 
 // A wait status as "exit code: N" or "signal: N".
 std::string status_text(int status);
@@ -59,8 +58,7 @@ class Child {
     // Starts the program; `piped` gives it a pipe on its standard input
     // (standard output and error are inherited).
     static base::Result<Child, std::string> spawn(std::string_view program,
-                                                  const std::vector<std::string>& args,
-                                                  bool piped);
+                                                  const std::vector<std::string>& args, bool piped);
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
     Child(const Child&) = delete;

@@ -19,9 +19,9 @@
 #include "rules/game/settings.h"
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
+#include "rules/game/wait.h"
 #include "rules/save/format.h"
 #include "rules/save/load.h"
-#include "rules/game/wait.h"
 #include "trailer/sample.h"
 #include "ui/audio/inputs.h"
 #include "ui/core/clock.h"
@@ -189,13 +189,13 @@ std::optional<std::array<float, 2>> resolve(const rules::game::Game& game,
 
 std::string keyframe_report(const rules::game::Game& game, const ::trailer::Keyframe& key,
                             float fitted) {
-    std::string s = fmt::format("keyframe {:.2f}s: hero at {}, date {}, fitted distance {:.1f}",
-                                key.time, tile_text(rules::game::tile(game)), game.clock.label(),
-                                fitted);
+    std::string s =
+        fmt::format("keyframe {:.2f}s: hero at {}, date {}, fitted distance {:.1f}", key.time,
+                    tile_text(rules::game::tile(game)), game.clock.label(), fitted);
     for (const auto& army : game.world.armies)
-        s += fmt::format("\n    army A{} {} at {}", army.id,
-                         army.attitude >= 0 ? "friend" : "enemy",
-                         tile_text(army.tile(game.world.map)));
+        s +=
+            fmt::format("\n    army A{} {} at {}", army.id, army.attitude >= 0 ? "friend" : "enemy",
+                        tile_text(army.tile(game.world.map)));
     return s;
 }
 
@@ -208,13 +208,13 @@ void report_keys(const rules::game::Game* game, const std::vector<::trailer::Key
         log(keyframe_report(*game, key, FITTED.slot()));
         if (key.target)
             if (const auto* army = std::get_if<::trailer::Target::Army>(&key.target->value)) {
-                const bool gone = std::none_of(game->world.armies.begin(),
-                                               game->world.armies.end(),
+                const bool gone = std::none_of(game->world.armies.begin(), game->world.armies.end(),
                                                [&](const auto& a) { return a.id == army->id; });
                 if (gone)
-                    warn(fmt::format(
-                        "keyframe {:.2f}s: target army A{} is gone (no army with that id on the map)",
-                        key.time, army->id));
+                    warn(
+                        fmt::format("keyframe {:.2f}s: target army A{} is gone (no army with that "
+                                    "id on the map)",
+                                    key.time, army->id));
             }
     }
 }
@@ -258,8 +258,8 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
             install = rules::save::LoadInstall{*app.install_folder(), app.content(), std::nullopt};
         auto loaded = rules::save::load(save->path, app.content(), install);
         if (!loaded)
-            return base::err(
-                fmt::format("cannot load the save {}: {}", save->path, rules::save::message(loaded.error())));
+            return base::err(fmt::format("cannot load the save {}: {}", save->path,
+                                         rules::save::message(loaded.error())));
         game = std::move(*loaded);
     } else {
         const std::string& name = std::get<::trailer::MapRef::Scenario>(map.value).name;
@@ -274,8 +274,8 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
     game.rng.state = seed;
     (void)rules::game::look_around(game);
     if (!fly) {
-        log(fmt::format("start: map {}, hero {}, seed {}", ::trailer::to_string(map),
-                        c.shot->hero, seed));
+        log(fmt::format("start: map {}, hero {}, seed {}", ::trailer::to_string(map), c.shot->hero,
+                        seed));
     } else {
         const auto [x, y] = rules::game::hero_shown_point(game);
         FlyState state;
@@ -315,9 +315,8 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
             log(fmt::format("look: {} (for this run only)", pairs_text(shot.look_pairs)));
         }
         if (shot.battle_army) {
-            const auto it =
-                std::find_if(game.world.armies.begin(), game.world.armies.end(),
-                             [&](const auto& a) { return a.id == *shot.battle_army; });
+            const auto it = std::find_if(game.world.armies.begin(), game.world.armies.end(),
+                                         [&](const auto& a) { return a.id == *shot.battle_army; });
             if (it == game.world.armies.end())
                 return base::err(fmt::format("battle: no army A{} on the map", *shot.battle_army));
             log(fmt::format("battle: A{} against the hero at {}, {}", *shot.battle_army,
@@ -336,8 +335,8 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
         if (folder)
             if (auto read = ka::sound::read_table(*folder)) table = std::move(*read);
         if (table) {
-            audio::inputs::TrailerRuntime rec{*table, jukebox::Jukebox::make(*table), c.shot->music,
-                                              *folder, {}};
+            audio::inputs::TrailerRuntime rec{
+                *table, jukebox::Jukebox::make(*table), c.shot->music, *folder, {}};
             audio::inputs::TRAILER.slot() = std::move(rec);
         } else {
             warn("no sound: the install's sound table cannot be read");
@@ -361,15 +360,17 @@ void camera_step(const Config& c, Port& app, double t) {
             const auto* army = std::get_if<::trailer::Target::Army>(&each->value);
             if (army && !p.army_warned && !resolve(*game, *each)) {
                 p.army_warned = true;
-                warn(fmt::format("target army A{} is gone at {}, {:.2f}s: the camera has no target "
-                                 "there",
-                                 army->id, ::trailer::to_string(*each), t));
+                warn(
+                    fmt::format("target army A{} is gone at {}, {:.2f}s: the camera has no target "
+                                "there",
+                                army->id, ::trailer::to_string(*each), t));
             }
         }
         const auto from = resolve(*game, target->from), to = resolve(*game, target->to);
         if (from && to) {
-            seam.centre = std::array<float, 2>{from->at(0) + (to->at(0) - from->at(0)) * target->mix,
-                                               from->at(1) + (to->at(1) - from->at(1)) * target->mix};
+            seam.centre =
+                std::array<float, 2>{from->at(0) + (to->at(0) - from->at(0)) * target->mix,
+                                     from->at(1) + (to->at(1) - from->at(1)) * target->mix};
         } else {
             seam.centre.reset();
         }
@@ -445,8 +446,8 @@ void direct(Port& app, const Config& c) {
     if (p.pass_target) {
         const double left = *p.pass_target - game->clock.minutes;
         if (left > 1e-6) {
-            const bool busy = !app.dialogs().empty() || !game->path.empty() || game->foe ||
-                              app.waiting();
+            const bool busy =
+                !app.dialogs().empty() || !game->path.empty() || game->foe || app.waiting();
             if (!busy) {
                 const double hours = std::clamp(std::ceil(left / 60.0), 1.0, 4294967295.0);
                 rules::game::begin_wait(*game, static_cast<std::uint32_t>(hours));
@@ -525,7 +526,8 @@ bool after_frame(Port& app, Host& host) {
     if (c->mode == Mode::Plan && n % 30 == 0) log(memory_line(n, read_status()));
     if (!p.ended) {
         const bool capture =
-            c->mode == Mode::Render || (c->mode == Mode::Preview && n % std::max<std::uint64_t>(c->every, 1) == 0);
+            c->mode == Mode::Render ||
+            (c->mode == Mode::Preview && n % std::max<std::uint64_t>(c->every, 1) == 0);
         if (capture) {
             Picture picture = host.read_back();
             for (std::size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;

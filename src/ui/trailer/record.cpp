@@ -202,8 +202,8 @@ void mux_sound(const Config& config, const fs::path& out, std::string_view progr
         }
     }
     const fs::path muxed = with_extension(out, "muxed.mp4");
-    auto child = Child::spawn(program, mux_args(out.string(), wav_path.string(), muxed.string()),
-                              false);
+    auto child =
+        Child::spawn(program, mux_args(out.string(), wav_path.string(), muxed.string()), false);
     if (!child) {
         warn("cannot start ffmpeg for the sound: " + child.error());
         return;

@@ -10,8 +10,8 @@ namespace {
 
 rules::game::Game game_on(rules::map::Grid grid) {
     rules::game::Game game;
-    game.world.map = rules::map::TileMap::from_codes(grid, 12, 12,
-                                                     std::vector<std::uint8_t>(144, 5), {});
+    game.world.map =
+        rules::map::TileMap::from_codes(grid, 12, 12, std::vector<std::uint8_t>(144, 5), {});
     return game;
 }
 
@@ -21,8 +21,8 @@ std::array<float, 2> centre(const rules::game::Game& g, std::int32_t x, std::int
 }
 
 TEST(TrailerResolveTest, CellsBlendTileCentresAndOffsetsStepWholeTiles) {
-    for (rules::map::Grid grid : {rules::map::Grid(rules::map::Grid::Square),
-                                  rules::map::Grid(rules::map::Grid::Hex)}) {
+    for (rules::map::Grid grid :
+         {rules::map::Grid(rules::map::Grid::Square), rules::map::Grid(rules::map::Grid::Hex)}) {
         rules::game::Game game = game_on(grid);
         const auto half = resolve(game, {::trailer::Target::Cell{2.5f, 3.0f}});
         ASSERT_TRUE(half);

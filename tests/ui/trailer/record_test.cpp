@@ -64,8 +64,8 @@ TEST(TrailerEncoderTest, ArgumentListsFollowTheEncoderAndTheSize) {
         SCOPED_TRACE(c.configured + " " + std::to_string(c.width));
         EncoderChoice choice = choose_encoder(c.configured, c.width, c.height);
         EXPECT_EQ(choice.fell_back, c.fell_back);
-        EXPECT_EQ(joined(encode_args(choice.name, c.width, c.height,
-                                     rate_text(c.mode, 30, 10), "clip.mp4")),
+        EXPECT_EQ(joined(encode_args(choice.name, c.width, c.height, rate_text(c.mode, 30, 10),
+                                     "clip.mp4")),
                   c.expected);
     }
     EXPECT_EQ(joined(mux_args("clip.mp4", "clip.mix.wav", "clip.muxed.mp4")),
@@ -229,9 +229,10 @@ TEST(TrailerRecordTest, RealEncoderMakesAVideoOfTheFrames) {
     Picture p{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 200)};
     for (std::uint64_t n = 0; n < 5; ++n) ASSERT_TRUE(write_frame(*sinks, n, p));
     finish(std::move(*sinks), config, "ffmpeg");
-    const std::string probe = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                              "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +
-                              (dir / "clip.mp4").string() + " > " + (dir / "probe.txt").string();
+    const std::string probe =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,nb_read_frames -of csv=p=0 " +
+        (dir / "clip.mp4").string() + " > " + (dir / "probe.txt").string();
     ASSERT_EQ(std::system(probe.c_str()), 0);
     std::ifstream in(dir / "probe.txt");
     std::string line;

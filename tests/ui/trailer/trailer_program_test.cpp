@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "gfx/image.h"
 #include "ka/text.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
-#include "gfx/image.h"
 
 namespace trailer_program_test {
 
@@ -249,7 +249,8 @@ TEST_F(TrailerProgram, ADyingEncoderAndNoEncoderEndTheRunCleanly) {
 
     const fs::path empty = dir / "empty";
     fs::create_directories(empty);
-    const Exit none = run({"--trailer", "shot.txt", "--out", "clip.mp4"}, {{"PATH", empty.string()}});
+    const Exit none =
+        run({"--trailer", "shot.txt", "--out", "clip.mp4"}, {{"PATH", empty.string()}});
     EXPECT_EQ(none.code, 0) << none.err;
     EXPECT_TRUE(has(none.err, "trailer: cannot start ffmpeg: No such file or directory\n"))
         << none.err;
