@@ -180,6 +180,14 @@ TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
     EXPECT_TRUE(has(plan.out, "reveal at 0.20s: (14, 12) radius 3\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "pass at 1.50s: 1 hours\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "battle on the map at ")) << plan.out;
+    // The beaten army leaves the camera without its target: one warning.
+    std::size_t gone = 0;
+    for (std::size_t at = 0;
+         (at = plan.err.find("trailer warning: target army A5 is gone at Army(5, ", at)) !=
+         std::string::npos;
+         ++at)
+        ++gone;
+    EXPECT_EQ(gone, 1u) << plan.err;
     EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
     EXPECT_FALSE(fs::exists(dir / "frames"));
 }
