@@ -24,6 +24,7 @@
 #include "rules/save/load.h"
 #include "trailer/sample.h"
 #include "ui/audio/inputs.h"
+#include "ui/battle/view.h"
 #include "ui/core/clock.h"
 #include "ui/display/quality_preset.h"
 #include "ui/map/sky/daylight.h"
@@ -325,6 +326,17 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
         }
     }
     app.install_game(std::move(game));
+    if (!fly && c.shot->battle_army && c.shot->battles_shown) {
+        // The shot's battle starts at once, on its own screen.
+        rules::game::Game& g = *app.game();
+        const auto it = std::find_if(g.world.armies.begin(), g.world.armies.end(),
+                                     [&](const auto& a) { return a.id == *c.shot->battle_army; });
+        g.foe = rules::game::Army{static_cast<std::uint64_t>(it - g.world.armies.begin())};
+        screens::Battle shown;
+        shown.view = std::make_shared<battle_view::BattleView>(
+            battle_view::BattleView::make(rules::game::start_battle(g)));
+        app.screen() = Screen(std::move(shown));
+    }
     diag::log("trailer: renderer: ");
     if (c.mode != Mode::Plan && !fly) {
         auto sinks = open_sinks(c, FFMPEG);
@@ -417,6 +429,8 @@ void direct(Port& app, const Config& c) {
     const ::trailer::Shot& shot = *c.shot;
     const double t = shot_time(clock::FRAMES.load(), shot.fps);
     Player& p = player();
+    if (auto* battle = app.screen().get<screens::Battle>(); battle && battle->view)
+        if (auto pace = shot.battle_pace(t)) battle->view->speed_override = *pace;
     if (auto h = ::trailer::sample_hour(shot.hour_keys, t)) {
         double hour = std::fmod(*h, 24.0);
         if (hour < 0) hour += 24.0;
@@ -514,6 +528,13 @@ bool after_frame(Port& app, Host& host) {
     Player& p = player();
     const std::uint64_t n = clock::FRAMES.load();
     const ::trailer::Shot& shot = *c->shot;
+    // A battle shown without a pace is played to its end at once, once.
+    auto* battle = app.screen().get<screens::Battle>();
+    if (battle && battle->view && shot.battles_shown && !shot.speed_header &&
+        shot.speed_keys.empty() && !p.battle_hurried) {
+        p.battle_hurried = true;
+        battle->view->quick_battle();
+    }
     if (!p.ended) {
         const Screen& screen = app.screen();
         if (!screen.is<screens::WorldMap>() && !screen.is<screens::Building>() &&
@@ -522,6 +543,9 @@ bool after_frame(Port& app, Host& host) {
             p.ended = true;
         }
     }
+    if (battle && battle->view && shot.fps > 0 && n % shot.fps == 0)
+        log(fmt::format("battle at {:.2f}s: {}", shot_time(n, shot.fps),
+                        battle->view->state_line()));
     const std::uint64_t total = total_frames(shot.fps, shot.duration);
     if (c->mode == Mode::Plan && n % 30 == 0) log(memory_line(n, read_status()));
     if (!p.ended) {

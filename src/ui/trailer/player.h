@@ -66,6 +66,7 @@ struct Player {
     bool started = false;
     bool ended = false;
     bool army_warned = false;
+    bool battle_hurried = false;
 };
 Player& player();
 // Forgets the player's state (tests start afresh).

@@ -192,6 +192,18 @@ TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
     EXPECT_FALSE(fs::exists(dir / "frames"));
 }
 
+TEST_F(TrailerProgram, AShownBattleWithoutAPaceIsPlayedOutAtOnce) {
+    write_file(dir / "shot.txt",
+               "map Highlands\nsize 64x48\nfps 10\nduration 1.2\nbattles show\nbattle 5\n");
+    const Exit plan = run({"--trailer", "shot.txt", "--plan"});
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    EXPECT_TRUE(has(plan.out, "battle: A5 against the hero at (8, 8), on its screen\n"))
+        << plan.out;
+    EXPECT_TRUE(has(plan.out, "battle at 0.00s: round ")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "battle at 1.00s: round ")) << plan.out;
+    EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+}
+
 TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     // The frame-rate counter marks the picture's top-left corner.
     write_file(dir / "shot.txt", std::string(SHOT) + "fps_counter on\n");
