@@ -19,7 +19,6 @@
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/core/saves_move_busy.h"
-#include "ui/dialogs/dialog_queue_standin.h"
 #include "ui/dialogs/event_window.h"
 #include "ui/input/cursor.h"
 #include "ui/session/app_load.h"
@@ -84,14 +83,11 @@ void first_cue(App& app) {
     }
 }
 
-std::uint8_t trailer_answer(const dialog::Dialog& d, const trailer::Config& config) {
+std::uint8_t trailer_answer(App& app, const dialog::Dialog& d, const trailer::Config& config) {
     if (!d.question && !d.offer) return CLOSE;
     if (!d.event) return YES;
     if (config.kind == trailer::Kind::Fly) return YES;
-    const std::optional<bool> set = standin::trailer::event_answer(*d.event);
-    const bool yes = !set || *set;
-    standin::trailer::log("event " + std::to_string(*d.event) + ": " + (yes ? "yes" : "no"));
-    return yes ? YES : NO;
+    return app.seams.bench->event_answer(*d.event) ? YES : NO;
 }
 
 void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<Screen>& next) {
@@ -137,7 +133,7 @@ std::optional<Screen> show_head(App& app) {
         std::uint8_t code = NO_ANSWER;
         const auto& config = trailer::CONFIG::get();
         if (config && config->kind != trailer::Kind::Off) {
-            code = trailer_answer(app.dialogs.front(), *config);
+            code = trailer_answer(app, app.dialogs.front(), *config);
         } else {
             rules::game::Game* game = app.game ? &*app.game : nullptr;
             code = ka_font::with_legacy_metrics(app.dialogs.front(), app.assets, game);

@@ -49,8 +49,8 @@ bool due(const dialog::Dialog& d, double now);
 void first_cue(App& app);
 
 // The trailer's answer to a dialog it does not show; event windows that are
-// questions or offers log "event N: yes" or "event N: no".
-std::uint8_t trailer_answer(const dialog::Dialog& d, const trailer::Config& config);
+// questions or offers are answered (and logged) by the trailer seam.
+std::uint8_t trailer_answer(App& app, const dialog::Dialog& d, const trailer::Config& config);
 
 // The head dialog drawn and answered, then the game's unshown windows; the
 // next screen any answer gives.

@@ -303,7 +303,7 @@ bool Task::frame() {
     // The app's frame: the screens draw and handle input.
     text_probe::begin_frame();
     touch_probe::begin_frame();
-    standin::trailer::before_frame(app);
+    app.seams.bench->trailer_before(app);
     app.frame(host_);
     ui::audio::flush_deferred();
     perf_log::after_frame(app, screen_at_start);
@@ -335,7 +335,7 @@ bool Task::frame() {
         }
         return exit("performance test: end picture (MORVEK_BENCH_END)");
     }
-    if (standin::trailer::after_frame(app)) return exit("trailer: last frame written");
+    if (app.seams.bench->trailer_after(app, host_)) return exit("trailer: last frame written");
     // Quiet staging keeps dialogs and map-event windows off the screen.
     if (quiet_) {
         app.dialogs.clear();

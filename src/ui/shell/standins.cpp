@@ -31,13 +31,6 @@ bool open_later(App&, std::uint64_t) {
 void preset_later(App&, std::uint64_t) {}
 }  // namespace staging
 
-namespace trailer {
-void before_frame(App&) {}
-bool after_frame(App&) {
-    return false;
-}
-}  // namespace trailer
-
 namespace updater {
 void init() {}
 void restart() {}

@@ -61,13 +61,6 @@ bool open_later(App& app, std::uint64_t frame);
 void preset_later(App& app, std::uint64_t frame);
 }  // namespace staging
 
-// --- trailer (the shot player and recorder) ----------------------------------
-namespace trailer {
-void before_frame(App& app);
-// True once the last frame was written.
-bool after_frame(App& app);
-}  // namespace trailer
-
 // --- updater (self-update, remote configuration, server status) -------------
 namespace updater {
 void init();

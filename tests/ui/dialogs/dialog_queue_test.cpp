@@ -19,7 +19,6 @@
 #include "support/support.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
-#include "ui/dialogs/dialog_queue_standin.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/exit.h"
@@ -65,7 +64,6 @@ class DialogQueue : public ::testing::Test {
         ui::clock::FRAMES.store(0);
         ui::clock::STEP.store(0.05);
         ui::audio::CUES.slot().clear();
-        standin::trailer::LOG.slot().clear();
     }
     ~DialogQueue() override {
         ui::clock::fixed::FIXED.store(false);
@@ -253,28 +251,41 @@ TEST_F(DialogQueue, DefeatAnswers) {
     EXPECT_EQ(earlier->id(), ScreenId::Hero);
 }
 
+// The trailer seam's answers, each event asked recorded.
+struct AnsweringTrailer : ui::seams::Bench {
+    std::vector<std::uint16_t> asked;
+    bool event_answer(std::uint16_t event) override {
+        asked.push_back(event);
+        return event != 7;
+    }
+};
+
 TEST_F(DialogQueue, TrailerAnswersWithoutShowing) {
+    auto seam = std::make_unique<AnsweringTrailer>();
+    AnsweringTrailer* trailer = seam.get();
+    app.seams.bench = std::move(seam);
     ui::trailer::Config shot;
     shot.kind = ui::trailer::Kind::Shot;
     ui::trailer::Config fly;
     fly.kind = ui::trailer::Kind::Fly;
     auto notice = dialog::Dialog::make("Notice");
-    EXPECT_EQ(dq::trailer_answer(notice, shot), dq::CLOSE);
+    EXPECT_EQ(dq::trailer_answer(app, notice, shot), dq::CLOSE);
     auto question = dialog::Dialog::make("Q");
     question.question = true;
-    EXPECT_EQ(dq::trailer_answer(question, shot), dq::YES);
-    EXPECT_TRUE(standin::trailer::LOG.slot().empty()) << "only event windows are logged";
+    EXPECT_EQ(dq::trailer_answer(app, question, shot), dq::YES);
+    EXPECT_TRUE(trailer->asked.empty()) << "only event windows are asked";
     auto event = question;
     event.event = 42;
-    EXPECT_EQ(dq::trailer_answer(event, fly), dq::YES);
-    EXPECT_TRUE(standin::trailer::LOG.slot().empty());
-    EXPECT_EQ(dq::trailer_answer(event, shot), dq::YES);
-    EXPECT_EQ(standin::trailer::LOG.slot(), std::vector<std::string>{"event 42: yes"});
+    EXPECT_EQ(dq::trailer_answer(app, event, fly), dq::YES);
+    EXPECT_TRUE(trailer->asked.empty());
+    EXPECT_EQ(dq::trailer_answer(app, event, shot), dq::YES);
+    event.event = 7;
+    EXPECT_EQ(dq::trailer_answer(app, event, shot), dq::NO);
     auto offer = dialog::Dialog::make("O");
     offer.offer = true;
     offer.event = 3;
-    EXPECT_EQ(dq::trailer_answer(offer, shot), dq::YES);
-    EXPECT_EQ(standin::trailer::LOG.slot().back(), "event 3: yes");
+    EXPECT_EQ(dq::trailer_answer(app, offer, shot), dq::YES);
+    EXPECT_EQ(trailer->asked, (std::vector<std::uint16_t>{42, 7, 3}));
 }
 
 TEST_F(DialogQueue, NoAnswerKeepsTheHeadQueued) {

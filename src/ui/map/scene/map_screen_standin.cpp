@@ -1,5 +1,7 @@
 #include "ui/map/scene/map_screen_standin.h"
 
+#include "ui/core/trailer.h"
+
 namespace ui::world_view {
 
 std::optional<HeroWindow> hero_on_screen(const rules::game::Game&, const ka_art::KaArt*,
@@ -10,7 +12,7 @@ std::optional<HeroWindow> hero_on_screen(const rules::game::Game&, const ka_art:
 void draw_route(const rules::game::Game&, std::span<const rules::map::Tile>, const Camera&) {}
 
 const view25::TrailerCam* trailer() {
-    return nullptr;
+    return ui::trailer::working() ? ui::trailer::camera() : nullptr;
 }
 
 void scroll_check(const rules::game::Game&, const Camera&, const gfx::Texture&, bool) {}

@@ -29,7 +29,7 @@ std::optional<HeroWindow> hero_on_screen(const rules::game::Game& game, const ka
 // Draws route arrows along the cells; nothing.
 void draw_route(const rules::game::Game& game, std::span<const rules::map::Tile> cells,
                 const Camera& camera);
-// The trailer camera in force; none.
+// The trailer camera in force; none outside trailer runs.
 const view25::TrailerCam* trailer();
 // Compares the scrolled and refilled ground cache with the ground drawn
 // afresh (with the overlay when `overlay`) and logs the difference; nothing.

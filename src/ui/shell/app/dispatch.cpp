@@ -127,7 +127,8 @@ void App::game_events(std::optional<Screen>& next) {
     const ScreenId id = screen.id();
     if ((id == ScreenId::WorldMap || id == ScreenId::Building) && game->foe &&
         (id != ScreenId::WorldMap || !rules::game::step_playing(*game))) {
-        next = seams.new_game->battle(*this);
+        next = seams.bench->battle_on_map(*this);
+        if (!next) next = seams.new_game->battle(*this);
         if (next) return;
     }
     if (id == ScreenId::Summary || id == ScreenId::Watch || id == ScreenId::CustomBattleSetup ||

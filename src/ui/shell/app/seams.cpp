@@ -10,6 +10,7 @@
 #include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/town_seam.h"
+#include "ui/shell/trailer_seam.h"
 #include "ui/shell/windows_seam.h"
 #include "ui/staging/staging.h"
 
@@ -22,7 +23,8 @@ Seams program_seams() {
     seams.town = std::make_unique<TownSeam>();
     seams.windows = std::make_unique<WindowsSeam>();
     seams.world_map = std::make_unique<MapSeam>();
-    seams.bench = std::make_unique<BenchSeam>();
+    seams.bench = std::make_unique<TrailerSeam>();
+    display::follow_hooks().phone_trailer = trailer::phone_frame;
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
                                 main_menu::open_keys_from_help};

@@ -375,6 +375,13 @@ struct Bench {
     }
     // At exit, before the settings are written: a run puts everything back.
     virtual void abort(App&) {}
+    // The trailer player: its steps before and after the app's frame (true:
+    // the run is over), a map encounter it resolves at once (the next
+    // screen), and its logged answer to a map event's question.
+    virtual void trailer_before(App&) {}
+    virtual bool trailer_after(App&, Host&) { return false; }
+    virtual std::optional<Screen> battle_on_map(App&) { return std::nullopt; }
+    virtual bool event_answer(std::uint16_t /*event*/) { return true; }
     // Scene staging, once before the first frame, and the font test overlay,
     // every frame (filled by `snapshot::with_staging`).
     std::function<void(App&)> stage = [](App&) {};

@@ -1,0 +1,80 @@
+// The video encoder: its two command lines and the child process that takes
+// raw RGBA frames on its standard input. The child is started from an
+// argument vector, never through a shell.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "ui/core/trailer.h"
+
+namespace ui::trailer {
+
+// The encoder used for a picture size: names beginning "h264_nvenc" give way
+// to "libx264" when a side is 4097 pixels or more (`fell_back` is then set).
+struct EncoderChoice {
+    std::string name;
+    bool fell_back = false;
+};
+EncoderChoice choose_encoder(std::string_view configured, std::uint32_t width,
+                             std::uint32_t height);
+inline constexpr std::string_view FALLBACK_LINE =
+    "encoder: libx264 (the NVENC H.264 encoder stops at 4096 pixels a side)";
+
+// The frame rate on both sides of "-i": the fps, or "{fps}/{every}" in
+// preview runs, where only every n-th frame reaches the encoder.
+std::string rate_text(Mode mode, std::uint32_t fps, std::uint64_t every);
+
+// The recording's arguments after "ffmpeg".
+std::vector<std::string> encode_args(std::string_view encoder, std::uint32_t width,
+                                     std::uint32_t height, std::string_view rate,
+                                     const std::string& out);
+// The arguments that put the sound track beside the video.
+std::vector<std::string> mux_args(const std::string& out, const std::string& wav,
+                                  const std::string& muxed);
+// `path` with its extension replaced by `extension` ("mix.wav": clip.mp4
+// gives clip.mix.wav).
+std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension);
+
+// A wait status as "exit code: N" or "signal: N".
+std::string status_text(int status);
+// Whether a wait status is a clean exit.
+bool succeeded(int status);
+
+// The child's environment: the parent's, plus CUDA_DEVICE_ORDER=PCI_BUS_ID
+// when CUDA_VISIBLE_DEVICES is set.
+std::vector<std::string> child_environment(char** parent);
+
+// An "ffmpeg" child found on the search path.
+class Child {
+  public:
+    // Starts the program; `piped` gives it a pipe on its standard input
+    // (standard output and error are inherited).
+    static base::Result<Child, std::string> spawn(std::string_view program,
+                                                  const std::vector<std::string>& args, bool piped);
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&& other) noexcept;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    // Writes every byte, over partial writes and interruptions; the error
+    // text when the pipe fails (a dead encoder gives a broken pipe).
+    base::Result<void, std::string> write(std::span<const std::uint8_t> bytes);
+    // Closes the input and waits for the exit; the wait status.
+    base::Result<int, std::string> finish();
+
+  private:
+    Child(pid_t pid, int input) : pid_(pid), input_(input) {}
+    pid_t pid_ = -1;
+    int input_ = -1;
+};
+
+}  // namespace ui::trailer

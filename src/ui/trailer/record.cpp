@@ -1,0 +1,286 @@
+#include "ui/trailer/record.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "base/utf8.h"
+#include "diag.h"
+#include "ka/sound.h"
+#include "trailer/sound.h"
+#include "ui/audio/inputs.h"
+#include "ui/draw/png.h"
+#include "ui/trailer/log.h"
+#include "update/sha256.h"
+
+namespace ui::trailer {
+
+namespace fs = std::filesystem;
+
+Sinks::Sinks(Sinks&& o) noexcept
+    : hashes(std::exchange(o.hashes, nullptr)),
+      hashes_failed(o.hashes_failed),
+      png_warned(o.png_warned),
+      encoder(std::move(o.encoder)),
+      frame_times(std::move(o.frame_times)),
+      frames(std::move(o.frames)),
+      hashes_path(std::move(o.hashes_path)),
+      out(std::move(o.out)),
+      started(o.started),
+      write_png(std::move(o.write_png)) {}
+
+Sinks& Sinks::operator=(Sinks&& o) noexcept {
+    if (this != &o) {
+        if (hashes) std::fclose(hashes);
+        hashes = std::exchange(o.hashes, nullptr);
+        hashes_failed = o.hashes_failed;
+        png_warned = o.png_warned;
+        encoder = std::move(o.encoder);
+        frame_times = std::move(o.frame_times);
+        frames = std::move(o.frames);
+        hashes_path = std::move(o.hashes_path);
+        out = std::move(o.out);
+        started = o.started;
+        write_png = std::move(o.write_png);
+    }
+    return *this;
+}
+
+Sinks::~Sinks() {
+    if (hashes) std::fclose(hashes);
+}
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+std::optional<std::string> make_folder(const fs::path& folder) {
+    if (folder.empty()) return std::nullopt;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return folder.string() + ": " + ec.message();
+    return std::nullopt;
+}
+
+}  // namespace
+
+base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program) {
+    if (!config.shot) return base::err(std::string("no shot"));
+    const ::trailer::Shot& shot = *config.shot;
+    Sinks sinks;
+    sinks.write_png = [](const Picture& p, const fs::path& path) { return ui::write_png(p, path); };
+    if (config.out) {
+        const fs::path out = *config.out;
+        if (auto e = make_folder(out.parent_path())) return base::err(std::move(*e));
+        const std::string rate = rate_text(config.mode, shot.fps, config.every);
+        EncoderChoice choice = choose_encoder(config.encoder, config.width, config.height);
+        if (choice.fell_back) log(FALLBACK_LINE);
+        auto child = Child::spawn(
+            program, encode_args(choice.name, config.width, config.height, rate, *config.out),
+            true);
+        if (!child) return base::err("cannot start ffmpeg: " + child.error());
+        sinks.encoder.emplace(std::move(*child));
+        sinks.out = out;
+    }
+    if (config.frames) {
+        if (auto e = make_folder(*config.frames)) return base::err(std::move(*e));
+        sinks.frames = fs::path(*config.frames);
+    }
+    if (config.hashes) {
+        sinks.hashes = std::fopen(config.hashes->c_str(), "wb");
+        if (!sinks.hashes) return base::err(*config.hashes + ": " + std::strerror(errno));
+        sinks.hashes_path = fs::path(*config.hashes);
+    }
+    sinks.started = std::chrono::steady_clock::now();
+    log(fmt::format("render: {}x{} at {} fps, encoder {}", config.width, config.height, shot.fps,
+                    config.encoder));
+    return sinks;
+}
+
+std::string frame_name(std::uint64_t n) {
+    return fmt::format("frame_{:06}.png", n);
+}
+
+std::string digest_line(std::uint64_t n, const Picture& picture) {
+    return std::to_string(n) + " " + update::sha256_hex(picture.pixels) + "\n";
+}
+
+bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture) {
+    if (sinks.frames && sinks.write_png) {
+        const fs::path path = *sinks.frames / frame_name(n);
+        if (auto error = sinks.write_png(picture, path); error && !sinks.png_warned) {
+            sinks.png_warned = true;
+            warn(path.string() + ": " + *error);
+        }
+    }
+    if (sinks.encoder) {
+        // The read-back is top row first, as the encoder wants it: whole
+        // rows straight from the buffer.
+        const std::size_t row = std::size_t{picture.width} * 4;
+        const std::size_t rows = row ? picture.pixels.size() / row : 0;
+        std::span<const std::uint8_t> bytes(picture.pixels.data(), rows * row);
+        if (!sinks.encoder->write(bytes)) {
+            warn(fmt::format("the encoder stopped taking frames at frame {}; the render ends", n));
+            return false;
+        }
+    }
+    if (sinks.hashes && !sinks.hashes_failed) {
+        const std::string line = digest_line(n, picture);
+        if (std::fwrite(line.data(), 1, line.size(), sinks.hashes) != line.size()) {
+            sinks.hashes_failed = true;
+            warn(sinks.hashes_path->string() + ": " + std::strerror(errno));
+        }
+    }
+    sinks.frame_times.push_back(seconds_since(sinks.started));
+    return true;
+}
+
+namespace {
+
+// The recorded sounds mixed into a WAV beside the video and muxed into it;
+// each failure is warned and stops the sound work there.
+void mux_sound(const Config& config, const fs::path& out, std::string_view program) {
+    auto& slot = audio::inputs::TRAILER.slot();
+    if (!slot) return;
+    audio::inputs::TrailerRuntime rec = std::move(*slot);
+    slot.reset();
+    const ::trailer::Shot& shot = *config.shot;
+    const auto starts = rec.log.starts(shot.fps);
+    std::vector<double> music_starts;
+    for (const auto& [start, sound] : starts)
+        if (std::holds_alternative<::trailer::LoggedSound::Music>(sound.get().value))
+            music_starts.push_back(start);
+    std::map<std::string, std::optional<ka::sound::Pcm>> sounds;
+    std::vector<::trailer::MixItem> items;
+    std::size_t tracks = 0;
+    const std::uint32_t raw_rate = ka::sound::raw_rate_from_env();
+    for (const auto& [start, logged] : starts) {
+        const bool music =
+            std::holds_alternative<::trailer::LoggedSound::Music>(logged.get().value);
+        const std::string& name =
+            music ? std::get<::trailer::LoggedSound::Music>(logged.get().value).file
+                  : std::get<::trailer::LoggedSound::Effect>(logged.get().value).file;
+        auto it = sounds.find(name);
+        if (it == sounds.end()) {
+            auto pcm = ka::sound::read_sound(rec.folder, name, raw_rate);
+            if (!pcm) warn(fmt::format("sound {}: {}", name, pcm.error().message()));
+            it = sounds.emplace(name, pcm ? std::optional(std::move(*pcm)) : std::nullopt).first;
+        }
+        if (!it->second) continue;
+        ::trailer::MixItem item{std::nullopt, std::cref(*it->second), start, music ? 0.6f : 0.9f};
+        if (music) {
+            double limit = shot.duration - start;
+            for (double next : music_starts)
+                if (next > start + 1e-9) {
+                    limit = std::min(limit, next - start);
+                    break;
+                }
+            item.limit = limit;
+            ++tracks;
+        }
+        items.push_back(item);
+    }
+    const std::vector<std::uint8_t> wav = ::trailer::mix_wav(items, shot.duration);
+    const fs::path wav_path = with_extension(out, "mix.wav");
+    {
+        std::ofstream file(wav_path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(wav.data()),
+                   static_cast<std::streamsize>(wav.size()));
+        file.close();
+        if (!file) {
+            warn(wav_path.string() + ": " + std::strerror(errno));
+            return;
+        }
+    }
+    const fs::path muxed = with_extension(out, "muxed.mp4");
+    auto child =
+        Child::spawn(program, mux_args(out.string(), wav_path.string(), muxed.string()), false);
+    if (!child) {
+        warn("cannot start ffmpeg for the sound: " + child.error());
+        return;
+    }
+    auto status = child->finish();
+    if (!status) {
+        warn("ffmpeg: " + status.error());
+        return;
+    }
+    if (!succeeded(*status)) {
+        warn("ffmpeg muxing the sound ended with " + status_text(*status));
+        return;
+    }
+    std::error_code ec;
+    fs::rename(muxed, out, ec);
+    if (ec) {
+        warn(out.string() + ": " + ec.message());
+        return;
+    }
+    fs::remove(wav_path, ec);
+    log(fmt::format("sound: {} events, {} music tracks, muxed into {}", rec.log.entries.size(),
+                    tracks, out.string()));
+}
+
+}  // namespace
+
+void finish(Sinks sinks, const Config& config, std::string_view program) {
+    if (sinks.encoder) {
+        auto status = sinks.encoder->finish();
+        sinks.encoder.reset();
+        if (!status) {
+            warn("ffmpeg: " + status.error());
+        } else if (!succeeded(*status)) {
+            warn("ffmpeg ended with " + status_text(*status));
+        }
+    }
+    if (config.shot && sinks.out) mux_sound(config, *sinks.out, program);
+    if (sinks.hashes) {
+        const bool closed = std::fclose(std::exchange(sinks.hashes, nullptr)) == 0;
+        if (!closed && !sinks.hashes_failed) {
+            sinks.hashes_failed = true;
+            warn(sinks.hashes_path->string() + ": " + std::strerror(errno));
+        }
+        if (!sinks.hashes_failed)
+            diag::log("trailer: hashes written to " + sinks.hashes_path->string());
+    }
+    if (!sinks.frame_times.empty()) {
+        const double seconds = seconds_since(sinks.started);
+        const auto count = sinks.frame_times.size();
+        log(fmt::format("render: {} frames in {:.1f} s, {:.1f} ms a frame", count, seconds,
+                        seconds * 1000.0 / static_cast<double>(count)));
+    }
+}
+
+std::uint64_t total_frames(std::uint32_t fps, double duration) {
+    const double v = std::round(static_cast<double>(fps) * duration);
+    if (!(v > 0)) return 0;
+    if (v >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(v);
+}
+
+std::string memory_line(std::uint64_t n, const std::optional<std::string>& status) {
+    std::string line = "frame " + std::to_string(n) + ": ";
+    if (!status) return line;
+    std::string_view text = *status;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view l = text.substr(0, end);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        if (l.size() > 4 && l.starts_with("VmRSS")) {
+            line += base::unicode::trim(l);
+            return line;
+        }
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return line;
+}
+
+}  // namespace ui::trailer

@@ -1,0 +1,68 @@
+// The recording side of a trailer run: the outputs opened at the first
+// frame (the encoder child, the PNG frames folder, the digest file, the
+// sound log), each frame handed to them, and the end sequence that closes
+// the encoder, mixes and muxes the sound track and writes the summary.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "ui/core/host.h"
+#include "ui/core/trailer.h"
+#include "ui/trailer/encoder.h"
+
+namespace ui::trailer {
+
+struct Sinks {
+    Sinks() = default;
+    Sinks(Sinks&&) noexcept;
+    Sinks& operator=(Sinks&&) noexcept;
+    ~Sinks();
+
+    std::FILE* hashes = nullptr;  // the open digest file
+    bool hashes_failed = false;   // a digest line failed (warned once)
+    bool png_warned = false;      // a PNG frame failed (warned once)
+    std::optional<Child> encoder;
+    std::vector<double> frame_times;  // wall seconds since opening, per frame
+    std::optional<std::filesystem::path> frames;
+    std::optional<std::filesystem::path> hashes_path;
+    std::optional<std::filesystem::path> out;
+    std::chrono::steady_clock::time_point started;
+    // The PNG writer of the frames folder: the error text, or none.
+    std::function<std::optional<std::string>(const Picture&, const std::filesystem::path&)>
+        write_png;
+};
+
+// Opens the outputs of `config` (a shot run, not plan or fly); the error text.
+// `program` is the encoder's program name ("ffmpeg").
+base::Result<Sinks, std::string> open_sinks(const Config& config, std::string_view program);
+
+// "frame_{n:06}.png".
+std::string frame_name(std::uint64_t n);
+// The digest line of a picture buffer: "{n} {sha256 hex}\n".
+std::string digest_line(std::uint64_t n, const Picture& picture);
+
+// Hands frame `n` to the outputs; false when the encoder stopped taking frames.
+bool write_frame(Sinks& sinks, std::uint64_t n, const Picture& picture);
+
+// The end sequence over the recording's sinks: the encoder's exit, the sound
+// track (with a shot, its recorded sounds and an out path), the digest
+// file's close and the summary. `program` is the encoder's program name.
+void finish(Sinks sinks, const Config& config, std::string_view program);
+
+// The frame count of a shot: fps x duration, rounded half away from zero,
+// saturated (negative gives 0).
+std::uint64_t total_frames(std::uint32_t fps, double duration);
+
+// The memory line of a plan run from the text of /proc/self/status (none:
+// the file could not be read): "frame {n}: {VmRSS line}".
+std::string memory_line(std::uint64_t n, const std::optional<std::string>& status);
+
+}  // namespace ui::trailer

@@ -1,0 +1,281 @@
+// The built program's trailer runs, as child processes under the offscreen
+// driver over a fixture install of the older game's tables, a sound table and
+// a map of the project's own making: a short shot that walks, passes, reveals
+// and fights, planned, recorded to frames and digests, encoded, and run
+// against a dying encoder and none; and a fly run steered by injected keys.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gfx/image.h"
+#include "ka/text.h"
+#include "rules/world/world_helpers.h"
+#include "support/support.h"
+
+namespace trailer_program_test {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+struct Exit {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+void table(const fs::path& path, const std::string& text) {
+    const auto bytes = ka::text::encode_any(text);
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// A tenth of a second of 8-bit mono silence.
+std::string wav() {
+    const std::uint32_t n = 2205;
+    std::string w = "RIFF";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [&](std::uint16_t v) {
+        w += static_cast<char>(v & 0xff);
+        w += static_cast<char>(v >> 8);
+    };
+    u32(36 + n);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(22050);
+    u16(1);
+    u16(8);
+    w += "data";
+    u32(n);
+    w += std::string(n, static_cast<char>(128));
+    return w;
+}
+
+// Three hero units, a sound table and one map with a hostile army beside
+// the hero's start.
+void write_install(const fs::path& dir) {
+    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
+    std::string units;
+    const char* names[] = {"Рыцарь", "Архимаг", "Следопыт"};
+    for (int i = 0; i < 3; ++i)
+        units += "[" + std::to_string(i + 1) + " " + names[i] +
+                 "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
+                 "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
+                 "1\r\nCost=100\r\n";
+    table(dir / "Rus_Units.ini", units);
+    table(dir / "Rus_Artefacts.ini", "");
+    table(dir / "Rus_Spells.ini", "");
+    table(dir / "Rus_KovendarAges.ini", "");
+    table(dir / "_Sounds.ini",
+          "[Backgrounds]\r\nBkgMap2=map.wav\r\n[SFX-Effects]\r\nInterfaceButtonDown=click.wav\r\n");
+    write_file(dir / "Sounds" / "map.wav", wav());
+    write_file(dir / "Sounds" / "click.wav", wav());
+    auto s = world_test::scenario(24, 20);
+    s.title = "Highlands";
+    for (auto& block : s.header.classes) {
+        block.start_x = 8;
+        block.start_y = 8;
+    }
+    auto foe = world_test::army(5, 10, 8);
+    foe.rel[0] = -5;
+    foe.troops[0] = {1, 0, 1};
+    s.armies.push_back(foe);
+    const auto bytes = s.to_payload();
+    ASSERT_TRUE(bytes);
+    write_file(dir / "Maps_Rus" / "Highlands.KAm", std::string(bytes->begin(), bytes->end()));
+}
+
+// Walks into the army beside the start, reveals, then passes an hour.
+const char* const SHOT =
+    "map Highlands\n"
+    "seed 7\n"
+    "size 64x48\n"
+    "fps 10\n"
+    "duration 2.4\n"
+    "at 0s target=hero pitch=55 dist=20\n"
+    "at 0.5s target=army:5 pitch=60 dist=16\n"
+    "walk 0.1s 9,8 10,8\n"
+    "reveal 0.2s 14,12 3\n"
+    "pass 1.5s 1h\n";
+
+class TrailerProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_install(dir / "Kovendar");
+        write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        write_file(dir / "shot.txt", SHOT);
+    }
+    // Runs the program in the test's folder with these arguments and variables.
+    Exit run(const std::vector<std::string>& args, std::map<std::string, std::string> vars = {}) {
+        std::map<std::string, std::string> env_vars = {
+            {"HOME", dir.path().string()},
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"PATH", "/usr/bin:/bin"},
+            {"SDL_VIDEODRIVER", "offscreen"},
+            {"MORVEK_KA_DIR", (dir / "Kovendar").string()},
+            {"MORVEK_SAVE_DIR", (dir / "saves").string()},
+        };
+        for (const auto& [k, v] : vars) env_vars[k] = v;
+        std::vector<std::string> env;
+        for (const auto& [k, v] : env_vars) env.push_back(k + "=" + v);
+        std::vector<std::string> argv = {testing_support::program().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string out_path = (dir / "stdout.txt").string();
+        const std::string err_path = (dir / "stderr.txt").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+            std::vector<char*> a;
+            std::vector<char*> e;
+            for (auto& s : argv) a.push_back(s.data());
+            a.push_back(nullptr);
+            for (auto& s : env) e.push_back(s.data());
+            e.push_back(nullptr);
+            ::execve(a[0], a.data(), e.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Exit done;
+        done.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        done.out = read_file(out_path);
+        done.err = read_file(err_path);
+        return done;
+    }
+
+    TempDir dir;
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
+    const Exit plan = run({"--trailer", "shot.txt", "--plan"});
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    EXPECT_TRUE(plan.out.starts_with("start: map Scenario(\"Highlands\"), hero knight, seed 7\n"))
+        << plan.out;
+    EXPECT_TRUE(has(plan.out, "keyframe 0.00s: hero at (8, 8), date ")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "\n    army A5 enemy at (10, 8)\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "keyframe 0.50s: hero at ")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "\nframe 0: VmRSS:")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "walk at 0.10s: [(9, 8), (10, 8)]\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "reveal at 0.20s: (14, 12) radius 3\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "pass at 1.50s: 1 hours\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "battle on the map at ")) << plan.out;
+    // The beaten army leaves the camera without its target: one warning.
+    std::size_t gone = 0;
+    for (std::size_t at = 0;
+         (at = plan.err.find("trailer warning: target army A5 is gone at Army(5, ", at)) !=
+         std::string::npos;
+         ++at)
+        ++gone;
+    EXPECT_EQ(gone, 1u) << plan.err;
+    EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+    EXPECT_FALSE(fs::exists(dir / "frames"));
+}
+
+TEST_F(TrailerProgram, AShownBattleWithoutAPaceIsPlayedOutAtOnce) {
+    write_file(dir / "shot.txt",
+               "map Highlands\nsize 64x48\nfps 10\nduration 1.2\nbattles show\nbattle 5\n");
+    const Exit plan = run({"--trailer", "shot.txt", "--plan"});
+    ASSERT_EQ(plan.code, 0) << plan.err;
+    EXPECT_TRUE(has(plan.out, "battle: A5 against the hero at (8, 8), on its screen\n"))
+        << plan.out;
+    EXPECT_TRUE(has(plan.out, "battle at 0.00s: round ")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "battle at 1.00s: round ")) << plan.out;
+    EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+}
+
+TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
+    // The frame-rate counter marks the picture's top-left corner.
+    write_file(dir / "shot.txt", std::string(SHOT) + "fps_counter on\n");
+    const Exit first = run({"--trailer", "shot.txt", "--frames", "d", "--hashes", "h.txt"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string digests = read_file(dir / "h.txt");
+    EXPECT_TRUE(digests.starts_with("0 ")) << digests;
+    EXPECT_TRUE(has(digests, "\n23 ")) << digests;
+    EXPECT_TRUE(has(first.err, "trailer: hashes written to h.txt")) << first.err;
+    EXPECT_TRUE(has(first.err, "trailer warning: no sound") == false) << first.err;
+    const Exit second = run({"--trailer", "shot.txt", "--frames", "d", "--hashes", "h.txt"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(read_file(dir / "h.txt"), digests);
+    auto png = gfx::read_png(dir / "d" / "frame_000000.png");
+    ASSERT_TRUE(png) << png.error();
+    ASSERT_EQ(png->width, 64u);
+    ASSERT_EQ(png->height, 48u);
+    EXPECT_TRUE(fs::exists(dir / "d" / "frame_000023.png"));
+    // The counter's yellow digits stay in the top rows of the picture.
+    auto yellow_rows = [&](std::uint32_t from, std::uint32_t to) {
+        int n = 0;
+        for (std::uint32_t y = from; y < to; ++y)
+            for (std::uint32_t x = 32; x < 64; ++x) {
+                const std::uint32_t p = png->pixel(x, y);
+                const std::uint32_t r = p >> 24, g = (p >> 16) & 0xff, b = (p >> 8) & 0xff;
+                n += r > 140 && g > 110 && b < 110;
+            }
+        return n;
+    };
+    EXPECT_GT(yellow_rows(0, 12), 0);
+    EXPECT_EQ(yellow_rows(36, 48), 0);
+}
+
+TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no ffmpeg";
+    const Exit rec = run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", "libx264"});
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    EXPECT_TRUE(has(rec.err, "trailer: sound: ")) << rec.err;
+    EXPECT_FALSE(fs::exists(dir / "clip.mix.wav"));
+    EXPECT_FALSE(fs::exists(dir / "clip.muxed.mp4"));
+    const std::string probe =
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_type,codec_name,width,height,nb_read_frames -of csv=p=0 " +
+        (dir / "clip.mp4").string() + " > " + (dir / "probe.txt").string();
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    const std::string streams = read_file(dir / "probe.txt");
+    EXPECT_TRUE(streams.starts_with("h264,video,64,48,24\n")) << streams;
+    EXPECT_TRUE(has(streams, "aac,audio,")) << streams;
+    EXPECT_EQ(std::count(streams.begin(), streams.end(), '\n'), 2) << streams;
+}
+
+TEST_F(TrailerProgram, ADyingEncoderAndNoEncoderEndTheRunCleanly) {
+    const fs::path bin = dir / "bin";
+    write_file(bin / "ffmpeg", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nexit 1\n");
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const Exit dying = run({"--trailer", "shot.txt", "--out", "clip.mp4", "--encoder", "libx264"},
+                           {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+    EXPECT_EQ(dying.code, 0) << dying.err;
+    EXPECT_TRUE(has(dying.err, "trailer warning: the encoder stopped taking frames at frame "))
+        << dying.err;
+    EXPECT_TRUE(has(dying.err, "trailer warning: ffmpeg ended with exit code: 1")) << dying.err;
+
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    const Exit none =
+        run({"--trailer", "shot.txt", "--out", "clip.mp4"}, {{"PATH", empty.string()}});
+    EXPECT_EQ(none.code, 0) << none.err;
+    EXPECT_TRUE(has(none.err, "trailer: cannot start ffmpeg: No such file or directory\n"))
+        << none.err;
+    EXPECT_TRUE(has(none.err, "trailer: last frame written")) << none.err;
+    EXPECT_FALSE(has(none.err, "walk at 0.10s")) << "the run ends after its first frame";
+}
+
+}  // namespace trailer_program_test
