@@ -55,12 +55,6 @@ namespace chrome {
 void set_install(const std::string& folder);
 }  // namespace chrome
 
-// --- staging (scene staging of snapshot runs) -------------------------------
-namespace staging {
-bool open_later(App& app, std::uint64_t frame);
-void preset_later(App& app, std::uint64_t frame);
-}  // namespace staging
-
 // --- trailer (the shot player and recorder) ----------------------------------
 namespace trailer {
 void before_frame(App& app);

@@ -55,6 +55,10 @@ struct WorldMap {
     virtual void left_map(App&) {}
     // Staging turns the per-cell debug overlay on.
     virtual void open_debug(App&) {}
+    // Staging: the minimap open; the camera looking at a point (map units)
+    // with the pending shows forgotten.
+    virtual void open_minimap(App&) {}
+    virtual void look_at(App&, gfx::Vec2) {}
     virtual bool shows_due(App&) { return false; }
     // The view has shows to finish before dialogs appear.
     virtual bool holds_dialogs(App&) { return false; }
@@ -379,6 +383,12 @@ struct Bench {
     // every frame (filled by `snapshot::with_staging`).
     std::function<void(App&)> stage = [](App&) {};
     std::function<void(Host&)> draw_overlay = [](Host&) {};
+    // The deferred scene openings, at the start of every frame, given the
+    // frames finished before it; true when something opened.
+    std::function<bool(App&, std::uint64_t)> open_later = [](App&, std::uint64_t) {
+        return false;
+    };
+    std::function<void(App&, std::uint64_t)> preset_later = [](App&, std::uint64_t) {};
 };
 
 }  // namespace seams
