@@ -69,8 +69,8 @@ Shown scene_battle(App&, rules::game::Game& game, Args args) {
     const bool retreat = rules::game::can_retreat(game);
     rules::battle::Battle battle = rules::game::start_battle(game);
     if (to_end) rules::battle::hero_auto_play_to_end(battle);
-    auto view = std::make_shared<battle_view::BattleView>(
-        battle_view::BattleView::make(std::move(battle)));
+    auto view =
+        std::make_shared<battle_view::BattleView>(battle_view::BattleView::make(std::move(battle)));
     view->can_retreat = retreat;
     screens::Battle shown;
     shown.view = std::move(view);
@@ -102,7 +102,8 @@ Shown scene_building(App& app, rules::game::Game& game, Args args) {
     rules::town::Tab tab = *first;
     if (auto name = arg(args, 1))
         if (auto named = tab_named(*name)) tab = *named;
-    PACK_FLAG.slot() = STAGED_TEXT.slot().size() >= 12 && STAGED_TEXT.slot().ends_with(":market-pack");
+    PACK_FLAG.slot() =
+        STAGED_TEXT.slot().size() >= 12 && STAGED_TEXT.slot().ends_with(":market-pack");
     const auto [x, y] = locations[*index].tile;
     game.pos = game.world.map.center(x, y);
     game.location = *index;
@@ -209,11 +210,9 @@ Shown scene_message(App& app, rules::game::Game&, Args) {
     if (auto unit = trimmed("MORVEK_SCENE_UNIT", unsigned_decimal32))
         d.picture = dialog::Picture{dialog::Picture::Unit{*unit}};
     if (auto gold = trimmed("MORVEK_SCENE_GOLD", signed_decimal32))
-        d.resources.emplace_back(dialog::Resource::Gold,
-                                 "Деньги " + signed_amount(*gold));
+        d.resources.emplace_back(dialog::Resource::Gold, "Деньги " + signed_amount(*gold));
     if (auto mana = trimmed("MORVEK_SCENE_MANA", signed_decimal32))
-        d.resources.emplace_back(dialog::Resource::Mana,
-                                 "Мана " + signed_amount(*mana));
+        d.resources.emplace_back(dialog::Resource::Mana, "Мана " + signed_amount(*mana));
     const auto list = [](const char* name) {
         auto v = env_text(name);
         return v ? list_u32(*v) : std::vector<std::uint32_t>{};

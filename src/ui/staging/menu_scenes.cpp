@@ -125,7 +125,8 @@ Staged scene_import_notice(App& app, Args) {
 }
 
 Staged scene_hub(App& app, Args args) {
-    const std::uint64_t tab = (arg(args, 0) ? unsigned_decimal(*arg(args, 0)) : std::nullopt).value_or(0);
+    const std::uint64_t tab =
+        (arg(args, 0) ? unsigned_decimal(*arg(args, 0)) : std::nullopt).value_or(0);
     app.screen = app.seams.hub->stage(app, tab, text_arg(args, 1), text_arg(args, 2));
     return {};
 }

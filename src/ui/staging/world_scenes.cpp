@@ -76,8 +76,7 @@ Shown scene_walk(App&, rules::game::Game& game, Args args) {
 
 Shown scene_clash(App&, rules::game::Game& game, Args) {
     reveal_all(game);
-    if (game.world.armies.size() >= 2)
-        rules::ai::ai_battle(game, 0, rules::ai::Target::Army, 1);
+    if (game.world.armies.size() >= 2) rules::ai::ai_battle(game, 0, rules::ai::Target::Army, 1);
     return Screen(screens::WorldMap{});
 }
 
@@ -97,8 +96,8 @@ Shown scene_army(App&, rules::game::Game& game, Args args) {
         if (!content.try_unit(rules::content::UnitId{*kind}))
             return base::err(std::string("no such unit"));
         const auto slot = member.slot;
-        member = rules::units::Unit::make(content, rules::content::UnitId{*kind}, slot.row,
-                                          slot.col);
+        member =
+            rules::units::Unit::make(content, rules::content::UnitId{*kind}, slot.row, slot.col);
         member.slot = slot;
         member.level = (arg(args, 2) ? signed_decimal32(*arg(args, 2)) : std::nullopt).value_or(2);
         if (*index == 0) member.wage_kind = rules::content::WageKind::Leader;
@@ -140,8 +139,8 @@ Shown scene_summary(App& app, rules::game::Game& game, Args args) {
     if (auto at = index_of(app.scenarios, STAGED_MAP.slot()); !at) return base::err(at.error());
     sample_record(game);
     const bool defeat = arg(args, 0) == std::optional<std::string_view>("defeat");
-    summary::After after = defeat ? summary::After(summary::DefeatEnd{})
-                                  : summary::After(summary::VictoryEnd{});
+    summary::After after =
+        defeat ? summary::After(summary::DefeatEnd{}) : summary::After(summary::VictoryEnd{});
     auto screen = summary::open(game, after, defeat);
     if (!screen) return base::err(std::string("no chronicle"));
     return std::move(*screen);

@@ -416,9 +416,7 @@ struct Bench {
     std::function<void(Host&)> draw_overlay = [](Host&) {};
     // The deferred scene openings, at the start of every frame, given the
     // frames finished before it; true when something opened.
-    std::function<bool(App&, std::uint64_t)> open_later = [](App&, std::uint64_t) {
-        return false;
-    };
+    std::function<bool(App&, std::uint64_t)> open_later = [](App&, std::uint64_t) { return false; };
     std::function<void(App&, std::uint64_t)> preset_later = [](App&, std::uint64_t) {};
 };
 
