@@ -71,6 +71,28 @@ TEST(StagingRun, AnUnknownSceneLogsOneLineAndThePictureIsTaken) {
     EXPECT_NE(text.find("MORVEK_SCENE=nosuch: no map named\n"), std::string::npos) << text;
 }
 
+TEST(StagingRun, DeferredOpeningsLogTheirLinesInTheRun) {
+    TempDir dir;
+    const std::string shot = (dir / "shot.png").string();
+    const std::string log = (dir / "morvek.log").string();
+    const std::string command =
+        "cd " + quoted(dir.path().string()) + " && env -u MORVEK_KA_DIR SDL_VIDEODRIVER=offscreen" +
+        " MORVEK_LOG=" + quoted(log) + " XDG_CONFIG_HOME=" + quoted(dir.path().string()) +
+        " MORVEK_SAVE_DIR=" + quoted((dir / "saves").string()) + " MORVEK_SIZE=320x200" +
+        " MORVEK_SCENE_OPEN='3: map,1:minimap,2:load,4:building:7' MORVEK_SNAPSHOT_FRAMES=6" +
+        " MORVEK_SNAPSHOT=" + quoted(shot) + " " + quoted(testing_support::program().string()) +
+        " 2>stderr.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_file(dir / "stderr.txt");
+    const std::string text = testing_support::read_file(log);
+    EXPECT_NE(text.find("MORVEK_SCENE_OPEN=3: map: cannot open that here\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("MORVEK_SCENE_OPEN=4:building:7: cannot open that here\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("] opened load: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("opened minimap"), std::string::npos) << text;
+}
+
 void table(const fs::path& path, const std::string& text) {
     const auto bytes = ka::text::encode_any(text);
     testing_support::write_file(path, std::string(bytes.begin(), bytes.end()));
@@ -275,6 +297,55 @@ TEST_F(StagingProgram, FontSpecimenAsReviewed) {
     EXPECT_TRUE(ui::snapshot::FONTS_SCENE.slot());
     EXPECT_EQ(task.app().screen.id(), ScreenId::MainMenu);
     gfx_test::same_as_reviewed(settled(task), "ui/staging/fonts.png");
+}
+
+TEST_F(StagingProgram, StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice) {
+    gfx::Image staged;
+    {
+        EnvVar scene("MORVEK_SCENE", "map:Valley");
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ASSERT_EQ(task.app().screen.id(), ScreenId::WorldMap);
+        staged = settled(task);
+    }
+    ui::new_game::reset_for_tests();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(task.frame());
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    key(SDLK_n, true);
+    ASSERT_TRUE(task.frame());
+    key(SDLK_n, false);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+    ASSERT_TRUE(task.frame());
+    const auto row = drawn("The Valley");
+    ASSERT_TRUE(row);
+    click(task, *row);
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+    ASSERT_TRUE(task.frame());
+    const auto start = drawn("Start");
+    ASSERT_TRUE(start);
+    click(task, *start);
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    const gfx::Image reached = settled(task);
+    ASSERT_EQ(staged.width, reached.width);
+    ASSERT_EQ(staged.height, reached.height);
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < staged.bytes.size(); ++i)
+        if (std::abs(int(staged.bytes[i]) - int(reached.bytes[i])) > 3) ++off;
+    if (off != 0) {
+        (void)gfx::write_png(fs::temp_directory_path() / "staged-map-valley.png", staged);
+        (void)gfx::write_png(fs::temp_directory_path() / "reached-map-valley.png", reached);
+    }
+    EXPECT_EQ(off, 0u) << "the staged and the reached world map differ; both are in "
+                       << fs::temp_directory_path();
 }
 
 // Each scene staged in the real program and read back as the player sees it.
