@@ -8,10 +8,13 @@
 #include "rules/economy/town.h"
 #include "ui/battle/tree/state.h"
 #include "ui/battle/view.h"
+#include "ui/core/flow_hooks.h"
 #include "ui/display/quality_preset.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/map_import.h"
+#include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
+#include "ui/shell/program_hooks.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 
@@ -301,6 +304,27 @@ TEST_F(StagingScenes, MenuScenesDefaultsAndErrors) {
     ASSERT_TRUE(snap::try_stage(*app, "title:x"));
     EXPECT_EQ(error_of("bench:run"), "the performance test is not part of this build");
     EXPECT_EQ(error_of("studio"), "the studio is not part of this build yet");
+}
+
+TEST_F(StagingScenes, CustomBattleWatchSpeedIsTrimmedWithFour) {
+    ui::use_program_hooks();
+    struct Case {
+        std::string text;
+        bool watching;
+        std::uint8_t speed;
+    };
+    for (const Case& c : std::vector<Case>{{"custom-battle:watch: 7 ", true, 7},
+                                           {"custom-battle:watch", true, 4},
+                                           {"custom-battle:watch:300", true, 4},
+                                           {"custom-battle:x", false, 1}}) {
+        ASSERT_TRUE(snap::try_stage(*app, c.text)) << c.text;
+        const auto* shown = app->screen.get<ui::screens::CustomBattle>();
+        ASSERT_TRUE(shown && shown->view) << c.text;
+        EXPECT_EQ(shown->view->watching, c.watching) << c.text;
+        EXPECT_EQ(shown->view->speed, c.speed) << c.text;
+    }
+    ui::flow::set_hooks(nullptr);
+    ui::main_menu::set_services(nullptr);
 }
 
 TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {
