@@ -65,6 +65,18 @@ class StagingScenes : public staging_test::StagingApp {
         snap::LANGUAGE_OPENED.slot() = false;
         ui::evo_tree::close();
     }
+    void TearDown() override {
+        // What the scenes leave in this thread's slots.
+        ui::map_import::MODAL.slot().reset();
+        ui::main_menu::KEYS_OPEN.slot() = false;
+        ui::main_menu::HELP_PINNED.slot().reset();
+        ui::main_menu::ADV_SCROLL.slot() = 0.0f;
+        ui::evo_tree::close();
+        snap::PACK_FLAG.slot() = false;
+        snap::MOD_LIST_OPENED.slot() = false;
+        snap::LANGUAGE_OPENED.slot() = false;
+        StagingApp::TearDown();
+    }
     std::string error_of(std::string_view text) {
         auto staged = snap::try_stage(*app, text);
         return staged ? std::string() : staged.error();
