@@ -298,8 +298,8 @@ bool Task::frame() {
     Instant start = Clock::now();
     std::string_view screen_at_start = screen_name(app.screen);
     // Deferred staging.
-    if (standin::staging::open_later(app, frames_)) slow_countdown_ = 6;
-    standin::staging::preset_later(app, frames_);
+    if (app.seams.bench->open_later(app, frames_)) slow_countdown_ = 6;
+    app.seams.bench->preset_later(app, frames_);
     // The app's frame: the screens draw and handle input.
     text_probe::begin_frame();
     touch_probe::begin_frame();

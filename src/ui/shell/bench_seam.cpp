@@ -89,4 +89,9 @@ void BenchSeam::abort(App& app) {
     bench::abort(port);
 }
 
+std::optional<std::string> BenchSeam::start_run(App& app, bool all) {
+    BenchPort port(app);
+    return bench::start_run(port, all, std::nullopt, false, false);
+}
+
 }  // namespace ui

@@ -43,6 +43,7 @@ class BenchSeam : public seams::Bench {
                      std::chrono::steady_clock::duration frame) override;
     Pictures pictures(std::optional<std::uint64_t> mid_cell, bool end_set) override;
     void abort(App& app) override;
+    std::optional<std::string> start_run(App& app, bool all) override;
 };
 
 }  // namespace ui

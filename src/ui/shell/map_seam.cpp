@@ -98,6 +98,12 @@ void MapSeam::reset_transient(App&) {
     last_state_.reset();
 }
 
+void MapSeam::look_at(App&, gfx::Vec2 at) {
+    view_.view_override = at;
+    world_view::forget_shows(view_);
+    view_.centring.reset();
+}
+
 void MapSeam::reset_game(App&) {
     world_view::reset_game(view_);
     last_state_.reset();

@@ -22,6 +22,8 @@ class MapSeam : public seams::WorldMap {
     void reset_game(App& app) override;
     void left_map(App& app) override;
     void open_debug(App&) override { view_.debug_open = true; }
+    void open_minimap(App&) override { view_.minimap_open = true; }
+    void look_at(App& app, gfx::Vec2 at) override;
     float zoom(const App&) const override { return view_.zoom; }
     bool building_pending(const App& app) override;
     std::optional<screens::Building> take_building(App& app) override;

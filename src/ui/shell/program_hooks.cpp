@@ -13,6 +13,7 @@
 #include "ui/map/sky/daylight.h"
 #include "ui/map/sky/mist.h"
 #include "ui/shell/app/app.h"
+#include "ui/staging/staging.h"
 #include "ui/windows/items_view.h"
 
 namespace ui {
@@ -68,6 +69,10 @@ void ProgramOptions::saves_move_open() {
 
 void ProgramOptions::bench_open() {
     bench::open_choosing();
+}
+
+bool ProgramOptions::language_list_asked() {
+    return snapshot::open_language_list();
 }
 
 void use_program_hooks() {

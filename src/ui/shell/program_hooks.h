@@ -30,6 +30,7 @@ class ProgramOptions : public main_menu::OptionServices {
   public:
     void saves_move_open() override;
     void bench_open() override;
+    bool language_list_asked() override;
 };
 
 // Sets this thread's flow hooks and option services to the program's.

@@ -24,12 +24,6 @@ void set_install(const std::string& folder) {
 }
 }  // namespace chrome
 
-namespace staging {
-bool open_later(App&, std::uint64_t) {
-    return false;
-}
-void preset_later(App&, std::uint64_t) {}
-}  // namespace staging
 
 namespace updater {
 void init() {}

@@ -55,11 +55,6 @@ namespace chrome {
 void set_install(const std::string& folder);
 }  // namespace chrome
 
-// --- staging (scene staging of snapshot runs) -------------------------------
-namespace staging {
-bool open_later(App& app, std::uint64_t frame);
-void preset_later(App& app, std::uint64_t frame);
-}  // namespace staging
 
 // --- updater (self-update, remote configuration, server status) -------------
 namespace updater {

@@ -1,17 +1,11 @@
 #include <algorithm>
 #include <array>
 
-#include "ui/staging/overlay.h"
 #include "ui/staging/scenes.h"
 
 namespace ui::snapshot {
 
 namespace {
-
-Staged fonts(App&, Args) {
-    FONTS_SCENE.slot() = true;
-    return {};
-}
 
 Staged replay(App& app, Args args) {
     return stage_replay(app, args.empty() ? std::nullopt : std::optional(args[0]));
@@ -21,10 +15,49 @@ Staged watch(App& app, Args args) {
     return stage_watch(app, args.empty() ? std::nullopt : std::optional(args[0]));
 }
 
-// In alphabetical order.
-constexpr std::array<Scene, 3> SCENES{{
-    {"fonts", fonts, nullptr},
+// In alphabetical order; "classes" is decided in the game set-up.
+constexpr std::array<Scene, 42> SCENES{{
+    {"army", nullptr, scene_army},
+    {"authors", scene_authors, nullptr},
+    {"battle", nullptr, scene_battle},
+    {"bench", scene_bench, nullptr},
+    {"building", nullptr, scene_building},
+    {"chronicle", nullptr, scene_chronicle},
+    {"clash", nullptr, scene_clash},
+    {"custom", scene_custom, nullptr},
+    {"custom-battle", scene_custom_battle, nullptr},
+    {"defeat", nullptr, scene_defeat},
+    {"editor", scene_editor, nullptr},
+    {"event", nullptr, scene_event},
+    {"fonts", scene_fonts, nullptr},
+    {"hero", nullptr, scene_hero},
+    {"holiday-welcome", scene_holiday_welcome, nullptr},
+    {"hub", scene_hub, nullptr},
+    {"import-notice", scene_import_notice, nullptr},
+    {"journal", nullptr, scene_hero},
+    {"learnt", nullptr, scene_learnt},
+    {"load", scene_load, nullptr},
+    {"load-lacking", scene_load_lacking, nullptr},
+    {"map", nullptr, scene_map},
+    {"menu", nullptr, scene_menu},
+    {"message", nullptr, scene_message},
+    {"minimap", nullptr, scene_minimap},
+    {"options", scene_options, nullptr},
     {"replay", replay, nullptr},
+    {"report", nullptr, scene_report},
+    {"save", nullptr, scene_save},
+    {"scenarios", scene_scenarios, nullptr},
+    {"settings", nullptr, scene_settings},
+    {"spells", nullptr, scene_spells},
+    {"spells-pages", nullptr, scene_spells_pages},
+    {"studio", scene_studio, nullptr},
+    {"studio-start", scene_studio_start, nullptr},
+    {"summary", nullptr, scene_summary},
+    {"title", scene_title, nullptr},
+    {"tutorial", scene_tutorial, nullptr},
+    {"update", scene_update, nullptr},
+    {"victory", nullptr, scene_victory},
+    {"walk", nullptr, scene_walk},
     {"watch", watch, nullptr},
 }};
 
@@ -65,6 +98,8 @@ Staged try_stage(App& app, std::string_view text) {
     if (parts.size() < 2) return base::err(std::string("no map named"));
     const std::string_view map = parts[1];
     if (name == "classes") return stage_classes(app, map);
+    STAGED_TEXT.slot() = std::string(text);
+    STAGED_MAP.slot() = std::string(map);
     auto game = staged_game(app, map);
     if (!game) return base::err(game.error());
     common_parameters(app, *game);

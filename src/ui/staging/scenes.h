@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "local.h"
 #include "rules/game/game.h"
 #include "ui/core/screen.h"
+#include "ui/shell/app/seams.h"
 #include "ui/staging/staging.h"
 
 namespace ui::snapshot {
@@ -47,5 +49,67 @@ Staged stage_classes(App& app, std::string_view map);
 // The finishing steps: the screen, a look around, the scroll slots, the shown
 // area, then the game handed to the app.
 void finish_map_scene(App& app, rules::game::Game game, Screen screen);
+
+// The argument at `i`, none past the last.
+inline std::optional<std::string_view> arg(Args args, std::size_t i) {
+    if (i < args.size()) return args[i];
+    return std::nullopt;
+}
+
+// The scene text and map name being staged, for the scenes that read them.
+inline constinit local::Local<std::string> STAGED_TEXT{[] { return std::string(); }};
+inline constinit local::Local<std::string> STAGED_MAP{[] { return std::string(); }};
+// The building scene's pack flag: its text ends with ":market-pack".
+inline constinit local::Local<bool> PACK_FLAG{[] { return false; }};
+
+// Every cell of the map explored.
+void reveal_all(rules::game::Game& game);
+
+// The scenes that need no game.
+Staged scene_title(App& app, Args args);
+Staged scene_fonts(App& app, Args args);
+Staged scene_holiday_welcome(App& app, Args args);
+Staged scene_update(App& app, Args args);
+Staged scene_tutorial(App& app, Args args);
+Staged scene_custom(App& app, Args args);
+Staged scene_studio_start(App& app, Args args);
+Staged scene_authors(App& app, Args args);
+Staged scene_options(App& app, Args args);
+Staged scene_bench(App& app, Args args);
+Staged scene_scenarios(App& app, Args args);
+Staged scene_import_notice(App& app, Args args);
+Staged scene_hub(App& app, Args args);
+Staged scene_load(App& app, Args args);
+Staged scene_load_lacking(App& app, Args args);
+Staged scene_custom_battle(App& app, Args args);
+Staged scene_editor(App& app, Args args);
+Staged scene_studio(App& app, Args args);
+// The studio scene's selectors and options: up to two leading segments
+// without "=", then every segment as an option.
+seams::Studio::Preselection preselection(Args rest);
+
+// The map scenes.
+using Shown = base::Result<Screen, std::string>;
+Shown scene_map(App& app, rules::game::Game& game, Args args);
+Shown scene_walk(App& app, rules::game::Game& game, Args args);
+Shown scene_clash(App& app, rules::game::Game& game, Args args);
+Shown scene_minimap(App& app, rules::game::Game& game, Args args);
+Shown scene_army(App& app, rules::game::Game& game, Args args);
+Shown scene_hero(App& app, rules::game::Game& game, Args args);
+Shown scene_chronicle(App& app, rules::game::Game& game, Args args);
+Shown scene_summary(App& app, rules::game::Game& game, Args args);
+Shown scene_menu(App& app, rules::game::Game& game, Args args);
+Shown scene_save(App& app, rules::game::Game& game, Args args);
+Shown scene_settings(App& app, rules::game::Game& game, Args args);
+Shown scene_spells(App& app, rules::game::Game& game, Args args);
+Shown scene_spells_pages(App& app, rules::game::Game& game, Args args);
+Shown scene_battle(App& app, rules::game::Game& game, Args args);
+Shown scene_building(App& app, rules::game::Game& game, Args args);
+Shown scene_event(App& app, rules::game::Game& game, Args args);
+Shown scene_report(App& app, rules::game::Game& game, Args args);
+Shown scene_defeat(App& app, rules::game::Game& game, Args args);
+Shown scene_learnt(App& app, rules::game::Game& game, Args args);
+Shown scene_victory(App& app, rules::game::Game& game, Args args);
+Shown scene_message(App& app, rules::game::Game& game, Args args);
 
 }  // namespace ui::snapshot

@@ -10,11 +10,13 @@
 #include "ui/battle/view.h"
 #include "ui/draw/pan.h"
 #include "ui/games/game_start.h"
+#include "ui/games/new_game/bar.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/input.h"
 #include "ui/input/mobile.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/staging/overlay.h"
 #include "ui/staging/staging.h"
@@ -144,6 +146,9 @@ std::vector<std::string> console_commands(std::string_view value) {
 }
 
 void stage(App& app) {
+    // The lists a scene opens once, as if their control were clicked.
+    main_menu::HOOKS.slot().open_mod_list = [] { return open_mod_list(); };
+    new_game::BAR_HOOKS.slot().open_mod_list = [] { return open_mod_list(); };
     // The run switches.
     if (is_exactly("MORVEK_SNAPSHOT_LANG", "ru")) language::set(std::nullopt);
     widgets::POINTER.slot() = pointer();
@@ -208,6 +213,9 @@ void stage(App& app) {
 Seams with_staging(Seams seams) {
     seams.bench->stage = [](App& app) { stage(app); };
     seams.bench->draw_overlay = [](Host& host) { draw_overlay(host); };
+    seams.bench->open_later = [](App& app, std::uint64_t frame) { return open_later(app, frame); };
+    seams.bench->preset_later = [](App& app, std::uint64_t frame) { preset_later(app, frame); };
+
     return seams;
 }
 

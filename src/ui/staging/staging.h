@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "local.h"
 #include "rules/content/content.h"
 #include "rules/items/pack_order.h"
 #include "ui/core/scenario_entry.h"
@@ -57,6 +58,21 @@ Staged try_stage(App& app, std::string_view text);
 // install".
 base::Result<std::size_t, std::string> index_of(const std::vector<ScenarioEntry>& list,
                                                 std::string_view name);
+
+// --- deferred openings ---
+
+// MORVEK_SCENE_OPEN's first item naming `frame` (the frames finished before
+// this one): its screen or window opened; false when none names the frame
+// or it cannot be met here (logged).
+bool open_later(App& app, std::uint64_t frame);
+// MORVEK_SCENE_PRESET's quality preset, in the frame it names.
+void preset_later(App& app, std::uint64_t frame);
+// MORVEK_SCENE_MOD_LIST and MORVEK_SCENE_LANGUAGE: true once per thread,
+// taken by the mod selector and the options' language row as a click.
+bool open_mod_list();
+bool open_language_list();
+inline constinit local::Local<bool> MOD_LIST_OPENED{[] { return false; }};
+inline constinit local::Local<bool> LANGUAGE_OPENED{[] { return false; }};
 
 // --- replays, the watch screen, the chronicle and the map's save slot ---
 

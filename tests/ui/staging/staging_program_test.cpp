@@ -23,8 +23,10 @@
 #include "ui/core/clock.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/game_import.h"
+#include "ui/install/map_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_state.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
@@ -71,6 +73,28 @@ TEST(StagingRun, AnUnknownSceneLogsOneLineAndThePictureIsTaken) {
     EXPECT_NE(text.find("MORVEK_SCENE=nosuch: no map named\n"), std::string::npos) << text;
 }
 
+TEST(StagingRun, DeferredOpeningsLogTheirLinesInTheRun) {
+    TempDir dir;
+    const std::string shot = (dir / "shot.png").string();
+    const std::string log = (dir / "morvek.log").string();
+    const std::string command =
+        "cd " + quoted(dir.path().string()) + " && env -u MORVEK_KA_DIR SDL_VIDEODRIVER=offscreen" +
+        " MORVEK_LOG=" + quoted(log) + " XDG_CONFIG_HOME=" + quoted(dir.path().string()) +
+        " MORVEK_SAVE_DIR=" + quoted((dir / "saves").string()) + " MORVEK_SIZE=320x200" +
+        " MORVEK_SCENE_OPEN='3: map,1:minimap,2:load,4:building:7' MORVEK_SNAPSHOT_FRAMES=6" +
+        " MORVEK_SNAPSHOT=" + quoted(shot) + " " + quoted(testing_support::program().string()) +
+        " 2>stderr.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_file(dir / "stderr.txt");
+    const std::string text = testing_support::read_file(log);
+    EXPECT_NE(text.find("MORVEK_SCENE_OPEN=3: map: cannot open that here\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("MORVEK_SCENE_OPEN=4:building:7: cannot open that here\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("] opened load: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("opened minimap"), std::string::npos) << text;
+}
+
 void table(const fs::path& path, const std::string& text) {
     const auto bytes = ka::text::encode_any(text);
     testing_support::write_file(path, std::string(bytes.begin(), bytes.end()));
@@ -90,13 +114,34 @@ void write_install(const fs::path& dir) {
     table(dir / "Rus_Artefacts.ini", "");
     table(dir / "Rus_Spells.ini", "");
     table(dir / "Rus_KovendarAges.ini", "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n");
-    for (const auto& [name, title] : std::vector<std::pair<std::string, std::string>>{
-             {"Tutorial", "The First Steps"}, {"Valley", "The Valley"}}) {
+    for (const auto& [name, title] :
+         std::vector<std::pair<std::string, std::string>>{{"Tutorial", "The First Steps"},
+                                                          {"Valley", "The Valley"},
+                                                          {"Isles", "The Isles"},
+                                                          {"Tale", "The Tale"}}) {
         auto s = world_test::scenario(20, 20);
         s.title = title;
         for (auto& block : s.header.classes) {
             block.start_x = 6;
             block.start_y = 6;
+        }
+        if (name == "Isles") {
+            // A hostile army, a tavern and a map event for the map scenes.
+            auto army = world_test::army(1, 12, 9);
+            army.troops[0] = {2, 0, 2};
+            army.troops[1] = {3, 0, 1};
+            army.faction = 0;
+            army.rel[0] = -1;
+            s.armies = {army};
+            s.buildings = {world_test::building(5, 9, 6)};
+        }
+        if (name == "Tale") {
+            ka::kam::Event e;
+            e.kind = 1;
+            e.title = "Start";
+            e.message = "The road begins.";
+            s.events = {e};
+            s.header.clock_start = 1000;
         }
         const auto bytes = s.to_payload();
         ASSERT_TRUE(bytes);
@@ -263,6 +308,103 @@ TEST_F(StagingProgram, FontSpecimenAsReviewed) {
     EXPECT_TRUE(ui::snapshot::FONTS_SCENE.slot());
     EXPECT_EQ(task.app().screen.id(), ScreenId::MainMenu);
     gfx_test::same_as_reviewed(settled(task), "ui/staging/fonts.png");
+}
+
+TEST_F(StagingProgram, StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice) {
+    gfx::Image staged;
+    {
+        EnvVar scene("MORVEK_SCENE", "map:Valley");
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ASSERT_EQ(task.app().screen.id(), ScreenId::WorldMap);
+        staged = settled(task);
+    }
+    ui::new_game::reset_for_tests();
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(task.frame());
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    key(SDLK_n, true);
+    ASSERT_TRUE(task.frame());
+    key(SDLK_n, false);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+    ASSERT_TRUE(task.frame());
+    const auto row = drawn("The Valley");
+    ASSERT_TRUE(row);
+    click(task, *row);
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+    ASSERT_TRUE(task.frame());
+    const auto start = drawn("Start");
+    ASSERT_TRUE(start);
+    click(task, *start);
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    const gfx::Image reached = settled(task);
+    ASSERT_EQ(staged.width, reached.width);
+    ASSERT_EQ(staged.height, reached.height);
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < staged.bytes.size(); ++i)
+        if (std::abs(int(staged.bytes[i]) - int(reached.bytes[i])) > 3) ++off;
+    if (off != 0) {
+        (void)gfx::write_png(fs::temp_directory_path() / "staged-map-valley.png", staged);
+        (void)gfx::write_png(fs::temp_directory_path() / "reached-map-valley.png", reached);
+    }
+    EXPECT_EQ(off, 0u) << "the staged and the reached world map differ; both are in "
+                       << fs::temp_directory_path();
+}
+
+// Each scene staged in the real program and read back as the player sees it.
+TEST_F(StagingProgram, ScenesAsReviewed) {
+    struct Case {
+        std::string scene;
+        std::string picture;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const std::vector<Case> cases = {
+        {"minimap:Isles", "minimap", {}},
+        {"army:Isles:0", "army-evo-web", {{"MORVEK_SCENE_EVO", "web"}}},
+        {"chronicle:Isles", "chronicle", {}},
+        {"building:Isles:0:market-pack", "building-market-pack", {}},
+        {"battle:Isles:0", "battle-won", {{"MORVEK_SCENE_BATTLE_END", ""}}},
+        {"event:Tale:1", "event", {}},
+        {"report:Isles", "report", {}},
+        {"defeat:Isles", "defeat", {}},
+        {"learnt:Isles", "learnt", {}},
+        {"victory:Isles", "victory", {}},
+        {"message:Isles",
+         "message",
+         {{"MORVEK_SCENE_TEXT", "Караван ждёт у моста."}, {"MORVEK_SCENE_GOLD", "500"}}},
+        {"options:map", "options-map-help", {{"MORVEK_SCENE_HELP", "GraphicsQuality"}}},
+        {"import-notice", "import-notice", {}},
+        {"settings:Isles:keys", "settings-keys-ru", {{"MORVEK_SNAPSHOT_LANG", "ru"}}},
+        // Last: the performance test's window stays staged on this thread.
+        {"bench:results", "bench-results", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        std::vector<std::unique_ptr<EnvVar>> vars;
+        vars.push_back(std::make_unique<EnvVar>("MORVEK_SCENE", c.scene));
+        for (const auto& [k, v] : c.env) vars.push_back(std::make_unique<EnvVar>(k, v));
+        {
+            ui::GfxHost host;
+            ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+            task.startup();
+            gfx_test::same_as_reviewed(settled(task), "ui/staging/" + c.picture + ".png");
+        }
+        vars.clear();
+        ui::map_import::MODAL.slot().reset();
+        ui::main_menu::KEYS_OPEN.slot() = false;
+        ui::main_menu::HELP_PINNED.slot().reset();
+        ui::language::reset_for_tests();
+        ui::new_game::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+    }
 }
 
 }  // namespace staging_program_tests

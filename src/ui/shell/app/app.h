@@ -168,7 +168,7 @@ class App {
     base::Result<void, std::string> open_studio(const std::string& folder);
     void open_studio_entry();
     void open_studio_start();
-    base::Result<void, std::string> studio_preselect(const std::string& selection);
+    base::Result<void, std::string> studio_preselect(const seams::Studio::Preselection& selection);
 
     // The screen body of this frame.
     std::optional<Screen> body(Host& host, FrameContext& ctx);

@@ -55,6 +55,10 @@ struct WorldMap {
     virtual void left_map(App&) {}
     // Staging turns the per-cell debug overlay on.
     virtual void open_debug(App&) {}
+    // Staging: the minimap open; the camera looking at a point (map units)
+    // with the pending shows forgotten.
+    virtual void open_minimap(App&) {}
+    virtual void look_at(App&, gfx::Vec2) {}
     virtual bool shows_due(App&) { return false; }
     // The view has shows to finish before dialogs appear.
     virtual bool holds_dialogs(App&) { return false; }
@@ -177,6 +181,8 @@ struct MainMenu {
     virtual void set_running_mod(const std::optional<std::string>&) {}
     // The environment's seasonal look switch.
     virtual bool holiday_env_on() { return false; }
+    // Staging: the seasonal greeting window asked for.
+    virtual void stage_greeting(App&) {}
 };
 
 // 26: new game, saves and replay screens.
@@ -232,6 +238,12 @@ struct NewGame {
     virtual void end_round(App&) {}
     // 0 a round, 1 (any odd) back, 2 stay.
     virtual std::uint8_t custom_setup(App&) { return 2; }
+    // Staging: the missing-mod box of a sample save ("confirm",
+    // "downloadable", "installed", "installed-long" or none) with the save's
+    // error as the load error.
+    virtual void stage_lacking(App&, std::string_view /*offer*/) {}
+    // Staging: a mod switch under way, without a status text.
+    virtual void stage_mod_busy(App&) {}
 };
 
 // 27, 35: packages and mods.
@@ -276,6 +288,12 @@ struct Hub {
     // game import is busy.
     virtual void holiday_files_tick(App&, bool /*install*/, bool /*import_busy*/) {}
     virtual void english_maps_step(App&) {}
+    // Staging: the hub screen on the tab (clamped), with the pick and the
+    // search text.
+    virtual Screen stage(App&, std::uint64_t /*tab*/, std::optional<std::string> /*pick*/,
+                         std::optional<std::string> /*search*/) {
+        return Screen(screens::Hub{});
+    }
 };
 
 // 33, 36, 37: the update window, cloud and telemetry windows, analytics.
@@ -292,6 +310,8 @@ struct Services {
     virtual void update_window(App&) {}
     // The telemetry consent and cloud windows.
     virtual void modals(App&) {}
+    // Staging: the update offer with sample notes.
+    virtual void stage_offer(App&) {}
 };
 
 // 14: the map and game imports of the older game's install.
@@ -321,6 +341,9 @@ struct Editor {
     virtual Answer frame(App&) { return {}; }
     // The warning window; true when it closed.
     virtual bool notice_window(App&, std::string_view, std::string_view) { return false; }
+    // Staging: the map file open in the editor, with a search run.
+    virtual void open_for_snapshot(App&, const std::filesystem::path&,
+                                   std::optional<std::string> /*search*/) {}
 };
 
 // 41: the package studio and its start page.
@@ -346,7 +369,14 @@ struct Studio {
                                                               const std::string&) {
         return base::err(std::string());
     }
-    virtual base::Result<void, std::string> preselect(App&, const std::string&) {
+    // The map selector, the second selector and the option words.
+    struct Preselection {
+        std::optional<std::string> map;
+        std::optional<std::string> second;
+        std::vector<std::string> options;
+        bool operator==(const Preselection&) const = default;
+    };
+    virtual base::Result<void, std::string> preselect(App&, const Preselection&) {
         return base::err(std::string("the studio is not open"));
     }
 };
@@ -382,10 +412,19 @@ struct Bench {
     virtual bool trailer_after(App&, Host&) { return false; }
     virtual std::optional<Screen> battle_on_map(App&) { return std::nullopt; }
     virtual bool event_answer(std::uint16_t /*event*/) { return true; }
+    // Starts a run (all presets or the current one); the error text when it
+    // cannot.
+    virtual std::optional<std::string> start_run(App&, bool /*all*/) {
+        return std::string("the performance test is not part of this build");
+    }
     // Scene staging, once before the first frame, and the font test overlay,
     // every frame (filled by `snapshot::with_staging`).
     std::function<void(App&)> stage = [](App&) {};
     std::function<void(Host&)> draw_overlay = [](Host&) {};
+    // The deferred scene openings, at the start of every frame, given the
+    // frames finished before it; true when something opened.
+    std::function<bool(App&, std::uint64_t)> open_later = [](App&, std::uint64_t) { return false; };
+    std::function<void(App&, std::uint64_t)> preset_later = [](App&, std::uint64_t) {};
 };
 
 }  // namespace seams

@@ -235,7 +235,8 @@ void App::open_studio_start() {
     screen = Screen(screens::Studio{});
 }
 
-base::Result<void, std::string> App::studio_preselect(const std::string& selection) {
+base::Result<void, std::string> App::studio_preselect(
+    const seams::Studio::Preselection& selection) {
     if (!studio) return base::err(std::string("the studio is not open"));
     return seams.studio->preselect(*this, selection);
 }

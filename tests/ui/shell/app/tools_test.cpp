@@ -195,7 +195,7 @@ TEST_F(ToolApp, TheStudiosReturnWinsAndItsPlayReportsFailures) {
     next = Screen(screens::MainMenu{});
     EXPECT_FALSE(app.test_play_return(next));
     EXPECT_EQ(app.screen.id(), Id::MainMenu);
-    EXPECT_FALSE(app.studio_preselect("x"));
+    EXPECT_FALSE(app.studio_preselect({"x", std::nullopt, {}}));
 }
 
 TEST_F(ToolApp, AStudioScreenWithNothingOpenRepairsItself) {

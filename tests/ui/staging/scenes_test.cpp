@@ -1,0 +1,442 @@
+// The catalogue's scenes over a temporary install: each scene's arguments,
+// defaults and error texts, the screen and game fields it leaves, and the
+// deferred openings of later frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "rules/economy/town.h"
+#include "ui/battle/tree/state.h"
+#include "ui/battle/view.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/display/quality_preset.h"
+#include "ui/games/new_game/state.h"
+#include "ui/install/map_import.h"
+#include "ui/menu/options/options_services.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/shell/program_hooks.h"
+#include "ui/staging/scenes.h"
+#include "ui/staging/staging_fixture.h"
+
+namespace {
+namespace staging_scene_tests {
+
+namespace snap = ui::snapshot;
+using testing_support::EnvVar;
+using ui::ScreenId;
+
+// Records what the scenes ask of the seams whose screens come later.
+struct FakeMap : ui::seams::WorldMap {
+    bool minimap = false;
+    std::optional<gfx::Vec2> looked_at;
+    void open_minimap(ui::App&) override { minimap = true; }
+    void look_at(ui::App&, gfx::Vec2 at) override { looked_at = at; }
+};
+struct FakeStudio : ui::seams::Studio {
+    std::optional<std::string> folder;
+    std::optional<Preselection> asked;
+    base::Result<void, std::string> open(ui::App&, const std::string& f) override {
+        folder = f;
+        return {};
+    }
+    base::Result<void, std::string> preselect(ui::App&, const Preselection& p) override {
+        asked = p;
+        return {};
+    }
+};
+struct FakeHub : ui::seams::Hub {
+    std::optional<std::tuple<std::uint64_t, std::optional<std::string>, std::optional<std::string>>>
+        staged;
+    ui::Screen stage(ui::App&, std::uint64_t tab, std::optional<std::string> pick,
+                     std::optional<std::string> search) override {
+        staged = {tab, pick, search};
+        return ui::Screen(ui::screens::Hub{});
+    }
+};
+
+class StagingScenes : public staging_test::StagingApp {
+  protected:
+    void SetUp() override {
+        StagingApp::SetUp();
+        auto map = std::make_unique<FakeMap>();
+        fake_map = map.get();
+        app->seams.world_map = std::move(map);
+        snap::MOD_LIST_OPENED.slot() = false;
+        snap::LANGUAGE_OPENED.slot() = false;
+        ui::evo_tree::close();
+    }
+    void TearDown() override {
+        // What the scenes leave in this thread's slots.
+        ui::map_import::MODAL.slot().reset();
+        ui::main_menu::KEYS_OPEN.slot() = false;
+        ui::main_menu::HELP_PINNED.slot().reset();
+        ui::main_menu::ADV_SCROLL.slot() = 0.0f;
+        ui::evo_tree::close();
+        snap::PACK_FLAG.slot() = false;
+        snap::MOD_LIST_OPENED.slot() = false;
+        snap::LANGUAGE_OPENED.slot() = false;
+        StagingApp::TearDown();
+    }
+    std::string error_of(std::string_view text) {
+        auto staged = snap::try_stage(*app, text);
+        return staged ? std::string() : staged.error();
+    }
+    FakeMap* fake_map = nullptr;
+};
+
+TEST_F(StagingScenes, MapScenesRefuseBadArgumentsAndKeepTheApp) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"map:Isles:a,2", "bad x"},
+        {"map:Isles: 5,2", "bad x"},
+        {"map:Isles:5,y", "bad y"},
+        {"walk:Isles", "no offset dx,dy"},
+        {"walk:Isles:3", "no offset dx,dy"},
+        {"walk:Isles:x,1", "bad dx"},
+        {"walk:Isles:1,", "bad dy"},
+        {"army:Isles:9", "no such squad member"},
+        {"army:Isles:0:9999", "no such unit"},
+        {"battle:Isles", "no index given"},
+        {"battle:Isles:x", "no index given"},
+        {"battle:Isles:1", "no such army"},
+        {"building:Isles", "no index given"},
+        {"building:Isles:7", "no such building"},
+        {"event:Isles", "no index given"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_of(c.text), c.error) << c.text;
+        EXPECT_FALSE(app->game) << c.text;
+        EXPECT_EQ(app->screen.id(), ScreenId::MainMenu) << c.text;
+    }
+    EnvVar target("MORVEK_TRAILER_TARGET", "x,1");
+    EXPECT_EQ(error_of("map:Isles"), "bad target x");
+}
+
+TEST_F(StagingScenes, MapPlacesTheHeroAndTargetsTheCamera) {
+    ASSERT_TRUE(snap::try_stage(*app, "map:Isles"));
+    const auto start = app->game->pos;
+    ASSERT_TRUE(snap::try_stage(*app, "map:Isles:5"));  // no comma: the start
+    EXPECT_EQ(app->game->pos, start);
+    {
+        EnvVar target("MORVEK_TRAILER_TARGET", " 7 , 9 ");
+        ASSERT_TRUE(snap::try_stage(*app, "map:Isles:3,4"));
+        EXPECT_EQ(app->game->pos, app->game->world.map.center(3, 4));
+        const auto [x, y] = app->game->world.map.center(7, 9);
+        EXPECT_EQ(fake_map->looked_at, (gfx::Vec2{x, y}));
+    }
+    fake_map->looked_at.reset();
+    EnvVar target("MORVEK_TRAILER_TARGET", "7");
+    EnvVar explored("MORVEK_SCENE_EXPLORED", " 1 ");
+    ASSERT_TRUE(snap::try_stage(*app, "map:Isles"));
+    EXPECT_FALSE(fake_map->looked_at);
+    EXPECT_TRUE(app->game->fog.explored(19, 19));
+    EXPECT_EQ(app->screen.id(), ScreenId::WorldMap);
+}
+
+TEST_F(StagingScenes, MinimapAndClashRevealTheWholeMap) {
+    ASSERT_TRUE(snap::try_stage(*app, "minimap:Isles"));
+    EXPECT_TRUE(fake_map->minimap);
+    EXPECT_TRUE(app->game->fog.explored(0, 19));
+    ASSERT_TRUE(snap::try_stage(*app, "clash:Isles"));  // one army: only the reveal
+    EXPECT_EQ(app->game->world.armies.size(), 1u);
+    EXPECT_TRUE(app->game->fog.explored(19, 0));
+}
+
+TEST_F(StagingScenes, ArmyReplacesMarksAndOpensTheTree) {
+    ASSERT_TRUE(snap::try_stage(*app, "army:Isles:x"));
+    EXPECT_EQ(app->screen.id(), ScreenId::Army);
+    const std::uint32_t kind = app->content->units().front().global_index;
+    EnvVar sign("MORVEK_SCENE_SIGN_OFF", "");
+    EnvVar dead("MORVEK_SCENE_DEAD", "1");
+    EnvVar evo("MORVEK_SCENE_EVO", " web ");
+    ASSERT_TRUE(snap::try_stage(*app, "army:Isles:0:" + std::to_string(kind)));
+    const auto& hero = app->game->squad.front();
+    EXPECT_EQ(hero.def.value, kind);
+    EXPECT_EQ(hero.level, 2);
+    EXPECT_EQ(hero.wage_kind, rules::content::WageKind::Leader);
+    EXPECT_TRUE(hero.sign_off);
+    EXPECT_EQ(hero.hp, 0);
+    EXPECT_EQ(ui::evo_tree::OPEN.slot(), std::optional<std::size_t>(0));
+    EXPECT_EQ(ui::evo_tree::MODE.slot(), 1);
+}
+
+TEST_F(StagingScenes, HeroTabsChronicleMenuSettingsAndSpells) {
+    struct Case {
+        std::string text;
+        ui::screens::DiaryTab tab;
+    };
+    for (const Case& c : std::vector<Case>{{"hero:Isles:7", ui::screens::DiaryTab::Quests},
+                                           {"hero:Isles:-1", ui::screens::DiaryTab::Quests},
+                                           {"journal:Isles:4", ui::screens::DiaryTab::Chronicle},
+                                           {"hero:Isles:2", ui::screens::DiaryTab::Rumours},
+                                           {"chronicle:Isles", ui::screens::DiaryTab::Chronicle}}) {
+        ASSERT_TRUE(snap::try_stage(*app, c.text)) << c.text;
+        EXPECT_EQ(app->screen.get<ui::screens::Hero>()->tab, c.tab) << c.text;
+    }
+    EXPECT_FALSE(app->game->chronicle == rules::chronicle::Chronicle{});
+    ASSERT_TRUE(snap::try_stage(*app, "menu:Isles:restart"));
+    EXPECT_TRUE(app->screen.get<ui::screens::Menu>()->restart);
+    ASSERT_TRUE(snap::try_stage(*app, "menu:Isles:Restart"));
+    EXPECT_FALSE(app->screen.get<ui::screens::Menu>()->restart);
+    ASSERT_TRUE(snap::try_stage(*app, "settings:Isles:Keys"));
+    EXPECT_FALSE(ui::main_menu::KEYS_OPEN.slot());
+    ASSERT_TRUE(snap::try_stage(*app, "settings:Isles:keys"));
+    EXPECT_TRUE(ui::main_menu::KEYS_OPEN.slot());
+    EXPECT_EQ(app->screen.id(), ScreenId::Settings);
+    {
+        EnvVar mana("MORVEK_SCENE_MANA", "abc");
+        ASSERT_TRUE(snap::try_stage(*app, "spells:Isles"));
+        EXPECT_EQ(app->game->mana, 500);
+        EXPECT_EQ(app->game->spells.size(),
+                  std::min<std::size_t>(15, app->content->spells().size()));
+    }
+    EnvVar mana("MORVEK_SCENE_MANA", " 40 ");
+    ASSERT_TRUE(snap::try_stage(*app, "spells-pages:Isles"));
+    EXPECT_EQ(app->game->mana, 40);
+    EXPECT_EQ(app->game->spells.size(), std::min<std::size_t>(20, app->content->spells().size()));
+    EXPECT_EQ(app->screen.id(), ScreenId::SpellBook);
+}
+
+TEST_F(StagingScenes, BattleLevelsTheHeroAndPlaysToTheEnd) {
+    const std::uint32_t kind = app->content->units().front().global_index;
+    {
+        EnvVar hero("MORVEK_SCENE_HERO", std::to_string(kind));
+        ASSERT_TRUE(snap::try_stage(*app, "battle:Isles:0"));
+        EXPECT_EQ(app->game->squad.front().def.value, kind);
+        EXPECT_GE(app->game->squad.front().level, 1);
+        EXPECT_EQ(app->game->foe, (std::optional<rules::game::Foe>(rules::game::Army{0})));
+        EXPECT_FALSE(app->screen.get<ui::screens::Battle>()->view->decided());
+    }
+    EnvVar end("MORVEK_SCENE_BATTLE_END", "");
+    ASSERT_TRUE(snap::try_stage(*app, "battle:Isles:0"));
+    EXPECT_GE(app->game->squad.front().level, 3);
+    EXPECT_TRUE(app->screen.get<ui::screens::Battle>()->view->decided());
+    EnvVar hero("MORVEK_SCENE_HERO", "9999");
+    EXPECT_EQ(error_of("battle:Isles:0"), "no such unit");
+}
+
+TEST_F(StagingScenes, BuildingTabsPackFlagAndHallPick) {
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0"));
+    auto* b = app->screen.get<ui::screens::Building>();
+    ASSERT_TRUE(b);
+    const auto first = rules::town::first_tab(app->game->world.locations[0], *app->content);
+    EXPECT_EQ(static_cast<int>(b->view.tab), static_cast<int>(*first));
+    EXPECT_EQ(app->game->location, std::optional<rules::game::LocationIndex>(0));
+    EXPECT_FALSE(snap::PACK_FLAG.slot());
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:market-pack"));
+    EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.tab,
+              ui::building_view::BuildingTab::Market);
+    EXPECT_TRUE(snap::PACK_FLAG.slot());
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:market-pack:0"));
+    EXPECT_FALSE(snap::PACK_FLAG.slot());
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:barracks:0"));
+    EXPECT_FALSE(app->screen.get<ui::screens::Building>()->view.hall_pick.on);
+    if (*first == rules::town::Tab::Hall) {
+        ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0::1"));
+        EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.hall_pick,
+                  (ui::building_view::HallPick{true, 1}));
+    }
+    EnvVar select("MORVEK_SCENE_SELECT", " 0 ");
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0"));
+    EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.selection.side,
+              ui::building_view::Selection::Side::Army);
+}
+
+TEST_F(StagingScenes, DialogScenesQueueTheirWindows) {
+    ASSERT_TRUE(snap::try_stage(*app, "event:Tale:65537"));
+    ASSERT_EQ(app->dialogs.size(), 1u);
+    EXPECT_EQ(app->dialogs.back().event, std::optional<std::uint16_t>(1));
+    app->dialogs.clear();
+    {
+        EnvVar meet("MORVEK_SCENE_MEET", "300");
+        EnvVar leader("MORVEK_SCENE_LEADER", "Grom");
+        ASSERT_TRUE(snap::try_stage(*app, "event:Tale:0"));
+        EXPECT_EQ(app->dialogs.size(), 1u);  // no meeting
+        EXPECT_NE(app->game->world.armies.front().leader_name, "Grom");
+    }
+    app->dialogs.clear();
+    ASSERT_TRUE(snap::try_stage(*app, "report:Isles:-5"));
+    EXPECT_TRUE(app->dialogs.back().report);
+    app->dialogs.clear();
+    ASSERT_TRUE(snap::try_stage(*app, "defeat:Isles"));
+    EXPECT_TRUE(app->dialogs.back().defeat);
+    app->dialogs.clear();
+    ASSERT_TRUE(snap::try_stage(*app, "learnt:Isles:7,x,9"));
+    EXPECT_EQ(app->dialogs.back().spells, (std::vector<std::uint32_t>{7, 9}));
+    EXPECT_EQ(app->game->mana, 0);
+    app->dialogs.clear();
+    {
+        EnvVar mouse("MORVEK_MOUSE", "100,200");
+        EnvVar preview("MORVEK_SCENE_PREVIEW", "item:12");
+        ASSERT_TRUE(snap::try_stage(*app, "learnt:Isles:"));
+        EXPECT_TRUE(app->dialogs.back().spells.empty());
+        EXPECT_EQ(app->dialogs.back().tip, (std::optional<ui::dialog::Tip>({12, 0, 100, 200})));
+    }
+    app->dialogs.clear();
+    ASSERT_TRUE(snap::try_stage(*app, "message:Isles"));
+    const auto& m = app->dialogs.back();
+    EXPECT_EQ(m.title, "Сообщение");
+    EXPECT_EQ(m.lines, (std::vector<std::string>{""}));
+    EXPECT_TRUE(m.resources.empty() && m.items.empty() && !m.picture && !m.tip);
+    app->dialogs.clear();
+    EnvVar gold("MORVEK_SCENE_GOLD", "0");
+    EnvVar mana("MORVEK_SCENE_MANA", "-20");
+    ASSERT_TRUE(snap::try_stage(*app, "message:Isles"));
+    using R = ui::dialog::Resource;
+    EXPECT_EQ(app->dialogs.back().resources, (std::vector<std::pair<R, std::string>>{
+                                                 {R::Gold, "Деньги + 0"}, {R::Mana, "Мана - 20"}}));
+}
+
+TEST_F(StagingScenes, MenuScenesDefaultsAndErrors) {
+    ASSERT_TRUE(snap::try_stage(*app, "authors:abc"));
+    const double opened = app->screen.get<ui::screens::Authors>()->opened;
+    ASSERT_TRUE(snap::try_stage(*app, "authors:0"));
+    EXPECT_NEAR(app->screen.get<ui::screens::Authors>()->opened - opened, 25.0, 1.0);
+    {
+        EnvVar scroll("MORVEK_SCENE_SCROLL", " 40 ");
+        ASSERT_TRUE(snap::try_stage(*app, "options:nosuch"));
+        EXPECT_EQ(app->screen.id(), ScreenId::Options);
+        EXPECT_EQ(ui::main_menu::ADV_SCROLL.slot(), 40.0f);
+    }
+    ASSERT_TRUE(snap::try_stage(*app, "import-notice"));
+    EXPECT_EQ(app->screen.id(), ScreenId::ScenarioSelect);
+    const auto* notice = std::get_if<ui::map_import::Notice>(&*ui::map_import::MODAL.slot());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->lines.size(), 3u);
+    EXPECT_EQ(notice->lines[0], "Maps added: 2");
+    ASSERT_TRUE(snap::try_stage(*app, "scenarios:Tale"));
+    EXPECT_EQ(ui::new_game::PICKED_MAP.slot(), std::optional<std::size_t>(1));
+    ASSERT_TRUE(snap::try_stage(*app, "tutorial"));
+    EXPECT_EQ(app->screen.id(), ScreenId::TutorialOffer);
+    ASSERT_TRUE(snap::try_stage(*app, "load:other"));
+    EXPECT_EQ(app->screen.id(), ScreenId::Load);
+    ASSERT_TRUE(snap::try_stage(*app, "title:x"));
+    EXPECT_EQ(error_of("bench:run"), "the performance test is not part of this build");
+    EXPECT_EQ(error_of("studio"), "the studio is not part of this build yet");
+}
+
+TEST_F(StagingScenes, CustomBattleWatchSpeedIsTrimmedWithFour) {
+    ui::use_program_hooks();
+    struct Case {
+        std::string text;
+        bool watching;
+        std::uint8_t speed;
+    };
+    for (const Case& c : std::vector<Case>{{"custom-battle:watch: 7 ", true, 7},
+                                           {"custom-battle:watch", true, 4},
+                                           {"custom-battle:watch:300", true, 4},
+                                           {"custom-battle:x", false, 1}}) {
+        ASSERT_TRUE(snap::try_stage(*app, c.text)) << c.text;
+        const auto* shown = app->screen.get<ui::screens::CustomBattle>();
+        ASSERT_TRUE(shown && shown->view) << c.text;
+        EXPECT_EQ(shown->view->watching, c.watching) << c.text;
+        EXPECT_EQ(shown->view->speed, c.speed) << c.text;
+    }
+    ui::flow::set_hooks(nullptr);
+    ui::main_menu::set_services(nullptr);
+}
+
+TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {
+    auto studio = std::make_unique<FakeStudio>();
+    FakeStudio* s = studio.get();
+    app->seams.studio = std::move(studio);
+    using P = ui::seams::Studio::Preselection;
+    struct Case {
+        std::string text;
+        std::string folder;
+        P asked;
+    };
+    const std::vector<Case> cases = {
+        {"studio", "examples/packs/hello-story", {}},
+        {"studio:p:m:tool=hand", "p", {"m", std::nullopt, {"tool=hand"}}},
+        {"studio:p:a=b:m", "p", {std::nullopt, std::nullopt, {"a=b", "m"}}},
+        {"studio:p:m:s:x", "p", {"m", "s", {"x"}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(snap::try_stage(*app, c.text)) << c.text;
+        EXPECT_EQ(s->folder, c.folder) << c.text;
+        EXPECT_EQ(s->asked, c.asked) << c.text;
+    }
+    auto hub = std::make_unique<FakeHub>();
+    FakeHub* h = hub.get();
+    app->seams.hub = std::move(hub);
+    ASSERT_TRUE(snap::try_stage(*app, "hub::x"));
+    EXPECT_EQ(h->staged, std::make_tuple(std::uint64_t{0}, std::optional<std::string>("x"),
+                                         std::optional<std::string>()));
+    ASSERT_TRUE(snap::try_stage(*app, "hub:9:p:find"));
+    EXPECT_EQ(h->staged, std::make_tuple(std::uint64_t{9}, std::optional<std::string>("p"),
+                                         std::optional<std::string>("find")));
+    EXPECT_EQ(app->screen.id(), ScreenId::Hub);
+}
+
+TEST_F(StagingScenes, DeferredOpeningsActInTheirFrameOnly) {
+    struct Case {
+        std::string open;
+        std::uint64_t frame;
+        bool opened;
+        ScreenId screen;
+    };
+    const std::vector<Case> cases = {
+        {"0:map", 0, true, ScreenId::WorldMap},
+        {" 3 :map", 3, true, ScreenId::WorldMap},
+        {" 3 :map", 2, false, ScreenId::MainMenu},
+        {"3: map", 3, false, ScreenId::MainMenu},
+        {"2:hero,2:map", 2, true, ScreenId::Hero},
+        {"2:nonsense,5:map", 2, false, ScreenId::MainMenu},
+        {"2:nonsense,5:map", 5, true, ScreenId::WorldMap},
+        {"1:map:extra", 1, true, ScreenId::WorldMap},
+        {"4:building:7", 4, false, ScreenId::MainMenu},
+        {"1:minimap:x", 1, false, ScreenId::MainMenu},
+    };
+    for (const auto& c : cases) {
+        app->screen = ui::Screen(ui::screens::MainMenu{});
+        EnvVar open("MORVEK_SCENE_OPEN", c.open);
+        EXPECT_EQ(snap::open_later(*app, c.frame), c.opened) << c.open << " @" << c.frame;
+        EXPECT_EQ(app->screen.id(), c.screen) << c.open << " @" << c.frame;
+    }
+    EnvVar open("MORVEK_SCENE_OPEN", "1:minimap,1:map");
+    EXPECT_TRUE(snap::open_later(*app, 1));
+    EXPECT_TRUE(fake_map->minimap);
+    EXPECT_EQ(app->screen.id(), ScreenId::MainMenu);
+}
+
+TEST_F(StagingScenes, DeferredBuildingNeedsAGameAndAWindow) {
+    ASSERT_TRUE(snap::try_stage(*app, "map:Isles"));
+    {
+        EnvVar open("MORVEK_SCENE_OPEN", "4:building:7");
+        EXPECT_FALSE(snap::open_later(*app, 4));
+        EXPECT_EQ(app->screen.id(), ScreenId::WorldMap);
+    }
+    EnvVar open("MORVEK_SCENE_OPEN", "4:building:0");
+    EXPECT_TRUE(snap::open_later(*app, 4));
+    EXPECT_EQ(app->screen.id(), ScreenId::Building);
+    EXPECT_EQ(app->game->location, std::optional<rules::game::LocationIndex>(0));
+}
+
+TEST_F(StagingScenes, DeferredPresetAndOnceLists) {
+    using ui::quality_preset::Preset;
+    ui::quality_preset::set(app->settings, Preset::Low);
+    {
+        EnvVar preset("MORVEK_SCENE_PRESET", "10:HIGH");
+        snap::preset_later(*app, 10);
+        EXPECT_EQ(ui::quality_preset::current(app->settings), Preset::Low);
+    }
+    EnvVar preset("MORVEK_SCENE_PRESET", "10: high ");
+    snap::preset_later(*app, 9);
+    EXPECT_EQ(ui::quality_preset::current(app->settings), Preset::Low);
+    snap::preset_later(*app, 10);
+    EXPECT_EQ(ui::quality_preset::current(app->settings), Preset::High);
+
+    EXPECT_FALSE(snap::open_mod_list());
+    EnvVar list("MORVEK_SCENE_MOD_LIST", "1");
+    EnvVar language("MORVEK_SCENE_LANGUAGE", " 1");
+    EXPECT_TRUE(snap::open_mod_list());
+    EXPECT_FALSE(snap::open_mod_list());
+    EXPECT_FALSE(snap::open_language_list());
+}
+
+}  // namespace staging_scene_tests
+}  // namespace
