@@ -48,6 +48,7 @@
 #include "ui/map/scene/window_glow.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
+#include "ui/map/view/scrolling.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/spell_play.h"
 #include "ui/map/view/view_state.h"
@@ -688,8 +689,10 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 4. Time.
     const double now = clock::now();
-    // The scrolling takes the milliseconds since the last frame when it lands.
-    v.frame_stamp = static_cast<std::int64_t>(std::floor(now * 1000.0));
+    const auto stamp = static_cast<std::int64_t>(std::floor(now * 1000.0));
+    const std::int64_t elapsed =
+        v.frame_stamp ? std::max<std::int64_t>(stamp - *v.frame_stamp, 0) : 0;
+    v.frame_stamp = stamp;
     v.clock += std::clamp(static_cast<double>(clock::frame_dt()), 0.0, 1.0 / 30.0);
 
     // 5. The map is active this frame.
@@ -721,6 +724,12 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (v.centring) {
         glide_centre(f, now);
         free = hero_free(g, v);
+    }
+    // 11.
+    if (f.dialogs.empty() && free && v.drag.state == Drag::IDLE && v.shows.empty() &&
+        !v.returning && v.spell_fx.empty()) {
+        scroll(g, v, elapsed, {});
+        pan(g, v, input::map_pan());
     }
     if (walking(g) && v.shows.empty()) v.view_override.reset();
 

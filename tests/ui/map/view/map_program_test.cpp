@@ -29,6 +29,9 @@ namespace {
 using rules::map::Tile;
 using town_program::click;
 
+// The pointer parked outside the window: no edge scrolls, nothing hovered.
+constexpr gfx::Vec2 OFF_WINDOW{-10.0f, -10.0f};
+
 class MapProgram : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
@@ -103,7 +106,7 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
         i18n::set_lang(i18n::Lang::Ru);
         app.lang = i18n::Lang::Ru;
     }
-    gfx::input_mut().mouse = {2, 2};
+    gfx::input_mut().mouse = OFF_WINDOW;
     town_program::settle_size(task, 1280, 800);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
@@ -125,6 +128,7 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     view_of(app).view_override = gfx::Vec2{centre.first, centre.second};
     ASSERT_TRUE(task.frame());
     click(task, on_screen(app, *no_way));
+    gfx::input_mut().mouse = OFF_WINDOW;
     EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
     EXPECT_TRUE(app.game->path.empty());
     {
@@ -164,7 +168,7 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     EXPECT_NE(walks[0].find(" steps, "), std::string::npos);
     EXPECT_NE(walks[0].find(" min"), std::string::npos);
 
-    gfx::input_mut().mouse = {2, 2};
+    gfx::input_mut().mouse = OFF_WINDOW;
     for (int i = 0; i < 1200 && !app.game->path.empty(); ++i) ASSERT_TRUE(task.frame());
     // Long enough for the toast to go (5 s on the fixed clock).
     for (int i = 0; i < 320; ++i) ASSERT_TRUE(task.frame());
@@ -257,7 +261,7 @@ TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
     EXPECT_FALSE(v.opening->cells.empty()) << "the explored cells around the hero";
     EXPECT_TRUE(v.shows.empty()) << "not in the queue";
     EXPECT_FALSE(v.view_override) << "the camera stays on the hero";
-    gfx::input_mut().mouse = {2, 2};
+    gfx::input_mut().mouse = OFF_WINDOW;
     town_program::settle_size(task, 1280, 800);
     while (v.opening && v.clock - start < 0.8 + 0.6) ASSERT_TRUE(task.frame());
     ASSERT_TRUE(v.opening);
