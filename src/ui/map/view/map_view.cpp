@@ -48,6 +48,7 @@
 #include "ui/map/scene/window_glow.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
+#include "ui/map/view/frame_passes.h"
 #include "ui/map/view/scrolling.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/spell_play.h"
@@ -784,7 +785,9 @@ std::optional<Screen> world_frame(MapFrame f) {
                 draw_building_windows(g, art, camera);
             }
         });
+        if (!interface_hidden()) draw_clash_pings(v.clash_pings, now, camera);
         draw_spell_flash(v, g, camera, now);
+        if (v.route_plan) draw_travel_time(g, v.route_plan->path, camera);
     }
 
     // 23. 24.
