@@ -17,6 +17,7 @@
 #include "i18n.h"
 #include "ka/text.h"
 #include "rules/save/folders.h"
+#include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 #include "ui/games/new_game/state.h"

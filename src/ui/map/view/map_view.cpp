@@ -49,6 +49,7 @@
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/frame_passes.h"
+#include "ui/map/view/hover.h"
 #include "ui/map/view/scrolling.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/spell_play.h"
@@ -763,6 +764,12 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (walking(g) && v.shows.empty()) v.view_override.reset();
     camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
     LAST_CAM.slot() = LastCam{v.zoom, v.view_override};
+    const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
+    hold_hover(v, g, pointed, now, !widgets::BLOCKED.slot() && v.cursor != cursor::CLOCK);
+    const HoverMark hovered = shown_hover(v, interface_hidden());
+    std::optional<TargetMark> hover_mark;
+    if (hovered.tag != 2 && hovered.sprite)
+        hover_mark = TargetMark{hovered.tile, *hovered.sprite, hovered.color};
 
     // 22. The scene.
     map_anim::begin(camera.tile_px);
@@ -771,6 +778,7 @@ std::optional<Screen> world_frame(MapFrame f) {
         if (v.route_plan && !v.route_plan->path.empty())
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
+        if (hover_mark && !TARGETING.slot()) args.mark = &*hover_mark;
         const std::vector<std::shared_ptr<const Showing>> in_progress = shows_in_progress(v);
         args.reveals.list = in_progress;
         args.assets = f.assets;
@@ -796,6 +804,21 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 26.
     chosen = bar(f, hero_free(g, v), std::move(chosen));
+
+    // 27. The cursor.
+    {
+        CursorState cs;
+        cs.waiting = wait_runs(g) || g.reading.has_value();
+        const bool front_started = !v.shows.empty() && v.shows.front() && v.shows.front()->started;
+        cs.busy = front_started || v.centring || v.returning || v.opening || !v.spell_fx.empty();
+        cs.walking = walking(g);
+        cs.pointed = pointed;
+        cs.over_interface = over_interface;
+        update_cursor(v, g, cs);
+        cursor::slots().want = interface_hidden()        ? cursor::NONE
+                               : widgets::BLOCKED.slot() ? cursor::NORMAL
+                                                         : v.cursor;
+    }
 
     // 29. 30.
     message_slot(f, !chosen);
