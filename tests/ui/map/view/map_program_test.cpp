@@ -159,6 +159,12 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     ASSERT_TRUE(view_of(app).route_plan);
     EXPECT_TRUE(app.game->path.empty());
     EXPECT_TRUE(with_prefix(plays, "WALK from").empty());
+    // The planned route: its arrows or dots and the travel time over the goal.
+    gfx::input_mut().mouse = OFF_WINDOW;
+    ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-route") + (russian ? "-ru" : "") + ".png");
     click(task, at);
     EXPECT_FALSE(app.game->path.empty());
     const auto walks = with_prefix(plays, "WALK from");
@@ -169,6 +175,13 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     EXPECT_NE(walks[0].find(" min"), std::string::npos);
 
     gfx::input_mut().mouse = OFF_WINDOW;
+    const Tile from = rules::game::tile(*app.game);
+    for (int i = 0; i < 1200 && rules::game::tile(*app.game) == from; ++i)
+        ASSERT_TRUE(task.frame());
+    ASSERT_FALSE(app.game->path.empty());
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-mid-walk") + (russian ? "-ru" : "") + ".png");
     for (int i = 0; i < 1200 && !app.game->path.empty(); ++i) ASSERT_TRUE(task.frame());
     // Long enough for the toast to go (5 s on the fixed clock).
     for (int i = 0; i < 320; ++i) ASSERT_TRUE(task.frame());
