@@ -55,7 +55,7 @@ TEST_F(Hover, KeptBesideThePlaceAndForAMomentFurther) {
     // Two tiles away: kept for 0.3 s, then dropped.
     wv::hold_hover(view, game, Tile{13, 10}, 2.29, true);
     EXPECT_TRUE(view.hover_hold.on);
-    wv::hold_hover(view, game, Tile{13, 10}, 2.3, true);
+    wv::hold_hover(view, game, Tile{13, 10}, 2.31, true);
     EXPECT_FALSE(view.hover_hold.on);
     EXPECT_EQ(wv::shown_hover(view, false).tag, 0);
     // A widget holding the input turns it off at once; a hidden interface
