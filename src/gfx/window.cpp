@@ -857,6 +857,24 @@ std::uint32_t window_flags() {
     return detail::CONTEXT ? SDL_GetWindowFlags(detail::CONTEXT->window) : 0;
 }
 
+std::uint8_t cursor_in_window() {
+    if (!detail::CONTEXT) return 2;
+    SDL_Window* window = detail::CONTEXT->window;
+    if (window == nullptr) return 2;
+    if (SDL_GetMouseFocus() == window) return 1;
+    int gx = 0;
+    int gy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return 2;
+    return gx >= x && gx < x + w && gy >= y && gy < y + h ? 1 : 0;
+}
+
 bool window_minimized() {
     return (window_flags() & SDL_WINDOW_MINIMIZED) != 0;
 }

@@ -82,6 +82,9 @@ void hide_window();
 void show_window();
 void set_swap_interval(std::int32_t interval);
 void show_mouse(bool shown);
+// Whether the system cursor lies inside the window's client area: 1 inside,
+// 0 outside, 2 without a window or when the system cannot tell.
+std::uint8_t cursor_in_window();
 // The platform's cursor shape: 0 Default, 1 Help, 2 Pointer, 3 Wait,
 // 4 Crosshair, 5 Text, 6 Move, 7 NotAllowed, 8 EWResize, 9 NSResize,
 // 10 NESWResize, 11 NWSEResize; other codes give Default.

@@ -9,8 +9,6 @@ std::optional<HeroWindow> hero_on_screen(const rules::game::Game&, const ka_art:
     return std::nullopt;
 }
 
-void draw_route(const rules::game::Game&, std::span<const rules::map::Tile>, const Camera&) {}
-
 const view25::TrailerCam* trailer() {
     return ui::trailer::working() ? ui::trailer::camera() : nullptr;
 }

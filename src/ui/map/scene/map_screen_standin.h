@@ -26,9 +26,6 @@ namespace ui::world_view {
 // The hero figure's screen window in the hero camera; none.
 std::optional<HeroWindow> hero_on_screen(const rules::game::Game& game, const ka_art::KaArt* art,
                                          const Camera& camera);
-// Draws route arrows along the cells; nothing.
-void draw_route(const rules::game::Game& game, std::span<const rules::map::Tile> cells,
-                const Camera& camera);
 // The trailer camera in force; none outside trailer runs.
 const view25::TrailerCam* trailer();
 // Compares the scrolled and refilled ground cache with the ground drawn

@@ -17,8 +17,8 @@
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/figures.h"
 #include "ui/map/scene/later_layers_standin.h"
-#include "ui/map/scene/map_screen_standin.h"
 #include "ui/map/scene/picture_form.h"
+#include "ui/map/scene/route_arrows.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/world_items.h"
 

@@ -49,6 +49,9 @@
 #include "ui/map/scene/window_glow.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
+#include "ui/map/view/frame_passes.h"
+#include "ui/map/view/hover.h"
+#include "ui/map/view/scrolling.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/spell_play.h"
 #include "ui/map/view/view_state.h"
@@ -689,8 +692,10 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 4. Time.
     const double now = clock::now();
-    // The scrolling takes the milliseconds since the last frame when it lands.
-    v.frame_stamp = static_cast<std::int64_t>(std::floor(now * 1000.0));
+    const auto stamp = static_cast<std::int64_t>(std::floor(now * 1000.0));
+    const std::int64_t elapsed =
+        v.frame_stamp ? std::max<std::int64_t>(stamp - *v.frame_stamp, 0) : 0;
+    v.frame_stamp = stamp;
     v.clock += std::clamp(static_cast<double>(clock::frame_dt()), 0.0, 1.0 / 30.0);
 
     // 5. The map is active this frame.
@@ -723,6 +728,12 @@ std::optional<Screen> world_frame(MapFrame f) {
         glide_centre(f, now);
         free = hero_free(g, v);
     }
+    // 11.
+    if (f.dialogs.empty() && free && v.drag.state == Drag::IDLE && v.shows.empty() &&
+        !v.returning && v.spell_fx.empty()) {
+        scroll(g, v, elapsed, {});
+        pan(g, v, input::map_pan());
+    }
     if (walking(g) && v.shows.empty()) v.view_override.reset();
 
     // 13. The camera.
@@ -754,6 +765,12 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (walking(g) && v.shows.empty()) v.view_override.reset();
     camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
     LAST_CAM.slot() = LastCam{v.zoom, v.view_override};
+    const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
+    hold_hover(v, g, pointed, now, !widgets::BLOCKED.slot() && v.cursor != cursor::CLOCK);
+    const HoverMark hovered = shown_hover(v, interface_hidden());
+    std::optional<TargetMark> hover_mark;
+    if (hovered.tag != 2 && hovered.sprite)
+        hover_mark = TargetMark{hovered.tile, *hovered.sprite, hovered.color};
 
     // 22. The scene.
     map_anim::begin(camera.tile_px);
@@ -762,6 +779,7 @@ std::optional<Screen> world_frame(MapFrame f) {
         if (v.route_plan && !v.route_plan->path.empty())
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
+        if (hover_mark && !TARGETING.slot()) args.mark = &*hover_mark;
         const std::vector<std::shared_ptr<const Showing>> in_progress = shows_in_progress(v);
         args.reveals.list = in_progress;
         args.assets = f.assets;
@@ -778,7 +796,9 @@ std::optional<Screen> world_frame(MapFrame f) {
             draw_map_sky(g, art, camera, in_progress, v.clock,
                          v.shows.empty() ? nullptr : v.shows.front().get());
         });
+        if (!interface_hidden()) draw_clash_pings(v.clash_pings, now, camera);
         draw_spell_flash(v, g, camera, now);
+        if (v.route_plan) draw_travel_time(g, v.route_plan->path, camera);
     }
 
     // 23. 24.
@@ -787,6 +807,21 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 26.
     chosen = bar(f, hero_free(g, v), std::move(chosen));
+
+    // 27. The cursor.
+    {
+        CursorState cs;
+        cs.waiting = wait_runs(g) || g.reading.has_value();
+        const bool front_started = !v.shows.empty() && v.shows.front() && v.shows.front()->started;
+        cs.busy = front_started || v.centring || v.returning || v.opening || !v.spell_fx.empty();
+        cs.walking = walking(g);
+        cs.pointed = pointed;
+        cs.over_interface = over_interface;
+        update_cursor(v, g, cs);
+        cursor::slots().want = interface_hidden()        ? cursor::NONE
+                               : widgets::BLOCKED.slot() ? cursor::NORMAL
+                                                         : v.cursor;
+    }
 
     // 29. 30.
     message_slot(f, !chosen);

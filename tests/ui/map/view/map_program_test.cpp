@@ -31,6 +31,9 @@ namespace {
 using rules::map::Tile;
 using town_program::click;
 
+// The pointer parked outside the window: no edge scrolls, nothing hovered.
+constexpr gfx::Vec2 OFF_WINDOW{-10.0f, -10.0f};
+
 class MapProgram : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
@@ -105,7 +108,7 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
         i18n::set_lang(i18n::Lang::Ru);
         app.lang = i18n::Lang::Ru;
     }
-    gfx::input_mut().mouse = {2, 2};
+    gfx::input_mut().mouse = OFF_WINDOW;
     town_program::settle_size(task, 1280, 800);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
@@ -127,6 +130,7 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     view_of(app).view_override = gfx::Vec2{centre.first, centre.second};
     ASSERT_TRUE(task.frame());
     click(task, on_screen(app, *no_way));
+    gfx::input_mut().mouse = OFF_WINDOW;
     EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
     EXPECT_TRUE(app.game->path.empty());
     {
@@ -157,6 +161,12 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     ASSERT_TRUE(view_of(app).route_plan);
     EXPECT_TRUE(app.game->path.empty());
     EXPECT_TRUE(with_prefix(plays, "WALK from").empty());
+    // The planned route: its arrows or dots and the travel time over the goal.
+    gfx::input_mut().mouse = OFF_WINDOW;
+    ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-route") + (russian ? "-ru" : "") + ".png");
     click(task, at);
     EXPECT_FALSE(app.game->path.empty());
     const auto walks = with_prefix(plays, "WALK from");
@@ -166,7 +176,14 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     EXPECT_NE(walks[0].find(" steps, "), std::string::npos);
     EXPECT_NE(walks[0].find(" min"), std::string::npos);
 
-    gfx::input_mut().mouse = {2, 2};
+    gfx::input_mut().mouse = OFF_WINDOW;
+    const Tile from = rules::game::tile(*app.game);
+    for (int i = 0; i < 1200 && rules::game::tile(*app.game) == from; ++i)
+        ASSERT_TRUE(task.frame());
+    ASSERT_FALSE(app.game->path.empty());
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-mid-walk") + (russian ? "-ru" : "") + ".png");
     for (int i = 0; i < 1200 && !app.game->path.empty(); ++i) ASSERT_TRUE(task.frame());
     // Long enough for the toast to go (5 s on the fixed clock).
     for (int i = 0; i < 320; ++i) ASSERT_TRUE(task.frame());
@@ -259,7 +276,7 @@ TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
     EXPECT_FALSE(v.opening->cells.empty()) << "the explored cells around the hero";
     EXPECT_TRUE(v.shows.empty()) << "not in the queue";
     EXPECT_FALSE(v.view_override) << "the camera stays on the hero";
-    gfx::input_mut().mouse = {2, 2};
+    gfx::input_mut().mouse = OFF_WINDOW;
     town_program::settle_size(task, 1280, 800);
     while (v.opening && v.clock - start < 0.8 + 0.6) ASSERT_TRUE(task.frame());
     ASSERT_TRUE(v.opening);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "rules/save/load_helpers.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
+#include "ui/map/scene/scene.h"
+#include "ui/map/scene/window_glow.h"
 #include "ui/map/view/map_view.h"
 
 namespace world_frame_bench {
@@ -82,6 +85,48 @@ void BM_WorldFrameWalking(benchmark::State& state) {
     close();
 }
 
+// The walking demo's frame with the world scene drawn, the scene timed
+// apart: "outside_scene_ms" is the frame less the scene, the passes the map
+// draws over it included.
+void BM_WorldFrameWalkingScene(benchmark::State& state) {
+    if (!open()) return state.SkipWithError("no window");
+    rules::game::Game game = load_test::demo_game();
+    const auto walk = walk_of(game);
+    if (!walk) return state.SkipWithError("no walk in the demo");
+    wv::MapView view;
+    std::optional<std::string> notice;
+    std::deque<ui::dialog::Dialog> dialogs;
+    wv::FrameHooks hooks;
+    double scene_ms = 0.0;
+    hooks.scene = [&](const wv::Camera& camera) {
+        const auto began = std::chrono::steady_clock::now();
+        wv::SceneArgs args;
+        args.live = true;
+        wv::draw_world(game, nullptr, camera, args);
+        wv::draw_building_windows(game, nullptr, camera);
+        scene_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                .count();
+    };
+    hooks.play = [](std::string_view, std::string_view) {};
+    double total_ms = 0.0;
+    for (auto _ : state) {
+        keep_walking(game, *walk);
+        const auto began = std::chrono::steady_clock::now();
+        gfx::next_frame();
+        ui::clock::FRAMES.fetch_add(1);
+        benchmark::DoNotOptimize(
+            wv::world_frame(wv::MapFrame{game, nullptr, view, notice, dialogs, nullptr, hooks}));
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                .count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["scene_ms"] = scene_ms / n;
+    state.counters["outside_scene_ms"] = (total_ms - scene_ms) / n;
+    close();
+}
+
 // The tick a walking frame runs, on its own.
 void BM_WorldFrameTickAlone(benchmark::State& state) {
     if (!open()) return state.SkipWithError("no window");
@@ -109,6 +154,7 @@ void BM_ClearAndPresent(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WorldFrameWalking);
+BENCHMARK(BM_WorldFrameWalkingScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldFrameTickAlone);
 BENCHMARK(BM_ClearAndPresent);
 

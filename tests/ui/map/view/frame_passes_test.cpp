@@ -1,0 +1,84 @@
+// The passes over the map scene: clash pings fading out over their last
+// second and gone after three, and the planned route's travel time above its
+// last tile.
+#include "ui/map/view/frame_passes.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "i18n.h"
+#include "rules/game/routes.h"
+#include "rules/game/step.h"
+#include "rules/save/load_helpers.h"
+#include "rules/world/clock.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/view/map_view.h"
+
+namespace {
+
+namespace wv = ui::world_view;
+using rules::map::Tile;
+
+wv::Camera flat_camera() {
+    wv::Camera c;
+    c.size = {640, 400};
+    c.area = {0, 0, 640, 400};
+    c.scroll = {32, 0};
+    c.tile_px = 32.0f;
+    c.square = true;
+    return c;
+}
+
+TEST(ClashPings, FadeOverTheLastSecondAndGoAtThree) {
+    std::deque<wv::ClashPing> pings{{{2, 4}, 10.0}, {{5, 5}, 8.0}, {{1, 1}, 6.9}};
+    wv::age_pings(pings, 10.0);  // 3.1 s old: gone
+    ASSERT_EQ(pings.size(), 2u);
+    const std::vector<wv::PingLook> looks = wv::ping_looks(pings, 10.5, flat_camera(), 50);
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_FLOAT_EQ(looks[0].alpha, 1.0f);
+    EXPECT_FLOAT_EQ(looks[1].alpha, 0.5f);  // 2.5 s old
+    // 30 ms a frame: 2.5 s is frame 83 of the loop of 50, then of the frames.
+    EXPECT_EQ(looks[1].frame, 33u);
+    EXPECT_EQ(wv::ping_looks(pings, 10.5, flat_camera(), 7)[1].frame, 33u % 7);
+    EXPECT_EQ(looks[0].frame, 16u);  // 0.5 s
+    // A square 1.5 tiles wide centred on the tile.
+    EXPECT_FLOAT_EQ(looks[0].rect.w, 48.0f);
+    EXPECT_FLOAT_EQ(looks[0].rect.x + 24.0f, 2.0f * 32.0f - 32.0f);
+    EXPECT_FLOAT_EQ(looks[0].rect.y + 24.0f, 4.0f * 0.6875f * 32.0f);
+    wv::age_pings(pings, 11.0);
+    EXPECT_EQ(pings.size(), 2u);  // 3 s old is kept, past it gone
+    wv::age_pings(pings, 11.0001);
+    ASSERT_EQ(pings.size(), 1u);
+    EXPECT_EQ(pings[0].at, 10.0);
+    EXPECT_TRUE(wv::ping_looks({{{1, 1}, 0.0}}, 1.0, flat_camera(), 0).empty());
+}
+
+TEST(TravelTime, AboveTheLastTileOfThePath) {
+    ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
+    ui::display::SCALE.store(1.0f);
+    const rules::game::Game game = load_test::demo_game();
+    const wv::Camera camera = flat_camera();
+    EXPECT_FALSE(wv::travel_label(game, {}, camera));
+    const Tile hero = rules::game::tile(game);
+    std::vector<Tile> path;
+    for (int d = 1; d < 6 && path.empty(); ++d)
+        for (const Tile t : {Tile{hero.x + d, hero.y}, Tile{hero.x - d, hero.y}})
+            if (path.empty()) path = rules::game::route_to(game, t);
+    ASSERT_FALSE(path.empty());
+    const std::vector<Tile> one{path.front()};
+    const std::optional<wv::TravelLabel> label = wv::travel_label(game, one, camera);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, rules::clock::duration_label(rules::game::travel_minutes(game, one)));
+    const auto c = game.world.map.center(one[0].x, one[0].y);
+    const gfx::Vec2 p = camera.screen_at({c.first, c.second});
+    EXPECT_FLOAT_EQ(label->at.x, p.x);
+    EXPECT_FLOAT_EQ(label->at.y, p.y - 14.0f);
+    EXPECT_FLOAT_EQ(label->size, 15.0f);
+    ui::display::SCALE.store(0.0f);
+}
+
+}  // namespace
