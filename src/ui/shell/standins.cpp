@@ -24,7 +24,6 @@ void set_install(const std::string& folder) {
 }
 }  // namespace chrome
 
-
 namespace updater {
 void init() {}
 void restart() {}

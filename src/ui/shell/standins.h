@@ -55,7 +55,6 @@ namespace chrome {
 void set_install(const std::string& folder);
 }  // namespace chrome
 
-
 // --- updater (self-update, remote configuration, server status) -------------
 namespace updater {
 void init();

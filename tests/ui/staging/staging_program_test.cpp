@@ -202,6 +202,10 @@ class StagingProgram : public ::testing::Test {
         return std::nullopt;
     }
     // The pointer parked in a corner, some frames, and the screen read back.
+    // Two and a half seconds of the fixed clock: a new map's opening show is over.
+    static void past_opening_show(ui::Task& task) {
+        for (int i = 0; i < 150; ++i) ASSERT_TRUE(task.frame());
+    }
     static gfx::Image settled(ui::Task& task) {
         mouse({1, 1}, std::nullopt);
         // The window may come out a pixel wider than asked: put back until it stays.
@@ -318,6 +322,7 @@ TEST_F(StagingProgram, StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice) 
         ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
         task.startup();
         ASSERT_EQ(task.app().screen.id(), ScreenId::WorldMap);
+        past_opening_show(task);
         staged = settled(task);
     }
     ui::new_game::reset_for_tests();
@@ -345,6 +350,7 @@ TEST_F(StagingProgram, StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice) 
     ASSERT_TRUE(start);
     click(task, *start);
     ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    past_opening_show(task);
     const gfx::Image reached = settled(task);
     ASSERT_EQ(staged.width, reached.width);
     ASSERT_EQ(staged.height, reached.height);
