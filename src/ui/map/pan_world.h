@@ -8,12 +8,14 @@
 #include <string>
 
 #include "gfx/types.h"
+#include "ui/input/focus.h"
 #include "ui/input/keymap.h"
 
 namespace ui::pan {
 
 inline constexpr keymap::KeyCode ESCAPE_KEY = 0xff1b;
-inline constexpr keymap::KeyCode BACK_KEY = 0x1008ff26;
+// The platform's Back key, as the widgets read it.
+inline constexpr keymap::KeyCode BACK_KEY = widgets::keys::BACK;
 
 // What the world map screen knows of this frame when photo mode may start.
 struct PhotoAsk {

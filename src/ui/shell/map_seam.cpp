@@ -8,10 +8,13 @@
 
 #include "rules/game/game.h"
 #include "ui/core/frame_cap.h"
+#include "ui/games/summary.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/minimap_window/window.h"
+#include "ui/map/scene/frame_ctx.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/shows.h"
@@ -145,6 +148,30 @@ void MapSeam::keep_building(App&, screens::Building building) {
 
 void MapSeam::drop_building(App&) {
     view_.back_to.reset();
+}
+
+void MapSeam::prebuild_minimap(App& app) {
+    if (!app.game) return;
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    minimap::prebuild(*app.game, art, world_view::surface_color);
+    const assets::Assets* assets = &app.assets;
+    summary::MINIMAP.slot() = [assets](const rules::game::Game& game, gfx::Rect target,
+                                       const summary::Bounds& b) {
+        const ka_art::KaArt* shown = assets->art ? &*assets->art : nullptr;
+        minimap::picture(game, shown, world_view::surface_color, target,
+                         CellBox{static_cast<std::int32_t>(b[0]), static_cast<std::int32_t>(b[1]),
+                                 static_cast<std::int32_t>(b[2]), static_cast<std::int32_t>(b[3])});
+    };
+}
+
+void MapSeam::seed_minimap(const Placement& placement) {
+    minimap::SIZE.slot() = placement.size;
+    minimap::CORNER.slot() = placement.corner;
+}
+
+std::optional<seams::WorldMap::Placement> MapSeam::minimap_placement() {
+    if (minimap::DRAG.slot() || minimap::MOVE.slot()) return std::nullopt;
+    return Placement{minimap::SIZE.slot(), minimap::CORNER.slot()};
 }
 
 }  // namespace ui

@@ -30,6 +30,9 @@ class MapSeam : public seams::WorldMap {
     void keep_building(App& app, screens::Building building) override;
     void drop_building(App& app) override;
     std::optional<Screen> window_backdrop(App& app, bool lit) override;
+    void prebuild_minimap(App& app) override;
+    void seed_minimap(const Placement& placement) override;
+    std::optional<Placement> minimap_placement() override;
 
     world_view::MapView& view() { return view_; }
     // The pieces of the frame tests replace; the battle hook is the app's.

@@ -60,6 +60,11 @@ TEST(WorldMapPhoto, Entry) {
              a.escape_pressed = true;
          }),
          true},
+        {"Escape, Photo on the platform's Back 0xff04", ask([](auto& a) {
+             a.photo_key = 0xff04;
+             a.escape_pressed = true;
+         }),
+         true},
         {"a tap under a dialog, Photo on Back", ask([](auto& a) {
              a.photo_key = pan::BACK_KEY;
              a.outside_tap = a.dialog_queued = true;

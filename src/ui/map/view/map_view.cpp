@@ -44,6 +44,8 @@
 #include "ui/input/pointer.h"
 #include "ui/input/touch_targets.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/minimap_window/window.h"
+#include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/sky_layers.h"
 #include "ui/map/scene/window_glow.h"
@@ -530,9 +532,37 @@ std::optional<Screen> bar_screen(MapFrame& f, game_bar::BarButton button) {
     return std::nullopt;
 }
 
-// The minimap window's outer rectangle; none until the minimap lands.
-std::optional<gfx::Rect> minimap_outer() {
-    return std::nullopt;
+// The map's size, as this frame's game has it.
+thread_local std::pair<std::int32_t, std::int32_t> minimap_map{0, 0};
+
+gfx::Rect minimap_area(const Camera& camera) {
+    return {camera.origin.x, camera.origin.y, camera.size.x, camera.size.y};
+}
+
+// The minimap window's outer rectangle.
+std::optional<gfx::Rect> minimap_outer(const Camera& camera) {
+    return minimap::outer_at(minimap_map.first, minimap_map.second, minimap_area(camera),
+                             chrome::k());
+}
+
+// The minimap while it is open; a press on its picture moves the view.
+void draw_minimap(MapFrame& f, const Camera& camera) {
+    if (!f.view.minimap_open) return;
+    const ka_art::KaArt* art = f.assets && f.assets->art ? &*f.assets->art : nullptr;
+    minimap::ViewShown shown;
+    if (camera.tilt) {
+        shown.rect = camera.footprint;
+    } else {
+        shown.rect = {camera.scroll.x / camera.tile_px, camera.scroll.y / camera.tile_px,
+                      camera.size.x / camera.tile_px, camera.size.y / camera.tile_px};
+    }
+    shown.screen = minimap_area(camera);
+    const std::optional<gfx::Vec2> to =
+        minimap::window(f.game, art, minimap_area(camera), shown, surface_color);
+    if (to) {
+        f.view.view_override = *to;
+        f.view.centring.reset();
+    }
 }
 
 bool inside(const gfx::Rect& r, gfx::Vec2 p) {
@@ -557,7 +587,7 @@ std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camer
     frame.size = dp > 0.0f ? 48.0f * dp : 40.0f * chrome::k();
     std::vector<gfx::Rect> taken;
     if (view.minimap_open) {
-        if (const std::optional<gfx::Rect> outer = minimap_outer()) taken.push_back(*outer);
+        if (const std::optional<gfx::Rect> outer = minimap_outer(camera)) taken.push_back(*outer);
     }
     return camera_control::compass_place(frame, taken);
 }
@@ -577,7 +607,7 @@ void declare_swipe_areas(const MapFrame& f, const Camera& camera) {
     if (bar.x > 0.0f) input::swipe_area({0.0f, bar.y, bar.x, bar.h}, pan);
     if (right < sw) input::swipe_area({right, bar.y, sw - right, bar.h}, pan);
     if (!f.view.minimap_open) return;
-    if (const std::optional<gfx::Rect> outer = minimap_outer())
+    if (const std::optional<gfx::Rect> outer = minimap_outer(camera))
         input::swipe_area(*outer, {static_cast<std::uint32_t>(gestures::SwipeKind::Press), 0.0f});
 }
 
@@ -698,6 +728,8 @@ std::optional<Screen> world_frame(MapFrame f) {
     v.frame_stamp = stamp;
     v.clock += std::clamp(static_cast<double>(clock::frame_dt()), 0.0, 1.0 / 30.0);
 
+    minimap_map = {g.world.map.width, g.world.map.height};
+
     // 5. The map is active this frame.
     input::STATE.slot().map_seen = true;
 
@@ -800,6 +832,7 @@ std::optional<Screen> world_frame(MapFrame f) {
         draw_spell_flash(v, g, camera, now);
         if (v.route_plan) draw_travel_time(g, v.route_plan->path, camera);
     }
+    draw_minimap(f, camera);
 
     // 23. 24.
     wait_keys(f);

@@ -14,6 +14,7 @@
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/minimap_window/window.h"
 
 namespace ui::world_view {
 
@@ -298,8 +299,10 @@ bool cuts_walk(keymap::KeyCode key) {
     return true;
 }
 
-bool on_minimap_pointer(const rules::game::Game&, bool, const Camera&) {
-    return false;
+bool on_minimap_pointer(const rules::game::Game& game, bool minimap_shown, const Camera& camera) {
+    if (!minimap_shown) return false;
+    return minimap::under_pointer(game.world.map,
+                                  {camera.origin.x, camera.origin.y, camera.size.x, camera.size.y});
 }
 
 std::string hint_text(const SpellHint& hint) {

@@ -89,8 +89,7 @@ std::uint8_t plan_click(std::optional<RoutePlan>& plan, rules::map::Tile clicked
 // Whether pressing the key stops the hero's walk.
 bool cuts_walk(keymap::KeyCode key);
 
-// Whether the pointer is over the minimap or its army list; false until the
-// minimap lands.
+// Whether the pointer is over the open minimap.
 bool on_minimap_pointer(const rules::game::Game& game, bool minimap_shown, const Camera& camera);
 
 // The spell-targeting hints: their key in the older game's "Info" texts and

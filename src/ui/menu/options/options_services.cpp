@@ -1,6 +1,7 @@
 #include "ui/menu/options/options_services.h"
 
 #include "ui/install/game_import.h"
+#include "ui/map/minimap_window/window.h"
 #include "ui/menu/language_picker.h"
 #include "ui/text/language.h"
 #include "update/browser.h"
@@ -18,6 +19,18 @@ OptionServices& defaults() {
 }
 
 }  // namespace
+
+std::uint8_t OptionServices::minimap_corner() {
+    return static_cast<std::uint8_t>(minimap::CORNER.slot());
+}
+
+void OptionServices::set_minimap_corner(std::uint8_t corner) {
+    if (corner <= 3) minimap::CORNER.slot() = static_cast<minimap::Corner>(corner);
+}
+
+void OptionServices::minimap_reset() {
+    minimap::reset();
+}
 
 std::string OptionServices::language_label() {
     return language::current_label();

@@ -42,9 +42,9 @@ struct OptionServices {
     virtual void saves_move_open() {}
     // ui::minimap: its corner (0 top right, 1 top left, 2 bottom left, 3
     // bottom right) and reset.
-    virtual std::uint8_t minimap_corner() { return corner_; }
-    virtual void set_minimap_corner(std::uint8_t corner) { corner_ = corner; }
-    virtual void minimap_reset() { corner_ = 0; }
+    virtual std::uint8_t minimap_corner();
+    virtual void set_minimap_corner(std::uint8_t corner);
+    virtual void minimap_reset();
     // ui::world_view::far_ground: the mode in effect (0 up, 1 horizon, 2
     // globe); none: the stored one.
     virtual std::optional<std::uint8_t> far_ground() { return std::nullopt; }
@@ -65,9 +65,6 @@ struct OptionServices {
     virtual void import_row(gfx::Rect rect, bool in_game);
     // The system's opener given one path; false when it could not start.
     virtual bool open_path(const std::filesystem::path& path);
-
-  private:
-    std::uint8_t corner_ = 0;
 };
 
 // This thread's services; the defaults until the app hands its own.

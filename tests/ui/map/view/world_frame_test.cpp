@@ -518,11 +518,13 @@ TEST_F(WorldFrame, TouchSwipeAreasAreTheMapAndTheStripsBesideTheBar) {
         EXPECT_EQ(got[i].data.code, 2u) << i;
     }
 
-    // The minimap, not there yet, adds no area of its own.
+    // The open minimap adds its pressing area.
     view.minimap_open = true;
     input(away());
     run();
-    EXPECT_EQ(map_swipes().size(), want.size());
+    got = map_swipes();
+    ASSERT_EQ(got.size(), want.size() + 1);
+    EXPECT_EQ(got.back().data.code, static_cast<std::uint32_t>(ui::gestures::SwipeKind::Press));
     view.minimap_open = false;
 
     // None while a widget holds the input or a dialog waits.

@@ -1,0 +1,100 @@
+// The minimap in the real program: the demo game started from the main menu
+// by clicks, the minimap opened, dragged by its frame to another corner and
+// resized by its inner edge; the app's settings keep both.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
+#include "ui/display/scale.h"
+#include "ui/map/minimap_window/window.h"
+#include "ui/map/view/map_view.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/map_seam.h"
+#include "ui/shell/window.h"
+#include "ui/windows/town/town_program.h"
+
+namespace {
+
+namespace mm = ui::minimap;
+using town_program::click;
+
+class MinimapProgram : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
+    void TearDown() override {
+        program.close();
+        mm::reset();
+    }
+    town_program::ProgramWindow program;
+};
+
+void open_minimap(ui::Task& task) {
+    auto* seam = dynamic_cast<ui::MapSeam*>(task.app().seams.world_map.get());
+    ASSERT_NE(seam, nullptr);
+    seam->view().minimap_open = true;
+    gfx::input_mut().mouse = {640, 400};
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(task.frame());
+}
+
+gfx::Rect outer(ui::Task& task) {
+    const auto& map = task.app().game->world.map;
+    const auto cam = ui::world_view::Camera::looking_at(*task.app().game, 1.0f, {0, 0});
+    return mm::outer_at(map.width, map.height, {cam.origin.x, cam.origin.y, cam.size.x, cam.size.y},
+                        ui::chrome::k());
+}
+
+// Holds the left button from `from` to `to` over a few frames.
+void drag(ui::Task& task, gfx::Vec2 from, gfx::Vec2 to) {
+    gfx::input_mut().mouse = from;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 1;
+    gfx::input_mut().buttons_pressed = 1;
+    ASSERT_TRUE(task.frame());
+    for (int i = 1; i <= 4; ++i) {
+        gfx::input_mut().mouse = {from.x + (to.x - from.x) * float(i) / 4,
+                                  from.y + (to.y - from.y) * float(i) / 4};
+        ASSERT_TRUE(task.frame());
+    }
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = 1;
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+}
+
+TEST_F(MinimapProgram, DraggedAndResizedAndKept) {
+    std::array<float, 2> size{};
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        town_program::start_demo(task, 1280, click);
+        ASSERT_FALSE(HasFatalFailure());
+        town_program::settle_size(task, 1280, 800);
+        open_minimap(task);
+        gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                                   "ui/map/minimap-top-right.png");
+        // The top of the frame ring to the lower left.
+        const gfx::Rect o = outer(task);
+        drag(task, {o.x + o.w / 2, o.y + 4}, {300, 600});
+        EXPECT_EQ(mm::CORNER.slot(), mm::Corner::BottomLeft);
+        // Its right inner edge outwards: wider.
+        const gfx::Rect moved = outer(task);
+        drag(task, {moved.x + moved.w, moved.y + moved.h / 2},
+             {moved.x + moved.w - 120, moved.y + moved.h / 2});
+        ASSERT_TRUE(mm::SIZE.slot());
+        size = *mm::SIZE.slot();
+        EXPECT_LT(size[0], 403.0f);
+        gfx::input_mut().mouse = {640, 300};
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+        gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                                   "ui/map/minimap-bottom-left.png");
+        // The app's settings follow once the drag is over.
+        EXPECT_EQ(task.app().settings.minimap_corner, mm::Corner::BottomLeft);
+        ASSERT_TRUE(task.app().settings.minimap_size);
+        EXPECT_NEAR((*task.app().settings.minimap_size)[0], size[0], 1e-3);
+    }
+}
+
+}  // namespace
