@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/utf8.h"
+#include "diag.h"
 #include "ka/sound.h"
 #include "rules/battle/ai.h"
 #include "rules/game/battle.h"

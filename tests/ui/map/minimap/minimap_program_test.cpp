@@ -36,7 +36,8 @@ void open_minimap(ui::Task& task) {
     ASSERT_NE(seam, nullptr);
     seam->view().minimap_open = true;
     gfx::input_mut().mouse = {640, 400};
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(task.frame());
+    // Past the opening show.
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(task.frame());
 }
 
 gfx::Rect outer(ui::Task& task) {
