@@ -29,6 +29,7 @@
 #include "ui/windows/army/army_fixture.h"
 #include "ui/windows/army/army_window.h"
 #include "ui/windows/army_text.h"
+#include "ui/windows/portrait_art.h"
 
 namespace army_bench {
 
@@ -37,67 +38,9 @@ namespace bv = ui::building_view;
 namespace enc = gfx_encoders;
 namespace fs = std::filesystem;
 
-// Texture makes and part updates of the art, counted.
-class CountingTextures final : public gfx::TextureFactory {
-  public:
-    gfx::Texture make(std::uint32_t w, std::uint32_t h, std::span<const std::uint8_t> rgba,
-                      gfx::Filter filter) override {
-        ++made;
-        return gl.make(w, h, rgba, filter);
-    }
-    std::int64_t max_texture_size() override { return gl.max_texture_size(); }
-    void update_part(gfx::Texture& t, std::int32_t x, std::int32_t y, std::int32_t w,
-                     std::int32_t h, std::span<const std::uint8_t> rgba) override {
-        ++made;
-        gl.update_part(t, x, y, w, h, rgba);
-    }
-    std::uint64_t made = 0;
-
-  private:
-    gfx::GlTextures gl;
-};
-
-// The real decoder without the picture cache, counted.
-class CountingSeam final : public ka::preload::Seam {
-  public:
-    base::Result<std::vector<ka::gfx::Image>, ka::KaError> decode(const fs::path& path) override {
-        ++decodes;
-        return Seam::decode(path);
-    }
-    std::optional<fs::path> cache_dir() override { return std::nullopt; }
-    bool snapshot() override { return false; }
-    std::atomic<std::uint64_t> decodes{0};
-};
-
-class QuietDepth final : public ui::ka_art::DepthPort {
-  public:
-    std::optional<ui::ka_art::Cards> cached(const ka::gfx::Image&) override { return std::nullopt; }
-    void set_unknown(std::uint64_t) override {}
-};
-
-// An install holding only the unit portraits: one 64 x 64 frame a kind.
-struct Install {
-    fs::path root;
-    Install() {
-        root = fs::temp_directory_path() / ("morvek-army-bench-" + std::to_string(getpid()));
-        fs::create_directories(root / "Graphics/Objects");
-        enc::Bytes sheet;
-        for (unsigned kind = 0; kind < 2; ++kind) {
-            std::vector<std::uint16_t> words;
-            for (std::uint32_t y = 0; y < 64; ++y)
-                for (std::uint32_t x = 0; x < 64; ++x)
-                    words.push_back(enc::ugs_word(15, (x / 4) % 16, (y / 4) % 16, 6 + 4 * kind));
-            enc::append(sheet, enc::ugs_frame(64, 64, words));
-        }
-        std::ofstream(root / "Graphics/Objects/Icons.ugs", std::ios::binary)
-            .write(reinterpret_cast<const char*>(sheet.data()),
-                   static_cast<std::streamsize>(sheet.size()));
-    }
-    ~Install() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
+using portrait_art::CountingSeam;
+using portrait_art::CountingTextures;
+using portrait_art::QuietDepth;
 
 // The world map behind the window stands in as a full-screen fill.
 struct Backdrop final : iv::ArmySide {
@@ -108,7 +51,7 @@ struct Backdrop final : iv::ArmySide {
 };
 
 struct Scene {
-    Install install;
+    portrait_art::Install install{"army-bench"};
     std::shared_ptr<CountingTextures> textures = std::make_shared<CountingTextures>();
     std::shared_ptr<CountingSeam> seam = std::make_shared<CountingSeam>();
     ka::preload::Preloader store{seam, false};
