@@ -36,6 +36,7 @@
 #include "ui/map/scene/ground_art.h"
 #include "ui/map/scene/lights.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/map/scene/object_frame.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/window_glow.h"
 #include "ui/map/sky/daylight.h"
@@ -63,48 +64,8 @@ bool open_window() {
     return true;
 }
 
-const std::shared_ptr<const rules::content::Content>& content() {
-    static const auto c =
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    return c;
-}
-
-rules::game::Game demo() {
-    return rules::game::new_game(content(), 0);
-}
-
-// 256 x 256 square rows of mixed land and water, trees, hills and massifs.
-rules::game::Game square_256() {
-    rules::game::Game g = demo();
-    constexpr std::int32_t N = 256;
-    std::vector<std::uint8_t> codes(static_cast<std::size_t>(N) * N);
-    std::vector<rules::map::MapObject> objects;
-    for (std::int32_t y = 0; y < N; ++y) {
-        for (std::int32_t x = 0; x < N; ++x) {
-            const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^
-                                    static_cast<std::uint32_t>(y) * 19349663u;
-            codes[static_cast<std::size_t>(y) * N + x] =
-                static_cast<std::uint8_t>((x / 32 + y / 32) % 7 == 0 ? 1 : 5 + h % 3);
-            if (h % 5 == 0) {
-                rules::map::MapObject o;
-                o.x = x;
-                o.y = y;
-                o.kind = static_cast<std::uint8_t>(h % 3 == 0 ? 5 : 9 + h % 3);
-                o.number = static_cast<std::uint8_t>(h % 3 == 0 ? 10 : h % 7);
-                objects.push_back(o);
-            }
-        }
-    }
-    g.world.map = rules::map::TileMap::from_codes(rules::map::Grid::Square, N, N, std::move(codes),
-                                                  std::move(objects));
-    g.world.locations.clear();
-    g.world.armies.clear();
-    g.fog = rules::fog::for_scenario(g.world.map, std::span<const rules::fog::RevealPoint>{}, true);
-    for (std::int32_t y = 0; y < N; y += 8)
-        for (std::int32_t x = 0; x < N; x += 8) g.fog.reveal(x, y, 6);
-    g.pos = g.world.map.center(128, 128);
-    return g;
-}
+using object_frame::demo;
+using object_frame::square_256;
 
 // A test install: one objects file of a few sprites, the terrain textures
 // and the water frames.
