@@ -401,7 +401,7 @@ TEST(MaxThreads, TheCallerSearchesBesideItsThreads) {
         {"late",
          [](std::string name, std::function<void()> body) -> Spawn {
              return base::try_spawn(std::move(name), [body = std::move(body)] {
-                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                 std::this_thread::sleep_for(std::chrono::milliseconds(2000));
                  body();
              });
          }},
