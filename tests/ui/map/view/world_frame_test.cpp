@@ -685,6 +685,7 @@ TEST_F(WorldFrame, TheNightDarkensTheSceneAndKeepsItsLights) {
     EXPECT_LT(night, plain * 3 / 4) << plain;
     prefs = kept;
     dl::LAST_HOUR.slot().reset();
+    ui::lights::FRAME.slot().borrow()->reset();
 }
 
 }  // namespace
