@@ -20,9 +20,11 @@
 #include "ui/draw/map_scale.h"
 #include "ui/draw/pan.h"
 #include "ui/map/scene/fog.h"
+#include "ui/map/scene/lights.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_weather.h"
+#include "ui/map/scene/window_glow.h"
 #include "ui/map/sky/mist.h"
 
 namespace ui::world_view {
@@ -143,7 +145,7 @@ std::uint64_t map_backdrop_key(const rules::game::Game& game) {
     return k.key();
 }
 
-BackdropFrame backdrop_frame(const rules::game::Game& game, const ka_art::KaArt*) {
+BackdropFrame backdrop_frame(const rules::game::Game& game, const ka_art::KaArt* art) {
     const std::optional<LastCam> last = LAST_CAM.slot();
     const float zoom = last ? last->zoom : 1.0f;
     const gfx::Vec2 centre = last && last->centre ? *last->centre : hero_point(game);
@@ -151,13 +153,8 @@ BackdropFrame backdrop_frame(const rules::game::Game& game, const ka_art::KaArt*
     f.camera = Camera::looking_at(game, zoom, centre);
     const float hour = static_cast<float>(std::fmod(game.clock.minutes, 1440.0) / 60.0);
     f.light = daylight::frame_light(hour, clock::now(), clock::frame_dt());
-    if (f.light) {
-        f.shadow_k = daylight::frame_shadow_k();
-        mist::FRAME_TINT.slot() = {f.light->colour.r, f.light->colour.g, f.light->colour.b};
-    } else {
-        mist::FRAME_TINT.slot() = {1.0f, 1.0f, 1.0f};
-        lights::set_frame(std::nullopt);
-    }
+    if (f.light) f.shadow_k = daylight::frame_shadow_k();
+    set_light_frame(game, art, f.camera, f.light);
     return f;
 }
 
@@ -168,8 +165,13 @@ void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art) {
     const Camera& camera = frame.camera;
     map_scale::draw(s, BACKDROP_CLEAR, [&] {
         SceneArgs args;
+        if (frame.light) args.light = frame.light->night;
         draw_world(game, art, camera, args);
+        const bool mist_first = !camera.tilt && display::map_switches().mist != mist::MistMode::Off;
+        if (!mist_first) draw_daylight(game, camera, frame.light);
         if (!camera.tilt) draw_fog(camera, game, {}, 0.0);
+        if (mist_first) draw_daylight(game, camera, frame.light);
+        if (frame.light) draw_building_windows(game, art, camera);
         FrameLight light;
         if (frame.light)
             light.colour =

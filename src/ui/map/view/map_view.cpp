@@ -45,10 +45,15 @@
 #include "ui/input/touch_targets.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/minimap_window/window.h"
+#include "ui/map/scene/fog.h"
 #include "ui/map/scene/frame_ctx.h"
+#include "ui/map/scene/lights.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/scene_weather.h"
 #include "ui/map/scene/sky_layers.h"
 #include "ui/map/scene/window_glow.h"
+#include "ui/map/sky/daylight.h"
+#include "ui/map/sky/mist.h"
 #include "ui/map/view/camera_control.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/frame_passes.h"
@@ -807,7 +812,12 @@ std::optional<Screen> world_frame(MapFrame f) {
     // 22. The scene.
     map_anim::begin(camera.tile_px);
     {
+        const float hour = static_cast<float>(std::fmod(g.clock.minutes, 1440.0) / 60.0);
+        const std::optional<daylight::Light> light =
+            daylight::frame_light(hour, now, clock::frame_dt());
+        set_light_frame(g, art, camera, light);
         SceneArgs args;
+        if (light) args.light = light->night;
         if (v.route_plan && !v.route_plan->path.empty())
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
@@ -824,9 +834,36 @@ std::optional<Screen> world_frame(MapFrame f) {
                 return;
             }
             draw_world(g, art, camera, args);
-            draw_building_windows(g, art, camera);
-            draw_map_sky(g, art, camera, in_progress, v.clock,
-                         v.shows.empty() ? nullptr : v.shows.front().get());
+            // A flat mist look lies under the light; any other fog over it.
+            const bool mist_first =
+                !camera.tilt && display::map_switches().mist != mist::MistMode::Off;
+            const auto daylight = [&] {
+                frame_probe::time(frame_probe::Stage::Light,
+                                  [&] { draw_daylight(g, camera, light); });
+            };
+            if (!mist_first) daylight();
+            if (!camera.tilt) {
+                frame_probe::time(frame_probe::Stage::Fog,
+                                  [&] { draw_fog(camera, g, in_progress, v.clock); });
+            }
+            if (mist_first) daylight();
+            if (light) {
+                frame_probe::time(frame_probe::Stage::Light,
+                                  [&] { draw_building_windows(g, art, camera); });
+            }
+            if (!camera.tilt || !camera.tilt->bend) {
+                frame_probe::time(frame_probe::Stage::Weather,
+                                  [&] { draw_weather(g, art, camera, hour_light()); });
+            }
+            if (!camera.tilt) draw_showing(camera, g, in_progress, v.clock);
+            if (v.shows.empty() || !v.shows.front()) return;
+            const Showing& front = *v.shows.front();
+            if (!camera.tilt) {
+                draw_known_place(front, v.clock, camera);
+                return;
+            }
+            const auto ring = [&](const Camera& c) { draw_known_place(front, v.clock, c); };
+            in_view(camera, ring);
         });
         if (!interface_hidden()) draw_clash_pings(v.clash_pings, now, camera);
         draw_spell_flash(v, g, camera, now);

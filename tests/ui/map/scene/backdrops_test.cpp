@@ -8,7 +8,10 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
 #include "rules/world/army.h"
+#include "ui/display/display_follow.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/map_freeze.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -16,6 +19,7 @@
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/sky/daylight.h"
 #include "ui/map/view/backdrop_bar.h"
 
 namespace {
@@ -180,6 +184,41 @@ TEST_F(Backdrops, WhatTheFrozenCopySees) {
     EXPECT_EQ(wv::map_backdrop_key(figure), k) << "an archetype past 3 draws as 1";
     figure.archetype = 2;
     EXPECT_NE(wv::map_backdrop_key(figure), k);
+}
+
+// The hour's light behind a window: by night the backdrop keeps the view's
+// lights and darkens; by day its colour is as without a light.
+TEST_F(Backdrops, TheNightDarkensTheLiveBackdrop) {
+    namespace dl = ui::daylight;
+    const rules::game::Game g = with_army();
+    auto& prefs = ui::display::map_switches();
+    const ui::display::MapSwitches kept = prefs;
+    // The centre pixel's channels summed at a fixed hour (none: the light off).
+    const auto seen = [&](std::optional<std::uint32_t> hour) {
+        prefs.light_mode = hour ? dl::LightMode::Fixed : dl::LightMode::Off;
+        prefs.light_hour = hour.value_or(0);
+        prefs.steady = false;
+        gfx::next_frame();
+        gfx::set_default_camera();
+        wv::backdrop_world(g, nullptr);
+        const gfx::Image shot = gfx::read_screen();
+        const std::uint32_t p = shot.pixel(shot.width / 2, shot.height / 3);
+        return static_cast<int>((p >> 24) + ((p >> 16) & 0xff) + ((p >> 8) & 0xff));
+    };
+    const int plain = seen(std::nullopt);
+    EXPECT_FALSE(*ui::lights::FRAME.slot().borrow());
+    EXPECT_NEAR(seen(12), plain, 3);
+    const int night = seen(0);
+    {
+        auto frame = ui::lights::FRAME.slot().borrow();
+        ASSERT_TRUE(*frame);
+        EXPECT_GT((*frame)->night, 0.9f);
+        EXPECT_FALSE((*frame)->lights.empty()) << "the hero's torch";
+    }
+    EXPECT_LT(night, plain * 3 / 4) << plain;
+    prefs = kept;
+    dl::LAST_HOUR.slot().reset();
+    ui::lights::FRAME.slot().borrow()->reset();
 }
 
 }  // namespace

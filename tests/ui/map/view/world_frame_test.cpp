@@ -13,6 +13,8 @@
 
 #include "diag.h"
 #include "frame_probe.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/game/routes.h"
 #include "rules/game/wait.h"
@@ -29,6 +31,8 @@
 #include "ui/input/gestures.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/scene/map_state.h"
+#include "ui/map/sky/daylight.h"
 #include "ui/map/view/view_state.h"
 #include "ui/session/session.h"
 #include "ui/text/font_slots.h"
@@ -647,6 +651,41 @@ TEST_F(WorldFrame, TheCompassTurnsTheTiltedViewNorth) {
     wv::TILT_YAW.slot() = std::nanf("");
     wv::TILT_YAW_SHOWN.slot() = std::nanf("");
     wv::AUTO_PAUSED = false;
+}
+
+// The hour's light over the scene: by night the frame keeps its lights and
+// the screen darkens; by day the colour stays as without a light.
+TEST_F(WorldFrame, TheNightDarkensTheSceneAndKeepsItsLights) {
+    namespace dl = ui::daylight;
+    auto& prefs = ui::display::map_switches();
+    const ui::display::MapSwitches kept = prefs;
+    // The centre pixel's channels summed, after one idle frame at a fixed hour
+    // (none: the light off).
+    const auto seen = [&](std::optional<std::uint32_t> hour) {
+        prefs.light_mode = hour ? dl::LightMode::Fixed : dl::LightMode::Off;
+        prefs.light_hour = hour.value_or(0);
+        prefs.steady = false;
+        gfx::next_frame();
+        gfx::set_default_camera();
+        idle(1);
+        const gfx::Image shot = gfx::read_screen();
+        const std::uint32_t p = shot.pixel(shot.width / 2, shot.height / 3);
+        return static_cast<int>((p >> 24) + ((p >> 16) & 0xff) + ((p >> 8) & 0xff));
+    };
+    const int plain = seen(std::nullopt);
+    EXPECT_FALSE(*ui::lights::FRAME.slot().borrow()) << "no light, no lights kept";
+    const int noon = seen(12);
+    EXPECT_NEAR(noon, plain, 3);
+    const int night = seen(0);
+    {
+        auto frame = ui::lights::FRAME.slot().borrow();
+        ASSERT_TRUE(*frame);
+        EXPECT_GT((*frame)->night, 0.9f);
+    }
+    EXPECT_LT(night, plain * 3 / 4) << plain;
+    prefs = kept;
+    dl::LAST_HOUR.slot().reset();
+    ui::lights::FRAME.slot().borrow()->reset();
 }
 
 }  // namespace
