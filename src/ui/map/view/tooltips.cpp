@@ -1,0 +1,196 @@
+#include "ui/map/view/tooltips.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "i18n.h"
+#include "rules/content/content.h"
+#include "rules/game/casting.h"
+#include "rules/game/game.h"
+#include "rules/game/settings.h"
+#include "rules/script/labels.h"
+#include "rules/world/clock.h"
+#include "rules/world/world.h"
+#include "ui/kit/choices.h"
+#include "ui/kit/chrome/window_texts.h"
+
+namespace ui::world_view {
+namespace {
+
+using rules::world::LocationKind;
+using rules::world::Troop;
+
+bool blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// A squad or stationed unit as a grid troop, never fallen.
+Troop troop_of(const rules::content::Content& content, const rules::units::Unit& unit) {
+    Troop t;
+    t.unit = unit.def;
+    t.level = unit.level;
+    t.slot = unit.slot;
+    t.hurt = std::max(unit.max_hp(content) - unit.hp, 0);
+    return t;
+}
+
+bool owned_by_player(const rules::world::Owner& owner) {
+    return std::holds_alternative<rules::world::PlayerOwner>(owner);
+}
+
+}  // namespace
+
+InkColour ink_colour(Ink ink, std::uint8_t side) {
+    const auto rgb = [](int r, int g, int b) {
+        return InkColour{static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+                         static_cast<float>(b) / 255.0f};
+    };
+    switch (ink) {
+        case Ink::Label:
+            return side == 1   ? rgb(235, 165, 75)
+                   : side == 2 ? rgb(155, 155, 155)
+                               : rgb(155, 255, 155);
+        case Ink::Strong:
+            return side == 1   ? rgb(255, 175, 85)
+                   : side == 2 ? rgb(175, 175, 175)
+                               : rgb(155, 255, 155);
+        case Ink::Lore:
+            return rgb(235, 165, 75);
+        case Ink::Notice:
+            return rgb(255, 175, 85);
+        case Ink::Status:
+            return {0.55f, 0.72f, 1.0f};
+    }
+    return {1, 1, 1};
+}
+
+std::string info_text(const char* key, const char* english) {
+    if (i18n::lang() == i18n::Lang::Ru)
+        if (std::optional<std::string> t = chrome::window_text("Info", key)) return *t;
+    return std::string(i18n::tr(english));
+}
+
+Tooltip location_tooltip(const rules::game::Game& game, const rules::world::Location& place) {
+    Tooltip tip;
+    tip.title = std::string(place.shown_name());
+    if (tip.title.empty()) tip.title = info_text("NoNameBuilding", "Unknown building");
+
+    const bool held = place.kind == LocationKind::Castle || place.kind == LocationKind::Fort ||
+                      place.kind == LocationKind::Ruins;
+    std::string owner = place.owner_name;
+    if (held && owned_by_player(place.owner)) {
+        owner = game.hero_name ? *game.hero_name : std::string(i18n::tr("you"));
+    }
+    // The world keeps no faction names apart from the owner text.
+    if (!blank(owner)) {
+        tip.lines.emplace_back(info_text("Owner", "Owner"), Ink::Label);
+        tip.lines.emplace_back(owner, Ink::Strong);
+    }
+    if (!blank(place.description))
+        tip.lines.emplace_back(rules::script::fill_text(game, place.description), Ink::Lore);
+    if (place.kind == LocationKind::Village && place.tribute_gold <= 0 && place.tribute_mana <= 0)
+        tip.lines.emplace_back(info_text("VillageEmptyGold", "(tribute already collected)"),
+                               Ink::Notice);
+    if (place.kind == LocationKind::Town) return tip;
+
+    std::vector<Troop> defenders;
+    bool garrison_standing = false;
+    for (const Troop& t : place.garrison)
+        if (!t.died_at) garrison_standing = true;
+    if (!place.cleared)
+        for (const Troop& t : place.garrison)
+            if (!t.died_at) defenders.push_back(t);
+    for (const rules::world::Stationed& s : place.stationed)
+        if (s.unit.hp > 0 && game.content) defenders.push_back(troop_of(*game.content, s.unit));
+
+    const bool mine = owned_by_player(place.owner);
+    if (!defenders.empty()) {
+        const std::string heading = info_text("Defenders", "The garrison's defenders:");
+        if (place.kind == LocationKind::Ruins) {
+            if (!tip.lines.empty()) {
+                tip.lines.emplace_back("", Ink::Label);
+                tip.lines.emplace_back(heading, Ink::Label);
+                tip.lines.emplace_back(info_text("NoNameArmy", "Unknown army"), Ink::Strong);
+            }
+        } else {
+            tip.defenders = heading;
+            tip.troops = std::move(defenders);
+        }
+    }
+    tip.foe = !mine;
+    if (mine) {
+        tip.side = 0;
+    } else {
+        switch (place.kind) {
+            case LocationKind::Castle:
+            case LocationKind::Fort:
+                tip.side = place.attitude <= 0 ? 1 : 0;
+                break;
+            case LocationKind::Ruins:
+                tip.side = place.cleared ? 2 : garrison_standing ? 1 : 2;
+                break;
+            case LocationKind::StoneBridge:
+            case LocationKind::WoodenBridge:
+                tip.side = 2;
+                break;
+            default:
+                tip.side = 0;
+        }
+    }
+    return tip;
+}
+
+Tooltip army_tooltip(const rules::game::Game& game, const rules::world::Army& army) {
+    Tooltip tip;
+    tip.title = std::string(army.shown_name());
+    if (tip.title.empty()) tip.title = info_text("NoNameArmy", "Unknown army");
+    if (!army.leader_name.empty() && army.troops.size() > 1) {
+        tip.lines.emplace_back(info_text("Commander", "Leader"), Ink::Label);
+        tip.lines.emplace_back(army.leader_name, Ink::Strong);
+    }
+    if (!blank(army.description))
+        tip.lines.emplace_back(rules::script::fill_text(game, army.description), Ink::Lore);
+
+    if (game.content) {
+        std::vector<std::array<std::optional<rules::units::SpellSlot>, 4>> slots;
+        slots.reserve(army.troops.size());
+        for (const Troop& t : army.troops) slots.push_back(t.spells);
+        const std::uint64_t now = rules::clock::whole_minutes(game.clock.minutes);
+        const std::vector<std::string> spells =
+            choices::spell_lines(rules::magic::spell_lines(slots, now), *game.content, now);
+        if (!spells.empty()) {
+            std::string joined;
+            for (const std::string& s : spells) {
+                if (!joined.empty()) joined += ", ";
+                joined += s;
+            }
+            tip.lines.emplace_back(
+                i18n::fill(i18n::tr("Under spells: {spells}"), {{"spells", joined}}), Ink::Status);
+        }
+    }
+    std::int64_t hurt = 0;
+    for (const Troop& t : army.troops) hurt += t.hurt;
+    if (hurt > 0)
+        tip.lines.emplace_back(i18n::fill(i18n::tr("Wounded: -{hurt} hits"), {{"hurt", hurt}}),
+                               Ink::Status);
+    tip.troops = army.troops;
+    tip.show_grid = true;
+    tip.foe = army.attitude < 0;
+    tip.side = rules::world::signed_byte(army.ai.relations[0]) <= 0 ? 1 : 0;
+    return tip;
+}
+
+Tooltip hero_tooltip(const rules::game::Game& game) {
+    Tooltip tip;
+    tip.title = info_text("HeroArmy", "Hero's army");
+    tip.lines.emplace_back(info_text("Commander", "Leader"), Ink::Label);
+    tip.lines.emplace_back(rules::game::hero_name(game), Ink::Strong);
+    if (game.content)
+        for (const rules::units::Unit& u : game.squad)
+            tip.troops.push_back(troop_of(*game.content, u));
+    tip.show_grid = true;
+    return tip;
+}
+
+}  // namespace ui::world_view
