@@ -12,8 +12,10 @@
 #include "rules/script/labels.h"
 #include "rules/world/clock.h"
 #include "rules/world/world.h"
+#include "ui/display/display_fit.h"
 #include "ui/kit/choices.h"
 #include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/widgets/wrap.h"
 
 namespace ui::world_view {
 namespace {
@@ -191,6 +193,79 @@ Tooltip hero_tooltip(const rules::game::Game& game) {
             tip.troops.push_back(troop_of(*game.content, u));
     tip.show_grid = true;
     return tip;
+}
+
+}  // namespace ui::world_view
+
+namespace ui::world_view {
+
+TipLayout layout_tooltip(const Tooltip& tip, const TipScreen& sc, gfx::Vec2 pointer) {
+    TipLayout out;
+    const float k = sc.k;
+    const rules::formation::Formation& f = sc.formation;
+    const bool wide = f.three_rows && (f.cols == 4 || f.cols == 6);
+    out.grid_h = f.three_rows && !wide ? 160.0f : 104.0f;
+    out.grid_w = wide ? 328.0f : static_cast<float>(f.cols) * 56.0f - 8.0f;
+    const float e = tip.show_grid || tip.defenders ? out.grid_h : 0.0f;
+    const float room = sc.height - sc.bar;
+
+    float b = k;
+    if (sc.dp > 0.0f) {
+        float v =
+            std::max(k, std::min({(sc.width - 12.0f) / 480.0f, (room - 4.0f) / 211.0f, sc.dp}));
+        v = display::snap(v);
+        b = std::max(k, std::min((sc.width - 12.0f) / 480.0f, v));
+    }
+
+    // The lines wrapped at scale s, with their text height in units.
+    const auto wrap_at = [&](float s, std::vector<TipLine>& lines) {
+        const float width = std::min(sc.width - 8.0f, 348.0f * s);
+        const float wrap = width * 332.0f / 348.0f;
+        lines.clear();
+        float t = 0.0f;
+        for (const auto& [text, ink] : tip.lines) {
+            const float face = bold_ink(ink) ? sc.face2 : sc.face0;
+            const float size = s * face / 0.72f;
+            const float step = (bold_ink(ink) ? 16.0f : 12.0f) * s + 3.0f * s;
+            std::vector<std::string> parts;
+            if (!blank(text)) parts = widgets::wrap(text, wrap, size);
+            if (parts.empty()) parts.emplace_back();
+            for (std::string& p : parts) {
+                lines.push_back({std::move(p), ink, size, step});
+                t += step;
+            }
+        }
+        return t / s;
+    };
+    const auto height_units = [&](float u, float s, float grid) {
+        const float g = e * grid / s;
+        if (tip.show_grid) return u > 0 ? std::min(u, 353.0f) + g + 37 + 8 + 10 : g + 37 + 8 + 2;
+        if (!tip.defenders) return u > 0 ? u + 37 + 10 : 29.0f;
+        return u > 0 ? u + 37 + 10 + 15 + g + 17 : 15 + g + 55;
+    };
+
+    std::vector<TipLine> lines;
+    const float s = display::fit_size(sc.text_size, b, [&](float c) {
+        const float u = wrap_at(c, lines);
+        const float h = height_units(u, c, k);
+        return h <= 512.0f && (!tip.show_grid || u <= 353.0f) && room >= h * c;
+    });
+    const float u = wrap_at(s, out.lines);
+    out.s = s;
+    out.width = std::min(sc.width - 8.0f, 348.0f * s);
+    out.wrap = out.width * 332.0f / 348.0f;
+    out.grid_scale = k;
+    if (tip.show_grid && sc.dp > 0.0f) {
+        const float d = u > 0 ? std::min(u, 353.0f) + 45 + 10 : 47.0f;
+        out.grid_scale =
+            std::max(k, std::min(out.width / out.grid_w,
+                                 std::min(s, (room - std::min(d, 512.0f) * s) / out.grid_h)));
+    }
+    out.units = height_units(u, s, out.grid_scale);
+    out.height = s * std::min(out.units, 512.0f);
+    out.at = {std::clamp(pointer.x - out.width / 2, 0.0f, std::max(sc.width - out.width, 0.0f)),
+              std::clamp(pointer.y - out.height / 2, 0.0f, std::max(room - out.height, 0.0f))};
+    return out;
 }
 
 }  // namespace ui::world_view

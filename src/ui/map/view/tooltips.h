@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/types.h"
+#include "rules/content/formation.h"
 #include "rules/world/army.h"
 
 namespace rules::game {
@@ -50,5 +52,41 @@ std::string info_text(const char* key, const char* english);
 Tooltip location_tooltip(const rules::game::Game& game, const rules::world::Location& place);
 Tooltip army_tooltip(const rules::game::Game& game, const rules::world::Army& army);
 Tooltip hero_tooltip(const rules::game::Game& game);
+
+// The frame's facts a tooltip's size comes from.
+struct TipScreen {
+    float width = 0;
+    float height = 0;
+    float bar = 0;        // the bottom bar's reserved height
+    float k = 1;          // the chrome scale
+    float dp = 0;         // the display density, 0 when unset
+    float text_size = 1;  // the text-size setting
+    // The older game's bitmap font sizes of faces 0, 1 and 2; 11 without them.
+    float face0 = 11, face1 = 11, face2 = 11;
+    rules::formation::Formation formation{false, 5};
+};
+
+struct TipLine {
+    std::string text;
+    Ink ink = Ink::Label;
+    float size = 0;
+    float step = 0;
+};
+
+struct TipLayout {
+    float s = 1;           // the text scale
+    float width = 0;       // the panel width P
+    float wrap = 0;        // the wrap width
+    float grid_scale = 1;  // F
+    float grid_w = 0;      // A, units
+    float grid_h = 0;      // g0, units
+    float units = 0;       // the panel height in units before the cap
+    float height = 0;      // the panel height in pixels, capped at 512 units
+    std::vector<TipLine> lines;
+    gfx::Vec2 at{};  // the panel's corner before it is kept off a finger
+};
+
+// Wraps the tooltip's lines and sizes and places its panel around `pointer`.
+TipLayout layout_tooltip(const Tooltip& tip, const TipScreen& screen, gfx::Vec2 pointer);
 
 }  // namespace ui::world_view

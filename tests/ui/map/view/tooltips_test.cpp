@@ -6,6 +6,7 @@
 
 #include "rules/game/game.h"
 #include "rules/world/world.h"
+#include "ui/kit/fake_text.h"
 
 namespace {
 
@@ -156,6 +157,81 @@ TEST(TooltipInk, ColoursBySide) {
     EXPECT_EQ(wv::ink_colour(Ink::Status, 1), (wv::InkColour{0.55f, 0.72f, 1.0f}));
     EXPECT_TRUE(wv::bold_ink(Ink::Notice));
     EXPECT_FALSE(wv::bold_ink(Ink::Lore));
+}
+
+// Layout over a fixed-advance face: a character is half the size wide.
+struct TooltipLayout : ::testing::Test {
+    static wv::Tooltip army_of(std::size_t lines, const std::string& text) {
+        wv::Tooltip tip;
+        tip.title = "Raiders";
+        tip.show_grid = true;
+        for (std::size_t i = 0; i < lines; ++i) tip.lines.emplace_back(text, Ink::Lore);
+        return tip;
+    }
+    wv::TipScreen screen{.width = 1280, .height = 800, .bar = 80};
+    paint_test::FakeText face;
+};
+
+TEST_F(TooltipLayout, WrapsAndSizesAnArmy) {
+    // Wrap width 332; "Under spells" lines at 11 / 0.72 units wide half that.
+    wv::Tooltip tip = army_of(1, std::string(60, 'x'));  // one word, one line
+    tip.lines.emplace_back("", Ink::Label);
+    tip.lines.emplace_back("Grok", Ink::Strong);
+    const wv::TipLayout l = wv::layout_tooltip(tip, screen, {640, 400});
+    EXPECT_FLOAT_EQ(l.s, 1.0f);
+    EXPECT_FLOAT_EQ(l.width, 348.0f);
+    EXPECT_FLOAT_EQ(l.wrap, 332.0f);
+    ASSERT_EQ(l.lines.size(), 3u);
+    EXPECT_EQ(l.lines[1].text, "");
+    EXPECT_FLOAT_EQ(l.lines[2].step, 19.0f);
+    // Lines 15 + 15 + 19, the grid 104, then 37 + 8 + 10.
+    EXPECT_FLOAT_EQ(l.units, 49.0f + 104.0f + 55.0f);
+    EXPECT_FLOAT_EQ(l.height, l.units);
+    EXPECT_FLOAT_EQ(l.at.x, 640.0f - 174.0f);
+    EXPECT_FLOAT_EQ(l.at.y, 400.0f - l.height / 2);
+}
+
+TEST_F(TooltipLayout, TextSizeStepsAndTheirSnap) {
+    struct Case {
+        float k, text_size, height, want;
+    };
+    const Case cases[] = {
+        {1.0f, 1.5f, 800, 1.5f},   // 1.5 kept: 2 is too far from it
+        {1.7f, 1.25f, 800, 2.0f},  // 2.125 snaps to 2
+        {1.0f, 1.0f, 800, 1.0f},   // larger steps skipped
+        {1.0f, 1.5f, 380, 1.25f},  // 1.5 too tall for the screen
+        {1.0f, 1.5f, 200, 1.0f},   // nothing fits: the base
+    };
+    for (const Case& c : cases) {
+        screen.k = c.k;
+        screen.text_size = c.text_size;
+        screen.height = c.height;
+        EXPECT_FLOAT_EQ(wv::layout_tooltip(army_of(6, "word"), screen, {0, 0}).s, c.want)
+            << c.k << " " << c.text_size << " " << c.height;
+    }
+}
+
+TEST_F(TooltipLayout, ThirtyLinesStopAt512Units) {
+    wv::Tooltip tip = army_of(30, "a long line of lore that goes on and on over the hills");
+    tip.show_grid = false;
+    screen.text_size = 1.5f;
+    const wv::TipLayout l = wv::layout_tooltip(tip, screen, {640, 400});
+    EXPECT_FLOAT_EQ(l.s, 1.0f);      // no step fits under 512: the base
+    EXPECT_EQ(l.lines.size(), 60u);  // each wrapped in two
+    EXPECT_FLOAT_EQ(l.units, 60 * 15.0f + 47.0f);
+    EXPECT_FLOAT_EQ(l.height, 512.0f);
+}
+
+TEST_F(TooltipLayout, KeptOnScreen) {
+    const wv::Tooltip tip = army_of(2, "word");
+    wv::TipLayout l = wv::layout_tooltip(tip, screen, {1280, 795});
+    EXPECT_FLOAT_EQ(l.at.x + l.width, 1280.0f);
+    EXPECT_FLOAT_EQ(l.at.y + l.height, 800.0f - 80.0f);  // above the bar
+    l = wv::layout_tooltip(tip, screen, {3, 2});
+    EXPECT_FLOAT_EQ(l.at.x, 0.0f);
+    EXPECT_FLOAT_EQ(l.at.y, 0.0f);
+    screen.width = 300;  // a narrow screen: the panel narrows to it
+    EXPECT_FLOAT_EQ(wv::layout_tooltip(tip, screen, {150, 300}).width, 292.0f);
 }
 
 }  // namespace
