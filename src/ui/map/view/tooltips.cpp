@@ -269,3 +269,20 @@ TipLayout layout_tooltip(const Tooltip& tip, const TipScreen& sc, gfx::Vec2 poin
 }
 
 }  // namespace ui::world_view
+
+namespace ui::world_view {
+
+TipGate tooltip_gate(const TipInput& in) {
+    bool held = true;
+    if (!in.dragging && !in.widget_holds && in.right_down)
+        held = in.input_held ? false : in.fake_touch ? in.fake_left_down : in.touch_down;
+    bool quiet = true;
+    if (in.touch_layout && in.rest_since && in.now - *in.rest_since >= TOUCH_TIP_REST)
+        quiet = in.dragging || in.widget_holds;
+    TipGate gate;
+    gate.draw = in.hero_free && !in.over_interface && !(quiet && held);
+    gate.by_hold = gate.draw && !held;
+    return gate;
+}
+
+}  // namespace ui::world_view

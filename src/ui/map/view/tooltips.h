@@ -89,4 +89,28 @@ struct TipLayout {
 // Wraps the tooltip's lines and sizes and places its panel around `pointer`.
 TipLayout layout_tooltip(const Tooltip& tip, const TipScreen& screen, gfx::Vec2 pointer);
 
+// How long the pointer rests on a touch layout before a tooltip shows (s).
+inline constexpr double TOUCH_TIP_REST = 0.35;
+
+// This frame's input as the tooltip gate reads it.
+struct TipInput {
+    bool dragging = false;
+    bool widget_holds = false;  // a widget holds the input
+    bool right_down = false;
+    bool input_held = false;  // the input layer reports its hold
+    bool fake_touch = false;  // the fake-touch mode
+    bool fake_left_down = false;
+    bool touch_down = false;
+    bool touch_layout = false;
+    std::optional<double> rest_since;  // when the pointer came to rest
+    double now = 0;
+    bool hero_free = true;
+    bool over_interface = false;
+};
+struct TipGate {
+    bool draw = false;
+    bool by_hold = false;  // opened by the hold: the pointer's cursor is wanted
+};
+TipGate tooltip_gate(const TipInput& in);
+
 }  // namespace ui::world_view

@@ -234,4 +234,35 @@ TEST_F(TooltipLayout, KeptOnScreen) {
     EXPECT_FLOAT_EQ(wv::layout_tooltip(tip, screen, {150, 300}).width, 292.0f);
 }
 
+TEST(TooltipGate, MouseHoldAndTouchRest) {
+    struct Case {
+        const char* what;
+        wv::TipInput in;
+        bool draw;
+    };
+    const Case cases[] = {
+        {"mouse, nothing held", {}, false},
+        {"mouse, right button held", {.right_down = true, .input_held = true}, true},
+        {"right button during a drag",
+         {.dragging = true, .right_down = true, .input_held = true},
+         false},
+        {"right button under a widget",
+         {.widget_holds = true, .right_down = true, .input_held = true},
+         false},
+        {"over the interface",
+         {.right_down = true, .input_held = true, .over_interface = true},
+         false},
+        {"hero busy", {.right_down = true, .input_held = true, .hero_free = false}, false},
+        {"touch rested 0.34 s", {.touch_layout = true, .rest_since = 1.0, .now = 1.34}, false},
+        {"touch rested 0.35 s", {.touch_layout = true, .rest_since = 1.0, .now = 1.35}, true},
+        {"touch rested, dragging",
+         {.dragging = true, .touch_layout = true, .rest_since = 1.0, .now = 2.0},
+         false},
+        {"touch moving", {.touch_layout = true, .now = 2.0}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wv::tooltip_gate(c.in).draw, c.draw) << c.what;
+    EXPECT_TRUE(wv::tooltip_gate({.right_down = true, .input_held = true}).by_hold);
+    EXPECT_FALSE(wv::tooltip_gate({.touch_layout = true, .rest_since = 1.0, .now = 1.5}).by_hold);
+}
+
 }  // namespace
