@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ka/data/spells.h"
+#include "rules/content/content.h"
+#include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/world/world.h"
 #include "ui/kit/fake_text.h"
@@ -138,6 +141,26 @@ TEST_F(Tooltips, ArmyLeaderOnlyWithMoreThanOneTroopAndWounds) {
 
     a.name.clear();
     EXPECT_EQ(wv::army_tooltip(game, a).title, "Unknown army");
+}
+
+TEST_F(Tooltips, ArmyUnderSpells) {
+    std::vector<ka::data::SpellDef> spells(2);
+    spells[0].id = 4;
+    spells[0].name = "Bless";
+    spells[1].id = 7;
+    spells[1].name = "Haste";
+    game.content = std::make_shared<const rules::content::Content>(
+        std::vector<ka::data::UnitDef>{}, std::vector<ka::data::ArtefactDef>{}, spells,
+        ka::data::GlobalOptions{}, true, 6);
+    game.clock.minutes = 1000;
+    rules::world::Army a;
+    a.troops.assign(5, troop());
+    for (int i = 0; i < 3; ++i) a.troops[i].spells[0] = rules::units::SpellSlot{7, 1300};
+    for (auto& t : a.troops) t.spells[1] = rules::units::SpellSlot{4, rules::magic::PERMANENT_FROM};
+    const wv::Tooltip tip = wv::army_tooltip(game, a);
+    ASSERT_EQ(tip.lines.size(), 1u);
+    EXPECT_EQ(tip.lines[0], (std::pair<std::string, Ink>{
+                                "Under spells: Haste (5 h, 3 of 5), Bless (∞)", Ink::Status}));
 }
 
 TEST_F(Tooltips, HeroShowsTheLeaderName) {
