@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "i18n.h"
 #include "ka/data/spells.h"
 #include "rules/content/content.h"
 #include "rules/game/casting.h"
@@ -170,6 +171,20 @@ TEST_F(Tooltips, HeroShowsTheLeaderName) {
     EXPECT_EQ(tip.lines, (Lines{{"Leader", Ink::Label}, {"Arlen", Ink::Strong}}));
     EXPECT_TRUE(tip.show_grid);
     EXPECT_FALSE(tip.foe);
+}
+
+TEST_F(Tooltips, RussianWithoutTheOlderGamesTexts) {
+    game.hero_name = "Арлен";
+    rules::world::Location v;
+    v.kind = LocationKind::Village;
+    i18n::OVERRIDE.slot() = i18n::Lang::Ru;
+    const wv::Tooltip hero = wv::hero_tooltip(game);
+    const wv::Tooltip village = wv::location_tooltip(game, v);
+    i18n::OVERRIDE.slot().reset();
+    EXPECT_EQ(hero.title, "Армия героя");
+    EXPECT_EQ(hero.lines, (Lines{{"Командир", Ink::Label}, {"Арлен", Ink::Strong}}));
+    EXPECT_EQ(village.title, "Неизвестное здание");
+    EXPECT_EQ(village.lines, (Lines{{"(дань уже собрана)", Ink::Notice}}));
 }
 
 TEST(TooltipInk, ColoursBySide) {
