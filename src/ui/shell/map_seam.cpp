@@ -87,8 +87,8 @@ std::optional<Screen> MapSeam::frame(App& app) {
         if (entry.clear_request) app.photo_request = false;
         if (entry.enter) {
             pan::PhotoView pv;
-            pv.camera = view_.view_override.value_or(
-                gfx::Vec2{app.game->pos.first, app.game->pos.second});
+            pv.camera =
+                view_.view_override.value_or(gfx::Vec2{app.game->pos.first, app.game->pos.second});
             pv.yaw = world_view::TILT_YAW.slot();
             pv.yaw_shown = world_view::TILT_YAW_SHOWN.slot();
             if (std::isnan(pv.yaw)) pv.yaw = 0.0f;

@@ -143,10 +143,10 @@ std::string shot_name(std::int64_t unix_seconds, int n) {
     const sys_days day = floor<days>(at);
     const year_month_day ymd{day};
     const hh_mm_ss<seconds> t{at - day};
-    std::string name = fmt::format("morvek-{:04}-{:02}-{:02}-{:02}-{:02}-{:02}",
-                                   static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                                   static_cast<unsigned>(ymd.day()), t.hours().count(),
-                                   t.minutes().count(), t.seconds().count());
+    std::string name =
+        fmt::format("morvek-{:04}-{:02}-{:02}-{:02}-{:02}-{:02}", static_cast<int>(ymd.year()),
+                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                    t.hours().count(), t.minutes().count(), t.seconds().count());
     if (n > 1) name += fmt::format("-{}", n);
     return name + ".png";
 }

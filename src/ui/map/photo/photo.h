@@ -33,8 +33,8 @@ struct State {
     float yaw = 0.0f;     // (-180, 180] degrees
     float zoom = 1.0f;
     bool strip = true;
-    bool shot = false;                // a shot queued, taken once
-    std::array<bool, 3> held{};       // the buttons drawn pressed
+    bool shot = false;           // a shot queued, taken once
+    std::array<bool, 3> held{};  // the buttons drawn pressed
 };
 
 inline constinit local::Local<std::optional<State>> MODE{[] { return std::optional<State>{}; }};

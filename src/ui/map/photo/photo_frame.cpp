@@ -1,5 +1,6 @@
 #include "ui/map/photo/photo_frame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -9,6 +10,7 @@
 #include "gfx/draw.h"
 #include "gfx/window.h"
 
+#include "i18n.h"
 #include "platform.h"
 #include "rules/game/game.h"
 #include "ui/art/assets.h"
@@ -18,7 +20,6 @@
 #include "ui/display/scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/map_scale.h"
-#include "i18n.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
@@ -71,10 +72,9 @@ void take_shot(world_view::MapView& view, double now) {
     if (!picture) picture = gfx::read_screen();
     const std::optional<platform::Path> dir = platform::app_dir();
     const auto failed = [&](const std::string& error) {
-        world_view::push_toast(view.toasts,
-                               i18n::fill(i18n::tr("The shot was not saved: {error}"),
-                                            {{"error", error}}),
-                               now);
+        world_view::push_toast(
+            view.toasts,
+            i18n::fill(i18n::tr("The shot was not saved: {error}"), {{"error", error}}), now);
     };
     if (!dir) {
         failed("no folder for the photos");
@@ -89,13 +89,12 @@ void take_shot(world_view::MapView& view, double now) {
         failed(saved.error());
         return;
     }
-    world_view::push_toast(
-        view.toasts, i18n::fill(i18n::tr("Shot saved: {file}"), {{"file", *saved}}), now);
+    world_view::push_toast(view.toasts,
+                           i18n::fill(i18n::tr("Shot saved: {file}"), {{"file", *saved}}), now);
     if (display::DP.load() <= 0.0f)
-        world_view::push_toast(view.toasts,
-                               i18n::fill(i18n::tr("Photos folder: {folder}"),
-                                            {{"folder", folder.string()}}),
-                               now);
+        world_view::push_toast(
+            view.toasts,
+            i18n::fill(i18n::tr("Photos folder: {folder}"), {{"folder", folder.string()}}), now);
 }
 
 }  // namespace
@@ -118,8 +117,8 @@ void leave(world_view::MapView& view) {
     world_view::PHOTO_MODE.slot().reset();
 }
 
-bool photo_frame(rules::game::Game& game, const assets::Assets* assets,
-                 world_view::MapView& view, bool opened_now) {
+bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_view::MapView& view,
+                 bool opened_now) {
     if (!MODE.slot()) return true;
     State& st = *MODE.slot();
     const float w = gfx::screen_width();
@@ -168,9 +167,10 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets,
     {
         const world_view::Camera probe = world_view::Camera::looking_at(game, 1.0f, {});
         const auto& map = game.world.map;
-        in.lower = lower_zoom(probe.size.x, probe.size.y, static_cast<float>(map.width),
-                              static_cast<float>(map.height), !probe.square,
-                              (display::SCALE.load() > 0.0f ? display::SCALE.load() : chrome::fit_k()) * 0.9375f);
+        in.lower = lower_zoom(
+            probe.size.x, probe.size.y, static_cast<float>(map.width),
+            static_cast<float>(map.height), !probe.square,
+            (display::SCALE.load() > 0.0f ? display::SCALE.load() : chrome::fit_k()) * 0.9375f);
     }
 
     const Outcome out = step(st, in);
@@ -222,8 +222,13 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets,
             const gfx::Rect& b = strip.buttons[i];
             chrome::marble_frame(b, true, st.held[i], flags[i].hovered);
             const std::string label(i18n::tr(LABELS[i]));
-            const float size = dp > 0.0f ? 16.0f * dp : 16.0f * k;
-            widgets::text_centered(label, b.x + b.w / 2.0f, b.y + (b.h - size) / 2.0f, size, LABEL);
+            // The label shrinks to fit its button.
+            float size = dp > 0.0f ? 16.0f * dp : 16.0f * k;
+            const float wide = widgets::measure(label, size).width;
+            const float room = b.w - 8.0f * (dp > 0.0f ? dp : k);
+            if (wide > room && wide > 0.0f) size *= std::max(0.0f, room) / wide;
+            widgets::text_centered(label, b.x + b.w / 2.0f, b.y + b.h / 2.0f + size * 0.35f, size,
+                                   LABEL);
         }
     }
 

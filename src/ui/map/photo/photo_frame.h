@@ -25,7 +25,7 @@ void leave(world_view::MapView& view);
 
 // One frame of photo mode; `opened_now` in the frame it opened. True when
 // photo mode is off after this frame.
-bool photo_frame(rules::game::Game& game, const assets::Assets* assets,
-                 world_view::MapView& view, bool opened_now);
+bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_view::MapView& view,
+                 bool opened_now);
 
 }  // namespace ui::photo
