@@ -82,6 +82,15 @@ TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
     EXPECT_EQ(view.toasts[0].text.rfind("Shot saved: morvek-", 0), 0u) << view.toasts[0].text;
     EXPECT_EQ(view.toasts[1].text, "Photos folder: " + photos.string());
 
+    // A folder that cannot be made: one failure toast, photo mode goes on.
+    std::filesystem::remove_all(photos);
+    testing_support::write_file(photos, "a file in the way");
+    view.toasts.clear();
+    press(task, gfx::Key::Space);
+    ASSERT_TRUE(ui::photo::MODE.slot());
+    ASSERT_EQ(view.toasts.size(), 1u);
+    EXPECT_EQ(view.toasts[0].text.rfind("The shot was not saved: ", 0), 0u) << view.toasts[0].text;
+
     // The strip without the toasts (their names change): English, Russian, touch.
     view.toasts.clear();
     ASSERT_TRUE(task.frame());

@@ -43,6 +43,9 @@ TEST(PhotoStep, LeavingAndTheStrip) {
     back.back = true;
     Input photo_on_back = photo_key;
     photo_on_back.photo_key_is_back = true;
+    Input photo_on_back_first = photo_on_back;
+    photo_on_back_first.opened_now = true;
+    photo_on_back_first.back = true;
     Input exit;
     exit.clicked[photo::EXIT] = true;
     Input hide;
@@ -55,6 +58,7 @@ TEST(PhotoStep, LeavingAndTheStrip) {
         {"back with the strip shown leaves", true, back, true, true},
         {"a Photo key on Back shows the strip", false, photo_on_back, false, true},
         {"a Photo key on Back then leaves", true, photo_on_back, true, true},
+        {"but not in the opening frame", true, photo_on_back_first, false, true},
         {"the exit button leaves", true, exit, true, true},
         {"the hide button hides", true, hide, false, false},
     };
