@@ -37,6 +37,7 @@
 #include "ui/input/keymap.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/photo/photo.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
@@ -109,6 +110,7 @@ Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
     : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {
     // The input layer's and the performance log's question of the map view.
     input::SOURCES.slot().tilted = [] { return world_view::tilt_view(); };
+    input::SOURCES.slot().photo = [] { return photo::MODE.slot().has_value(); };
     perf_log::TILT_VIEW.store([] { return world_view::tilt_view(); });
     // The display follower's questions of the map's environment switches.
     use_program_follow_hooks();

@@ -1,6 +1,7 @@
 #include "ui/shell/map_seam.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "gfx/camera.h"
@@ -11,9 +12,12 @@
 #include "ui/games/summary.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
+#include "ui/input/keymap.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/minimap_window/window.h"
+#include "ui/map/photo/photo.h"
+#include "ui/map/photo/photo_frame.h"
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/map/view/events.h"
@@ -65,14 +69,49 @@ std::optional<Screen> MapSeam::frame(App& app) {
         frame_hooks.play = [&app](std::string_view label, std::string_view text) {
             app.log_play(label, text);
         };
+    // Photo mode starts on the Photo key or the in-game menu's request.
+    bool photo_opened = false;
+    {
+        pan::PhotoAsk ask;
+        ask.mode = photo::MODE.slot().has_value();
+        ask.request = app.photo_request;
+        ask.dialog_queued = !app.dialogs.empty();
+        ask.blocked = widgets::BLOCKED.slot();
+        ask.swallowed = widgets::SWALLOWED.slot();
+        ask.photo_key = keymap::key(keymap::Action::Photo);
+        ask.photo_key_pressed = input::is_key_pressed(ask.photo_key);
+        ask.escape_pressed = input::is_key_pressed(widgets::keys::ESCAPE);
+        ask.back_pressed = input::is_key_pressed(widgets::keys::BACK);
+        ask.outside_tap = widgets::OUTSIDE_TAP.slot();
+        const pan::PhotoEntry entry = pan::photo_entry(ask);
+        if (entry.clear_request) app.photo_request = false;
+        if (entry.enter) {
+            pan::PhotoView pv;
+            pv.camera =
+                view_.view_override.value_or(gfx::Vec2{app.game->pos.first, app.game->pos.second});
+            pv.yaw = world_view::TILT_YAW.slot();
+            pv.yaw_shown = world_view::TILT_YAW_SHOWN.slot();
+            if (std::isnan(pv.yaw)) pv.yaw = 0.0f;
+            if (std::isnan(pv.yaw_shown)) pv.yaw_shown = 0.0f;
+            pv.zoom = view_.zoom;
+            photo::open(view_, pan::photo_start(pv, [](const char* name) {
+                            const char* v = std::getenv(name);
+                            return v ? std::optional<std::string>(v) : std::nullopt;
+                        }));
+            photo_opened = true;
+        }
+    }
     pan::WorldView world;
+    world.photo_frame = [&] {
+        return photo::photo_frame(*app.game, &app.assets, view_, photo_opened);
+    };
     world.world_frame = [&] {
         next = world_view::world_frame(world_view::MapFrame{
             *app.game, &app.assets, view_, app.notice, app.dialogs, &app.session, frame_hooks});
         return next.has_value();
     };
     world.clear_targeting = [] { world_view::TARGETING.slot().reset(); };
-    pan::draw_world_map(world_view::PHOTO_MODE.slot().has_value(), world);
+    pan::draw_world_map(photo::MODE.slot().has_value(), world);
     const pan::IdleAsk ask = idle_ask(app, view_);
     frame_cap::IDLE.store(pan::map_idle(ask, last_state_));
     last_state_ = ask.view;

@@ -1,0 +1,242 @@
+#include "ui/map/photo/photo_frame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "gfx/camera.h"
+#include "gfx/draw.h"
+#include "gfx/window.h"
+
+#include "i18n.h"
+#include "platform.h"
+#include "rules/game/game.h"
+#include "ui/art/assets.h"
+#include "ui/core/clock.h"
+#include "ui/display/display.h"
+#include "ui/display/display_follow.h"
+#include "ui/display/scale.h"
+#include "ui/draw/crt.h"
+#include "ui/draw/map_scale.h"
+#include "ui/input/focus.h"
+#include "ui/input/input.h"
+#include "ui/input/keymap.h"
+#include "ui/kit/chrome/marble.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/photo/photo.h"
+#include "ui/map/scene/scene.h"
+#include "ui/map/view/map_view.h"
+#include "ui/map/view/toasts.h"
+#include "ui/text/text.h"
+
+namespace ui::photo {
+
+namespace {
+
+namespace keys = widgets::keys;
+
+constexpr keymap::KeyCode KEY_E = 0x65;
+constexpr keymap::KeyCode KEY_Q = 0x71;
+constexpr keymap::KeyCode SPACE = 0x20;
+constexpr keymap::KeyCode EQUAL = 0x3d;
+constexpr keymap::KeyCode MINUS = 0x2d;
+constexpr keymap::KeyCode KP_ADD = 0xffab;
+constexpr keymap::KeyCode KP_SUBTRACT = 0xffad;
+constexpr gfx::Color CLEAR{10.0f / 255.0f, 12.0f / 255.0f, 10.0f / 255.0f, 1.0f};
+constexpr gfx::Color STRIP_FILL{0.12f, 0.11f, 0.10f, 0.55f};
+constexpr gfx::Color LABEL{1.0f, 0.98f, 0.94f, 1.0f};
+
+const char* const LABELS[3] = {"Shot", "Hide the strip", "Exit photo mode"};
+
+bool down(keymap::KeyCode key) {
+    if (input::is_key_down(key)) return true;
+    for (const widgets::Held& h : widgets::HELD.slot())
+        if (h.key == key) return true;
+    return false;
+}
+
+void sync_camera(const State& st) {
+    world_view::PHOTO_MODE.slot() = world_view::PhotoAngles{st.pitch, st.yaw};
+}
+
+gfx::Vec2 look_point(const rules::game::Game& game, const world_view::MapView& view) {
+    return view.view_override.value_or(gfx::Vec2{game.pos.first, game.pos.second});
+}
+
+// Takes the shot and reports it in the toasts.
+void take_shot(world_view::MapView& view, double now) {
+    std::optional<gfx::Image> picture = crt::target_image();
+    if (!picture) picture = gfx::read_screen();
+    const std::optional<platform::Path> dir = platform::app_dir();
+    const auto failed = [&](const std::string& error) {
+        world_view::push_toast(
+            view.toasts,
+            i18n::fill(i18n::tr("The shot was not saved: {error}"), {{"error", error}}), now);
+    };
+    if (!dir) {
+        failed("no folder for the photos");
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::path(*dir) / "photos";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    auto saved = save_shot(std::move(*picture), folder, seconds);
+    if (!saved) {
+        failed(saved.error());
+        return;
+    }
+    world_view::push_toast(view.toasts,
+                           i18n::fill(i18n::tr("Shot saved: {file}"), {{"file", *saved}}), now);
+    if (display::DP.load() <= 0.0f)
+        world_view::push_toast(
+            view.toasts,
+            i18n::fill(i18n::tr("Photos folder: {folder}"), {{"folder", folder.string()}}), now);
+}
+
+}  // namespace
+
+void open(world_view::MapView& view, const pan::PhotoStart& start) {
+    State st;
+    st.saved_centre = view.view_override;
+    st.pitch = std::isnan(start.pitch) ? 8.0f : std::clamp(start.pitch, 8.0f, 89.9f);
+    st.yaw = start.yaw;
+    st.zoom = start.zoom;
+    st.strip = start.strip;
+    st.shot = start.shot;
+    MODE.slot() = st;
+    sync_camera(st);
+}
+
+void leave(world_view::MapView& view) {
+    if (MODE.slot()) view.view_override = MODE.slot()->saved_centre;
+    MODE.slot().reset();
+    world_view::PHOTO_MODE.slot().reset();
+}
+
+bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_view::MapView& view,
+                 bool opened_now) {
+    if (!MODE.slot()) return true;
+    State& st = *MODE.slot();
+    const float w = gfx::screen_width();
+    const float h = gfx::screen_height();
+    const float dp = display::DP.load();
+    const float k = chrome::k();
+    const Strip strip = strip_layout(w, h, 0.0f, dp, k);
+
+    // The input.
+    Input in;
+    in.opened_now = opened_now;
+    in.keys_free = !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
+    in.back = widgets::OUTSIDE_TAP.slot() || input::is_key_pressed(keys::ESCAPE) ||
+              input::is_key_pressed(keys::BACK);
+    const keymap::KeyCode photo_key = keymap::key(keymap::Action::Photo);
+    in.photo_key_is_back = photo_key == keys::ESCAPE || photo_key == keys::BACK;
+    in.photo_key = input::is_key_pressed(photo_key);
+    std::array<widgets::ButtonFlags, 3> flags{};
+    if (st.strip)
+        for (int i = 0; i < 3; ++i) {
+            flags[i] = widgets::button_state(strip.buttons[i], true);
+            in.clicked[i] = flags[i].clicked;
+        }
+    in.pointer = widgets::pointer();
+    in.over_strip = in.pointer.x >= strip.box.x && in.pointer.x < strip.box.x + strip.box.w &&
+                    in.pointer.y >= strip.box.y && in.pointer.y < strip.box.y + strip.box.h;
+    in.left_pressed = input::is_mouse_button_pressed(input::Button::Left);
+    in.left_down = input::is_mouse_button_down(input::Button::Left);
+    in.left_released = input::is_mouse_button_released(input::Button::Left);
+    in.middle_pressed = input::is_mouse_button_pressed(input::Button::Middle);
+    in.middle_down = input::is_mouse_button_down(input::Button::Middle);
+    in.dt = clock::frame_dt();
+    in.yaw_up = down(KEY_E);
+    in.yaw_down = down(KEY_Q);
+    in.pitch_up = down(keys::PAGE_DOWN);
+    in.pitch_down = down(keys::PAGE_UP);
+    in.right = down(keys::RIGHT);
+    in.left = down(keys::LEFT);
+    in.down = down(keys::DOWN);
+    in.up = down(keys::UP);
+    in.wheel = input::mouse_wheel().y;
+    in.zoom_in = input::is_key_pressed(EQUAL) || input::is_key_pressed(KP_ADD);
+    in.zoom_out = input::is_key_pressed(MINUS) || input::is_key_pressed(KP_SUBTRACT);
+    in.shot_key = input::is_key_pressed(SPACE) || input::is_key_pressed(keys::RETURN) ||
+                  input::is_key_pressed(keys::KP_ENTER);
+    {
+        const world_view::Camera probe = world_view::Camera::looking_at(game, 1.0f, {});
+        const auto& map = game.world.map;
+        in.lower = lower_zoom(
+            probe.size.x, probe.size.y, static_cast<float>(map.width),
+            static_cast<float>(map.height), !probe.square,
+            (display::SCALE.load() > 0.0f ? display::SCALE.load() : chrome::fit_k()) * 0.9375f);
+    }
+
+    const Outcome out = step(st, in);
+    if (out.leave) {
+        leave(view);
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) st.held[i] = st.strip && flags[i].down;
+    view.zoom = st.zoom;
+    sync_camera(st);
+
+    // The pan.
+    if (out.pan.x != 0.0f || out.pan.y != 0.0f) {
+        const world_view::Camera cam =
+            world_view::Camera::looking_at(game, st.zoom, look_point(game, view));
+        const gfx::Vec2 centre = look_point(game, view);
+        gfx::Vec2 d{out.pan.x / cam.tile_px, out.pan.y / cam.tile_px};
+        if (cam.tilt) {
+            const float pitch = cam.tilt->pitch * std::numbers::pi_v<float> / 180.0f;
+            d.y = out.pan.y / (cam.tile_px * std::max(0.01f, std::sin(pitch)));
+            const float yaw = cam.tilt->yaw * std::numbers::pi_v<float> / 180.0f;
+            const float c = std::cos(yaw), s = std::sin(yaw);
+            d = {d.x * c - d.y * s, d.x * s + d.y * c};
+        }
+        view.view_override = gfx::Vec2{centre.x - d.x, centre.y - d.y};
+    }
+
+    // 1-3. The swipe areas, the clear, the world.
+    input::swipe_area({0.0f, 0.0f, w, h}, {2});
+    if (st.strip) input::swipe_area(strip.box, {4});
+    gfx::clear_background(CLEAR);
+    const double now = clock::now();
+    const world_view::Camera camera =
+        world_view::Camera::looking_at(game, view.zoom, look_point(game, view));
+    const ka_art::KaArt* art = assets && assets->art ? &*assets->art : nullptr;
+    map_scale::draw(display::map_switches().map_scale, CLEAR, [&] {
+        world_view::SceneArgs args;
+        args.assets = assets;
+        world_view::draw_world(game, art, camera, args);
+    });
+
+    // 4. The shot, before any interface.
+    if (out.shot) take_shot(view, now);
+
+    // 5. The strip.
+    if (st.strip) {
+        gfx::draw_rectangle(strip.box.x, strip.box.y, strip.box.w, strip.box.h, STRIP_FILL);
+        for (int i = 0; i < 3; ++i) {
+            const gfx::Rect& b = strip.buttons[i];
+            chrome::marble_frame(b, true, st.held[i], flags[i].hovered);
+            const std::string label(i18n::tr(LABELS[i]));
+            // The label shrinks to fit its button.
+            float size = dp > 0.0f ? 16.0f * dp : 16.0f * k;
+            const float wide = widgets::measure(label, size).width;
+            const float room = b.w - 8.0f * (dp > 0.0f ? dp : k);
+            if (wide > room && wide > 0.0f) size *= std::max(0.0f, room) / wide;
+            widgets::text_centered(label, b.x + b.w / 2.0f, b.y + b.h / 2.0f + size * 0.35f, size,
+                                   LABEL);
+        }
+    }
+
+    // 7. The toasts.
+    const float bottom = st.strip ? strip.box.y - 8.0f * k : h - 14.0f * k;
+    world_view::draw_toasts(view.toasts, now, bottom, dp > 0.0f, 16.0f * dp);
+    while (view.toasts.size() > world_view::MAX_TOASTS) view.toasts.pop_front();
+    return false;
+}
+
+}  // namespace ui::photo

@@ -1,0 +1,118 @@
+// Photo mode in the real program: the in-game menu's Photo entry opens it
+// over the demo's world map, Space saves a shot into the app folder's
+// "photos", and the strip is drawn on desktop and touch, in both languages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
+#include "i18n.h"
+#include "ui/display/display.h"
+#include "ui/map/photo/photo.h"
+#include "ui/map/view/map_view.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/map_seam.h"
+#include "ui/shell/window.h"
+#include "ui/windows/town/town_program.h"
+
+namespace {
+
+using town_program::click;
+
+constexpr gfx::Vec2 OFF_WINDOW{-10.0f, -10.0f};
+
+class PhotoProgram : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
+    void TearDown() override {
+        ui::photo::MODE.slot().reset();
+        program.close();
+    }
+
+    town_program::ProgramWindow program;
+    testing_support::TempDir config;
+    testing_support::EnvVar xdg{"XDG_CONFIG_HOME", config.path().string()};
+};
+
+void press(ui::Task& task, gfx::Key key) {
+    gfx::input_mut().pressed.push_back(key);
+    gfx::input_mut().held.push_back(key);
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().held.clear();
+    ASSERT_TRUE(task.frame());
+}
+
+TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = OFF_WINDOW;
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(task.frame());
+    press(task, gfx::Key::Escape);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::Menu);
+    click(task, {812, 594});
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    ASSERT_TRUE(ui::photo::MODE.slot());
+    EXPECT_FALSE(app.photo_request);
+
+    const std::filesystem::path photos = config.path() / "morvek" / "photos";
+    press(task, gfx::Key::Space);
+    ASSERT_TRUE(ui::photo::MODE.slot());
+    ASSERT_TRUE(std::filesystem::is_directory(photos));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(photos)) {
+        EXPECT_EQ(e.path().filename().string().rfind("morvek-", 0), 0u) << e.path();
+        const auto shot = gfx::read_png(e.path());
+        ASSERT_TRUE(shot) << shot.error();
+        EXPECT_EQ(shot->width, 1280u);
+        EXPECT_EQ(shot->height, 800u);
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    ui::world_view::MapView& view = dynamic_cast<ui::MapSeam&>(*app.seams.world_map).view();
+    ASSERT_EQ(view.toasts.size(), 2u);
+    EXPECT_EQ(view.toasts[0].text.rfind("Shot saved: morvek-", 0), 0u) << view.toasts[0].text;
+    EXPECT_EQ(view.toasts[1].text, "Photos folder: " + photos.string());
+
+    // A folder that cannot be made: one failure toast, photo mode goes on.
+    std::filesystem::remove_all(photos);
+    testing_support::write_file(photos, "a file in the way");
+    view.toasts.clear();
+    press(task, gfx::Key::Space);
+    ASSERT_TRUE(ui::photo::MODE.slot());
+    ASSERT_EQ(view.toasts.size(), 1u);
+    EXPECT_EQ(view.toasts[0].text.rfind("The shot was not saved: ", 0), 0u) << view.toasts[0].text;
+
+    // The strip without the toasts (their names change): English, Russian, touch.
+    view.toasts.clear();
+    ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800), "ui/map/photo_strip.png");
+    i18n::set_lang(i18n::Lang::Ru);
+    app.lang = i18n::Lang::Ru;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/map/photo_strip_ru.png");
+    i18n::set_lang(i18n::Lang::En);
+    app.lang = i18n::Lang::En;
+    ui::display::DP.store(2.0f);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    const gfx::Image touch = town_program::screen_top_left(1280, 800);
+    ui::display::DP.store(0.0f);
+    gfx_test::same_as_reviewed(touch, "ui/map/photo_strip_touch.png");
+
+    // The exit button leaves.
+    const ui::photo::Strip strip = ui::photo::strip_layout(1280, 800, 0, 0, 1);
+    const gfx::Rect exit = strip.buttons[ui::photo::EXIT];
+    click(task, {exit.x + exit.w / 2, exit.y + exit.h / 2});
+    EXPECT_FALSE(ui::photo::MODE.slot());
+}
+
+}  // namespace

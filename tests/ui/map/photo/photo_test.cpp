@@ -1,0 +1,234 @@
+#include "ui/map/photo/photo.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gfx/image.h"
+#include "support/support.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/pan_world.h"
+#include "ui/map/photo/photo_frame.h"
+#include "ui/map/view/map_view.h"
+
+namespace ui {
+namespace {
+
+using photo::Input;
+using photo::State;
+
+State shown_strip(bool strip) {
+    State st;
+    st.strip = strip;
+    return st;
+}
+
+TEST(PhotoStep, LeavingAndTheStrip) {
+    struct Case {
+        const char* name;
+        bool strip;
+        Input in;
+        bool leave;
+        bool strip_after;
+    };
+    Input photo_key;
+    photo_key.photo_key = true;
+    Input photo_key_first = photo_key;
+    photo_key_first.opened_now = true;
+    Input photo_key_held = photo_key;
+    photo_key_held.keys_free = false;
+    Input back;
+    back.back = true;
+    Input photo_on_back = photo_key;
+    photo_on_back.photo_key_is_back = true;
+    Input photo_on_back_first = photo_on_back;
+    photo_on_back_first.opened_now = true;
+    photo_on_back_first.back = true;
+    Input exit;
+    exit.clicked[photo::EXIT] = true;
+    Input hide;
+    hide.clicked[photo::HIDE] = true;
+    const Case cases[] = {
+        {"the Photo key leaves", true, photo_key, true, true},
+        {"not in the opening frame", true, photo_key_first, false, true},
+        {"nor while a widget holds the keys", true, photo_key_held, false, true},
+        {"back with the strip hidden shows it", false, back, false, true},
+        {"back with the strip shown leaves", true, back, true, true},
+        {"a Photo key on Back shows the strip", false, photo_on_back, false, true},
+        {"a Photo key on Back then leaves", true, photo_on_back, true, true},
+        {"but not in the opening frame", true, photo_on_back_first, false, true},
+        {"the exit button leaves", true, exit, true, true},
+        {"the hide button hides", true, hide, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        State st = shown_strip(c.strip);
+        EXPECT_EQ(photo::step(st, c.in).leave, c.leave);
+        if (!c.leave) {
+            EXPECT_EQ(st.strip, c.strip_after);
+        }
+    }
+}
+
+TEST(PhotoStep, EscapeTwiceFromAHiddenStripLeaves) {
+    State st = shown_strip(false);
+    Input esc;
+    esc.back = true;
+    EXPECT_FALSE(photo::step(st, esc).leave);
+    EXPECT_TRUE(st.strip);
+    EXPECT_TRUE(photo::step(st, esc).leave);
+}
+
+// Feeds pointer frames with the left button down, then releases it.
+photo::Outcome drag_frames(State& st, const std::vector<gfx::Vec2>& points, gfx::Vec2* pan) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Input in;
+        in.pointer = points[i];
+        in.left_pressed = i == 0;
+        in.left_down = true;
+        const photo::Outcome out = photo::step(st, in);
+        pan->x += out.pan.x;
+        pan->y += out.pan.y;
+    }
+    Input up;
+    up.pointer = points.back();
+    up.left_released = true;
+    return photo::step(st, up);
+}
+
+TEST(PhotoStep, AJiggleIsATapAndADragPans) {
+    State st = shown_strip(false);
+    gfx::Vec2 pan{};
+    drag_frames(st, {{100, 100}, {102, 101}, {103, 100}, {100, 103}}, &pan);
+    EXPECT_EQ(pan, (gfx::Vec2{0, 0}));
+    EXPECT_TRUE(st.strip);
+
+    st = shown_strip(false);
+    pan = {};
+    drag_frames(st, {{100, 100}, {103, 100}, {110, 100}, {130, 90}}, &pan);
+    // Nothing moves until past 4 pixels, then each frame's delta.
+    EXPECT_EQ(pan, (gfx::Vec2{27, -10}));
+    EXPECT_FALSE(st.strip);
+}
+
+TEST(PhotoStep, AnglesAndZoomStayInBounds) {
+    State st;
+    st.pitch = 80.0f;
+    st.yaw = 170.0f;
+    Input in;
+    in.dt = 0.1f;
+    in.pitch_up = true;
+    in.yaw_up = true;
+    in.lower = 0.05f;
+    in.wheel = 100.0f;
+    for (int i = 0; i < 50; ++i) photo::step(st, in);
+    EXPECT_FLOAT_EQ(st.pitch, 89.9f);
+    EXPECT_GT(st.yaw, -180.0f);
+    EXPECT_LE(st.yaw, 180.0f);
+    EXPECT_FLOAT_EQ(st.zoom, 8.0f);
+    in.wheel = -1000.0f;
+    in.pitch_up = false;
+    in.pitch_down = true;
+    for (int i = 0; i < 50; ++i) photo::step(st, in);
+    EXPECT_FLOAT_EQ(st.pitch, 8.0f);
+    EXPECT_FLOAT_EQ(st.zoom, 0.05f);
+    // One frame of a held key past 180 wraps to the negative side.
+    State wrap;
+    wrap.yaw = 179.0f;
+    Input e;
+    e.yaw_up = true;
+    e.dt = 0.1f;
+    photo::step(wrap, e);
+    EXPECT_FLOAT_EQ(wrap.yaw, -172.0f);
+}
+
+TEST(PhotoStep, AQueuedShotIsTakenOnce) {
+    State st;
+    st.shot = true;
+    EXPECT_TRUE(photo::step(st, {}).shot);
+    EXPECT_FALSE(photo::step(st, {}).shot);
+}
+
+TEST(PhotoZoom, LowerBound) {
+    EXPECT_FLOAT_EQ(photo::lower_zoom(1280, 760, 0, 10, false, 1), 0.2f);
+    // A large map: the fit is clamped to 0.01, halved is below 0.01.
+    EXPECT_FLOAT_EQ(photo::lower_zoom(100, 100, 10000, 10000, true, 1), 0.01f);
+    // Square rows: the height decides, 760 / (100 × 0.6875 × 32), halved.
+    EXPECT_FLOAT_EQ(photo::lower_zoom(1280, 760, 100, 100, false, 1), 760.0f / 2200.0f / 2.0f);
+    // A small map fits at above 0.4: the bound is 0.2.
+    EXPECT_FLOAT_EQ(photo::lower_zoom(1280, 760, 10, 10, true, 1), 0.2f);
+}
+
+TEST(PhotoMode, LeavingRestoresTheView) {
+    world_view::MapView view;
+    view.view_override = gfx::Vec2{12, 7};
+    photo::open(view, pan::PhotoStart{});
+    ASSERT_TRUE(photo::MODE.slot());
+    ASSERT_TRUE(world_view::PHOTO_MODE.slot());
+    view.view_override = gfx::Vec2{40, 30};
+    photo::leave(view);
+    EXPECT_EQ(view.view_override, (gfx::Vec2{12, 7}));
+    EXPECT_FALSE(photo::MODE.slot());
+    EXPECT_FALSE(world_view::PHOTO_MODE.slot());
+
+    world_view::MapView hero_view;
+    photo::open(hero_view, pan::PhotoStart{});
+    hero_view.view_override = gfx::Vec2{3, 3};
+    photo::leave(hero_view);
+    EXPECT_FALSE(hero_view.view_override);
+}
+
+TEST(PhotoShot, Names) {
+    EXPECT_EQ(photo::shot_name(0), "morvek-1970-01-01-00-00-00.png");
+    EXPECT_EQ(photo::shot_name(1798111805, 2), "morvek-2026-12-24-11-30-05-2.png");
+}
+
+gfx::Image marked_picture() {
+    gfx::Image img;
+    img.width = 4;
+    img.height = 3;
+    img.bytes.assign(4 * 3 * 4, 0);
+    for (std::size_t i = 0; i < img.bytes.size(); i += 4) img.bytes[i + 2] = 200;  // blue, alpha 0
+    img.bytes[0] = 255;  // the top-left marker: red
+    return img;
+}
+
+std::vector<unsigned char> file_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PhotoShot, TwoShotsInOneSecondNeverOverwrite) {
+    testing_support::TempDir dir;
+    const std::filesystem::path folder = dir / "a" / "photos";
+    const auto first = photo::save_shot(marked_picture(), folder, 1798111805);
+    const auto second = photo::save_shot(marked_picture(), folder, 1798111805);
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(*first, "morvek-2026-12-24-11-30-05.png");
+    EXPECT_EQ(*second, "morvek-2026-12-24-11-30-05-2.png");
+    for (const std::string& name : {*first, *second}) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> raw = file_bytes(folder / name);
+        ASSERT_GT(raw.size(), 26u);
+        EXPECT_EQ(raw[24], 8);  // bit depth
+        EXPECT_EQ(raw[25], 6);  // RGBA
+        const auto img = gfx::read_png(folder / name);
+        ASSERT_TRUE(img) << img.error();
+        EXPECT_EQ(img->pixel(0, 0), 0xff00c8ffu);
+        EXPECT_EQ(img->pixel(3, 2), 0x0000c8ffu);
+    }
+}
+
+TEST(PhotoShot, AFolderThatCannotBeMadeFails) {
+    testing_support::TempDir dir;
+    std::ofstream(dir / "taken") << "a file";
+    const auto got = photo::save_shot(marked_picture(), dir / "taken" / "photos", 0);
+    ASSERT_FALSE(got);
+    EXPECT_NE(got.error().find("photos"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ui
