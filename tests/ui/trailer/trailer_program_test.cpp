@@ -75,6 +75,10 @@ void write_install(const fs::path& dir) {
                  "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
                  "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
                  "1\r\nCost=100\r\n";
+    // A weak beast for the army beside the start (kinds 1 to 3 are heroes).
+    units +=
+        "[4 Волк]\r\nGlobalIndex=4\r\nName=Волк\r\nStartExpirience=10\r\nHits=5\r\nAttackBlow="
+        "1\r\nInitiative=1\r\nManevres=1\r\nCost=10\r\n";
     table(dir / "Rus_Units.ini", units);
     table(dir / "Rus_Artefacts.ini", "");
     table(dir / "Rus_Spells.ini", "");
@@ -91,7 +95,7 @@ void write_install(const fs::path& dir) {
     }
     auto foe = world_test::army(5, 10, 8);
     foe.rel[0] = -5;
-    foe.troops[0] = {1, 0, 1};
+    foe.troops[0] = {4, 0, 1};
     s.armies.push_back(foe);
     const auto bytes = s.to_payload();
     ASSERT_TRUE(bytes);
@@ -193,15 +197,28 @@ TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
 }
 
 TEST_F(TrailerProgram, AShownBattleWithoutAPaceIsPlayedOutAtOnce) {
-    write_file(dir / "shot.txt",
-               "map Highlands\nsize 64x48\nfps 10\nduration 1.2\nbattles show\nbattle 5\n");
-    const Exit plan = run({"--trailer", "shot.txt", "--plan"});
-    ASSERT_EQ(plan.code, 0) << plan.err;
-    EXPECT_TRUE(has(plan.out, "battle: A5 against the hero at (8, 8), on its screen\n"))
-        << plan.out;
-    EXPECT_TRUE(has(plan.out, "battle at 0.00s: round ")) << plan.out;
-    EXPECT_TRUE(has(plan.out, "battle at 1.00s: round ")) << plan.out;
-    EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+    const std::string shot =
+        "map Highlands\nsize 64x48\nfps 10\nduration 1.2\nbattles show\nbattle 5\n";
+    struct Case {
+        const char* extra;
+        const char* first_line;  // the battle's state after the first frame
+    };
+    const Case cases[] = {
+        {"", "battle at 0.00s: round 1, Player 1 alive, 40 hp, Enemy 0 alive, 0 hp, Victory\n"},
+        // A paced battle is played on its screen: still undecided after a frame.
+        {"battle_speed 1\n", "battle at 0.00s: round 1, Player 1 alive, 40 hp, Enemy 1 alive, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        write_file(dir / "shot.txt", shot + c.extra);
+        const Exit plan = run({"--trailer", "shot.txt", "--plan"});
+        ASSERT_EQ(plan.code, 0) << plan.err;
+        EXPECT_TRUE(has(plan.out, "battle: A5 against the hero at (8, 8), on its screen\n"))
+            << plan.out;
+        EXPECT_TRUE(has(plan.out, c.first_line)) << plan.out;
+        EXPECT_TRUE(has(plan.out, "battle at 1.00s: round ")) << plan.out;
+        EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+    }
 }
 
 TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
