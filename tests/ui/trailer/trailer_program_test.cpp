@@ -102,7 +102,8 @@ void write_install(const fs::path& dir) {
     write_file(dir / "Maps_Rus" / "Highlands.KAm", std::string(bytes->begin(), bytes->end()));
 }
 
-// Walks into the army beside the start, reveals, then passes an hour.
+// Walks into the army beside the start, reveals, then passes an hour; the
+// camera comes back to the hero at the end.
 const char* const SHOT =
     "map Highlands\n"
     "seed 7\n"
@@ -113,6 +114,7 @@ const char* const SHOT =
     "at 0.5s target=army:5 pitch=60 dist=16\n"
     "walk 0.1s 9,8 10,8\n"
     "reveal 0.2s 14,12 3\n"
+    "at 2.3s target=hero pitch=55 dist=20\n"
     "pass 1.5s 1h\n";
 
 class TrailerProgram : public ::testing::Test {
@@ -183,6 +185,10 @@ TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
     EXPECT_TRUE(has(plan.out, "walk at 0.10s: [(9, 8), (10, 8)]\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "reveal at 0.20s: (14, 12) radius 3\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "pass at 1.50s: 1 hours\n")) << plan.out;
+    // The pass waits out its hour once: the clock stops at the hour.
+    EXPECT_TRUE(has(plan.out, "pass done: 0, month 1, day 0, 1 h\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "keyframe 2.30s: hero at (10, 8), date 0, month 1, day 0, 1 h,"))
+        << plan.out;
     EXPECT_TRUE(has(plan.out, "battle on the map at ")) << plan.out;
     // The beaten army leaves the camera without its target: one warning.
     std::size_t gone = 0;
