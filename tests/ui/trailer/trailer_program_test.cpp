@@ -228,8 +228,6 @@ TEST_F(TrailerProgram, AShownBattleWithoutAPaceIsPlayedOutAtOnce) {
 }
 
 TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
-    // The frame-rate counter marks the picture's top-left corner.
-    write_file(dir / "shot.txt", std::string(SHOT) + "fps_counter on\n");
     const Exit first = run({"--trailer", "shot.txt", "--frames", "d", "--hashes", "h.txt"});
     ASSERT_EQ(first.code, 0) << first.err;
     const std::string digests = read_file(dir / "h.txt");
@@ -240,11 +238,16 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     const Exit second = run({"--trailer", "shot.txt", "--frames", "d", "--hashes", "h.txt"});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(read_file(dir / "h.txt"), digests);
+    EXPECT_TRUE(fs::exists(dir / "d" / "frame_000023.png"));
+    // The frame-rate counter (the real rate, "FPS 0" in the first frame)
+    // marks the picture's top-right corner.
+    write_file(dir / "shot.txt", std::string(SHOT) + "fps_counter on\n");
+    const Exit marked = run({"--trailer", "shot.txt", "--frames", "d"});
+    ASSERT_EQ(marked.code, 0) << marked.err;
     auto png = gfx::read_png(dir / "d" / "frame_000000.png");
     ASSERT_TRUE(png) << png.error();
     ASSERT_EQ(png->width, 64u);
     ASSERT_EQ(png->height, 48u);
-    EXPECT_TRUE(fs::exists(dir / "d" / "frame_000023.png"));
     // The counter's yellow digits stay in the top rows of the picture.
     auto yellow_rows = [&](std::uint32_t from, std::uint32_t to) {
         int n = 0;
