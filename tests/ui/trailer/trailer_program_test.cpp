@@ -19,6 +19,7 @@
 #include "ka/text.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
+#include "ui/audio/settings.h"
 
 namespace trailer_program_test {
 
@@ -224,6 +225,27 @@ TEST_F(TrailerProgram, AShownBattleWithoutAPaceIsPlayedOutAtOnce) {
         EXPECT_TRUE(has(plan.out, c.first_line)) << plan.out;
         EXPECT_TRUE(has(plan.out, "battle at 1.00s: round ")) << plan.out;
         EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+    }
+}
+
+TEST_F(TrailerProgram, TheShotsLookStaysOutOfThePlayersSettings) {
+    ui::audio::Settings mine;
+    mine.map_zoom = 1.25f;
+    mine.music_volume = 0.3f;
+    write_file(dir / "saves" / "audio.json", mine.file_text());
+    write_file(dir / "shot.txt",
+               "map Highlands\nsize 64x48\nfps 10\nduration 0.5\nview flat\n"
+               "at 0s target=hero zoom=1.5\nlook preset=low mist=clouds water=on "
+               "lighting=cycle\nfps_counter on\n");
+    for (const char* mode : {"--plan", "--preview"}) {
+        SCOPED_TRACE(mode);
+        const Exit done = run({"--trailer", "shot.txt", mode, "--frames", "d"});
+        ASSERT_EQ(done.code, 0) << done.err;
+        EXPECT_TRUE(has(done.err, "look: [(\"preset\", \"low\"), (\"mist\", \"clouds\"), "))
+            << done.err;
+        auto kept = ui::audio::Settings::read(read_file(dir / "saves" / "audio.json"));
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(*kept == mine) << read_file(dir / "saves" / "audio.json");
     }
 }
 
