@@ -56,6 +56,7 @@
 #include "ui/map/sky/daylight.h"
 #include "ui/map/sky/mist.h"
 #include "ui/map/view/camera_control.h"
+#include "ui/map/view/debug_overlay.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/frame_passes.h"
 #include "ui/map/view/hover.h"
@@ -863,6 +864,9 @@ std::optional<Screen> world_frame(MapFrame f) {
     // 23. 24.
     wait_keys(f);
     if (wait_runs(g) && v.route_plan) v.route_plan->path.clear();
+
+    // 25.
+    if (v.debug_open) draw_debug_overlay(g, camera, pointed);
 
     // 26.
     chosen = bar(f, hero_free(g, v), std::move(chosen));
