@@ -120,13 +120,9 @@ void draw_debug_overlay(const rules::game::Game& game, const Camera& camera,
     if (camera.tilt) return;
     for (const GridTile& t : debug_grid(game, camera))
         gfx::draw_rectangle(t.rect.x, t.rect.y, t.rect.w, t.rect.h, t.colour);
-    const std::vector<std::string> header = debug_header(game, pointer);
-    const float native = ka_font::native_size(ka_font::FACE.slot(), DEBUG_TEXT);
-    for (std::size_t k = 0; k < header.size(); ++k) {
-        widgets::text_exact(header[k], camera.origin.x + 8.0f,
-                            camera.origin.y + 8.0f + 15.0f * static_cast<float>(k + 1) - 2.0f,
-                            native, DEBUG_HEADER);
-    }
+    if (pointer && !game.world.map.inside(pointer->x, pointer->y)) pointer.reset();
+    draw_label_box(DEBUG_TEXT, debug_header(game, pointer),
+                   {camera.origin.x + 8.0f, camera.origin.y + 8.0f}, DEBUG_HEADER);
 }
 
 }  // namespace ui::world_view

@@ -49,7 +49,8 @@ struct GridTile {
 // The visible tiles' passability (by ship when the hero is aboard), within
 // the map.
 std::vector<GridTile> debug_grid(const rules::game::Game& game, const Camera& camera);
-// "Debug (F3)", the hero's tile with the clock, the pointer's tile.
+// "Debug (F3)", the hero's tile with the clock, the pointer's tile; drawn
+// in a label box at the view's corner, the pointer only over the map.
 std::vector<std::string> debug_header(const rules::game::Game& game,
                                       std::optional<rules::map::Tile> pointer);
 void draw_debug_overlay(const rules::game::Game& game, const Camera& camera,
