@@ -10,6 +10,7 @@
 #include "gfx/draw.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
+#include "rules/world/world.h"
 #include "ui/map/camera/camera.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
@@ -106,6 +107,31 @@ std::vector<GridTile> debug_grid(const rules::game::Game& game, const Camera& ca
     return out;
 }
 
+std::vector<PointMark> debug_points(const rules::game::Game& game, const Camera& camera) {
+    std::vector<PointMark> out;
+    const rules::map::TileMap& map = game.world.map;
+    const std::vector<rules::world::MapPoint>& points = game.world.points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const rules::world::MapPoint& p = points[i];
+        const rules::map::Tile tile{clamp_i32(p.x), clamp_i32(p.y)};
+        const auto [cx, cy] = map.center(tile.x, tile.y);
+        const gfx::Vec2 c = camera.screen_at({cx, cy});
+        if (!(c.x >= camera.origin.x && c.x < camera.origin.x + camera.size.x &&
+              c.y >= camera.origin.y && c.y < camera.origin.y + camera.size.y))
+            continue;
+        PointMark mark{tile, c, EVENT_POINT_MARK, std::nullopt, {}};
+        std::string name = "event point";
+        if (p.radius >= 1) {
+            mark.colour = LANTERN_MARK;
+            mark.ring = (static_cast<float>(p.radius) + 0.5f) * camera.tile_px;
+            name = fmt::format("lantern r{}{}", p.radius, p.lit ? ", lit" : "");
+        }
+        mark.lines.push_back(fmt::format("#{} {} ({}, {})", i + 1, name, tile.x, tile.y));
+        out.push_back(std::move(mark));
+    }
+    return out;
+}
+
 std::vector<std::string> debug_header(const rules::game::Game& game,
                                       std::optional<rules::map::Tile> pointer) {
     const rules::map::Tile hero = rules::game::tile(game);
@@ -121,8 +147,26 @@ void draw_debug_overlay(const rules::game::Game& game, const Camera& camera,
     for (const GridTile& t : debug_grid(game, camera))
         gfx::draw_rectangle(t.rect.x, t.rect.y, t.rect.w, t.rect.h, t.colour);
     if (pointer && !game.world.map.inside(pointer->x, pointer->y)) pointer.reset();
-    draw_label_box(DEBUG_TEXT, debug_header(game, pointer),
-                   {camera.origin.x + 8.0f, camera.origin.y + 8.0f}, DEBUG_HEADER);
+    const float f = camera.square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
+    const float zoom = camera.tile_px;
+    std::vector<gfx::Rect> placed;
+    std::optional<PointMark> pointed;
+    for (const PointMark& m : debug_points(game, camera)) {
+        if (m.ring) gfx::draw_circle_lines(m.centre.x, m.centre.y, *m.ring, 1.0f, LANTERN_RING);
+        gfx::draw_rectangle_lines(m.centre.x - zoom / 2.0f, m.centre.y - zoom * f / 2.0f, zoom,
+                                  zoom * f, 2.0f, m.colour);
+        gfx::draw_circle(m.centre.x, m.centre.y, 4.0f, m.colour);
+        place_label(DEBUG_TEXT, placed, m.lines, {m.centre.x + 6.0f, m.centre.y + 6.0f}, m.colour);
+        if (pointer && *pointer == m.tile) pointed = m;
+    }
+    const std::vector<std::string> header = debug_header(game, pointer);
+    const gfx::Vec2 corner{camera.origin.x + 8.0f, camera.origin.y + 8.0f};
+    draw_label_box(DEBUG_TEXT, header, corner, DEBUG_HEADER);
+    if (pointed) {
+        draw_label_box(DEBUG_TEXT, pointed->lines,
+                       {corner.x, corner.y + 15.0f * static_cast<float>(header.size()) + 10.0f},
+                       pointed->colour);
+    }
 }
 
 }  // namespace ui::world_view

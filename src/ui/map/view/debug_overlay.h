@@ -1,5 +1,6 @@
 // The map's debug overlay (F3, flat view only): the passability of the
-// visible tiles and a header with the hero's and the pointer's tiles; and the
+// visible tiles, the event points and lanterns, and a header with the
+// hero's and the pointer's tiles with the pointed point's lines; and the
 // label boxes it writes with, each placed so that it covers no other box.
 #pragma once
 
@@ -49,6 +50,21 @@ struct GridTile {
 // The visible tiles' passability (by ship when the hero is aboard), within
 // the map.
 std::vector<GridTile> debug_grid(const rules::game::Game& game, const Camera& camera);
+// An event point or lantern of the map whose tile centre lies in the view:
+// its centre on the screen, its colour, a lantern's ring radius and its
+// label's lines ("#" number, "event point" or "lantern r{r}" with ", lit").
+struct PointMark {
+    rules::map::Tile tile;
+    gfx::Vec2 centre;
+    gfx::Color colour;
+    std::optional<float> ring;
+    std::vector<std::string> lines;
+};
+inline constexpr gfx::Color LANTERN_MARK{1.0f, 0.85f, 0.2f, 1.0f};
+inline constexpr gfx::Color LANTERN_RING{1.0f, 0.85f, 0.2f, 0.5f};
+inline constexpr gfx::Color EVENT_POINT_MARK{0.3f, 0.9f, 1.0f, 1.0f};
+std::vector<PointMark> debug_points(const rules::game::Game& game, const Camera& camera);
+
 // "Debug (F3)", the hero's tile with the clock, the pointer's tile; drawn
 // in a label box at the view's corner, the pointer only over the map.
 std::vector<std::string> debug_header(const rules::game::Game& game,

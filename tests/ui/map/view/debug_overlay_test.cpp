@@ -1,6 +1,7 @@
 // The map's debug overlay: labels that keep clear of each other by shrinking
 // to their first line and then dropping out, the passability grid cut at
-// the map's edge, and the header's lines.
+// the map's edge, the event points and lanterns in the view, and the
+// header's lines.
 #include "ui/map/view/debug_overlay.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,28 @@ TEST(DebugGrid, TheVisibleTilesWithinTheMap) {
     const std::vector<wv::GridTile> corner = wv::debug_grid(game, camera);
     ASSERT_FALSE(corner.empty());
     EXPECT_EQ(corner.front().rect.x, game.world.map.center(0, 0).first * 32 + 500 - 16);
+}
+
+TEST(DebugPoints, LanternsAndEventPointsInTheView) {
+    rules::game::Game game = game_of(20, 12);
+    game.world.points = {
+        {0, 0, 0, 1, false}, {8, 6, 2, 2, true}, {9, 7, 0, 3, false}, {10, 6, 1, 4, false}};
+    wv::Camera camera;
+    camera.size = {640, 400};
+    camera.area = {0, 0, 640, 400};
+    camera.scroll = {200, 100};
+    camera.tile_px = 32.0f;
+    const std::vector<wv::PointMark> marks = wv::debug_points(game, camera);
+    ASSERT_EQ(marks.size(), 3u) << "the first lies left of the view";
+    EXPECT_EQ(marks[0].lines, (std::vector<std::string>{"#2 lantern r2, lit (8, 6)"}));
+    EXPECT_EQ(marks[0].colour, wv::LANTERN_MARK);
+    EXPECT_EQ(marks[0].ring, 2.5f * 32.0f);
+    const auto [cx, cy] = game.world.map.center(8, 6);
+    EXPECT_EQ(marks[0].centre, (gfx::Vec2{cx * 32 - 200, cy * 32 - 100}));
+    EXPECT_EQ(marks[1].lines, (std::vector<std::string>{"#3 event point (9, 7)"}));
+    EXPECT_EQ(marks[1].colour, wv::EVENT_POINT_MARK);
+    EXPECT_FALSE(marks[1].ring);
+    EXPECT_EQ(marks[2].lines, (std::vector<std::string>{"#4 lantern r1 (10, 6)"}));
 }
 
 TEST(DebugHeader, TheHeroWithTheClockAndThePointer) {
