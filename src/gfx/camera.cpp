@@ -74,13 +74,14 @@ std::optional<IRect> scissor() {
 void clear_background(Color color) {
     detail::Context& c = detail::need_context();
     flush();
-    detail::bind_pass(c.target ? c.target->id() : 0);
+    const std::uint64_t pass = c.target ? c.target->id() : 0;
+    detail::bind_pass(pass);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
     glClearColor(color.r, color.g, color.b, color.a);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The depth is cleared before the pass's first draw that uses it.
+    c.depth_owed.insert(pass);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -63,6 +64,9 @@ struct Context {
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;
     std::unordered_map<std::uint32_t, PipelineGL> pipelines;
+    // Passes cleared whose depth clear waits for their first depth-tested or
+    // depth-writing draw; a software renderer pays a full-size write for it.
+    std::unordered_set<std::uint64_t> depth_owed;
     std::vector<std::function<void()>> deferred;  // GL deletions after the next flush
     std::thread::id thread;                       // the window's thread
     std::mutex foreign_mutex;
@@ -108,6 +112,9 @@ void gamepad_event(const SDL_Event& e);
 
 // Applies a pipeline's fixed-function settings.
 void apply_pipeline(const PipelineParams& params);
+// Clears the depth of `pass` (bound now) when a clear left it owed and the
+// pipeline reads or writes depth.
+void pay_depth(Context& c, std::uint64_t pass, const PipelineParams& params);
 // The pass's size in physical pixels.
 PassGL pass(std::uint64_t id);
 // Binds the pass's framebuffer for a direct operation (clear, read, copy)

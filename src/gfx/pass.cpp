@@ -233,6 +233,7 @@ void draw(std::uint32_t first_index, std::uint32_t count) {
     applied_shader(s);
     if (count == 0) return;
     const GLenum mode = s.pipeline->params.primitive == DrawMode::Lines ? GL_LINES : GL_TRIANGLES;
+    detail::pay_depth(detail::need_context(), 0, s.pipeline->params);
     glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(std::size_t{first_index} * 2));
     ++detail::need_context().batcher.counters().draw_calls;

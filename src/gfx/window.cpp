@@ -214,6 +214,7 @@ void submit(Context& c, const Batcher& b) {
             glBindBuffer(GL_ARRAY_BUFFER, s.geometry.vertex_buffer);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.geometry.index_buffer);
             set_attributes(0);
+            pay_depth(c, call.render_pass, pipeline->params);
             glDrawElements(mode, static_cast<GLsizei>(s.index_count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(std::size_t{s.first_index} * 2));
             batch_buffers = false;
@@ -224,6 +225,7 @@ void submit(Context& c, const Batcher& b) {
                 batch_buffers = true;
             }
             set_attributes(call.first_vertex);
+            pay_depth(c, call.render_pass, pipeline->params);
             glDrawElements(mode, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(std::size_t{call.first_index} * 2));
         }
@@ -368,6 +370,18 @@ PassGL pass(std::uint64_t id) {
     }
     const auto it = c.passes.find(id);
     return it == c.passes.end() ? PassGL{} : it->second;
+}
+
+void pay_depth(Context& c, std::uint64_t pass, const PipelineParams& params) {
+    if (params.depth_test == Comparison::Always && !params.depth_write) return;
+    if (c.depth_owed.erase(pass) == 0) return;
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(params.depth_write ? GL_TRUE : GL_FALSE);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 PassGL bind_pass(std::uint64_t id) {

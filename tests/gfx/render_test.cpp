@@ -259,6 +259,38 @@ TEST_F(GlTest, ColourAndAlphaBlendApart) {
     }
 }
 
+// A clear leaves the depth owed until a draw tests or writes it, drawn
+// before or after other draws.
+TEST_F(GlTest, TheDepthOfAClearHoldsForTheFirstDepthTestedDraw) {
+    gfx::MaterialParams params;
+    params.pipeline.depth_test = gfx::Comparison::Less;
+    params.pipeline.depth_write = true;
+    const auto material = gfx::load_material(VERTEX, FRAGMENT, params);
+    ASSERT_TRUE(material) << gfx::message(material.error());
+    const auto target = gfx::RenderTarget::make(8, 8, gfx::Filter::Nearest, true);
+    auto camera = gfx::Camera2D::from_display_rect({0, 0, 8, 8});
+    camera.render_target = target;
+    const auto depth_rect = [&](Color c) {
+        gfx::gl_use_material(*material);
+        gfx::draw_rectangle(0, 0, 8, 8, c);
+        gfx::gl_use_default_material();
+    };
+    for (const bool plain_first : {false, true}) {
+        SCOPED_TRACE(plain_first ? "after a plain draw" : "first");
+        gfx::set_camera(camera);
+        gfx::clear_background(gfx::BLANK);
+        if (plain_first) gfx::draw_rectangle(0, 0, 8, 8, Color{0, 0, 1, 1});
+        depth_rect(Color{1, 0, 0, 1});  // passes the cleared depth and writes it
+        depth_rect(Color{0, 1, 0, 1});  // at the same depth, not nearer
+        EXPECT_EQ(target.read_pixels().pixel(3, 3), RED);
+    }
+    gfx::set_camera(camera);
+    gfx::clear_background(gfx::BLANK);
+    depth_rect(Color{0, 1, 0, 1});
+    EXPECT_EQ(target.read_pixels().pixel(3, 3), GREEN) << "the depth was cleared again";
+    gfx::set_default_camera();
+}
+
 TEST_F(GlTest, TheColourMaskKeepsTheMaskedChannels) {
     gfx::MaterialParams params;
     params.pipeline.color_write = {true, false, false, true};

@@ -30,7 +30,7 @@
 #include "ui/draw/sharp.h"
 #include "ui/map/ground/water.h"
 #include "ui/map/scene/map_caches.h"
-#include "ui/map/scene/map_screen_standin.h"
+#include "ui/map/scene/scroll_check.h"
 #include "ui/map/scene/stages.h"
 
 namespace ui::world_view {
@@ -213,7 +213,8 @@ void layer_ground(const rules::game::Game& game, terrain::TerrainLayer& layer, c
                     }
                     if (plan->refresh && baked) cache_quad(TerrainPass::Overlay);
                 });
-                if (check) scroll_check(game, camera, target.texture(), baked.has_value());
+                if (check)
+                    scroll_check(game, layer, cache, target.texture(), baked.has_value(), flow);
                 break;
             case PlanKind::Refresh:
                 note("ground_refresh");

@@ -1,6 +1,5 @@
 // Stand-in for what the scene asks of the world map screen until the screen
-// lands: the hero's window, the route arrows, the trailer camera and the
-// scroll check, each answering none or doing nothing.
+// lands: the hero's window and the trailer camera, each answering none.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +27,5 @@ std::optional<HeroWindow> hero_on_screen(const rules::game::Game& game, const ka
                                          const Camera& camera);
 // The trailer camera in force; none outside trailer runs.
 const view25::TrailerCam* trailer();
-// Compares the scrolled and refilled ground cache with the ground drawn
-// afresh (with the overlay when `overlay`) and logs the difference; nothing.
-void scroll_check(const rules::game::Game& game, const Camera& camera, const gfx::Texture& cache,
-                  bool overlay);
 
 }  // namespace ui::world_view

@@ -51,10 +51,12 @@
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_weather.h"
 #include "ui/map/scene/sky_layers.h"
+#include "ui/map/scene/stages.h"
 #include "ui/map/scene/window_glow.h"
 #include "ui/map/sky/daylight.h"
 #include "ui/map/sky/mist.h"
 #include "ui/map/view/camera_control.h"
+#include "ui/map/view/debug_overlay.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/frame_passes.h"
 #include "ui/map/view/hover.h"
@@ -562,10 +564,21 @@ void draw_minimap(MapFrame& f, const Camera& camera) {
                       camera.size.x / camera.tile_px, camera.size.y / camera.tile_px};
     }
     shown.screen = minimap_area(camera);
-    const std::optional<gfx::Vec2> to =
-        minimap::window(f.game, art, minimap_area(camera), shown, surface_color);
+    const std::optional<gfx::Vec2> to = frame_probe::time(frame_probe::Stage::Minimap, [&] {
+        return minimap::window(f.game, art, minimap_area(camera), shown, surface_color);
+    });
+    gpu_close(true, frame_probe::Stage::GpuMinimap);
     if (to) {
         f.view.view_override = *to;
+        f.view.centring.reset();
+    }
+    if (!f.game.army_list) return;
+    const std::optional<gfx::Rect> outer = minimap_outer(camera);
+    if (!outer) return;
+    const float bar = interface_hidden() || photo_on() ? 0.0f : chrome::bar_height();
+    if (const std::optional<gfx::Vec2> army =
+            minimap::army_list(f.game, *outer, frame_state::screen_h() - bar, nameless_army())) {
+        f.view.view_override = *army;
         f.view.centring.reset();
     }
 }
@@ -828,55 +841,42 @@ std::optional<Screen> world_frame(MapFrame f) {
         args.reveals.now = v.clock;
         const std::optional<SpellShown> spell = shown_spell(v, g, now);
         if (spell) args.spell = &*spell;
-        map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
-            if (f.hooks.scene) {
-                f.hooks.scene(camera);
-                return;
-            }
-            draw_world(g, art, camera, args);
-            // A flat mist look lies under the light; any other fog over it.
-            const bool mist_first =
-                !camera.tilt && display::map_switches().mist != mist::MistMode::Off;
-            const auto daylight = [&] {
-                frame_probe::time(frame_probe::Stage::Light,
-                                  [&] { draw_daylight(g, camera, light); });
-            };
-            if (!mist_first) daylight();
-            if (!camera.tilt) {
-                frame_probe::time(frame_probe::Stage::Fog,
-                                  [&] { draw_fog(camera, g, in_progress, v.clock); });
-            }
-            if (mist_first) daylight();
-            if (light) {
-                frame_probe::time(frame_probe::Stage::Light,
-                                  [&] { draw_building_windows(g, art, camera); });
-            }
-            if (!camera.tilt || !camera.tilt->bend) {
-                frame_probe::time(frame_probe::Stage::Weather,
-                                  [&] { draw_weather(g, art, camera, hour_light()); });
-            }
-            if (!camera.tilt) draw_showing(camera, g, in_progress, v.clock);
-            if (v.shows.empty() || !v.shows.front()) return;
-            const Showing& front = *v.shows.front();
-            if (!camera.tilt) {
-                draw_known_place(front, v.clock, camera);
-                return;
-            }
-            const auto ring = [&](const Camera& c) { draw_known_place(front, v.clock, c); };
-            in_view(camera, ring);
+        frame_probe::time(frame_probe::Stage::World, [&] {
+            map_scale::draw(display::map_switches().map_scale, gfx::Color{0, 0, 0, 1}, [&] {
+                if (f.hooks.scene) {
+                    f.hooks.scene(camera);
+                    return;
+                }
+                draw_world(g, art, camera, args);
+                if (cloud_shadow::on()) draw_cloud_shadows(g, camera);
+                draw_over_world(g, art, camera, light, in_progress, v.clock);
+            });
         });
-        if (!interface_hidden()) draw_clash_pings(v.clash_pings, now, camera);
+        if (!interface_hidden()) {
+            draw_clash_pings(v.clash_pings, now, camera);
+            const Showing* front = !v.shows.empty() ? v.shows.front().get() : nullptr;
+            draw_show_marks(g, camera, in_progress, front, v.clock);
+        }
         draw_spell_flash(v, g, camera, now);
         if (v.route_plan) draw_travel_time(g, v.route_plan->path, camera);
     }
-    draw_minimap(f, camera);
 
     // 23. 24.
     wait_keys(f);
     if (wait_runs(g) && v.route_plan) v.route_plan->path.clear();
 
+    // 25.
+    if (v.debug_open) draw_debug_overlay(g, camera, pointed);
+
     // 26.
     chosen = bar(f, hero_free(g, v), std::move(chosen));
+
+    // 27.
+    if (!interface_hidden()) {
+        draw_minimap(f, camera);
+        if (const std::optional<gfx::Rect> button = compass_button(v, camera))
+            draw_compass(camera, *button);
+    }
 
     // 27. The cursor.
     {

@@ -21,10 +21,12 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"
 #include "ui/display/display_follow.h"
+#include "ui/draw/render_cache.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/scene_fixture.h"
+#include "ui/map/scene/scroll_check.h"
 #include "ui/map/scene/slots.h"
 
 namespace {
@@ -350,6 +352,59 @@ TEST_F(Ground, ScrollCheckLines) {
     }
     EXPECT_EQ(wv::ground_step_line(std::nullopt, t::Scroll{-3, 7}),
               "ground step None origin Some((-3, 7))");
+}
+
+TEST_F(Ground, ScrollCheckFindsNothingAfterTrueScrollsAndCountsAPatchPaintedIn) {
+    testing_support::EnvVar check{"MORVEK_SCROLL_CHECK", "1"};
+    const rules::game::Game game = square_game();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) frame(game, flat_at({40, 30}), true);
+    frame(game, flat_at({50, 30}), true);
+    frame(game, flat_at({47, 33}), true);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("scroll check: origin Some((50, 30)) 0 px differ in the view (worst "
+                          "level 0, 0 by more than 1)\n"),
+              std::string::npos)
+        << logged;
+    // Both strips of a slanting scroll: rounding at most one level off.
+    const std::size_t slant = logged.find("scroll check: origin Some((47, 33)) ");
+    ASSERT_NE(slant, std::string::npos) << logged;
+    EXPECT_EQ(logged.substr(logged.find('\n', slant) - 19, 19), ", 0 by more than 1)") << logged;
+
+    // A 10 x 10 patch painted into the cache is all it finds beyond rounding.
+    t::TerrainLayer& layer = *t::layer_of(*art);
+    const std::optional<gfx::RenderTarget> cache = layer.ground_picture();
+    ASSERT_TRUE(cache);
+    ui::render_cache::fill(*cache, [] {
+        ui::render_cache::back_to_2d();
+        gfx::draw_rectangle(300, 200, 10, 10, gfx::Color{1, 0, 0, 1});
+    });
+    testing::internal::CaptureStderr();
+    wv::scroll_check(game, layer, flat_at({47, 33}), cache->texture(),
+                     wv::baked_water_frame().has_value(), {});
+    const std::string painted = testing::internal::GetCapturedStderr();
+    EXPECT_NE(painted.find("scroll check: origin Some((47, 33)) "), std::string::npos) << painted;
+    EXPECT_NE(painted.find(", 100 by more than 1)\n"), std::string::npos) << painted;
+}
+
+TEST(ScrollCheck, ComparesInsideTheScaledViewOnly) {
+    gfx::Image a{40, 40, std::vector<std::uint8_t>(40 * 40 * 4, 100)};
+    gfx::Image b = a;
+    const auto poke = [&](std::uint32_t x, std::uint32_t y, std::size_t c, int by) {
+        b.bytes[(y * 40 + x) * 4 + c] = static_cast<std::uint8_t>(100 + by);
+    };
+    poke(19, 20, 0, 9);  // left of the view
+    poke(30, 25, 1, 9);  // right of it
+    poke(20, 20, 0, 1);  // inside, level 1
+    poke(29, 29, 2, -5);
+    poke(25, 25, 3, 7);  // alpha alone: differs at level 0
+    // The view (10, 10, 5, 5) at scale 2 covers device pixels 20 to 29.
+    EXPECT_EQ(wv::compare_view(a, b, {10, 10, 5, 5}, 2.0f), (wv::ScrollDiff{3, 5, 1}));
+    // Cut at the pictures' edge: device pixels 30 to 39.
+    EXPECT_EQ(wv::compare_view(a, b, {15, 0, 100, 100}, 2.0f), (wv::ScrollDiff{1, 9, 1}));
+    EXPECT_EQ(
+        wv::scroll_check_line(std::nullopt, {3, 5, 1}),
+        "scroll check: origin None 3 px differ in the view (worst level 5, 1 by more than 1)");
 }
 
 TEST_F(Ground, CachedGroundEqualsTheWholeGroundAfterWholePixelScrolls) {

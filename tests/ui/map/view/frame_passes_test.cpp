@@ -1,6 +1,7 @@
-// The passes over the map scene: clash pings fading out over their last
-// second and gone after three, and the planned route's travel time above its
-// last tile.
+// The passes around the map scene: the order of the light, fog, windows and
+// weather over the world, the cloud shadows' day and transform, clash pings
+// fading out over their last second and gone after three, the planned
+// route's travel time above its last tile, and the compass's needles.
 #include "ui/map/view/frame_passes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/sky/daylight.h"
 #include "ui/map/view/map_view.h"
 
 namespace {
@@ -31,6 +33,86 @@ wv::Camera flat_camera() {
     c.tile_px = 32.0f;
     c.square = true;
     return c;
+}
+
+TEST(OverTheWorld, TheLightFollowsAFlatMistAndTheWindowsOnlyBurnAtNight) {
+    using S = wv::OverStep;
+    wv::Camera tilted = flat_camera();
+    tilted.tilt.emplace();
+    wv::Camera bent = tilted;
+    bent.tilt->bend.emplace();
+    const struct {
+        const char* name;
+        wv::Camera camera;
+        bool mist;
+        bool lit;
+        std::vector<S> steps;
+    } cases[] = {
+        {"flat by day", flat_camera(), false, false, {S::Daylight, S::Fog, S::Weather}},
+        {"flat mist at night",
+         flat_camera(),
+         true,
+         true,
+         {S::Fog, S::Daylight, S::Windows, S::Weather}},
+        {"tilted mist: its fog is the scene's", tilted, true, false, {S::Daylight, S::Weather}},
+        {"bent at night: no weather", bent, false, true, {S::Daylight, S::Windows}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wv::over_steps(c.camera, c.mist, c.lit), c.steps);
+    }
+}
+
+TEST(CloudShadows, ADayFactorAndTheFlatTransformOnOldRowsOnly) {
+    EXPECT_FLOAT_EQ(wv::cloud_day(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(wv::cloud_day(6.0f), 0.5f);
+    EXPECT_FLOAT_EQ(wv::cloud_day(12.0f), 1.0f);
+    EXPECT_NEAR(wv::cloud_day(18.0f), 0.5f, 1e-5f);
+    // s = sin(-30°) = -0.5: under -0.3, still night.
+    EXPECT_FLOAT_EQ(wv::cloud_day(4.0f), 0.0f);
+
+    rules::game::Game game;
+    game.world.map = rules::map::TileMap::from_codes(rules::map::Grid::Square, 30, 20,
+                                                     std::vector<std::uint8_t>(600, 5), {});
+    game.clock.minutes = 9 * 60 + 30;
+    wv::Camera camera = flat_camera();
+    camera.origin = {8, 4};
+    const auto p = wv::cloud_params(game, camera);
+    ASSERT_TRUE(p);
+    const auto* flat = std::get_if<ui::weather::FlatView>(&p->projection);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(*flat, (ui::weather::FlatView{32.0f, {24.0f / 32.0f, -4.0f / 32.0f}}));
+    EXPECT_FALSE(p->fog) << "no fog grid of the map's size";
+    EXPECT_FLOAT_EQ(p->row_height, 0.6875f);
+    EXPECT_DOUBLE_EQ(p->game_hours, 9.5);
+    EXPECT_FLOAT_EQ(p->strength, wv::cloud_day(9.5f));
+    ui::daylight::LAST_HOUR.slot() = 12.0f;
+    EXPECT_FLOAT_EQ(wv::cloud_params(game, camera)->strength, 1.0f) << "the hour override";
+    ui::daylight::LAST_HOUR.slot().reset();
+
+    camera.square = false;
+    EXPECT_FALSE(wv::cloud_params(game, camera)) << "hex rows";
+    camera = flat_camera();
+    camera.tilt.emplace();
+    camera.tilt->bend.emplace();
+    EXPECT_FALSE(wv::cloud_params(game, camera)) << "a bent ground";
+}
+
+TEST(Compass, NeedlesAlongNorthOnTheScreen) {
+    const wv::CompassLook up = wv::compass_look({100, 100, 40, 40}, {0, -1});
+    EXPECT_EQ(up.centre, (gfx::Vec2{120, 120}));
+    EXPECT_FLOAT_EQ(up.half, 20.0f);
+    EXPECT_FLOAT_EQ(up.north_tip.y, 120.0f - 0.74f * 20.0f);
+    EXPECT_FLOAT_EQ(up.south_tip.y, 120.0f + 0.74f * 20.0f);
+    EXPECT_FLOAT_EQ(up.north_tip.x, 120.0f);
+    EXPECT_FLOAT_EQ(up.base_a.x, 120.0f + 0.22f * 20.0f);
+    EXPECT_FLOAT_EQ(up.base_b.x, 120.0f - 0.22f * 20.0f);
+    EXPECT_FLOAT_EQ(up.base_a.y, 120.0f);
+    // North to the screen's right: the base turns across.
+    const wv::CompassLook right = wv::compass_look({0, 0, 40, 40}, {1, 0});
+    EXPECT_FLOAT_EQ(right.north_tip.x, 20.0f + 14.8f);
+    EXPECT_FLOAT_EQ(right.base_a.y, 20.0f + 4.4f);
+    EXPECT_FLOAT_EQ(right.base_a.x, 20.0f);
 }
 
 TEST(ClashPings, FadeOverTheLastSecondAndGoAtThree) {

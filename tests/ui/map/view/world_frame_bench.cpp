@@ -86,8 +86,9 @@ void BM_WorldFrameWalking(benchmark::State& state) {
 }
 
 // The walking demo's frame with the world scene drawn, the scene timed
-// apart: "outside_scene_ms" is the frame less the scene, the passes the map
-// draws over it included.
+// apart with its drawing carried out (the renderer finished before and
+// after it): "outside_scene_ms" is the frame less the scene, the passes the
+// map draws around it and the present included.
 void BM_WorldFrameWalkingScene(benchmark::State& state) {
     if (!open()) return state.SkipWithError("no window");
     rules::game::Game game = load_test::demo_game();
@@ -99,11 +100,15 @@ void BM_WorldFrameWalkingScene(benchmark::State& state) {
     wv::FrameHooks hooks;
     double scene_ms = 0.0;
     hooks.scene = [&](const wv::Camera& camera) {
+        gfx::flush();
+        gfx::finish();
         const auto began = std::chrono::steady_clock::now();
         wv::SceneArgs args;
         args.live = true;
         wv::draw_world(game, nullptr, camera, args);
         wv::draw_building_windows(game, nullptr, camera);
+        gfx::flush();
+        gfx::finish();
         scene_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
                 .count();
@@ -153,9 +158,21 @@ void BM_ClearAndPresent(benchmark::State& state) {
     close();
 }
 
+// The same with its clear carried out by the renderer before the present.
+void BM_ClearFinishAndPresent(benchmark::State& state) {
+    if (!open()) return state.SkipWithError("no window");
+    for (auto _ : state) {
+        gfx::next_frame();
+        gfx::clear_background(gfx::Color{10.0f / 255, 12.0f / 255, 10.0f / 255, 1.0f});
+        gfx::finish();
+    }
+    close();
+}
+
 BENCHMARK(BM_WorldFrameWalking);
 BENCHMARK(BM_WorldFrameWalkingScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldFrameTickAlone);
 BENCHMARK(BM_ClearAndPresent);
+BENCHMARK(BM_ClearFinishAndPresent);
 
 }  // namespace world_frame_bench

@@ -278,6 +278,21 @@ TEST_F(WorldFrame, EscapeClosesTheMinimapThenOpensTheMenu) {
     EXPECT_TRUE(view.minimap_open);
 }
 
+TEST_F(WorldFrame, F3ShowsTheDebugHeaderOverTheFlatMap) {
+    idle(1);
+    input(away(), false, false, {gfx::Key::F3});
+    run();
+    EXPECT_TRUE(view.debug_open);
+    EXPECT_TRUE(drew("Debug (F3)"));
+    const Tile hero = rules::game::tile(game);
+    EXPECT_TRUE(drew(fmt::format("Hero at ({}, {}), {}", hero.x, hero.y, game.clock.label())));
+    release_all();
+    input(away(), false, false, {gfx::Key::F3});
+    run();
+    EXPECT_FALSE(view.debug_open);
+    EXPECT_FALSE(drew("Debug (F3)"));
+}
+
 TEST_F(WorldFrame, TheHerosOwnLocation) {
     using K = rules::world::LocationKind;
     struct Case {
