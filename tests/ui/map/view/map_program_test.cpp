@@ -16,11 +16,15 @@
 #include "gfx/input.h"
 #include "i18n.h"
 #include "rules/game/routes.h"
+#include "rules/game/shown.h"
+#include "rules/world/world.h"
 #include "ui/dialogs/game_bar.h"
+#include "ui/input/cursor.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/view/map_view.h"
+#include "ui/map/view/tooltips.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/window.h"
@@ -288,6 +292,120 @@ TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
                                "ui/map/program-map-opening-after.png");
+}
+
+// The right button held at `at` for a few frames; whether the tooltip
+// opened by the hold asked for the system's cursor.
+bool hold_right_at(ui::Task& task, gfx::Vec2 at) {
+    constexpr std::uint8_t RIGHT = 1u << 2;
+    gfx::input_mut().mouse = at;
+    EXPECT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = RIGHT;
+    gfx::input_mut().buttons_pressed = RIGHT;
+    EXPECT_TRUE(task.frame());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(task.frame());
+    return ui::cursor::slots().want == ui::cursor::NONE;
+}
+
+void release_right(ui::Task& task) {
+    constexpr std::uint8_t RIGHT = 1u << 2;
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = RIGHT;
+    gfx::input_mut().mouse = OFF_WINDOW;
+    EXPECT_TRUE(task.frame());
+}
+
+// A held right button over an AI army shows its tooltip with its grid, and
+// over a place the place's; released, both go.
+void tooltips_on_the_map(bool russian) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    // The language chosen on the main menu: the new game's gangs and places
+    // are named in it.
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ui::App& app = task.app();
+    if (russian) {
+        i18n::set_lang(i18n::Lang::Ru);
+        app.lang = i18n::Lang::Ru;
+    }
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::ScenarioSelect);
+    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::ClassSelect);
+    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    gfx::input_mut().mouse = OFF_WINDOW;
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 200 && view_of(app).opening; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_FALSE(view_of(app).opening);
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    const rules::game::Game& g = *app.game;
+    const ui::world_view::Camera cam = camera_of(app);
+    const gfx::Vec2 hero = on_screen(app, rules::game::tile(g));
+
+    // The nearest explored AI army on the screen, away from the hero.
+    std::optional<gfx::Vec2> army_at;
+    float best = 0;
+    for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
+        const rules::world::Army& a = g.world.armies[i];
+        const Tile t = a.tile(g.world.map);
+        if (!g.fog.explored(t.x, t.y) || rules::game::army_hidden(g, a)) continue;
+        const std::optional<gfx::Vec2> p = ui::world_view::army_pointer(g, i);
+        if (!p || !cam.over_map(p->x, p->y) || p->y < 200) continue;
+        const float d = std::hypot(p->x - hero.x, p->y - hero.y);
+        if (d < 60 || (army_at && d >= best)) continue;
+        army_at = p;
+        best = d;
+    }
+    ASSERT_TRUE(army_at) << "an AI army in sight";
+    EXPECT_TRUE(hold_right_at(task, *army_at)) << "the tooltip opened by the hold";
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-army-tooltip") + (russian ? "-ru" : "") + ".png");
+    release_right(task);
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::NORMAL);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+
+    // An explored place on the screen with no army or hero near, one with
+    // lines or defenders first.
+    std::optional<gfx::Vec2> place_at;
+    int richest = -1;
+    for (const rules::world::Location& l : g.world.locations) {
+        const ui::world_view::Tooltip tip = ui::world_view::location_tooltip(g, l);
+        const int rich = (tip.lines.empty() ? 0 : 1) + (tip.defenders ? 2 : 0);
+        if (rich <= richest) continue;
+        const Tile t{l.anchor.first, l.anchor.second};
+        if (!g.fog.explored(t.x, t.y)) continue;
+        const gfx::Vec2 p = on_screen(app, t);
+        if (!cam.over_map(p.x, p.y) || p.y < 200 || p.x < 200 || p.x > 1080) continue;
+        bool crowded = std::hypot(p.x - hero.x, p.y - hero.y) < 80;
+        for (const rules::world::Army& a : g.world.armies) {
+            const auto [ax, ay] = rules::game::army_display_pos(g, a);
+            const gfx::Vec2 q = cam.screen_at({ax, ay});
+            if (std::hypot(p.x - q.x, p.y - q.y) < 80) crowded = true;
+        }
+        if (crowded) continue;
+        place_at = p;
+        richest = rich;
+    }
+    ASSERT_TRUE(place_at) << "a place in sight";
+    EXPECT_TRUE(hold_right_at(task, *place_at));
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-place-tooltip") + (russian ? "-ru" : "") + ".png");
+    release_right(task);
+    i18n::set_lang(i18n::Lang::En);
+}
+
+TEST_F(MapProgram, TooltipsOfAnArmyAndAPlace) {
+    tooltips_on_the_map(false);
+}
+
+TEST_F(MapProgram, TooltipsOfAnArmyAndAPlaceInRussian) {
+    tooltips_on_the_map(true);
 }
 
 // The live scene frames an app frame draws, by the scene's step log.
