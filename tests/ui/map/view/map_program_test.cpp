@@ -97,6 +97,27 @@ std::vector<std::string> with_prefix(const std::vector<std::string>& lines, std:
     return out;
 }
 
+// From the main menu to the demo's map as start_demo goes, the language
+// chosen on the menu first: the new game's gangs and places are named in it.
+void start_demo_in(ui::Task& task, bool russian) {
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ui::App& app = task.app();
+    if (russian) {
+        i18n::set_lang(i18n::Lang::Ru);
+        app.lang = i18n::Lang::Ru;
+    }
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::ScenarioSelect);
+    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::ClassSelect);
+    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    ASSERT_TRUE(app.game);
+}
+
 void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view no_way_shot,
                   std::string_view walked_shot) {
     ui::GfxHost host;
@@ -266,12 +287,13 @@ TEST_F(MapProgram, ZoomAndRightDrag) {
 
 // The map opens with its opening show around the hero: already past its
 // camera phase, its ring over 1.2 s on the map's clock, then gone.
-TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
+void the_opening_show(bool russian) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    town_program::start_demo(task, 1280, click);
+    start_demo_in(task, russian);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ui::App& app = task.app();
+    const std::string ru = russian ? "-ru" : "";
     ui::world_view::MapView& v = view_of(app);
     ASSERT_TRUE(v.opening) << "set as the map takes the game up";
     ASSERT_TRUE(v.opening->started);
@@ -285,13 +307,22 @@ TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
     while (v.opening && v.clock - start < 0.8 + 0.6) ASSERT_TRUE(task.frame());
     ASSERT_TRUE(v.opening);
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
-                               "ui/map/program-map-opening-ring.png");
+                               "ui/map/program-map-opening-ring" + ru + ".png");
     for (int i = 0; i < 200 && v.opening; ++i) ASSERT_TRUE(task.frame());
     EXPECT_FALSE(v.opening);
     EXPECT_NEAR(v.clock - start, 0.8 + 1.2, 1.0 / 30.0) << "gone 1.2 s later";
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
-                               "ui/map/program-map-opening-after.png");
+                               "ui/map/program-map-opening-after" + ru + ".png");
+    i18n::set_lang(i18n::Lang::En);
+}
+
+TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
+    the_opening_show(false);
+}
+
+TEST_F(MapProgram, TheOpeningShowInRussian) {
+    the_opening_show(true);
 }
 
 // The right button held at `at` for a few frames; whether the tooltip
@@ -320,23 +351,9 @@ void release_right(ui::Task& task) {
 void tooltips_on_the_map(bool russian) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    // The language chosen on the main menu: the new game's gangs and places
-    // are named in it.
-    task.startup();
-    ASSERT_TRUE(task.frame());
+    start_demo_in(task, russian);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ui::App& app = task.app();
-    if (russian) {
-        i18n::set_lang(i18n::Lang::Ru);
-        app.lang = i18n::Lang::Ru;
-    }
-    const gfx::Rect oval = ui::main_menu::oval_rect(0);
-    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
-    ASSERT_EQ(app.screen.id(), ui::ScreenId::ScenarioSelect);
-    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
-    click(task, {card.x + card.w / 2, card.y + card.h / 2});
-    ASSERT_EQ(app.screen.id(), ui::ScreenId::ClassSelect);
-    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
-    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
     gfx::input_mut().mouse = OFF_WINDOW;
     town_program::settle_size(task, 1280, 800);
     for (int i = 0; i < 200 && view_of(app).opening; ++i) ASSERT_TRUE(task.frame());
