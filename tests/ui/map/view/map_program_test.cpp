@@ -1,7 +1,8 @@
 // The world map in the real program, as a player meets it: the app's task
 // with the program's seams in an offscreen window of 1280 x 800 on the fixed
 // clock, a demo game started from the main menu by clicks, then clicks on the
-// map: a tile without a way there, and a reachable tile clicked twice.
+// map: a tile without a way there, and a reachable tile clicked twice; the
+// tooltips under a held right button; the opening show; a gang's attack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,7 +348,8 @@ void release_right(ui::Task& task) {
 }
 
 // A held right button over an AI army shows its tooltip with its grid, and
-// over a place the place's; released, both go.
+// over a place the place's; released, both go. Then the hero walks into the
+// gang, which toasts its attack before the battle opens.
 void tooltips_on_the_map(bool russian) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -365,6 +367,7 @@ void tooltips_on_the_map(bool russian) {
 
     // The nearest explored AI army on the screen, away from the hero.
     std::optional<gfx::Vec2> army_at;
+    std::size_t gang_index = 0;
     float best = 0;
     for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
         const rules::world::Army& a = g.world.armies[i];
@@ -375,9 +378,11 @@ void tooltips_on_the_map(bool russian) {
         const float d = std::hypot(p->x - hero.x, p->y - hero.y);
         if (d < 60 || (army_at && d >= best)) continue;
         army_at = p;
+        gang_index = i;
         best = d;
     }
     ASSERT_TRUE(army_at) << "an AI army in sight";
+    const std::size_t gang = gang_index;
     EXPECT_TRUE(hold_right_at(task, *army_at)) << "the tooltip opened by the hold";
     gfx_test::same_as_reviewed(
         town_program::screen_top_left(1280, 800),
@@ -414,14 +419,42 @@ void tooltips_on_the_map(bool russian) {
         town_program::screen_top_left(1280, 800),
         std::string("ui/map/program-map-place-tooltip") + (russian ? "-ru" : "") + ".png");
     release_right(task);
+
+    // Walking into the gang, after it while it moves: its attack toasts
+    // before the battle opens.
+    const rules::world::Army& bandits = g.world.armies[gang];
+    const std::string attack =
+        i18n::fill(i18n::tr("{name} attacks!"), {{"name", std::string(bandits.shown_name())}});
+    bool toasted = false;
+    for (int round = 0; round < 12 && !toasted; ++round) {
+        if (app.game->path.empty()) {
+            view_of(app).view_override.reset();
+            ASSERT_TRUE(task.frame());
+            const gfx::Vec2 target = on_screen(app, bandits.tile(g.world.map));
+            click(task, target);
+            click(task, target);
+            gfx::input_mut().mouse = OFF_WINDOW;
+        }
+        for (int i = 0; i < 120 && !toasted && app.screen.id() == ui::ScreenId::WorldMap; ++i) {
+            ASSERT_TRUE(task.frame());
+            for (const auto& t : view_of(app).toasts) toasted = toasted || t.text == attack;
+        }
+    }
+    ASSERT_TRUE(toasted) << attack << "; now " << app.screen.label();
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-attack-toast") + (russian ? "-ru" : "") + ".png");
+    for (int i = 0; i < 120 && app.screen.id() == ui::ScreenId::WorldMap; ++i)
+        ASSERT_TRUE(task.frame());
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::Battle) << app.screen.label();
     i18n::set_lang(i18n::Lang::En);
 }
 
-TEST_F(MapProgram, TooltipsOfAnArmyAndAPlace) {
+TEST_F(MapProgram, TooltipsAndTheGangsAttack) {
     tooltips_on_the_map(false);
 }
 
-TEST_F(MapProgram, TooltipsOfAnArmyAndAPlaceInRussian) {
+TEST_F(MapProgram, TooltipsAndTheGangsAttackInRussian) {
     tooltips_on_the_map(true);
 }
 
