@@ -16,6 +16,7 @@
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "i18n.h"
+#include "rules/game/casting.h"
 #include "rules/game/routes.h"
 #include "rules/game/wait.h"
 #include "rules/save/load_helpers.h"
@@ -27,12 +28,14 @@
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/scale.h"
+#include "ui/input/cursor.h"
 #include "ui/input/focus.h"
 #include "ui/input/gestures.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/sky/daylight.h"
+#include "ui/map/view/tooltips.h"
 #include "ui/map/view/view_state.h"
 #include "ui/session/session.h"
 #include "ui/text/font_slots.h"
@@ -686,6 +689,63 @@ TEST_F(WorldFrame, TheNightDarkensTheSceneAndKeepsItsLights) {
     prefs = kept;
     dl::LAST_HOUR.slot().reset();
     ui::lights::FRAME.slot().borrow()->reset();
+}
+
+// The nearest explored army on the screen: its index and raised point.
+std::optional<std::pair<std::size_t, gfx::Vec2>> army_in_sight(const rules::game::Game& g) {
+    for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
+        const Tile t = g.world.armies[i].tile(g.world.map);
+        if (!g.fog.explored(t.x, t.y)) continue;
+        const std::optional<gfx::Vec2> p = wv::army_pointer(g, i);
+        if (p && p->x > 100 && p->x < 1180 && p->y > 100 && p->y < 650) return {{i, *p}};
+    }
+    return std::nullopt;
+}
+
+TEST_F(WorldFrame, AnArmysTooltipOnlyWhileTheRightButtonIsHeld) {
+    // The first army three tiles east of the hero, in sight.
+    ASSERT_FALSE(game.world.armies.empty());
+    const Tile hero = rules::game::tile(game);
+    const auto c = game.world.map.center(hero.x + 3, hero.y);
+    game.world.armies[0].pos = {c.first, c.second};
+    game.fog.mark(hero.x + 3, hero.y);
+    idle(1);
+    const auto army = army_in_sight(game);
+    ASSERT_TRUE(army);
+    const std::string title(game.world.armies[army->first].shown_name());
+    ASSERT_FALSE(title.empty());
+    input(army->second);
+    run();
+    EXPECT_FALSE(drew(title));
+    EXPECT_NE(ui::cursor::slots().want, ui::cursor::NONE);
+    input(army->second, false, true);
+    run();
+    EXPECT_TRUE(drew(title));
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::NONE) << "the system's cursor over the hold";
+    release_all();
+    input(army->second);
+    run();
+    EXPECT_FALSE(drew(title)) << "released";
+}
+
+TEST_F(WorldFrame, TheSpellHintWhileAimingAndNoneWhileWaiting) {
+    ASSERT_TRUE(game.content);
+    const ka::data::SpellDef* spell = nullptr;
+    for (const ka::data::SpellDef& d : game.content->spells()) spell = &d;
+    ASSERT_NE(spell, nullptr);
+    idle(1);
+    wv::TARGETING.slot() = spell->id;
+    input(on_screen(near_tile()));
+    run();
+    EXPECT_TRUE(drew(spell->name));
+    EXPECT_TRUE(drew("Pick a target for the spell!"));
+    EXPECT_TRUE(drew("Cancel: right click or ESC"));
+    // A wait: the clock cursor and no hint.
+    rules::game::begin_wait(game, 4);
+    input(on_screen(near_tile()));
+    run();
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+    EXPECT_FALSE(drew("Pick a target for the spell!"));
 }
 
 }  // namespace
