@@ -943,8 +943,11 @@ std::optional<Screen> world_frame(MapFrame f) {
         cs.pointed = pointed;
         cs.over_interface = over_interface;
         update_cursor(v, g, cs);
-        if (TARGETING.slot() && hero_free(g, v) && v.cursor != cursor::CLOCK)
+        if (TARGETING.slot() && hero_free(g, v) && v.cursor != cursor::CLOCK) {
             v.cursor = aim_cursor(g, pointed, over_interface);
+            // Worked out afresh once the aim ends.
+            v.hover_tile.reset();
+        }
         cursor::slots().want = interface_hidden()        ? cursor::NONE
                                : widgets::BLOCKED.slot() ? cursor::NORMAL
                                                          : v.cursor;
