@@ -177,6 +177,14 @@ TEST_F(TooltipDraw, WhereTitleGridLinesAndHeadingGo) {
         if (c.heading) {
             EXPECT_FLOAT_EQ(layout.height, 198.0f);
             EXPECT_FLOAT_EQ(head->rect.y, 50 + *c.heading) << c.what;
+            // The rule over the heading, 5 above its top, 2 in from the sides.
+            const float top = 50 + *c.heading - 12 - 5;
+            const auto rule = std::find_if(shapes.begin(), shapes.end(), [&](const Shape& s) {
+                return s.kind == Kind::Line && s.points.size() == 2 && s.points[0].y == top;
+            });
+            ASSERT_NE(rule, shapes.end()) << c.what;
+            EXPECT_FLOAT_EQ(rule->points[0].x, 102.0f);
+            EXPECT_FLOAT_EQ(rule->points[1].x, 100 + layout.width - 2);
         }
     }
 }
