@@ -13,6 +13,7 @@
 #include "ui/audio/settings.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/saves_move_busy.h"
+#include "ui/core/trailer.h"
 
 namespace ui::audio {
 namespace {
@@ -115,6 +116,9 @@ Settings Settings::load() {
 
 void Settings::save(const Settings& s) {
     if (bench::PHASE.slot() == bench::Phase::Running) return;
+    // A shot's look, counter and zoom hold for its run only.
+    const auto& trailer = trailer::CONFIG::get();
+    if (trailer && trailer->kind == trailer::Kind::Shot) return;
     std::string text = s.file_text();
     if (saves_move::busy()) {
         DEFERRED.slot() = std::move(text);

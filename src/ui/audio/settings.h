@@ -176,7 +176,8 @@ struct Settings {
     // there is no save root or no readable file. Never fails.
     static Settings load();
     // Writes the record as "audio.json" (parked while the saves move runs,
-    // skipped during a performance test). Writes on every call.
+    // skipped during a performance test and a trailer shot). Writes on every
+    // call.
     static void save(const Settings& s);
 };
 

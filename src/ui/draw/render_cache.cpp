@@ -103,12 +103,23 @@ std::optional<gfx::Vec2> base_pixels() {
     return base->texture().size();
 }
 
-void blit_screen(const gfx::Texture& texture) {
-    sharp::count_draw(&texture, 4);
-    frame_probe::batch_break();
+namespace {
+CopyCell& copy_material() {
     CopyCell& copy = COPY.slot();
     sharp::follow_window(copy);
     if (!copy) copy = compile_copy();
+    return copy;
+}
+}  // namespace
+
+bool blit_replaces() {
+    return copy_material()->has_value();
+}
+
+void blit_screen(const gfx::Texture& texture) {
+    sharp::count_draw(&texture, 4);
+    frame_probe::batch_break();
+    CopyCell& copy = copy_material();
     gfx::DrawTextureParams params;
     params.dest_size = gfx::Vec2{gfx::screen_width(), gfx::screen_height()};
     params.flip_y = true;

@@ -71,6 +71,9 @@ std::optional<gfx::Vec2> base_pixels();
 // Draws the texture over the whole window area of the current pass with the
 // copy material (source replaces destination, alpha included).
 void blit_screen(const gfx::Texture& texture);
+// Whether `blit_screen` replaces what lies under it: false when the copy
+// material could not be made and the texture is blended instead.
+bool blit_replaces();
 
 void set_screen_target(std::optional<gfx::RenderTarget> target);
 std::optional<gfx::RenderTarget> screen_target();

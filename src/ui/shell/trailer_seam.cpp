@@ -35,6 +35,10 @@ std::deque<dialog::Dialog>& TrailerPort::dialogs() {
 Screen& TrailerPort::screen() {
     return app_.screen;
 }
+// A wait runs while its half-hour steps are left, or without end.
+bool TrailerPort::waiting() const {
+    return app_.game && (app_.game->wait_ticks > 0 || app_.game->endless_wait);
+}
 
 void TrailerPort::install_game(rules::game::Game game) {
     if (game.content) app_.content = game.content;

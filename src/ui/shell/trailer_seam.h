@@ -20,7 +20,7 @@ class TrailerPort : public trailer::Port {
     std::deque<dialog::Dialog>& dialogs() override;
     Screen& screen() override;
     void install_game(rules::game::Game game) override;
-    bool waiting() const override { return false; }
+    bool waiting() const override;
     FlyKeys fly_keys() override;
 
   private:

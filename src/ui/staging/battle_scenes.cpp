@@ -102,7 +102,17 @@ Shown scene_building(App& app, rules::game::Game& game, Args args) {
     rules::town::Tab tab = *first;
     if (auto name = arg(args, 1))
         if (auto named = tab_named(*name)) tab = *named;
-    PACK_FLAG.slot() =
+    if (arg(args, 1) == "store") {
+        // A sample stock: the item table's first four.
+        const auto& items = game.content->items();
+        auto& place = locations[*index];
+        place.treasure.clear();
+        for (std::size_t i = 0; i < std::min<std::size_t>(4, items.size()); ++i)
+            place.treasure.push_back(rules::content::ItemId{items[i].global_index});
+        place.loot_rolls = 0;
+    }
+    // The pack flag: the market opens on the side of the hero's pack.
+    const bool pack =
         STAGED_TEXT.slot().size() >= 12 && STAGED_TEXT.slot().ends_with(":market-pack");
     const auto [x, y] = locations[*index].tile;
     game.pos = game.world.map.center(x, y);
@@ -111,6 +121,7 @@ Shown scene_building(App& app, rules::game::Game& game, Args args) {
     game.reveals.clear();
     screens::Building building;
     building.view.tab = static_cast<building_view::BuildingTab>(tab);
+    if (pack) building.view.trade_side = 1;
     const auto entry = index_arg(args, 2);
     if (tab == rules::town::Tab::Hall && entry) {
         if (is_set("MORVEK_SCENE_TAKE")) {

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "i18n.h"
+#include "rules/save/format.h"
 #include "ui/battle/view.h"
 #include "ui/bench/run.h"
 #include "ui/core/clock.h"
@@ -27,6 +28,8 @@ std::optional<std::string> text_arg(Args args, std::size_t i) {
 
 // The default package of the studio scene.
 constexpr std::string_view STUDIO_PACKAGE = "examples/packs/hello-story";
+// The sample save of another mod's in the missing-mod box.
+constexpr std::string_view LACKING_SAVE = "Долгий поход 2";
 
 }  // namespace
 
@@ -158,7 +161,11 @@ Staged scene_load(App& app, Args args) {
 }
 
 Staged scene_load_lacking(App& app, Args args) {
-    app.seams.new_game->stage_lacking(app, arg(args, 0).value_or(""));
+    rules::save::SaveError error{rules::save::SaveError::Kind::NeedsMod, std::string(LACKING_SAVE)};
+    error.unknown = {{104, 105, 106}, {35}};
+    app.load_error = rules::save::message(error);
+    app.seams.new_game->stage_lacking(app, std::string(LACKING_SAVE) + ".mvsave", error,
+                                      arg(args, 0).value_or(""));
     app.screen = load_screen(app);
     return {};
 }

@@ -59,8 +59,6 @@ inline std::optional<std::string_view> arg(Args args, std::size_t i) {
 // The scene text and map name being staged, for the scenes that read them.
 inline constinit local::Local<std::string> STAGED_TEXT{[] { return std::string(); }};
 inline constinit local::Local<std::string> STAGED_MAP{[] { return std::string(); }};
-// The building scene's pack flag: its text ends with ":market-pack".
-inline constinit local::Local<bool> PACK_FLAG{[] { return false; }};
 
 // Every cell of the map explored.
 void reveal_all(rules::game::Game& game);

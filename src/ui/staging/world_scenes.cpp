@@ -115,7 +115,9 @@ Shown scene_army(App&, rules::game::Game& game, Args args) {
         }
     if (auto evo = env_text("MORVEK_SCENE_EVO"))
         evo_tree::open(content, *index, member.def.value, base_trim(*evo) == "web" ? 1 : 0);
-    return Screen(screens::Army{});
+    screens::Army army;
+    army.selected_unit = *index;
+    return Screen(std::move(army));
 }
 
 Shown scene_hero(App&, rules::game::Game& game, Args args) {

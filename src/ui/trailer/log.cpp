@@ -1,5 +1,6 @@
 #include "ui/trailer/log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,11 @@ void warn(std::string_view text) {
     std::string line = "trailer warning: " + std::string(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     log("warning: " + std::string(text));
+}
+
+double wall_seconds() {
+    static const auto START = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - START).count();
 }
 
 }  // namespace ui::trailer

@@ -275,13 +275,15 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
     }
     game.rng.state = seed;
     (void)rules::game::look_around(game);
+    // The hero stands on the centre of its tile: where the fly camera starts.
+    const rules::map::Tile hero = rules::game::tile(game);
+    const auto [hero_x, hero_y] = game.world.map.center(hero.x, hero.y);
     if (!fly) {
         log(fmt::format("start: map {}, hero {}, seed {}", ::trailer::to_string(map), c.shot->hero,
                         seed));
     } else {
-        const auto [x, y] = rules::game::hero_shown_point(game);
         FlyState state;
-        state.target = {x, y};
+        state.target = {hero_x, hero_y};
         player().fly = state;
         log(fmt::format("fly: map {}; WASD, Q/E, right-drag, wheel; F8 prints the camera",
                         ::trailer::to_string(map)));
@@ -322,8 +324,7 @@ base::Result<void, std::string> set_up(Port& app, const Config& c) {
             if (it == game.world.armies.end())
                 return base::err(fmt::format("battle: no army A{} on the map", *shot.battle_army));
             log(fmt::format("battle: A{} against the hero at {}, {}", *shot.battle_army,
-                            tile_text(rules::game::tile(game)),
-                            shot.battles_shown ? "on its screen" : "on the map"));
+                            tile_text(hero), shot.battles_shown ? "on its screen" : "on the map"));
         }
     }
     app.install_game(std::move(game));

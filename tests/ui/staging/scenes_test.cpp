@@ -54,6 +54,32 @@ struct FakeHub : ui::seams::Hub {
     }
 };
 
+// The seams of the screens that come later, as the scenes call them.
+struct FakeStarts : ui::seams::NewGame {
+    std::optional<std::tuple<std::string, rules::save::SaveError, std::string>> lacking;
+    bool mod_busy = false;
+    void stage_lacking(ui::App&, const std::string& file, const rules::save::SaveError& error,
+                       std::string_view offer) override {
+        lacking = {file, error, std::string(offer)};
+    }
+    void stage_mod_busy(ui::App&) override { mod_busy = true; }
+};
+struct FakeMenu : ui::seams::MainMenu {
+    bool greeting = false;
+    void stage_greeting(ui::App&) override { greeting = true; }
+};
+struct FakeServices : ui::seams::Services {
+    bool offer = false;
+    void stage_offer(ui::App&) override { offer = true; }
+};
+struct FakeEditor : ui::seams::Editor {
+    std::optional<std::pair<std::filesystem::path, std::optional<std::string>>> opened;
+    void open_for_snapshot(ui::App&, const std::filesystem::path& map,
+                           std::optional<std::string> search) override {
+        opened = {map, search};
+    }
+};
+
 class StagingScenes : public staging_test::StagingApp {
   protected:
     void SetUp() override {
@@ -72,7 +98,6 @@ class StagingScenes : public staging_test::StagingApp {
         ui::main_menu::HELP_PINNED.slot().reset();
         ui::main_menu::ADV_SCROLL.slot() = 0.0f;
         ui::evo_tree::close();
-        snap::PACK_FLAG.slot() = false;
         snap::MOD_LIST_OPENED.slot() = false;
         snap::LANGUAGE_OPENED.slot() = false;
         StagingApp::TearDown();
@@ -147,7 +172,7 @@ TEST_F(StagingScenes, MinimapAndClashRevealTheWholeMap) {
 
 TEST_F(StagingScenes, ArmyReplacesMarksAndOpensTheTree) {
     ASSERT_TRUE(snap::try_stage(*app, "army:Isles:x"));
-    EXPECT_EQ(app->screen.id(), ScreenId::Army);
+    EXPECT_EQ(app->screen.get<ui::screens::Army>()->selected_unit, std::nullopt);
     const std::uint32_t kind = app->content->units().front().global_index;
     EnvVar sign("MORVEK_SCENE_SIGN_OFF", "");
     EnvVar dead("MORVEK_SCENE_DEAD", "1");
@@ -161,6 +186,7 @@ TEST_F(StagingScenes, ArmyReplacesMarksAndOpensTheTree) {
     EXPECT_EQ(hero.hp, 0);
     EXPECT_EQ(ui::evo_tree::OPEN.slot(), std::optional<std::size_t>(0));
     EXPECT_EQ(ui::evo_tree::MODE.slot(), 1);
+    EXPECT_EQ(app->screen.get<ui::screens::Army>()->selected_unit, std::optional<std::size_t>(0));
 }
 
 TEST_F(StagingScenes, HeroTabsChronicleMenuSettingsAndSpells) {
@@ -225,13 +251,16 @@ TEST_F(StagingScenes, BuildingTabsPackFlagAndHallPick) {
     const auto first = rules::town::first_tab(app->game->world.locations[0], *app->content);
     EXPECT_EQ(static_cast<int>(b->view.tab), static_cast<int>(*first));
     EXPECT_EQ(app->game->location, std::optional<rules::game::LocationIndex>(0));
-    EXPECT_FALSE(snap::PACK_FLAG.slot());
+    EXPECT_EQ(b->view.trade_side, 0);
+    // The pack flag opens the market on the hero's pack, only as the last word.
     ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:market-pack"));
     EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.tab,
               ui::building_view::BuildingTab::Market);
-    EXPECT_TRUE(snap::PACK_FLAG.slot());
+    EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.trade_side, 1);
     ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:market-pack:0"));
-    EXPECT_FALSE(snap::PACK_FLAG.slot());
+    EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.trade_side, 0);
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:market"));
+    EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.trade_side, 0);
     ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:barracks:0"));
     EXPECT_FALSE(app->screen.get<ui::screens::Building>()->view.hall_pick.on);
     if (*first == rules::town::Tab::Hall) {
@@ -239,6 +268,18 @@ TEST_F(StagingScenes, BuildingTabsPackFlagAndHallPick) {
         EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.hall_pick,
                   (ui::building_view::HallPick{true, 1}));
     }
+    // The store's sample stock: the item table's first four.
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:store"));
+    EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.tab,
+              ui::building_view::BuildingTab::Store);
+    const auto& items = app->content->items();
+    ASSERT_GE(items.size(), 4u);
+    std::vector<rules::content::ItemId> four;
+    for (std::size_t i = 0; i < 4; ++i)
+        four.push_back(rules::content::ItemId{items[i].global_index});
+    EXPECT_EQ(app->game->world.locations[0].treasure, four);
+    ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0:market"));
+    EXPECT_TRUE(app->game->world.locations[0].treasure.empty());
     EnvVar select("MORVEK_SCENE_SELECT", " 0 ");
     ASSERT_TRUE(snap::try_stage(*app, "building:Isles:0"));
     EXPECT_EQ(app->screen.get<ui::screens::Building>()->view.selection.side,
@@ -370,6 +411,60 @@ TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {
     EXPECT_EQ(h->staged, std::make_tuple(std::uint64_t{9}, std::optional<std::string>("p"),
                                          std::optional<std::string>("find")));
     EXPECT_EQ(app->screen.id(), ScreenId::Hub);
+}
+
+TEST_F(StagingScenes, LaterScreensAreAskedThroughTheirSeams) {
+    auto starts = std::make_unique<FakeStarts>();
+    FakeStarts* n = starts.get();
+    app->seams.new_game = std::move(starts);
+    for (const char* offer : {"confirm", ""}) {
+        const std::string text = std::string("load-lacking") + (*offer ? ":" : "") + offer;
+        ASSERT_TRUE(snap::try_stage(*app, text)) << text;
+        EXPECT_EQ(app->screen.id(), ScreenId::Load);
+        ASSERT_TRUE(n->lacking) << text;
+        const auto& [file, error, asked] = *n->lacking;
+        EXPECT_EQ(file, "Долгий поход 2.mvsave");
+        EXPECT_EQ(error.kind, rules::save::SaveError::Kind::NeedsMod);
+        EXPECT_EQ(error.unknown, (rules::map_refs::Unknown{{104, 105, 106}, {35}}));
+        EXPECT_EQ(asked, offer);
+        EXPECT_EQ(app->load_error, rules::save::message(error));
+    }
+    EXPECT_NE(app->load_error->find("«Долгий поход 2»"), std::string::npos) << *app->load_error;
+    ASSERT_TRUE(snap::try_stage(*app, "scenarios"));
+    EXPECT_FALSE(n->mod_busy);
+    {
+        EnvVar busy("MORVEK_SCENE_MOD_BUSY", "1");
+        ASSERT_TRUE(snap::try_stage(*app, "scenarios"));
+        EXPECT_TRUE(n->mod_busy);
+        EXPECT_EQ(app->screen.id(), ScreenId::ScenarioSelect);
+    }
+    auto menu = std::make_unique<FakeMenu>();
+    FakeMenu* m = menu.get();
+    app->seams.main_menu = std::move(menu);
+    ASSERT_TRUE(snap::try_stage(*app, "holiday-welcome"));
+    EXPECT_TRUE(m->greeting);
+    auto services = std::make_unique<FakeServices>();
+    FakeServices* u = services.get();
+    app->seams.services = std::move(services);
+    ASSERT_TRUE(snap::try_stage(*app, "update"));
+    EXPECT_TRUE(u->offer);
+    ASSERT_TRUE(snap::try_stage(*app, "studio-start"));
+    EXPECT_EQ(app->screen.id(), ScreenId::Studio);
+    EXPECT_TRUE(app->start_page);
+    // The editor: a map of the install opened with its search, else the
+    // install's error with the editor still open.
+    auto editor = std::make_unique<FakeEditor>();
+    FakeEditor* e = editor.get();
+    app->seams.editor = std::move(editor);
+    ASSERT_TRUE(snap::try_stage(*app, "editor:Tale:road"));
+    EXPECT_EQ(app->screen.id(), ScreenId::Editor);
+    ASSERT_TRUE(e->opened);
+    EXPECT_EQ(e->opened->first, entries[1].path);
+    EXPECT_EQ(e->opened->second, std::optional<std::string>("road"));
+    e->opened.reset();
+    EXPECT_EQ(error_of("editor:Nowhere"), "no map Nowhere in the install");
+    EXPECT_EQ(app->screen.id(), ScreenId::Editor);
+    EXPECT_FALSE(e->opened);
 }
 
 TEST_F(StagingScenes, DeferredOpeningsActInTheirFrameOnly) {

@@ -102,7 +102,7 @@ void table(const fs::path& path, const std::string& text) {
 
 // Three hero units, the older game's other tables, two maps and window art.
 void write_install(const fs::path& dir) {
-    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\n");
+    table(dir / "_Global.ini", "[GlobalOptions]\r\nBattleEndTurn=30\r\nItemSaleCost=50\r\n");
     std::string units;
     const char* names[] = {"Рыцарь", "Архимаг", "Следопыт"};
     for (int i = 0; i < 3; ++i)
@@ -111,7 +111,12 @@ void write_install(const fs::path& dir) {
                  "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
                  "1\r\nCost=100\r\n";
     table(dir / "Rus_Units.ini", units);
-    table(dir / "Rus_Artefacts.ini", "");
+    // Two goods of the market and an amulet the hero carries to sell.
+    table(dir / "Rus_Artefacts.ini",
+          "[1 Меч]\r\nGlobalIndex=1\r\nIcon=sword.bmp\r\nName=Меч\r\nType=BlowWeapon\r\n"
+          "Cost=120\r\n[2 Щит]\r\nGlobalIndex=2\r\nIcon=shield.bmp\r\nName=Щит\r\nType="
+          "Shield\r\nCost=80\r\n[3 Оберег]\r\nGlobalIndex=3\r\nIcon=amulet.bmp\r\nName="
+          "Оберег\r\nType=Amulet\r\nCost=60\r\n");
     table(dir / "Rus_Spells.ini", "");
     table(dir / "Rus_KovendarAges.ini", "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n");
     for (const auto& [name, title] :
@@ -133,7 +138,12 @@ void write_install(const fs::path& dir) {
             army.faction = 0;
             army.rel[0] = -1;
             s.armies = {army};
-            s.buildings = {world_test::building(5, 9, 6)};
+            // A market in the far corner, out of the map scenes' view.
+            auto market = world_test::building(6, 18, 18);
+            market.items[0] = 1;
+            market.items[1] = 2;
+            market.price_max = 200;
+            s.buildings = {world_test::building(5, 9, 6), market};
         }
         if (name == "Tale") {
             ka::kam::Event e;
@@ -376,7 +386,7 @@ TEST_F(StagingProgram, ScenesAsReviewed) {
         {"minimap:Isles", "minimap", {}},
         {"army:Isles:0", "army-evo-web", {{"MORVEK_SCENE_EVO", "web"}}},
         {"chronicle:Isles", "chronicle", {}},
-        {"building:Isles:0:market-pack", "building-market-pack", {}},
+        {"building:Isles:1:market-pack", "building-market-pack", {{"MORVEK_SCENE_ITEMS", "3"}}},
         {"battle:Isles:0", "battle-won", {{"MORVEK_SCENE_BATTLE_END", ""}}},
         {"event:Tale:1", "event", {}},
         {"report:Isles", "report", {}},

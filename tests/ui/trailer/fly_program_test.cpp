@@ -73,6 +73,9 @@ int fly_run(const TempDir& dir) {
     if (!task.frame()) return 3;
     auto& fly = ui::trailer::player().fly;
     if (!fly) return 4;
+    // The camera starts over the centre of the hero's tile.
+    const auto [cx, cy] = task.app().game->world.map.center(8, 8);
+    if (fly->target[0] != cx || fly->target[1] != cy) return 9;
     const auto start = fly->target;
     const float dist = fly->dist;
     gfx::Input& in = gfx::input_mut();

@@ -19,6 +19,7 @@
 #include "ka/text.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
+#include "ui/audio/settings.h"
 
 namespace trailer_program_test {
 
@@ -75,6 +76,10 @@ void write_install(const fs::path& dir) {
                  "]\r\nGlobalIndex=" + std::to_string(i + 1) + "\r\nName=" + names[i] +
                  "\r\nStartExpirience=10\r\nHits=40\r\nAttackBlow=6\r\nInitiative=5\r\nManevres="
                  "1\r\nCost=100\r\n";
+    // A weak beast for the army beside the start (kinds 1 to 3 are heroes).
+    units +=
+        "[4 Волк]\r\nGlobalIndex=4\r\nName=Волк\r\nStartExpirience=10\r\nHits=5\r\nAttackBlow="
+        "1\r\nInitiative=1\r\nManevres=1\r\nCost=10\r\n";
     table(dir / "Rus_Units.ini", units);
     table(dir / "Rus_Artefacts.ini", "");
     table(dir / "Rus_Spells.ini", "");
@@ -91,14 +96,15 @@ void write_install(const fs::path& dir) {
     }
     auto foe = world_test::army(5, 10, 8);
     foe.rel[0] = -5;
-    foe.troops[0] = {1, 0, 1};
+    foe.troops[0] = {4, 0, 1};
     s.armies.push_back(foe);
     const auto bytes = s.to_payload();
     ASSERT_TRUE(bytes);
     write_file(dir / "Maps_Rus" / "Highlands.KAm", std::string(bytes->begin(), bytes->end()));
 }
 
-// Walks into the army beside the start, reveals, then passes an hour.
+// Walks into the army beside the start, reveals, then passes an hour; the
+// camera comes back to the hero at the end.
 const char* const SHOT =
     "map Highlands\n"
     "seed 7\n"
@@ -109,6 +115,7 @@ const char* const SHOT =
     "at 0.5s target=army:5 pitch=60 dist=16\n"
     "walk 0.1s 9,8 10,8\n"
     "reveal 0.2s 14,12 3\n"
+    "at 2.3s target=hero pitch=55 dist=20\n"
     "pass 1.5s 1h\n";
 
 class TrailerProgram : public ::testing::Test {
@@ -179,6 +186,10 @@ TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
     EXPECT_TRUE(has(plan.out, "walk at 0.10s: [(9, 8), (10, 8)]\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "reveal at 0.20s: (14, 12) radius 3\n")) << plan.out;
     EXPECT_TRUE(has(plan.out, "pass at 1.50s: 1 hours\n")) << plan.out;
+    // The pass waits out its hour once: the clock stops at the hour.
+    EXPECT_TRUE(has(plan.out, "pass done: 0, month 1, day 0, 1 h\n")) << plan.out;
+    EXPECT_TRUE(has(plan.out, "keyframe 2.30s: hero at (10, 8), date 0, month 1, day 0, 1 h,"))
+        << plan.out;
     EXPECT_TRUE(has(plan.out, "battle on the map at ")) << plan.out;
     // The beaten army leaves the camera without its target: one warning.
     std::size_t gone = 0;
@@ -193,20 +204,52 @@ TEST_F(TrailerProgram, PlanPrintsKeyframesArmiesAndMemory) {
 }
 
 TEST_F(TrailerProgram, AShownBattleWithoutAPaceIsPlayedOutAtOnce) {
+    const std::string shot =
+        "map Highlands\nsize 64x48\nfps 10\nduration 1.2\nbattles show\nbattle 5\n";
+    struct Case {
+        const char* extra;
+        const char* first_line;  // the battle's state after the first frame
+    };
+    const Case cases[] = {
+        {"", "battle at 0.00s: round 1, Player 1 alive, 40 hp, Enemy 0 alive, 0 hp, Victory\n"},
+        // A paced battle is played on its screen: still undecided after a frame.
+        {"battle_speed 1\n", "battle at 0.00s: round 1, Player 1 alive, 40 hp, Enemy 1 alive, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        write_file(dir / "shot.txt", shot + c.extra);
+        const Exit plan = run({"--trailer", "shot.txt", "--plan"});
+        ASSERT_EQ(plan.code, 0) << plan.err;
+        EXPECT_TRUE(has(plan.out, "battle: A5 against the hero at (8, 8), on its screen\n"))
+            << plan.out;
+        EXPECT_TRUE(has(plan.out, c.first_line)) << plan.out;
+        EXPECT_TRUE(has(plan.out, "battle at 1.00s: round ")) << plan.out;
+        EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+    }
+}
+
+TEST_F(TrailerProgram, TheShotsLookStaysOutOfThePlayersSettings) {
+    ui::audio::Settings mine;
+    mine.map_zoom = 1.25f;
+    mine.music_volume = 0.3f;
+    write_file(dir / "saves" / "audio.json", mine.file_text());
     write_file(dir / "shot.txt",
-               "map Highlands\nsize 64x48\nfps 10\nduration 1.2\nbattles show\nbattle 5\n");
-    const Exit plan = run({"--trailer", "shot.txt", "--plan"});
-    ASSERT_EQ(plan.code, 0) << plan.err;
-    EXPECT_TRUE(has(plan.out, "battle: A5 against the hero at (8, 8), on its screen\n"))
-        << plan.out;
-    EXPECT_TRUE(has(plan.out, "battle at 0.00s: round ")) << plan.out;
-    EXPECT_TRUE(has(plan.out, "battle at 1.00s: round ")) << plan.out;
-    EXPECT_TRUE(has(plan.err, "trailer: last frame written")) << plan.err;
+               "map Highlands\nsize 64x48\nfps 10\nduration 0.5\nview flat\n"
+               "at 0s target=hero zoom=1.5\nlook preset=low mist=clouds water=on "
+               "lighting=cycle\nfps_counter on\n");
+    for (const char* mode : {"--plan", "--preview"}) {
+        SCOPED_TRACE(mode);
+        const Exit done = run({"--trailer", "shot.txt", mode, "--frames", "d"});
+        ASSERT_EQ(done.code, 0) << done.err;
+        EXPECT_TRUE(has(done.err, "look: [(\"preset\", \"low\"), (\"mist\", \"clouds\"), "))
+            << done.err;
+        auto kept = ui::audio::Settings::read(read_file(dir / "saves" / "audio.json"));
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(*kept == mine) << read_file(dir / "saves" / "audio.json");
+    }
 }
 
 TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
-    // The frame-rate counter marks the picture's top-left corner.
-    write_file(dir / "shot.txt", std::string(SHOT) + "fps_counter on\n");
     const Exit first = run({"--trailer", "shot.txt", "--frames", "d", "--hashes", "h.txt"});
     ASSERT_EQ(first.code, 0) << first.err;
     const std::string digests = read_file(dir / "h.txt");
@@ -217,11 +260,16 @@ TEST_F(TrailerProgram, FramesAndDigestsRepeatAndStayUpright) {
     const Exit second = run({"--trailer", "shot.txt", "--frames", "d", "--hashes", "h.txt"});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_EQ(read_file(dir / "h.txt"), digests);
+    EXPECT_TRUE(fs::exists(dir / "d" / "frame_000023.png"));
+    // The frame-rate counter (the real rate, "FPS 0" in the first frame)
+    // marks the picture's top-right corner.
+    write_file(dir / "shot.txt", std::string(SHOT) + "fps_counter on\n");
+    const Exit marked = run({"--trailer", "shot.txt", "--frames", "d"});
+    ASSERT_EQ(marked.code, 0) << marked.err;
     auto png = gfx::read_png(dir / "d" / "frame_000000.png");
     ASSERT_TRUE(png) << png.error();
     ASSERT_EQ(png->width, 64u);
     ASSERT_EQ(png->height, 48u);
-    EXPECT_TRUE(fs::exists(dir / "d" / "frame_000023.png"));
     // The counter's yellow digits stay in the top rows of the picture.
     auto yellow_rows = [&](std::uint32_t from, std::uint32_t to) {
         int n = 0;

@@ -183,11 +183,11 @@ void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art) {
 
 void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art) {
     const PanOff pan_off;
-    clear_screen();
     const std::int32_t w = gfx::drawable_width();
     const std::int32_t h = gfx::drawable_height();
     if (!map_freeze::can_freeze(w, h)) {
         map_freeze::release();
+        clear_screen();
         backdrop_world(game, art);
         return;
     }
@@ -196,11 +196,14 @@ void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art) 
     const auto uw = static_cast<std::uint32_t>(w);
     const auto uh = static_cast<std::uint32_t>(h);
     if (lease.texture && lease.key == key && lease.width == uw && lease.height == uh) {
+        // The copy replaces every pixel: no clear under it.
+        if (!render_cache::blit_replaces()) clear_screen();
         (void)backdrop_frame(game, art);
         frame_probe::time(frame_probe::Stage::Freeze, [&] { (void)map_freeze::show(key, uw, uh); });
         return;
     }
     (void)map_freeze::show(key, uw, uh);
+    clear_screen();
     backdrop_world(game, art);
     map_freeze::capture(key, uw, uh);
 }

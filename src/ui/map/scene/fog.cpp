@@ -73,6 +73,21 @@ gfx::Rect view_cells(const Camera& camera) {
             camera.size.y / (z * row)};
 }
 
+Camera seen_ground(const Camera& camera) {
+    if (!camera.tilt || camera.tilt->bend) return camera;
+    const gfx::Rect& f = camera.bar_footprint;
+    const float z = camera.tile_px;
+    if (!(std::isfinite(f.x) && std::isfinite(f.y) && f.w > 0.0f && f.h > 0.0f &&
+          std::isfinite(f.w) && std::isfinite(f.h)))
+        return camera;
+    Camera c = camera;
+    c.scroll = {f.x * z, f.y * z};
+    c.origin = {camera.origin.x + c.scroll.x - camera.scroll.x,
+                camera.origin.y + c.scroll.y - camera.scroll.y};
+    c.size = {f.w * z, f.h * z};
+    return c;
+}
+
 std::vector<gfx::Rect> margins(gfx::Rect view, const MapBox& box) {
     const float vr = view.x + view.w;
     const float vb = view.y + view.h;
@@ -91,8 +106,9 @@ std::vector<gfx::Rect> margins(gfx::Rect view, const MapBox& box) {
     return out;
 }
 
-void draw_fog_flat(const Camera& camera, const rules::game::Game& game, Shows shows, double now) {
+void draw_fog_flat(const Camera& view, const rules::game::Game& game, Shows shows, double now) {
     if (!fog_wanted()) return;
+    const Camera camera = seen_ground(view);
     const rules::fog::Fog& fog = game.fog;
     const std::vector<rules::map::Tile> hidden = rules::game::unshown_cells(game);
     const MapBox box = map_box(camera, game.world.map.width, game.world.map.height);
@@ -188,9 +204,10 @@ void draw_showing_flat(const Camera& camera, const rules::game::Game& game, Show
             gfx::draw_texture_ex(texture, box.left, box.top, gfx::WHITE, params);
         } else {
             texture.set_wrap(gfx::Wrap::Clamp);
-            const gfx::Rect dest = view_rect(camera);
+            const Camera seen = seen_ground(camera);
+            const gfx::Rect dest = view_rect(seen);
             gfx::DrawTextureParams params;
-            params.source = view_cells(camera);
+            params.source = view_cells(seen);
             params.dest_size = gfx::Vec2{dest.w, dest.h};
             gfx::draw_texture_ex(texture, dest.x, dest.y, gfx::WHITE, params);
         }

@@ -42,12 +42,16 @@ MapBox map_box(const Camera& camera, std::int32_t width, std::int32_t height);
 // The view's rectangle on the flat screen and in fog cells.
 gfx::Rect view_rect(const Camera& camera);
 gfx::Rect view_cells(const Camera& camera);
+// The camera with its view grown to all the ground a tilted plane view
+// sees (its footprint, the bar's too), in the same flat coordinates; any
+// other camera as it is.
+Camera seen_ground(const Camera& camera);
 // The strips of the view outside the map box, each wider and taller than 0.
 std::vector<gfx::Rect> margins(gfx::Rect view, const MapBox& box);
 
 // The fog for the camera: flat as it is, tilted through the view's pass.
 void draw_fog(const Camera& camera, const rules::game::Game& game, Shows shows, double now);
-// The fog in the flat screen's pixels.
+// The fog in the flat screen's pixels, over all the ground in view.
 void draw_fog_flat(const Camera& camera, const rules::game::Game& game, Shows shows, double now);
 
 // The alpha a veil pixel takes for a cell whose darkness was `before` and

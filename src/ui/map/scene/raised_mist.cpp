@@ -111,8 +111,9 @@ void draw_raised_mist(const Camera& camera, const rules::game::Game& game, Shows
                         : minimap::fog_layer_box(fog, hidden);
     if (!layer) return;
     const gfx::Texture& texture = layer->first;
+    const Camera seen = seen_ground(camera);
     const MistPlace place = mist_place(map_box(camera, game.world.map.width, game.world.map.height),
-                                       view_rect(camera), view_cells(camera), fog.width, fog.height,
+                                       view_rect(seen), view_cells(seen), fog.width, fog.height,
                                        layer->second, display::map_switches().extend_edge);
     const float strength = display::DP.load() > 0.0f ? 2.0f : 3.0f;
     const std::uint8_t pass = PASS.slot();

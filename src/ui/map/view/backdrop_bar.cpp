@@ -1,6 +1,7 @@
 #include "ui/map/view/backdrop_bar.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "rules/game/game.h"
 #include "ui/core/frame_state.h"
@@ -51,16 +52,27 @@ std::optional<float> lowered_scale() {
     return std::nullopt;
 }
 
-// The bar drawn with panning off, then covered by the pan. Without a frame
-// input (a frame the pan layer was not told of) the cover would clip the
-// whole screen, so it is left off.
-template <class Draw>
-BarButton drawn_over(Draw&& draw) {
-    const BarButton pressed = pan::unpanned(std::forward<Draw>(draw));
+}  // namespace
+
+BarButton draw_bar_over(BarScale rule, const std::function<BarButton()>& draw) {
+    // Without a frame input (a frame the pan layer was not told of) the
+    // cover would clip the whole screen, so it is left off.
+    const BarButton pressed = pan::unpanned([&] {
+        const bool bar_scale = rule == BarScale::Backdrop ? !(small_display() && portrait())
+                                                          : small_display() && !portrait();
+        if (bar_scale) {
+            const ScaleFor scale(chrome::bar_k(), std::nullopt);
+            return draw();
+        }
+        const ScaleFor scale(std::nullopt, lowered_scale());
+        return draw();
+    });
     const pan::FrameInput& frame = pan::FRAME.slot();
     if (frame.w > 0.0f && frame.h > 0.0f) pan::cover_bar();
     return pressed;
 }
+
+namespace {
 
 BarButton bar_of(const rules::game::Game& game, Caller caller, std::optional<std::uint8_t> lit) {
     const game_bar::CallerState state{widgets::BLOCKED.slot(),
@@ -74,14 +86,7 @@ BarButton bar_of(const rules::game::Game& game, Caller caller, std::optional<std
 
 BarButton backdrop_bar(const rules::game::Game& game, Caller caller,
                        std::optional<std::uint8_t> lit) {
-    return drawn_over([&] {
-        if (small_display() && portrait()) {
-            const ScaleFor scale(std::nullopt, lowered_scale());
-            return bar_of(game, caller, lit);
-        }
-        const ScaleFor scale(chrome::bar_k(), std::nullopt);
-        return bar_of(game, caller, lit);
-    });
+    return draw_bar_over(BarScale::Backdrop, [&] { return bar_of(game, caller, lit); });
 }
 
 bool settings_backdrop(const rules::game::Game& game, const ka_art::KaArt* art) {
@@ -134,14 +139,8 @@ std::optional<Screen> window_backdrop_at_scale(const rules::game::Game& game,
                                                const ka_art::KaArt* art, BarButton own) {
     draw_map_backdrop(game, art);
     const auto own_index = static_cast<std::uint8_t>(own);
-    const BarButton pressed = drawn_over([&] {
-        if (small_display() && !portrait()) {
-            const ScaleFor scale(chrome::bar_k(), std::nullopt);
-            return bar_of(game, Caller::WindowBackdrop, own_index);
-        }
-        const ScaleFor scale(std::nullopt, lowered_scale());
-        return bar_of(game, Caller::WindowBackdrop, own_index);
-    });
+    const BarButton pressed = draw_bar_over(
+        BarScale::Window, [&] { return bar_of(game, Caller::WindowBackdrop, own_index); });
     return window_press(pressed, own);
 }
 

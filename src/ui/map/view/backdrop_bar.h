@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "ui/core/screen.h"
@@ -18,8 +19,17 @@ class KaArt;
 
 namespace ui::world_view {
 
-// The bar's draw over a backdrop (19.116's scale rule), panning off: the
-// button pressed.
+// The scale a bar over the map follows: behind the map backdrops the fit
+// scale (when lower) on a small portrait display, else the bar's own;
+// behind the shell's windows the bar's own on a small landscape display,
+// else the fit scale (when lower).
+enum class BarScale : std::uint8_t { Backdrop, Window };
+// Runs a bar's draw with panning off and the rule's scale in force, puts
+// panning and the scales back (also when the draw throws), then covers the
+// bar; the button pressed.
+game_bar::BarButton draw_bar_over(BarScale rule, const std::function<game_bar::BarButton()>& draw);
+// The bar's draw over a backdrop, the map backdrops' rule: the button
+// pressed.
 game_bar::BarButton backdrop_bar(const rules::game::Game& game, game_bar::Caller caller,
                                  std::optional<std::uint8_t> lit);
 // The map backdrop and the bar; true when the bar's Options is pressed.

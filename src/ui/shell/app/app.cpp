@@ -10,6 +10,7 @@
 #include "diag.h"
 #include "frame_probe.h"
 #include "gfx/input.h"
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/ai/ai.h"
 #include "rules/content/content.h"
@@ -33,6 +34,7 @@
 #include "ui/display/display_follow.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/display_scale.h"
+#include "ui/display/scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/map_freeze.h"
 #include "ui/draw/pan.h"
@@ -310,6 +312,33 @@ void App::display_keys() {
     }
 }
 
+namespace {
+
+// The pan state's frame input: the window, the pointer (the finger while a
+// touch is held), the input layer's pan movement and the middle button.
+pan::FrameInput pan_frame(bool enabled, std::uint64_t key, std::uint64_t dialogs) {
+    pan::FrameInput in;
+    in.key = key;
+    in.dialogs = dialogs;
+    const input::State& s = input::STATE.slot();
+    const gfx::Vec2 mouse = gfx::input().mouse;
+    in.pointer =
+        s.finger_down && s.virtual_active ? s.virtual_pointer : crt::pointer(mouse.x, mouse.y);
+    in.movement = input::map_pan();
+    // A frame without a window (the tests' headless app) has no size.
+    const bool open = gfx::window_open();
+    in.w = open ? gfx::screen_width() : 0.0f;
+    in.h = open ? gfx::screen_height() : 0.0f;
+    in.k = chrome::k();
+    in.bar = std::round(chrome::bar_k() * 80.0f);
+    in.enabled = enabled;
+    in.button = !input::HELD.slot() && !fake_touch::on() &&
+                gfx::input().button_down(gfx::MouseButton::Middle);
+    return in;
+}
+
+}  // namespace
+
 void App::frame_content(Host& host) {
     cursor::begin_frame();
     // 1-3: settings followers, minimap placement, key bindings.
@@ -318,8 +347,15 @@ void App::frame_content(Host& host) {
     minimap_placement();
     recording::follow(game, settings);
     settings.keys = keymap::stored();
-    // 4-6: panning, input, pointer rest.
+    // 4-6: panning, input, pointer rest. The world map pans only under a
+    // queued dialog (its scene is drawn unpanned), the editor never.
     pan::INPUT.slot() = input::pan_hooks();
+    {
+        const ScreenId id = screen.id();
+        const bool enabled =
+            id != ScreenId::Editor && (id != ScreenId::WorldMap || !dialogs.empty());
+        pan::begin_frame(pan_frame(enabled, static_cast<std::uint64_t>(id), dialogs.size()));
+    }
     input::begin_frame();
     rest::tick();
     item_pull::tick();

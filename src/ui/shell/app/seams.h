@@ -16,6 +16,7 @@
 #include "base/result.h"
 #include "gfx/types.h"
 #include "rules/game/game.h"
+#include "rules/save/format.h"
 #include "ui/audio/choices.h"
 #include "ui/core/map_repair.h"
 #include "ui/core/screen.h"
@@ -238,10 +239,12 @@ struct NewGame {
     virtual void end_round(App&) {}
     // 0 a round, 1 (any odd) back, 2 stay.
     virtual std::uint8_t custom_setup(App&) { return 2; }
-    // Staging: the missing-mod box of a sample save ("confirm",
-    // "downloadable", "installed", "installed-long" or none) with the save's
-    // error as the load error.
-    virtual void stage_lacking(App&, std::string_view /*offer*/) {}
+    // Staging: the missing-mod box of a sample save (its file name and load
+    // error) with the offer "confirm", "downloadable", "installed",
+    // "installed-long" or none.
+    virtual void stage_lacking(App&, const std::string& /*file*/,
+                               const rules::save::SaveError& /*error*/,
+                               std::string_view /*offer*/) {}
     // Staging: a mod switch under way, without a status text.
     virtual void stage_mod_busy(App&) {}
 };

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -23,6 +22,7 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/text.h"
+#include "ui/trailer/log.h"
 
 namespace ui {
 
@@ -35,12 +35,6 @@ std::string joined(const std::vector<std::string>& lines) {
         out += lines[i];
     }
     return out;
-}
-
-// Seconds since the first call, on the steady clock.
-double wall_seconds() {
-    static const auto START = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - START).count();
 }
 
 }  // namespace
@@ -171,7 +165,9 @@ std::string fps_text(std::uint32_t rate) {
 }
 
 void App::draw_fps(Host& host) {
-    const double now = ui::trailer::working() ? clock::now() : wall_seconds();
+    // A trailer's fixed clock steps one frame a frame: the counter shows the
+    // real rate there.
+    const double now = ui::trailer::working() ? ui::trailer::wall_seconds() : clock::now();
     const std::uint32_t rate = count_frame(fps, now);
     if (!settings.show_fps) return;
     const float strip = chrome::strip_k();

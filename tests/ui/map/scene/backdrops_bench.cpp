@@ -1,9 +1,11 @@
 // The map backdrop behind a window: drawn from the frozen copy against drawn
 // live (`backdrop_world`) for the same game and window, each frame waited
-// for on the GPU; the goal: frozen at most 0.1 x live. And the scene with
-// the fog, the raised mist, the weather and the flyovers on: each fog look
-// flat and tilted, its frame's 50th and 95th percentile, draw calls and
-// vertices.
+// for on the GPU; the goal: frozen at most 0.1 x live. The frozen frames
+// are timed once the copy is taken (the frame that takes it draws live);
+// the yardstick is one blit of a window-sized texture, the least a frozen
+// frame can cost. And the scene with the fog, the raised mist, the weather
+// and the flyovers on: each fog look flat and tilted, its frame's 50th and
+// 95th percentile, draw calls and vertices.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -92,7 +94,7 @@ void backdrop(benchmark::State& state, bool frozen) {
     const rules::game::Game game = square_demo();
     const Art art;
     ui::map_freeze::release();
-    for (auto _ : state) {
+    const auto frame = [&] {
         gfx::next_frame();
         gfx::set_default_camera();
         ui::map_freeze::begin_frame();
@@ -103,9 +105,28 @@ void backdrop(benchmark::State& state, bool frozen) {
             wv::backdrop_world(game, art.get());
         gfx::flush();
         gfx::finish();
+        return seconds_since(start);
+    };
+    // The first frame compiles the shaders and, frozen, takes the copy.
+    state.counters["first_ms"] = frame() * 1000.0;
+    for (auto _ : state) state.SetIterationTime(frame());
+    ui::map_freeze::release();
+}
+
+// One blit of a window-sized texture to the screen.
+void BM_Yardstick_Blit(benchmark::State& state) {
+    if (!open_window()) return state.SkipWithError("no window");
+    const auto copy = gfx::RenderTarget::make(static_cast<std::uint32_t>(gfx::drawable_width()),
+                                              static_cast<std::uint32_t>(gfx::drawable_height()));
+    for (auto _ : state) {
+        gfx::next_frame();
+        gfx::set_default_camera();
+        const auto start = std::chrono::steady_clock::now();
+        ui::render_cache::blit_screen(copy.texture());
+        gfx::flush();
+        gfx::finish();
         state.SetIterationTime(seconds_since(start));
     }
-    ui::map_freeze::release();
 }
 
 void BM_Backdrop_Live(benchmark::State& state) {
@@ -173,8 +194,9 @@ void sky(benchmark::State& state, ui::mist::MistMode look, bool tilted) {
     }                                                  \
     BENCHMARK(BM_SceneSky_##name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
+BENCHMARK(BM_Yardstick_Blit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_Backdrop_Live)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_Backdrop_Frozen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_Backdrop_Frozen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 SKY(Off_Flat, Off, false)
 SKY(Off_Tilted, Off, true)
 SKY(Flat_Flat, Flat, false)

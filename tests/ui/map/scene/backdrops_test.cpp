@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "gfx/gfx.h"
@@ -11,9 +12,13 @@
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "rules/world/army.h"
+#include "ui/core/frame_state.h"
+#include "ui/display/display.h"
 #include "ui/display/display_follow.h"
+#include "ui/display/scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/map_freeze.h"
+#include "ui/draw/pan.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/backdrops.h"
 #include "ui/map/scene/map_state.h"
@@ -93,6 +98,19 @@ class Backdrops : public chrome_test::WindowSuite<320, 200> {
         wv::STEP_LOG.slot() = {};
         return live;
     }
+    // One frame of the battle's map: the live scene frames drawn.
+    static int battle(const rules::game::Game& g, wv::BackdropCache& cache) {
+        gfx::next_frame();
+        gfx::set_default_camera();
+        wv::STEP_LOG.slot() = {};
+        wv::STEP_LOG.slot().on = true;
+        wv::battle_backdrop_map(g, nullptr, cache);
+        gfx::flush();
+        const auto& steps = wv::STEP_LOG.slot().steps;
+        const int live = static_cast<int>(std::count(steps.begin(), steps.end(), "idle"));
+        wv::STEP_LOG.slot() = {};
+        return live;
+    }
 };
 
 TEST_F(Backdrops, TheFrozenCopyIsDrawnOnce) {
@@ -113,6 +131,25 @@ TEST_F(Backdrops, TheFrozenCopyIsDrawnOnce) {
     EXPECT_EQ(frame(g), 1);
 }
 
+// The copy replaces the whole screen: drawn over anything, it shows the
+// live picture it was taken from.
+TEST_F(Backdrops, TheFrozenCopyShowsTheLivePicture) {
+    const rules::game::Game g = with_army();
+    ASSERT_EQ(frame(g), 1);
+    const gfx::Image live = gfx::read_screen();
+    gfx::next_frame();
+    gfx::set_default_camera();
+    gfx::clear_background(gfx::Color{1, 0, 1, 1});
+    mf::begin_frame();
+    wv::draw_map_backdrop(g, nullptr);
+    gfx::flush();
+    const gfx::Image frozen = gfx::read_screen();
+    ASSERT_EQ(frozen.bytes.size(), live.bytes.size());
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < live.bytes.size(); ++i) off += frozen.bytes[i] != live.bytes[i];
+    EXPECT_EQ(off, 0u);
+}
+
 TEST_F(Backdrops, LiveEveryFrameUnderTheOldMonitorOrAFailedCopy) {
     const rules::game::Game g = with_army();
     ui::crt::ACTIVE.slot() = true;
@@ -130,18 +167,7 @@ TEST_F(Backdrops, LiveEveryFrameUnderTheOldMonitorOrAFailedCopy) {
 TEST_F(Backdrops, TheBattleTargetRedrawsOnAKeyChange) {
     rules::game::Game g = with_army();
     wv::BackdropCache cache;
-    const auto battle = [&] {
-        gfx::next_frame();
-        gfx::set_default_camera();
-        wv::STEP_LOG.slot() = {};
-        wv::STEP_LOG.slot().on = true;
-        wv::battle_backdrop_map(g, nullptr, cache);
-        gfx::flush();
-        const auto& steps = wv::STEP_LOG.slot().steps;
-        const int live = static_cast<int>(std::count(steps.begin(), steps.end(), "idle"));
-        wv::STEP_LOG.slot() = {};
-        return live;
-    };
+    const auto battle = [&] { return Backdrops::battle(g, cache); };
     EXPECT_EQ(battle(), 1);
     ASSERT_TRUE(cache.target);
     const gfx::RenderTarget first = *cache.target;
@@ -149,6 +175,108 @@ TEST_F(Backdrops, TheBattleTargetRedrawsOnAKeyChange) {
     g.world.armies[0].pos = {2.0f, 2.0f};
     EXPECT_EQ(battle(), 1) << "the army moved";
     EXPECT_EQ(cache.target->texture().id(), first.texture().id()) << "the same target";
+}
+
+TEST_F(Backdrops, AResizeMakesOneNewTarget) {
+    const rules::game::Game g = with_army();
+    wv::BackdropCache cache;
+    struct Restore {
+        ~Restore() {
+            gfx::set_window_size(320, 200);
+            gfx::next_frame();
+        }
+    } restore;
+    const auto sized = [](std::int32_t w, std::int32_t h) {
+        gfx::set_window_size(w, h);
+        gfx::next_frame();
+        return gfx::drawable_width() == w && gfx::drawable_height() == h;
+    };
+    ASSERT_TRUE(sized(1280, 800));
+    EXPECT_EQ(battle(g, cache), 1);
+    ASSERT_TRUE(cache.target);
+    const gfx::TextureId first = cache.target->texture().id();
+    EXPECT_EQ(battle(g, cache), 0);
+    ASSERT_TRUE(sized(1920, 1080));
+    EXPECT_EQ(battle(g, cache), 1) << "drawn once at the new size";
+    ASSERT_TRUE(cache.target);
+    EXPECT_NE(cache.target->texture().id(), first) << "a new target";
+    EXPECT_EQ(cache.target->texture().width(), 1920u);
+    EXPECT_EQ(cache.target->texture().height(), 1080u);
+    const gfx::TextureId second = cache.target->texture().id();
+    EXPECT_EQ(battle(g, cache), 0);
+    EXPECT_EQ(cache.target->texture().id(), second) << "only one";
+}
+
+// The scales in force while a bar draws over the map, by display and rule,
+// and panning and the scales put back after a draw that throws.
+TEST_F(Backdrops, TheBarsScalesAndTheirRestoring) {
+    namespace d = ui::display;
+    using wv::BarScale;
+    struct Seen {
+        float window_k = -1.0f;
+        float scale = -1.0f;
+        bool pan_on = true;
+    };
+    const auto during = [](BarScale rule) {
+        Seen seen;
+        (void)wv::draw_bar_over(rule, [&] {
+            seen = {d::WINDOW_K.load(), d::SCALE.load(), ui::pan::ON.slot()};
+            return B::None;
+        });
+        return seen;
+    };
+    struct Case {
+        const char* what;
+        float dp;
+        bool portrait;
+        BarScale rule;
+        bool bar_k;  // the bar's own scale, else the fit scale
+    };
+    d::SCALE.store(4.0f);  // a large scale, above the fit scale
+    for (const Case& c :
+         {Case{"desktop, windows", 0.0f, false, BarScale::Window, false},
+          Case{"desktop, backdrops", 0.0f, false, BarScale::Backdrop, true},
+          Case{"small landscape, windows", 2.75f, false, BarScale::Window, true},
+          Case{"small landscape, backdrops", 2.75f, false, BarScale::Backdrop, true},
+          Case{"small portrait, windows", 2.75f, true, BarScale::Window, false},
+          Case{"small portrait, backdrops", 2.75f, true, BarScale::Backdrop, false}}) {
+        SCOPED_TRACE(c.what);
+        d::DP.store(c.dp);
+        ui::frame_state::SCREEN.slot() =
+            c.portrait ? ui::frame_state::Screen{200, 320, 1} : ui::frame_state::Screen{};
+        d::WINDOW_K.store(0.0f);
+        const float bar = ui::chrome::bar_k();
+        const float fit = ui::chrome::fit_k();
+        ASSERT_LT(fit, 4.0f);
+        const Seen seen = during(c.rule);
+        EXPECT_FALSE(seen.pan_on);
+        EXPECT_FLOAT_EQ(seen.window_k, c.bar_k ? bar : 0.0f);
+        EXPECT_FLOAT_EQ(seen.scale, c.bar_k ? 4.0f : fit);
+        EXPECT_FLOAT_EQ(d::WINDOW_K.load(), 0.0f) << "put back";
+        EXPECT_FLOAT_EQ(d::SCALE.load(), 4.0f) << "put back";
+    }
+    ui::frame_state::SCREEN.slot() = {};
+    d::DP.store(2.75f);
+    {
+        auto pan = ui::pan::PAN.slot().borrow();
+        pan->set = true;
+        pan->offset = {10.0f, 0.0f};
+    }
+    ui::pan::ON.slot() = true;
+    ui::pan::sync();
+    ASSERT_TRUE(ui::pan::CAMERA.slot());
+    for (const BarScale rule : {BarScale::Backdrop, BarScale::Window}) {
+        EXPECT_THROW((void)wv::draw_bar_over(rule, []() -> B { throw std::runtime_error("bar"); }),
+                     std::runtime_error);
+        EXPECT_TRUE(ui::pan::ON.slot()) << "panning back on";
+        EXPECT_TRUE(ui::pan::CAMERA.slot()) << "with its camera";
+        EXPECT_FLOAT_EQ(d::WINDOW_K.load(), 0.0f);
+        EXPECT_FLOAT_EQ(d::SCALE.load(), 4.0f);
+    }
+    ui::pan::end_frame();
+    ui::pan::PAN.slot().borrow()->set = false;
+    d::DP.store(0.0f);
+    d::SCALE.store(0.0f);
 }
 
 TEST_F(Backdrops, WhatTheBattleKeySees) {

@@ -3,6 +3,7 @@
 // placement and meshes; read back on the offscreen window where it draws.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "ui/map/scene/fog.h"
 #include "ui/map/scene/raised_mist.h"
 #include "ui/map/scene/scene_fixture.h"
+#include "ui/map/scene/slots.h"
 
 namespace {
 
@@ -245,6 +247,52 @@ TEST_F(FogDraw, TheRaisedMistNeedsTheTiltedBillows) {
         wv::draw_raised_mist(corner_camera(), g, {}, 0.0);
         gfx::flush();
         EXPECT_TRUE(near(screen_at(5, 40), WHITE)) << "nothing in the flat view";
+    }
+}
+
+// Over a plane tilted ground the three sheets are one quad of the fog
+// texture, lifted 0.35, 0.75 and 1.2 units off the ground.
+TEST_F(FogDraw, ThreeEqualSheetsInPassZero) {
+    const rules::game::Game g = half_explored();
+    ui::display::map_switches().mist = ui::mist::MistMode::Billows;
+    ui::display::map_switches().extend_edge = false;
+    wv::Camera::Inputs in;
+    in.tilt = true;
+    const wv::Camera camera = wv::Camera::looking_in(in, g, 1.0f, {2.0f, 2.0f}, {0, 0, 200, 100});
+    ASSERT_TRUE(camera.tilt);
+    ASSERT_FALSE(camera.tilt->bend);
+    wv::PASS.slot() = 0;
+    gfx::batcher().flush();
+    wv::draw_raised_mist(camera, g, {}, 0.0);
+    struct Sheet {
+        std::vector<gfx::Vertex> quad;
+        gfx::Mat4 model;
+        gfx::TextureId texture;
+    };
+    std::vector<Sheet> sheets;
+    const auto vertices = gfx::batcher().vertices();
+    for (const gfx::DrawCall& c : gfx::batcher().calls()) {
+        if (c.vertex_count == 0) continue;
+        const auto first = vertices.begin() + c.first_vertex;
+        sheets.push_back({{first, first + c.vertex_count}, c.model, c.texture});
+    }
+    gfx::batcher().flush();
+    ASSERT_EQ(sheets.size(), 3u);
+    const std::array<float, 3> heights{0.35f, 0.75f, 1.2f};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(sheets[k].quad, sheets[0].quad) << "the same quad";
+        EXPECT_EQ(sheets[k].texture, sheets[0].texture) << "of the same texture";
+        ASSERT_EQ(sheets[k].quad.size(), 4u);
+        for (const gfx::Vertex& v : sheets[k].quad) {
+            const gfx::Vec4 at =
+                gfx::mul(sheets[k].model, gfx::Vec4{v.position.x, v.position.y, 0.0f, 1.0f});
+            const gfx::Vec4 ground =
+                gfx::mul(sheets[0].model, gfx::Vec4{v.position.x, v.position.y, 0.0f, 1.0f});
+            EXPECT_NEAR(at.y, heights[k], 1e-5f) << "raised off the ground";
+            EXPECT_NEAR(at.x, ground.x, 1e-5f);
+            EXPECT_NEAR(at.z, ground.z, 1e-5f) << "straight above the first sheet";
+        }
     }
 }
 

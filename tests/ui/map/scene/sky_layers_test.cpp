@@ -2,8 +2,10 @@
 // flocks, sparkles and gates.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
@@ -174,6 +176,66 @@ TEST_F(FlyoverDraw, TheGates) {
     EXPECT_GT(strokes(game, 32.0f), 0) << "the holiday look without sleigh pictures: birds";
     ui::holiday::ON.slot() = false;
     ui::holiday::MOD_RUNNING.slot() = false;
+}
+
+// The holiday look's sleigh (blue frames) drops red sparkles that fall
+// below where they were let go; the cheap look keeps the sleigh alone.
+TEST_F(FlyoverDraw, TheSleighsSparkles) {
+    const auto solid = [](std::uint32_t side, std::array<std::uint8_t, 4> rgba) {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t i = 0; i < side * side; ++i)
+            bytes.insert(bytes.end(), rgba.begin(), rgba.end());
+        return gfx::Texture::make(side, side, bytes, gfx::Filter::Nearest);
+    };
+    const gfx::Texture frame = solid(8, {0, 0, 255, 255});
+    ui::holiday::sleigh::SLEIGH.slot() =
+        ui::holiday::sleigh::Sleigh{{frame, frame, frame, frame}, solid(4, {255, 0, 0, 255})};
+    ui::holiday::ON.slot() = true;
+    ui::holiday::MOD_RUNNING.slot() = true;
+    rules::game::Game game = scene_test::game_of(20, 20);
+    scene_test::explore_all(game);
+    const double start = 20.0 * fo::unit(fo::window_value(0), 0x910a2dec382f022cull);
+    struct Seen {
+        int sleigh = 0;
+        int sparks = 0;
+        double spark_y = 0.0;  // the sparkle pixels' mean row
+    };
+    const auto frame_at = [&](double now) {
+        gfx::next_frame();
+        gfx::set_default_camera();
+        gfx::clear_background(gfx::WHITE);
+        fo::draw(game, scene_test::flat(320, 200), now);
+        gfx::flush();
+        const gfx::Image shot = gfx::read_screen();
+        Seen seen;
+        for (std::uint32_t y = 0; y < shot.height; ++y)
+            for (std::uint32_t x = 0; x < shot.width; ++x) {
+                const std::uint32_t px = shot.pixel(x, y);
+                if (px == 0x0000ffffu) ++seen.sleigh;
+                if (px == 0xff0000ffu) {
+                    ++seen.sparks;
+                    seen.spark_y += y;
+                }
+            }
+        if (seen.sparks > 0) seen.spark_y /= seen.sparks;
+        return seen;
+    };
+    // One sparkle, let go 6.75 s into the crossing, a quarter and three
+    // quarters of a second later.
+    const Seen early = frame_at(start + 7.0);
+    const Seen late = frame_at(start + 7.5);
+    EXPECT_GT(early.sleigh, 0);
+    EXPECT_EQ(early.sparks, 16) << "one 4 x 4 sparkle";
+    EXPECT_EQ(late.sparks, 16);
+    EXPECT_NEAR(late.spark_y - early.spark_y, 40.0 * (0.75 - 0.25) / 0.8, 1.0) << "falling";
+    ui::holiday::CHEAP.slot() = true;
+    const Seen cheap = frame_at(start + 7.0);
+    EXPECT_GT(cheap.sleigh, 0);
+    EXPECT_EQ(cheap.sparks, 0) << "the cheap look has no sparkles";
+    ui::holiday::CHEAP.slot() = false;
+    ui::holiday::ON.slot() = false;
+    ui::holiday::MOD_RUNNING.slot() = false;
+    ui::holiday::sleigh::SLEIGH.slot().reset();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
 #include "ui/core/requests.h"
+#include "ui/draw/pan.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/mobile.h"
@@ -265,6 +266,34 @@ TEST_F(AppFrame, ARestartOfAMapFileNeedsTheMapByItsExactName) {
     EXPECT_EQ(app.screen.id(), Id::WorldMap);
     EXPECT_TRUE(app.game.has_value());
     EXPECT_FALSE(calls.has("start_with_rules"));
+}
+
+// The frame tells the pan layer its screen and dialogs; the world map pans
+// only while a dialog is queued (its scene is drawn unpanned).
+TEST_F(AppFrame, PanningFollowsTheScreenAndItsDialogs) {
+    start_game();
+    struct Case {
+        Screen (*screen)();
+        std::size_t dialogs;
+        bool enabled;
+    };
+    for (const Case& c : {Case{[] { return Screen(screens::MainMenu{}); }, 0, true},
+                          Case{[] { return Screen(screens::Hero{}); }, 0, true},
+                          Case{[] { return Screen(screens::WorldMap{}); }, 0, false},
+                          Case{[] { return Screen(screens::WorldMap{}); }, 1, true}}) {
+        app.screen = c.screen();
+        const Id id = app.screen.id();
+        SCOPED_TRACE(static_cast<int>(id));
+        app.dialogs.assign(c.dialogs, {});
+        frame();
+        const ui::pan::FrameInput& in = ui::pan::FRAME.slot();
+        EXPECT_EQ(in.enabled, c.enabled);
+        EXPECT_EQ(in.key, static_cast<std::uint64_t>(id));
+        EXPECT_EQ(in.dialogs, c.dialogs);
+        EXPECT_GT(in.k, 0.0f);
+        ui::pan::end_frame();
+    }
+    app.dialogs.clear();
 }
 
 TEST_F(AppFrame, PuttingAScreenInPlace) {
