@@ -32,7 +32,9 @@
 #include "ui/input/focus.h"
 #include "ui/input/gestures.h"
 #include "ui/input/input.h"
+#include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/scene/army_queries.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/sky/daylight.h"
 #include "ui/map/view/tooltips.h"
@@ -746,6 +748,45 @@ TEST_F(WorldFrame, TheSpellHintWhileAimingAndNoneWhileWaiting) {
     run();
     EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
     EXPECT_FALSE(drew("Pick a target for the spell!"));
+}
+
+TEST_F(WorldFrame, ATouchBesideAnArmysFigureTargetsItsTile) {
+    ASSERT_FALSE(game.world.armies.empty());
+    const Tile hero = rules::game::tile(game);
+    const Tile at{hero.x + 3, hero.y};
+    const auto c = game.world.map.center(at.x, at.y);
+    game.world.armies[0].pos = {c.first, c.second};
+    game.fog.mark(at.x, at.y);
+    idle(1);
+    const wv::Camera cam =
+        wv::Camera::looking_at(game, view.zoom, {game.pos.first, game.pos.second});
+    std::optional<wv::ArmyTapTarget> box;
+    for (const wv::ArmyTapTarget& t : wv::army_tap_targets(game, cam, nullptr))
+        if (t.cell == at) box = t;
+    ASSERT_TRUE(box) << "the army may be tapped";
+    // High on the figure, on the tile above the army's.
+    const gfx::Vec2 p{box->rect.x + box->rect.w / 2, box->rect.y + 0.2f * box->rect.h};
+    ui::widgets::POINTER.slot() = p;
+    const std::optional<Tile> under = cam.tile_under_mouse();
+    ui::widgets::POINTER.slot().reset();
+    ASSERT_TRUE(under);
+    ASSERT_NE(*under, at);
+    // With a mouse the tile under the pointer is the target.
+    input(p, true);
+    run();
+    release_all();
+    if (view.route_plan) {
+        EXPECT_EQ(view.route_plan->target, *under);
+    }
+    view.route_plan.reset();
+    const float dp = ui::display::DP.load();
+    ui::display::DP.store(2.0f);
+    input(p, true);
+    run();
+    release_all();
+    ui::display::DP.store(dp);
+    ASSERT_TRUE(view.route_plan);
+    EXPECT_EQ(view.route_plan->target, at);
 }
 
 }  // namespace
