@@ -16,6 +16,7 @@
 #include "ui/input/mobile.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/view/tooltips.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/staging/overlay.h"
@@ -71,11 +72,14 @@ void army_hover(App& app) {
     if (!is_set("MORVEK_SCENE_ARMY_HOVER") || !app.game) return;
     rules::game::Game& game = *app.game;
     rules::world::Army* army = nullptr;
-    for (auto& a : game.world.armies)
+    std::size_t index = 0;
+    for (auto& a : game.world.armies) {
         if (a.attitude < 0) {
             army = &a;
             break;
         }
+        ++index;
+    }
     if (!army) {
         diag::log("MORVEK_SCENE_ARMY_HOVER: no enemy army on the map");
         return;
@@ -90,11 +94,9 @@ void army_hover(App& app) {
     }
     rules::game::look_around(game);
     // The army through the map camera, centred on the hero as the map opens.
-    const auto camera = world_view::Camera::looking_at(game, app.seams.world_map->zoom(app),
-                                                       {game.pos.first, game.pos.second});
-    const gfx::Vec2 p = camera.screen_at({army->pos.first, army->pos.second});
-    if (p == world_view::BEHIND_EYE) return;
-    widgets::POINTER.slot() = p;
+    const std::optional<gfx::Vec2> p = world_view::army_pointer(game, index);
+    if (!p || p->x <= world_view::BEHIND_EYE.x / 2.0f) return;
+    widgets::POINTER.slot() = *p;
 }
 
 // The battle view of the current screen; `custom` admits the custom battle's.

@@ -17,6 +17,7 @@
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 #include "ui/map/minimap/fog_shown.h"
+#include "ui/map/scene/hero_box.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/sky/daylight.h"
 
@@ -80,7 +81,7 @@ FrameCtx FrameCtx::of(const Camera& camera) {
         ctx.sun_dir = form->dir;
         ctx.shadow_strength = form->strength;
     }
-    if (camera.tilt) ctx.view_proj = camera.tilt->view_proj(ctx.view);
+    if (camera.tilt) ctx.view_proj = view_proj_of(*camera.tilt, ctx.view);
     ctx.hero_window = HERO_ON_WINDOW.slot();
     ctx.near_limit = NEAR_LIMIT.slot();
     ctx.anim_level = map_anim::clock_state().level;

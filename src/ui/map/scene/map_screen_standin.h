@@ -1,5 +1,5 @@
 // Stand-in for what the scene asks of the world map screen until the screen
-// lands: the hero's window and the trailer camera, each answering none.
+// lands: the trailer camera, answering none.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ struct TrailerCam;
 
 namespace ui::world_view {
 
-// The hero figure's screen window in the hero camera; none.
-std::optional<HeroWindow> hero_on_screen(const rules::game::Game& game, const ka_art::KaArt* art,
-                                         const Camera& camera);
 // The trailer camera in force; none outside trailer runs.
 const view25::TrailerCam* trailer();
 

@@ -45,6 +45,7 @@
 #include "ui/input/touch_targets.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/minimap_window/window.h"
+#include "ui/map/scene/army_queries.h"
 #include "ui/map/scene/fog.h"
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/lights.h"
@@ -63,7 +64,9 @@
 #include "ui/map/view/scrolling.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/spell_play.h"
+#include "ui/map/view/tooltips.h"
 #include "ui/map/view/view_state.h"
+#include "ui/text/ka_font.h"
 #include "ui/windows/spellbook_cast.h"
 
 namespace ui::world_view {
@@ -221,11 +224,17 @@ std::optional<std::optional<Screen>> own_location_click(MapFrame& f, Tile tile) 
     return handle_events(g, std::move(events), f.notice, f.dialogs);
 }
 
-void ordinary_click(MapFrame& f, Tile tile) {
+void ordinary_click(MapFrame& f, const Camera& camera, Tile tile) {
     rules::game::Game& g = f.game;
     const Tile hero = rules::game::tile(g);
-    // The click target is the clicked tile until the hover's own rules land.
-    const Tile target = tile;
+    const float dp = display::DP.load();
+    std::vector<ArmyTapTarget> armies;
+    if (!camera.tilt && dp > 0.0f) {
+        const ka_art::KaArt* art = f.assets && f.assets->art ? &*f.assets->art : nullptr;
+        armies = army_tap_targets(g, camera, art);
+    }
+    const Tile target =
+        click_target(g, camera.tilt.has_value(), dp, tile, widgets::pointer(), armies);
     if (!rules::game::can_target(g, target) || target == hero) return;
     switch (plan_click(f.view.route_plan, target, hero, g, target)) {
         case CLICK_CONFIRMS:
@@ -290,7 +299,7 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
     if (!left || over_interface || !g.held.empty() || !g.held_reveals.empty()) return std::nullopt;
     if (!pointed) return std::nullopt;
     if (auto own = own_location_click(f, *pointed)) return std::move(*own);
-    ordinary_click(f, *pointed);
+    ordinary_click(f, camera, *pointed);
     return std::nullopt;
 }
 
@@ -713,6 +722,51 @@ void message_slot(MapFrame& f, bool stays) {
                 false, 0.0f);
 }
 
+// Step 28: the tooltip of what the pointer rests on while the gate lets it
+// show, and the hint box while a spell is aimed.
+void pointer_tips(MapFrame& f, const Camera& camera, bool over_interface,
+                  std::optional<Tile> pointed) {
+    rules::game::Game& g = f.game;
+    MapView& v = f.view;
+    const bool free = hero_free(g, v);
+    const gfx::Vec2 p = widgets::pointer();
+    const float dp = display::DP.load();
+    if (!interface_hidden()) {
+        TipInput in;
+        in.dragging = v.drag.state == Drag::DRAGGING;
+        in.widget_holds = widgets::BLOCKED.slot();
+        in.right_down = input::is_mouse_button_down(input::Button::Right);
+        in.input_held = input::HELD.slot();
+        in.fake_touch = fake_touch::on();
+        in.fake_left_down = in.fake_touch && input::is_mouse_button_down(input::Button::Left);
+        in.touch_down = input::STATE.slot().finger_down;
+        const bool on_screen = p.x >= 0.0f && p.y >= 0.0f && p.x < frame_state::screen_w() &&
+                               p.y < frame_state::screen_h();
+        in.touch_layout = touchpad::enabled() || (in.fake_touch && on_screen);
+        in.now = clock::now();
+        if (const double rest = rest::resting_secs(); rest > 0.0) in.rest_since = in.now - rest;
+        in.hero_free = free;
+        in.over_interface = over_interface;
+        const TipGate gate = tooltip_gate(in);
+        std::optional<Tooltip> tip;
+        if (gate.draw) {
+            auto picks = PICKS.slot().borrow();
+            tip = choose_tooltip(g, camera, p, *picks);
+        }
+        if (tip) {
+            const bool legacy = dp > 0.0f || display::TEXT_SIZE.load() != 1.0f;
+            const gfx::Rect box = ka_font::legacy_metrics_if(
+                legacy, [&] { return draw_tooltip_at(g, f.assets, *tip); });
+            if (gate.by_hold || (!in.touch_layout && inside(box, p)))
+                cursor::slots().want = cursor::NONE;
+        }
+    }
+    const std::optional<std::uint32_t> spell = TARGETING.slot();
+    if (!spell || !free || v.cursor == cursor::CLOCK) return;
+    if (const std::optional<widgets::TipLines> lines = spell_hint(g, *spell, pointed))
+        widgets::hint_box_always(*lines, 510.0f * chrome::k());
+}
+
 }  // namespace
 
 std::function<bool()> tick_budget(std::function<double()> real_ms) {
@@ -817,7 +871,8 @@ std::optional<Screen> world_frame(MapFrame f) {
     LAST_CAM.slot() = LastCam{v.zoom, v.view_override};
     const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
     hold_hover(v, g, pointed, now, !widgets::BLOCKED.slot() && v.cursor != cursor::CLOCK);
-    const HoverMark hovered = shown_hover(v, interface_hidden());
+    HoverMark hovered = shown_hover(v, interface_hidden());
+    if (TARGETING.slot()) hovered = aim_mark(g, pointed, free, over_interface);
     std::optional<TargetMark> hover_mark;
     if (hovered.tag != 2 && hovered.sprite)
         hover_mark = TargetMark{hovered.tile, *hovered.sprite, hovered.color};
@@ -834,7 +889,7 @@ std::optional<Screen> world_frame(MapFrame f) {
         if (v.route_plan && !v.route_plan->path.empty())
             args.route = std::span<const Tile>(v.route_plan->path);
         args.live = true;
-        if (hover_mark && !TARGETING.slot()) args.mark = &*hover_mark;
+        if (hover_mark) args.mark = &*hover_mark;
         const std::vector<std::shared_ptr<const Showing>> in_progress = shows_in_progress(v);
         args.reveals.list = in_progress;
         args.assets = f.assets;
@@ -888,10 +943,18 @@ std::optional<Screen> world_frame(MapFrame f) {
         cs.pointed = pointed;
         cs.over_interface = over_interface;
         update_cursor(v, g, cs);
+        if (TARGETING.slot() && hero_free(g, v) && v.cursor != cursor::CLOCK) {
+            v.cursor = aim_cursor(g, pointed, over_interface);
+            // Worked out afresh once the aim ends.
+            v.hover_tile.reset();
+        }
         cursor::slots().want = interface_hidden()        ? cursor::NONE
                                : widgets::BLOCKED.slot() ? cursor::NORMAL
                                                          : v.cursor;
     }
+
+    // 28. The tooltip and the spell hint.
+    pointer_tips(f, camera, over_interface, pointed);
 
     // 29. 30.
     message_slot(f, !chosen);

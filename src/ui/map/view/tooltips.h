@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "gfx/types.h"
 #include "rules/content/formation.h"
 #include "rules/world/army.h"
+#include "ui/map/scene/map_state.h"
 
 namespace rules::game {
 struct Game;
@@ -18,8 +20,13 @@ struct Game;
 namespace rules::world {
 struct Location;
 }
+namespace ui::assets {
+class Assets;
+}
 
 namespace ui::world_view {
+
+struct Camera;
 
 // How a tooltip line is drawn.
 enum class Ink : std::uint8_t { Label = 0, Strong = 1, Lore = 2, Notice = 3, Status = 4 };
@@ -88,6 +95,46 @@ struct TipLayout {
 
 // Wraps the tooltip's lines and sizes and places its panel around `pointer`.
 TipLayout layout_tooltip(const Tooltip& tip, const TipScreen& screen, gfx::Vec2 pointer);
+
+// This frame's screen, scales, text size, faces and formation.
+TipScreen tip_screen_now(const rules::game::Game& game);
+
+// The army grid's rows and columns: a three-row formation of 4 or 6 columns
+// shows as 2 rows of 6 cells.
+struct GridShape {
+    std::uint32_t rows = 0;
+    std::uint32_t cols = 0;
+    bool operator==(const GridShape&) const = default;
+};
+GridShape grid_shape(const rules::formation::Formation& formation);
+
+// Draws the army grid at scale `c`, the first row lowest, and gives its
+// height in pixels.
+float formation_grid(const rules::game::Game& game, const assets::Assets* assets,
+                     std::span<const rules::world::Troop> troops, bool foe, float left, float top,
+                     float c);
+
+// Lays the tooltip out around the pointer, keeps it off a finger, draws it
+// and gives the panel's rectangle.
+gfx::Rect draw_tooltip_at(const rules::game::Game& game, const assets::Assets* assets,
+                          const Tooltip& tip);
+// Draws a laid-out tooltip with its panel's corner at `corner`.
+void draw_tooltip_laid(const rules::game::Game& game, const assets::Assets* assets,
+                       const Tooltip& tip, const TipLayout& layout, const TipScreen& screen,
+                       gfx::Vec2 corner);
+
+// Where the army stands on the screen as the map opens on the hero at zoom
+// 1, raised to its sprite's middle; none past the army list. Behind the
+// tilted camera's eye it is BEHIND_EYE, raised.
+std::optional<gfx::Vec2> army_pointer(const rules::game::Game& game, std::size_t index);
+
+// The tooltip under pointer `p` over the map, if any: in the tilted view
+// the front-most picked figure or place of `picks`; then the hero or the
+// first explored army within reach of their raised screen points; then the
+// explored place under the pointer, or the army stationed there with the
+// largest id.
+std::optional<Tooltip> choose_tooltip(const rules::game::Game& game, const Camera& camera,
+                                      gfx::Vec2 p, std::span<const PickQuad> picks);
 
 // How long the pointer rests on a touch layout before a tooltip shows (s).
 inline constexpr double TOUCH_TIP_REST = 0.35;

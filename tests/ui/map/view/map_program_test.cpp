@@ -1,7 +1,8 @@
 // The world map in the real program, as a player meets it: the app's task
 // with the program's seams in an offscreen window of 1280 x 800 on the fixed
 // clock, a demo game started from the main menu by clicks, then clicks on the
-// map: a tile without a way there, and a reachable tile clicked twice.
+// map: a tile without a way there, and a reachable tile clicked twice; the
+// tooltips under a held right button; the opening show; a gang's attack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,11 +17,15 @@
 #include "gfx/input.h"
 #include "i18n.h"
 #include "rules/game/routes.h"
+#include "rules/game/shown.h"
+#include "rules/world/world.h"
 #include "ui/dialogs/game_bar.h"
+#include "ui/input/cursor.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/view/map_view.h"
+#include "ui/map/view/tooltips.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/window.h"
@@ -91,6 +96,27 @@ std::vector<std::string> with_prefix(const std::vector<std::string>& lines, std:
     for (const auto& l : lines)
         if (l.find(p) != std::string::npos) out.push_back(l);
     return out;
+}
+
+// From the main menu to the demo's map as start_demo goes, the language
+// chosen on the menu first: the new game's gangs and places are named in it.
+void start_demo_in(ui::Task& task, bool russian) {
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ui::App& app = task.app();
+    if (russian) {
+        i18n::set_lang(i18n::Lang::Ru);
+        app.lang = i18n::Lang::Ru;
+    }
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::ScenarioSelect);
+    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::ClassSelect);
+    click(task, {(1280 - 960) / 2.0f + 150, 180 + 190});
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    ASSERT_TRUE(app.game);
 }
 
 void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view no_way_shot,
@@ -262,12 +288,13 @@ TEST_F(MapProgram, ZoomAndRightDrag) {
 
 // The map opens with its opening show around the hero: already past its
 // camera phase, its ring over 1.2 s on the map's clock, then gone.
-TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
+void the_opening_show(bool russian) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    town_program::start_demo(task, 1280, click);
+    start_demo_in(task, russian);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ui::App& app = task.app();
+    const std::string ru = russian ? "-ru" : "";
     ui::world_view::MapView& v = view_of(app);
     ASSERT_TRUE(v.opening) << "set as the map takes the game up";
     ASSERT_TRUE(v.opening->started);
@@ -281,13 +308,154 @@ TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
     while (v.opening && v.clock - start < 0.8 + 0.6) ASSERT_TRUE(task.frame());
     ASSERT_TRUE(v.opening);
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
-                               "ui/map/program-map-opening-ring.png");
+                               "ui/map/program-map-opening-ring" + ru + ".png");
     for (int i = 0; i < 200 && v.opening; ++i) ASSERT_TRUE(task.frame());
     EXPECT_FALSE(v.opening);
     EXPECT_NEAR(v.clock - start, 0.8 + 1.2, 1.0 / 30.0) << "gone 1.2 s later";
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
-                               "ui/map/program-map-opening-after.png");
+                               "ui/map/program-map-opening-after" + ru + ".png");
+    i18n::set_lang(i18n::Lang::En);
+}
+
+TEST_F(MapProgram, TheOpeningShowAroundTheHero) {
+    the_opening_show(false);
+}
+
+TEST_F(MapProgram, TheOpeningShowInRussian) {
+    the_opening_show(true);
+}
+
+// The right button held at `at` for a few frames; whether the tooltip
+// opened by the hold asked for the system's cursor.
+bool hold_right_at(ui::Task& task, gfx::Vec2 at) {
+    constexpr std::uint8_t RIGHT = 1u << 2;
+    gfx::input_mut().mouse = at;
+    EXPECT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = RIGHT;
+    gfx::input_mut().buttons_pressed = RIGHT;
+    EXPECT_TRUE(task.frame());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(task.frame());
+    return ui::cursor::slots().want == ui::cursor::NONE;
+}
+
+void release_right(ui::Task& task) {
+    constexpr std::uint8_t RIGHT = 1u << 2;
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = RIGHT;
+    gfx::input_mut().mouse = OFF_WINDOW;
+    EXPECT_TRUE(task.frame());
+}
+
+// A held right button over an AI army shows its tooltip with its grid, and
+// over a place the place's; released, both go. Then the hero walks into the
+// gang, which toasts its attack before the battle opens.
+void tooltips_on_the_map(bool russian) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start_demo_in(task, russian);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = OFF_WINDOW;
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 200 && view_of(app).opening; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_FALSE(view_of(app).opening);
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    const rules::game::Game& g = *app.game;
+    const ui::world_view::Camera cam = camera_of(app);
+    const gfx::Vec2 hero = on_screen(app, rules::game::tile(g));
+
+    // The nearest explored AI army on the screen, away from the hero.
+    std::optional<gfx::Vec2> army_at;
+    std::size_t gang_index = 0;
+    float best = 0;
+    for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
+        const rules::world::Army& a = g.world.armies[i];
+        const Tile t = a.tile(g.world.map);
+        if (!g.fog.explored(t.x, t.y) || rules::game::army_hidden(g, a)) continue;
+        const std::optional<gfx::Vec2> p = ui::world_view::army_pointer(g, i);
+        if (!p || !cam.over_map(p->x, p->y) || p->y < 200) continue;
+        const float d = std::hypot(p->x - hero.x, p->y - hero.y);
+        if (d < 60 || (army_at && d >= best)) continue;
+        army_at = p;
+        gang_index = i;
+        best = d;
+    }
+    ASSERT_TRUE(army_at) << "an AI army in sight";
+    const std::size_t gang = gang_index;
+    EXPECT_TRUE(hold_right_at(task, *army_at)) << "the tooltip opened by the hold";
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-army-tooltip") + (russian ? "-ru" : "") + ".png");
+    release_right(task);
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::NORMAL);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+
+    // An explored place on the screen with no army or hero near, one with
+    // lines or defenders first.
+    std::optional<gfx::Vec2> place_at;
+    int richest = -1;
+    for (const rules::world::Location& l : g.world.locations) {
+        const ui::world_view::Tooltip tip = ui::world_view::location_tooltip(g, l);
+        const int rich = (tip.lines.empty() ? 0 : 1) + (tip.defenders ? 2 : 0);
+        if (rich <= richest) continue;
+        const Tile t{l.anchor.first, l.anchor.second};
+        if (!g.fog.explored(t.x, t.y)) continue;
+        const gfx::Vec2 p = on_screen(app, t);
+        if (!cam.over_map(p.x, p.y) || p.y < 200 || p.x < 200 || p.x > 1080) continue;
+        bool crowded = std::hypot(p.x - hero.x, p.y - hero.y) < 80;
+        for (const rules::world::Army& a : g.world.armies) {
+            const auto [ax, ay] = rules::game::army_display_pos(g, a);
+            const gfx::Vec2 q = cam.screen_at({ax, ay});
+            if (std::hypot(p.x - q.x, p.y - q.y) < 80) crowded = true;
+        }
+        if (crowded) continue;
+        place_at = p;
+        richest = rich;
+    }
+    ASSERT_TRUE(place_at) << "a place in sight";
+    EXPECT_TRUE(hold_right_at(task, *place_at));
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-place-tooltip") + (russian ? "-ru" : "") + ".png");
+    release_right(task);
+
+    // Walking into the gang, after it while it moves: its attack toasts
+    // before the battle opens.
+    const rules::world::Army& bandits = g.world.armies[gang];
+    const std::string attack =
+        i18n::fill(i18n::tr("{name} attacks!"), {{"name", std::string(bandits.shown_name())}});
+    bool toasted = false;
+    for (int round = 0; round < 12 && !toasted; ++round) {
+        if (app.game->path.empty()) {
+            view_of(app).view_override.reset();
+            ASSERT_TRUE(task.frame());
+            const gfx::Vec2 target = on_screen(app, bandits.tile(g.world.map));
+            click(task, target);
+            click(task, target);
+            gfx::input_mut().mouse = OFF_WINDOW;
+        }
+        for (int i = 0; i < 120 && !toasted && app.screen.id() == ui::ScreenId::WorldMap; ++i) {
+            ASSERT_TRUE(task.frame());
+            for (const auto& t : view_of(app).toasts) toasted = toasted || t.text == attack;
+        }
+    }
+    ASSERT_TRUE(toasted) << attack << "; now " << app.screen.label();
+    gfx_test::same_as_reviewed(
+        town_program::screen_top_left(1280, 800),
+        std::string("ui/map/program-map-attack-toast") + (russian ? "-ru" : "") + ".png");
+    for (int i = 0; i < 120 && app.screen.id() == ui::ScreenId::WorldMap; ++i)
+        ASSERT_TRUE(task.frame());
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::Battle) << app.screen.label();
+    i18n::set_lang(i18n::Lang::En);
+}
+
+TEST_F(MapProgram, TooltipsAndTheGangsAttack) {
+    tooltips_on_the_map(false);
+}
+
+TEST_F(MapProgram, TooltipsAndTheGangsAttackInRussian) {
+    tooltips_on_the_map(true);
 }
 
 // The live scene frames an app frame draws, by the scene's step log.

@@ -16,6 +16,7 @@
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "i18n.h"
+#include "rules/game/casting.h"
 #include "rules/game/routes.h"
 #include "rules/game/wait.h"
 #include "rules/save/load_helpers.h"
@@ -27,12 +28,16 @@
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/scale.h"
+#include "ui/input/cursor.h"
 #include "ui/input/focus.h"
 #include "ui/input/gestures.h"
 #include "ui/input/input.h"
+#include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/scene/army_queries.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/sky/daylight.h"
+#include "ui/map/view/tooltips.h"
 #include "ui/map/view/view_state.h"
 #include "ui/session/session.h"
 #include "ui/text/font_slots.h"
@@ -701,6 +706,102 @@ TEST_F(WorldFrame, TheNightDarkensTheSceneAndKeepsItsLights) {
     prefs = kept;
     dl::LAST_HOUR.slot().reset();
     ui::lights::FRAME.slot().borrow()->reset();
+}
+
+// The nearest explored army on the screen: its index and raised point.
+std::optional<std::pair<std::size_t, gfx::Vec2>> army_in_sight(const rules::game::Game& g) {
+    for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
+        const Tile t = g.world.armies[i].tile(g.world.map);
+        if (!g.fog.explored(t.x, t.y)) continue;
+        const std::optional<gfx::Vec2> p = wv::army_pointer(g, i);
+        if (p && p->x > 100 && p->x < 1180 && p->y > 100 && p->y < 650) return {{i, *p}};
+    }
+    return std::nullopt;
+}
+
+TEST_F(WorldFrame, AnArmysTooltipOnlyWhileTheRightButtonIsHeld) {
+    // The first army three tiles east of the hero, in sight.
+    ASSERT_FALSE(game.world.armies.empty());
+    const Tile hero = rules::game::tile(game);
+    const auto c = game.world.map.center(hero.x + 3, hero.y);
+    game.world.armies[0].pos = {c.first, c.second};
+    game.fog.mark(hero.x + 3, hero.y);
+    idle(1);
+    const auto army = army_in_sight(game);
+    ASSERT_TRUE(army);
+    const std::string title(game.world.armies[army->first].shown_name());
+    ASSERT_FALSE(title.empty());
+    input(army->second);
+    run();
+    EXPECT_FALSE(drew(title));
+    EXPECT_NE(ui::cursor::slots().want, ui::cursor::NONE);
+    input(army->second, false, true);
+    run();
+    EXPECT_TRUE(drew(title));
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::NONE) << "the system's cursor over the hold";
+    release_all();
+    input(army->second);
+    run();
+    EXPECT_FALSE(drew(title)) << "released";
+}
+
+TEST_F(WorldFrame, TheSpellHintWhileAimingAndNoneWhileWaiting) {
+    ASSERT_TRUE(game.content);
+    const ka::data::SpellDef* spell = nullptr;
+    for (const ka::data::SpellDef& d : game.content->spells()) spell = &d;
+    ASSERT_NE(spell, nullptr);
+    idle(1);
+    wv::TARGETING.slot() = spell->id;
+    input(on_screen(near_tile()));
+    run();
+    EXPECT_TRUE(drew(spell->name));
+    EXPECT_TRUE(drew("Pick a target for the spell!"));
+    EXPECT_TRUE(drew("Cancel: right click or ESC"));
+    // A wait: the clock cursor and no hint.
+    rules::game::begin_wait(game, 4);
+    input(on_screen(near_tile()));
+    run();
+    EXPECT_EQ(ui::cursor::slots().want, ui::cursor::CLOCK);
+    EXPECT_FALSE(drew("Pick a target for the spell!"));
+}
+
+TEST_F(WorldFrame, ATouchBesideAnArmysFigureTargetsItsTile) {
+    ASSERT_FALSE(game.world.armies.empty());
+    const Tile hero = rules::game::tile(game);
+    const Tile at{hero.x + 3, hero.y};
+    const auto c = game.world.map.center(at.x, at.y);
+    game.world.armies[0].pos = {c.first, c.second};
+    game.fog.mark(at.x, at.y);
+    idle(1);
+    const wv::Camera cam =
+        wv::Camera::looking_at(game, view.zoom, {game.pos.first, game.pos.second});
+    std::optional<wv::ArmyTapTarget> box;
+    for (const wv::ArmyTapTarget& t : wv::army_tap_targets(game, cam, nullptr))
+        if (t.cell == at) box = t;
+    ASSERT_TRUE(box) << "the army may be tapped";
+    // High on the figure, on the tile above the army's.
+    const gfx::Vec2 p{box->rect.x + box->rect.w / 2, box->rect.y + 0.2f * box->rect.h};
+    ui::widgets::POINTER.slot() = p;
+    const std::optional<Tile> under = cam.tile_under_mouse();
+    ui::widgets::POINTER.slot().reset();
+    ASSERT_TRUE(under);
+    ASSERT_NE(*under, at);
+    // With a mouse the tile under the pointer is the target.
+    input(p, true);
+    run();
+    release_all();
+    if (view.route_plan) {
+        EXPECT_EQ(view.route_plan->target, *under);
+    }
+    view.route_plan.reset();
+    const float dp = ui::display::DP.load();
+    ui::display::DP.store(2.0f);
+    input(p, true);
+    run();
+    release_all();
+    ui::display::DP.store(dp);
+    ASSERT_TRUE(view.route_plan);
+    EXPECT_EQ(view.route_plan->target, at);
 }
 
 }  // namespace
