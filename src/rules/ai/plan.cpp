@@ -59,11 +59,9 @@ flood_pool::Ticket PendingPlans::take(std::uint32_t uid) {
 // --- Applying ---------------------------------------------------------------
 
 void apply_plan(game::Game& g, std::uint32_t uid, const flood_pool::PlanOutput& plan) {
-    auto& armies = g.world.armies;
-    const auto it =
-        std::find_if(armies.begin(), armies.end(), [&](const auto& a) { return a.uid == uid; });
-    if (it == armies.end()) return;
-    world::Army& a = *it;
+    const std::optional<std::size_t> i = g.world.armies.index_of(uid);
+    if (!i) return;
+    world::Army& a = g.world.armies[*i];
     a.mind.no_path = false;
     if (!plan.path) {
         a.path.clear();
@@ -87,7 +85,7 @@ void settle_index(game::Game& g, std::size_t army) {
     if (g.pending_plans.holds(uid)) apply_plan(g, uid, g.pending_plans.take(uid).wait());
 }
 
-void mark_dirty(std::vector<world::Army>& armies, std::uint32_t uid) {
+void mark_dirty(world::ArmyList& armies, std::uint32_t uid) {
     for (auto& a : armies) {
         if (a.uid == uid) {
             a.mind.clean.clear();
