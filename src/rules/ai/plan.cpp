@@ -110,38 +110,36 @@ void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t h
     const auto [x0, x1] = span_of(at.x, width);
     const auto [y0, y1] = span_of(at.y, height);
     if (x0 >= x1 || y0 >= y1) return;
-    // With every d x k below 2^31 nothing wraps: rows eight tiles at a time
-    // in 32 bits, adding 0 where the value is below 2.
+    // With every d x k below 2^31 nothing wraps and the value falls as d
+    // grows: the adds by d up to where the value drops below 2, and per row
+    // only the tiles short of it.
     const std::int64_t far = 3 * std::max({std::abs(at.x - x0), std::abs(at.x - (x1 - 1)),
                                            std::abs(at.y - y0), std::abs(at.y - (y1 - 1))});
-    if (k > 0 && strength >= 0 && far * k < (std::int64_t{1} << 31) &&
+    if (k > 0 && far * k < (std::int64_t{1} << 31) &&
         static_cast<std::int64_t>(mask.size()) >= std::int64_t{width} * height) {
-        using I8 = std::int32_t __attribute__((vector_size(32)));
-        using U8 = std::uint16_t __attribute__((vector_size(16)));
-        const auto k32 = static_cast<std::int32_t>(k);
-        const I8 lanes{0, 1, 2, 3, 4, 5, 6, 7};
+        std::vector<std::uint16_t> adds;
+        for (std::int64_t d = 0; d <= far; ++d) {
+            const std::int64_t value = std::int64_t{strength} - d * k / 32768;
+            if (value < 2) break;
+            adds.push_back(static_cast<std::uint16_t>(value));
+        }
+        const auto reach = static_cast<std::int64_t>(adds.size());  // d below it adds
         for (std::int64_t row = y0; row < y1; ++row) {
-            const auto dy = static_cast<std::int32_t>(std::abs(at.y - row));
+            const std::int64_t dy = std::abs(at.y - row);
+            // The largest dx with 2 max(dx, dy) + min(dx, dy) below the reach.
+            std::int64_t most = -1;
+            if (std::min(reach - 2 * dy - 1, dy - 1) >= 0)
+                most = std::min(reach - 2 * dy - 1, dy - 1);
+            if (reach - dy - 1 >= 0 && (reach - dy - 1) / 2 >= dy) most = (reach - dy - 1) / 2;
+            if (most < 0) continue;
             std::uint16_t* line = mask.data() + row * width;
-            std::int64_t col = x0;
-            for (; col + 8 <= x1; col += 8) {
-                const I8 cols = lanes + static_cast<std::int32_t>(col);
-                const I8 off = at.x - cols;
-                const I8 dx = off < 0 ? -off : off;
-                const I8 d = 2 * (dx > dy ? dx : dy) + (dx < dy ? dx : dy);
-                const I8 value = strength - ((d * k32) >> 15);
-                const I8 add = value >= 2 ? value : 0;
-                U8 m;
-                std::memcpy(&m, line + col, sizeof m);
-                m += __builtin_convertvector(add & 0xFFFF, U8);
-                std::memcpy(line + col, &m, sizeof m);
-            }
-            for (; col < x1; ++col) {
+            const std::int64_t first = std::max(x0, at.x - most);
+            const std::int64_t end = std::min(x1, at.x + most + 1);
+            for (std::int64_t col = first; col < end; ++col) {
                 const std::int64_t dx = std::abs(at.x - col);
-                const std::int64_t d =
-                    2 * std::max<std::int64_t>(dx, dy) + std::min<std::int64_t>(dx, dy);
-                const std::int64_t value = std::int64_t{strength} - d * k / 32768;
-                if (value >= 2) line[col] = static_cast<std::uint16_t>(line[col] + value);
+                const std::int64_t d = dx > dy ? 2 * dx + dy : 2 * dy + dx;
+                line[col] =
+                    static_cast<std::uint16_t>(line[col] + adds[static_cast<std::size_t>(d)]);
             }
         }
         return;
