@@ -81,7 +81,7 @@ void set_goal_path(Game& g, std::size_t army, std::vector<map::Tile> path) {
     for (const map::Tile& t : path) a.path.emplace_back(t.x, t.y);
 }
 
-void drop_goal(std::vector<Army>& armies, std::size_t army) {
+void drop_goal(world::ArmyList& armies, std::size_t army) {
     Army& a = armies[army];
     a.mind.goal.reset();
     a.mind.countdown = 0;

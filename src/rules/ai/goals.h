@@ -29,7 +29,7 @@ void steer(game::Game& game, std::size_t army, const HeroGuard& guard);
 // Gives the army a path chosen for its goal, with its step kinds.
 void set_goal_path(game::Game& game, std::size_t army, std::vector<map::Tile> path);
 // The army goes back to the world AI: no goal, countdown 0, no path.
-void drop_goal(std::vector<world::Army>& armies, std::size_t army);
+void drop_goal(world::ArmyList& armies, std::size_t army);
 // Reports the army's arrival at the tile to the attached story, if any.
 void queue_arrival(game::Game& game, std::size_t army, map::Tile tile,
                    std::optional<std::uint16_t> building = std::nullopt);

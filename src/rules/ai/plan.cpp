@@ -59,11 +59,9 @@ flood_pool::Ticket PendingPlans::take(std::uint32_t uid) {
 // --- Applying ---------------------------------------------------------------
 
 void apply_plan(game::Game& g, std::uint32_t uid, const flood_pool::PlanOutput& plan) {
-    auto& armies = g.world.armies;
-    const auto it =
-        std::find_if(armies.begin(), armies.end(), [&](const auto& a) { return a.uid == uid; });
-    if (it == armies.end()) return;
-    world::Army& a = *it;
+    const std::optional<std::size_t> i = g.world.armies.index_of(uid);
+    if (!i) return;
+    world::Army& a = g.world.armies[*i];
     a.mind.no_path = false;
     if (!plan.path) {
         a.path.clear();
@@ -87,7 +85,7 @@ void settle_index(game::Game& g, std::size_t army) {
     if (g.pending_plans.holds(uid)) apply_plan(g, uid, g.pending_plans.take(uid).wait());
 }
 
-void mark_dirty(std::vector<world::Army>& armies, std::uint32_t uid) {
+void mark_dirty(world::ArmyList& armies, std::uint32_t uid) {
     for (auto& a : armies) {
         if (a.uid == uid) {
             a.mind.clean.clear();
@@ -111,6 +109,41 @@ void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t h
     };
     const auto [x0, x1] = span_of(at.x, width);
     const auto [y0, y1] = span_of(at.y, height);
+    if (x0 >= x1 || y0 >= y1) return;
+    // With every d x k below 2^31 nothing wraps and the value falls as d
+    // grows: the adds by d up to where the value drops below 2, and per row
+    // only the tiles short of it.
+    const std::int64_t far = 3 * std::max({std::abs(at.x - x0), std::abs(at.x - (x1 - 1)),
+                                           std::abs(at.y - y0), std::abs(at.y - (y1 - 1))});
+    if (k > 0 && far * k < (std::int64_t{1} << 31) &&
+        static_cast<std::int64_t>(mask.size()) >= std::int64_t{width} * height) {
+        std::vector<std::uint16_t> adds;
+        for (std::int64_t d = 0; d <= far; ++d) {
+            const std::int64_t value = std::int64_t{strength} - d * k / 32768;
+            if (value < 2) break;
+            adds.push_back(static_cast<std::uint16_t>(value));
+        }
+        const auto reach = static_cast<std::int64_t>(adds.size());  // d below it adds
+        for (std::int64_t row = y0; row < y1; ++row) {
+            const std::int64_t dy = std::abs(at.y - row);
+            // The largest dx with 2 max(dx, dy) + min(dx, dy) below the reach.
+            std::int64_t most = -1;
+            if (std::min(reach - 2 * dy - 1, dy - 1) >= 0)
+                most = std::min(reach - 2 * dy - 1, dy - 1);
+            if (reach - dy - 1 >= 0 && (reach - dy - 1) / 2 >= dy) most = (reach - dy - 1) / 2;
+            if (most < 0) continue;
+            std::uint16_t* line = mask.data() + row * width;
+            const std::int64_t first = std::max(x0, at.x - most);
+            const std::int64_t end = std::min(x1, at.x + most + 1);
+            for (std::int64_t col = first; col < end; ++col) {
+                const std::int64_t dx = std::abs(at.x - col);
+                const std::int64_t d = dx > dy ? 2 * dx + dy : 2 * dy + dx;
+                line[col] =
+                    static_cast<std::uint16_t>(line[col] + adds[static_cast<std::size_t>(d)]);
+            }
+        }
+        return;
+    }
     for (std::int64_t row = y0; row < y1; ++row) {
         for (std::int64_t col = x0; col < x1; ++col) {
             const std::int64_t dx = std::abs(at.x - col);

@@ -13,6 +13,7 @@
 
 #include "rules/ai/flood_pool.h"
 #include "rules/map/map.h"
+#include "rules/world/army_list.h"
 
 namespace rules::game {
 struct Game;
@@ -85,6 +86,6 @@ void apply_plan(game::Game& game, std::uint32_t uid, const flood_pool::PlanOutpu
 void settle_index(game::Game& game, std::size_t army);
 // Something about the army with the uid changed: it forgets which of its
 // scores are current, and every other army forgets its score of it.
-void mark_dirty(std::vector<world::Army>& armies, std::uint32_t uid);
+void mark_dirty(world::ArmyList& armies, std::uint32_t uid);
 
 }  // namespace rules::ai

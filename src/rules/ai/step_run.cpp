@@ -159,11 +159,7 @@ bool run(Game& g, game::Pause& p, KeepGoing keep_going) {
 }  // namespace
 
 std::optional<std::size_t> army_by_uid(const Game& g, std::uint32_t uid) {
-    const auto& armies = g.world.armies;
-    for (std::size_t i = 0; i < armies.size(); ++i) {
-        if (armies[i].uid == uid) return i;
-    }
-    return std::nullopt;
+    return g.world.armies.index_of(uid);
 }
 
 HeroGuard guard_of(const game::HeroFooting& footing) {

@@ -798,8 +798,10 @@ void reset_touched(FloodScratch& s) {
 // plus estimate is below L holds its final value. The search runs until the
 // descent it gives reads only such values, or values it can tell are not
 // below the ones compared; then that descent is the one the ordered flood
-// gives (see descend_first). Nothing when the target has no reached
-// neighbour but stops, or when stops take its cheapest neighbours: then
+// gives (see descend_first). When stops take the target's cheapest
+// neighbours, the descent reads what the ordered flood holds when it ends,
+// as far as the search can tell it. Nothing when the target has no reached
+// neighbour but stops, or when the order among equal values decides: then
 // `replay` is set, as only the ordered flood gives the route.
 std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                     const std::uint16_t* masks, Field<true>& field,
@@ -865,6 +867,151 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
         return true;
     };
 
+    // When stops take the target's cheapest neighbours, the descent reads
+    // what the ordered flood holds when it ends: at the target's first
+    // improvement, by a neighbour of the least value among them, c. By then
+    // every tile below c has been expanded and every tile of value c holds
+    // it; a dearer tile holds the least of its start value and the offers of
+    // its neighbours below c, unless a neighbour of value c would offer
+    // less, which it made only if expanded before the end: then the order
+    // decides (ALL). Returns the level the search must reach first, or, at
+    // most `level`, gives the route in `out`.
+    const auto check_ended = [&](Level level, Route& out) -> Level {
+        const auto known = [&](std::uint32_t t) {
+            if (value(t) == UNREACHED) return level == ALL || combined(costs, masks, t) == 0;
+            return Level{value(t)} + estimate(t) < level;
+        };
+        std::uint32_t c = UNREACHED;
+        geo.visit<false>(target, [&](std::uint32_t n, std::uint32_t) {
+            if (known(n)) c = std::min(c, value(n));
+            return true;
+        });
+        if (c == UNREACHED) return ALL;
+        Level need = 0;
+        enum class Rank { Below, At, Above, Unsure };
+        const auto rank = [&](std::uint32_t u) {
+            if (known(u)) {
+                const std::uint32_t v = value(u);
+                return v < c ? Rank::Below : v == c ? Rank::At : Rank::Above;
+            }
+            // Not final: at least the level less its estimate.
+            if (level > Level{c} + estimate(u)) return Rank::Above;
+            need = std::max(need, Level{c} + estimate(u) + 1);
+            return Rank::Unsure;
+        };
+        // The target holds c plus its cost times the step of the neighbour
+        // that improved it first, one of those of value c.
+        const std::uint32_t cost_t = combined(costs, masks, target);
+        std::uint32_t lo = UNREACHED;
+        std::uint32_t hi = 0;
+        std::uint32_t at_count = 0;
+        std::uint32_t last = target;  // the one that did it when it is alone
+        geo.visit<false>(target, [&](std::uint32_t n, std::uint32_t mult) {
+            if (rank(n) == Rank::At) {
+                lo = std::min(lo, c + mult * cost_t);
+                hi = std::max(hi, c + mult * cost_t);
+                ++at_count;
+                last = n;
+            }
+            return true;
+        });
+        if (at_count != 1) last = target;
+        // The direction from tile a to its neighbour b, as SQUARE_DIRS numbers them.
+        const auto direction = [&](std::uint32_t a, std::uint32_t b) {
+            const auto ax = static_cast<std::int32_t>(a % w);
+            const auto ay = static_cast<std::int32_t>(a / w);
+            const auto bx = static_cast<std::int32_t>(b % w);
+            const auto by = static_cast<std::int32_t>(b / w);
+            std::size_t k = 0;
+            while (SQUARE_DIRS[k].dx != bx - ax || SQUARE_DIRS[k].dy != by - ay) ++k;
+            return k;
+        };
+        // The last expansion visits its neighbours in reverse order and ends
+        // at the target: it offered to those after the target's direction.
+        const std::size_t last_ended = last == target ? 0 : direction(last, target);
+        if (need != 0) return need;
+        if (hi >= UNREACHED || lo > hi) return ALL;
+        bool decided = false;
+        const auto ended = [&](std::uint32_t n) -> std::optional<std::uint32_t> {
+            const Rank r = rank(n);
+            if (r == Rank::Unsure) return std::nullopt;
+            if (r != Rank::Above) return value(n);
+            std::uint32_t held = s.start_mark[n] == s.stamp ? s.start_low[n] + 1 : UNREACHED;
+            const std::uint32_t sc = combined(costs, masks, n);
+            if (sc == 0) return held;
+            std::uint32_t least_at = UNREACHED;
+            bool unsure = false;
+            geo.visit<false>(n, [&](std::uint32_t u, std::uint32_t mult) {
+                switch (rank(u)) {
+                    case Rank::Below:
+                        held = std::min(held, value(u) + mult * sc);
+                        break;
+                    case Rank::At:
+                        if (u != last) {
+                            least_at = std::min(least_at, c + mult * sc);
+                        } else if (direction(u, n) > last_ended) {
+                            held = std::min(held, c + mult * sc);
+                        }
+                        break;
+                    case Rank::Above:
+                        break;
+                    case Rank::Unsure:
+                        unsure = true;
+                        break;
+                }
+                return true;
+            });
+            if (unsure) return std::nullopt;
+            if (least_at < held) {
+                decided = true;
+                return std::nullopt;
+            }
+            return held;
+        };
+        // The descent of TileMap::descend with the target holding `first`.
+        const auto descend_ended = [&](std::uint32_t first, Route& route) {
+            route.clear();
+            std::uint32_t t = target;
+            std::uint32_t bound = first;
+            for (;;) {
+                std::uint32_t best = t;
+                std::uint32_t best_value = bound;
+                bool told = true;
+                geo.visit<false>(t, [&](std::uint32_t n, std::uint32_t) {
+                    if (is_stop(n)) return true;
+                    std::uint32_t v = first;
+                    if (n != target) {
+                        const std::optional<std::uint32_t> e = ended(n);
+                        if (!e) {
+                            told = false;
+                            return false;
+                        }
+                        v = *e;
+                    }
+                    if (v != 0 && v < best_value) {
+                        best = n;
+                        best_value = v;
+                    }
+                    return true;
+                });
+                if (!told) return false;
+                if (best == t) return true;
+                route.push_back(
+                    {static_cast<std::int32_t>(best % w), static_cast<std::int32_t>(best / w)});
+                t = best;
+                bound = best_value;
+            }
+        };
+        if (!descend_ended(lo, out)) return decided ? ALL : need;
+        if (hi != lo) {
+            Route other;
+            if (!descend_ended(hi, other)) return decided ? ALL : need;
+            if (other != out) return ALL;
+        }
+        return 0;
+    };
+    std::optional<Route> ended_route;
+
     // The level from which the descent on the values so far reads only what
     // it may (ALL: never): a value whose tile is below the level is final;
     // one that is not is at least the level less its estimate.
@@ -896,8 +1043,15 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
             return true;
         });
         if (cheaper_stop) {
-            replay = true;  // the order decides
-            return ALL;
+            Route route;
+            const Level ended_need = check_ended(level, route);
+            if (ended_need == ALL) {
+                replay = true;  // the order decides
+            } else if (ended_need <= level) {
+                ++s.ended;
+                ended_route = std::move(route);
+            }
+            return ended_need;
         }
         std::uint32_t at = next;
         std::uint32_t bound = least;
@@ -940,6 +1094,7 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
             need = check(now);
             if (need == ALL) return std::nullopt;
             if (need <= now) {
+                if (ended_route) return std::move(*ended_route);
                 const auto at = [&](std::uint32_t t) -> std::uint32_t {
                     return is_stop(t) ? 0 : value(t);
                 };
@@ -1061,6 +1216,32 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
     return shape.hex ? descend_on<true>(shape, at, target) : descend_on<false>(shape, at, target);
 }
 
+// flood_descend by the ordered flood when the target can be entered: the
+// flood in packed cells, the stops zeroed there, and the descent over them.
+Route descend_ordered(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
+                      const std::uint16_t* masks, std::span<const FloodStart> starts,
+                      std::uint32_t target, std::span<const Tile> stops) {
+    const std::size_t n = shape.tiles;
+    s.begin(n);
+    accept_starts(s, shape, costs, starts, target);
+    s.cells.resize(n);
+    std::uint32_t* cells = s.cells.data();
+    fill_cells(cells, costs, masks, n, UNREACHED);
+    Packed field{cells};
+    for (const HeapEntry& a : s.accepted) field.set(a.tile, 0, a.value);
+    if (shape.hex) {
+        flood_ordered(Geometry<true>(shape), s, costs, masks, field, target);
+    } else {
+        flood_ordered(Geometry<false>(shape), s, costs, masks, field, target);
+    }
+    for (const Tile& stop : stops) {
+        if (shape.inside(stop.x, stop.y)) cells[shape.index(stop.x, stop.y)] &= 0xFFFF0000u;
+    }
+    const auto at = [cells](std::uint32_t i) -> std::uint32_t { return cells[i] & 0xFFFFu; };
+    if (at(target) == 0) return Route{};
+    return shape.hex ? descend_on<true>(shape, at, target) : descend_on<false>(shape, at, target);
+}
+
 }  // namespace
 
 // --- Floods -----------------------------------------------------------------
@@ -1116,6 +1297,7 @@ Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
             }
             ++s.replays;
             clear_lanes(s);
+            return descend_ordered(s, shape, costs.data(), masks.data(), starts, t, stops);
         }
         if (s.dist.size() < n) s.dist.resize(n, UNREACHED);
         if (s.touched.size() < n) s.touched.resize(n);

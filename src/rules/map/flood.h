@@ -136,6 +136,7 @@ struct FloodScratch {
     std::uint32_t unguided = 0;             // guided descents that could not tell the route
     std::uint32_t relabels = 0;             // how many times the keys were renewed
     std::uint32_t replays = 0;              // descents that needed the ordered flood
+    std::uint32_t ended = 0;  // guided descents that read where the ordered flood would end
 
     std::uint32_t stamp = 0;
     bool busy = false;  // a flood is running on this scratch
@@ -149,9 +150,11 @@ inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; 
 // scratch. The descent reads only values that the order among equal values
 // does not decide, unless stops take the target's cheapest neighbours. So on
 // square grids a search guided towards the target runs first, until its
-// descent reads only values it knows final; failing that, the flood runs in
+// descent reads only values it knows final, or, past such stops, values it
+// can tell the ordered flood holds when it ends; failing that, the flood runs in
 // any order among equal values; and only when the order decides, in the
-// ordered way (where only the tiles it wrote are put back).
+// ordered way, in packed cells (a target that cannot be entered floods in
+// the scratch's field, where only the tiles it wrote are put back).
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
                     std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops);

@@ -26,6 +26,7 @@
 #include "rules/content/units.h"
 #include "rules/map/map.h"
 #include "rules/world/army.h"
+#include "rules/world/army_list.h"
 #include "rules/world/clock.h"
 #include "rules/world/profile.h"
 #include "rules/world/respawn.h"
@@ -289,8 +290,8 @@ inline constexpr std::size_t SHOP_PLACES = 12;
 
 struct World {
     std::vector<Location> locations;  // the position is the location index
-    std::vector<Army> armies;         // on the map
-    std::vector<Army> inactive;       // known, not on the map
+    ArmyList armies;                  // on the map
+    ArmyList inactive;                // known, not on the map
     std::vector<Troop> gang;          // the template of spawned gangs
     clock::Clock start;
     Relations relations{};

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "ai_world.h"
 #include "rules/ai/ai.h"
@@ -256,6 +258,62 @@ TEST(AiRepulsion, Cells) {
     rules::ai::repulsion(mask, 10, 10, {5, 5}, 1, 3);
     EXPECT_EQ(mask[55], 2);
     EXPECT_EQ(mask[45], 2);
+}
+
+TEST(AiRepulsion, AgreesWithTileByTileAdds) {
+    // Each tile of the span gets strength - d x k / 32768 when at least 2,
+    // d x k wrapping at 32 bits and the add at 16: maps of odd widths, the
+    // centre anywhere and off the map, every fall-off the plans use and
+    // strengths up to the largest.
+    const auto model = [](std::vector<std::uint16_t>& mask, std::int32_t width, std::int32_t height,
+                          rules::map::Tile at, double fall_off, std::int32_t strength) {
+        const auto k = static_cast<std::int64_t>(std::nearbyint(fall_off * 16384.0));
+        if (k == 0) return;
+        const std::int64_t radius = (std::int64_t{strength} * 32768 - 65536) / k;
+        const auto span_of = [&](std::int32_t centre, std::int32_t size) {
+            const std::int64_t first = std::max<std::int64_t>(0, centre - radius - 1);
+            return std::pair{first, std::min<std::int64_t>(first + 2 * radius + 1, size)};
+        };
+        const auto [x0, x1] = span_of(at.x, width);
+        const auto [y0, y1] = span_of(at.y, height);
+        for (std::int64_t row = y0; row < y1; ++row) {
+            for (std::int64_t col = x0; col < x1; ++col) {
+                const std::int64_t dx = std::abs(at.x - col);
+                const std::int64_t dy = std::abs(at.y - row);
+                const std::int64_t d = 2 * std::max(dx, dy) + std::min(dx, dy);
+                const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(d * k));
+                const std::int64_t value = std::int64_t{strength} - product / 32768;
+                if (value < 2) continue;
+                auto& m = mask[static_cast<std::size_t>(row * width + col)];
+                m = static_cast<std::uint16_t>(m + static_cast<std::uint32_t>(value));
+            }
+        }
+    };
+    std::uint32_t seed = 99;
+    const auto next = [&](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    const double fall_offs[] = {1, 5, 25, 125, 0.3};
+    const std::int32_t strengths[] = {
+        2, 3, 17, 300, 40000, 900000, std::numeric_limits<std::int32_t>::max()};
+    for (int i = 0; i < 400; ++i) {
+        const auto width = static_cast<std::int32_t>(1 + next(i % 5 == 0 ? 300 : 40));
+        const auto height = static_cast<std::int32_t>(1 + next(40));
+        std::vector<std::uint16_t> mask(static_cast<std::size_t>(width * height));
+        for (auto& m : mask) m = static_cast<std::uint16_t>(next(4) ? 1 : next(65536));
+        std::vector<std::uint16_t> want = mask;
+        const rules::map::Tile at{static_cast<std::int32_t>(next(width + 20)) - 10,
+                                  static_cast<std::int32_t>(next(height + 20)) - 10};
+        const double fall_off = fall_offs[next(5)];
+        const std::int32_t strength =
+            next(3) ? strengths[next(7)] : static_cast<std::int32_t>(next(5000));
+        rules::ai::repulsion(mask, width, height, at, fall_off, strength);
+        model(want, width, height, at, fall_off, strength);
+        ASSERT_EQ(mask, want) << "case " << i << ": " << width << "x" << height << " at " << at.x
+                              << "," << at.y << " fall-off " << fall_off << " strength "
+                              << strength;
+    }
 }
 
 }  // namespace

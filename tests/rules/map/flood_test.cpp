@@ -668,6 +668,74 @@ TEST(FloodModel, DescentBesideStopsAgreesWithTheField) {
     EXPECT_LE(replays, std::uint32_t(cases) - 20);
 }
 
+TEST(FloodModel, GuidedDescentPastAStopOnTheWayAgreesWithTheField) {
+    // An army standing beside the target on its cheapest way: the descent
+    // reads values the ordered flood holds when it ends, which the guided
+    // search tells when no tile of the last value could have offered less
+    // (the one that reached the target offers only to the neighbours it
+    // visits before it); else the ordered flood is replayed. Ground of one
+    // cost with patches, so that equal values meet, and repelled masks.
+    Lcg r{4242};
+    const std::uint32_t replays = rules::map::SCRATCH.slot().replays;
+    const std::uint32_t ended = rules::map::SCRATCH.slot().ended;
+    for (int i = 0; i < 500; ++i) {
+        const auto w = std::int32_t(5 + r.next(i % 4 == 0 ? 50 : 16));
+        const auto h = std::int32_t(5 + r.next(i % 4 == 0 ? 50 : 16));
+        Job j{grass(Grid::Square, w, h), {}, {}, {}, {}};
+        const auto ground = std::uint16_t(1 + r.next(6));
+        for (std::int32_t k = 0; k < w * h; ++k) {
+            const std::uint32_t roll = r.next(16);
+            j.cost.push_back(roll == 0 ? 0 : roll == 1 ? std::uint16_t(1 + r.next(9)) : ground);
+            j.mask.push_back(r.next(50) == 0 ? 0 : 1);
+        }
+        if (r.next(3) == 0) {
+            const auto cx = std::int32_t(r.next(std::uint32_t(w)));
+            const auto cy = std::int32_t(r.next(std::uint32_t(h)));
+            const auto add = std::uint16_t(r.next(4) ? 1 + r.next(8) : 65535 - r.next(2));
+            for (std::int32_t y = std::max(0, cy - 3); y < std::min(h, cy + 4); ++y) {
+                for (std::int32_t x = std::max(0, cx - 3); x < std::min(w, cx + 4); ++x) {
+                    auto& m = j.mask[std::size_t(x + y * w)];
+                    m = std::uint16_t(m + add);
+                }
+            }
+        }
+        for (std::uint32_t k = 0, n = 1 + r.next(3); k < n; ++k) {
+            j.starts.push_back({std::int32_t(r.next(std::uint32_t(w))),
+                                std::int32_t(r.next(std::uint32_t(h))), r.next(4)});
+        }
+        j.target = {std::int32_t(r.next(std::uint32_t(w))), std::int32_t(r.next(std::uint32_t(h)))};
+        const auto t = std::uint32_t(j.target.x + j.target.y * w);
+        j.cost[t] = ground;
+        j.mask[t] = 1;
+        FloodField field = j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y);
+        // The stop: the target's cheapest neighbour, the first of equals;
+        // now and then a second one.
+        std::vector<Tile> stops;
+        std::uint32_t least = rules::map::UNREACHED;
+        for (const auto& n : j.map.neighbour_indices(t)) {
+            if (n && field.dist[*n] < least) {
+                least = field.dist[*n];
+                stops.assign(
+                    1, {std::int32_t(*n % std::uint32_t(w)), std::int32_t(*n / std::uint32_t(w))});
+            }
+        }
+        for (const auto& n : j.map.neighbour_indices(t)) {
+            if (n && r.next(6) == 0) {
+                stops.push_back(
+                    {std::int32_t(*n % std::uint32_t(w)), std::int32_t(*n / std::uint32_t(w))});
+            }
+        }
+        for (const Tile& s : stops) field.dist[std::size_t(s.x + s.y * w)] = 0;
+        EXPECT_EQ(
+            rules::map::flood_descend(j.map.grid, w, h, j.cost, j.mask, j.starts, j.target, stops),
+            j.map.descend(field, j.target.x, j.target.y))
+            << "case " << i;
+    }
+    // Both ways are taken.
+    EXPECT_GE(rules::map::SCRATCH.slot().ended - ended, 100u);
+    EXPECT_GE(rules::map::SCRATCH.slot().replays - replays, 20u);
+}
+
 TEST(FloodModel, GuidedDescentAgreesWithTheField) {
     // On square maps the descent first runs a search guided towards the
     // target and takes its route once the route reads only final values;
