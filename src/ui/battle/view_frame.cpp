@@ -117,7 +117,7 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
     const display::WindowScale scale(frame_scale(battle, false));
     const std::string title = battle_title(game);
     const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title, [&] {
-        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop);
+        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
     });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();
@@ -265,7 +265,7 @@ bool BattleView::frame_replay(rules::game::Game& game, const assets::Assets& ass
     const display::WindowScale scale(frame_scale(battle, false));
     const Prelude p = prelude(*this, FrameOf::Replay, &game, assets, {}, [&] {
         const display::WindowScale plain(0);
-        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop);
+        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
     });
     return p.advanced.finished;
 }

@@ -48,13 +48,14 @@ bool OptionsSeam::take_back_to_help() {
 void OptionsSeam::menu_backdrop(App& app) {
     if (!app.game) return;
     const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
-    world_view::backdrop_lit(*app.game, art, app.screen.id() == ScreenId::Menu ? 0 : 8);
+    world_view::backdrop_lit(*app.game, art, app.screen.id() == ScreenId::Menu ? 0 : 8,
+                             &app.assets);
 }
 
 bool OptionsSeam::settings_backdrop_closes(App& app) {
     if (!app.game) return false;
     const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
-    return world_view::settings_backdrop(*app.game, art);
+    return world_view::settings_backdrop(*app.game, art, &app.assets);
 }
 
 }  // namespace ui::main_menu

@@ -162,10 +162,11 @@ std::optional<Screen> MapSeam::window_backdrop(App& app, bool lit) {
     }
     const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
     if (lit) {
-        world_view::backdrop_lit(*app.game, art, 8);
+        world_view::backdrop_lit(*app.game, art, 8, &app.assets);
         return std::nullopt;
     }
-    return world_view::window_backdrop_at_scale(*app.game, art, game_bar::BarButton::None);
+    return world_view::window_backdrop_at_scale(*app.game, art, game_bar::BarButton::None,
+                                                &app.assets);
 }
 
 bool MapSeam::building_pending(const App&) {

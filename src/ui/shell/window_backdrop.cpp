@@ -13,8 +13,8 @@ std::optional<Screen> window_backdrop_at_scale(App& app, std::uint8_t level) {
         return std::nullopt;
     }
     const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
-    return world_view::window_backdrop_at_scale(*app.game, art,
-                                                static_cast<game_bar::BarButton>(level));
+    return world_view::window_backdrop_at_scale(
+        *app.game, art, static_cast<game_bar::BarButton>(level), &app.assets);
 }
 
 }  // namespace ui

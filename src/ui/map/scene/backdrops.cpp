@@ -158,7 +158,8 @@ BackdropFrame backdrop_frame(const rules::game::Game& game, const ka_art::KaArt*
     return f;
 }
 
-void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art) {
+void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art,
+                    const assets::Assets* units) {
     const BackdropFrame frame = backdrop_frame(game, art);
     const float s =
         map_scale::effective(map_scale::in_use::SWITCH.get(), display::map_switches().map_scale);
@@ -166,6 +167,7 @@ void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art) {
     map_scale::draw(s, BACKDROP_CLEAR, [&] {
         SceneArgs args;
         if (frame.light) args.light = frame.light->night;
+        args.assets = units;
         draw_world(game, art, camera, args);
         const bool mist_first = !camera.tilt && display::map_switches().mist != mist::MistMode::Off;
         if (!mist_first) draw_daylight(game, camera, frame.light);
@@ -181,14 +183,15 @@ void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art) {
     });
 }
 
-void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art) {
+void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
+                       const assets::Assets* units) {
     const PanOff pan_off;
     const std::int32_t w = gfx::drawable_width();
     const std::int32_t h = gfx::drawable_height();
     if (!map_freeze::can_freeze(w, h)) {
         map_freeze::release();
         clear_screen();
-        backdrop_world(game, art);
+        backdrop_world(game, art, units);
         return;
     }
     const std::uint64_t key = map_backdrop_key(game);
@@ -204,31 +207,31 @@ void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art) 
     }
     (void)map_freeze::show(key, uw, uh);
     clear_screen();
-    backdrop_world(game, art);
+    backdrop_world(game, art, units);
     map_freeze::capture(key, uw, uh);
 }
 
 void battle_backdrop_map(const rules::game::Game& game, const ka_art::KaArt* art,
-                         BackdropCache& cache) {
+                         BackdropCache& cache, const assets::Assets* units) {
     const std::uint64_t key = battle_backdrop_key(game);
     const auto [w, h] = render_cache::detail::physical_size();
     if (!in_range(w, h)) {
         cache = BackdropCache{};
         const PanOff pan_off;
         clear_screen();
-        backdrop_world(game, art);
+        backdrop_world(game, art, units);
         return;
     }
     render_cache::draw_cached(cache, key, [&] {
         const PanOff pan_off;
         clear_screen();
-        backdrop_world(game, art);
+        backdrop_world(game, art, units);
     });
 }
 
-void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
-                     BackdropCache& cache) {
-    battle_backdrop_map(game, art, cache);
+void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache,
+                     const assets::Assets* units) {
+    battle_backdrop_map(game, art, cache, units);
     if (const BattleBar bar = BATTLE_BAR.load()) bar(game);
 }
 

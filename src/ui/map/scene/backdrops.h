@@ -21,6 +21,9 @@ struct Game;
 namespace ui::ka_art {
 class KaArt;
 }
+namespace ui::assets {
+class Assets;
+}
 
 namespace ui::world_view {
 
@@ -61,21 +64,26 @@ std::uint64_t map_backdrop_key(const rules::game::Game& game);
 // The camera and light of a backdrop; sets the mist's tint and the frame's
 // point lights.
 BackdropFrame backdrop_frame(const rules::game::Game& game, const ka_art::KaArt* art);
-// The backdrop drawn live at the map's render scale, dimmed.
-void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art);
+// The backdrop drawn live at the map's render scale, dimmed. `units` draws
+// the armies and the hero whose figure has no sheet, as the live map does
+// (none: those are left out).
+void backdrop_world(const rules::game::Game& game, const ka_art::KaArt* art,
+                    const assets::Assets* units = nullptr);
 // The backdrop over the whole screen: the frozen copy when it still shows
 // the same, else live (and frozen).
-void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art);
+void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
+                       const assets::Assets* units = nullptr);
 // The map behind the battle from the cache's target, redrawn when the key
 // changes.
 void battle_backdrop_map(const rules::game::Game& game, const ka_art::KaArt* art,
-                         BackdropCache& cache);
+                         BackdropCache& cache, const assets::Assets* units = nullptr);
 
 // The game bar over the battle's backdrop, drawn by the map screen above
 // this layer once it is linked in; none: no bar.
 using BattleBar = void (*)(const rules::game::Game&);
 inline constinit std::atomic<BattleBar> BATTLE_BAR{nullptr};
 // The battle's backdrop and the bar.
-void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache);
+void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache,
+                     const assets::Assets* units = nullptr);
 
 }  // namespace ui::world_view

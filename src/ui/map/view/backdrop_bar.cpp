@@ -89,13 +89,15 @@ BarButton backdrop_bar(const rules::game::Game& game, Caller caller,
     return draw_bar_over(BarScale::Backdrop, [&] { return bar_of(game, caller, lit); });
 }
 
-bool settings_backdrop(const rules::game::Game& game, const ka_art::KaArt* art) {
-    draw_map_backdrop(game, art);
+bool settings_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
+                       const assets::Assets* units) {
+    draw_map_backdrop(game, art, units);
     return backdrop_bar(game, Caller::SettingsBackdrop, std::nullopt) == BarButton::Options;
 }
 
-void backdrop_lit(const rules::game::Game& game, const ka_art::KaArt* art, std::uint8_t lit) {
-    draw_map_backdrop(game, art);
+void backdrop_lit(const rules::game::Game& game, const ka_art::KaArt* art, std::uint8_t lit,
+                  const assets::Assets* units) {
+    draw_map_backdrop(game, art, units);
     (void)backdrop_bar(game, Caller::LitBackdrop, lit);
 }
 
@@ -136,8 +138,9 @@ std::optional<Screen> window_press(BarButton pressed, BarButton own) {
 }
 
 std::optional<Screen> window_backdrop_at_scale(const rules::game::Game& game,
-                                               const ka_art::KaArt* art, BarButton own) {
-    draw_map_backdrop(game, art);
+                                               const ka_art::KaArt* art, BarButton own,
+                                               const assets::Assets* units) {
+    draw_map_backdrop(game, art, units);
     const auto own_index = static_cast<std::uint8_t>(own);
     const BarButton pressed = draw_bar_over(
         BarScale::Window, [&] { return bar_of(game, Caller::WindowBackdrop, own_index); });

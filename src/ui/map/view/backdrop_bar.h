@@ -33,9 +33,11 @@ game_bar::BarButton draw_bar_over(BarScale rule, const std::function<game_bar::B
 game_bar::BarButton backdrop_bar(const rules::game::Game& game, game_bar::Caller caller,
                                  std::optional<std::uint8_t> lit);
 // The map backdrop and the bar; true when the bar's Options is pressed.
-bool settings_backdrop(const rules::game::Game& game, const ka_art::KaArt* art);
+bool settings_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
+                       const assets::Assets* units = nullptr);
 // The map backdrop and the bar with button `lit` shown lit (8: none).
-void backdrop_lit(const rules::game::Game& game, const ka_art::KaArt* art, std::uint8_t lit);
+void backdrop_lit(const rules::game::Game& game, const ka_art::KaArt* art, std::uint8_t lit,
+                  const assets::Assets* units = nullptr);
 // The bar over the battle's backdrop (installed as BATTLE_BAR).
 void battle_bar(const rules::game::Game& game);
 
@@ -45,6 +47,7 @@ std::optional<Screen> window_press(game_bar::BarButton pressed, game_bar::BarBut
 // The map backdrop and the working bar behind a window at the bar's scale
 // (19.148's rule); the screen a press asks for.
 std::optional<Screen> window_backdrop_at_scale(const rules::game::Game& game,
-                                               const ka_art::KaArt* art, game_bar::BarButton own);
+                                               const ka_art::KaArt* art, game_bar::BarButton own,
+                                               const assets::Assets* units = nullptr);
 
 }  // namespace ui::world_view

@@ -2,10 +2,13 @@
 // with the program's seams in an offscreen window of 1280 x 800 on the fixed
 // clock, a demo game started from the main menu by clicks, then clicks on the
 // map: a tile without a way there, and a reachable tile clicked twice; the
-// tooltips under a held right button; the opening show; a gang's attack.
+// tooltips under a held right button; the opening show flat and tilted; a
+// gang's attack; the map behind the settings, the menu and a battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +19,17 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "i18n.h"
+#include "rules/game/battle.h"
 #include "rules/game/routes.h"
 #include "rules/game/shown.h"
 #include "rules/world/world.h"
+#include "ui/battle/view.h"
 #include "ui/dialogs/game_bar.h"
+#include "ui/display/display_follow.h"
 #include "ui/input/cursor.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/scene/backdrops.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/view/map_view.h"
 #include "ui/map/view/tooltips.h"
@@ -469,9 +476,49 @@ int live_frames(ui::Task& task) {
     return n;
 }
 
+// The army with troops nearest the hero.
+std::optional<std::size_t> nearest_army(const rules::game::Game& g) {
+    std::optional<std::size_t> best;
+    double best_d = 0;
+    for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
+        const rules::world::Army& a = g.world.armies[i];
+        const double dx = a.pos.first - g.pos.first;
+        const double dy = a.pos.second - g.pos.second;
+        if (a.troops.empty() || (best && dx * dx + dy * dy >= best_d)) continue;
+        best = i;
+        best_d = dx * dx + dy * dy;
+    }
+    return best;
+}
+
+// The pixels of the 24 x 24 box just above `at` (an army's disc, clear of
+// the bar) that a backdrop does not show as the map did, dimmed to 0.8.
+int off_dimmed(const gfx::Image& map, const gfx::Image& behind, gfx::Vec2 at) {
+    int off = 0;
+    for (int dy = -26; dy < -2; ++dy) {
+        for (int dx = -12; dx < 12; ++dx) {
+            const auto x = static_cast<std::uint32_t>(at.x + dx);
+            const auto y = static_cast<std::uint32_t>(at.y + dy);
+            const std::uint32_t was = map.pixel(x, y);
+            const std::uint32_t now = behind.pixel(x, y);
+            for (const int shift : {24, 16, 8}) {
+                const int dimmed = static_cast<int>(((was >> shift) & 0xffu) * 4 / 5);
+                if (std::abs(static_cast<int>((now >> shift) & 0xffu) - dimmed) > 8) {
+                    ++off;
+                    break;
+                }
+            }
+        }
+    }
+    return off;
+}
+
 // The bar's Options over the frozen map: drawn live once, then from the
-// copy while the pointer moves; Options again back to the map; Escape's
-// menu over the map with Exit lit.
+// copy while the pointer moves; Options again back to the map. Opened a
+// second time it is no dearer: the map's own frames have dropped the copy,
+// so its first frame may draw live, the rest come from the copy, and it
+// looks as the first time, the army on it as on the map. Escape's menu over
+// the map with Exit lit.
 TEST_F(MapProgram, TheOptionsOverTheFrozenMap) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -482,23 +529,37 @@ TEST_F(MapProgram, TheOptionsOverTheFrozenMap) {
     town_program::settle_size(task, 1280, 800);
     for (int i = 0; i < 90; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    const gfx::Image map = town_program::screen_top_left(1280, 800);
+    const std::optional<std::size_t> army = nearest_army(*app.game);
+    ASSERT_TRUE(army);
+    const gfx::Vec2 army_at =
+        on_screen(app, app.game->world.armies[*army].tile(app.game->world.map));
     const gfx::Rect opt = ui::game_bar::current_layout().slots[1];
-    click(task, {opt.x + opt.w / 2, opt.y + opt.h / 2});
-    ASSERT_EQ(app.screen.id(), ui::ScreenId::Settings) << app.screen.label();
-    int live = 0;
-    for (int i = 0; i < 20; ++i) {
-        gfx::input_mut().mouse = {300.0f + 10.0f * i, 300.0f};
-        live += live_frames(task);
+    for (const int opening : {1, 2}) {
+        SCOPED_TRACE(opening);
+        click(task, {opt.x + opt.w / 2, opt.y + opt.h / 2});
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::Settings) << app.screen.label();
+        std::vector<int> live;
+        for (int i = 0; i < 20; ++i) {
+            gfx::input_mut().mouse = {300.0f + 10.0f * i, 300.0f};
+            live.push_back(live_frames(task));
+        }
+        EXPECT_LE(live[0], 1);
+        EXPECT_EQ(std::count(live.begin() + 1, live.end(), 0), 19) << "then the copy";
+        if (opening == 1) {
+            EXPECT_EQ(live[0], 1) << "live on the first frame";
+        }
+        gfx::input_mut().mouse = {2, 2};
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        const gfx::Image options = town_program::screen_top_left(1280, 800);
+        EXPECT_LT(off_dimmed(map, options, army_at), 24 * 24 / 10) << "the army as on the map";
+        gfx_test::same_as_reviewed(options, "ui/map/program-map-options.png");
+        click(task, {opt.x + opt.w / 2, opt.y + opt.h / 2});
+        for (int i = 0; i < 3 && app.screen.id() != ui::ScreenId::WorldMap; ++i)
+            ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap) << app.screen.label();
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
     }
-    EXPECT_EQ(live, 1) << "live on the first frame, then the copy";
-    gfx::input_mut().mouse = {2, 2};
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
-    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
-                               "ui/map/program-map-options.png");
-    click(task, {opt.x + opt.w / 2, opt.y + opt.h / 2});
-    for (int i = 0; i < 3 && app.screen.id() != ui::ScreenId::WorldMap; ++i)
-        ASSERT_TRUE(task.frame());
-    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap) << app.screen.label();
 
     const gfx::Key escape = gfx::Key::Escape;
     gfx::input_mut().held = {escape};
@@ -508,11 +569,107 @@ TEST_F(MapProgram, TheOptionsOverTheFrozenMap) {
     gfx::input_mut().released = {escape};
     ASSERT_TRUE(task.frame());
     ASSERT_EQ(app.screen.id(), ui::ScreenId::Menu) << app.screen.label();
-    live = 0;
+    int live = 0;
     for (int i = 0; i < 10; ++i) live += live_frames(task);
     EXPECT_EQ(live, 0) << "frozen again after its first frame";
-    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
-                               "ui/map/program-map-menu.png");
+    const gfx::Image menu = town_program::screen_top_left(1280, 800);
+    // Exit lit: its oval greener than Options' beside it.
+    const auto green_at = [&](const gfx::Rect& r) {
+        return static_cast<int>((menu.pixel(static_cast<std::uint32_t>(r.x + r.w / 4),
+                                            static_cast<std::uint32_t>(r.y + r.h / 2)) >>
+                                 16) &
+                                0xffu);
+    };
+    const auto& slots = ui::game_bar::current_layout().slots;
+    EXPECT_GT(green_at(slots[0]), green_at(slots[1]) + 40);
+    EXPECT_LT(off_dimmed(map, menu, army_at), 24 * 24 / 10) << "the army as on the map";
+    gfx_test::same_as_reviewed(menu, "ui/map/program-map-menu.png");
+}
+
+// The opening show in the tilted view, its front half its reach out (the
+// ring's ease at 0.29 of its 1.2 s): the ground around the hero clear, the
+// explored cells further out still under the veil.
+TEST_F(MapProgram, TheOpeningShowTilted) {
+    // The settings put the map's switches; later tests find them as before.
+    struct Keep {
+        ui::display::MapSwitches kept = ui::display::map_switches();
+        ~Keep() { ui::display::map_switches() = kept; }
+    } keep;
+    testing_support::write_file(program.dir / "saves" / "audio.json", R"({"map_tilt":true})");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    ASSERT_TRUE(ui::world_view::tilt_view());
+    ui::world_view::MapView& v = view_of(app);
+    ASSERT_TRUE(v.opening && v.opening->started);
+    const double start = v.opening->started->at;
+    gfx::input_mut().mouse = OFF_WINDOW;
+    town_program::settle_size(task, 1280, 800);
+    while (v.opening && v.clock - start < 0.8 + 0.35) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(v.opening);
+    const gfx::Image shot = town_program::screen_top_left(1280, 800);
+    // Along the hero's row: grass 2 cells out, the veil 9 cells out.
+    const Tile hero = rules::game::tile(*app.game);
+    const auto brightness = [&](int dx) {
+        const gfx::Vec2 p = on_screen(app, {hero.x + dx, hero.y});
+        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < 1280 && p.y < 800) << dx;
+        const std::uint32_t px =
+            shot.pixel(static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y));
+        return static_cast<int>((px >> 24) + ((px >> 16) & 0xffu) + ((px >> 8) & 0xffu));
+    };
+    EXPECT_GT(brightness(2), 250) << "revealed";
+    EXPECT_LT(brightness(9), 80) << "still veiled";
+    gfx_test::same_as_reviewed(shot, "ui/map/program-map-opening-tilted.png");
+}
+
+// The battle keeps the map behind its board as a picture: drawn live on
+// the battle's first frame only, the foe in it as the map showed it. That
+// picture with the bar, as the battle draws it under its board.
+TEST_F(MapProgram, TheMapBehindABattle) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = OFF_WINDOW;
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    // The nearest army as the foe, through the battle entry.
+    const std::optional<std::size_t> foe = nearest_army(*app.game);
+    ASSERT_TRUE(foe);
+    const gfx::Image map = town_program::screen_top_left(1280, 800);
+    const gfx::Vec2 foe_at = on_screen(app, app.game->world.armies[*foe].tile(app.game->world.map));
+    app.game->foe = rules::game::Army{*foe};
+    std::optional<ui::Screen> battle = app.seams.new_game->battle(app);
+    ASSERT_TRUE(battle);
+    app.screen = std::move(*battle);
+    std::vector<int> live;
+    for (int i = 0; i < 10; ++i) live.push_back(live_frames(task));
+    EXPECT_EQ(live, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    auto* shown = app.screen.get<ui::screens::Battle>();
+    ASSERT_TRUE(shown && shown->view);
+    ASSERT_TRUE(shown->view->backdrop.target);
+
+    gfx::next_frame();
+    gfx::set_default_camera();
+    ui::world_view::STEP_LOG.slot() = {};
+    ui::world_view::STEP_LOG.slot().on = true;
+    ui::world_view::battle_backdrop(*app.game, app.assets.art ? &*app.assets.art : nullptr,
+                                    shown->view->backdrop);
+    gfx::flush();
+    EXPECT_TRUE(ui::world_view::STEP_LOG.slot().steps.empty()) << "from the battle's picture";
+    ui::world_view::STEP_LOG.slot() = {};
+    const gfx::Image behind = town_program::screen_top_left(1280, 800);
+    // The foe stands where the map showed it: its figure drawn from the
+    // units' pictures as on the map.
+    EXPECT_LT(off_dimmed(map, behind, foe_at), 24 * 24 / 10)
+        << "at (" << foe_at.x << ", " << foe_at.y << ")";
+    gfx_test::same_as_reviewed(behind, "ui/map/program-map-behind-battle.png");
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    ui::battle_view::reap_workers(true);
 }
 
 }  // namespace
