@@ -197,6 +197,32 @@ TEST(MinimapGround, KeyFollowsWhatThePictureShows) {
     EXPECT_NE(mm::ground_key(flat_map(8, 8), {}, false), base);
 }
 
+TEST(MinimapGround, KeptInputsSeeEveryChangeTheKeySees) {
+    const TileMap map = flat_map(8, 8, {MapObject{.x = 2, .y = 2, .kind = 3, .number = 20}});
+    const std::vector<Location> bridges{bridge(3, 3, 2, 1)};
+    const mm::GroundInputs kept = mm::ground_inputs(map, bridges, false);
+    EXPECT_TRUE(mm::same_inputs(kept, map, bridges, false));
+    EXPECT_FALSE(mm::same_inputs(kept, map, bridges, true));
+    EXPECT_FALSE(mm::same_inputs(kept, map, {}, false));
+    EXPECT_FALSE(mm::same_inputs(kept, map, {bridge(3, 4, 2, 1)}, false));
+    EXPECT_FALSE(mm::same_inputs(kept, map, {bridge(3, 3, 2, 1), bridge(6, 6, 1, 1)}, false));
+    Location town;
+    town.kind = LocationKind::Town;
+    EXPECT_TRUE(mm::same_inputs(kept, map, {town, bridge(3, 3, 2, 1)}, false));
+    TileMap code = map;
+    code.codes[10] = 6;
+    EXPECT_FALSE(mm::same_inputs(kept, code, bridges, false));
+    TileMap sub = map;
+    sub.objects[0].number = 30;
+    EXPECT_FALSE(mm::same_inputs(kept, sub, bridges, false));
+    // The drawing offsets are not part of the picture.
+    TileMap sway = map;
+    sway.objects[0].dx = 3;
+    EXPECT_TRUE(mm::same_inputs(kept, sway, bridges, false));
+    EXPECT_FALSE(mm::same_inputs(kept, flat_map(8, 8), bridges, false));
+    EXPECT_FALSE(mm::same_inputs(kept, flat_map(4, 16), bridges, false));
+}
+
 class MinimapTexture : public chrome_test::WindowSuite<64, 64> {
   protected:
     void SetUp() override {
