@@ -557,6 +557,7 @@ void draw_minimap(MapFrame& f, const Camera& camera) {
     minimap::ViewShown shown;
     if (camera.tilt) {
         shown.rect = camera.footprint;
+        shown.tilt = &*camera.tilt;
     } else {
         shown.rect = {camera.scroll.x / camera.tile_px, camera.scroll.y / camera.tile_px,
                       camera.size.x / camera.tile_px, camera.size.y / camera.tile_px};
