@@ -39,8 +39,8 @@ namespace {
 
 namespace keys = widgets::keys;
 
-constexpr keymap::KeyCode KEY_E = 0x65;
-constexpr keymap::KeyCode KEY_Q = 0x71;
+constexpr keymap::KeyCode KEY_E = 'E';
+constexpr keymap::KeyCode KEY_Q = 'Q';
 constexpr keymap::KeyCode SPACE = 0x20;
 constexpr keymap::KeyCode EQUAL = 0x3d;
 constexpr keymap::KeyCode MINUS = 0x2d;
