@@ -563,8 +563,15 @@ void draw_minimap(MapFrame& f, const Camera& camera) {
                       camera.size.x / camera.tile_px, camera.size.y / camera.tile_px};
     }
     shown.screen = minimap_area(camera);
-    const std::optional<gfx::Vec2> to =
+    std::optional<gfx::Vec2> to =
         minimap::window(f.game, art, minimap_area(camera), shown, surface_color);
+    if (f.game.army_list) {
+        const gfx::Rect outer = minimap::outer_at(f.game.world.map.width, f.game.world.map.height,
+                                                  minimap_area(camera), chrome::k());
+        if (const std::optional<gfx::Vec2> army =
+                minimap::army_list(f.game, outer, army_list_bottom(), i18n::tr("An army")))
+            to = army;
+    }
     if (to) {
         f.view.view_override = *to;
         f.view.centring.reset();
