@@ -323,6 +323,10 @@ void draw_tilted_view(const view25::TiltCamera& cam, gfx::Rect screen, gfx::Rect
     }
     const auto sy = memo::sin_cos(cam.yaw);
     const gfx::Vec2 a = at(cam.target.x, cam.target.y);
+    // A centre off the picture (a small map seen whole) has no arrow.
+    if (a.x < picture.x || a.y < picture.y || a.x > picture.x + picture.w ||
+        a.y > picture.y + picture.h)
+        return;
     const gfx::Vec2 ahead = at(cam.target.x - sy.sin, cam.target.y - sy.cos);
     gfx::Vec2 d{ahead.x - a.x, ahead.y - a.y};
     const float len = std::sqrt(d.x * d.x + d.y * d.y);
