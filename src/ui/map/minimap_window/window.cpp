@@ -378,11 +378,24 @@ bool ally(const rules::game::Game& game, const rules::world::Army& army) {
            static_cast<std::int8_t>(army.ai.relations[0]) > 0;
 }
 
+// The places' option colours, read once a frame.
+struct PlaceColours {
+    gfx::Color neutral = option_color("ColorNeutral", rgb(255, 255, 255));
+    gfx::Color village_empty = option_color("ColorVillageEmpty", rgb(255, 160, 0));
+    gfx::Color village_full = option_color("ColorVillageFull", rgb(255, 255, 0));
+    gfx::Color player = option_color("ColorBuildingPlayer", rgb(64, 223, 64));
+    gfx::Color ally = option_color("ColorBuildingAlly", rgb(0, 160, 255));
+    gfx::Color enemy = option_color("ColorBuildingEnemy", rgb(255, 66, 0));
+    gfx::Color harbor = option_color("ColorHarbor", rgb(40, 160, 255));
+    gfx::Color ruin = option_color("ColorRuin", rgb(195, 195, 195));
+};
+
 void draw_places(const rules::game::Game& game, const Sheet& sheet, float opx,
                  const std::function<gfx::Vec2(float, float)>& at) {
     using rules::world::LocationKind;
     const rules::map::TileMap& map = game.world.map;
     const float rh = row_h(map);
+    const PlaceColours colours;
     for (const rules::world::Location& l : game.world.locations) {
         if (l.kind == LocationKind::StoneBridge || l.kind == LocationKind::WoodenBridge) continue;
         bool seen = false;
@@ -398,7 +411,7 @@ void draw_places(const rules::game::Game& game, const Sheet& sheet, float opx,
         const auto [cx, cy] = map.center(l.anchor.first, l.anchor.second);
         const gfx::Vec2 c = at(cx - static_cast<float>(l.size.first - 1) * 0.5f,
                                cy - static_cast<float>(l.size.second - 1) * 0.5f * rh);
-        gfx::Color colour = option_color("ColorNeutral", rgb(255, 255, 255));
+        gfx::Color colour = colours.neutral;
         std::optional<gfx::Rect> icon;
         const auto cell = [&](int col, int row) {
             return gfx::Rect{sheet.offset + static_cast<float>(col) * sheet.side,
@@ -407,35 +420,32 @@ void draw_places(const rules::game::Game& game, const Sheet& sheet, float opx,
         const bool player = std::holds_alternative<rules::world::PlayerOwner>(l.owner);
         switch (l.kind) {
             case LocationKind::Village:
-                colour = l.tribute_gold == 0 ? option_color("ColorVillageEmpty", rgb(255, 160, 0))
-                                             : option_color("ColorVillageFull", rgb(255, 255, 0));
+                colour = l.tribute_gold == 0 ? colours.village_empty : colours.village_full;
                 icon = cell(0, 2);
                 break;
             case LocationKind::Castle:
             case LocationKind::Fort:
-                colour = player           ? option_color("ColorBuildingPlayer", rgb(64, 223, 64))
-                         : l.attitude > 0 ? option_color("ColorBuildingAlly", rgb(0, 160, 255))
-                                          : option_color("ColorBuildingEnemy", rgb(255, 66, 0));
+                colour = player ? colours.player : l.attitude > 0 ? colours.ally : colours.enemy;
                 icon = cell(0, 3);
                 break;
             case LocationKind::Shipyard:
-                colour = option_color("ColorHarbor", rgb(40, 160, 255));
+                colour = colours.harbor;
                 icon = cell(1, 1);
                 break;
             case LocationKind::Smithy:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = cell(0, 2);
                 break;
             case LocationKind::Altar:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = l.picture.second == 2 ? cell(1, 0) : cell(0, 1);
                 break;
             case LocationKind::Entrance:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = cell(1, 2);
                 break;
             case LocationKind::Ruins:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = cell(1, 3);
                 break;
             case LocationKind::Palace:
