@@ -7,7 +7,7 @@ namespace ui::display {
 Insets safe_insets() {
     const auto& area = env_safe_area::ENV.get();
     if (!area) return {};
-    return {(*area)[0], (*area)[1], (*area)[2]};
+    return {(*area)[0], (*area)[1], (*area)[2], (*area)[3]};
 }
 
 }  // namespace ui::display

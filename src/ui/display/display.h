@@ -35,11 +35,13 @@ class WindowScale {
     float saved_;
 };
 
-// The left, top and right safe-area insets in pixels (0 when none are set).
+// The left, top, right and bottom safe-area insets in pixels (0 when none
+// are set).
 struct Insets {
     float left = 0.0f;
     float top = 0.0f;
     float right = 0.0f;
+    float bottom = 0.0f;
 };
 Insets safe_insets();
 

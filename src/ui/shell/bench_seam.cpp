@@ -38,6 +38,14 @@ void BenchPort::open_map_view() {
     app_.seams.world_map->open_around_hero(app_);
     app_.seams.world_map->reset_transient(app_);
 }
+std::optional<bench::PanPath> BenchPort::pan_path() {
+    const std::optional<std::array<float, 4>> p = app_.seams.world_map->pan_path(app_);
+    if (!p) return std::nullopt;
+    return bench::PanPath{(*p)[0], (*p)[1], (*p)[2], (*p)[3]};
+}
+void BenchPort::pan_look(float x, float y) {
+    app_.seams.world_map->pan_look(app_, x, y);
+}
 std::string BenchPort::gpu() const {
     return perf_log::gl_string(perf_log::GlName::Renderer);
 }

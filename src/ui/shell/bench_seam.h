@@ -20,9 +20,8 @@ class BenchPort : public bench::Port {
     std::optional<std::string>& notice() override;
     Screen& screen() override;
     void open_map_view() override;
-    // None until the map view has its benchmark pans.
-    std::optional<bench::PanPath> pan_path() override { return std::nullopt; }
-    void pan_look(float, float) override {}
+    std::optional<bench::PanPath> pan_path() override;
+    void pan_look(float x, float y) override;
     std::string gpu() const override;
     std::array<float, 2> window_size() const override;
     std::vector<std::string> header_lines(const audio::Settings& settings) const override;

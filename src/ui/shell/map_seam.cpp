@@ -23,6 +23,7 @@
 #include "ui/map/view/events.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/view_state.h"
+#include "ui/map/view/watch_map.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -144,6 +145,15 @@ void MapSeam::look_at(App&, gfx::Vec2 at) {
     view_.view_override = at;
     world_view::forget_shows(view_);
     view_.centring.reset();
+}
+
+std::optional<std::array<float, 4>> MapSeam::pan_path(App& app) {
+    if (!app.game) return std::nullopt;
+    return world_view::bench_pan_path(*app.game, view_.zoom);
+}
+
+void MapSeam::pan_look(App& app, float x, float y) {
+    if (app.game) world_view::bench_pan_look(*app.game, view_, x, y);
 }
 
 void MapSeam::reset_game(App&) {

@@ -31,6 +31,8 @@ class MapSeam : public seams::WorldMap {
     void drop_building(App& app) override;
     std::optional<Screen> window_backdrop(App& app, bool lit) override;
     void prebuild_minimap(App& app) override;
+    std::optional<std::array<float, 4>> pan_path(App& app) override;
+    void pan_look(App& app, float x, float y) override;
     void seed_minimap(const Placement& placement) override;
     std::optional<Placement> minimap_placement() override;
 

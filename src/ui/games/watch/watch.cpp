@@ -21,7 +21,9 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/map/camera/camera.h"
 #include "ui/map/view/events.h"
+#include "ui/map/view/watch_map.h"
 #include "ui/session/session_recording.h"
 #include "ui/text/ka_font.h"
 
@@ -263,10 +265,10 @@ bool WatchView::frame(float delta, const assets::Assets& assets) {
     } else if (!player.player) {
         gfx::clear_background({10 / 255.0f, 12 / 255.0f, 10 / 255.0f, 1.0f});
     } else {
-        standin::WATCH_AREA.slot() = gfx::Rect{0, 0, w, layout.bar.y};
-        standin::watch_map(player.player->game, map_view, follow,
-                           static_cast<std::uint32_t>(delta * 1000.0f));
-        standin::WATCH_AREA.slot().reset();
+        world_view::WATCH_AREA.slot() = gfx::Rect{0, 0, w, layout.bar.y};
+        world_view::watch_map(player.player->game, &assets, map_view, follow,
+                              static_cast<std::int64_t>(delta * 1000.0f));
+        world_view::WATCH_AREA.slot().reset();
     }
     bool leave = false;
     if (mode == WatchMode::Watching) {

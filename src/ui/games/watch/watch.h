@@ -21,8 +21,8 @@
 #include "rules/recording/hook.h"
 #include "rules/recording/watch.h"
 #include "ui/core/screen.h"
-#include "ui/games/watch/map_standin.h"
 #include "ui/kit/widgets/tooltip.h"
+#include "ui/map/view/map_view.h"
 
 namespace ui::dialog {
 struct Dialog;
@@ -38,7 +38,7 @@ namespace ui::watch {
 
 namespace rw = rules::recording::watch;
 
-using MapView = standin::MapView;
+using MapView = world_view::MapView;
 using BattleView = battle_view::BattleView;
 
 // The speed multipliers.

@@ -1,10 +1,12 @@
 #include "ui/map/camera/trailer_cam.h"
+#include "ui/map/camera/trailer_in_force.h"
 
 #include <fmt/format.h>
 #include <cmath>
 
 #include "base/utf8.h"
 #include "diag.h"
+#include "ui/core/trailer.h"
 
 namespace ui::view25 {
 
@@ -85,3 +87,15 @@ std::optional<view25::TrailerCam> parse(env::Raw raw) {
 }
 
 }  // namespace ui::world_view::trailer
+
+namespace ui::world_view {
+
+const view25::TrailerCam* trailer_camera() {
+    if (ui::trailer::working()) {
+        if (const view25::TrailerCam* shot = ui::trailer::camera()) return shot;
+    }
+    const std::optional<view25::TrailerCam>& env = trailer::TRAILER.get();
+    return env ? &*env : nullptr;
+}
+
+}  // namespace ui::world_view

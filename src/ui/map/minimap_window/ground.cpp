@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 
 #include "base/siphash.h"
 #include "frame_probe.h"
@@ -87,6 +89,58 @@ std::uint64_t ground_key(const rules::map::TileMap& map,
     return base::sip_hash(base::SipKey{}, b, 1, 3);
 }
 
+GroundInputs ground_inputs(const rules::map::TileMap& map,
+                           const std::vector<rules::world::Location>& locations, bool art) {
+    GroundInputs in;
+    in.width = map.width;
+    in.height = map.height;
+    in.art = art;
+    in.codes = map.codes;
+    const std::span<const rules::map::MapObject> objects = map.objects_in_rows(0, map.height);
+    in.objects.reserve(objects.size());
+    for (const rules::map::MapObject& o : objects)
+        in.objects.push_back({o.x, o.y, o.kind, o.number});
+    for (const rules::world::Location& l : locations) {
+        if (!is_bridge(l.kind)) continue;
+        const std::vector<rules::map::Tile> cells =
+            footprint(l.anchor.first, l.anchor.second, l.size.first, l.size.second);
+        in.bridges.insert(in.bridges.end(), cells.begin(), cells.end());
+    }
+    return in;
+}
+
+bool same_inputs(const GroundInputs& kept, const rules::map::TileMap& map,
+                 const std::vector<rules::world::Location>& locations, bool art) {
+    if (kept.width != map.width || kept.height != map.height || kept.art != art) return false;
+    if (kept.codes.size() != map.codes.size() ||
+        (!map.codes.empty() &&
+         std::memcmp(kept.codes.data(), map.codes.data(), map.codes.size()) != 0))
+        return false;
+    const std::span<const rules::map::MapObject> objects = map.objects_in_rows(0, map.height);
+    if (objects.size() != kept.objects.size()) return false;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const rules::map::MapObject& o = objects[i];
+        const GroundInputs::Object& k = kept.objects[i];
+        if (o.x != k.x || o.y != k.y || o.kind != k.kind || o.number != k.number) return false;
+    }
+    // The bridges' cells in order, as footprint() lists them.
+    std::size_t at = 0;
+    for (const rules::world::Location& l : locations) {
+        if (!is_bridge(l.kind)) continue;
+        const std::int32_t w = l.size.first, h = l.size.second;
+        const std::int32_t rows = w > h ? h + 1 : h;
+        if (w < 1 || rows < 1) continue;
+        for (std::int32_t j = 0; j < rows; ++j) {
+            for (std::int32_t i = 0; i < w; ++i) {
+                if (at >= kept.bridges.size()) return false;
+                const rules::map::Tile& t = kept.bridges[at++];
+                if (t.x != l.anchor.first - i || t.y != l.anchor.second - j) return false;
+            }
+        }
+    }
+    return at == kept.bridges.size();
+}
+
 GroundPixels build_ground(const rules::map::TileMap& map,
                           const std::vector<rules::world::Location>& locations,
                           const GroundArt* art, const SurfaceColor& colour) {
@@ -165,21 +219,26 @@ GroundPixels build_ground(const rules::map::TileMap& map,
 gfx::Texture ground_of(const rules::map::TileMap& map,
                        const std::vector<rules::world::Location>& locations, const GroundArt* art,
                        const SurfaceColor& colour) {
-    const std::uint64_t key = ground_key(map, locations, art != nullptr);
     std::optional<Cached>& cache = MINI_TEX.slot();
-    if (cache && cache->key == key) return cache->texture;
+    // A texture of a window closed since is made anew.
+    if (cache && cache->texture.current() &&
+        same_inputs(cache->inputs, map, locations, art != nullptr))
+        return cache->texture;
+    const std::uint64_t key = ground_key(map, locations, art != nullptr);
     frame_probe::tex_rebuilt();
     ++GROUND_BUILDS.slot();
     GroundPixels built = build_ground(map, locations, art, colour);
     mist::GROUND_LUMA.slot() = built.luma;
     const auto w = static_cast<std::uint32_t>(std::max(map.width, 0));
     const auto h = static_cast<std::uint32_t>(std::max(map.height, 0));
-    if (cache && cache->texture.width() == w && cache->texture.height() == h) {
+    if (cache && cache->texture.current() && cache->texture.width() == w &&
+        cache->texture.height() == h) {
         cache->texture.update(built.rgba);
     } else {
         cache = Cached{gfx::Texture::make(w, h, built.rgba, gfx::Filter::Linear), key};
     }
     cache->key = key;
+    cache->inputs = ground_inputs(map, locations, art != nullptr);
     return cache->texture;
 }
 

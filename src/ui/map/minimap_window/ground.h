@@ -58,16 +58,37 @@ GroundPixels build_ground(const rules::map::TileMap& map,
                           const std::vector<rules::world::Location>& locations,
                           const GroundArt* art, const SurfaceColor& colour);
 
+// What the picture was built from, kept to tell a change without hashing.
+struct GroundInputs {
+    std::int32_t width = 0, height = 0;
+    bool art = false;
+    std::vector<std::uint8_t> codes;
+    struct Object {
+        std::int32_t x = 0, y = 0;
+        std::uint8_t kind = 0, number = 0;
+        friend bool operator==(const Object&, const Object&) = default;
+    };
+    std::vector<Object> objects;
+    std::vector<rules::map::Tile> bridges;
+};
+GroundInputs ground_inputs(const rules::map::TileMap& map,
+                           const std::vector<rules::world::Location>& locations, bool art);
+// Whether the map still holds what `kept` was taken from.
+bool same_inputs(const GroundInputs& kept, const rules::map::TileMap& map,
+                 const std::vector<rules::world::Location>& locations, bool art);
+
 struct Cached {
     gfx::Texture texture;
     std::uint64_t key = 0;
+    GroundInputs inputs;
 };
 inline constinit local::Local<std::optional<Cached>> MINI_TEX{
     [] { return std::optional<Cached>{}; }};
 // Builds, for the tests and the benchmark.
 inline constinit local::Local<std::uint64_t> GROUND_BUILDS{[] { return std::uint64_t{0}; }};
 
-// The picture, rebuilt first when its key changed; writes GROUND_LUMA.
+// The picture, rebuilt first when its key changed; writes GROUND_LUMA. The
+// key is hashed only when the kept inputs differ from the map's.
 gfx::Texture ground_of(const rules::map::TileMap& map,
                        const std::vector<rules::world::Location>& locations, const GroundArt* art,
                        const SurfaceColor& colour);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/draw.h"
+#include "gfx/input.h"
 #include "rules/game/cheats.h"
 #include "rules/game/contacts.h"
 #include "rules/game/game.h"
@@ -17,6 +18,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
+#include "ui/draw/memo.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/cursor.h"
 #include "ui/input/input.h"
@@ -24,6 +26,7 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
+#include "ui/map/camera/tilt_camera.h"
 #include "ui/map/minimap/fog_shown.h"
 #include "ui/text/text.h"
 
@@ -49,8 +52,12 @@ float row_h(const rules::map::TileMap& map) {
 float grab_width(float k) {
     return std::max(12.183721f * k, 6.0f);
 }
+// The input layer's press, or the left button itself under the fake
+// touchpad.
 bool primary_down() {
-    return input::is_mouse_button_down(input::Button::Left);
+    if (input::is_mouse_button_down(input::Button::Left)) return true;
+    return fake_touch::MODE.slot() == fake_touch::Mode::Touchpad &&
+           gfx::input().button_down(gfx::MouseButton::Left);
 }
 
 // The lowest bottom a window with these x bounds may reach.
@@ -60,7 +67,7 @@ float bottom_for(gfx::Rect area, float x, float w) {
     const float bar_w = std::min(std::round(960.0f * chrome::bar_k()), usable);
     const float bar_x = std::round((usable - bar_w) * 0.5f + in.left);
     float bottom = area.y + area.h;
-    if (x >= bar_x + bar_w || x + w <= bar_x) bottom = frame_state::screen_h();
+    if (x >= bar_x + bar_w || x + w <= bar_x) bottom = frame_state::screen_h() - in.bottom;
     return bottom;
 }
 
@@ -206,7 +213,136 @@ gfx::Color option_color(std::string_view name, gfx::Color fallback) {
             1.0f};
 }
 
+std::vector<gfx::Vec2> clip_to(std::vector<gfx::Vec2> poly, gfx::Rect r) {
+    // Each edge keeps the side where `keep` is not negative.
+    const auto edge = [&](const std::function<float(gfx::Vec2)>& keep) {
+        std::vector<gfx::Vec2> out;
+        const std::size_t n = poly.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const gfx::Vec2 a = poly[i], b = poly[(i + 1) % n];
+            const float ka = keep(a), kb = keep(b);
+            if (ka >= 0) out.push_back(a);
+            if ((ka >= 0) != (kb >= 0)) {
+                const float t = ka / (ka - kb);
+                out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+            }
+        }
+        poly = std::move(out);
+    };
+    edge([&](gfx::Vec2 p) { return p.x - r.x; });
+    edge([&](gfx::Vec2 p) { return r.x + r.w - p.x; });
+    edge([&](gfx::Vec2 p) { return p.y - r.y; });
+    edge([&](gfx::Vec2 p) { return r.y + r.h - p.y; });
+    return poly;
+}
+
+std::vector<gfx::Vec2> tilted_outline(const view25::TiltCamera& cam, gfx::Rect screen,
+                                      gfx::Rect picture,
+                                      const std::function<gfx::Vec2(float, float)>& at) {
+    const gfx::Vec2 corners[4] = {{screen.x, screen.y},
+                                  {screen.x + screen.w, screen.y},
+                                  {screen.x + screen.w, screen.y + screen.h},
+                                  {screen.x, screen.y + screen.h}};
+    const gfx::Vec2 t = cam.target;
+    const auto sy = memo::sin_cos(cam.yaw);
+    const gfx::Vec2 forward{-sy.sin, -sy.cos};
+    std::vector<gfx::Vec2> poly;
+    poly.reserve(16);
+    for (int e = 0; e < 4; ++e) {
+        const gfx::Vec2 a = corners[e], b = corners[(e + 1) % 4];
+        for (int i = 0; i < 4; ++i) {
+            const float f = static_cast<float>(i) * 0.25f;
+            const gfx::Vec2 s{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+            gfx::Vec2 g;
+            if (const std::optional<gfx::Vec2> p = cam.pick(s, screen)) {
+                g = *p;
+            } else {
+                // Past the horizon: along the ray's way over the ground.
+                const view25::Ray r = cam.ray(s, screen);
+                gfx::Vec2 d{r.dir.x, r.dir.z};
+                const float len = std::sqrt(d.x * d.x + d.y * d.y);
+                d = len > 0.0f && std::isfinite(len) ? gfx::Vec2{d.x / len, d.y / len} : forward;
+                float reach = view25::REACH;
+                if (cam.bend) {
+                    const float h = cam.bend->horizon_at(d);
+                    if (std::isfinite(h) && h >= 0.0f) reach = std::min(reach, h);
+                }
+                g = {t.x + d.x * reach, t.y + d.y * reach};
+            }
+            const float dx = g.x - t.x, dy = g.y - t.y;
+            const float len = std::sqrt(dx * dx + dy * dy);
+            if (len > view25::REACH)
+                g = {t.x + dx * view25::REACH / len, t.y + dy * view25::REACH / len};
+            poly.push_back(at(g.x, g.y));
+        }
+    }
+    return clip_to(std::move(poly), picture);
+}
+
+float house_area(std::int32_t map_w) {
+    const int tier = map_w >= 150 ? 0 : map_w >= 75 ? 1 : 2;
+    constexpr float SIDE[3] = {12, 18, 24}, OFFSET[3] = {0, 24, 60};
+    std::optional<float>& counted = house_visible_area::COUNTED.slot()[tier];
+    if (counted) return *counted;
+    const float z = SIDE[tier];
+    const std::optional<gfx::Texture> sheet = chrome::win_ugs("MM_Icons");
+    if (!sheet) return z * z;
+    const gfx::Image image = sheet->read();
+    if (image.width == 0 || image.height == 0 ||
+        image.bytes.size() < static_cast<std::size_t>(image.width) * image.height * 4)
+        return z * z;
+    const auto x0 = static_cast<std::uint32_t>(OFFSET[tier]);
+    const auto y0 = static_cast<std::uint32_t>(2 * z);
+    const std::uint32_t x1 = std::min(image.width, x0 + static_cast<std::uint32_t>(z));
+    const std::uint32_t y1 = std::min(image.height, y0 + static_cast<std::uint32_t>(z));
+    std::uint32_t n = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            if (image.bytes[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3] != 0) ++n;
+    counted = static_cast<float>(n);
+    return *counted;
+}
+
 namespace {
+
+// The tilted view's outline and the arrow of its looking direction.
+void draw_tilted_view(const view25::TiltCamera& cam, gfx::Rect screen, gfx::Rect picture,
+                      std::int32_t map_w, float opx,
+                      const std::function<gfx::Vec2(float, float)>& at) {
+    const std::vector<gfx::Vec2> poly = tilted_outline(cam, screen, picture, at);
+    if (poly.size() >= 3) {
+        gfx::Vec2 mid{0, 0};
+        for (const gfx::Vec2& p : poly) mid = {mid.x + p.x, mid.y + p.y};
+        mid = {mid.x / static_cast<float>(poly.size()), mid.y / static_cast<float>(poly.size())};
+        for (std::size_t i = 0; i < poly.size(); ++i)
+            gfx::draw_triangle(mid, poly[i], poly[(i + 1) % poly.size()], {1, 1, 1, 0.18f});
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const gfx::Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+            gfx::draw_line(a.x, a.y, b.x, b.y, 1.0f, {0.85f, 0.85f, 0.85f, 0.6f});
+        }
+    }
+    const auto sy = memo::sin_cos(cam.yaw);
+    const gfx::Vec2 a = at(cam.target.x, cam.target.y);
+    // A centre off the picture (a small map seen whole) has no arrow.
+    if (a.x < picture.x || a.y < picture.y || a.x > picture.x + picture.w ||
+        a.y > picture.y + picture.h)
+        return;
+    const gfx::Vec2 ahead = at(cam.target.x - sy.sin, cam.target.y - sy.cos);
+    gfx::Vec2 d{ahead.x - a.x, ahead.y - a.y};
+    const float len = std::sqrt(d.x * d.x + d.y * d.y);
+    if (!(len > 0.0f) || !std::isfinite(len)) return;
+    d = {d.x / len, d.y / len};
+    const float L = std::sqrt(4.42f * house_area(map_w) * opx * opx);
+    const gfx::Vec2 tip{a.x + d.x * L / 2, a.y + d.y * L / 2};
+    const gfx::Vec2 base{a.x - d.x * L / 2, a.y - d.y * L / 2};
+    const gfx::Vec2 side{-d.y * L / 3.4f, d.x * L / 3.4f};
+    const gfx::Vec2 b1{base.x + side.x, base.y + side.y}, b2{base.x - side.x, base.y - side.y};
+    gfx::draw_triangle(tip, b1, b2, {0.97f, 0.97f, 0.97f, 0.95f});
+    const gfx::Color black{0, 0, 0, 1};
+    gfx::draw_line(tip.x, tip.y, b1.x, b1.y, 1.0f, black);
+    gfx::draw_line(b1.x, b1.y, b2.x, b2.y, 1.0f, black);
+    gfx::draw_line(b2.x, b2.y, tip.x, tip.y, 1.0f, black);
+}
 
 gfx::Color rgb(int r, int g, int b) {
     return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
@@ -242,11 +378,24 @@ bool ally(const rules::game::Game& game, const rules::world::Army& army) {
            static_cast<std::int8_t>(army.ai.relations[0]) > 0;
 }
 
+// The places' option colours, read once a frame.
+struct PlaceColours {
+    gfx::Color neutral = option_color("ColorNeutral", rgb(255, 255, 255));
+    gfx::Color village_empty = option_color("ColorVillageEmpty", rgb(255, 160, 0));
+    gfx::Color village_full = option_color("ColorVillageFull", rgb(255, 255, 0));
+    gfx::Color player = option_color("ColorBuildingPlayer", rgb(64, 223, 64));
+    gfx::Color ally = option_color("ColorBuildingAlly", rgb(0, 160, 255));
+    gfx::Color enemy = option_color("ColorBuildingEnemy", rgb(255, 66, 0));
+    gfx::Color harbor = option_color("ColorHarbor", rgb(40, 160, 255));
+    gfx::Color ruin = option_color("ColorRuin", rgb(195, 195, 195));
+};
+
 void draw_places(const rules::game::Game& game, const Sheet& sheet, float opx,
                  const std::function<gfx::Vec2(float, float)>& at) {
     using rules::world::LocationKind;
     const rules::map::TileMap& map = game.world.map;
     const float rh = row_h(map);
+    const PlaceColours colours;
     for (const rules::world::Location& l : game.world.locations) {
         if (l.kind == LocationKind::StoneBridge || l.kind == LocationKind::WoodenBridge) continue;
         bool seen = false;
@@ -262,7 +411,7 @@ void draw_places(const rules::game::Game& game, const Sheet& sheet, float opx,
         const auto [cx, cy] = map.center(l.anchor.first, l.anchor.second);
         const gfx::Vec2 c = at(cx - static_cast<float>(l.size.first - 1) * 0.5f,
                                cy - static_cast<float>(l.size.second - 1) * 0.5f * rh);
-        gfx::Color colour = option_color("ColorNeutral", rgb(255, 255, 255));
+        gfx::Color colour = colours.neutral;
         std::optional<gfx::Rect> icon;
         const auto cell = [&](int col, int row) {
             return gfx::Rect{sheet.offset + static_cast<float>(col) * sheet.side,
@@ -271,35 +420,32 @@ void draw_places(const rules::game::Game& game, const Sheet& sheet, float opx,
         const bool player = std::holds_alternative<rules::world::PlayerOwner>(l.owner);
         switch (l.kind) {
             case LocationKind::Village:
-                colour = l.tribute_gold == 0 ? option_color("ColorVillageEmpty", rgb(255, 160, 0))
-                                             : option_color("ColorVillageFull", rgb(255, 255, 0));
+                colour = l.tribute_gold == 0 ? colours.village_empty : colours.village_full;
                 icon = cell(0, 2);
                 break;
             case LocationKind::Castle:
             case LocationKind::Fort:
-                colour = player           ? option_color("ColorBuildingPlayer", rgb(64, 223, 64))
-                         : l.attitude > 0 ? option_color("ColorBuildingAlly", rgb(0, 160, 255))
-                                          : option_color("ColorBuildingEnemy", rgb(255, 66, 0));
+                colour = player ? colours.player : l.attitude > 0 ? colours.ally : colours.enemy;
                 icon = cell(0, 3);
                 break;
             case LocationKind::Shipyard:
-                colour = option_color("ColorHarbor", rgb(40, 160, 255));
+                colour = colours.harbor;
                 icon = cell(1, 1);
                 break;
             case LocationKind::Smithy:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = cell(0, 2);
                 break;
             case LocationKind::Altar:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = l.picture.second == 2 ? cell(1, 0) : cell(0, 1);
                 break;
             case LocationKind::Entrance:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = cell(1, 2);
                 break;
             case LocationKind::Ruins:
-                colour = option_color("ColorRuin", rgb(195, 195, 195));
+                colour = colours.ruin;
                 icon = cell(1, 3);
                 break;
             case LocationKind::Palace:
@@ -429,7 +575,9 @@ std::optional<gfx::Vec2> window(const rules::game::Game& game, const ka_art::KaA
             }
         }
     }
-    {
+    if (view.tilt) {
+        draw_tilted_view(*view.tilt, view.screen, P, map.width, opx, at_fn);
+    } else {
         gfx::Vec2 a = at(view.rect.x, view.rect.y);
         gfx::Vec2 b = at(view.rect.x + view.rect.w, view.rect.y + view.rect.h);
         a.x = std::max(a.x, P.x);

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "gfx/types.h"
 #include "local.h"
@@ -62,6 +64,26 @@ struct ViewShown {
     const view25::TiltCamera* tilt = nullptr;  // the tilted view's camera
     gfx::Rect screen;                          // the view on the screen
 };
+
+// The tilted view's outline on the minimap: sixteen ground points round the
+// view's screen rectangle, each within REACH of the camera's target, mapped
+// by `at` and clipped to `picture`.
+std::vector<gfx::Vec2> tilted_outline(const view25::TiltCamera& camera, gfx::Rect screen,
+                                      gfx::Rect picture,
+                                      const std::function<gfx::Vec2(float, float)>& at);
+// A polygon clipped to a rectangle, left, right, top and bottom edges in
+// turn.
+std::vector<gfx::Vec2> clip_to(std::vector<gfx::Vec2> polygon, gfx::Rect r);
+
+// The pixels of the house icon of each icon tier that are not fully clear,
+// counted once from the sheet.
+namespace house_visible_area {
+inline constinit local::Local<std::array<std::optional<float>, 3>> COUNTED{
+    [] { return std::array<std::optional<float>, 3>{}; }};
+}
+// The house area of the tier of a map `map_w` wide: COUNTED, filled on the
+// first need; the side squared without a readable sheet.
+float house_area(std::int32_t map_w);
 
 // Whether the minimap takes the pointer this frame.
 bool under_pointer(const rules::map::TileMap& map, gfx::Rect area);

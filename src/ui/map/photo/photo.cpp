@@ -72,7 +72,7 @@ Outcome step(State& st, const Input& in) {
     bool tap = false;
     gfx::Vec2 turn{0.0f, 0.0f};
     if (st.drag.phase != Drag::NONE) {
-        const bool down = st.drag.turn ? in.middle_down : in.left_down;
+        const bool down = st.drag.turn ? in.middle_down || in.touch_turn_down : in.left_down;
         if (!down) {
             if (!st.drag.turn && st.drag.phase == Drag::PENDING) tap = true;
             st.drag.phase = Drag::NONE;
@@ -90,7 +90,7 @@ Outcome step(State& st, const Input& in) {
         }
     }
     if (st.drag.phase == Drag::NONE && in.keys_free && !(st.strip && in.over_strip)) {
-        if (in.left_pressed || in.middle_pressed) {
+        if (in.left_pressed || in.middle_pressed || in.touch_turn_pressed) {
             st.drag = Drag{in.pointer, in.pointer, !in.left_pressed, Drag::PENDING};
             if (in.left_released && !in.left_down) {
                 // Pressed and released within one frame.
@@ -107,6 +107,8 @@ Outcome step(State& st, const Input& in) {
     const auto axis = [](bool plus, bool minus) {
         return static_cast<float>(plus) - static_cast<float>(minus);
     };
+    out.pan.x += in.touch_pan.x;
+    out.pan.y += in.touch_pan.y;
     float key_yaw = 0.0f, key_pitch = 0.0f;
     float steps = 0.0f;
     if (in.keys_free) {
@@ -116,8 +118,8 @@ Outcome step(State& st, const Input& in) {
         out.pan.y -= axis(in.down, in.up) * 600.0f * dt;
         steps = in.wheel + axis(in.zoom_in, in.zoom_out);
     }
-    st.yaw = wrap_yaw(st.yaw + key_yaw + 0.4f * turn.x);
-    const float pitch = st.pitch + key_pitch + 0.25f * turn.y;
+    st.yaw = wrap_yaw(st.yaw + key_yaw + 0.4f * turn.x + in.twist);
+    const float pitch = st.pitch + key_pitch + 0.25f * turn.y + 0.25f * in.touch_drag_y;
     st.pitch = std::isnan(pitch) ? 8.0f : std::clamp(pitch, 8.0f, 89.9f);
     const float lower = in.lower;
     float zoom = st.zoom * std::pow(1.1f, steps);

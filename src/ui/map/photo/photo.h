@@ -64,12 +64,18 @@ struct Input {
     bool over_strip = false;
     bool left_pressed = false, left_down = false, left_released = false;
     bool middle_pressed = false, middle_down = false;
+    // The touch layer: its second press kind turns as the middle button does;
+    // a one-finger pan and a two-finger move in pixels, a twist in degrees.
+    bool touch_turn_pressed = false, touch_turn_down = false;
+    gfx::Vec2 touch_pan{0.0f, 0.0f};
+    float touch_drag_y = 0.0f;
+    float twist = 0.0f;
     float dt = 0.0f;  // the frame time
     // Held keys.
     bool yaw_up = false, yaw_down = false;      // E, Q
     bool pitch_up = false, pitch_down = false;  // Page Down, Page Up
     bool right = false, left = false, down = false, up = false;
-    float wheel = 0.0f;  // zoom steps
+    float wheel = 0.0f;  // zoom steps, the mouse's and the touch wheel's
     bool zoom_in = false, zoom_out = false;
     bool shot_key = false;  // Space or Enter
     // The zoom's lower bound.

@@ -20,6 +20,7 @@
 #include "ui/display/scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/map_scale.h"
+#include "ui/input/cursor.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
@@ -38,8 +39,8 @@ namespace {
 
 namespace keys = widgets::keys;
 
-constexpr keymap::KeyCode KEY_E = 0x65;
-constexpr keymap::KeyCode KEY_Q = 0x71;
+constexpr keymap::KeyCode KEY_E = 'E';
+constexpr keymap::KeyCode KEY_Q = 'Q';
 constexpr keymap::KeyCode SPACE = 0x20;
 constexpr keymap::KeyCode EQUAL = 0x3d;
 constexpr keymap::KeyCode MINUS = 0x2d;
@@ -125,7 +126,7 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
     const float h = gfx::screen_height();
     const float dp = display::DP.load();
     const float k = chrome::k();
-    const Strip strip = strip_layout(w, h, 0.0f, dp, k);
+    const Strip strip = strip_layout(w, h, display::safe_insets().bottom, dp, k);
 
     // The input.
     Input in;
@@ -150,6 +151,14 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
     in.left_released = input::is_mouse_button_released(input::Button::Left);
     in.middle_pressed = input::is_mouse_button_pressed(input::Button::Middle);
     in.middle_down = input::is_mouse_button_down(input::Button::Middle);
+    {
+        const input::InputFrame& touch = input::STATE.slot().frame;
+        in.touch_turn_pressed = touch.right_pressed;
+        in.touch_turn_down = touch.right_down;
+        in.touch_pan = touch.pan;
+        in.touch_drag_y = touch.drag2.y;
+        in.twist = touch.twist * 180.0f / std::numbers::pi_v<float>;
+    }
     in.dt = clock::frame_dt();
     in.yaw_up = down(KEY_E);
     in.yaw_down = down(KEY_Q);
@@ -231,6 +240,13 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
                                    LABEL);
         }
     }
+
+    // 6. The cursor: the program's own over a button, else the system's
+    // pointer unless the touchpad hides it off screen.
+    const bool on_button = st.strip && std::any_of(flags.begin(), flags.end(),
+                                                   [](const auto& f) { return f.hovered; });
+    if (!on_button && !(touchpad::OFFSCREEN.slot() && touchpad::SETTING.slot().value_or(false)))
+        cursor::slots().want = cursor::NONE;
 
     // 7. The toasts.
     const float bottom = st.strip ? strip.box.y - 8.0f * k : h - 14.0f * k;

@@ -14,6 +14,7 @@
 #include "ui/kit/paint.h"
 #include "ui/kit/world_view_hooks.h"
 #include "ui/map/camera/tilt_camera.h"
+#include "ui/map/camera/trailer_in_force.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/figures.h"
 #include "ui/map/scene/later_layers_standin.h"
@@ -121,7 +122,7 @@ std::array<EdgeLine, 2> edge_lines(const rules::map::TileMap& map, const Camera&
 }
 
 bool edge_wanted() {
-    if (trailer() == nullptr) return true;
+    if (trailer_camera() == nullptr) return true;
     const std::optional<trailer::Config>& config = trailer::CONFIG::get();
     if (!config) return false;
     const bool first_two =

@@ -26,6 +26,7 @@
 #include "ui/draw/sprite_fog.h"
 #include "ui/draw/static_draw.h"
 #include "ui/kit/chrome/blend.h"
+#include "ui/map/camera/trailer_in_force.h"
 #include "ui/map/scene/glows.h"
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/hero_box.h"
@@ -501,7 +502,7 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
     PassEnd end;
     NEAR_LIMIT.slot() = std::numeric_limits<float>::infinity();
     const bool hero_camera = tilted && first_person();
-    if (tilted && (trailer() != nullptr || hero_camera)) {
+    if (tilted && (trailer_camera() != nullptr || hero_camera)) {
         NEAR_LIMIT.slot() = near_limit_of(game, camera);
     }
     if (hero_camera && camera.tilt->kind == view25::TiltKind::Orbit && bent) {

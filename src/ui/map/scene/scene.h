@@ -22,7 +22,6 @@
 #include "ui/map/camera/camera.h"
 #include "ui/map/ground/water.h"
 #include "ui/map/scene/frame_ctx.h"
-#include "ui/map/scene/map_screen_standin.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/world_items.h"
 #include "ui/map/sky/daylight.h"

@@ -568,6 +568,7 @@ void draw_minimap(MapFrame& f, const Camera& camera) {
     minimap::ViewShown shown;
     if (camera.tilt) {
         shown.rect = camera.footprint;
+        shown.tilt = &*camera.tilt;
     } else {
         shown.rect = {camera.scroll.x / camera.tile_px, camera.scroll.y / camera.tile_px,
                       camera.size.x / camera.tile_px, camera.size.y / camera.tile_px};
@@ -584,9 +585,8 @@ void draw_minimap(MapFrame& f, const Camera& camera) {
     if (!f.game.army_list) return;
     const std::optional<gfx::Rect> outer = minimap_outer(camera);
     if (!outer) return;
-    const float bar = interface_hidden() || photo_on() ? 0.0f : chrome::bar_height();
     if (const std::optional<gfx::Vec2> army =
-            minimap::army_list(f.game, *outer, frame_state::screen_h() - bar, nameless_army())) {
+            minimap::army_list(f.game, *outer, army_list_bottom(), nameless_army())) {
         f.view.view_override = *army;
         f.view.centring.reset();
     }
@@ -598,7 +598,8 @@ bool inside(const gfx::Rect& r, gfx::Vec2 p) {
 
 }  // namespace
 
-std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera) {
+std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera,
+                                        const rules::game::Game* game) {
     if (!camera.tilt) return std::nullopt;
     const auto off_north = [](float yaw) {
         return std::abs(camera_control::wrap_deg(yaw)) > 0.001f;
@@ -614,7 +615,14 @@ std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camer
     frame.size = dp > 0.0f ? 48.0f * dp : 40.0f * chrome::k();
     std::vector<gfx::Rect> taken;
     if (view.minimap_open) {
-        if (const std::optional<gfx::Rect> outer = minimap_outer(camera)) taken.push_back(*outer);
+        if (const std::optional<gfx::Rect> outer = minimap_outer(camera)) {
+            taken.push_back(*outer);
+            if (game && game->army_list) {
+                if (const std::optional<gfx::Rect> list =
+                        minimap::list_area(*game, *outer, army_list_bottom()))
+                    taken.push_back(*list);
+            }
+        }
     }
     return camera_control::compass_place(frame, taken);
 }
@@ -842,7 +850,7 @@ std::optional<Screen> world_frame(MapFrame f) {
 
     // 13. The camera.
     Camera camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
-    const std::optional<gfx::Rect> compass = compass_button(v, camera);
+    const std::optional<gfx::Rect> compass = compass_button(v, camera, &g);
     const bool on_minimap = on_minimap_pointer(g, v.minimap_open, camera);
     declare_swipe_areas(f, camera);
     const gfx::Vec2 p = widgets::pointer();

@@ -165,9 +165,11 @@ std::function<bool()> tick_budget(std::function<double()> real_ms);
 bool auto_turn_on();
 
 // The compass button: in the tilted view while the target or the shown yaw
-// is off north, the first free place beside or above the game bar; none
-// when no place is free. The pointer over it is over the interface.
-std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera);
+// is off north, the first free place beside or above the game bar and clear
+// of the open minimap (and, given the game, its army list); none when no
+// place is free. The pointer over it is over the interface.
+std::optional<gfx::Rect> compass_button(const MapView& view, const Camera& camera,
+                                        const rules::game::Game* game = nullptr);
 
 // One frame of the world map; the next screen, none while the map stays.
 std::optional<Screen> world_frame(MapFrame frame);

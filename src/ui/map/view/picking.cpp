@@ -9,6 +9,9 @@
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/ships.h"
+#include "ui/core/frame_state.h"
+#include "ui/core/trailer.h"
+#include "ui/display/scale.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -301,8 +304,18 @@ bool cuts_walk(keymap::KeyCode key) {
 
 bool on_minimap_pointer(const rules::game::Game& game, bool minimap_shown, const Camera& camera) {
     if (!minimap_shown) return false;
-    return minimap::under_pointer(game.world.map,
-                                  {camera.origin.x, camera.origin.y, camera.size.x, camera.size.y});
+    const gfx::Rect area{camera.origin.x, camera.origin.y, camera.size.x, camera.size.y};
+    if (minimap::under_pointer(game.world.map, area)) return true;
+    if (!game.army_list) return false;
+    const gfx::Rect outer =
+        minimap::outer_at(game.world.map.width, game.world.map.height, area, chrome::k());
+    return minimap::list_under_pointer(game, outer, army_list_bottom());
+}
+
+float army_list_bottom() {
+    const bool bar_hidden = PHOTO_MODE.slot().has_value() ||
+                            (ui::trailer::working() && ui::trailer::RUNTIME.slot().bar_hidden);
+    return frame_state::screen_h() - (bar_hidden ? 0.0f : std::round(chrome::bar_k() * 80.0f));
 }
 
 std::string hint_text(const SpellHint& hint) {

@@ -89,8 +89,11 @@ std::uint8_t plan_click(std::optional<RoutePlan>& plan, rules::map::Tile clicked
 // Whether pressing the key stops the hero's walk.
 bool cuts_walk(keymap::KeyCode key);
 
-// Whether the pointer is over the open minimap.
+// Whether the pointer is over the open minimap or its army list.
 bool on_minimap_pointer(const rules::game::Game& game, bool minimap_shown, const Camera& camera);
+// The lowest y the minimap's army list may reach: the screen less the game
+// bar while photo mode is off and the bar is shown.
+float army_list_bottom();
 
 // The spell-targeting hints: their key in the older game's "Info" texts and
 // the English text.

@@ -69,6 +69,12 @@ struct WorldMap {
     virtual void keep_building(App&, screens::Building) {}
     virtual void drop_building(App&) {}
     virtual void prebuild_minimap(App&) {}
+    // The performance test's pans: the leftmost and rightmost view centre x
+    // along the map's middle row at the view's zoom, the row's y and the
+    // view's width in map units; and the view moved to the centre nearest a
+    // point. None and nothing here.
+    virtual std::optional<std::array<float, 4>> pan_path(App&) { return std::nullopt; }
+    virtual void pan_look(App&, float /*x*/, float /*y*/) {}
     // The world map behind a building window with the game bar: lit (a
     // village) or frozen; the screen a bar button asks for.
     virtual std::optional<Screen> window_backdrop(App&, bool /*lit*/) { return std::nullopt; }

@@ -1,6 +1,7 @@
 // The minimap ground's per-frame cost on a 256 x 256 map with 300 places and
-// trees on every fourth tile, nothing changing: the key's hash, against a
-// memcpy of the surface codes (the yardstick).
+// trees on every fourth tile, nothing changing: the check against the kept
+// inputs that a frame pays, and the key's hash that only a change pays,
+// against a memcpy of the surface codes (the yardstick).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -40,6 +41,15 @@ void BM_MinimapGroundKey(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ui::minimap::ground_key(map, locations, true));
 }
 BENCHMARK(BM_MinimapGroundKey);
+
+void BM_MinimapGroundUnchanged(benchmark::State& state) {
+    const rules::map::TileMap map = big_map();
+    const std::vector<rules::world::Location> locations = places();
+    const ui::minimap::GroundInputs kept = ui::minimap::ground_inputs(map, locations, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::minimap::same_inputs(kept, map, locations, true));
+}
+BENCHMARK(BM_MinimapGroundUnchanged);
 
 void BM_MinimapCodesMemcpy(benchmark::State& state) {
     const rules::map::TileMap map = big_map();

@@ -3,8 +3,11 @@
 // drag resizes it, and a press on the picture asks for a map point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 
+#include "rules/game/shown.h"
 #include "rules/save/load_helpers.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
@@ -128,6 +131,87 @@ TEST_F(MinimapInput, APressOnThePictureGivesTheMapPoint) {
     // Released, or on the frame ring: none.
     EXPECT_FALSE(frame({p.rect.x + p.cell * 4.5f, p.rect.y + p.cell * 0.5f}, false));
     EXPECT_FALSE(frame({o.x + o.w * 0.5f, o.y + 3}, true, true));
+}
+
+// Ten armies on open ground with the fog off, one named wider than a row.
+void ten_armies(rules::game::Game& game) {
+    game.fog.enabled = false;
+    const rules::world::Army first = game.world.armies.front();
+    game.world.armies.clear();
+    for (std::int32_t i = 0; game.world.armies.size() < 10 && i < 400; ++i) {
+        rules::world::Army a = first;
+        const rules::map::Tile t{i % 20, i / 20};
+        if (game.world.location_at(t)) continue;
+        const auto [x, y] = game.world.map.center(t.x, t.y);
+        a.pos = {x, y};
+        a.name = game.world.armies.empty() ? std::string(60, 'W') : "";
+        game.world.armies.push_back(a);
+    }
+    ASSERT_EQ(rules::game::visible_armies(game).size(), 10u);
+}
+
+TEST_F(MinimapInput, TheArmyListFitsItsRoomAndScrollsOneEntryAFrame) {
+    const gfx::Rect o = outer();
+    const float k = ui::chrome::k();
+    const float rh = std::max(std::round(18.0f * k), 14.0f);
+    const float top = o.y + o.h + 4.0f * k;
+    // No visible army, then no room for one row.
+    game.world.armies.clear();
+    EXPECT_FALSE(mm::list_area(game, o, 800));
+    ten_armies(game);
+    EXPECT_FALSE(mm::list_area(game, o, top + 4.0f * k + rh - 1.0f));
+    // Room for four rows of ten; room for more than ten is ten rows.
+    const float four = top + 4.0f * k + 4.5f * rh;
+    const auto list = mm::list_area(game, o, four);
+    ASSERT_TRUE(list);
+    EXPECT_FLOAT_EQ(list->h, 4.0f * rh);
+    EXPECT_FLOAT_EQ(mm::list_area(game, o, top + 4.0f * k + 30.0f * rh)->h, 10.0f * rh);
+
+    // The wheel over the list: one entry a frame, from 0 to 6 at most.
+    mm::LIST_TOP.slot() = 0;
+    const gfx::Vec2 over{list->x + 30, list->y + rh * 1.5f};
+    for (int i = 0; i < 9; ++i) {
+        next();
+        in().mouse = over;
+        in().wheel = {0, -3};
+        ui::input::begin_frame();
+        EXPECT_FALSE(mm::army_list(game, o, four, "An army"));
+    }
+    EXPECT_EQ(mm::LIST_TOP.slot(), 6u);
+    next();
+    in().mouse = over;
+    in().wheel = {0, 2};
+    ui::input::begin_frame();
+    mm::army_list(game, o, four, "An army");
+    EXPECT_EQ(mm::LIST_TOP.slot(), 5u);
+    EXPECT_TRUE(mm::list_under_pointer(game, o, four));
+
+    // A press on the second row shown gives the centre of that army's tile.
+    next();
+    in().mouse = over;
+    in().wheel = {0, 0};
+    button(gfx::MouseButton::Left, true);
+    ui::input::begin_frame();
+    const auto got = mm::army_list(game, o, four, "An army");
+    ASSERT_TRUE(got);
+    const rules::map::Tile t = game.world.armies[6].tile(game.world.map);
+    const auto [cx, cy] = game.world.map.center(t.x, t.y);
+    EXPECT_NEAR(got->x, cx, 1e-4);
+    EXPECT_NEAR(got->y, cy, 1e-4);
+    mm::LIST_TOP.slot() = 0;
+}
+
+TEST_F(MinimapInput, LongNamesAreCutAtCodePoints) {
+    const std::string cut = mm::fit_name(std::string(60, 'W'), 12.0f, 120.0f);
+    ASSERT_GE(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "\xE2\x80\xA6");
+    EXPECT_LT(cut.size(), 60u);
+    const std::string ru = mm::fit_name("Войско Северного Предела и его союзников", 12.0f, 90.0f);
+    EXPECT_EQ(ru.substr(ru.size() - 3), "\xE2\x80\xA6");
+    // Whole two-byte letters only before the ellipsis.
+    const std::string body = ru.substr(0, ru.size() - 3);
+    EXPECT_NE(static_cast<unsigned char>(body.back()) & 0xC0, 0xC0);
+    EXPECT_EQ(mm::fit_name("Ox", 12.0f, 500.0f), "Ox");
 }
 
 }  // namespace

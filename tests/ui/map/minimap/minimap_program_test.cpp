@@ -1,13 +1,19 @@
 // The minimap in the real program: the demo game started from the main menu
 // by clicks, the minimap opened, dragged by its frame to another corner and
-// resized by its inner edge; the app's settings keep both.
+// resized by its inner edge; the app's settings keep both, and a restarted
+// program shows it there. The tilted view's outline and the army list, in
+// English and Russian.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
+#include "i18n.h"
 #include "ui/display/scale.h"
 #include "ui/map/minimap_window/window.h"
 #include "ui/map/view/map_view.h"
@@ -30,6 +36,16 @@ class MinimapProgram : public ::testing::Test {
     }
     town_program::ProgramWindow program;
 };
+
+// The settings file under the config folder, read whole; empty when none.
+std::string settings_text(const std::filesystem::path& root) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (e.path().filename() != "audio.json") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return {};
+}
 
 void open_minimap(ui::Task& task) {
     auto* seam = dynamic_cast<ui::MapSeam*>(task.app().seams.world_map.get());
@@ -96,6 +112,63 @@ TEST_F(MinimapProgram, DraggedAndResizedAndKept) {
         ASSERT_TRUE(task.app().settings.minimap_size);
         EXPECT_NEAR((*task.app().settings.minimap_size)[0], size[0], 1e-3);
     }
+    // The file holds both, and a new program reads them back.
+    const std::string text = settings_text(program.dir.path());
+    EXPECT_NE(text.find("\"minimap_corner\": \"bottom_left\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"minimap_size\""), std::string::npos) << text;
+    mm::reset();
+    // A new window and program over the same files.
+    program.close();
+    gfx::input_mut() = {};
+    ui::clock::SHOT.store(true);
+    ui::clock::STEP.store(1.0 / 60);
+    ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
+    sharp_test::reset_context();
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+    ui::language::reset_for_tests();
+    {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ASSERT_TRUE(task.frame());
+        // The menu offers the autosaved game: Yes.
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+        click(task, {475, 431});
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+        EXPECT_EQ(mm::CORNER.slot(), mm::Corner::BottomLeft);
+        ASSERT_TRUE(mm::SIZE.slot());
+        EXPECT_NEAR((*mm::SIZE.slot())[0], size[0], 1e-3);
+        town_program::settle_size(task, 1280, 800);
+        open_minimap(task);
+        gfx::input_mut().mouse = {640, 300};
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+        gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                                   "ui/map/minimap-bottom-left.png");
+    }
+}
+
+TEST_F(MinimapProgram, TheTiltedOutlineAndTheArmyList) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1280, click);
+    ASSERT_FALSE(HasFatalFailure());
+    town_program::settle_size(task, 1280, 800);
+    ui::App& app = task.app();
+    app.settings.map_tilt = true;
+    app.settings.army_list = true;
+    app.game->army_list = true;
+    app.game->fog.enabled = false;
+    open_minimap(task);
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
+                               "ui/map/minimap-tilted.png");
+    i18n::set_lang(i18n::Lang::Ru);
+    app.lang = i18n::Lang::Ru;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    const gfx::Image ru = town_program::screen_top_left(1280, 800);
+    i18n::set_lang(i18n::Lang::En);
+    app.lang = i18n::Lang::En;
+    gfx_test::same_as_reviewed(ru, "ui/map/minimap-tilted-ru.png");
 }
 
 }  // namespace

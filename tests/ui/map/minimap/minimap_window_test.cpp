@@ -11,6 +11,7 @@
 #include "gfx/texture.h"
 #include "rules/world/world.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/map/camera/tilt_camera.h"
 #include "ui/map/sky/mist.h"
 
 namespace {
@@ -80,6 +81,50 @@ TEST(MinimapPlacement, ThePictureIsCentredWithSquareCells) {
     EXPECT_NEAR(p.rect.w, 400.0f, 1e-3);
     EXPECT_NEAR(p.rect.h, 100.0f, 1e-3);
     EXPECT_NEAR(p.rect.y, 12.183721f + 50.0f, 1e-3);
+}
+
+TEST(MinimapOutline, AHorizonViewStaysWithinReachAndThePicture) {
+    ui::view25::TiltCamera cam;
+    cam.target = {50, 40};
+    cam.distance = 12.0f;
+    cam.pitch = 8.0f;  // the upper corners look over the horizon
+    cam.yaw = 30.0f;
+    const gfx::Rect screen{0, 0, 1280, 720};
+    const auto same = [](float x, float y) { return gfx::Vec2{x, y}; };
+    const std::vector<gfx::Vec2> all =
+        mm::tilted_outline(cam, screen, {-1e6f, -1e6f, 2e6f, 2e6f}, same);
+    ASSERT_EQ(all.size(), 16u);
+    float farthest = 0.0f;
+    for (const gfx::Vec2& p : all)
+        farthest = std::max(farthest, std::hypot(p.x - cam.target.x, p.y - cam.target.y));
+    EXPECT_LE(farthest, ui::view25::REACH + 1e-2f);
+    EXPECT_GT(farthest, ui::view25::REACH - 1.0f);
+    // Clipped to a picture round the target.
+    const gfx::Rect picture{30, 20, 40, 40};
+    const std::vector<gfx::Vec2> clipped = mm::tilted_outline(cam, screen, picture, same);
+    ASSERT_GE(clipped.size(), 3u);
+    for (const gfx::Vec2& p : clipped) {
+        EXPECT_GE(p.x, picture.x - 1e-3f);
+        EXPECT_LE(p.x, picture.x + picture.w + 1e-3f);
+        EXPECT_GE(p.y, picture.y - 1e-3f);
+        EXPECT_LE(p.y, picture.y + picture.h + 1e-3f);
+    }
+    // A view wholly off the picture leaves nothing to draw.
+    EXPECT_LT(mm::tilted_outline(cam, screen, {1000, 1000, 10, 10}, same).size(), 3u);
+}
+
+TEST(MinimapOutline, ClippingKeepsTheInsideAndCutsTheEdges) {
+    const std::vector<gfx::Vec2> square{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    const std::vector<gfx::Vec2> cut = mm::clip_to(square, {0, 0, 10, 10});
+    ASSERT_EQ(cut.size(), 4u);
+    for (const gfx::Vec2& p : cut) {
+        EXPECT_GE(p.x, 0.0f);
+        EXPECT_GE(p.y, 0.0f);
+        EXPECT_LE(p.x, 5.0f);
+        EXPECT_LE(p.y, 5.0f);
+    }
+    EXPECT_EQ(mm::clip_to(square, {-10, -10, 20, 20}), square);
+    EXPECT_TRUE(mm::clip_to(square, {20, 20, 5, 5}).empty());
 }
 
 TEST(MinimapColours, OptionNumbers) {
@@ -195,6 +240,32 @@ TEST(MinimapGround, KeyFollowsWhatThePictureShows) {
     changed.codes[10] = 6;
     EXPECT_NE(mm::ground_key(changed, {}, false), base);
     EXPECT_NE(mm::ground_key(flat_map(8, 8), {}, false), base);
+}
+
+TEST(MinimapGround, KeptInputsSeeEveryChangeTheKeySees) {
+    const TileMap map = flat_map(8, 8, {MapObject{.x = 2, .y = 2, .kind = 3, .number = 20}});
+    const std::vector<Location> bridges{bridge(3, 3, 2, 1)};
+    const mm::GroundInputs kept = mm::ground_inputs(map, bridges, false);
+    EXPECT_TRUE(mm::same_inputs(kept, map, bridges, false));
+    EXPECT_FALSE(mm::same_inputs(kept, map, bridges, true));
+    EXPECT_FALSE(mm::same_inputs(kept, map, {}, false));
+    EXPECT_FALSE(mm::same_inputs(kept, map, {bridge(3, 4, 2, 1)}, false));
+    EXPECT_FALSE(mm::same_inputs(kept, map, {bridge(3, 3, 2, 1), bridge(6, 6, 1, 1)}, false));
+    Location town;
+    town.kind = LocationKind::Town;
+    EXPECT_TRUE(mm::same_inputs(kept, map, {town, bridge(3, 3, 2, 1)}, false));
+    TileMap code = map;
+    code.codes[10] = 6;
+    EXPECT_FALSE(mm::same_inputs(kept, code, bridges, false));
+    TileMap sub = map;
+    sub.objects[0].number = 30;
+    EXPECT_FALSE(mm::same_inputs(kept, sub, bridges, false));
+    // The drawing offsets are not part of the picture.
+    TileMap sway = map;
+    sway.objects[0].dx = 3;
+    EXPECT_TRUE(mm::same_inputs(kept, sway, bridges, false));
+    EXPECT_FALSE(mm::same_inputs(kept, flat_map(8, 8), bridges, false));
+    EXPECT_FALSE(mm::same_inputs(kept, flat_map(4, 16), bridges, false));
 }
 
 class MinimapTexture : public chrome_test::WindowSuite<64, 64> {

@@ -108,6 +108,14 @@ TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
     ui::display::DP.store(0.0f);
     gfx_test::same_as_reviewed(touch, "ui/map/photo_strip_touch.png");
 
+    // E held turns the camera.
+    const float yaw = ui::photo::MODE.slot()->yaw;
+    gfx::input_mut().held.push_back(static_cast<gfx::Key>('e'));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+    gfx::input_mut().held.clear();
+    ASSERT_TRUE(ui::photo::MODE.slot());
+    EXPECT_GT(ui::photo::MODE.slot()->yaw, yaw);
+
     // The exit button leaves.
     const ui::photo::Strip strip = ui::photo::strip_layout(1280, 800, 0, 0, 1);
     const gfx::Rect exit = strip.buttons[ui::photo::EXIT];

@@ -113,6 +113,45 @@ TEST(PhotoStep, AJiggleIsATapAndADragPans) {
     EXPECT_FALSE(st.strip);
 }
 
+TEST(PhotoStep, TouchGestures) {
+    // A long press (the touch layer's second press) turns as the middle
+    // button does.
+    State st;
+    st.yaw = 0.0f;
+    st.pitch = 40.0f;
+    Input press;
+    press.pointer = {100, 100};
+    press.touch_turn_pressed = press.touch_turn_down = true;
+    photo::step(st, press);
+    EXPECT_TRUE(st.drag.turn);
+    Input held = press;
+    held.touch_turn_pressed = false;
+    held.pointer = {150, 100};
+    photo::step(st, held);
+    EXPECT_NEAR(st.yaw, 0.4f * 50.0f, 1e-4);
+    Input lifted;
+    lifted.pointer = held.pointer;
+    photo::step(st, lifted);
+    EXPECT_EQ(st.drag.phase, photo::Drag::NONE);
+
+    // A swipe pans with the keys, a twist turns in degrees, two fingers
+    // moving up or down tilt.
+    st = State{};
+    st.yaw = 10.0f;
+    st.pitch = 40.0f;
+    Input touch;
+    touch.touch_pan = {12, -5};
+    touch.twist = 30.0f;
+    touch.touch_drag_y = 20.0f;
+    touch.right = true;
+    touch.dt = 0.05f;
+    const photo::Outcome out = photo::step(st, touch);
+    EXPECT_NEAR(out.pan.x, 12.0f - 30.0f, 1e-4);
+    EXPECT_NEAR(out.pan.y, -5.0f, 1e-4);
+    EXPECT_NEAR(st.yaw, 40.0f, 1e-4);
+    EXPECT_NEAR(st.pitch, 45.0f, 1e-4);
+}
+
 TEST(PhotoStep, AnglesAndZoomStayInBounds) {
     State st;
     st.pitch = 80.0f;

@@ -34,6 +34,7 @@
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/minimap_window/window.h"
 #include "ui/map/scene/army_queries.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/sky/daylight.h"
@@ -664,6 +665,30 @@ TEST_F(WorldFrame, TheCompassTurnsTheTiltedViewNorth) {
     EXPECT_FLOAT_EQ(wv::TILT_YAW.slot(), 0.0f);
     EXPECT_TRUE(wv::AUTO_PAUSED.load());
     EXPECT_FALSE(view.route_plan) << "a click on the compass is not a click on the map";
+    // It keeps clear of the open minimap and its army list in every corner.
+    view.minimap_open = true;
+    game.army_list = true;
+    game.fog.enabled = false;
+    const gfx::Rect area{cam.origin.x, cam.origin.y, cam.size.x, cam.size.y};
+    const auto overlap = [](gfx::Rect a, gfx::Rect b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (const auto corner : {ui::minimap::Corner::TopRight, ui::minimap::Corner::TopLeft,
+                              ui::minimap::Corner::BottomLeft, ui::minimap::Corner::BottomRight}) {
+        ui::minimap::CORNER.slot() = corner;
+        const gfx::Rect outer = ui::minimap::outer_at(game.world.map.width, game.world.map.height,
+                                                      area, ui::chrome::k());
+        const std::optional<gfx::Rect> list =
+            ui::minimap::list_area(game, outer, wv::army_list_bottom());
+        if (const std::optional<gfx::Rect> placed = wv::compass_button(view, cam, &game)) {
+            EXPECT_FALSE(overlap(*placed, outer)) << static_cast<int>(corner);
+            if (list) {
+                EXPECT_FALSE(overlap(*placed, *list)) << static_cast<int>(corner);
+            }
+        }
+    }
+    ui::minimap::reset();
+    view.minimap_open = false;
     // Once both yaws are north there is no compass.
     wv::TILT_YAW_SHOWN.slot() = 0.0f;
     EXPECT_FALSE(wv::compass_button(view, cam));
