@@ -1,8 +1,9 @@
 // The checks at the end of a scripted play run, over the files the game left:
-// each save the play log names loads to the state hash the game logged for
-// it, each replay of the session plays back in the watch view through every
-// recorded checkpoint, and the play log holds the walk, battle and save lines
-// in order.
+// each save the play log names loads (decoded and restored as a load does,
+// then read through the rules harness's state view) to the state hash the
+// game logged when it wrote it, each replay of the session plays back in the
+// watch view through every recorded checkpoint with no healing, and the play
+// log holds the walk, battle and save lines in order.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ struct AfterRun {
 };
 
 // A "SAVE" line of the play log: the save's place in the games folder and
-// the state hash the game had when it wrote it.
+// the state hash of what the save keeps of the game
+// (rules::recording::snapshot::saved_state_hash) when it was written.
 struct SaveLine {
     std::string file;  // "manual/…", with '/' between folders
     std::uint64_t hash = 0;
