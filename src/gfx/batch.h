@@ -146,6 +146,7 @@ class Batcher {
     void push_cpu_model_matrix(const Mat4& matrix);
     void pop_cpu_model_matrix();
     bool cpu_identity() const { return cpu_identity_; }
+    const std::optional<IRect>& viewport() const { return viewport_; }
 
     // Appends geometry (indices relative to the given vertices). Geometry
     // beyond one call's limits is dropped and counted.

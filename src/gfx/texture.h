@@ -124,4 +124,13 @@ class RenderTarget {
 // before it are taken (cleared) on the way.
 bool copy_framebuffer(Texture& texture);
 
+// Copies a texture stored as `copy_framebuffer` stores it onto the window,
+// pixel for pixel, by a framebuffer blit: the picture a quad of it over the
+// whole screen drawn with the vertical flip and blending off gives, at the
+// cost of a memory copy on a software renderer. Only when the texture is the
+// window's physical size, the window is the pass in use with its whole-screen
+// projection, no clip, viewport or model matrix, and the driver has blits
+// (OpenGL ES 3); false otherwise and on a GL error, nothing drawn.
+bool blit_to_window(const Texture& texture);
+
 }  // namespace gfx

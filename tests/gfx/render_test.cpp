@@ -483,6 +483,40 @@ TEST_F(GlTest, TheFrameBufferCopyIsStoredLikeATarget) {
     EXPECT_EQ(wrong_outside(screen, 0, 0, 4, 2, BLACK), 0);
 }
 
+// The blit gives what the flipped quad gives, and declines where the quad
+// would not cover the window pixel for pixel.
+TEST_F(GlTest, TheWindowBlitOfACopyIsTheFlippedQuadOrNothing) {
+    gfx::draw_rectangle(0, 0, 4, 2, Color{1, 0, 0, 1});
+    gfx::draw_rectangle(W - 3, H - 5, 3, 5, Color{0, 0, 1, 0.5f});
+    const Image drawn = gfx::read_screen();
+    auto copy = gfx::Texture::make(W, H, {}, gfx::Filter::Nearest);
+    ASSERT_TRUE(gfx::copy_framebuffer(copy));
+    gfx::clear_background(gfx::BLACK);
+    gfx::draw_texture_ex(copy, 0, 0, gfx::WHITE, {.flip_y = true});
+    const Image quad = gfx::read_screen();
+    gfx::clear_background(gfx::WHITE);
+    ASSERT_TRUE(gfx::blit_to_window(copy));
+    EXPECT_EQ(gfx::read_screen().bytes, quad.bytes);
+    EXPECT_EQ(quad.bytes, drawn.bytes);
+
+    auto small = gfx::Texture::make(W - 1, H, {}, gfx::Filter::Nearest);
+    EXPECT_FALSE(gfx::blit_to_window(small)) << "another size";
+    gfx::set_scissor(gfx::IRect{0, 0, 8, 8});
+    EXPECT_FALSE(gfx::blit_to_window(copy)) << "a clip";
+    gfx::set_scissor(std::nullopt);
+    gfx::Camera2D moved = gfx::Camera2D::from_display_rect({0, 0, float(W), float(H)});
+    moved.target.x += 1;
+    gfx::set_camera(moved);
+    EXPECT_FALSE(gfx::blit_to_window(copy)) << "a moved camera";
+    const auto target = gfx::RenderTarget::make(W, H);
+    gfx::Camera2D into = gfx::Camera2D::from_display_rect({0, 0, float(W), float(H)});
+    into.render_target = target;
+    gfx::set_camera(into);
+    EXPECT_FALSE(gfx::blit_to_window(copy)) << "a target";
+    gfx::set_default_camera();
+    EXPECT_TRUE(gfx::blit_to_window(copy));
+}
+
 TEST_F(GlTest, CountersCountTheSubmittedCalls) {
     gfx::take_counters();
     const auto a = gfx::Texture::make(1, 1, rgba({RED}));

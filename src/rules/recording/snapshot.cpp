@@ -222,6 +222,16 @@ std::uint64_t recorded_state_hash(const game::Game& game) {
     return hash_of(game, Form::Recorded);
 }
 
+std::uint64_t saved_state_hash(const game::Game& game) {
+    std::string out;
+    {
+        const HashingScope mode(Hashing::StateHash);
+        record::Writer w(out);
+        w.write(game);
+    }
+    return record::fnv1a64(out);
+}
+
 // --- Restore ---------------------------------------------------------------
 
 namespace {

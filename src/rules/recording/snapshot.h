@@ -181,6 +181,9 @@ base::Result<Snapshot, std::string> capture(const game::Game& game);
 // FNV-1a 64 of the state form; of the recorded form.
 std::uint64_t state_hash(const game::Game& game);
 std::uint64_t recorded_state_hash(const game::Game& game);
+// FNV-1a 64 of the game record alone in the state form: what a save keeps
+// of the state hash (a load rebuilds or draws the rules' fields afresh).
+std::uint64_t saved_state_hash(const game::Game& game);
 
 }  // namespace rules::recording::snapshot
 

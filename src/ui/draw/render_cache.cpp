@@ -123,6 +123,9 @@ void blit_screen(const gfx::Texture& texture) {
     gfx::DrawTextureParams params;
     params.dest_size = gfx::Vec2{gfx::screen_width(), gfx::screen_height()};
     params.flip_y = true;
+    // The copy shader left as it is copies pixel for pixel, which a blit does
+    // at a fraction of the cost where it can.
+    if (*copy && detail::COPY_FRAGMENT.slot().empty() && gfx::blit_to_window(texture)) return;
     if (*copy) {
         gfx::gl_use_material(**copy);
         gfx::draw_texture_ex(texture, 0.0f, 0.0f, gfx::WHITE, params);

@@ -5,9 +5,13 @@
 #include <ctime>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "base/utf8.h"
+#include "diag/text.h"
 #include "gfx/window.h"
 #include "i18n.h"
+#include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "ui/core/clock.h"
@@ -142,6 +146,13 @@ bool save_enabled(std::string_view name, bool has_folder) {
     return has_folder && !base::unicode::trim(name).empty();
 }
 
+std::string saved_line(const std::filesystem::path& games, const std::filesystem::path& file,
+                       const rules::game::Game& game) {
+    return fmt::format("SAVE {}: state {:016x}",
+                       diag::text::quoted(file.lexically_relative(games).generic_string()),
+                       rules::recording::snapshot::saved_state_hash(game));
+}
+
 std::optional<Screen> save(App& app, screens::Save& screen) {
     const auto games = rules::save::games_dir();
     if (!app.game || !save_enabled(screen.name, games.has_value())) return std::nullopt;
@@ -152,6 +163,7 @@ std::optional<Screen> save(App& app, screens::Save& screen) {
             i18n::fill(i18n::tr("Not saved: {e}."), {{"e", rules::save::message(wrote.error())}});
         return std::nullopt;
     }
+    app.log_play(app.game->clock.label(), saved_line(*games, *wrote, *app.game));
     app.notice = i18n::fill(i18n::tr("Saved: {name}"), {{"name", name}});
     return Screen(screens::WorldMap{});
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include "ui/core/screen.h"
 #include "ui/kit/text_edit.h"
 
+namespace rules::game {
+struct Game;
+}
 namespace ui {
 class App;
 struct FrameContext;
@@ -79,6 +83,12 @@ bool apply_keyboard(View& view, Wish wish, bool enter, bool touch);
 void click_row(screens::Save& save, View& view, std::size_t row);
 
 bool save_enabled(std::string_view name, bool has_folder);
+
+// The play log's line of a save written to `file` in the games folder: its
+// place there and the state hash of what it keeps of the game,
+// "SAVE \"manual/…\": state 0123…".
+std::string saved_line(const std::filesystem::path& games, const std::filesystem::path& file,
+                       const rules::game::Game& game);
 
 // The Save press: the game written under the trimmed name; the next screen,
 // or none with the view's message set.

@@ -1,0 +1,276 @@
+// Whole frames of the app's real task at 1280 x 800 offscreen on the three
+// screens a demo game spends its time on: the world map with the hero
+// walking, a battle against the nearest gang watched with both sides played
+// by the AI, and Oakford's building window. Each frame is timed from its
+// start to the renderer's finish; the yardstick is a frame that only clears,
+// presents and finishes, in the same run. Goal: the 95th percentile of each
+// screen under 16.7 ms (run with LP_NUM_THREADS=1 for one renderer core).
+// Counters: the 50th and 95th percentiles in ms.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gfx/input.h"
+#include "gfx/window.h"
+#include "rules/game/routes.h"
+#include "rules/save/writers.h"
+#include "ui/core/clock.h"
+#include "ui/core/screen.h"
+#include "ui/games/scenario_list.h"
+#include "ui/install/game_import.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+
+namespace screen_frames_bench {
+
+namespace fs = std::filesystem;
+using rules::map::Tile;
+
+constexpr int W = 1280;
+constexpr int H = 800;
+// Frames played before timing: the opening show and the first uploads.
+constexpr int SETTLE = 240;
+
+// A save folder of its own with English settings, the fixed clock and the
+// window; put back when it goes.
+struct Run {
+    Run() {
+        dir = fs::temp_directory_path() / ("morvek-screens-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "settings.json") << R"({"language":"en"})";
+        std::ofstream(dir / "audio.json") << "{}";
+        setenv("MORVEK_SAVE_DIR", dir.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60);
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        gfx::WindowConfig config;
+        config.width = W;
+        config.height = H;
+        config.hidden = true;
+        config.resizable = false;
+        config.high_dpi = false;
+        open = gfx::open_window(config).has_value();
+    }
+    ~Run() {
+        if (open) gfx::close_window();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::clock::SHOT.store(false);
+        rules::save::finish_pending_writes();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        unsetenv("MORVEK_SAVE_DIR");
+    }
+    fs::path dir;
+    bool open = false;
+};
+
+ui::TaskHooks quiet_hooks() {
+    ui::TaskHooks h = ui::TaskHooks::real();
+    h.log = [](std::string_view) {};
+    h.step = [](std::string_view) {};
+    h.debug_mode = [] { return false; };
+    h.profiling = [] { return false; };
+    h.exit = [](ui::App&, std::string_view) {};
+    return h;
+}
+
+// A press and a release over the point, after a frame of hover.
+void click(ui::Task& task, gfx::Vec2 at) {
+    gfx::input_mut().mouse = at;
+    (void)task.frame();
+    gfx::input_mut().buttons_held = 1;
+    gfx::input_mut().buttons_pressed = 1;
+    (void)task.frame();
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = 1;
+    (void)task.frame();
+    gfx::input_mut().mouse = {-10, -10};
+}
+
+void key(ui::Task& task, gfx::Key k) {
+    gfx::input_mut().held.push_back(k);
+    gfx::input_mut().pressed.push_back(k);
+    (void)task.frame();
+    std::erase(gfx::input_mut().held, k);
+    gfx::input_mut().released.push_back(k);
+    (void)task.frame();
+}
+
+// The main menu's New game, the demo's card and the first class, by clicks.
+bool start_demo(ui::Task& task) {
+    task.startup();
+    (void)task.frame();
+    ui::App& app = task.app();
+    if (app.screen.id() != ui::ScreenId::MainMenu) return false;
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    if (app.screen.id() != ui::ScreenId::ScenarioSelect) return false;
+    const gfx::Rect card = ui::screens::card_rects(app.scenarios.size() + 1, float(W))[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    if (app.screen.id() != ui::ScreenId::ClassSelect) return false;
+    click(task, {(W - 960) / 2.0f + 150, 180 + 190});
+    if (app.screen.id() != ui::ScreenId::WorldMap || !app.game) return false;
+    for (int i = 0; i < SETTLE; ++i) (void)task.frame();
+    app.dialogs.clear();
+    return true;
+}
+
+// Times frames: each from its start to the renderer's finish.
+template <class Frame>
+void timed(benchmark::State& state, Frame&& frame) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!frame()) {
+            state.SkipWithError("the screen was left");
+            return;
+        }
+        gfx::finish();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    const auto pct = [&](double p) {
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(double(ms.size()) * p))];
+    };
+    state.counters["p50_ms"] = pct(0.50);
+    state.counters["p95_ms"] = pct(0.95);
+}
+
+// The yardstick: clear, present, finish.
+void BM_ClearPresentFinish(benchmark::State& state) {
+    Run run;
+    if (!run.open) return state.SkipWithError("no window");
+    ui::GfxHost host;
+    timed(state, [&] {
+        host.clear(ui::Rgba{0, 0, 0, 1});
+        host.next_frame();
+        return true;
+    });
+}
+BENCHMARK(BM_ClearPresentFinish)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The hero walks between two tiles a few steps apart.
+void BM_WorldMapWalking(benchmark::State& state) {
+    Run run;
+    if (!run.open) return state.SkipWithError("no window");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, quiet_hooks());
+    if (!start_demo(task)) return state.SkipWithError("the demo did not start");
+    ui::App& app = task.app();
+    // Two tiles clear of every place's centre and corner, and a route
+    // between them likewise, so that no window opens: the hero, who starts
+    // in his castle, walks to the first untimed.
+    const auto clear = [&](Tile t) {
+        for (const auto& l : app.game->world.locations)
+            for (const auto& [x, y] : {l.tile, l.anchor})
+                if (std::abs(t.x - x) <= 1 && std::abs(t.y - y) <= 1) return false;
+        return true;
+    };
+    const auto away = [&]() -> std::optional<Tile> {
+        const Tile from = rules::game::tile(*app.game);
+        for (int d = 3; d < 10; ++d)
+            for (const auto& [sx, sy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}}) {
+                const Tile t{from.x + sx * d, from.y + sy * d};
+                const auto route = rules::game::route_to(*app.game, t);
+                if (route.size() >= 3 && std::all_of(route.begin() + 1, route.end(), clear))
+                    return t;
+            }
+        return std::nullopt;
+    };
+    const auto a = away();
+    if (!a || !rules::game::set_destination(*app.game, *a))
+        return state.SkipWithError("no walk in the demo");
+    for (int i = 0; i < 2000 && !app.game->path.empty(); ++i) (void)task.frame();
+    app.dialogs.clear();
+    const auto b = away();
+    if (!b || app.screen.id() != ui::ScreenId::WorldMap)
+        return state.SkipWithError("no walk in the demo");
+    timed(state, [&] {
+        rules::game::Game& g = *app.game;
+        if (g.path.empty())
+            (void)rules::game::set_destination(g, rules::game::tile(g) == *b ? *a : *b);
+        app.dialogs.clear();
+        return task.frame() && app.screen.id() == ui::ScreenId::WorldMap;
+    });
+}
+BENCHMARK(BM_WorldMapWalking)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// The nearest gang as the foe, through the battle entry, watched (W) at
+// speed 1; a battle that ends is begun again on the game as it was.
+void BM_Battle(benchmark::State& state) {
+    Run run;
+    if (!run.open) return state.SkipWithError("no window");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, quiet_hooks());
+    if (!start_demo(task)) return state.SkipWithError("the demo did not start");
+    ui::App& app = task.app();
+    const rules::game::Game before = *app.game;
+    std::optional<std::size_t> foe;
+    double best = 0;
+    for (std::size_t i = 0; i < before.world.armies.size(); ++i) {
+        const auto& army = before.world.armies[i];
+        const double dx = army.pos.first - before.pos.first;
+        const double dy = army.pos.second - before.pos.second;
+        if (!army.troops.empty() && (!foe || dx * dx + dy * dy < best)) {
+            foe = i;
+            best = dx * dx + dy * dy;
+        }
+    }
+    if (!foe) return state.SkipWithError("no gang in the demo");
+    const auto enter = [&] {
+        app.game = before;
+        app.dialogs.clear();
+        app.game->foe = rules::game::Army{*foe};
+        auto next = app.seams.new_game->battle(app);
+        if (!next) return false;
+        app.screen = std::move(*next);
+        (void)task.frame();
+        key(task, gfx::char_key('w'));
+        return app.screen.is<ui::screens::Battle>();
+    };
+    if (!enter()) return state.SkipWithError("no battle");
+    timed(state, [&] {
+        if (!app.screen.is<ui::screens::Battle>() && !enter()) return false;
+        return task.frame();
+    });
+}
+BENCHMARK(BM_Battle)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// Oakford's building window as the map opens it on arrival.
+void BM_TownWindow(benchmark::State& state) {
+    Run run;
+    if (!run.open) return state.SkipWithError("no window");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, quiet_hooks());
+    if (!start_demo(task)) return state.SkipWithError("the demo did not start");
+    ui::App& app = task.app();
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < app.game->world.locations.size(); ++i)
+        if (app.game->world.locations[i].name == "Oakford") at = i;
+    if (!at) return state.SkipWithError("no Oakford");
+    app.game->location = *at;
+    auto screen = app.seams.town->building_at(app, *at);
+    if (!screen) return state.SkipWithError("no window for Oakford");
+    app.screen = ui::Screen(std::move(*screen));
+    for (int i = 0; i < 30; ++i) (void)task.frame();
+    timed(state, [&] { return task.frame() && app.screen.id() == ui::ScreenId::Building; });
+}
+BENCHMARK(BM_TownWindow)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+}  // namespace screen_frames_bench
