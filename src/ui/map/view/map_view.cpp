@@ -61,6 +61,7 @@
 #include "ui/map/view/scrolling.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/spell_play.h"
+#include "ui/map/view/tile_probe.h"
 #include "ui/map/view/view_state.h"
 #include "ui/windows/spellbook_cast.h"
 
@@ -802,6 +803,7 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (walking(g) && v.shows.empty()) v.view_override.reset();
     camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
     LAST_CAM.slot() = LastCam{v.zoom, v.view_override};
+    tile_probe::record(g, camera);
     const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
     hold_hover(v, g, pointed, now, !widgets::BLOCKED.slot() && v.cursor != cursor::CLOCK);
     const HoverMark hovered = shown_hover(v, interface_hidden());

@@ -1,0 +1,197 @@
+// The scripted player's script format and where it presses, by tables.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "play/finder.h"
+#include "play/player.h"
+#include "play/script.h"
+#include "support/support.h"
+
+namespace {
+
+using play::Op;
+using play::Step;
+
+Step step(Op op, int line, std::string text = {}, int x = 0, int y = 0, int nth = 1,
+          std::string target = {}) {
+    Step s;
+    s.op = op;
+    s.line = line;
+    s.text = std::move(text);
+    s.x = x;
+    s.y = y;
+    s.nth = nth;
+    s.target = std::move(target);
+    return s;
+}
+
+TEST(PlayScript, EveryStepOfTheFormat) {
+    const char* text = R"(# a comment line
+
+click "New game"
+click "OK" 2   # the second OK
+right-click "Knight"
+click-tile 12 5
+drag "Knight" "Rear row"
+key Escape
+  key F10
+type "Aldric \"the Bold\" \\ ok"
+type ""
+wheel -2
+wait-until world-map
+wait-until battle 3000
+wait-for "Victory!" 60
+wait-for "Hero # one"
+frames 30
+shot arrival
+restart
+check-after-run
+)";
+    const play::Script s = play::parse(text);
+    ASSERT_FALSE(s.error) << *s.error;
+    const std::vector<Step> want = {
+        step(Op::Click, 3, "New game"),
+        step(Op::Click, 4, "OK", 0, 0, 2),
+        step(Op::RightClick, 5, "Knight"),
+        step(Op::ClickTile, 6, {}, 12, 5),
+        step(Op::Drag, 7, "Knight", 0, 0, 1, "Rear row"),
+        step(Op::Key, 8, "Escape"),
+        step(Op::Key, 9, "F10"),
+        step(Op::Type, 10, "Aldric \"the Bold\" \\ ok"),
+        step(Op::Type, 11, ""),
+        step(Op::Wheel, 12, {}, 0, -2),
+        step(Op::WaitUntil, 13, "world-map", play::WAIT_FRAMES),
+        step(Op::WaitUntil, 14, "battle", 3000),
+        step(Op::WaitFor, 15, "Victory!", 60),
+        step(Op::WaitFor, 16, "Hero # one", play::WAIT_FRAMES),
+        step(Op::Frames, 17, {}, 30),
+        step(Op::Shot, 18, "arrival"),
+        step(Op::Restart, 19),
+        step(Op::CheckAfterRun, 20),
+    };
+    EXPECT_EQ(s.steps, want);
+}
+
+TEST(PlayScript, ABadLineIsNamedAndNothingIsKept) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"jump 3", "line 1: unknown step \"jump\""},
+        {"frames 2\n\nclick New", "line 3: click wants a \"quoted\" text"},
+        {"click \"New game", "line 1: the quote is not closed"},
+        {"click \"a\"b\"", "line 1: a space must follow the closing quote"},
+        {"click \"\"", "line 1: click wants a text that is not empty"},
+        {"click \"OK\" 0", "line 1: click: 0 is below 1"},
+        {"click \"OK\" two", "line 1: click: \"two\" is not a whole number"},
+        {"click", "line 1: click takes 1 to 2 arguments"},
+        {"click-tile 3", "line 1: click-tile takes 2 arguments"},
+        {"click-tile 3 -1", "line 1: click-tile: -1 is below 0"},
+        {"click-tile 3 4x", "line 1: click-tile: \"4x\" is not a whole number"},
+        {"key \"Escape\"", "line 1: key wants a name, not a quoted text"},
+        {"key Escape Enter", "line 1: key takes 1 argument"},
+        {"type Aldric", "line 1: type wants a \"quoted\" text"},
+        {"type \"a\\n\"", "line 1: unknown escape \\n"},
+        {"type \"a\\", "line 1: a \\ at the end of the line"},
+        {"wheel 0", "line 1: wheel wants a whole number of notches, not 0"},
+        {"wait-until world-map 0", "line 1: wait-until: 0 is below 1"},
+        {"frames", "line 1: frames takes 1 argument"},
+        {"shot", "line 1: shot takes 1 argument"},
+        {"restart now", "line 1: restart takes 0 arguments"},
+        {"click a\"b", "line 1: a quote inside a word"},
+        {"\"click\" \"OK\"", "line 1: unknown step \"click\""},
+    };
+    for (const Case& c : cases) {
+        const play::Script s = play::parse(c.text);
+        ASSERT_TRUE(s.error) << c.text;
+        EXPECT_EQ(*s.error, c.error) << c.text;
+        EXPECT_TRUE(s.steps.empty()) << c.text;
+    }
+}
+
+TEST(PlayScript, AFileThatCannotBeReadIsNamed) {
+    testing_support::TempDir dir;
+    const play::Script missing = play::load((dir / "none.play").string());
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(*missing.error, (dir / "none.play").string() + ": cannot be read");
+    testing_support::write_file(dir / "bad.play", "frames 1\nkey\n");
+    const play::Script bad = play::load((dir / "bad.play").string());
+    ASSERT_TRUE(bad.error);
+    EXPECT_EQ(*bad.error, (dir / "bad.play").string() + ": line 2: key takes 1 argument");
+}
+
+TEST(PlayScript, KeysByName) {
+    EXPECT_EQ(play::key_named("Escape"), int(gfx::Key::Escape));
+    EXPECT_EQ(play::key_named("F1"), int(gfx::Key::F1));
+    EXPECT_EQ(play::key_named("F12"), int(gfx::Key::F12));
+    EXPECT_EQ(play::key_named("s"), int('s'));
+    EXPECT_EQ(play::key_named("S"), int('s'));
+    EXPECT_EQ(play::key_named("PageDown"), int(gfx::Key::PageDown));
+    EXPECT_FALSE(play::key_named("F13"));
+    EXPECT_FALSE(play::key_named("F0"));
+    EXPECT_FALSE(play::key_named("Esc"));
+    EXPECT_FALSE(play::key_named(""));
+}
+
+ui::text_probe::Drawn drawn(std::string text, float x, float baseline, float width) {
+    return {std::move(text), x, baseline, width, 20.0f, 14.0f};
+}
+
+TEST(PlayFinder, WhereATextIsPressed) {
+    play::Records r;
+    r.screen = {800, 600};
+    r.texts = {
+        drawn("New game", 100, 200, 120),     // middle 160, 193
+        drawn("  Load  ", 100, 260, 60),      // middle 130, 253
+        drawn("OK", 300, 400, 40),            // middle 320, 393
+        drawn("OK", 500, 400, 40),            // middle 520, 393
+        drawn("Save game", 100, 320, 100),    // middle 150, 313
+        drawn("Off screen", 900, 100, 100),   // middle 950: off
+        drawn("Quit", 600, 500, 50),          // middle 625, 493
+        drawn("Quit the game", 100, 560, 130),
+    };
+    struct Case {
+        const char* text;
+        int nth;
+        std::optional<gfx::Vec2> at;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"New game", 1, gfx::Vec2{160, 193}, ""},
+        {"Load", 1, gfx::Vec2{130, 253}, ""},  // drawn with blanks around
+        {"OK", 1, gfx::Vec2{320, 393}, ""},
+        {"OK", 2, gfx::Vec2{520, 393}, ""},
+        {"OK", 3, std::nullopt, "\"OK\" is shown 2 times, not 3"},
+        {"game", 1, gfx::Vec2{160, 193}, ""},  // no exact text: the first holding it
+        {"game", 3, gfx::Vec2{165, 553}, ""},
+        {"Off screen", 1, std::nullopt, "\"Off screen\" is not on the screen"},
+        {"Quit", 1, gfx::Vec2{625, 493}, ""},
+        {"Quit the", 1, gfx::Vec2{165, 553}, ""},
+        {"Nothing", 1, std::nullopt, "\"Nothing\" is not on the screen"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto at = play::find_text(r, c.text, c.nth, &why);
+        ASSERT_EQ(at.has_value(), c.at.has_value()) << c.text << " " << c.nth << ": " << why;
+        if (at) {
+            EXPECT_FLOAT_EQ(at->x, c.at->x) << c.text << " " << c.nth;
+            EXPECT_FLOAT_EQ(at->y, c.at->y) << c.text << " " << c.nth;
+        } else {
+            EXPECT_EQ(why, c.why) << c.text << " " << c.nth;
+        }
+    }
+}
+
+TEST(PlayFinder, ATileIsPressedWhereTheMapShowsIt) {
+    play::Records r;
+    r.tiles = {{3, 4, {100, 120}}, {4, 4, {132, 120}}};
+    ASSERT_TRUE(play::find_tile(r, 4, 4));
+    EXPECT_EQ(*play::find_tile(r, 4, 4), (gfx::Vec2{132, 120}));
+    EXPECT_FALSE(play::find_tile(r, 4, 3));
+}
+
+}  // namespace
