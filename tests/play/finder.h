@@ -27,10 +27,16 @@ gfx::Vec2 middle(const ui::text_probe::Drawn& d);
 
 // The point to press for the `nth` showing (from 1) of `text`: the texts
 // drawn as it is (blanks trimmed) in drawing order, else those holding it;
-// only texts whose middle lies on the screen count. None, with the reason in
+// only texts whose middle lies on the screen count, and a text drawn again
+// within 3 pixels (its shadow) counts once. None, with the reason in
 // `why`, when there is no such showing.
 std::optional<gfx::Vec2> find_text(const Records& r, std::string_view text, int nth,
                                    std::string* why = nullptr);
+
+// The middle of the `nth` touch target (from 1) of that name: "button",
+// "tap", "cell".
+std::optional<gfx::Vec2> find_target(const Records& r, std::string_view name, int nth,
+                                     std::string* why = nullptr);
 
 // The screen point of a tile's centre, when the map shows it.
 std::optional<gfx::Vec2> find_tile(const Records& r, int x, int y);

@@ -231,7 +231,8 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
     switch (s.op) {
         case Op::Click:
         case Op::RightClick: {
-            const auto at = find_text(records_, s.text, s.nth, &why);
+            const auto at = s.text_is_target ? find_target(records_, s.text, s.nth, &why)
+                                             : find_text(records_, s.text, s.nth, &why);
             if (!at) return why + "; drawn:\n" + drawn_texts(records_);
             return click_at(*at, s.op == Op::RightClick);
         }
@@ -241,9 +242,11 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             return click_at(*at, false);
         }
         case Op::Drag: {
-            const auto from = find_text(records_, s.text, 1, &why);
+            const auto from = s.text_is_target ? find_target(records_, s.text, 1, &why)
+                                               : find_text(records_, s.text, 1, &why);
             if (!from) return why;
-            const auto to = find_text(records_, s.target, 1, &why);
+            const auto to = s.target_is_target ? find_target(records_, s.target, 1, &why)
+                                               : find_text(records_, s.target, 1, &why);
             if (!to) return why;
             gfx::push_pointer(*from);
             if (!frame()) return "the program ended";

@@ -110,6 +110,18 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
         if (!w[i].quoted && !w[i].text.empty()) return std::nullopt;
         return name + " wants a name, not a quoted text";
     };
+    // A "quoted" text or an @target.
+    const auto place = [&](std::size_t i, std::string& out,
+                           bool& is_target) -> std::optional<std::string> {
+        if (!w[i].quoted && w[i].text.size() > 1 && w[i].text[0] == '@') {
+            out = w[i].text.substr(1);
+            is_target = true;
+            return std::nullopt;
+        }
+        if (!w[i].quoted) return name + " wants a \"quoted\" text or an @target";
+        out = w[i].text;
+        return std::nullopt;
+    };
     const auto int_at = [&](std::size_t i, int& out, int lo) -> std::optional<std::string> {
         const auto v = number(w[i]);
         if (!v) return name + ": \"" + w[i].text + "\" is not a whole number";
@@ -121,8 +133,7 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
     switch (s.op) {
         case Op::Click:
         case Op::RightClick:
-            if ((e = count(1, 2)) || (e = quoted(1))) return e;
-            s.text = w[1].text;
+            if ((e = count(1, 2)) || (e = place(1, s.text, s.text_is_target))) return e;
             if (s.text.empty()) return name + " wants a text that is not empty";
             if (args == 2 && (e = int_at(2, s.nth, 1))) return e;
             return std::nullopt;
@@ -130,9 +141,9 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
             if ((e = count(2, 2)) || (e = int_at(1, s.x, 0)) || (e = int_at(2, s.y, 0))) return e;
             return std::nullopt;
         case Op::Drag:
-            if ((e = count(2, 2)) || (e = quoted(1)) || (e = quoted(2))) return e;
-            s.text = w[1].text;
-            s.target = w[2].text;
+            if ((e = count(2, 2)) || (e = place(1, s.text, s.text_is_target)) ||
+                (e = place(2, s.target, s.target_is_target)))
+                return e;
             return std::nullopt;
         case Op::Key:
         case Op::WaitUntil:

@@ -3,8 +3,10 @@
 //
 //   click "New game"          the drawn text (its first showing, or `click "OK" 2`)
 //   right-click "Knight"      the same with the right button
+//   click @cell 2             the second touch target of that name (a "cell")
 //   click-tile 12 5           the map tile's centre
-//   drag "Knight" "Rear"      press on one text, move, release on the other
+//   drag "Knight" @cell       press on one text or target, move, release on
+//                             the other
 //   key Escape                a key's press and release
 //   type "Aldric"             typed text
 //   wheel -1                  wheel notches (up is positive)
@@ -47,6 +49,9 @@ struct Step {
     int line = 0;
     std::string text;    // the text, screen, key or picture name
     std::string target;  // a drag's end
+    // `text`, `target` name touch targets (written @name), not drawn texts.
+    bool text_is_target = false;
+    bool target_is_target = false;
     int nth = 1;         // which showing of the text, from 1
     int x = 0;           // a tile; wheel notches; frames
     int y = 0;

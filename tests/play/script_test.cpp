@@ -36,6 +36,8 @@ click "OK" 2   # the second OK
 right-click "Knight"
 click-tile 12 5
 drag "Knight" "Rear row"
+drag "Knight" @cell
+click @cell 2
 key Escape
   key F10
 type "Aldric \"the Bold\" \\ ok"
@@ -52,26 +54,30 @@ check-after-run
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
-    const std::vector<Step> want = {
+    std::vector<Step> want = {
         step(Op::Click, 3, "New game"),
         step(Op::Click, 4, "OK", 0, 0, 2),
         step(Op::RightClick, 5, "Knight"),
         step(Op::ClickTile, 6, {}, 12, 5),
         step(Op::Drag, 7, "Knight", 0, 0, 1, "Rear row"),
-        step(Op::Key, 8, "Escape"),
-        step(Op::Key, 9, "F10"),
-        step(Op::Type, 10, "Aldric \"the Bold\" \\ ok"),
-        step(Op::Type, 11, ""),
-        step(Op::Wheel, 12, {}, 0, -2),
-        step(Op::WaitUntil, 13, "world-map", play::WAIT_FRAMES),
-        step(Op::WaitUntil, 14, "battle", 3000),
-        step(Op::WaitFor, 15, "Victory!", 60),
-        step(Op::WaitFor, 16, "Hero # one", play::WAIT_FRAMES),
-        step(Op::Frames, 17, {}, 30),
-        step(Op::Shot, 18, "arrival"),
-        step(Op::Restart, 19),
-        step(Op::CheckAfterRun, 20),
+        step(Op::Drag, 8, "Knight", 0, 0, 1, "cell"),
+        step(Op::Click, 9, "cell", 0, 0, 2),
+        step(Op::Key, 10, "Escape"),
+        step(Op::Key, 11, "F10"),
+        step(Op::Type, 12, "Aldric \"the Bold\" \\ ok"),
+        step(Op::Type, 13, ""),
+        step(Op::Wheel, 14, {}, 0, -2),
+        step(Op::WaitUntil, 15, "world-map", play::WAIT_FRAMES),
+        step(Op::WaitUntil, 16, "battle", 3000),
+        step(Op::WaitFor, 17, "Victory!", 60),
+        step(Op::WaitFor, 18, "Hero # one", play::WAIT_FRAMES),
+        step(Op::Frames, 19, {}, 30),
+        step(Op::Shot, 20, "arrival"),
+        step(Op::Restart, 21),
+        step(Op::CheckAfterRun, 22),
     };
+    want[5].target_is_target = true;
+    want[6].text_is_target = true;
     EXPECT_EQ(s.steps, want);
 }
 
@@ -82,7 +88,8 @@ TEST(PlayScript, ABadLineIsNamedAndNothingIsKept) {
     };
     const Case cases[] = {
         {"jump 3", "line 1: unknown step \"jump\""},
-        {"frames 2\n\nclick New", "line 3: click wants a \"quoted\" text"},
+        {"frames 2\n\nclick New", "line 3: click wants a \"quoted\" text or an @target"},
+        {"drag \"S\" @", "line 1: drag wants a \"quoted\" text or an @target"},
         {"click \"New game", "line 1: the quote is not closed"},
         {"click \"a\"b\"", "line 1: a space must follow the closing quote"},
         {"click \"\"", "line 1: click wants a text that is not empty"},
@@ -148,6 +155,7 @@ TEST(PlayFinder, WhereATextIsPressed) {
         drawn("New game", 100, 200, 120),     // middle 160, 193
         drawn("  Load  ", 100, 260, 60),      // middle 130, 253
         drawn("OK", 300, 400, 40),            // middle 320, 393
+        drawn("OK", 301, 401, 40),            // the first one's shadow
         drawn("OK", 500, 400, 40),            // middle 520, 393
         drawn("Save game", 100, 320, 100),    // middle 150, 313
         drawn("Off screen", 900, 100, 100),   // middle 950: off
@@ -184,6 +192,23 @@ TEST(PlayFinder, WhereATextIsPressed) {
             EXPECT_EQ(why, c.why) << c.text << " " << c.nth;
         }
     }
+}
+
+TEST(PlayFinder, ATargetByItsNameAndPlace) {
+    play::Records r;
+    r.screen = {800, 600};
+    r.targets = {
+        {"a.cpp:1", "button", 10, 10, 20, 20, 1},
+        {"b.cpp:2", "cell", 100, 100, 40, 60, 1},
+        {"b.cpp:2", "cell", 900, 100, 40, 60, 1},  // off the screen
+        {"b.cpp:2", "cell", 200, 100, 40, 60, 1},
+    };
+    EXPECT_EQ(play::find_target(r, "cell", 1), (gfx::Vec2{120, 130}));
+    EXPECT_EQ(play::find_target(r, "cell", 2), (gfx::Vec2{220, 130}));
+    EXPECT_EQ(play::find_target(r, "button", 1), (gfx::Vec2{20, 20}));
+    std::string why;
+    EXPECT_FALSE(play::find_target(r, "cell", 3, &why));
+    EXPECT_EQ(why, "@cell 3 is not on the screen (2 shown)");
 }
 
 TEST(PlayFinder, ATileIsPressedWhereTheMapShowsIt) {
