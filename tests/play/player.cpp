@@ -69,8 +69,16 @@ std::string_view op_name(Op op) {
             return "click";
         case Op::RightClick:
             return "right-click";
+        case Op::Point:
+            return "point";
         case Op::ClickTile:
             return "click-tile";
+        case Op::ClickAny:
+            return "click-any";
+        case Op::Repeat:
+            return "repeat";
+        case Op::End:
+            return "end";
         case Op::Drag:
             return "drag";
         case Op::Key:
@@ -230,12 +238,25 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
     std::string why;
     switch (s.op) {
         case Op::Click:
-        case Op::RightClick: {
+        case Op::RightClick:
+        case Op::Point: {
             const auto at = s.text_is_target ? find_target(records_, s.text, s.nth, &why)
                                              : find_text(records_, s.text, s.nth, &why);
             if (!at) return why + "; drawn:\n" + drawn_texts(records_);
+            if (s.op == Op::Point) {
+                gfx::push_pointer(*at);
+                frame();
+                return std::nullopt;
+            }
             return click_at(*at, s.op == Op::RightClick);
         }
+        case Op::ClickAny:
+            for (std::size_t i = 0; i < s.any.size(); ++i) {
+                const auto at = s.any_targets[i] ? find_target(records_, s.any[i], 1)
+                                                 : find_text(records_, s.any[i], 1);
+                if (at) return click_at(*at, false);
+            }
+            return std::nullopt;
         case Op::ClickTile: {
             const auto at = find_tile(records_, s.x, s.y);
             if (!at) return fmt::format("tile {} {} is not on the screen", s.x, s.y);
@@ -334,6 +355,8 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
         }
         case Op::Restart:
         case Op::CheckAfterRun:
+        case Op::Repeat:
+        case Op::End:
             break;
     }
     return std::nullopt;
@@ -348,6 +371,48 @@ void Player::write_step_picture(std::size_t index, const Step& s) {
                          top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)));
 }
 
+std::size_t Player::block_end(const std::vector<Step>& steps, std::size_t repeat) {
+    int depth = 0;
+    for (std::size_t i = repeat; i < steps.size(); ++i) {
+        if (steps[i].op == Op::Repeat) ++depth;
+        if (steps[i].op == Op::End && --depth == 0) return i;
+    }
+    return steps.size();
+}
+
+std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std::size_t from,
+                                             std::size_t to, Outcome& out, bool top) {
+    for (std::size_t i = from; i < to; ++i) {
+        const Step& s = steps[i];
+        if (s.op == Op::Repeat) {
+            const std::size_t end = block_end(steps, i);
+            bool until = false;
+            for (int pass = 0; pass < s.x; ++pass) {
+                if (!s.text.empty() && find_text(records_, s.text, 1)) {
+                    until = true;
+                    break;
+                }
+                if (auto why = run_range(steps, i + 1, end, out, false)) return why;
+            }
+            if (!s.text.empty() && !until && !find_text(records_, s.text, 1)) {
+                write_step_picture(i, s);
+                return fmt::format("line {}: repeat: \"{}\" not drawn after {} passes; drawn:\n{}",
+                                   s.line, s.text, s.x, drawn_texts(records_));
+            }
+            i = end;
+            if (top) out.reached = i + 1;
+            continue;
+        }
+        if (auto why = run(s, out)) {
+            write_step_picture(i, s);
+            return fmt::format("line {}: {} {}: {}", s.line, op_name(s.op), s.text, *why);
+        }
+        write_step_picture(i, s);
+        if (top) out.reached = i + 1;
+    }
+    return std::nullopt;
+}
+
 Outcome Player::play(const std::vector<Step>& steps) {
     Outcome out;
     start();
@@ -355,16 +420,7 @@ Outcome Player::play(const std::vector<Step>& steps) {
         out.failure = "the program did not start";
         return out;
     }
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        if (auto why = run(s, out)) {
-            write_step_picture(i, s);
-            out.failure = fmt::format("line {}: {} {}: {}", s.line, op_name(s.op), s.text, *why);
-            return out;
-        }
-        write_step_picture(i, s);
-        out.reached = i + 1;
-    }
+    out.failure = run_range(steps, 0, steps.size(), out, true);
     return out;
 }
 

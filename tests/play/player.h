@@ -81,6 +81,11 @@ class Player {
     std::optional<std::string> run(const Step& s, Outcome& out);
     std::optional<std::string> click_at(gfx::Vec2 at, bool right);
     void write_step_picture(std::size_t index, const Step& s);
+    // The steps [from, to), repeats run as they say; "line N: why" of a failure.
+    std::optional<std::string> run_range(const std::vector<Step>& steps, std::size_t from,
+                                         std::size_t to, Outcome& out, bool top);
+    // The index of the `end` of the repeat at `repeat`.
+    static std::size_t block_end(const std::vector<Step>& steps, std::size_t repeat);
 
     Options options_;
     testing_support::TempDir dir_;

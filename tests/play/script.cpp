@@ -74,6 +74,7 @@ struct Form {
 constexpr Form FORMS[] = {
     {"click", Op::Click},
     {"right-click", Op::RightClick},
+    {"point", Op::Point},
     {"click-tile", Op::ClickTile},
     {"drag", Op::Drag},
     {"key", Op::Key},
@@ -85,6 +86,9 @@ constexpr Form FORMS[] = {
     {"shot", Op::Shot},
     {"restart", Op::Restart},
     {"check-after-run", Op::CheckAfterRun},
+    {"click-any", Op::ClickAny},
+    {"repeat", Op::Repeat},
+    {"end", Op::End},
 };
 
 // The step of one line's words; an error saying what is wrong.
@@ -133,6 +137,7 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
     switch (s.op) {
         case Op::Click:
         case Op::RightClick:
+        case Op::Point:
             if ((e = count(1, 2)) || (e = place(1, s.text, s.text_is_target))) return e;
             if (s.text.empty()) return name + " wants a text that is not empty";
             if (args == 2 && (e = int_at(2, s.nth, 1))) return e;
@@ -179,7 +184,27 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
             return std::nullopt;
         case Op::Restart:
         case Op::CheckAfterRun:
+        case Op::End:
             return count(0, 0);
+        case Op::ClickAny:
+            if (args == 0) return name + " takes at least 1 argument";
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                std::string t;
+                bool target = false;
+                if ((e = place(i, t, target))) return e;
+                s.any.push_back(std::move(t));
+                s.any_targets.push_back(target);
+            }
+            return std::nullopt;
+        case Op::Repeat:
+            if (args != 1 && args != 3) return name + " takes a count, then `until` and a text";
+            if ((e = int_at(1, s.x, 1))) return e;
+            if (args == 3) {
+                if (w[2].quoted || w[2].text != "until") return name + ": `until` must follow the count";
+                if ((e = quoted(3))) return e;
+                s.text = w[3].text;
+            }
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -188,6 +213,7 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
 
 Script parse(std::string_view text) {
     Script out;
+    std::vector<int> open;  // the lines of the repeats not yet ended
     int line_no = 0;
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -206,8 +232,24 @@ Script parse(std::string_view text) {
             out.error = "line " + std::to_string(line_no) + ": " + *e;
             return out;
         }
+        if (!e && !words.empty()) {
+            if (s.op == Op::Repeat) open.push_back(line_no);
+            if (s.op == Op::End) {
+                if (open.empty()) e = "end without repeat";
+                else open.pop_back();
+            }
+        }
+        if (e) {
+            out.steps.clear();
+            out.error = "line " + std::to_string(line_no) + ": " + *e;
+            return out;
+        }
         if (!words.empty()) out.steps.push_back(std::move(s));
         if (end == text.size()) break;
+    }
+    if (!open.empty()) {
+        out.steps.clear();
+        out.error = "line " + std::to_string(open.back()) + ": repeat without end";
     }
     return out;
 }

@@ -3,6 +3,9 @@
 //
 //   click "New game"          the drawn text (its first showing, or `click "OK" 2`)
 //   right-click "Knight"      the same with the right button
+//   point "Knight"            the pointer moved there and left there
+//   click-any "A" @move       the first of the texts or targets shown; none:
+//                             nothing
 //   click @cell 2             the second touch target of that name (a "cell")
 //   click-tile 12 5           the map tile's centre
 //   drag "Knight" @cell       press on one text or target, move, release on
@@ -16,6 +19,9 @@
 //   shot arrival              the screen against the reviewed picture
 //   restart                   the program closed and started again
 //   check-after-run           the checks of the files a run leaves
+//   repeat 20 until "Won"     the steps down to `end`, at most 20 times,
+//   ...                       until the text is drawn (`until` may go: all
+//   end                       20 times); blocks may nest
 //
 // `wait-until` and `wait-for` take a last number of frames to wait at most.
 #pragma once
@@ -31,6 +37,8 @@ namespace play {
 enum class Op : std::uint8_t {
     Click,
     RightClick,
+    Point,
+    ClickAny,
     ClickTile,
     Drag,
     Key,
@@ -42,6 +50,8 @@ enum class Op : std::uint8_t {
     Shot,
     Restart,
     CheckAfterRun,
+    Repeat,
+    End,
 };
 
 struct Step {
@@ -52,8 +62,10 @@ struct Step {
     // `text`, `target` name touch targets (written @name), not drawn texts.
     bool text_is_target = false;
     bool target_is_target = false;
+    std::vector<std::string> any;  // click-any's texts and targets
+    std::vector<bool> any_targets;  // which of them are targets
     int nth = 1;         // which showing of the text, from 1
-    int x = 0;           // a tile; wheel notches; frames
+    int x = 0;           // a tile; wheel notches; frames; repeats
     int y = 0;
     bool operator==(const Step&) const = default;
 };

@@ -34,6 +34,7 @@ TEST(PlayScript, EveryStepOfTheFormat) {
 click "New game"
 click "OK" 2   # the second OK
 right-click "Knight"
+point "Knight"
 click-tile 12 5
 drag "Knight" "Rear row"
 drag "Knight" @cell
@@ -51,6 +52,12 @@ frames 30
 shot arrival
 restart
 check-after-run
+repeat 20 until "Victory"
+  click-any "A: 22" @move "A: 15"
+  repeat 3
+    frames 2
+  end
+end
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
@@ -58,26 +65,35 @@ check-after-run
         step(Op::Click, 3, "New game"),
         step(Op::Click, 4, "OK", 0, 0, 2),
         step(Op::RightClick, 5, "Knight"),
-        step(Op::ClickTile, 6, {}, 12, 5),
-        step(Op::Drag, 7, "Knight", 0, 0, 1, "Rear row"),
-        step(Op::Drag, 8, "Knight", 0, 0, 1, "cell"),
-        step(Op::Click, 9, "cell", 0, 0, 2),
-        step(Op::Key, 10, "Escape"),
-        step(Op::Key, 11, "F10"),
-        step(Op::Type, 12, "Aldric \"the Bold\" \\ ok"),
-        step(Op::Type, 13, ""),
-        step(Op::Wheel, 14, {}, 0, -2),
-        step(Op::WaitUntil, 15, "world-map", play::WAIT_FRAMES),
-        step(Op::WaitUntil, 16, "battle", 3000),
-        step(Op::WaitFor, 17, "Victory!", 60),
-        step(Op::WaitFor, 18, "Hero # one", play::WAIT_FRAMES),
-        step(Op::Frames, 19, {}, 30),
-        step(Op::Shot, 20, "arrival"),
-        step(Op::Restart, 21),
-        step(Op::CheckAfterRun, 22),
+        step(Op::Point, 6, "Knight"),
+        step(Op::ClickTile, 7, {}, 12, 5),
+        step(Op::Drag, 8, "Knight", 0, 0, 1, "Rear row"),
+        step(Op::Drag, 9, "Knight", 0, 0, 1, "cell"),
+        step(Op::Click, 10, "cell", 0, 0, 2),
+        step(Op::Key, 11, "Escape"),
+        step(Op::Key, 12, "F10"),
+        step(Op::Type, 13, "Aldric \"the Bold\" \\ ok"),
+        step(Op::Type, 14, ""),
+        step(Op::Wheel, 15, {}, 0, -2),
+        step(Op::WaitUntil, 16, "world-map", play::WAIT_FRAMES),
+        step(Op::WaitUntil, 17, "battle", 3000),
+        step(Op::WaitFor, 18, "Victory!", 60),
+        step(Op::WaitFor, 19, "Hero # one", play::WAIT_FRAMES),
+        step(Op::Frames, 20, {}, 30),
+        step(Op::Shot, 21, "arrival"),
+        step(Op::Restart, 22),
+        step(Op::CheckAfterRun, 23),
+        step(Op::Repeat, 24, "Victory", 20),
+        step(Op::ClickAny, 25),
+        step(Op::Repeat, 26, {}, 3),
+        step(Op::Frames, 27, {}, 2),
+        step(Op::End, 28),
+        step(Op::End, 29),
     };
-    want[5].target_is_target = true;
-    want[6].text_is_target = true;
+    want[22].any = {"A: 22", "move", "A: 15"};
+    want[22].any_targets = {false, true, false};
+    want[6].target_is_target = true;
+    want[7].text_is_target = true;
     EXPECT_EQ(s.steps, want);
 }
 
@@ -110,6 +126,14 @@ TEST(PlayScript, ABadLineIsNamedAndNothingIsKept) {
         {"shot", "line 1: shot takes 1 argument"},
         {"restart now", "line 1: restart takes 0 arguments"},
         {"click a\"b", "line 1: a quote inside a word"},
+        {"frames 1\nend", "line 2: end without repeat"},
+        {"repeat 2\n  repeat 3\n  end\n", "line 1: repeat without end"},
+        {"repeat 2 until Won\nend", "line 1: repeat wants a \"quoted\" text"},
+        {"repeat 2 while \"Won\"\nend", "line 1: repeat: `until` must follow the count"},
+        {"repeat 2 until\nend", "line 1: repeat takes a count, then `until` and a text"},
+        {"repeat 0\nend", "line 1: repeat: 0 is below 1"},
+        {"click-any", "line 1: click-any takes at least 1 argument"},
+        {"click-any \"A\" B", "line 1: click-any wants a \"quoted\" text or an @target"},
         {"\"click\" \"OK\"", "line 1: unknown step \"click\""},
     };
     for (const Case& c : cases) {
