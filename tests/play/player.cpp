@@ -171,9 +171,14 @@ ui::App& Player::app() {
     return task_->app();
 }
 
-void Player::start() {
+bool Player::start() {
     stop();
-    ASSERT_TRUE(gfx_test::open_test_window(options_.width, options_.height));
+    const ::testing::AssertionResult opened =
+        gfx_test::open_test_window(options_.width, options_.height);
+    if (!opened) {
+        ADD_FAILURE() << opened.message();
+        return false;
+    }
     window_ = true;
     sharp_test::reset_context();
     ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
@@ -186,6 +191,7 @@ void Player::start() {
     gfx::push_pointer(AWAY);
     task_->startup();
     frame();
+    return true;
 }
 
 void Player::stop() {
@@ -225,9 +231,10 @@ std::optional<std::string> Player::click_at(gfx::Vec2 at, bool right) {
 
 std::optional<std::string> Player::run(const Step& s, Outcome& out) {
     if (s.op == Op::Restart) {
+        // An exit asked for ends the program within a few frames.
+        for (int i = 0; i < 120 && running(); ++i) frame();
         if (running()) return "the program is still running";
-        start();
-        if (::testing::Test::HasFatalFailure()) return "the program did not start";
+        if (!start()) return "the program did not start";
         return std::nullopt;
     }
     if (s.op == Op::CheckAfterRun) {
@@ -415,8 +422,7 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
 
 Outcome Player::play(const std::vector<Step>& steps) {
     Outcome out;
-    start();
-    if (::testing::Test::HasFatalFailure()) {
+    if (!start()) {
         out.failure = "the program did not start";
         return out;
     }

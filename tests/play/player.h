@@ -40,7 +40,7 @@ struct Options {
     // The settings file's language at the first start: "en" or "ru".
     std::string language = "en";
     // Seconds of UI time a frame.
-    double step = 1.0 / 30;
+    double step = 1.0 / 15;
     // Reviewed pictures: tests/data/<reviewed><shot>.png.
     std::string reviewed = "play/";
     // What `check-after-run` runs; none: the step only notes the files.
@@ -73,7 +73,9 @@ class Player {
     ui::App& app();
 
   private:
-    void start();
+    // Opens the window and starts the program; false when the window
+    // would not open.
+    bool start();
     void stop();
     // One frame; false once the program has ended.
     bool frame();

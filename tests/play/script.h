@@ -17,7 +17,7 @@
 //   wait-for "Victory"        until the text is drawn
 //   frames 30                 frames with no input
 //   shot arrival              the screen against the reviewed picture
-//   restart                   the program closed and started again
+//   restart                   the program, once it has ended, started again
 //   check-after-run           the checks of the files a run leaves
 //   repeat 20 until "Won"     the steps down to `end`, at most 20 times,
 //   ...                       until the text is drawn (`until` may go: all
