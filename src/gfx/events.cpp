@@ -115,7 +115,7 @@ bool push_wheel(Vec2 notches) {
 bool push_touch(std::uint64_t finger, TouchPhase phase, Vec2 at) {
     if (!window_open()) return false;
     SDL_Event e{};
-    e.type = phase == TouchPhase::Started ? SDL_FINGERDOWN
+    e.type = phase == TouchPhase::Started                                   ? SDL_FINGERDOWN
              : phase == TouchPhase::Ended || phase == TouchPhase::Cancelled ? SDL_FINGERUP
                                                                             : SDL_FINGERMOTION;
     const float w = screen_width();

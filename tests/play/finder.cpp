@@ -34,7 +34,7 @@ std::optional<gfx::Vec2> find_text(const Records& r, std::string_view text, int 
         const gfx::Vec2 p = middle(d);
         if (!on_screen(r, p)) continue;
         const std::string_view t = base::unicode::trim(d.text);
-        std::vector<gfx::Vec2>* into = t == wanted                               ? &exact
+        std::vector<gfx::Vec2>* into = t == wanted                                ? &exact
                                        : t.find(wanted) != std::string_view::npos ? &holding
                                                                                   : nullptr;
         if (!into) continue;
@@ -46,9 +46,9 @@ std::optional<gfx::Vec2> find_text(const Records& r, std::string_view text, int 
     const std::vector<gfx::Vec2>& pool = exact.empty() ? holding : exact;
     if (nth < 1 || static_cast<std::size_t>(nth) > pool.size()) {
         if (why)
-            *why = pool.empty() ? fmt::format("\"{}\" is not on the screen", text)
-                                : fmt::format("\"{}\" is shown {} times, not {}", text,
-                                              pool.size(), nth);
+            *why = pool.empty()
+                       ? fmt::format("\"{}\" is not on the screen", text)
+                       : fmt::format("\"{}\" is shown {} times, not {}", text, pool.size(), nth);
         return std::nullopt;
     }
     return pool[static_cast<std::size_t>(nth - 1)];

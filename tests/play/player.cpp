@@ -31,13 +31,11 @@ struct Named {
 };
 
 constexpr Named KEYS[] = {
-    {"Escape", gfx::Key::Escape},     {"Enter", gfx::Key::Enter},
-    {"Tab", gfx::Key::Tab},           {"Space", gfx::Key::Space},
-    {"Backspace", gfx::Key::Backspace}, {"Delete", gfx::Key::Delete},
-    {"Up", gfx::Key::Up},             {"Down", gfx::Key::Down},
-    {"Left", gfx::Key::Left},         {"Right", gfx::Key::Right},
-    {"Home", gfx::Key::Home},         {"End", gfx::Key::End},
-    {"PageUp", gfx::Key::PageUp},     {"PageDown", gfx::Key::PageDown},
+    {"Escape", gfx::Key::Escape}, {"Enter", gfx::Key::Enter},         {"Tab", gfx::Key::Tab},
+    {"Space", gfx::Key::Space},   {"Backspace", gfx::Key::Backspace}, {"Delete", gfx::Key::Delete},
+    {"Up", gfx::Key::Up},         {"Down", gfx::Key::Down},           {"Left", gfx::Key::Left},
+    {"Right", gfx::Key::Right},   {"Home", gfx::Key::Home},           {"End", gfx::Key::End},
+    {"PageUp", gfx::Key::PageUp}, {"PageDown", gfx::Key::PageDown},
 };
 
 // The pointer parked outside the window between steps: nothing hovered.
@@ -59,7 +57,8 @@ gfx::Image top_left(std::uint32_t w, std::uint32_t h) {
     out.bytes.resize(std::size_t{out.width} * out.height * 4);
     for (std::uint32_t y = 0; y < out.height; ++y)
         std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
-                    std::size_t{out.width} * 4, out.bytes.begin() + (std::size_t{y} * out.width) * 4);
+                    std::size_t{out.width} * 4,
+                    out.bytes.begin() + (std::size_t{y} * out.width) * 4);
     return out;
 }
 
@@ -107,7 +106,8 @@ std::string_view op_name(Op op) {
 std::string file_part(std::string_view text) {
     std::string out;
     for (char c : text) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         out.push_back(plain ? c : '_');
         if (out.size() >= 24) break;
     }
@@ -125,8 +125,7 @@ std::optional<std::int32_t> key_named(std::string_view name) {
             if (c < '0' || c > '9') return std::nullopt;
             n = n * 10 + (c - '0');
         }
-        if (n >= 1 && n <= 12)
-            return static_cast<std::int32_t>(gfx::Key::F1) + (n - 1);
+        if (n >= 1 && n <= 12) return static_cast<std::int32_t>(gfx::Key::F1) + (n - 1);
         return std::nullopt;
     }
     if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
@@ -283,7 +282,8 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             constexpr int steps = 8;
             for (int i = 1; i <= steps; ++i) {
                 const float t = float(i) / steps;
-                gfx::push_pointer({from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t});
+                gfx::push_pointer(
+                    {from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t});
                 if (!frame()) return "the program ended";
             }
             gfx::push_button(gfx::MouseButton::Left, false, *to);
@@ -372,8 +372,7 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
 void Player::write_step_picture(std::size_t index, const Step& s) {
     if (!running()) return;
     const std::string what = s.text.empty() ? std::string() : "-" + file_part(s.text);
-    const fs::path path =
-        shots_ / fmt::format("{:03}-{}{}.png", index + 1, op_name(s.op), what);
+    const fs::path path = shots_ / fmt::format("{:03}-{}{}.png", index + 1, op_name(s.op), what);
     (void)gfx::write_png(path,
                          top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)));
 }

@@ -50,7 +50,7 @@ struct Options {
 };
 
 struct Outcome {
-    std::size_t reached = 0;  // steps done
+    std::size_t reached = 0;             // steps done
     std::optional<std::string> failure;  // "line N: why" of the step that failed
     std::vector<std::string> shots;      // the pictures compared, by name
 };

@@ -200,7 +200,8 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
             if (args != 1 && args != 3) return name + " takes a count, then `until` and a text";
             if ((e = int_at(1, s.x, 1))) return e;
             if (args == 3) {
-                if (w[2].quoted || w[2].text != "until") return name + ": `until` must follow the count";
+                if (w[2].quoted || w[2].text != "until")
+                    return name + ": `until` must follow the count";
                 if ((e = quoted(3))) return e;
                 s.text = w[3].text;
             }
@@ -235,8 +236,10 @@ Script parse(std::string_view text) {
         if (!e && !words.empty()) {
             if (s.op == Op::Repeat) open.push_back(line_no);
             if (s.op == Op::End) {
-                if (open.empty()) e = "end without repeat";
-                else open.pop_back();
+                if (open.empty())
+                    e = "end without repeat";
+                else
+                    open.pop_back();
             }
         }
         if (e) {

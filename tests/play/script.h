@@ -62,10 +62,10 @@ struct Step {
     // `text`, `target` name touch targets (written @name), not drawn texts.
     bool text_is_target = false;
     bool target_is_target = false;
-    std::vector<std::string> any;  // click-any's texts and targets
+    std::vector<std::string> any;   // click-any's texts and targets
     std::vector<bool> any_targets;  // which of them are targets
-    int nth = 1;         // which showing of the text, from 1
-    int x = 0;           // a tile; wheel notches; frames; repeats
+    int nth = 1;                    // which showing of the text, from 1
+    int x = 0;                      // a tile; wheel notches; frames; repeats
     int y = 0;
     bool operator==(const Step&) const = default;
 };

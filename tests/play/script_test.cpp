@@ -176,14 +176,14 @@ TEST(PlayFinder, WhereATextIsPressed) {
     play::Records r;
     r.screen = {800, 600};
     r.texts = {
-        drawn("New game", 100, 200, 120),     // middle 160, 193
-        drawn("  Load  ", 100, 260, 60),      // middle 130, 253
-        drawn("OK", 300, 400, 40),            // middle 320, 393
-        drawn("OK", 301, 401, 40),            // the first one's shadow
-        drawn("OK", 500, 400, 40),            // middle 520, 393
-        drawn("Save game", 100, 320, 100),    // middle 150, 313
-        drawn("Off screen", 900, 100, 100),   // middle 950: off
-        drawn("Quit", 600, 500, 50),          // middle 625, 493
+        drawn("New game", 100, 200, 120),    // middle 160, 193
+        drawn("  Load  ", 100, 260, 60),     // middle 130, 253
+        drawn("OK", 300, 400, 40),           // middle 320, 393
+        drawn("OK", 301, 401, 40),           // the first one's shadow
+        drawn("OK", 500, 400, 40),           // middle 520, 393
+        drawn("Save game", 100, 320, 100),   // middle 150, 313
+        drawn("Off screen", 900, 100, 100),  // middle 950: off
+        drawn("Quit", 600, 500, 50),         // middle 625, 493
         drawn("Quit the game", 100, 560, 130),
     };
     struct Case {
