@@ -24,4 +24,13 @@ TEST(DemoPlay, TheDemoWonThroughTheWindow) {
     play_script("demo.play", o);
 }
 
+// The same road in Russian, the language chosen on the main menu, as far as
+// the Russian screens reach.
+TEST(DemoPlay, TheDemoInRussian) {
+    play::Options o;
+    o.name = "demo-ru";
+    o.reviewed = "play/demo-";
+    play_script("demo_ru.play", o);
+}
+
 }  // namespace
