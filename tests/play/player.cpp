@@ -308,12 +308,12 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
                 if ((lead & 0xE0) == 0xC0) n = 2;
                 if ((lead & 0xF0) == 0xE0) n = 3;
                 if ((lead & 0xF8) == 0xF0) n = 4;
-                const std::string piece = s.text.substr(at, n);
+                const std::string one = s.text.substr(at, n);
                 at += n;
                 const bool ascii = n == 1 && lead > ' ' && lead < 127;
                 const gfx::Key key = lead == ' ' ? gfx::Key::Space : gfx::char_key(char(lead));
                 if (ascii || lead == ' ') gfx::push_key(key, true);
-                if (!gfx::push_text(piece)) return "the program takes no text now";
+                if (!gfx::push_text(one)) return "the program takes no text now";
                 if (!frame()) return "the program ended";
                 if (ascii || lead == ' ') gfx::push_key(key, false);
             }
