@@ -17,6 +17,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/display/scale.h"
 #include "ui/input/pointer.h"
+#include "ui/input/touch_probe.h"
 #include "ui/kit/chrome/card_overlays.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/icons.h"
@@ -128,6 +129,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
                 chrome::empty_cell(at.x, at.y, layout.card_w, row, false);
                 if (players_turn && side == active_side && listed(moves, row, col)) {
                     const gfx::Rect sq{at.x, at.y, layout.card_w, layout.card_w};
+                    touch_probe::record("move", sq, 1);
                     chrome::card_highlight(sq, 1, t_ms);
                     if (hovered && *hovered == CellAt{side, row, col})
                         paint::fill({sq.x, sq.y, sq.w, sq.h}, {0.4f, 0.6f, 1.0f, 0.18f});

@@ -389,7 +389,9 @@ void BattleView::draw_side_sheet(const Layout& layout, const assets::Assets& ass
             ka_font::with_legacy_metrics(
                 [&] { unit_sheet::draw_band_in_face(assets, content, area, s, false, item); });
         } else {
-            unit_sheet::draw_in_face(assets, content, area, area, s, false, item);
+            // The parchment reaches the panel's foot; the sheet's lines keep
+            // above the controls drawn there.
+            unit_sheet::draw_in_face(assets, content, sh, area, s, false, item);
         }
     });
 }

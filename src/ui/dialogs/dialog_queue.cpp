@@ -153,7 +153,10 @@ std::optional<Screen> show_head(App& app) {
 }
 
 void fallen_army(App& app, const std::optional<Screen>& next) {
-    if (next || !app.game || app.screen.is<screens::Battle>()) return;
+    // The end screens come after the defeat was shown and answered.
+    if (next || !app.game || app.screen.is<screens::Battle>() ||
+        app.screen.is<screens::Summary>() || app.screen.is<screens::Victory>())
+        return;
     if (!rules::magic::army_fallen(*app.game)) return;
     dialog::Dialog d = dialog::Dialog::defeat_dialog(last_save_path().has_value());
     d.not_before = clock::now() + DEFEAT_DELAY;

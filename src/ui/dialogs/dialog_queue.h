@@ -60,8 +60,8 @@ std::optional<Screen> show_head(App& app);
 // already in `next` wins.
 void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<Screen>& next);
 
-// With no next screen, off the battle: a fallen army queues the defeat
-// dialog, due DEFEAT_DELAY from now.
+// With no next screen, off the battle and the end screens: a fallen army
+// queues the defeat dialog, due DEFEAT_DELAY from now.
 void fallen_army(App& app, const std::optional<Screen>& next);
 
 }  // namespace ui::dialog_queue

@@ -57,7 +57,8 @@ namespace {
 // The world map behind the spell book, through the app.
 struct AppBookSide final : spellbook::BookSide {
     explicit AppBookSide(App& app) : app(app) {}
-    std::optional<Screen> backdrop() override { return window_backdrop_at_scale(app, 4); }
+    // The bar's own button of the book: Magic.
+    std::optional<Screen> backdrop() override { return window_backdrop_at_scale(app, 6); }
     App& app;
 };
 

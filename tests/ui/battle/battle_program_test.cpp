@@ -6,6 +6,7 @@
 // the portrait layout of an upright touch screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,6 +220,29 @@ TEST_F(BattleTask, AMapBattleFromTheMenuToTheMap) {
     frame(task);
     frame(task);
     shot("battle_opening");
+    // The side sheet's lines, down to the class note, end above the
+    // controls at the panel's foot.
+    {
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        frame(task);
+        const BattleView& v = *view(task);
+        const Layout l =
+            Layout::make(v.battle.formation.three_rows, v.battle.formation.cols, v.is_custom);
+        const std::vector<std::string_view> controls = {i18n::tr("Quick battle (Q)"),
+                                                        i18n::tr("Finish automatically (Q)"),
+                                                        i18n::tr("Watch (W)")};
+        int sheet_lines = 0;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.x < l.sheet.x || d.x >= l.sheet.x + l.sheet.w || d.y < l.sheet.y ||
+                d.y > l.panel.y + l.panel.h)
+                continue;
+            if (std::find(controls.begin(), controls.end(), d.text) != controls.end()) continue;
+            ++sheet_lines;
+            EXPECT_LE(d.y, l.controls.y) << d.text;
+        }
+        EXPECT_GT(sheet_lines, 10);
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+    }
     weaken(*view(task));
     win_by_clicks(task, true);
 

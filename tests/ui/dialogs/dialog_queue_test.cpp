@@ -155,9 +155,14 @@ TEST_F(DialogQueue, FallenArmyDefeatIsDueAQuarterSecondLater) {
     EXPECT_TRUE(app.dialogs.front().announced);
     dq::first_cue(app);
     EXPECT_EQ(cues().size(), 1u) << "the cue sounds once";
-    // Not on the battle screen, nor with a next screen already chosen.
+    // Not on the battle screen, nor on the end screens the defeat's answer
+    // leads to, nor with a next screen already chosen.
     app.dialogs.clear();
     app.screen = Screen(screens::Battle{});
+    dq::fallen_army(app, std::nullopt);
+    app.screen = Screen(screens::Summary{});
+    dq::fallen_army(app, std::nullopt);
+    app.screen = Screen(screens::Victory{});
     dq::fallen_army(app, std::nullopt);
     app.screen = Screen(screens::WorldMap{});
     dq::fallen_army(app, Screen(screens::Hero{}));

@@ -64,6 +64,7 @@
 #include "ui/map/view/scrolling.h"
 #include "ui/map/view/shows.h"
 #include "ui/map/view/spell_play.h"
+#include "ui/map/view/tile_probe.h"
 #include "ui/map/view/tooltips.h"
 #include "ui/map/view/view_state.h"
 #include "ui/text/ka_font.h"
@@ -877,6 +878,7 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (walking(g) && v.shows.empty()) v.view_override.reset();
     camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
     LAST_CAM.slot() = LastCam{v.zoom, v.view_override};
+    tile_probe::record(g, camera);
     const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
     hold_hover(v, g, pointed, now, !widgets::BLOCKED.slot() && v.cursor != cursor::CLOCK);
     HoverMark hovered = shown_hover(v, interface_hidden());

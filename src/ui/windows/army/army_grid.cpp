@@ -24,6 +24,7 @@
 #include "ui/draw/pan.h"
 #include "ui/input/pointer.h"
 #include "ui/input/pointer_trackers.h"
+#include "ui/input/touch_probe.h"
 #include "ui/kit/chrome/card_overlays.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/icons.h"
@@ -340,6 +341,7 @@ void formation_pane(Pane& p) {
         chrome::empty_cell(at.x, at.y, g.size.w, static_cast<std::uint8_t>(slot.row), true);
         if (holder) continue;
         const gfx::Rect rect{at.x, at.y, g.size.w, g.size.h};
+        touch_probe::record("cell", rect, 1);
         if (widgets::mouse_in(rect)) {
             if (!hovered_cell) hovered_cell = slot;
             if (widgets::clicked()) target = FreeCell{slot};

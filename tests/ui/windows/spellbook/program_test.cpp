@@ -14,6 +14,7 @@
 #include "gfx/gfx.h"
 #include "gfx/input.h"
 #include "rules/economy/town.h"
+#include "ui/dialogs/game_bar.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
@@ -135,6 +136,20 @@ TEST_F(BookProgram, TheKnightsEmptyBookThenMendingBoughtAtStBeors) {
     settle(task);
     ASSERT_TRUE(app.screen.is<ui::screens::SpellBook>()) << app.screen.label();
     gfx_test::same_as_reviewed(shot(), "ui/windows/program-book-mending.png");
+
+    // The bar under the book: the book's own button, Book, closes it; Hero
+    // opens the hero window.
+    const auto bar_click = [&](std::size_t slot) {
+        const gfx::Rect r = ui::game_bar::current_layout().slots[slot];
+        click(task, {r.x + r.w / 2, r.y + r.h / 2});
+    };
+    bar_click(6);
+    ASSERT_TRUE(app.screen.is<ui::screens::WorldMap>()) << app.screen.label();
+    key_frame(task, gfx::char_key('b'));
+    settle(task);
+    ASSERT_TRUE(app.screen.is<ui::screens::SpellBook>()) << app.screen.label();
+    bar_click(4);
+    EXPECT_TRUE(app.screen.is<ui::screens::Hero>()) << app.screen.label();
 }
 
 TEST_F(BookProgram, TheArchmagesBookOnAPhone) {

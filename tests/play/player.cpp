@@ -1,0 +1,432 @@
+#include "play/player.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../ui/shell/forget_window.h"
+#include "../ui/shell/task_fixture.h"
+#include "gfx/events.h"
+#include "gfx/gfx.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "i18n.h"
+#include "ui/core/clock.h"
+#include "ui/draw/sharp_fixture.h"
+#include "ui/install/game_import.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+
+namespace play {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Named {
+    std::string_view name;
+    gfx::Key key;
+};
+
+constexpr Named KEYS[] = {
+    {"Escape", gfx::Key::Escape}, {"Enter", gfx::Key::Enter},         {"Tab", gfx::Key::Tab},
+    {"Space", gfx::Key::Space},   {"Backspace", gfx::Key::Backspace}, {"Delete", gfx::Key::Delete},
+    {"Up", gfx::Key::Up},         {"Down", gfx::Key::Down},           {"Left", gfx::Key::Left},
+    {"Right", gfx::Key::Right},   {"Home", gfx::Key::Home},           {"End", gfx::Key::End},
+    {"PageUp", gfx::Key::PageUp}, {"PageDown", gfx::Key::PageDown},
+};
+
+// The pointer parked outside the window between steps: nothing hovered.
+constexpr gfx::Vec2 AWAY{-10.0f, -10.0f};
+
+// The screen's name as a script writes it: words joined by "-".
+std::string script_name(std::string_view label) {
+    std::string out(label);
+    std::replace(out.begin(), out.end(), ' ', '-');
+    return out;
+}
+
+// The top-left w x h of the screen: the window may come out a pixel wider.
+gfx::Image top_left(std::uint32_t w, std::uint32_t h) {
+    const gfx::Image all = gfx::read_screen();
+    gfx::Image out;
+    out.width = std::min(all.width, w);
+    out.height = std::min(all.height, h);
+    out.bytes.resize(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y)
+        std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
+                    std::size_t{out.width} * 4,
+                    out.bytes.begin() + (std::size_t{y} * out.width) * 4);
+    return out;
+}
+
+std::string_view op_name(Op op) {
+    switch (op) {
+        case Op::Click:
+            return "click";
+        case Op::RightClick:
+            return "right-click";
+        case Op::Point:
+            return "point";
+        case Op::ClickTile:
+            return "click-tile";
+        case Op::ClickAny:
+            return "click-any";
+        case Op::Repeat:
+            return "repeat";
+        case Op::End:
+            return "end";
+        case Op::Drag:
+            return "drag";
+        case Op::Key:
+            return "key";
+        case Op::Type:
+            return "type";
+        case Op::Wheel:
+            return "wheel";
+        case Op::WaitUntil:
+            return "wait-until";
+        case Op::WaitFor:
+            return "wait-for";
+        case Op::Frames:
+            return "frames";
+        case Op::Shot:
+            return "shot";
+        case Op::Restart:
+            return "restart";
+        case Op::CheckAfterRun:
+            return "check-after-run";
+    }
+    return "step";
+}
+
+// A name safe as part of a file name.
+std::string file_part(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        out.push_back(plain ? c : '_');
+        if (out.size() >= 24) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> key_named(std::string_view name) {
+    for (const Named& k : KEYS)
+        if (k.name == name) return static_cast<std::int32_t>(k.key);
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+        int n = 0;
+        for (char c : name.substr(1)) {
+            if (c < '0' || c > '9') return std::nullopt;
+            n = n * 10 + (c - '0');
+        }
+        if (n >= 1 && n <= 12) return static_cast<std::int32_t>(gfx::Key::F1) + (n - 1);
+        return std::nullopt;
+    }
+    if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
+        return static_cast<std::int32_t>(gfx::char_key(name[0]));
+    return std::nullopt;
+}
+
+Player::Player(Options options) : options_(std::move(options)) {
+    saves_ = dir_ / "saves";
+    shots_ = fs::temp_directory_path() / ("play-" + options_.name);
+    std::error_code ec;
+    fs::remove_all(shots_, ec);
+    fs::create_directories(shots_, ec);
+    save_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_SAVE_DIR", saves_.string());
+    if (options_.dp) dp_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_DP", options_.dp);
+    testing_support::write_file(saves_ / "settings.json",
+                                fmt::format(R"({{"language":"{}"}})", options_.language));
+    testing_support::write_file(saves_ / "audio.json", "{}");
+    shot_clock_ = ui::clock::SHOT.load();
+    step_clock_ = ui::clock::STEP.load();
+    ui::clock::SHOT.store(true);
+    ui::clock::STEP.store(options_.step);
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::touch_probe::ON.slot() = true;
+    ui::world_view::tile_probe::ON.slot() = true;
+}
+
+Player::~Player() {
+    stop();
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ui::touch_probe::ON.slot() = false;
+    ui::world_view::tile_probe::ON.slot() = false;
+    ui::touch_probe::LOG.slot().clear();
+    ui::world_view::tile_probe::LOG.slot().clear();
+    i18n::set_lang(i18n::Lang::En);
+    ui::clock::SHOT.store(shot_clock_);
+    ui::clock::STEP.store(step_clock_);
+    ui::clock::FRAMES.store(0);
+}
+
+ui::App& Player::app() {
+    return task_->app();
+}
+
+bool Player::start() {
+    stop();
+    const ::testing::AssertionResult opened =
+        gfx_test::open_test_window(options_.width, options_.height);
+    if (!opened) {
+        ADD_FAILURE() << opened.message();
+        return false;
+    }
+    window_ = true;
+    sharp_test::reset_context();
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+    ui::language::reset_for_tests();
+    ended_ = false;
+    host_ = std::make_unique<ui::GfxHost>();
+    task_ = std::make_unique<ui::Task>(
+        *host_, std::vector<std::string>{"morvek"},
+        ui_test::quiet_hooks([this](ui::App&, std::string_view) { ended_ = true; }));
+    gfx::push_pointer(AWAY);
+    task_->startup();
+    frame();
+    return true;
+}
+
+void Player::stop() {
+    task_.reset();
+    host_.reset();
+    if (!window_) return;
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+    ui_test::forget_window();
+    gfx::close_window();
+    ui::language::reset_for_tests();
+    window_ = false;
+}
+
+bool Player::frame() {
+    if (!running()) return false;
+    ui::touch_probe::LOG.slot().clear();
+    ui::world_view::tile_probe::LOG.slot().clear();
+    if (!task_->frame()) ended_ = true;
+    records_.texts = ui::text_probe::LOG.slot();
+    records_.targets = ui::touch_probe::LOG.slot();
+    records_.tiles = ui::world_view::tile_probe::LOG.slot();
+    records_.screen = {gfx::screen_width(), gfx::screen_height()};
+    return !ended_;
+}
+
+std::optional<std::string> Player::click_at(gfx::Vec2 at, bool right) {
+    const gfx::MouseButton b = right ? gfx::MouseButton::Right : gfx::MouseButton::Left;
+    gfx::push_pointer(at);
+    if (!frame()) return "the program ended";
+    gfx::push_button(b, true, at);
+    if (!frame()) return "the program ended";
+    gfx::push_button(b, false, at);
+    frame();
+    gfx::push_pointer(AWAY);
+    return std::nullopt;
+}
+
+std::optional<std::string> Player::run(const Step& s, Outcome& out) {
+    if (s.op == Op::Restart) {
+        // An exit asked for ends the program within a few frames.
+        for (int i = 0; i < 120 && running(); ++i) frame();
+        if (running()) return "the program is still running";
+        if (!start()) return "the program did not start";
+        return std::nullopt;
+    }
+    if (s.op == Op::CheckAfterRun) {
+        if (options_.after_run) options_.after_run(RunFiles{saves_});
+        return std::nullopt;
+    }
+    if (!running()) return "the program has ended";
+    std::string why;
+    switch (s.op) {
+        case Op::Click:
+        case Op::RightClick:
+        case Op::Point: {
+            const auto at = s.text_is_target ? find_target(records_, s.text, s.nth, &why)
+                                             : find_text(records_, s.text, s.nth, &why);
+            if (!at) return why + "; drawn:\n" + drawn_texts(records_);
+            if (s.op == Op::Point) {
+                gfx::push_pointer(*at);
+                frame();
+                return std::nullopt;
+            }
+            return click_at(*at, s.op == Op::RightClick);
+        }
+        case Op::ClickAny:
+            for (std::size_t i = 0; i < s.any.size(); ++i) {
+                const auto at = s.any_targets[i] ? find_target(records_, s.any[i], 1)
+                                                 : find_text(records_, s.any[i], 1);
+                if (at) return click_at(*at, false);
+            }
+            return std::nullopt;
+        case Op::ClickTile: {
+            const auto at = find_tile(records_, s.x, s.y);
+            if (!at) return fmt::format("tile {} {} is not on the screen", s.x, s.y);
+            return click_at(*at, false);
+        }
+        case Op::Drag: {
+            const auto from = s.text_is_target ? find_target(records_, s.text, 1, &why)
+                                               : find_text(records_, s.text, 1, &why);
+            if (!from) return why;
+            const auto to = s.target_is_target ? find_target(records_, s.target, 1, &why)
+                                               : find_text(records_, s.target, 1, &why);
+            if (!to) return why;
+            gfx::push_pointer(*from);
+            if (!frame()) return "the program ended";
+            gfx::push_button(gfx::MouseButton::Left, true, *from);
+            if (!frame()) return "the program ended";
+            constexpr int steps = 8;
+            for (int i = 1; i <= steps; ++i) {
+                const float t = float(i) / steps;
+                gfx::push_pointer(
+                    {from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t});
+                if (!frame()) return "the program ended";
+            }
+            gfx::push_button(gfx::MouseButton::Left, false, *to);
+            frame();
+            gfx::push_pointer(AWAY);
+            return std::nullopt;
+        }
+        case Op::Key: {
+            const auto k = key_named(s.text);
+            if (!k) return "no key is named \"" + s.text + "\"";
+            gfx::push_key(static_cast<gfx::Key>(*k), true);
+            if (!frame()) return std::nullopt;  // a key may end the program
+            gfx::push_key(static_cast<gfx::Key>(*k), false);
+            frame();
+            return std::nullopt;
+        }
+        case Op::Type: {
+            std::size_t at = 0;
+            while (at < s.text.size()) {
+                std::size_t n = 1;
+                const auto lead = static_cast<unsigned char>(s.text[at]);
+                if ((lead & 0xE0) == 0xC0) n = 2;
+                if ((lead & 0xF0) == 0xE0) n = 3;
+                if ((lead & 0xF8) == 0xF0) n = 4;
+                const std::string one = s.text.substr(at, n);
+                at += n;
+                const bool ascii = n == 1 && lead > ' ' && lead < 127;
+                const gfx::Key key = lead == ' ' ? gfx::Key::Space : gfx::char_key(char(lead));
+                if (ascii || lead == ' ') gfx::push_key(key, true);
+                if (!gfx::push_text(one)) return "the program takes no text now";
+                if (!frame()) return "the program ended";
+                if (ascii || lead == ' ') gfx::push_key(key, false);
+            }
+            frame();
+            return std::nullopt;
+        }
+        case Op::Wheel: {
+            const gfx::Vec2 middle{records_.screen.x / 2, records_.screen.y / 2};
+            gfx::push_pointer(middle);
+            if (!frame()) return "the program ended";
+            gfx::push_wheel({0.0f, float(s.y)});
+            frame();
+            gfx::push_pointer(AWAY);
+            return std::nullopt;
+        }
+        case Op::WaitUntil:
+            for (int i = 0; i < s.x; ++i) {
+                // The screen may change after a frame's drawing: its records
+                // come with the frame after.
+                if (script_name(app().screen.label()) == s.text) {
+                    frame();
+                    return std::nullopt;
+                }
+                if (!frame()) return "the program ended";
+            }
+            return fmt::format("still on {} after {} frames", script_name(app().screen.label()),
+                               s.x);
+        case Op::WaitFor:
+            for (int i = 0; i < s.x; ++i) {
+                if (find_text(records_, s.text, 1)) return std::nullopt;
+                if (!frame()) return "the program ended";
+            }
+            return fmt::format("\"{}\" not drawn after {} frames; drawn:\n{}", s.text, s.x,
+                               drawn_texts(records_));
+        case Op::Frames:
+            for (int i = 0; i < s.x; ++i)
+                if (!frame()) return "the program ended";
+            return std::nullopt;
+        case Op::Shot: {
+            const std::string name = s.text + ".png";
+            gfx_test::same_as_reviewed(
+                top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)),
+                options_.reviewed + name);
+            out.shots.push_back(s.text);
+            return std::nullopt;
+        }
+        case Op::Restart:
+        case Op::CheckAfterRun:
+        case Op::Repeat:
+        case Op::End:
+            break;
+    }
+    return std::nullopt;
+}
+
+void Player::write_step_picture(std::size_t index, const Step& s) {
+    if (!running()) return;
+    const std::string what = s.text.empty() ? std::string() : "-" + file_part(s.text);
+    const fs::path path = shots_ / fmt::format("{:03}-{}{}.png", index + 1, op_name(s.op), what);
+    (void)gfx::write_png(path,
+                         top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)));
+}
+
+std::size_t Player::block_end(const std::vector<Step>& steps, std::size_t repeat) {
+    int depth = 0;
+    for (std::size_t i = repeat; i < steps.size(); ++i) {
+        if (steps[i].op == Op::Repeat) ++depth;
+        if (steps[i].op == Op::End && --depth == 0) return i;
+    }
+    return steps.size();
+}
+
+std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std::size_t from,
+                                             std::size_t to, Outcome& out, bool top) {
+    for (std::size_t i = from; i < to; ++i) {
+        const Step& s = steps[i];
+        if (s.op == Op::Repeat) {
+            const std::size_t end = block_end(steps, i);
+            bool until = false;
+            for (int pass = 0; pass < s.x; ++pass) {
+                if (!s.text.empty() && find_text(records_, s.text, 1)) {
+                    until = true;
+                    break;
+                }
+                if (auto why = run_range(steps, i + 1, end, out, false)) return why;
+            }
+            if (!s.text.empty() && !until && !find_text(records_, s.text, 1)) {
+                write_step_picture(i, s);
+                return fmt::format("line {}: repeat: \"{}\" not drawn after {} passes; drawn:\n{}",
+                                   s.line, s.text, s.x, drawn_texts(records_));
+            }
+            i = end;
+            if (top) out.reached = i + 1;
+            continue;
+        }
+        if (auto why = run(s, out)) {
+            write_step_picture(i, s);
+            return fmt::format("line {}: {} {}: {}", s.line, op_name(s.op), s.text, *why);
+        }
+        write_step_picture(i, s);
+        if (top) out.reached = i + 1;
+    }
+    return std::nullopt;
+}
+
+Outcome Player::play(const std::vector<Step>& steps) {
+    Outcome out;
+    if (!start()) {
+        out.failure = "the program did not start";
+        return out;
+    }
+    out.failure = run_range(steps, 0, steps.size(), out, true);
+    return out;
+}
+
+}  // namespace play

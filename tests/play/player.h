@@ -1,0 +1,112 @@
+// The scripted player: the real program (the app's task with the program's
+// seams, as `morvek` starts it) in an offscreen window on the fixed clock,
+// given input only as a player gives it, through the platform's event queue,
+// and pressing where the screen's own records say a text or tile is. After
+// every step the screen is written to the run's folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "play/finder.h"
+#include "play/script.h"
+#include "support/support.h"
+
+namespace ui {
+class App;
+class Task;
+class GfxHost;
+}  // namespace ui
+
+namespace play {
+
+// What the checks after a run are handed: the program's save folder (the
+// saves, the session autosave, the replay and the play log's folder).
+struct RunFiles {
+    std::filesystem::path saves;
+};
+using AfterRun = std::function<void(const RunFiles&)>;
+
+struct Options {
+    // The run's name: its pictures of every step go to <temp>/play-<name>/.
+    std::string name = "demo";
+    int width = 1280;
+    int height = 800;
+    // The settings file's language at the first start: "en" or "ru".
+    std::string language = "en";
+    // Seconds of UI time a frame.
+    double step = 1.0 / 15;
+    // Reviewed pictures: tests/data/<reviewed><shot>.png.
+    std::string reviewed = "play/";
+    // What `check-after-run` runs; none: the step only notes the files.
+    AfterRun after_run;
+    // Screen density for a touch layout (MORVEK_DP); none: the desktop's.
+    std::optional<std::string> dp;
+};
+
+struct Outcome {
+    std::size_t reached = 0;             // steps done
+    std::optional<std::string> failure;  // "line N: why" of the step that failed
+    std::vector<std::string> shots;      // the pictures compared, by name
+};
+
+class Player {
+  public:
+    explicit Player(Options options);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Starts the program and plays the steps until one fails.
+    Outcome play(const std::vector<Step>& steps);
+
+    const std::filesystem::path& saves() const { return saves_; }
+    const std::filesystem::path& shots() const { return shots_; }
+    // The last frame's records.
+    const Records& records() const { return records_; }
+    bool running() const { return task_ != nullptr && !ended_; }
+    ui::App& app();
+
+  private:
+    // Opens the window and starts the program; false when the window
+    // would not open.
+    bool start();
+    void stop();
+    // One frame; false once the program has ended.
+    bool frame();
+    // Runs one step; the reason it failed.
+    std::optional<std::string> run(const Step& s, Outcome& out);
+    std::optional<std::string> click_at(gfx::Vec2 at, bool right);
+    void write_step_picture(std::size_t index, const Step& s);
+    // The steps [from, to), repeats run as they say; "line N: why" of a failure.
+    std::optional<std::string> run_range(const std::vector<Step>& steps, std::size_t from,
+                                         std::size_t to, Outcome& out, bool top);
+    // The index of the `end` of the repeat at `repeat`.
+    static std::size_t block_end(const std::vector<Step>& steps, std::size_t repeat);
+
+    Options options_;
+    testing_support::TempDir dir_;
+    std::filesystem::path saves_;
+    std::filesystem::path shots_;
+    std::unique_ptr<testing_support::EnvVar> save_var_;
+    std::unique_ptr<testing_support::EnvVar> dp_var_;
+    std::unique_ptr<ui::GfxHost> host_;
+    std::unique_ptr<ui::Task> task_;
+    bool ended_ = false;
+    bool window_ = false;
+    bool shot_clock_ = false;
+    double step_clock_ = 1.0 / 60;
+    Records records_;
+};
+
+// A key by its script name: "Escape", "Enter", "Tab", "Space", "Backspace",
+// "Delete", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
+// "PageDown", "F1" to "F12", or one printable character.
+std::optional<std::int32_t> key_named(std::string_view name);
+
+}  // namespace play
