@@ -30,7 +30,7 @@ namespace play {
 struct RunFiles {
     std::filesystem::path saves;
 };
-using AfterRun = std::function<void(const RunFiles&)>;
+using AfterRunHook = std::function<void(const RunFiles&)>;
 
 struct Options {
     // The run's name: its pictures of every step go to <temp>/play-<name>/.
@@ -44,7 +44,7 @@ struct Options {
     // Reviewed pictures: tests/data/<reviewed><shot>.png.
     std::string reviewed = "play/";
     // What `check-after-run` runs; none: the step only notes the files.
-    AfterRun after_run;
+    AfterRunHook after_run;
     // Screen density for a touch layout (MORVEK_DP); none: the desktop's.
     std::optional<std::string> dp;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/input.h"
 #include "play/finder.h"
 #include "play/player.h"
 #include "play/script.h"
