@@ -102,10 +102,6 @@ int circle_sides(float radius) {
     return std::clamp(static_cast<int>(std::abs(radius) / 2.0f), 20, 200);
 }
 
-}  // namespace
-
-namespace {
-
 // A fan of `sides` triangles round the unit circle: the corners' cosines and
 // sines and the indices, worked out once per side count.
 struct CircleFan {
