@@ -135,9 +135,13 @@ void draw_circle(float x, float y, float radius, Color color) {
     const auto c = color_bytes(color);
     thread_local std::vector<Vertex> v;
     v.clear();
-    v.push_back(plain(x, y, c));
-    for (const auto& [cos_a, sin_a] : fan.unit)
-        v.push_back(plain(x + radius * cos_a, y + radius * sin_a, c));
+    const Vertex centre = plain(x, y, c);
+    v.push_back(centre);
+    for (const auto& [cos_a, sin_a] : fan.unit) {
+        Vertex& corner = v.emplace_back(centre);
+        corner.position.x = x + radius * cos_a;
+        corner.position.y = y + radius * sin_a;
+    }
     window_batcher().geometry(v, fan.indices, 0);
 }
 
