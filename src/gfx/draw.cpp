@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "gfx/context.h"
@@ -101,24 +102,47 @@ int circle_sides(float radius) {
     return std::clamp(static_cast<int>(std::abs(radius) / 2.0f), 20, 200);
 }
 
+// A fan of `sides` triangles round the unit circle: the corners' cosines and
+// sines and the indices, worked out once per side count.
+struct CircleFan {
+    std::vector<std::array<float, 2>> unit;
+    std::vector<std::uint16_t> indices;
+};
+
+const CircleFan& circle_fan(int sides) {
+    thread_local std::array<std::unique_ptr<CircleFan>, 201> fans;
+    std::unique_ptr<CircleFan>& fan = fans[static_cast<std::size_t>(sides)];
+    if (!fan) {
+        fan = std::make_unique<CircleFan>();
+        fan->unit.reserve(static_cast<std::size_t>(sides));
+        fan->indices.reserve(static_cast<std::size_t>(sides) * 3);
+        for (int i = 0; i < sides; ++i) {
+            const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
+                            static_cast<float>(sides);
+            fan->unit.push_back({std::cos(a), std::sin(a)});
+            fan->indices.push_back(0);
+            fan->indices.push_back(static_cast<std::uint16_t>(i + 1));
+            fan->indices.push_back(static_cast<std::uint16_t>((i + 1) % sides + 1));
+        }
+    }
+    return *fan;
+}
+
 }  // namespace
 
 void draw_circle(float x, float y, float radius, Color color) {
-    const int sides = circle_sides(radius);
+    const CircleFan& fan = circle_fan(circle_sides(radius));
     const auto c = color_bytes(color);
-    std::vector<Vertex> v;
-    std::vector<std::uint16_t> indices;
-    v.reserve(static_cast<std::size_t>(sides) + 1);
-    v.push_back(plain(x, y, c));
-    for (int i = 0; i < sides; ++i) {
-        const float a =
-            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(sides);
-        v.push_back(plain(x + radius * std::cos(a), y + radius * std::sin(a), c));
-        indices.push_back(0);
-        indices.push_back(static_cast<std::uint16_t>(i + 1));
-        indices.push_back(static_cast<std::uint16_t>((i + 1) % sides + 1));
+    thread_local std::vector<Vertex> v;
+    v.clear();
+    const Vertex centre = plain(x, y, c);
+    v.push_back(centre);
+    for (const auto& [cos_a, sin_a] : fan.unit) {
+        Vertex& corner = v.emplace_back(centre);
+        corner.position.x = x + radius * cos_a;
+        corner.position.y = y + radius * sin_a;
     }
-    window_batcher().geometry(v, indices, 0);
+    window_batcher().geometry(v, fan.indices, 0);
 }
 
 void draw_circle_lines(float x, float y, float radius, float thickness, Color color) {

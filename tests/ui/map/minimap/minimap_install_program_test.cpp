@@ -41,28 +41,31 @@ using testing_support::EnvVar;
 using testing_support::TempDir;
 using ui::ScreenId;
 
-// An icon sheet of the three tiers' cells: every cell a filled disc, the
-// mark's cell a square, the rest clear.
+// An icon sheet of the three tiers' cells, a grey still (grey and level
+// bytes, the first pixel's level clear): every cell a filled disc, the mark's
+// cell a square, the rest clear.
 std::string icon_sheet() {
     constexpr std::uint16_t W = 112, H = 128;
-    std::vector<std::uint16_t> words(std::size_t{W} * H, gfx_encoders::ugs_word(0, 0, 0, 0));
-    const std::uint16_t white = gfx_encoders::ugs_word(15, 15, 15, 15);
+    gfx_encoders::Bytes pixels(std::size_t{W} * H * 2, 0);
+    const auto white = [&](int x, int y) {
+        const auto i = static_cast<std::size_t>(y * W + x) * 2;
+        pixels[i] = pixels[i + 1] = 255;
+    };
     const auto disc = [&](int x0, int y0, int side) {
         const float c = static_cast<float>(side) / 2.0f, r = c - 1.0f;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const float dx = static_cast<float>(x) + 0.5f - c;
                 const float dy = static_cast<float>(y) + 0.5f - c;
-                if (dx * dx + dy * dy <= r * r)
-                    words[static_cast<std::size_t>((y0 + y) * W + x0 + x)] = white;
+                if (dx * dx + dy * dy <= r * r) white(x0 + x, y0 + y);
             }
     };
     for (const auto& [side, offset] : {std::pair{12, 0}, {18, 24}, {24, 60}})
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 2; ++col) disc(offset + col * side, row * side, side);
     for (int y = 61; y < 70; ++y)
-        for (int x = 1; x < 10; ++x) words[static_cast<std::size_t>(y * W + x)] = white;
-    const gfx_encoders::Bytes b = gfx_encoders::ugs_frame(W, H, words, 8);
+        for (int x = 1; x < 10; ++x) white(x, y);
+    const gfx_encoders::Bytes b = gfx_encoders::ugs_still(W, H, pixels);
     return {b.begin(), b.end()};
 }
 
@@ -188,9 +191,10 @@ TEST_F(MinimapInstall, TheFrameAndIconsInEachCornerFlatAndTilted) {
     app.settings.map_tilt = true;
     mm::CORNER.slot() = mm::Corner::TopRight;
     gfx_test::same_as_reviewed(shot(task), "ui/map/minimap-install-tilted.png");
-    // The arrow's house area is counted once from the install's sheet.
-    EXPECT_GT(mm::house_area(app.game->world.map.width), 0.0f);
-    EXPECT_TRUE(mm::house_visible_area::COUNTED.slot()[2]);
+    // The arrow's house area is counted once from the install's sheet: the
+    // opaque pixels of the 24-pixel disc, not its clear corners.
+    EXPECT_EQ(mm::house_area(app.game->world.map.width), 384.0f);
+    EXPECT_EQ(mm::house_visible_area::COUNTED.slot()[2], 384.0f);
 }
 
 }  // namespace minimap_install_tests

@@ -5,6 +5,7 @@
 // English and Russian.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,6 +170,45 @@ TEST_F(MinimapProgram, TheTiltedOutlineAndTheArmyList) {
     i18n::set_lang(i18n::Lang::En);
     app.lang = i18n::Lang::En;
     gfx_test::same_as_reviewed(ru, "ui/map/minimap-tilted-ru.png");
+}
+
+// On an upright phone at the touch density: the minimap at its corner's
+// size in the top right and clear of the bar in the bottom left.
+class MinimapTouchProgram : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(program.open(1080, 1920)); }
+    void TearDown() override {
+        ui::display::DP.store(0.0f);
+        program.close();
+        mm::reset();
+    }
+    town_program::ProgramWindow program;
+};
+
+TEST_F(MinimapTouchProgram, TopRightAndBottomLeft) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    town_program::start_demo(task, 1080, click);
+    ASSERT_FALSE(HasFatalFailure());
+    ui::display::DP.store(2.75f);
+    town_program::settle_size(task, 1080, 1920);
+    task.app().game->fog.enabled = false;
+    open_minimap(task);
+    // 2 and 10 design pixels from the top and right edges.
+    const float k = ui::chrome::k();
+    const gfx::Rect top = outer(task);
+    EXPECT_NEAR(top.y, 2.0f * k, 1e-3f);
+    EXPECT_NEAR(1080.0f - (top.x + top.w), 10.0f * k, 1e-3f);
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1080, 1920),
+                               "ui/map/minimap-touch.png");
+    mm::CORNER.slot() = mm::Corner::BottomLeft;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    // 10 from the left edge, its bottom above the bar.
+    const gfx::Rect bottom = outer(task);
+    EXPECT_NEAR(bottom.x, 10.0f * k, 1e-3f);
+    EXPECT_LE(bottom.y + bottom.h, 1920.0f - std::round(80.0f * ui::chrome::bar_k()));
+    gfx_test::same_as_reviewed(town_program::screen_top_left(1080, 1920),
+                               "ui/map/minimap-touch-bottom-left.png");
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 #include "gfx/draw.h"
 #include "gfx/texture.h"
+#include "ka/gfx/encoders.h"
 #include "rules/world/world.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/chrome/window_art.h"
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/sky/mist.h"
 
@@ -302,6 +304,64 @@ TEST_F(MinimapTexture, BuiltOnceWhileNothingChanges) {
     mm::ground_of(map, {bridge(1, 1, 1, 1)}, nullptr, grey);
     EXPECT_EQ(mm::GROUND_BUILDS.slot(), before + 3);
     EXPECT_EQ(*ui::mist::GROUND_LUMA.slot(), luma);
+}
+
+class MinimapSheet : public chrome_test::ChromeWindow {
+  protected:
+    void SetUp() override {
+        ChromeWindow::SetUp();
+        mm::house_visible_area::COUNTED.slot() = {};
+    }
+    void TearDown() override {
+        mm::house_visible_area::COUNTED.slot() = {};
+        ChromeWindow::TearDown();
+    }
+};
+
+// The house cells of a sheet whose clear level is the first pixel's, 40: the
+// pixels above it count, those at it do not, whatever their grey.
+TEST_F(MinimapSheet, HouseAreaCountsTheCellsOpaquePixels) {
+    constexpr std::uint16_t W = 112, H = 128;
+    gfx_encoders::Bytes pixels;
+    for (int i = 0; i < W * H; ++i) pixels.insert(pixels.end(), {0, 40});
+    const auto pixel = [&](int x, int y, std::uint8_t grey, std::uint8_t level) {
+        const auto i = static_cast<std::size_t>(y * W + x) * 2;
+        pixels[i] = grey;
+        pixels[i + 1] = level;
+    };
+    // Widths 150 and up: the 12-pixel cell at (0, 24), a 5 x 4 block and one
+    // pixel just above the clear level; the next cell's pixel is not its.
+    for (int y = 26; y < 30; ++y)
+        for (int x = 3; x < 8; ++x) pixel(x, y, 255, 255);
+    pixel(11, 35, 0, 41);
+    pixel(12, 30, 255, 255);
+    // 75 to 149: the 18-pixel cell at (24, 36), all of it but one corner.
+    for (int y = 36; y < 54; ++y)
+        for (int x = 24; x < 42; ++x) pixel(x, y, 200, 128);
+    pixel(24, 36, 200, 40);
+    // Below 75: the 24-pixel cell at (60, 48), seven pixels and a white row
+    // at the clear level.
+    for (int x = 60; x < 67; ++x) pixel(x, 60, 255, 255);
+    for (int x = 60; x < 84; ++x) pixel(x, 61, 255, 40);
+    const gfx_encoders::Bytes sheet = gfx_encoders::ugs_still(W, H, pixels);
+    put(install.path(), "Windows/MM_Icons.ugs", std::string(sheet.begin(), sheet.end()));
+    ui::chrome::set_install(install.path());
+
+    EXPECT_EQ(mm::house_area(150), 21.0f);
+    EXPECT_EQ(mm::house_area(75), 323.0f);
+    EXPECT_EQ(mm::house_area(74), 7.0f);
+    const auto& counted = mm::house_visible_area::COUNTED.slot();
+    EXPECT_EQ(counted[0], 21.0f);
+    EXPECT_EQ(counted[1], 323.0f);
+    EXPECT_EQ(counted[2], 7.0f);
+}
+
+TEST_F(MinimapSheet, WithoutASheetTheHouseIsTheWholeCell) {
+    ui::chrome::set_install(install.path());
+    EXPECT_EQ(mm::house_area(150), 144.0f);
+    EXPECT_EQ(mm::house_area(100), 324.0f);
+    EXPECT_EQ(mm::house_area(10), 576.0f);
+    EXPECT_FALSE(mm::house_visible_area::COUNTED.slot()[0]);
 }
 
 }  // namespace
