@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "gfx/draw.h"
 #include "rules/events/engine.h"
+#include "rules/game/event_world.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/world.h"
@@ -97,10 +98,6 @@ std::vector<std::string> event_lines(const rules::events::EventEngine& engine,
     return out;
 }
 
-std::uint8_t point_number(std::size_t index) {
-    return static_cast<std::uint8_t>(std::min<std::size_t>(index + 1, 255));
-}
-
 std::vector<GridTile> debug_grid(const rules::game::Game& game, const Camera& camera) {
     std::vector<GridTile> out;
     const rules::map::TileMap& map = game.world.map;
@@ -147,7 +144,7 @@ std::vector<PointMark> debug_points(const rules::game::Game& game, const Camera&
             mark.ring = (static_cast<float>(p.radius) + 0.5f) * camera.tile_px;
             name = fmt::format("lantern r{}{}", p.radius, p.lit ? ", lit" : "");
         }
-        const std::uint8_t number = point_number(i);
+        const std::uint8_t number = rules::game::point_number(i);
         mark.lines.push_back(fmt::format("#{} {} ({}, {})", number, name, tile.x, tile.y));
         if (game.script) {
             for (std::string& line : event_lines(**game.script, rules::events::Point{number}))

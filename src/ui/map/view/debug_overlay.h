@@ -61,8 +61,6 @@ std::vector<GridTile> debug_grid(const rules::game::Game& game, const Camera& ca
 // times fired when it has fired.
 std::vector<std::string> event_lines(const rules::events::EventEngine& engine,
                                      const rules::events::Place& place);
-// A map point's number: its position + 1, 255 from the 255th on.
-std::uint8_t point_number(std::size_t index);
 
 // An event point or lantern of the map whose tile centre lies in the view:
 // its centre on the screen, its colour, a lantern's ring radius and its

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rules/events/engine.h"
+#include "rules/game/event_world.h"
 #include "rules/game/game.h"
 #include "ui/kit/fake_text.h"
 #include "ui/map/camera/camera.h"
@@ -137,9 +138,9 @@ TEST(DebugPoints, TheEnginesLinesFollowEachLabel) {
     EXPECT_EQ(marks[1].lines,
               (std::vector<std::string>{"#2 event point (3, 2)", "E3 \u00abAmbush\u00bb",
                                         "E1 \u00abThe well\u00bb \u00d72"}));
-    EXPECT_EQ(wv::point_number(253), 254);
-    EXPECT_EQ(wv::point_number(254), 255);
-    EXPECT_EQ(wv::point_number(900), 255);
+    EXPECT_EQ(rules::game::point_number(253), 254);
+    EXPECT_EQ(rules::game::point_number(254), 255);
+    EXPECT_EQ(rules::game::point_number(900), 255);
 }
 
 TEST(DebugPlaces, LocationsWithTheirNumberAndEvents) {
