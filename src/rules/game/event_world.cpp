@@ -388,9 +388,9 @@ std::optional<events::Place> GameQuestions::point() {
     if (view_.point_zeroed) return std::nullopt;
     const auto cell = view_.world.map.tile_at(view_.pos.first, view_.pos.second);
     const auto& points = view_.world.points;
-    for (auto p = points.rbegin(); p != points.rend(); ++p)
-        if (std::int64_t{p->x} == cell.x && std::int64_t{p->y} == cell.y)
-            return events::Point{p->kind};
+    for (std::size_t i = points.size(); i-- > 0;)
+        if (std::int64_t{points[i].x} == cell.x && std::int64_t{points[i].y} == cell.y)
+            return events::Point{game::point_number(i)};
     return std::nullopt;
 }
 
@@ -584,13 +584,16 @@ void GameWorld::move_army_to_hero(std::uint8_t army) {
 }
 
 void GameWorld::light_lantern(std::uint16_t lantern) {
-    for (const auto& p : game_.world.points)
-        if (p.kind == lantern && p.radius > 0) {
+    const auto& points = game_.world.points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& p = points[i];
+        if (game::point_number(i) == lantern && p.radius > 0) {
             game::reveal_area(
                 game_, static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y),
                 static_cast<std::int32_t>(std::min<std::uint32_t>(p.radius, INT32_MAX)));
             return;
         }
+    }
 }
 
 void GameWorld::shown_by(std::uint16_t event) {

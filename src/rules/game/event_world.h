@@ -4,12 +4,20 @@
 #include "rules/events/world.h"
 #include "rules/game/game.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace rules::game {
+
+// The number by which the map events name the map point at `index` (its
+// `kind` only tells a lantern from an event point): index + 1, 255 from
+// index 254 on.
+constexpr std::uint8_t point_number(std::size_t index) {
+    return static_cast<std::uint8_t>(index < 254 ? index + 1 : 255);
+}
 
 // Experience for one squad unit, clamped to 0..2147483647; a level gained is
 // reported, chronicled for the hero and followed by automatic promotion.

@@ -425,10 +425,11 @@ TEST(GameWorldTest, PlaceAndPointUnderTheHero) {
     auto l = rules_test::field::place(world::LocationKind::Town, {7, 7}, 0);
     g.location = rules_test::field::add_place(g, l);
     GameWorld w(g);
-    EXPECT_EQ(w.place(), events::Place{events::Point{12}});  // a building with id 0
+    // Points go by their number, the position + 1, never by their kind.
+    EXPECT_EQ(w.place(), events::Place{events::Point{2}});  // a building with id 0
     g.world.locations[*g.location].id = 5;
     EXPECT_EQ(w.place(), events::Place{events::Building{5}});
-    EXPECT_EQ(w.point(), events::Place{events::Point{12}});
+    EXPECT_EQ(w.point(), events::Place{events::Point{2}});
     g.point_zeroed = true;
     EXPECT_EQ(w.point(), std::nullopt);
     g.location.reset();
@@ -489,11 +490,13 @@ TEST(GameWorldTest, ApplySpellWaitsForTheReading) {
 
 TEST(GameWorldTest, LanternsRevealAndNoteTheirCells) {
     auto g = rules_test::field::field_game();
-    g.world.points = {{6, 4, 0, 44, false}, {6, 4, 2, 44, false}};
+    g.world.points = {{6, 4, 0, 8, false}, {6, 4, 2, 8, false}};
     GameWorld w(g);
-    w.light_lantern(44 + 256);  // no point has that number
+    w.light_lantern(2 + 256);  // no point has that number
+    w.light_lantern(1);        // no radius
+    w.light_lantern(8);        // the lanterns' kind, no point's number
     EXPECT_TRUE(g.pending_reveals.empty());
-    w.light_lantern(44);
+    w.light_lantern(2);
     ASSERT_EQ(g.pending_reveals.size(), 1u);
     EXPECT_EQ(g.pending_reveals[0], (std::array<std::int32_t, 3>{6, 4, 2}));
     EXPECT_TRUE(g.fog.explored(6, 4));

@@ -7,7 +7,10 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
 #include "gfx/draw.h"
+#include "rules/events/engine.h"
+#include "rules/game/event_world.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/world.h"
@@ -80,6 +83,21 @@ void draw_label_box(float size, std::span<const std::string> lines, gfx::Vec2 at
     }
 }
 
+std::vector<std::string> event_lines(const rules::events::EventEngine& engine,
+                                     const rules::events::Place& place) {
+    std::vector<std::string> out;
+    for (const std::uint16_t n : engine.events_at(place)) {
+        std::string title;
+        if (n >= 1 && n <= engine.events.size())
+            title = std::string(base::unicode::trim(engine.events[n - 1u].title_text()));
+        std::string line = fmt::format("E{} \u00ab{}\u00bb", n, title);
+        if (const std::uint32_t times = engine.times_fired(n); times != 0)
+            line += fmt::format(" \u00d7{}", times);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
 std::vector<GridTile> debug_grid(const rules::game::Game& game, const Camera& camera) {
     std::vector<GridTile> out;
     const rules::map::TileMap& map = game.world.map;
@@ -126,10 +144,44 @@ std::vector<PointMark> debug_points(const rules::game::Game& game, const Camera&
             mark.ring = (static_cast<float>(p.radius) + 0.5f) * camera.tile_px;
             name = fmt::format("lantern r{}{}", p.radius, p.lit ? ", lit" : "");
         }
-        mark.lines.push_back(fmt::format("#{} {} ({}, {})", i + 1, name, tile.x, tile.y));
+        const std::uint8_t number = rules::game::point_number(i);
+        mark.lines.push_back(fmt::format("#{} {} ({}, {})", number, name, tile.x, tile.y));
+        if (game.script) {
+            for (std::string& line : event_lines(**game.script, rules::events::Point{number}))
+                mark.lines.push_back(std::move(line));
+        }
         out.push_back(std::move(mark));
     }
     return out;
+}
+
+std::vector<PlaceMark> debug_places(const rules::game::Game& game, const Camera& camera) {
+    std::vector<PlaceMark> out;
+    const rules::map::TileMap& map = game.world.map;
+    for (std::size_t i = 0; i < game.world.locations.size(); ++i) {
+        const rules::world::Location& l = game.world.locations[i];
+        if (l.id == 0) continue;
+        const rules::map::Tile tile{l.tile.first, l.tile.second};
+        PlaceMark mark{i, tile, std::nullopt, {}};
+        const auto [cx, cy] = map.center(tile.x, tile.y);
+        const gfx::Vec2 c = camera.screen_at({cx, cy});
+        if (c.x >= camera.origin.x && c.x < camera.origin.x + camera.size.x &&
+            c.y >= camera.origin.y && c.y < camera.origin.y + camera.size.y)
+            mark.centre = c;
+        mark.lines.push_back(
+            fmt::format("B{} {} ({}, {})", l.id, base::unicode::trim(l.name), tile.x, tile.y));
+        if (game.script) {
+            for (std::string& line : event_lines(**game.script, rules::events::Building{l.id}))
+                mark.lines.push_back(std::move(line));
+        }
+        out.push_back(std::move(mark));
+    }
+    return out;
+}
+
+gfx::Vec2 place_label_at(const Camera& camera, gfx::Vec2 centre) {
+    const float f = camera.square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
+    return {centre.x - 40.0f, centre.y - camera.tile_px * f};
 }
 
 std::vector<std::string> debug_header(const rules::game::Game& game,
@@ -141,6 +193,21 @@ std::vector<std::string> debug_header(const rules::game::Game& game,
     return lines;
 }
 
+std::optional<PointerBox> pointer_box(const rules::game::Game& game,
+                                      std::span<const PointMark> points,
+                                      std::span<const PlaceMark> places,
+                                      std::optional<rules::map::Tile> pointer) {
+    if (!pointer) return std::nullopt;
+    std::optional<PointerBox> out;
+    for (const PointMark& m : points)
+        if (m.tile == *pointer) out = PointerBox{m.lines, m.colour};
+    if (const std::optional<std::size_t> covering = game.world.location_covering(*pointer)) {
+        for (const PlaceMark& p : places)
+            if (p.location == *covering) out = PointerBox{p.lines, PLACE_MARK};
+    }
+    return out;
+}
+
 void draw_debug_overlay(const rules::game::Game& game, const Camera& camera,
                         std::optional<rules::map::Tile> pointer) {
     if (camera.tilt) return;
@@ -150,22 +217,26 @@ void draw_debug_overlay(const rules::game::Game& game, const Camera& camera,
     const float f = camera.square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
     const float zoom = camera.tile_px;
     std::vector<gfx::Rect> placed;
-    std::optional<PointMark> pointed;
-    for (const PointMark& m : debug_points(game, camera)) {
+    const std::vector<PointMark> points = debug_points(game, camera);
+    for (const PointMark& m : points) {
         if (m.ring) gfx::draw_circle_lines(m.centre.x, m.centre.y, *m.ring, 1.0f, LANTERN_RING);
         gfx::draw_rectangle_lines(m.centre.x - zoom / 2.0f, m.centre.y - zoom * f / 2.0f, zoom,
                                   zoom * f, 2.0f, m.colour);
         gfx::draw_circle(m.centre.x, m.centre.y, 4.0f, m.colour);
         place_label(DEBUG_TEXT, placed, m.lines, {m.centre.x + 6.0f, m.centre.y + 6.0f}, m.colour);
-        if (pointer && *pointer == m.tile) pointed = m;
+    }
+    const std::vector<PlaceMark> places = debug_places(game, camera);
+    for (const PlaceMark& p : places) {
+        if (p.centre && p.lines.size() > 1)
+            place_label(DEBUG_TEXT, placed, p.lines, place_label_at(camera, *p.centre), PLACE_MARK);
     }
     const std::vector<std::string> header = debug_header(game, pointer);
     const gfx::Vec2 corner{camera.origin.x + 8.0f, camera.origin.y + 8.0f};
     draw_label_box(DEBUG_TEXT, header, corner, DEBUG_HEADER);
-    if (pointed) {
-        draw_label_box(DEBUG_TEXT, pointed->lines,
+    if (const std::optional<PointerBox> box = pointer_box(game, points, places, pointer)) {
+        draw_label_box(DEBUG_TEXT, box->lines,
                        {corner.x, corner.y + 15.0f * static_cast<float>(header.size()) + 10.0f},
-                       pointed->colour);
+                       box->colour);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/events/engine.h"
+#include "rules/game/event_world.h"
 #include "rules/game/game.h"
 #include "ui/kit/fake_text.h"
 #include "ui/map/camera/camera.h"
@@ -105,6 +107,95 @@ TEST(DebugPoints, LanternsAndEventPointsInTheView) {
     EXPECT_EQ(marks[1].colour, wv::EVENT_POINT_MARK);
     EXPECT_FALSE(marks[1].ring);
     EXPECT_EQ(marks[2].lines, (std::vector<std::string>{"#4 lantern r1 (10, 6)"}));
+}
+
+// Point 2 holds events 3 and 1, building 1 event 2.
+rules::events::EventEngine engine_of_three() {
+    std::vector<ka::kam::Event> events(3);
+    events[0].title = "  The well %s";
+    events[1].title = "Tolls";
+    events[2].title = "Ambush";
+    namespace ev = rules::events;
+    const std::vector<std::pair<ev::Place, std::vector<std::uint16_t>>> places{
+        {ev::Point{2}, {3, 1}}, {ev::Building{1}, {2}}};
+    ev::EventEngine engine = ev::EventEngine::from_parts(std::move(events), places, 0, 0);
+    engine.saved.state[0].times = 2;
+    return engine;
+}
+
+TEST(DebugPoints, TheEnginesLinesFollowEachLabel) {
+    rules::game::Game game = game_of(20, 12);
+    game.world.points = {{1, 1, 0, 9, false}, {3, 2, 0, 9, false}};
+    game.script = rules::game::Boxed<rules::events::EventEngine>{engine_of_three()};
+    wv::Camera camera;
+    camera.size = {640, 400};
+    camera.area = {0, 0, 640, 400};
+    camera.tile_px = 32.0f;
+    const std::vector<wv::PointMark> marks = wv::debug_points(game, camera);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].lines, (std::vector<std::string>{"#1 event point (1, 1)"}))
+        << "numbered by position, not by the point's kind";
+    EXPECT_EQ(marks[1].lines,
+              (std::vector<std::string>{"#2 event point (3, 2)", "E3 \u00abAmbush\u00bb",
+                                        "E1 \u00abThe well\u00bb \u00d72"}));
+    EXPECT_EQ(rules::game::point_number(253), 254);
+    EXPECT_EQ(rules::game::point_number(254), 255);
+    EXPECT_EQ(rules::game::point_number(900), 255);
+}
+
+TEST(DebugPlaces, LocationsWithTheirNumberAndEvents) {
+    rules::game::Game game = game_of(20, 12);
+    game.script = rules::game::Boxed<rules::events::EventEngine>{engine_of_three()};
+    rules::world::Location town;
+    town.id = 1;
+    town.name = " Ostrog  ";
+    town.tile = {4, 3};
+    rules::world::Location far = town;
+    far.id = 2;
+    far.name = "Mill";
+    far.tile = {19, 11};
+    rules::world::Location bare = town;
+    bare.id = 0;  // a place of no building number
+    game.world.locations = {bare, town, far};
+    wv::Camera camera;
+    camera.size = {320, 200};
+    camera.area = {0, 0, 320, 200};
+    camera.tile_px = 32.0f;
+    const std::vector<wv::PlaceMark> places = wv::debug_places(game, camera);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_EQ(places[0].location, 1u);
+    EXPECT_EQ(places[0].lines,
+              (std::vector<std::string>{"B1 Ostrog (4, 3)", "E2 \u00abTolls\u00bb"}));
+    const auto [cx, cy] = game.world.map.center(4, 3);
+    ASSERT_TRUE(places[0].centre);
+    EXPECT_EQ(*places[0].centre, (gfx::Vec2{cx * 32, cy * 32}));
+    // Outside the view: no box, but its lines stay for the pointer's box.
+    EXPECT_FALSE(places[1].centre);
+    EXPECT_EQ(places[1].lines, (std::vector<std::string>{"B2 Mill (19, 11)"}));
+    camera.square = false;
+    EXPECT_EQ(wv::place_label_at(camera, {100, 100}), (gfx::Vec2{60, 100 - 32 * 0.8660254f}));
+    camera.square = true;
+    EXPECT_EQ(wv::place_label_at(camera, {100, 100}), (gfx::Vec2{60, 100 - 32 * 0.6875f}));
+
+    // The pointer's box: a point's lines, a covering location's in their place.
+    game.world.points = {{4, 3, 0, 9, false}, {6, 6, 0, 9, false}};
+    game.world.covering[Tile{4, 3}] = 1;
+    const std::vector<wv::PointMark> marks = wv::debug_points(game, camera);
+    EXPECT_FALSE(wv::pointer_box(game, marks, places, std::nullopt));
+    EXPECT_FALSE(wv::pointer_box(game, marks, places, Tile{5, 5}));
+    const auto on_point = wv::pointer_box(game, marks, places, Tile{6, 6});
+    ASSERT_TRUE(on_point);
+    EXPECT_EQ(on_point->lines, marks[1].lines);
+    EXPECT_EQ(on_point->colour, wv::EVENT_POINT_MARK);
+    const auto on_town = wv::pointer_box(game, marks, places, Tile{4, 3});
+    ASSERT_TRUE(on_town);
+    EXPECT_EQ(on_town->lines, places[0].lines);
+    EXPECT_EQ(on_town->colour, wv::PLACE_MARK);
+
+    // Without the engine (the demo) only the first lines.
+    game.script.reset();
+    EXPECT_EQ(wv::debug_places(game, camera)[0].lines,
+              (std::vector<std::string>{"B1 Ostrog (4, 3)"}));
 }
 
 TEST(DebugHeader, TheHeroWithTheClockAndThePointer) {

@@ -2,8 +2,9 @@
 // with the program's seams in an offscreen window of 1280 x 800 on the fixed
 // clock, a demo game started from the main menu by clicks, then clicks on the
 // map: a tile without a way there, and a reachable tile clicked twice; the
-// tooltips under a held right button; the opening show flat and tilted; a
-// gang's attack; the map behind the settings, the menu and a battle.
+// tooltips under a held right button and after a touch rest; the opening
+// show flat and tilted; a gang's attack; the map behind the settings, the
+// menu and a battle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -354,6 +355,28 @@ void release_right(ui::Task& task) {
     EXPECT_TRUE(task.frame());
 }
 
+// The nearest explored AI army on the screen, away from the hero: its index
+// and its pointer point.
+std::optional<std::pair<std::size_t, gfx::Vec2>> army_in_sight(ui::App& app) {
+    const rules::game::Game& g = *app.game;
+    const ui::world_view::Camera cam = camera_of(app);
+    const gfx::Vec2 hero = on_screen(app, rules::game::tile(g));
+    std::optional<std::pair<std::size_t, gfx::Vec2>> out;
+    float best = 0;
+    for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
+        const rules::world::Army& a = g.world.armies[i];
+        const Tile t = a.tile(g.world.map);
+        if (!g.fog.explored(t.x, t.y) || rules::game::army_hidden(g, a)) continue;
+        const std::optional<gfx::Vec2> p = ui::world_view::army_pointer(g, i);
+        if (!p || !cam.over_map(p->x, p->y) || p->y < 200) continue;
+        const float d = std::hypot(p->x - hero.x, p->y - hero.y);
+        if (d < 60 || (out && d >= best)) continue;
+        out = std::pair{i, *p};
+        best = d;
+    }
+    return out;
+}
+
 // A held right button over an AI army shows its tooltip with its grid, and
 // over a place the place's; released, both go. Then the hero walks into the
 // gang, which toasts its attack before the battle opens.
@@ -372,24 +395,10 @@ void tooltips_on_the_map(bool russian) {
     const ui::world_view::Camera cam = camera_of(app);
     const gfx::Vec2 hero = on_screen(app, rules::game::tile(g));
 
-    // The nearest explored AI army on the screen, away from the hero.
-    std::optional<gfx::Vec2> army_at;
-    std::size_t gang_index = 0;
-    float best = 0;
-    for (std::size_t i = 0; i < g.world.armies.size(); ++i) {
-        const rules::world::Army& a = g.world.armies[i];
-        const Tile t = a.tile(g.world.map);
-        if (!g.fog.explored(t.x, t.y) || rules::game::army_hidden(g, a)) continue;
-        const std::optional<gfx::Vec2> p = ui::world_view::army_pointer(g, i);
-        if (!p || !cam.over_map(p->x, p->y) || p->y < 200) continue;
-        const float d = std::hypot(p->x - hero.x, p->y - hero.y);
-        if (d < 60 || (army_at && d >= best)) continue;
-        army_at = p;
-        gang_index = i;
-        best = d;
-    }
-    ASSERT_TRUE(army_at) << "an AI army in sight";
-    const std::size_t gang = gang_index;
+    const std::optional<std::pair<std::size_t, gfx::Vec2>> found = army_in_sight(app);
+    ASSERT_TRUE(found) << "an AI army in sight";
+    const std::size_t gang = found->first;
+    const std::optional<gfx::Vec2> army_at = found->second;
     EXPECT_TRUE(hold_right_at(task, *army_at)) << "the tooltip opened by the hold";
     gfx_test::same_as_reviewed(
         town_program::screen_top_left(1280, 800),
@@ -463,6 +472,65 @@ TEST_F(MapProgram, TooltipsAndTheGangsAttack) {
 
 TEST_F(MapProgram, TooltipsAndTheGangsAttackInRussian) {
     tooltips_on_the_map(true);
+}
+
+// Pixels of two shots that differ in any channel by more than 3.
+std::size_t pixels_apart(const gfx::Image& a, const gfx::Image& b) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < a.bytes.size() && i + 3 < b.bytes.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a.bytes[i + c]) - int(b.bytes[i + c])) > 3) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// On a touch layout no button is held: the pointer resting on an army for
+// 0.35 s opens its tooltip, and moving on closes it.
+void touch_rest_tooltip(bool russian) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start_demo_in(task, russian);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ui::App& app = task.app();
+    gfx::input_mut().mouse = OFF_WINDOW;
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 200 && view_of(app).opening; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_FALSE(view_of(app).opening);
+    const std::optional<std::pair<std::size_t, gfx::Vec2>> army = army_in_sight(app);
+    ASSERT_TRUE(army) << "an AI army in sight";
+
+    struct Touch {
+        Touch() { ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures; }
+        ~Touch() { ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::None; }
+    } touch;
+    gfx::input_mut().mouse = army->second;
+    ASSERT_TRUE(task.frame());
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(task.frame());  // 0.2 s at rest
+    const gfx::Image early = town_program::screen_top_left(1280, 800);
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(task.frame());  // 0.4 s
+    const gfx::Image shown = town_program::screen_top_left(1280, 800);
+    EXPECT_GT(pixels_apart(early, shown), 2000u) << "the tooltip after the rest, not before";
+    EXPECT_NE(ui::cursor::slots().want, ui::cursor::NONE) << "no hold: the map's cursor stays";
+    gfx_test::same_as_reviewed(
+        shown, std::string("ui/map/program-map-touch-tooltip") + (russian ? "-ru" : "") + ".png");
+    gfx::input_mut().mouse = OFF_WINDOW;
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_LT(pixels_apart(early, town_program::screen_top_left(1280, 800)), 400u)
+        << "gone once the pointer moves on";
+    i18n::set_lang(i18n::Lang::En);
+}
+
+TEST_F(MapProgram, ATouchRestShowsAnArmysTooltip) {
+    touch_rest_tooltip(false);
+}
+
+TEST_F(MapProgram, ATouchRestShowsAnArmysTooltipInRussian) {
+    touch_rest_tooltip(true);
 }
 
 // The live scene frames an app frame draws, by the scene's step log.

@@ -9,6 +9,8 @@
 
 #include "ka/data/spells.h"
 #include "rules/content/content.h"
+#include "rules/events/engine.h"
+#include "rules/game/game.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
@@ -133,6 +135,25 @@ TEST_F(Aiming, TheHintNamesTheSpellAndTheTarget) {
     EXPECT_EQ(texts(Tile{6, 6}), none);
     EXPECT_EQ(texts(std::nullopt), none);
     EXPECT_FALSE(wv::spell_hint(g, 10, Tile{4, 1})) << "a spell the game does not know";
+
+    // A friendly army that a map event waits to meet is refused, in red.
+    rules::world::Army friends = army_at(g, {5, 1}, 2, "Pilgrims");
+    friends.ai.relations[0] = 1;
+    g.world.armies.push_back(friends);
+    ka::kam::Event meeting;
+    meeting.kind = 1;  // a global event
+    meeting.conditions.meet_army = 2;
+    g.clock.minutes = 8 * 60;  // past the first hour's firing guard
+    g.script = rules::game::Boxed<rules::events::EventEngine>{
+        rules::events::EventEngine::from_parts({meeting}, {}, 0, 0)};
+    EXPECT_EQ(texts(Tile{5, 1}),
+              (std::vector<std::string>{"Curse",
+                                        "Friendly characters cannot be the target of evil spells!",
+                                        "Cancel: right click or ESC"}));
+    EXPECT_EQ((*wv::spell_hint(g, 9, Tile{5, 1}))[1].colour,
+              (gfx::Color{1.0f, 0.33f, 0.25f, 1.0f}));
+    g.script.reset();
+    EXPECT_EQ(texts(Tile{5, 1})[1], "The spell's target is picked -") << "no meeting waits";
 }
 
 // The map of 40 x 30 on a 1280 x 800 screen, the hero at (10, 10).
