@@ -4,10 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "gfx/draw.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/draw/pan.h"
+#include "ui/draw/sharp.h"
 #include "ui/input/touch_targets.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/pieces.h"
@@ -77,6 +79,33 @@ float width_at(const gfx::Texture& t, float h) {
                            : static_cast<float>(t.width()) * h / static_cast<float>(t.height());
 }
 
+// The drop shadow `d` behind window `r`. Under an opaque surface only the
+// part past the window's right and bottom edges shows: that is drawn, less
+// a pixel's margin, as two quads with the whole shadow's outer edges.
+void shadow(gfx::Rect r, gfx::Rect d, SurfaceKind kind) {
+    const bool hidden = !detail::WHOLE_SHADOW.slot() && sharp::BLEND.slot().borrow()->empty() &&
+                        surface_opaque(kind);
+    if (!hidden || !paint::drawing()) return paint::fill(d, SHADOW);
+    paint::note({.kind = paint::Kind::Fill, .rect = d, .color = SHADOW});
+    const float x0 = d.x;
+    const float y0 = d.y;
+    const float x1 = d.x + d.w;
+    const float y1 = d.y + d.h;
+    const float cx = std::clamp(r.x + r.w - 1.0f, x0, x1);
+    const float cy = std::clamp(r.y + r.h - 1.0f, y0, y1);
+    const auto c = gfx::color_bytes(SHADOW);
+    const auto at = [&c](float x, float y) {
+        gfx::Vertex v;
+        v.position = {x, y, 0.0f};
+        v.color = c;
+        return v;
+    };
+    const gfx::Vertex v[8] = {at(cx, y0), at(x1, y0), at(x1, y1), at(cx, y1),
+                              at(x0, cy), at(cx, cy), at(cx, y1), at(x0, y1)};
+    const std::uint16_t indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    gfx::draw_mesh(v, indices, nullptr);
+}
+
 }  // namespace
 
 void note_window(gfx::Rect r) {
@@ -101,7 +130,7 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
 
     note_window(r);
     offer_biggest({r.x, r.y, r.w + 6.0f * u, r.h + 6.0f * u});
-    paint::fill({r.x + 6.0f * u, r.y + 6.0f * u, r.w, r.h}, SHADOW);
+    shadow(r, {r.x + 6.0f * u, r.y + 6.0f * u, r.w, r.h}, kind);
     surface(r, kind, 1.0f);
     pan::window_area(r);
     surface({r.x, r.y, r.w, g}, kind, 1.0f);

@@ -53,6 +53,8 @@ bool battle_exit_frame(gfx::Rect rect, std::string_view title, float s, std::uin
 namespace detail {
 // Tests: the safe-area top in place of MORVEK_SAFE_AREA's.
 inline constinit local::Local<std::optional<float>> SAFE_TOP{[] { return std::optional<float>{}; }};
+// Tests: the drop shadow drawn whole, also where the window hides it.
+inline constinit local::Local<bool> WHOLE_SHADOW{[] { return false; }};
 }  // namespace detail
 
 }  // namespace ui::chrome

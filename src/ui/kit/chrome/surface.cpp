@@ -247,6 +247,32 @@ gfx::Texture noise_texture() {
     return *noise;
 }
 
+namespace {
+
+std::optional<gfx::Texture> surface_art(SurfaceKind kind) {
+    switch (kind) {
+        case SurfaceKind::Marble:
+            return win("Win-marble");
+        case SurfaceKind::Red:
+            return win_scaled("Win-red", {1024, 1024, 1024}, {-20, -40, -100});
+        case SurfaceKind::LightPaper:
+            return paper_texture(false);
+        case SurfaceKind::BoxPaper:
+            return box_paper_texture();
+        case SurfaceKind::BrownPaper:
+            return paper_texture(true);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool surface_opaque(SurfaceKind kind) {
+    // The noise is opaque and tiled edge to edge (tiles stop within half a
+    // pixel of the far edges).
+    return !surface_art(kind);
+}
+
 void surface_alpha(const gfx::Rect& rect, SurfaceKind kind, float alpha) {
     struct Look {
         gfx::Color tint;
@@ -262,24 +288,7 @@ void surface_alpha(const gfx::Rect& rect, SurfaceKind kind, float alpha) {
     }};
     const std::size_t index = std::min<std::size_t>(static_cast<std::size_t>(kind), 4);
     const Look& look = LOOKS[index];
-    std::optional<gfx::Texture> texture;
-    switch (kind) {
-        case SurfaceKind::Marble:
-            texture = win("Win-marble");
-            break;
-        case SurfaceKind::Red:
-            texture = win_scaled("Win-red", {1024, 1024, 1024}, {-20, -40, -100});
-            break;
-        case SurfaceKind::LightPaper:
-            texture = paper_texture(false);
-            break;
-        case SurfaceKind::BoxPaper:
-            texture = box_paper_texture();
-            break;
-        case SurfaceKind::BrownPaper:
-            texture = paper_texture(true);
-            break;
-    }
+    const std::optional<gfx::Texture> texture = surface_art(kind);
     if (texture) {
         const float scale = look.capped ? std::min(k(), 1.4f) : k();
         gfx::Color tint = look.tint;

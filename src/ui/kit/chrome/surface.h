@@ -58,5 +58,10 @@ gfx::Texture noise_texture();
 // Fills the rectangle with the surface at opacity `alpha`; without its art,
 // the noise in the kind's colour.
 void surface_alpha(const gfx::Rect& rect, SurfaceKind kind, float alpha);
+// Whether the surface at opacity 1 covers every pixel of its rectangle
+// (those whose centres lie at least a pixel inside its right and bottom
+// edges) with opaque colour: so far known only of the noise drawn without
+// the kind's art.
+bool surface_opaque(SurfaceKind kind);
 
 }  // namespace ui::chrome

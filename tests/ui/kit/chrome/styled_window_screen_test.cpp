@@ -165,6 +165,28 @@ TEST_F(WindowScreen, EveryStyleWithFixtureArt) {
     same_as_reviewed(shot, "styled_windows_art.png");
 }
 
+// Only the shadow's part past an opaque window is drawn; the frame is the
+// whole shadow's, pixel for pixel, also on windows at fractional places.
+TEST_F(WindowScreen, TheShadowHiddenUnderTheWindowIsLeftOut) {
+    const auto shot = [](bool whole) {
+        chrome::detail::WHOLE_SHADOW.slot() = whole;
+        backdrop();
+        draw_windows();
+        for (std::uint8_t s = 0; s < 5; ++s) {
+            const gfx::Rect& r = RECTS[s];
+            chrome::window_styled({r.x + 30.37f + s, r.y + 20.61f, r.w * 0.53f + 0.29f, 40.45f}, "",
+                                  s, false, std::nullopt, 1.0f);
+        }
+        gfx::flush();
+        chrome::detail::WHOLE_SHADOW.slot() = false;
+        return gfx::read_screen();
+    };
+    ASSERT_TRUE(chrome::surface_opaque(chrome::SurfaceKind::Marble));
+    const gfx::Image cut = shot(false);
+    EXPECT_EQ(cut.bytes, shot(true).bytes);
+    EXPECT_TRUE(chrome_test::near(at(cut, 10 + 450 + 3, 10 + 20), {58, 71, 84, 255}));
+}
+
 TEST_F(WindowScreen, TooltipAtFullFadeOverAKnownBackdrop) {
     put("Windows/Win-marble.lit", chrome_test::bmp(16, 16, {150, 150, 160, 255}));
     chrome::set_install(install.path());
