@@ -182,8 +182,7 @@ void Runner::take(std::uint64_t slot) {
         sfx("InterfaceButtonDown");
         handle(std::move(*r));
     } else {
-        // A refused entry comes without a reason: it is not on offer here.
-        note(fmt::format("take {}: {}", slot, name_of(rules::town::ServiceError::NotHere)));
+        note(fmt::format("take {}: {}", slot, name_of(r.error())));
     }
 }
 

@@ -234,11 +234,14 @@ std::vector<Event> force_event(Game& game, std::uint16_t event) {
     return script_events(game, outcomes);
 }
 
-std::optional<std::vector<Event>> take_hall_entry(Game& game, std::uint16_t entry) {
+base::Result<std::vector<Event>, town::ServiceError> take_hall_entry(Game& game,
+                                                                     std::uint16_t entry) {
     game::ActionScope scope(game, act::TakeHallEntry{entry});
-    if (!game.script || (*game.script)->saved.pending) return std::nullopt;
+    if (!game.script || (*game.script)->saved.pending)
+        return base::err(town::ServiceError::NotHere);
     const std::vector<std::uint16_t> offers = hall_here(game);
-    if (std::find(offers.begin(), offers.end(), entry) == offers.end()) return std::nullopt;
+    if (std::find(offers.begin(), offers.end(), entry) == offers.end())
+        return base::err(town::ServiceError::NotHere);
     const std::vector<EventOutcome> outcomes =
         engine_call(game, [entry](EventEngine& e, GameWorld& w) { return e.take(w, entry); });
     return script_events(game, outcomes);

@@ -10,7 +10,9 @@
 // not recorded.
 #pragma once
 
+#include "base/result.h"
 #include "rules/content/content.h"
+#include "rules/economy/town.h"
 #include "rules/events/state.h"
 #include "rules/game/events.h"
 
@@ -54,9 +56,11 @@ std::vector<game::Event> answer_question(game::Game& game, bool answer);
 std::vector<game::Event> release_unshown_window(game::Game& game, bool shown);
 // Fires a map event at once; an event number the engine lacks does nothing.
 std::vector<game::Event> force_event(game::Game& game, std::uint16_t event);
-// Takes an offer of the main hall of the hero's building; none when it is
-// not among the offers or a question waits.
-std::optional<std::vector<game::Event>> take_hall_entry(game::Game& game, std::uint16_t entry);
+// Takes an offer of the main hall of the hero's building; refused with
+// `NotHere` when it is not among the offers, no engine runs or a question
+// waits (the input is recorded all the same).
+base::Result<std::vector<game::Event>, town::ServiceError> take_hall_entry(game::Game& game,
+                                                                           std::uint16_t entry);
 
 // --- Questions of the event windows ---
 

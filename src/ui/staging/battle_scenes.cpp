@@ -90,6 +90,12 @@ std::optional<rules::town::Tab> tab_named(std::string_view name) {
     return std::nullopt;
 }
 
+// A refusal's variant name ("CannotAfford").
+std::string refusal_name(rules::town::ServiceError e) {
+    return std::string(record_names(static_cast<const rules::town::ServiceError*>(nullptr))
+                           .items[static_cast<std::size_t>(e)]);
+}
+
 }  // namespace
 
 Shown scene_building(App& app, rules::game::Game& game, Args args) {
@@ -128,7 +134,7 @@ Shown scene_building(App& app, rules::game::Game& game, Args args) {
             const auto hall = rules::script::hall_here(game);
             if (*entry < hall.size()) {
                 auto events = rules::script::take_hall_entry(game, hall[*entry]);
-                if (!events) return base::err(std::string("the hall entry cannot be taken"));
+                if (!events) return base::err(refusal_name(events.error()));
                 (void)app.seams.world_map->handle_events(app, std::move(*events));
             } else {
                 building.view.hall_pick = {true, *entry};

@@ -162,9 +162,9 @@ TEST(ScriptGlue, HallEntriesWaitForTheQuestion) {
     rules_test::TapeLog tape;
     EXPECT_EQ(run_script(g), (Events{script(events::Question{1})}));
     const events::EventEngine engine = **g.script;
-    EXPECT_FALSE(take_hall_entry(g, 2).has_value());
+    EXPECT_EQ(take_hall_entry(g, 2), base::err(town::ServiceError::NotHere));
     EXPECT_EQ(**g.script, engine);
-    EXPECT_FALSE(take_hall_entry(g, 7).has_value());  // never offered
+    EXPECT_EQ(take_hall_entry(g, 7), base::err(town::ServiceError::NotHere));  // never offered
     EXPECT_EQ(tape.actions(), (Actions{act::TakeHallEntry{2}, act::TakeHallEntry{7}}));
 
     g.clock.minutes += 30;

@@ -117,7 +117,16 @@ void write_install(const fs::path& dir) {
           "Cost=120\r\n[2 Щит]\r\nGlobalIndex=2\r\nIcon=shield.bmp\r\nName=Щит\r\nType="
           "Shield\r\nCost=80\r\n[3 Оберег]\r\nGlobalIndex=3\r\nIcon=amulet.bmp\r\nName="
           "Оберег\r\nType=Amulet\r\nCost=60\r\n");
-    table(dir / "Rus_Spells.ini", "");
+    // Twenty spells: the book's first page and one more.
+    std::string spells;
+    const char* schools[] = {"Life", "Death", "Elemental"};
+    for (int i = 0; i < 20; ++i)
+        spells += "[" + std::to_string(i + 1) + " Чары " + std::to_string(i + 1) +
+                  "]\r\nName=Чары " + std::to_string(i + 1) + "\r\nType=" + schools[i % 3] +
+                  "\r\nCostGold=" + std::to_string(100 + 10 * i) +
+                  "\r\nCostMana=" + std::to_string(5 + 5 * i) + "\r\nTimeWork=3\r\n" +
+                  (i % 2 ? "Target=Enemy\r\n" : "");
+    table(dir / "Rus_Spells.ini", spells);
     table(dir / "Rus_KovendarAges.ini", "[Tutorial]\r\nTutorial_MapName=Tutorial\r\n");
     for (const auto& [name, title] :
          std::vector<std::pair<std::string, std::string>>{{"Tutorial", "The First Steps"},
@@ -399,6 +408,7 @@ TEST_F(StagingProgram, ScenesAsReviewed) {
         {"options:map", "options-map-help", {{"MORVEK_SCENE_HELP", "GraphicsQuality"}}},
         {"import-notice", "import-notice", {}},
         {"settings:Isles:keys", "settings-keys-ru", {{"MORVEK_SNAPSHOT_LANG", "ru"}}},
+        {"spells-pages:Isles", "spells-pages", {{"MORVEK_SCENE_MANA", "60"}}},
         // Last: the performance test's window stays staged on this thread.
         {"bench:results", "bench-results", {}},
     };

@@ -234,7 +234,9 @@ std::optional<FogLayer> FogShown::layer(const rules::fog::Fog& fog,
     const bool fresh = track(fog, hidden_cells);
     if (width == 0 || height == 0) return std::nullopt;
     const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
-    if (plain_texture && plain_texture->width() == width && plain_texture->height() == height) {
+    // A texture of a window closed since is not drawable: made again.
+    if (plain_texture && plain_texture->current() && plain_texture->width() == width &&
+        plain_texture->height() == height) {
         if (fresh) {
             plain_texture->update(plain);
             any_dark = box_of(plain, w, h, some_dark);
@@ -292,7 +294,8 @@ std::optional<std::pair<gfx::Texture, std::optional<Box>>> fog_layer_over(
         const float a = std::round((1.0f - (1.0f - e) * (1.0f - d / 255.0f)) * 255.0f);
         shown.merged[i * 4 + 3] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 255.0f));
     }
-    if (shown.merged_texture && shown.merged_texture->width() == shown.width &&
+    if (shown.merged_texture && shown.merged_texture->current() &&
+        shown.merged_texture->width() == shown.width &&
         shown.merged_texture->height() == shown.height) {
         shown.merged_texture->update(shown.merged);
     } else {

@@ -299,7 +299,7 @@ std::optional<Screen> hall_offers_in_face(Frame& in, const gfx::Rect& window, Bu
                 in.notice.reset();
                 result = in.map.handle_events(std::move(*events));
             } else {
-                in.notice = service_error(rules::town::Refusal{rules::town::ServiceError::NotHere});
+                in.notice = service_error(rules::town::Refusal{events.error()});
             }
         }
     }

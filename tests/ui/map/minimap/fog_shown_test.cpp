@@ -308,6 +308,31 @@ TEST_F(FogTextures, TheMergedLayer) {
     EXPECT_TRUE(mm::SHOWN.slot().changed);
 }
 
+// Kept across the window's closing, the layers come back drawable with the
+// same darkness, though the fog did not change.
+TEST_F(FogTextures, ANewWindowGetsNewTextures) {
+    const Fog fog = halves();
+    const auto want = mm::darkness(fog);
+    ASSERT_TRUE(mm::SHOWN.slot().layer(fog, {}));
+    ASSERT_TRUE(mm::fog_layer_over(fog, {}, std::vector<float>(100, 0.0f)));
+    gfx::close_window();
+    ASSERT_TRUE(gfx_test::open_test_window(200, 100));
+    sharp_test::reset_context();
+    const auto plain = mm::SHOWN.slot().layer(fog, {});
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->texture.current());
+    const auto merged = mm::fog_layer_over(fog, {}, std::vector<float>(100, 0.0f));
+    ASSERT_TRUE(merged);
+    EXPECT_TRUE(merged->first.current());
+    const gfx::Image a = plain->texture.read(), b = merged->first.read();
+    ASSERT_EQ(a.bytes.size(), 400u);
+    ASSERT_EQ(b.bytes.size(), 400u);
+    for (std::size_t i = 0; i < 100; ++i) {
+        ASSERT_EQ(a.bytes[i * 4 + 3], want[i]) << i;
+        ASSERT_EQ(b.bytes[i * 4 + 3], want[i]) << i;
+    }
+}
+
 TEST_F(FogTextures, TheExtendedDrawRepeatsTheEdges) {
     const Fog fog = halves();
     // Cells -5 .. 15 across the 200 px: 10 px a cell.
