@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -211,6 +212,10 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     EXPECT_NE(walks[0].find(" min"), std::string::npos);
 
     gfx::input_mut().mouse = OFF_WINDOW;
+    // Where the AI armies stand as the hero sets out: the walk's hours move
+    // at least one of them.
+    std::vector<std::pair<std::uint32_t, rules::world::Point>> armies_before;
+    for (const auto& army : app.game->world.armies) armies_before.emplace_back(army.uid, army.pos);
     const Tile from = rules::game::tile(*app.game);
     for (int i = 0; i < 1200 && rules::game::tile(*app.game) == from; ++i)
         ASSERT_TRUE(task.frame());
@@ -227,6 +232,14 @@ void walk_the_map(bool russian, std::string_view arrival_shot, std::string_view 
     EXPECT_EQ(rules::game::tile(*app.game), *goal);
     EXPECT_GT(app.game->clock.minutes, minutes_before);
     EXPECT_NE(app.game->clock.label(), clock_before);
+    const bool an_army_moved =
+        std::any_of(armies_before.begin(), armies_before.end(), [&](const auto& before) {
+            const auto& now = app.game->world.armies;
+            const auto it = std::find_if(now.begin(), now.end(),
+                                         [&](const auto& a) { return a.uid == before.first; });
+            return it == now.end() || it->pos != before.second;
+        });
+    EXPECT_TRUE(an_army_moved) << armies_before.size() << " AI armies, none moved";
     gfx_test::same_as_reviewed(town_program::screen_top_left(1280, 800),
                                std::string("ui/map/") + std::string(walked_shot));
 }
