@@ -107,8 +107,18 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
     return out;
 }
 
+bool PlanInput::operator==(const PlanInput& o) const {
+    const auto layer = cost_layer();
+    const auto other_layer = o.cost_layer();
+    return map == o.map &&
+           std::equal(layer.begin(), layer.end(), other_layer.begin(), other_layer.end()) &&
+           mask == o.mask && seeds == o.seeds && stops == o.stops && start == o.start &&
+           windowed == o.windowed && window == o.window && direct == o.direct &&
+           countdown == o.countdown;
+}
+
 PlanOutput compute(const PlanInput& in) {
-    return compute_with(in.map, in.costs, in.mask, in.seeds, in.stops, in.start, in.windowed,
+    return compute_with(in.map, in.cost_layer(), in.mask, in.seeds, in.stops, in.start, in.windowed,
                         in.window, in.direct, in.countdown);
 }
 

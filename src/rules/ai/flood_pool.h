@@ -29,7 +29,10 @@ inline constexpr std::uint32_t MAX_THREADS = 7;
 struct PlanInput {
     MapShape map;
     std::vector<std::uint16_t> costs;  // per tile; 0 cannot be entered
-    std::vector<std::uint16_t> mask;   // per tile; 0 closed, above 1 repelled
+    // A cost layer shared with other plans that nobody changes any more,
+    // read in place of `costs` when set.
+    std::shared_ptr<const std::vector<std::uint16_t>> shared_costs;
+    std::vector<std::uint16_t> mask;  // per tile; 0 closed, above 1 repelled
     std::vector<Seed> seeds;
     std::vector<map::Tile> stops;  // a path ends before entering one
     map::Tile start;
@@ -37,7 +40,12 @@ struct PlanInput {
     std::int32_t window = 64;
     bool direct = false;
     std::int32_t countdown = 0;
-    bool operator==(const PlanInput&) const = default;
+
+    std::span<const std::uint16_t> cost_layer() const {
+        return shared_costs ? std::span<const std::uint16_t>(*shared_costs) : costs;
+    }
+    // Equal plans to make: the cost layers compared by their tiles.
+    bool operator==(const PlanInput& other) const;
 };
 
 struct PlanOutput {

@@ -95,6 +95,38 @@ void mark_dirty(world::ArmyList& armies, std::uint32_t uid) {
     }
 }
 
+// --- Shared cost layers ----------------------------------------------------
+
+namespace {
+thread_local SharedLayers* INNERMOST = nullptr;
+}  // namespace
+
+SharedLayers::SharedLayers(const map::TileMap& map) : outer_(INNERMOST), map_(&map) {
+    INNERMOST = this;
+}
+
+SharedLayers::~SharedLayers() {
+    INNERMOST = outer_;
+}
+
+SharedLayers* SharedLayers::of(const map::TileMap& map) {
+    for (SharedLayers* s = INNERMOST; s; s = s->outer_) {
+        if (s->map_ == &map) return s;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const std::vector<std::uint16_t>> SharedLayers::layer(bool water, std::size_t n) {
+    auto& held = layers_[water ? 1 : 0];
+    if (!held || held->size() != n) {
+        const auto& source = water ? map_->water_costs : map_->costs;
+        auto copy = std::make_shared<std::vector<std::uint16_t>>(source.begin(), source.end());
+        copy->resize(n, 0);
+        held = std::move(copy);
+    }
+    return held;
+}
+
 // --- Repulsion --------------------------------------------------------------
 
 void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height, map::Tile at,
@@ -420,10 +452,14 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     const bool switch_on = c.rules().fast_ai;
     flood_pool::PlanInput in;
     in.map = shape;
-    const auto& layer = me.ship != 0 ? tiles.water_costs : tiles.costs;
-    in.costs = flood_pool::spare_grid();
-    in.costs.assign(layer.begin(), layer.end());
-    in.costs.resize(n, 0);
+    if (SharedLayers* shared = SharedLayers::of(tiles)) {
+        in.shared_costs = shared->layer(me.ship != 0, n);
+    } else {
+        const auto& layer = me.ship != 0 ? tiles.water_costs : tiles.costs;
+        in.costs = flood_pool::spare_grid();
+        in.costs.assign(layer.begin(), layer.end());
+        in.costs.resize(n, 0);
+    }
     in.mask = std::move(mask);
     in.seeds = std::move(seeds);
     in.stops = std::move(stops);
