@@ -25,6 +25,13 @@ inline constexpr std::size_t POOL_TILES = 40000;
 // The most workers the pool runs.
 inline constexpr std::uint32_t MAX_THREADS = 7;
 
+// A mask tile other than open.
+struct MaskCell {
+    std::uint32_t index = 0;
+    std::uint16_t value = 0;
+    bool operator==(const MaskCell&) const = default;
+};
+
 // Everything one plan needs, owned.
 struct PlanInput {
     MapShape map;
@@ -33,6 +40,8 @@ struct PlanInput {
     // read in place of `costs` when set.
     std::shared_ptr<const std::vector<std::uint16_t>> shared_costs;
     std::vector<std::uint16_t> mask;  // per tile; 0 closed, above 1 repelled
+    // When set, read in place of `mask`: every tile open (1) but these.
+    std::optional<std::vector<MaskCell>> mask_patch;
     std::vector<Seed> seeds;
     std::vector<map::Tile> stops;  // a path ends before entering one
     map::Tile start;
@@ -44,7 +53,9 @@ struct PlanInput {
     std::span<const std::uint16_t> cost_layer() const {
         return shared_costs ? std::span<const std::uint16_t>(*shared_costs) : costs;
     }
-    // Equal plans to make: the cost layers compared by their tiles.
+    // The mask per tile, whichever way it is held.
+    std::vector<std::uint16_t> full_mask() const;
+    // Equal plans to make: the cost layers and masks compared by their tiles.
     bool operator==(const PlanInput& other) const;
 };
 

@@ -68,9 +68,19 @@ struct HeroGuard {
     bool operator==(const HeroGuard&) const = default;
 };
 
+// The tiles a repulsion may have changed: columns x0 to x1 and rows y0 to
+// y1, the ends excluded.
+struct RepelledBox {
+    std::int64_t x0 = 0;
+    std::int64_t x1 = 0;
+    std::int64_t y0 = 0;
+    std::int64_t y1 = 0;
+    bool operator==(const RepelledBox&) const = default;
+};
+
 // Adds repelling costs around (x, y) to the mask, which is width x height.
-void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height, map::Tile at,
-               double fall_off, std::int32_t strength);
+RepelledBox repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height,
+                      map::Tile at, double fall_off, std::int32_t strength);
 
 // While one lives, the plans made on this thread for the map share one copy
 // of each of its cost layers, taken on first use. The layers must not change

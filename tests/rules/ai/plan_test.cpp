@@ -47,7 +47,7 @@ struct PlanWorld {
     std::vector<ScanEntry> scan() const { return {{true, 0, 5}, {false, b, 2}}; }
     fp::PlanInput input() { return rules::ai::plan_input(g, a, scan(), guard); }
     std::uint16_t mask_at(const fp::PlanInput& in, std::int32_t x, std::int32_t y) const {
-        return in.mask[static_cast<std::size_t>(y * in.map.width + x)];
+        return in.full_mask()[static_cast<std::size_t>(y * in.map.width + x)];
     }
 };
 
@@ -101,7 +101,7 @@ TEST(AiPlanInput, PeaceRepelsButNeverSeeds) {
     EXPECT_FALSE(has_seed(with(40, true), {1, 1}));
     const fp::PlanInput repelled = with(-6, true);
     EXPECT_FALSE(has_seed(repelled, {1, 1}));
-    EXPECT_GT(repelled.mask[1 * 12 + 1], 1);
+    EXPECT_GT(repelled.full_mask()[1 * 12 + 1], 1);
 }
 
 TEST(AiPlanInput, HealingWantLowersBuildings) {
