@@ -275,12 +275,41 @@ void open_mask(std::vector<std::uint16_t>& mask, std::size_t n) {
 }
 
 // Per thread, the mask plans are drafted on: open on every tile between
-// plans, with what a draft touched listed until it is opened again.
+// plans, with what a draft touched kept, per row as the columns from `first`
+// to `end`, until it is opened again.
 struct MaskDraft {
     std::vector<std::uint16_t> mask;
-    std::vector<RepelledBox> boxes;
-    std::vector<std::size_t> closed;
-    bool open = false;  // every tile is 1
+    std::vector<std::int64_t> first;  // per row; first >= end when untouched
+    std::vector<std::int64_t> end;
+    std::vector<std::size_t> rows;    // the touched rows
+    std::vector<std::size_t> closed;  // tiles closed outside them
+    bool open = false;                // every tile is 1
+
+    void start(std::size_t n, std::int32_t height) {
+        if (!open || mask.size() != n || first.size() != static_cast<std::size_t>(height)) {
+            open_mask(mask, n);
+            first.assign(static_cast<std::size_t>(height), 0);
+            end.assign(static_cast<std::size_t>(height), 0);
+        }
+        rows.clear();
+        closed.clear();
+        open = false;  // until its patch is taken
+    }
+    void touch(const RepelledBox& b) {
+        if (b.x0 >= b.x1) return;
+        const auto height = static_cast<std::int64_t>(first.size());
+        for (std::int64_t y = std::max<std::int64_t>(b.y0, 0); y < std::min(b.y1, height); ++y) {
+            const auto r = static_cast<std::size_t>(y);
+            if (first[r] >= end[r]) {
+                rows.push_back(r);
+                first[r] = b.x0;
+                end[r] = b.x1;
+            } else {
+                first[r] = std::min(first[r], b.x0);
+                end[r] = std::max(end[r], b.x1);
+            }
+        }
+    }
 };
 
 constinit local::Local<MaskDraft> MASK_DRAFT{[] { return MaskDraft{}; }};
@@ -294,15 +323,15 @@ std::vector<flood_pool::MaskCell> take_patch(MaskDraft& draft, std::int32_t widt
         patch.push_back({static_cast<std::uint32_t>(i), mask[i]});
         mask[i] = 1;
     };
-    for (const RepelledBox& b : draft.boxes) {
-        for (std::int64_t row = b.y0; row < b.y1; ++row) {
-            for (std::int64_t col = b.x0; col < b.x1; ++col) {
-                take(static_cast<std::size_t>(row * width + col));
-            }
+    for (const std::size_t r : draft.rows) {
+        for (std::int64_t col = draft.first[r]; col < draft.end[r]; ++col) {
+            take(static_cast<std::size_t>(static_cast<std::int64_t>(r) * width + col));
         }
+        draft.first[r] = 0;
+        draft.end[r] = 0;
     }
     for (const std::size_t i : draft.closed) take(i);
-    draft.boxes.clear();
+    draft.rows.clear();
     draft.closed.clear();
     draft.open = true;
     return patch;
@@ -349,10 +378,7 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     const MapShape shape{tiles.grid, tiles.width, tiles.height};
     const std::size_t n = shape.tile_count();
     MaskDraft& draft = MASK_DRAFT.slot();
-    if (!draft.open || draft.mask.size() != n) open_mask(draft.mask, n);
-    draft.open = false;  // until its patch is taken
-    draft.boxes.clear();
-    draft.closed.clear();
+    draft.start(n, std::max(shape.height, 0));
     std::vector<std::uint16_t>& mask = draft.mask;
 
     // 4. The healing want.
@@ -427,7 +453,7 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
                      {repulsion(mask, shape.width, shape.height, at, fall_off, strength),
                       repulsion(mask, shape.width, shape.height, at, 25.0 * fall_off,
                                 base::saturating_mul(strength, 5))}) {
-                    if (b.x0 < b.x1 && b.y0 < b.y1) draft.boxes.push_back(b);
+                    draft.touch(b);
                 }
             }
         }
