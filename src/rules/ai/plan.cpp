@@ -282,7 +282,7 @@ struct MaskDraft {
     std::vector<std::int64_t> first;  // per row; first >= end when untouched
     std::vector<std::int64_t> end;
     std::vector<std::size_t> rows;    // the touched rows
-    std::vector<std::size_t> closed;  // tiles closed outside them
+    std::vector<std::size_t> closed;  // the closed tiles
     bool open = false;                // every tile is 1
 
     void start(std::size_t n, std::int32_t height) {
