@@ -295,6 +295,12 @@ struct MaskDraft {
         closed.clear();
         open = false;  // until its patch is taken
     }
+    // The tiles the draft may have changed, counted with repeats.
+    std::size_t touched() const {
+        std::size_t count = closed.size();
+        for (const std::size_t r : rows) count += static_cast<std::size_t>(end[r] - first[r]);
+        return count;
+    }
     void touch(const RepelledBox& b) {
         if (b.x0 >= b.x1) return;
         const auto height = static_cast<std::int64_t>(first.size());
@@ -509,7 +515,16 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
             seeds.push_back({w.first, w.second, pri.min_random_target});
         }
     }
-    std::vector<flood_pool::MaskCell> patch = take_patch(draft, shape.width);
+    // A draft touched over much of the map goes whole, as a patch would cost
+    // more than opening a fresh mask.
+    std::optional<std::vector<flood_pool::MaskCell>> patch;
+    std::vector<std::uint16_t> whole;
+    if (draft.touched() > n / 8) {
+        whole = std::move(draft.mask);
+        draft.mask = flood_pool::spare_grid();
+    } else {
+        patch = take_patch(draft, shape.width);
+    }
 
     // 11. Stops: the tiles of those near and their next tiles, with their
     // pending plans settled first.
@@ -539,6 +554,7 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
         in.costs.assign(layer.begin(), layer.end());
         in.costs.resize(n, 0);
     }
+    in.mask = std::move(whole);
     in.mask_patch = std::move(patch);
     in.seeds = std::move(seeds);
     in.stops = std::move(stops);
