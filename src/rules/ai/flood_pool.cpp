@@ -12,6 +12,7 @@
 
 #include "base/panic.h"
 #include "base/thread.h"
+#include "local.h"
 #include "rules/ai/direct.h"
 #include "rules/map/flood.h"
 
@@ -107,8 +108,57 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
     return out;
 }
 
+std::vector<std::uint16_t> PlanInput::full_mask() const {
+    if (!mask_patch) return mask;
+    std::vector<std::uint16_t> out(map.tile_count(), 1);
+    for (const MaskCell& c : *mask_patch) {
+        if (c.index < out.size()) out[c.index] = c.value;
+    }
+    return out;
+}
+
+bool PlanInput::operator==(const PlanInput& o) const {
+    const auto layer = cost_layer();
+    const auto other_layer = o.cost_layer();
+    const bool same_mask =
+        !mask_patch && !o.mask_patch ? mask == o.mask : full_mask() == o.full_mask();
+    return map == o.map &&
+           std::equal(layer.begin(), layer.end(), other_layer.begin(), other_layer.end()) &&
+           same_mask && seeds == o.seeds && stops == o.stops && start == o.start &&
+           windowed == o.windowed && window == o.window && direct == o.direct &&
+           countdown == o.countdown;
+}
+
+namespace {
+
+// Per thread, a mask open on every tile between plans: a patched plan's
+// tiles are set for its computation and opened again after it.
+constinit local::Local<std::vector<std::uint16_t>> OPEN_MASK{
+    [] { return std::vector<std::uint16_t>{}; }};
+
+}  // namespace
+
 PlanOutput compute(const PlanInput& in) {
-    return compute_with(in.map, in.costs, in.mask, in.seeds, in.stops, in.start, in.windowed,
+    if (in.mask_patch) {
+        std::vector<std::uint16_t>& open = OPEN_MASK.slot();
+        const std::size_t n = in.map.tile_count();
+        if (open.size() != n) open.assign(n, 1);
+        struct Reopen {
+            std::vector<std::uint16_t>& mask;
+            const std::vector<MaskCell>& cells;
+            ~Reopen() {
+                for (const MaskCell& c : cells) {
+                    if (c.index < mask.size()) mask[c.index] = 1;
+                }
+            }
+        } reopen{open, *in.mask_patch};
+        for (const MaskCell& c : *in.mask_patch) {
+            if (c.index < n) open[c.index] = c.value;
+        }
+        return compute_with(in.map, in.cost_layer(), open, in.seeds, in.stops, in.start,
+                            in.windowed, in.window, in.direct, in.countdown);
+    }
+    return compute_with(in.map, in.cost_layer(), in.mask, in.seeds, in.stops, in.start, in.windowed,
                         in.window, in.direct, in.countdown);
 }
 

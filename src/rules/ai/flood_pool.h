@@ -25,11 +25,23 @@ inline constexpr std::size_t POOL_TILES = 40000;
 // The most workers the pool runs.
 inline constexpr std::uint32_t MAX_THREADS = 7;
 
+// A mask tile other than open.
+struct MaskCell {
+    std::uint32_t index = 0;
+    std::uint16_t value = 0;
+    bool operator==(const MaskCell&) const = default;
+};
+
 // Everything one plan needs, owned.
 struct PlanInput {
     MapShape map;
     std::vector<std::uint16_t> costs;  // per tile; 0 cannot be entered
-    std::vector<std::uint16_t> mask;   // per tile; 0 closed, above 1 repelled
+    // A cost layer shared with other plans that nobody changes any more,
+    // read in place of `costs` when set.
+    std::shared_ptr<const std::vector<std::uint16_t>> shared_costs;
+    std::vector<std::uint16_t> mask;  // per tile; 0 closed, above 1 repelled
+    // When set, read in place of `mask`: every tile open (1) but these.
+    std::optional<std::vector<MaskCell>> mask_patch;
     std::vector<Seed> seeds;
     std::vector<map::Tile> stops;  // a path ends before entering one
     map::Tile start;
@@ -37,7 +49,14 @@ struct PlanInput {
     std::int32_t window = 64;
     bool direct = false;
     std::int32_t countdown = 0;
-    bool operator==(const PlanInput&) const = default;
+
+    std::span<const std::uint16_t> cost_layer() const {
+        return shared_costs ? std::span<const std::uint16_t>(*shared_costs) : costs;
+    }
+    // The mask per tile, whichever way it is held.
+    std::vector<std::uint16_t> full_mask() const;
+    // Equal plans to make: the cost layers and masks compared by their tiles.
+    bool operator==(const PlanInput& other) const;
 };
 
 struct PlanOutput {

@@ -7,6 +7,7 @@
 
 #include "base/num.h"
 #include "base/panic.h"
+#include "local.h"
 #include "rules/ai/scores.h"
 #include "rules/ai/sim.h"
 #include "rules/ai/window.h"
@@ -95,12 +96,44 @@ void mark_dirty(world::ArmyList& armies, std::uint32_t uid) {
     }
 }
 
+// --- Shared cost layers ----------------------------------------------------
+
+namespace {
+thread_local SharedLayers* INNERMOST = nullptr;
+}  // namespace
+
+SharedLayers::SharedLayers(const map::TileMap& map) : outer_(INNERMOST), map_(&map) {
+    INNERMOST = this;
+}
+
+SharedLayers::~SharedLayers() {
+    INNERMOST = outer_;
+}
+
+SharedLayers* SharedLayers::of(const map::TileMap& map) {
+    for (SharedLayers* s = INNERMOST; s; s = s->outer_) {
+        if (s->map_ == &map) return s;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const std::vector<std::uint16_t>> SharedLayers::layer(bool water, std::size_t n) {
+    auto& held = layers_[water ? 1 : 0];
+    if (!held || held->size() != n) {
+        const auto& source = water ? map_->water_costs : map_->costs;
+        auto copy = std::make_shared<std::vector<std::uint16_t>>(source.begin(), source.end());
+        copy->resize(n, 0);
+        held = std::move(copy);
+    }
+    return held;
+}
+
 // --- Repulsion --------------------------------------------------------------
 
-void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height, map::Tile at,
-               double fall_off, std::int32_t strength) {
+RepelledBox repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height,
+                      map::Tile at, double fall_off, std::int32_t strength) {
     const auto k = base::sat_cast<std::int64_t>(base::round_half_even(fall_off * 16384.0));
-    if (k == 0) return;
+    if (k == 0) return {};
     const std::int64_t radius = (std::int64_t{strength} * 32768 - 65536) / k;
     const auto span_of = [&](std::int32_t centre, std::int32_t size) {
         const std::int64_t first = std::max<std::int64_t>(0, centre - radius - 1);
@@ -109,7 +142,7 @@ void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t h
     };
     const auto [x0, x1] = span_of(at.x, width);
     const auto [y0, y1] = span_of(at.y, height);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1) return {};
     // With every d x k below 2^31 nothing wraps and the value falls as d
     // grows: the adds by d up to where the value drops below 2, and per row
     // only the tiles short of it.
@@ -124,6 +157,7 @@ void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t h
             adds.push_back(static_cast<std::uint16_t>(value));
         }
         const auto reach = static_cast<std::int64_t>(adds.size());  // d below it adds
+        RepelledBox box{x1, x0, y1, y0};
         for (std::int64_t row = y0; row < y1; ++row) {
             const std::int64_t dy = std::abs(at.y - row);
             // The largest dx with 2 max(dx, dy) + min(dx, dy) below the reach.
@@ -135,6 +169,10 @@ void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t h
             std::uint16_t* line = mask.data() + row * width;
             const std::int64_t first = std::max(x0, at.x - most);
             const std::int64_t end = std::min(x1, at.x + most + 1);
+            if (first < end) {
+                box = {std::min(box.x0, first), std::max(box.x1, end), std::min(box.y0, row),
+                       row + 1};
+            }
             for (std::int64_t col = first; col < end; ++col) {
                 const std::int64_t dx = std::abs(at.x - col);
                 const std::int64_t d = dx > dy ? 2 * dx + dy : 2 * dy + dx;
@@ -142,7 +180,8 @@ void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t h
                     static_cast<std::uint16_t>(line[col] + adds[static_cast<std::size_t>(d)]);
             }
         }
-        return;
+        if (box.x0 >= box.x1) return {};
+        return box;
     }
     for (std::int64_t row = y0; row < y1; ++row) {
         for (std::int64_t col = x0; col < x1; ++col) {
@@ -157,6 +196,7 @@ void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t h
             mask[i] = static_cast<std::uint16_t>(mask[i] + static_cast<std::uint32_t>(value));
         }
     }
+    return {x0, x1, y0, y1};
 }
 
 // --- Planning ---------------------------------------------------------------
@@ -234,6 +274,75 @@ void open_mask(std::vector<std::uint16_t>& mask, std::size_t n) {
     for (; i < n; ++i) mask[i] = 1;
 }
 
+// Per thread, the mask plans are drafted on: open on every tile between
+// plans, with what a draft touched kept, per row as the columns from `first`
+// to `end`, until it is opened again.
+struct MaskDraft {
+    std::vector<std::uint16_t> mask;
+    std::vector<std::int64_t> first;  // per row; first >= end when untouched
+    std::vector<std::int64_t> end;
+    std::vector<std::size_t> rows;    // the touched rows
+    std::vector<std::size_t> closed;  // the closed tiles
+    bool open = false;                // every tile is 1
+
+    void start(std::size_t n, std::int32_t height) {
+        if (!open || mask.size() != n || first.size() != static_cast<std::size_t>(height)) {
+            open_mask(mask, n);
+            first.assign(static_cast<std::size_t>(height), 0);
+            end.assign(static_cast<std::size_t>(height), 0);
+        }
+        rows.clear();
+        closed.clear();
+        open = false;  // until its patch is taken
+    }
+    // The tiles the draft may have changed, counted with repeats.
+    std::size_t touched() const {
+        std::size_t count = closed.size();
+        for (const std::size_t r : rows) count += static_cast<std::size_t>(end[r] - first[r]);
+        return count;
+    }
+    void touch(const RepelledBox& b) {
+        if (b.x0 >= b.x1) return;
+        const auto height = static_cast<std::int64_t>(first.size());
+        for (std::int64_t y = std::max<std::int64_t>(b.y0, 0); y < std::min(b.y1, height); ++y) {
+            const auto r = static_cast<std::size_t>(y);
+            if (first[r] >= end[r]) {
+                rows.push_back(r);
+                first[r] = b.x0;
+                end[r] = b.x1;
+            } else {
+                first[r] = std::min(first[r], b.x0);
+                end[r] = std::max(end[r], b.x1);
+            }
+        }
+    }
+};
+
+constinit local::Local<MaskDraft> MASK_DRAFT{[] { return MaskDraft{}; }};
+
+// The draft's tiles other than open, each opened again.
+std::vector<flood_pool::MaskCell> take_patch(MaskDraft& draft, std::int32_t width) {
+    std::vector<flood_pool::MaskCell> patch;
+    std::vector<std::uint16_t>& mask = draft.mask;
+    const auto take = [&](std::size_t i) {
+        if (i >= mask.size() || mask[i] == 1) return;
+        patch.push_back({static_cast<std::uint32_t>(i), mask[i]});
+        mask[i] = 1;
+    };
+    for (const std::size_t r : draft.rows) {
+        for (std::int64_t col = draft.first[r]; col < draft.end[r]; ++col) {
+            take(static_cast<std::size_t>(static_cast<std::int64_t>(r) * width + col));
+        }
+        draft.first[r] = 0;
+        draft.end[r] = 0;
+    }
+    for (const std::size_t i : draft.closed) take(i);
+    draft.rows.clear();
+    draft.closed.clear();
+    draft.open = true;
+    return patch;
+}
+
 std::int64_t sides_distance(map::Grid grid, map::Tile a, map::Tile b) {
     return tile_distance(grid, a, b);
 }
@@ -274,8 +383,9 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     // 3. The mask.
     const MapShape shape{tiles.grid, tiles.width, tiles.height};
     const std::size_t n = shape.tile_count();
-    std::vector<std::uint16_t> mask = flood_pool::spare_grid();
-    open_mask(mask, n);
+    MaskDraft& draft = MASK_DRAFT.slot();
+    draft.start(n, std::max(shape.height, 0));
+    std::vector<std::uint16_t>& mask = draft.mask;
 
     // 4. The healing want.
     healing_want(g, i, pri);
@@ -345,16 +455,22 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
                 const std::int32_t strength = value == std::numeric_limits<std::int32_t>::min()
                                                   ? std::numeric_limits<std::int32_t>::max()
                                                   : -value;
-                repulsion(mask, shape.width, shape.height, at, fall_off, strength);
-                repulsion(mask, shape.width, shape.height, at, 25.0 * fall_off,
-                          base::saturating_mul(strength, 5));
+                for (const RepelledBox& b :
+                     {repulsion(mask, shape.width, shape.height, at, fall_off, strength),
+                      repulsion(mask, shape.width, shape.height, at, 25.0 * fall_off,
+                                base::saturating_mul(strength, 5))}) {
+                    draft.touch(b);
+                }
             }
         }
     }
 
     // 7. Closed footprints.
     const auto close_index = [&](std::int64_t idx) {
-        if (idx >= 0 && idx < static_cast<std::int64_t>(n)) mask[static_cast<std::size_t>(idx)] = 0;
+        if (idx >= 0 && idx < static_cast<std::int64_t>(n)) {
+            mask[static_cast<std::size_t>(idx)] = 0;
+            draft.closed.push_back(static_cast<std::size_t>(idx));
+        }
     };
     for (std::size_t l = 0; l < a.mind.buildings.size() && l < g.world.locations.size(); ++l) {
         const world::Location& loc = g.world.locations[l];
@@ -399,6 +515,16 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
             seeds.push_back({w.first, w.second, pri.min_random_target});
         }
     }
+    // A draft touched over much of the map goes whole, as a patch would cost
+    // more than opening a fresh mask.
+    std::optional<std::vector<flood_pool::MaskCell>> patch;
+    std::vector<std::uint16_t> whole;
+    if (draft.touched() > n / 8) {
+        whole = std::move(draft.mask);
+        draft.mask = flood_pool::spare_grid();
+    } else {
+        patch = take_patch(draft, shape.width);
+    }
 
     // 11. Stops: the tiles of those near and their next tiles, with their
     // pending plans settled first.
@@ -420,11 +546,16 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     const bool switch_on = c.rules().fast_ai;
     flood_pool::PlanInput in;
     in.map = shape;
-    const auto& layer = me.ship != 0 ? tiles.water_costs : tiles.costs;
-    in.costs = flood_pool::spare_grid();
-    in.costs.assign(layer.begin(), layer.end());
-    in.costs.resize(n, 0);
-    in.mask = std::move(mask);
+    if (SharedLayers* shared = SharedLayers::of(tiles)) {
+        in.shared_costs = shared->layer(me.ship != 0, n);
+    } else {
+        const auto& layer = me.ship != 0 ? tiles.water_costs : tiles.costs;
+        in.costs = flood_pool::spare_grid();
+        in.costs.assign(layer.begin(), layer.end());
+        in.costs.resize(n, 0);
+    }
+    in.mask = std::move(whole);
+    in.mask_patch = std::move(patch);
     in.seeds = std::move(seeds);
     in.stops = std::move(stops);
     in.start = here;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -67,9 +68,40 @@ struct HeroGuard {
     bool operator==(const HeroGuard&) const = default;
 };
 
+// The tiles a repulsion may have changed: columns x0 to x1 and rows y0 to
+// y1, the ends excluded.
+struct RepelledBox {
+    std::int64_t x0 = 0;
+    std::int64_t x1 = 0;
+    std::int64_t y0 = 0;
+    std::int64_t y1 = 0;
+    bool operator==(const RepelledBox&) const = default;
+};
+
 // Adds repelling costs around (x, y) to the mask, which is width x height.
-void repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height, map::Tile at,
-               double fall_off, std::int32_t strength);
+RepelledBox repulsion(std::span<std::uint16_t> mask, std::int32_t width, std::int32_t height,
+                      map::Tile at, double fall_off, std::int32_t strength);
+
+// While one lives, the plans made on this thread for the map share one copy
+// of each of its cost layers, taken on first use. The layers must not change
+// meanwhile; scopes nest, the innermost one serving.
+class SharedLayers {
+  public:
+    explicit SharedLayers(const map::TileMap& map);
+    ~SharedLayers();
+    SharedLayers(const SharedLayers&) = delete;
+    SharedLayers& operator=(const SharedLayers&) = delete;
+
+    // The innermost scope on this thread for the map; null when there is none.
+    static SharedLayers* of(const map::TileMap& map);
+    // The walking or the sailing layer, n tiles long (padded with 0).
+    std::shared_ptr<const std::vector<std::uint16_t>> layer(bool water, std::size_t n);
+
+  private:
+    SharedLayers* outer_;
+    const map::TileMap* map_;
+    std::shared_ptr<const std::vector<std::uint16_t>> layers_[2];
+};
 
 // The flood input of one army's planning, with the rescoring, healing want
 // and settling of other armies' plans that building it takes.

@@ -83,6 +83,8 @@ void after_step(Game& g, std::uint32_t uid, const HeroGuard& guard) {
 }
 
 bool run(Game& g, game::Pause& p, KeepGoing keep_going) {
+    // The cost layers do not change while armies move.
+    SharedLayers layers(g.world.map);
     const HeroGuard during = guard_of(p.tail_footing);
     const HeroGuard at_end = guard_of(p.ai_footing);
     const std::int64_t end = p.span;

@@ -297,6 +297,47 @@ TEST(FloodPool, SameOutputsAtEveryThreadCount) {
     fp::set_threads(0);
 }
 
+TEST(FloodPool, PatchedMasksPlanAsTheirFullMasks) {
+    const auto open = plan_batch(12);
+    std::vector<fp::PlanInput> full = open;
+    std::vector<fp::PlanInput> patched;
+    std::uint32_t r = 777;
+    const auto next = [&r] {
+        r = r * 1103515245u + 12345u;
+        return (r >> 16) & 0x7FFF;
+    };
+    for (fp::PlanInput& in : full) {
+        for (int k = 0; k < 3000; ++k) {
+            in.mask[next() % 40000] = static_cast<std::uint16_t>(k % 3 == 0 ? 0 : 1 + next() % 40);
+        }
+        fp::PlanInput p = in;
+        p.mask.clear();
+        p.mask_patch.emplace();
+        for (std::uint32_t i = 0; i < in.mask.size(); ++i) {
+            if (in.mask[i] != 1) p.mask_patch->push_back({i, in.mask[i]});
+        }
+        EXPECT_EQ(p.full_mask(), in.mask);
+        EXPECT_EQ(p, in);
+        patched.push_back(std::move(p));
+    }
+    std::vector<fp::PlanOutput> expected;
+    std::size_t masked = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        expected.push_back(fp::compute(full[i]));
+        masked += expected.back() == fp::compute(open[i]) ? 0 : 1;
+    }
+    EXPECT_GT(masked, 0u);
+    // Twice over on one thread: no plan's tiles stay for the next.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < patched.size(); ++i) {
+            EXPECT_EQ(fp::compute(patched[i]), expected[i]) << i;
+        }
+    }
+    fp::set_threads(3);
+    EXPECT_EQ(pooled(patched), expected);
+    fp::set_threads(0);
+}
+
 TEST(FloodPool, WaitersComputeWhatWorkersLeave) {
     const auto batch = plan_batch(12);
     std::vector<fp::PlanOutput> expected;

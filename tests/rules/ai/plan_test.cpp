@@ -47,7 +47,7 @@ struct PlanWorld {
     std::vector<ScanEntry> scan() const { return {{true, 0, 5}, {false, b, 2}}; }
     fp::PlanInput input() { return rules::ai::plan_input(g, a, scan(), guard); }
     std::uint16_t mask_at(const fp::PlanInput& in, std::int32_t x, std::int32_t y) const {
-        return in.mask[static_cast<std::size_t>(y * in.map.width + x)];
+        return in.full_mask()[static_cast<std::size_t>(y * in.map.width + x)];
     }
 };
 
@@ -101,7 +101,7 @@ TEST(AiPlanInput, PeaceRepelsButNeverSeeds) {
     EXPECT_FALSE(has_seed(with(40, true), {1, 1}));
     const fp::PlanInput repelled = with(-6, true);
     EXPECT_FALSE(has_seed(repelled, {1, 1}));
-    EXPECT_GT(repelled.mask[1 * 12 + 1], 1);
+    EXPECT_GT(repelled.full_mask()[1 * 12 + 1], 1);
 }
 
 TEST(AiPlanInput, HealingWantLowersBuildings) {
@@ -303,16 +303,27 @@ TEST(AiRepulsion, AgreesWithTileByTileAdds) {
         std::vector<std::uint16_t> mask(static_cast<std::size_t>(width * height));
         for (auto& m : mask) m = static_cast<std::uint16_t>(next(4) ? 1 : next(65536));
         std::vector<std::uint16_t> want = mask;
+        const std::vector<std::uint16_t> before = mask;
         const rules::map::Tile at{static_cast<std::int32_t>(next(width + 20)) - 10,
                                   static_cast<std::int32_t>(next(height + 20)) - 10};
         const double fall_off = fall_offs[next(5)];
         const std::int32_t strength =
             next(3) ? strengths[next(7)] : static_cast<std::int32_t>(next(5000));
-        rules::ai::repulsion(mask, width, height, at, fall_off, strength);
+        const rules::ai::RepelledBox box =
+            rules::ai::repulsion(mask, width, height, at, fall_off, strength);
         model(want, width, height, at, fall_off, strength);
         ASSERT_EQ(mask, want) << "case " << i << ": " << width << "x" << height << " at " << at.x
                               << "," << at.y << " fall-off " << fall_off << " strength "
                               << strength;
+        // What the repulsion changed lies in the box it gives.
+        for (std::int32_t row = 0; row < height; ++row) {
+            for (std::int32_t col = 0; col < width; ++col) {
+                const auto t = static_cast<std::size_t>(row * width + col);
+                if (mask[t] == before[t]) continue;
+                ASSERT_TRUE(col >= box.x0 && col < box.x1 && row >= box.y0 && row < box.y1)
+                    << "case " << i << ": tile " << col << "," << row;
+            }
+        }
     }
 }
 
