@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace max_test {
@@ -385,6 +391,30 @@ TEST(MaxThreads, RefusedThreadsLeaveTheSearchToTheCaller) {
     }
 }
 
+// Waits until thread `tid` of this process has slept for 20 ms on end: a
+// searching caller never sleeps, so it is then waiting for its threads. No
+// allocation here, so the caller never waits on the allocator's lock for us.
+// Gives up after 60 s, letting the test fail rather than hang.
+void wait_until_blocked(pid_t tid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid));
+    int asleep = 0;
+    for (int i = 0; i < 60000 && asleep < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        char buf[512];
+        ssize_t got = -1;
+        if (const int fd = ::open(path, O_RDONLY); fd >= 0) {
+            got = ::read(fd, buf, sizeof buf - 1);
+            ::close(fd);
+        }
+        if (got <= 0) continue;
+        buf[got] = 0;
+        const char* close_paren = std::strrchr(buf, ')');
+        const bool sleeping = close_paren && close_paren[1] == ' ' && close_paren[2] == 'S';
+        asleep = sleeping ? asleep + 1 : 0;
+    }
+}
+
 TEST(MaxThreads, TheCallerSearchesBesideItsThreads) {
     // Threads that are refused, or that start only after the caller has
     // taken every root move, leave the whole iteration to the caller, which
@@ -400,8 +430,9 @@ TEST(MaxThreads, TheCallerSearchesBesideItsThreads) {
          [](std::string, std::function<void()>) -> Spawn { return base::err(std::string("no")); }},
         {"late",
          [](std::string name, std::function<void()> body) -> Spawn {
-             return base::try_spawn(std::move(name), [body = std::move(body)] {
-                 std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+             const pid_t caller = static_cast<pid_t>(::syscall(SYS_gettid));
+             return base::try_spawn(std::move(name), [caller, body = std::move(body)] {
+                 wait_until_blocked(caller);
                  body();
              });
          }},
