@@ -144,8 +144,9 @@ Player::Player(Options options) : options_(std::move(options)) {
     fs::create_directories(shots_, ec);
     save_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_SAVE_DIR", saves_.string());
     if (options_.dp) dp_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_DP", options_.dp);
-    // The run's log and play log, as the program starts them; the log's
-    // place is read once a process, so a later run keeps the first's.
+    // The run's log and play log, as the program starts them. Their place is
+    // read once a process: a run whose files are checked wants a process of
+    // its own, as ctest gives each test.
     log_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_LOG",
                                                          (dir_ / "logs" / "morvek.log").string());
     diag::init();
