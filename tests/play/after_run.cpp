@@ -13,6 +13,7 @@
 #include "rules/content/content.h"
 #include "rules/difftest/runner.h"
 #include "rules/difftest/state.h"
+#include "rules/recording/actions.h"
 #include "rules/recording/file.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/files.h"
@@ -60,6 +61,26 @@ std::string state_view(rules::game::Game game) {
     return fmt::format("hero at ({}, {}), gold {}, {} units, clock {} min, {} armies",
                        state->hero.x, state->hero.y, state->hero.gold, state->hero.units.size(),
                        state->clock, state->armies.size());
+}
+
+// The state-hash entries the view passes over with a recorded battle: the
+// checkpoints written at its start, from `from` to its resolve or retreat.
+std::vector<std::uint64_t> battle_checkpoints(const rules::recording::file::Segment& seg,
+                                              std::size_t from) {
+    namespace actions = rules::recording::actions;
+    std::vector<std::uint64_t> out;
+    for (std::size_t i = from; i < seg.entries.size(); ++i) {
+        const auto& item = seg.entries[i].item;
+        if (const auto* sh = std::get_if<rules::recording::stream::StateHash>(&item)) {
+            out.push_back(sh->hash);
+        } else if (const auto* a = std::get_if<rules::recording::stream::Action>(&item)) {
+            if (std::holds_alternative<actions::StartBattle>(a->action) ||
+                std::holds_alternative<actions::ResolveBattle>(a->action) ||
+                std::holds_alternative<actions::RetreatBattle>(a->action))
+                break;
+        }
+    }
+    return out;
 }
 
 std::size_t checkpoints(const rules::recording::file::ReplayFile& file) {
@@ -161,17 +182,46 @@ CheckResult check_replay(const fs::path& replay) {
         rules::recording::watch::ReplayPlayer(std::move(*file), builtin(), std::nullopt, nullptr));
     if (!opened) return failed(fmt::format("{}: {}", name, opened.error()));
     ui::watch::WatchView& view = **opened;
+    // The view opens at the first segment's start without comparing it.
+    if (view.player.player) {
+        const auto& game = view.player.player->game;
+        const std::uint64_t first = view.player.segments.front().hash;
+        if (rules::recording::snapshot::state_hash(game) != first &&
+            rules::recording::snapshot::recorded_state_hash(game) != first) {
+            return failed(fmt::format("{}: the start restores to {:016x}, recorded {:016x}", name,
+                                      rules::recording::snapshot::state_hash(game), first));
+        }
+    }
     // A checkpoint that differs stops the view: no healing from its keyframe.
     view.player.heal = false;
     view.playing = true;
     view.speed = static_cast<std::uint8_t>(ui::watch::SPEEDS.size() - 1);
     int battles = 0;
+    int compared = 0;  // checkpoints compared at battle starts
     for (int i = 0; i < MAX_TICKS; ++i) {
         using ui::watch::WatchMode;
         if (view.mode == WatchMode::Ended || view.mode == WatchMode::Drifted) break;
         if (view.mode == WatchMode::Offer) {
-            // The recorded battle played through the rules, as Skip does.
+            // The game at the battle's start against the checkpoints written
+            // then, which the view passes over with the battle; then the
+            // recorded battle played through the rules, as Skip does.
             ++battles;
+            const auto& at = view.player.pos;
+            if (view.player.player && at.seg < view.player.segments.size()) {
+                const auto& game = view.player.player->game;
+                const std::uint64_t now = rules::recording::snapshot::state_hash(game);
+                const std::uint64_t kept = rules::recording::snapshot::recorded_state_hash(game);
+                for (const std::uint64_t h :
+                     battle_checkpoints(view.player.segments[at.seg], at.index)) {
+                    if (h != now && h != kept) {
+                        return failed(
+                            fmt::format("{}: battle {} starts at state {:016x}, the checkpoint "
+                                        "recorded {:016x}",
+                                        name, battles, now, h));
+                    }
+                    ++compared;
+                }
+            }
             view.choose(true);
             continue;
         }
@@ -187,7 +237,9 @@ CheckResult check_replay(const fs::path& replay) {
     }
     if (view.mode != ui::watch::WatchMode::Ended)
         return failed(fmt::format("{}: does not end", name));
-    return {true, fmt::format("{}: {} checkpoints, {} battles, to its end", name, marks, battles)};
+    return {true, fmt::format("{}: {} checkpoints, {} battles ({} checkpoints at their starts), to "
+                              "its end",
+                              name, marks, battles, compared)};
 }
 
 CheckResult check_play_log(const std::vector<std::string>& texts) {

@@ -2,7 +2,9 @@
 // each save the play log names loads (decoded and restored as a load does,
 // then read through the rules harness's state view) to the state hash the
 // game logged when it wrote it, each replay of the session plays back in the
-// watch view through every recorded checkpoint with no healing, and the play
+// watch view through every recorded checkpoint with no healing (the first
+// start, which the view opens at, and the checkpoints written at a battle's
+// start, which it passes over with the battle, compared here), and the play
 // log holds the walk, battle and save lines in order.
 #pragma once
 

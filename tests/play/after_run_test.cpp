@@ -2,8 +2,8 @@
 // demo game played in the real program (from the main menu: a walk, a quick
 // battle, a save through the save window, the recording closed as at exit)
 // whose files pass every check, and copies of them with one fault each
-// (a damaged save, a checkpoint's hash changed, a lost log line) that fail
-// exactly the check they concern.
+// (a damaged save, a checkpoint's or a start's hash changed, a lost log
+// line) that fail exactly the check they concern.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -140,8 +140,12 @@ std::vector<fs::path> files_with(const fs::path& root, std::string_view ext) {
     return out;
 }
 
-// The state hash of the file's last checkpoint or segment start inverted.
-void change_last_checkpoint(const fs::path& replay) {
+// Which record's state hash a fault inverts: the file's last checkpoint or
+// segment start, its first checkpoint past a segment start, or its first
+// segment start.
+enum class Which { Last, FirstCheckpoint, FirstStart };
+
+void change_checkpoint(const fs::path& replay, Which which) {
     auto bytes = rules::save::read_whole(replay);
     ASSERT_TRUE(bytes);
     namespace rf = rules::recording::file;
@@ -150,7 +154,10 @@ void change_last_checkpoint(const fs::path& replay) {
         const auto kind = static_cast<std::uint8_t>((*bytes)[at]);
         std::uint32_t length = 0;
         std::memcpy(&length, bytes->data() + at + 1, 4);  // little-endian, as the hosts are
-        if (kind == rf::CHECKPOINT || kind == rf::SEGMENT) hash_at = at + rf::RECORD_HEAD + 20;
+        const bool wanted = which == Which::Last ? kind == rf::CHECKPOINT || kind == rf::SEGMENT
+                            : which == Which::FirstCheckpoint ? kind == rf::CHECKPOINT && !hash_at
+                                                              : kind == rf::SEGMENT && !hash_at;
+        if (wanted) hash_at = at + rf::RECORD_HEAD + 20;
         at += rf::RECORD_HEAD + length;
     }
     ASSERT_TRUE(hash_at);
@@ -284,7 +291,21 @@ TEST_F(AfterRunProgram, AShortDemoGamePassesAndEachFaultFailsItsCheck) {
          [](const fs::path& h, const fs::path&) {
              const auto replays = files_with(h, ".mvreplay");
              ASSERT_EQ(replays.size(), 1u);
-             change_last_checkpoint(replays[0]);
+             change_checkpoint(replays[0], Which::Last);
+         },
+         true, false, true},
+        {"the checkpoint at the battle's start changed",
+         [](const fs::path& h, const fs::path&) {
+             const auto replays = files_with(h, ".mvreplay");
+             ASSERT_EQ(replays.size(), 1u);
+             change_checkpoint(replays[0], Which::FirstCheckpoint);
+         },
+         true, false, true},
+        {"the first start's hash changed",
+         [](const fs::path& h, const fs::path&) {
+             const auto replays = files_with(h, ".mvreplay");
+             ASSERT_EQ(replays.size(), 1u);
+             change_checkpoint(replays[0], Which::FirstStart);
          },
          true, false, true},
         {"the battle's end lost from the log",

@@ -3,6 +3,7 @@
 // with a save, a quit, a new start and a load on the way.
 #include <gtest/gtest.h>
 
+#include "play/after_run.h"
 #include "play/player.h"
 #include "play/script.h"
 
@@ -21,6 +22,11 @@ TEST(DemoPlay, TheDemoWonThroughTheWindow) {
     play::Options o;
     o.name = "demo";
     o.reviewed = "play/demo-";
+    o.saves_install = true;
+    o.after_run = [](const play::RunFiles& files) {
+        const play::AfterRun r = play::check_after_run(files.saves, files.logs);
+        EXPECT_TRUE(r.passed()) << r.report();
+    };
     play_script("demo.play", o);
 }
 

@@ -7,11 +7,14 @@
 
 #include "../ui/shell/forget_window.h"
 #include "../ui/shell/task_fixture.h"
+#include "diag.h"
 #include "gfx/events.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "i18n.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
 #include "ui/core/clock.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/install/game_import.h"
@@ -141,6 +144,16 @@ Player::Player(Options options) : options_(std::move(options)) {
     fs::create_directories(shots_, ec);
     save_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_SAVE_DIR", saves_.string());
     if (options_.dp) dp_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_DP", options_.dp);
+    // The run's log and play log, as the program starts them. Their place is
+    // read once a process: a run whose files are checked wants a process of
+    // its own, as ctest gives each test.
+    log_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_LOG",
+                                                         (dir_ / "logs" / "morvek.log").string());
+    diag::init();
+    if (options_.saves_install) {
+        install_ = dir_ / "Kovendar";
+        fs::create_directories(install_ / "Maps_Rus", ec);
+    }
     testing_support::write_file(saves_ / "settings.json",
                                 fmt::format(R"({{"language":"{}"}})", options_.language));
     testing_support::write_file(saves_ / "audio.json", "{}");
@@ -182,6 +195,7 @@ bool Player::start() {
     sharp_test::reset_context();
     ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     ui::language::reset_for_tests();
+    if (!install_.empty()) rules::save::set_install(install_);
     ended_ = false;
     host_ = std::make_unique<ui::GfxHost>();
     task_ = std::make_unique<ui::Task>(
@@ -196,6 +210,7 @@ bool Player::start() {
 void Player::stop() {
     task_.reset();
     host_.reset();
+    if (!install_.empty()) rules::save::clear_install();
     if (!window_) return;
     ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
     ui_test::forget_window();
@@ -237,7 +252,13 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
         return std::nullopt;
     }
     if (s.op == Op::CheckAfterRun) {
-        if (options_.after_run) options_.after_run(RunFiles{saves_});
+        if (!options_.after_run) return std::nullopt;
+        // An exit asked for ends the program within a few frames: the checks
+        // read the files as it left them.
+        for (int i = 0; i < 120 && running(); ++i) frame();
+        rules::save::finish_pending_writes();
+        const auto log = diag::log_path();
+        options_.after_run(RunFiles{saves_, log ? log->parent_path() : dir_ / "logs"});
         return std::nullopt;
     }
     if (!running()) return "the program has ended";

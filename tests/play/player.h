@@ -26,9 +26,10 @@ class GfxHost;
 namespace play {
 
 // What the checks after a run are handed: the program's save folder (the
-// saves, the session autosave, the replay and the play log's folder).
+// saves, the session autosave, the replays) and the play log's folder.
 struct RunFiles {
     std::filesystem::path saves;
+    std::filesystem::path logs;
 };
 using AfterRunHook = std::function<void(const RunFiles&)>;
 
@@ -47,6 +48,11 @@ struct Options {
     AfterRunHook after_run;
     // Screen density for a touch layout (MORVEK_DP); none: the desktop's.
     std::optional<std::string> dp;
+    // The save store's install folder, as the install layer names one it
+    // finds: a folder holding an empty "Maps_Rus". The game is recorded
+    // into a replay only with an install folder; the program still finds
+    // no install of its own (no art, the built-in content).
+    bool saves_install = false;
 };
 
 struct Outcome {
@@ -93,7 +99,9 @@ class Player {
     testing_support::TempDir dir_;
     std::filesystem::path saves_;
     std::filesystem::path shots_;
+    std::filesystem::path install_;
     std::unique_ptr<testing_support::EnvVar> save_var_;
+    std::unique_ptr<testing_support::EnvVar> log_var_;
     std::unique_ptr<testing_support::EnvVar> dp_var_;
     std::unique_ptr<ui::GfxHost> host_;
     std::unique_ptr<ui::Task> task_;

@@ -18,7 +18,8 @@
 //   frames 30                 frames with no input
 //   shot arrival              the screen against the reviewed picture
 //   restart                   the program, once it has ended, started again
-//   check-after-run           the checks of the files a run leaves
+//   check-after-run           the checks of the files a run leaves, once
+//                             an exit asked for has ended the program
 //   repeat 20 until "Won"     the steps down to `end`, at most 20 times,
 //   ...                       until the text is drawn (`until` may go: all
 //   end                       20 times); blocks may nest
