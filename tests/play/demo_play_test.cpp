@@ -33,4 +33,15 @@ TEST(DemoPlay, TheDemoInRussian) {
     play_script("demo_ru.play", o);
 }
 
+// The same road on a small desktop window, the map scrolled by the arrow
+// keys where the next stop lies past its edge.
+TEST(DemoPlay, TheDemoAt800x600) {
+    play::Options o;
+    o.name = "demo-800";
+    o.width = 800;
+    o.height = 600;
+    o.reviewed = "play/demo-800-";
+    play_script("demo_800.play", o);
+}
+
 }  // namespace
