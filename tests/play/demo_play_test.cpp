@@ -39,4 +39,28 @@ TEST(DemoPlay, TheDemoInRussian) {
     play_script("demo_ru.play", o);
 }
 
+// The same road on a small desktop window, the map scrolled by the arrow
+// keys where the next stop lies past its edge.
+TEST(DemoPlay, TheDemoAt800x600) {
+    play::Options o;
+    o.name = "demo-800";
+    o.width = 800;
+    o.height = 600;
+    o.reviewed = "play/demo-800-";
+    play_script("demo_800.play", o);
+}
+
+// The same road on an upright phone, by taps and swipes, as far as the
+// touch layout reaches.
+TEST(DemoPlay, TheDemoOnAnUprightTouchScreen) {
+    play::Options o;
+    o.name = "demo-touch";
+    o.width = 800;
+    o.height = 1280;
+    o.dp = "1.5";
+    o.touch = true;
+    o.reviewed = "play/demo-touch-";
+    play_script("demo_touch.play", o);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "rules/save/writers.h"
 #include "ui/core/clock.h"
 #include "ui/draw/sharp_fixture.h"
+#include "ui/input/input.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/window.h"
@@ -101,6 +102,10 @@ std::string_view op_name(Op op) {
             return "restart";
         case Op::CheckAfterRun:
             return "check-after-run";
+        case Op::Hold:
+            return "hold";
+        case Op::Swipe:
+            return "swipe";
     }
     return "step";
 }
@@ -143,7 +148,13 @@ Player::Player(Options options) : options_(std::move(options)) {
     fs::remove_all(shots_, ec);
     fs::create_directories(shots_, ec);
     save_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_SAVE_DIR", saves_.string());
-    if (options_.dp) dp_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_DP", options_.dp);
+    if (options_.dp) {
+        dp_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_DP", options_.dp);
+        size_var_ = std::make_unique<testing_support::EnvVar>(
+            "MORVEK_SIZE", fmt::format("{}x{}", options_.width, options_.height));
+    }
+    touch_mode_ = ui::fake_touch::MODE.slot();
+    if (options_.touch) ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
     // The run's log and play log, as the program starts them. Their place is
     // read once a process: a run whose files are checked wants a process of
     // its own, as ctest gives each test.
@@ -173,6 +184,7 @@ Player::~Player() {
     ui::world_view::tile_probe::ON.slot() = false;
     ui::touch_probe::LOG.slot().clear();
     ui::world_view::tile_probe::LOG.slot().clear();
+    ui::fake_touch::MODE.slot() = touch_mode_;
     i18n::set_lang(i18n::Lang::En);
     ui::clock::SHOT.store(shot_clock_);
     ui::clock::STEP.store(step_clock_);
@@ -346,6 +358,35 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             gfx::push_pointer(middle);
             if (!frame()) return "the program ended";
             gfx::push_wheel({0.0f, float(s.y)});
+            frame();
+            gfx::push_pointer(AWAY);
+            return std::nullopt;
+        }
+        case Op::Hold: {
+            const auto k = key_named(s.text);
+            if (!k) return "no key is named \"" + s.text + "\"";
+            gfx::push_key(static_cast<gfx::Key>(*k), true);
+            for (int i = 0; i < s.x; ++i)
+                if (!frame()) return "the program ended";
+            gfx::push_key(static_cast<gfx::Key>(*k), false);
+            frame();
+            return std::nullopt;
+        }
+        case Op::Swipe: {
+            const gfx::Vec2 from{records_.screen.x / 2, records_.screen.y / 2};
+            gfx::push_pointer(from);
+            if (!frame()) return "the program ended";
+            gfx::push_button(gfx::MouseButton::Left, true, from);
+            if (!frame()) return "the program ended";
+            constexpr int steps = 8;
+            gfx::Vec2 at = from;
+            for (int i = 1; i <= steps; ++i) {
+                const float t = float(i) / steps;
+                at = {from.x + float(s.x) * t, from.y + float(s.y) * t};
+                gfx::push_pointer(at);
+                if (!frame()) return "the program ended";
+            }
+            gfx::push_button(gfx::MouseButton::Left, false, at);
             frame();
             gfx::push_pointer(AWAY);
             return std::nullopt;

@@ -16,6 +16,7 @@
 #include "play/finder.h"
 #include "play/script.h"
 #include "support/support.h"
+#include "ui/core/switches.h"
 
 namespace ui {
 class App;
@@ -47,12 +48,16 @@ struct Options {
     // What `check-after-run` runs; none: the step only notes the files.
     AfterRunHook after_run;
     // Screen density for a touch layout (MORVEK_DP); none: the desktop's.
+    // The density is a staged run's, so the window's size goes to MORVEK_SIZE.
     std::optional<std::string> dp;
     // The save store's install folder, as the install layer names one it
     // finds: a folder holding an empty "Maps_Rus". The game is recorded
     // into a replay only with an install folder; the program still finds
     // no install of its own (no art, the built-in content).
     bool saves_install = false;
+    // The pointer's button is a finger on a touch screen (taps and swipes
+    // through the gesture mapper), as MORVEK_FAKE_TOUCH=gestures makes it.
+    bool touch = false;
 };
 
 struct Outcome {
@@ -103,6 +108,8 @@ class Player {
     std::unique_ptr<testing_support::EnvVar> save_var_;
     std::unique_ptr<testing_support::EnvVar> log_var_;
     std::unique_ptr<testing_support::EnvVar> dp_var_;
+    std::unique_ptr<testing_support::EnvVar> size_var_;
+    ui::fake_touch::mode::Mode touch_mode_{};
     std::unique_ptr<ui::GfxHost> host_;
     std::unique_ptr<ui::Task> task_;
     bool ended_ = false;

@@ -89,6 +89,8 @@ constexpr Form FORMS[] = {
     {"click-any", Op::ClickAny},
     {"repeat", Op::Repeat},
     {"end", Op::End},
+    {"hold", Op::Hold},
+    {"swipe", Op::Swipe},
 };
 
 // The step of one line's words; an error saying what is wrong.
@@ -186,6 +188,20 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
         case Op::CheckAfterRun:
         case Op::End:
             return count(0, 0);
+        case Op::Hold:
+            if ((e = count(2, 2)) || (e = bare(1)) || (e = int_at(2, s.x, 1))) return e;
+            s.text = w[1].text;
+            return std::nullopt;
+        case Op::Swipe: {
+            if ((e = count(2, 2))) return e;
+            const auto dx = number(w[1]);
+            const auto dy = number(w[2]);
+            if (!dx || !dy) return name + " wants two whole numbers of pixels";
+            if (*dx == 0 && *dy == 0) return name + " wants a move, not 0 0";
+            s.x = *dx;
+            s.y = *dy;
+            return std::nullopt;
+        }
         case Op::ClickAny:
             if (args == 0) return name + " takes at least 1 argument";
             for (std::size_t i = 1; i < w.size(); ++i) {

@@ -11,8 +11,11 @@
 //   drag "Knight" @cell       press on one text or target, move, release on
 //                             the other
 //   key Escape                a key's press and release
+//   hold Right 20             a key held down for that many frames
 //   type "Aldric"             typed text
 //   wheel -1                  wheel notches (up is positive)
+//   swipe -300 0              press at the screen's middle, move by that
+//                             many pixels (right, down), release
 //   wait-until world-map      until the screen is the named one
 //   wait-for "Victory"        until the text is drawn
 //   frames 30                 frames with no input
@@ -53,6 +56,8 @@ enum class Op : std::uint8_t {
     CheckAfterRun,
     Repeat,
     End,
+    Hold,
+    Swipe,
 };
 
 struct Step {
@@ -66,7 +71,7 @@ struct Step {
     std::vector<std::string> any;   // click-any's texts and targets
     std::vector<bool> any_targets;  // which of them are targets
     int nth = 1;                    // which showing of the text, from 1
-    int x = 0;                      // a tile; wheel notches; frames; repeats
+    int x = 0;                      // a tile; wheel notches; frames; repeats; a swipe's move
     int y = 0;
     bool operator==(const Step&) const = default;
 };

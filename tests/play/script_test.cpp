@@ -59,6 +59,8 @@ repeat 20 until "Victory"
     frames 2
   end
 end
+hold Right 20
+swipe -300 40
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
@@ -90,6 +92,8 @@ end
         step(Op::Frames, 27, {}, 2),
         step(Op::End, 28),
         step(Op::End, 29),
+        step(Op::Hold, 30, "Right", 20),
+        step(Op::Swipe, 31, {}, -300, 40),
     };
     want[22].any = {"A: 22", "move", "A: 15"};
     want[22].any_targets = {false, true, false};
@@ -136,6 +140,11 @@ TEST(PlayScript, ABadLineIsNamedAndNothingIsKept) {
         {"click-any", "line 1: click-any takes at least 1 argument"},
         {"click-any \"A\" B", "line 1: click-any wants a \"quoted\" text or an @target"},
         {"\"click\" \"OK\"", "line 1: unknown step \"click\""},
+        {"hold Right", "line 1: hold takes 2 arguments"},
+        {"hold \"Right\" 5", "line 1: hold wants a name, not a quoted text"},
+        {"hold Right 0", "line 1: hold: 0 is below 1"},
+        {"swipe 0 0", "line 1: swipe wants a move, not 0 0"},
+        {"swipe left 3", "line 1: swipe wants two whole numbers of pixels"},
     };
     for (const Case& c : cases) {
         const play::Script s = play::parse(c.text);
