@@ -268,8 +268,11 @@ void draw_not_found() {
     const float room =
         std::max(T - 38.0f * k - rows_h - blk.heading_size - 10.0f * k * blk.text_factor,
                  2.0f * blk.line_height);
+    // The room is the lines' own height summed another way: a rounding
+    // difference is no overflow.
+    const bool scrolls = all > room + 0.5f;
     float scroll = 0.0f;
-    if (all > room) {
+    if (scrolls) {
         const gfx::Rect pane{place.left, area_top, place.width, room};
         auto& offset = NOT_FOUND_SCROLL.slot();
         hub_view::pane_scroll(offset, NOT_FOUND_DRAG.slot(), pane, std::max(all - room, 0.0f), k,
@@ -278,7 +281,7 @@ void draw_not_found() {
     }
     for (std::size_t i = 0; i < blk.lines.size(); ++i) {
         const float baseline = area_top + (float(i) + 0.75f) * blk.line_height - scroll;
-        if (all > room &&
+        if (scrolls &&
             (baseline > area_top + room || baseline - 0.75f * blk.line_height < area_top - 0.5f))
             continue;
         widgets::text(blk.lines[i], place.left, baseline, blk.text_size, DIM);

@@ -237,6 +237,31 @@ TEST_F(InstallBox, ATooTallBoxScrollsByTheWheelOverItsLines) {
     gfx::close_window();
 }
 
+// A desktop box is as tall as its lines: whatever the window's scale, they
+// fit, so there is no scrollbar over their ends and the wheel moves nothing.
+TEST_F(InstallBox, ADesktopBoxThatFitsItsLinesDoesNotScroll) {
+    ASSERT_TRUE(gfx_test::open_test_window(640, 400));
+    const gfx::Vec2 sizes[] = {{1280, 720}, {1280, 800},  {1366, 768}, {1440, 900},
+                               {1600, 900}, {1920, 1080}, {1024, 768}, {800, 600}};
+    for (const gfx::Vec2 size : sizes) {
+        ui::frame_state::SCREEN.slot() = {size.x, size.y, 1.0f};
+        const float k = ui::chrome::k();
+        const auto place = ui::main_menu::not_found_box(k);
+        const auto b = sc::block(k, place.width, place.bottom, false, 0.0f);
+        const float top = place.bottom - b.total_height() + 10.0f * k;
+        sc::NOT_FOUND_SCROLL.slot() = 0.0f;
+        gfx::input_mut() = {};
+        gfx::input_mut().mouse = {place.left + 10.0f, top + b.heading_size + 30.0f * k};
+        gfx::input_mut().wheel = {0.0f, -1.0f};
+        sc::draw_not_found();
+        gfx::input_mut() = {};
+        EXPECT_EQ(sc::NOT_FOUND_SCROLL.slot(), 0.0f) << size.x << " x " << size.y;
+    }
+    sc::NOT_FOUND_SCROLL.slot() = 0.0f;
+    sc::NOT_FOUND_DRAG.slot() = {};
+    gfx::close_window();
+}
+
 TEST_F(InstallBox, BreakWide) {
     // 10 px a character at size 20.
     const std::string address = "https://github.com/quillane/morvek-community/releases/x.zip";
