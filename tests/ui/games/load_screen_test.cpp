@@ -449,6 +449,25 @@ TEST_F(LoadScreen, EachTabLabelLiesOnItsOwnTabWithoutThePictures) {
     ui::text_probe::LOG.slot().clear();
 }
 
+// The pin's pictures are made again for a new window: one made in a closed
+// window would draw as a blank square.
+TEST(SavePin, ANewWindowDrawsThePinAgain) {
+    const auto pin_pixels = [] {
+        gfx::next_frame();
+        gfx::clear_background({0, 0, 0, 1});
+        saves::draw_pin({0, 0, 32, 32}, true, false);
+        gfx::flush();
+        return gfx::read_screen();
+    };
+    ASSERT_TRUE(gfx_test::open_test_window(32, 32));
+    const gfx::Image first = pin_pixels();
+    gfx::close_window();
+    ASSERT_TRUE(gfx_test::open_test_window(32, 32));
+    const gfx::Image second = pin_pixels();
+    gfx::close_window();
+    EXPECT_EQ(first.bytes, second.bytes);
+}
+
 TEST_F(LoadScreen, AnEmptyTabSaysSo) {
     open();
     EXPECT_TRUE(view.saves.empty());
