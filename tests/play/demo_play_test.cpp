@@ -30,8 +30,7 @@ TEST(DemoPlay, TheDemoWonThroughTheWindow) {
     play_script("demo.play", o);
 }
 
-// The same road in Russian, the language chosen on the main menu, as far as
-// the Russian screens reach.
+// The same road in Russian, the language chosen on the main menu.
 TEST(DemoPlay, TheDemoInRussian) {
     play::Options o;
     o.name = "demo-ru";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "../ui/shell/forget_window.h"
 #include "../ui/shell/task_fixture.h"
@@ -18,6 +19,7 @@
 #include "ui/core/clock.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/input/input.h"
+#include "ui/games/class_select.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/window.h"
@@ -208,6 +210,11 @@ bool Player::start() {
     ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     ui::language::reset_for_tests();
     if (!install_.empty()) rules::save::set_install(install_);
+    // A program starts with no hero name typed.
+    ui::screens::HERO_NAME.slot().clear();
+    ui::screens::HERO_EDIT.slot() = {std::numeric_limits<std::size_t>::max(),
+                                     std::numeric_limits<std::size_t>::max()};
+    ui::screens::HERO_TYPING.slot() = false;
     ended_ = false;
     host_ = std::make_unique<ui::GfxHost>();
     task_ = std::make_unique<ui::Task>(

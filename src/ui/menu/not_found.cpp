@@ -268,8 +268,8 @@ void draw_not_found() {
     const float room =
         std::max(T - 38.0f * k - rows_h - blk.heading_size - 10.0f * k * blk.text_factor,
                  2.0f * blk.line_height);
-    // The room is the lines' own height less what was added back, so a box
-    // whose lines fit may come out a rounding error short of them.
+    // The room is the lines' own height summed another way: a rounding
+    // difference is no overflow.
     const bool scrolls = all > room + 0.5f;
     float scroll = 0.0f;
     if (scrolls) {

@@ -47,6 +47,7 @@
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/script_font.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 
@@ -411,6 +412,60 @@ TEST_F(LoadScreen, TheAutosavesTabAndTheRememberedTab) {
     i18n::set_lang(i18n::Lang::Ru);
     reviewed("load_autosaves_ru");
     i18n::set_lang(i18n::Lang::En);
+}
+
+// Without the older game's tab pictures each tab is the surface over its
+// whole area, and its label lies on it, in both languages, whichever tab is
+// shown: the long Russian "Autosaves" does not run onto its neighbour.
+TEST_F(LoadScreen, EachTabLabelLiesOnItsOwnTabWithoutThePictures) {
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
+        i18n::set_lang(lang);
+        const saves::LoadTexts texts = saves::load_texts();
+        for (const bool auto_tab : {false, true}) {
+            saves::LAST_TAB.slot() = auto_tab;
+            open();
+            ASSERT_EQ(view.auto_tab, auto_tab);
+            ui::text_probe::LOG.slot().clear();
+            (void)screen();
+            const std::string labels[] = {texts.private_tab, texts.auto_tab};
+            for (std::size_t tab = 0; tab < 2; ++tab) {
+                const gfx::Rect r = saves::tab_rect(book(), tab);
+                const auto& log = ui::text_probe::LOG.slot();
+                const auto drawn = std::find_if(
+                    log.begin(), log.end(), [&](const auto& d) { return d.text == labels[tab]; });
+                ASSERT_NE(drawn, log.end()) << labels[tab];
+                const std::string what = labels[tab] + (auto_tab ? ", Autosaves shown" : "");
+                EXPECT_GE(drawn->x, r.x + 4) << what;
+                EXPECT_LE(drawn->x + drawn->width, r.x + r.w - 4) << what;
+                EXPECT_GT(drawn->y - drawn->ascent, r.y) << what;
+                EXPECT_LT(drawn->y, r.y + r.h) << what;
+            }
+        }
+    }
+    i18n::set_lang(i18n::Lang::En);
+    saves::LAST_TAB.slot() = false;
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ui::text_probe::LOG.slot().clear();
+}
+
+// The pin's pictures are made again for a new window: one made in a closed
+// window would draw as a blank square.
+TEST(SavePin, ANewWindowDrawsThePinAgain) {
+    const auto pin_pixels = [] {
+        gfx::next_frame();
+        gfx::clear_background({0, 0, 0, 1});
+        saves::draw_pin({0, 0, 32, 32}, true, false);
+        gfx::flush();
+        return gfx::read_screen();
+    };
+    ASSERT_TRUE(gfx_test::open_test_window(32, 32));
+    const gfx::Image first = pin_pixels();
+    gfx::close_window();
+    ASSERT_TRUE(gfx_test::open_test_window(32, 32));
+    const gfx::Image second = pin_pixels();
+    gfx::close_window();
+    EXPECT_EQ(first.bytes, second.bytes);
 }
 
 TEST_F(LoadScreen, AnEmptyTabSaysSo) {

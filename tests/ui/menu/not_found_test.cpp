@@ -10,9 +10,7 @@
 #include "../kit/fake_text.h"
 #include "gdrive/gdrive.h"
 #include "gdrive/links.h"
-#include "gfx/camera.h"
 #include "gfx/gl_fixture.h"
-#include "gfx/image.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
 #include "i18n.h"
@@ -239,38 +237,28 @@ TEST_F(InstallBox, ATooTallBoxScrollsByTheWheelOverItsLines) {
     gfx::close_window();
 }
 
-// A desktop box's lines always fit, so no scroll bar stands over their right
-// end (the room comes out a rounding error short of the lines at some scales).
-TEST_F(InstallBox, ABoxWhoseLinesFitShowsNoScrollBar) {
-    ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-    ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
-    const ka::install::Problem problems[] = {
-        ka::install::NoInstall{"/home/player/games/morvek/build", {"Maps_Rus/", "Rus_Units.ini"}},
-        ka::install::LoadFailed{"the units table is damaged"},
-    };
-    for (const auto& problem : problems) {
-        ka::install::set_problem(problem);
-        for (const bool failed : {false, true}) {
-            if (failed) gi::DOWNLOAD_FAILURE.slot() = "no network";
-            const float k = ui::chrome::k();
-            const auto place = ui::main_menu::not_found_box(k);
-            const auto b = sc::block(k, place.width, place.bottom, false, 0.0f);
-            const float top = place.bottom - b.total_height() + 10.0f * k;
-            const float area_top = top + 10.0f * k + b.heading_size + 10.0f * k;
-            const float mid = area_top + 0.5f * float(b.lines.size()) * b.line_height;
-            sc::NOT_FOUND_SCROLL.slot() = 0.0f;
-            gfx::clear_background({0.2f, 0.3f, 0.4f, 1.0f});
-            sc::draw_not_found();
-            const gfx::Image shot = gfx::read_screen();
-            // The fake face draws nothing: beside the lines there is only the box's shade.
-            const auto at = [&](float x) {
-                return shot.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(mid));
-            };
-            EXPECT_EQ(at(place.left + place.width - 8.0f * k), at(place.left + 4.0f))
-                << b.lines.size() << " lines, failed download " << failed;
-            gi::DOWNLOAD_FAILURE.slot().reset();
-        }
+// A desktop box is as tall as its lines: whatever the window's scale, they
+// fit, so there is no scrollbar over their ends and the wheel moves nothing.
+TEST_F(InstallBox, ADesktopBoxThatFitsItsLinesDoesNotScroll) {
+    ASSERT_TRUE(gfx_test::open_test_window(640, 400));
+    const gfx::Vec2 sizes[] = {{1280, 720}, {1280, 800},  {1366, 768}, {1440, 900},
+                               {1600, 900}, {1920, 1080}, {1024, 768}, {800, 600}};
+    for (const gfx::Vec2 size : sizes) {
+        ui::frame_state::SCREEN.slot() = {size.x, size.y, 1.0f};
+        const float k = ui::chrome::k();
+        const auto place = ui::main_menu::not_found_box(k);
+        const auto b = sc::block(k, place.width, place.bottom, false, 0.0f);
+        const float top = place.bottom - b.total_height() + 10.0f * k;
+        sc::NOT_FOUND_SCROLL.slot() = 0.0f;
+        gfx::input_mut() = {};
+        gfx::input_mut().mouse = {place.left + 10.0f, top + b.heading_size + 30.0f * k};
+        gfx::input_mut().wheel = {0.0f, -1.0f};
+        sc::draw_not_found();
+        gfx::input_mut() = {};
+        EXPECT_EQ(sc::NOT_FOUND_SCROLL.slot(), 0.0f) << size.x << " x " << size.y;
     }
+    sc::NOT_FOUND_SCROLL.slot() = 0.0f;
+    sc::NOT_FOUND_DRAG.slot() = {};
     gfx::close_window();
 }
 

@@ -415,6 +415,8 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
 
 void draw_pin(gfx::Rect rect, bool pinned, bool held) {
     PinTextures& p = PINS.slot();
+    // Textures of a window closed since are made again in this one.
+    if (p.tried && p.on && !p.on->current()) p = PinTextures{};
     if (!p.tried) {
         p.tried = true;
         p.on = pin_texture(PIN_ON);

@@ -143,11 +143,13 @@ void draw_tab(const Book& book, std::size_t i, std::string_view label, bool show
     const gfx::Rect area = tab_rect(book, i);
     const std::string_view art = i == 0 ? "load-button-1" : "load-button-2";
     const float scale = shown ? 1.0f : (pressed ? 0.9f : 0.8f);
-    const gfx::Rect drawn{area.x, area.y, TAB_W * k * scale, TAB_H * k * scale};
+    gfx::Rect drawn{area.x, area.y, TAB_W * k * scale, TAB_H * k * scale};
     if (auto tex = shown ? chrome::win(art) : chrome::win_fx(art, 3)) {
         sharp::draw(*tex, drawn.x, drawn.y, gfx::Color{1, 1, 1, 1}, {gfx::Vec2{drawn.w, drawn.h}});
     } else {
+        // The surface covers the whole area: the label sits on what is drawn.
         chrome::surface_alpha(area, chrome::SurfaceKind::LightPaper, 1.0f);
+        drawn = area;
     }
     const float t = book.text_factor;
     ka_font::with_face(ka_font::Face::Body, [&] {

@@ -233,6 +233,9 @@ void App::start_test_play(rules::game::Game next_game, std::optional<std::string
 void App::language_change() {
     const Content old_builtin = builtin;
     builtin = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+    // The figures' letters are their names' first letters: in the new language.
+    if (assets.content == old_builtin) assets.content = builtin;
+    if (assets.png_content == old_builtin) assets.png_content = builtin;
     if (!install_present()) return;
     const auto& install = assets.art->install;
     const std::string prefix = data_prefix.value_or(std::string());

@@ -243,10 +243,17 @@ std::vector<Line> village_lines(const rules::game::Game& game, const BuildingVie
     std::vector<Line> out;
     const auto* place = place_at(game, at);
     const float width = 598 * s;
+    const std::string owner = place ? place->owner_name : std::string();
+    // A village with no owner's name (the built-in demo's) is greeted by its
+    // people: the named greeting would lose its subject.
     const std::string greeting =
-        replaced(older_or("Building", "AboutVillage",
-                          "You enter the village, and the local #NAME1 greets you with reverence."),
-                 "#NAME1", place ? place->owner_name : std::string());
+        owner.find_first_not_of(' ') == std::string::npos
+            ? std::string(
+                  i18n::tr("You enter the village, and its people greet you with reverence."))
+            : replaced(older_or("Building", "AboutVillage",
+                                "You enter the village, and the local #NAME1 greets you with "
+                                "reverence."),
+                       "#NAME1", owner);
     wrapped(out, greeting, width, size, gfx::Color{0.9960784f, 0.9960784f, 0.9960784f, 1.0f});
     out.push_back(Line{std::string(), gfx::Color{0.9960784f, 0.9960784f, 0.9960784f, 1.0f}});
     if (view.tribute_gold < 1 && view.tribute_mana < 1) {

@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "gfx/input.h"
+#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "support/support.h"
+#include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"
 #include "ui/core/clock.h"
@@ -438,6 +440,23 @@ TEST_F(AppFrame, ALanguageChangeKeepsABuiltInGamesContent) {
     EXPECT_EQ(app.game->content, content);
     EXPECT_NE(app.builtin, builtin);  // rebuilt in the new language
     EXPECT_EQ(app.lang, i18n::lang());
+}
+
+// The figures drawn without pictures carry their names' first letters: a
+// language chosen on the menu gives the next game Russian letters.
+TEST_F(AppFrame, ALanguageChangeGivesTheFiguresTheNewNames) {
+    i18n::set_lang(i18n::Lang::En);
+    app.lang = i18n::Lang::En;
+    app.assets.content = app.builtin;
+    app.assets.png_content = app.builtin;
+    constexpr std::uint32_t SPEARMAN = 4;
+    ASSERT_EQ(ui::assets::token(*app.assets.content, SPEARMAN).letter, "S");
+    i18n::set_lang(i18n::Lang::Ru);
+    frame();
+    i18n::set_lang(i18n::Lang::En);
+    EXPECT_TRUE(app.assets.content == app.builtin);
+    EXPECT_TRUE(app.assets.png_content == app.builtin);
+    EXPECT_EQ(ui::assets::token(*app.assets.content, SPEARMAN).letter, "К");
 }
 
 TEST_F(AppFrame, ScreensThatShowTheGameAnswerTheMainMenuWithoutOne) {

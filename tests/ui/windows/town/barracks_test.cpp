@@ -414,7 +414,7 @@ TEST_F(Barracks, RussianWithoutTheOlderTexts) {
     i18n::set_lang(i18n::Lang::En);
     EXPECT_TRUE(text("Нанять"));
     EXPECT_TRUE(text("Лечить"));
-    EXPECT_TRUE(text("Жалование армии"));
+    EXPECT_TRUE(text("Жалованье армии"));
     EXPECT_TRUE(text("Нажмите кнопку «Нанять», чтобы нанять «Pikeman» в армию"));
 }
 

@@ -166,6 +166,16 @@ TEST(VillageLines, EmptyGoldAndMana) {
     EXPECT_EQ(texts(150, 5), (std::vector<std::string>{hello, "", tax, "", prayer}));
     EXPECT_EQ(texts(0, 5), (std::vector<std::string>{hello, "", prayer}))
         << "gold replaced by an item: the mana line alone";
+
+    // A village without an owner's name is greeted by its people, in both
+    // languages.
+    g.world.locations[1].owner_name.clear();
+    EXPECT_EQ(texts(0, 5).front(),
+              "You enter the village, and its people greet you with reverence.");
+    i18n::set_lang(i18n::Lang::Ru);
+    const std::string ru = texts(0, 5).front();
+    i18n::set_lang(i18n::Lang::En);
+    EXPECT_EQ(ru, "Вы въезжаете в деревню, и местные жители почтительно вас приветствуют.");
 }
 
 TEST_F(Town, VillageWindowAmountsAndConfirming) {
