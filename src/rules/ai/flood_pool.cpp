@@ -57,7 +57,8 @@ std::vector<map::FloodStart> flood_starts(std::span<const Seed> seeds) {
 std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std::uint16_t> costs,
                                      std::span<const std::uint16_t> mask,
                                      std::span<const Seed> seeds, std::span<const map::Tile> stops,
-                                     map::Tile start, bool windowed, std::int32_t radius) {
+                                     map::Tile start, bool windowed, std::int32_t radius,
+                                     std::optional<std::uint32_t> least) {
     map::Route route;
     if (windowed) {
         const window::Window win = window::around(shape, start, radius);
@@ -69,7 +70,7 @@ std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std:
                                    flood_starts(moved), start, stops);
     } else {
         route = map::flood_descend(shape.grid, shape.width, shape.height, costs, mask,
-                                   flood_starts(seeds), start, stops);
+                                   flood_starts(seeds), start, stops, least);
     }
     if (route.empty()) return std::nullopt;
     return route;
@@ -80,7 +81,8 @@ std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std:
 PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> costs,
                         std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
                         std::span<const map::Tile> stops, map::Tile start, bool windowed,
-                        std::int32_t window, bool direct, std::int32_t countdown) {
+                        std::int32_t window, bool direct, std::int32_t countdown,
+                        std::optional<std::uint32_t> least) {
     const std::size_t n = map.tile_count();
     base::check(costs.size() >= n && mask.size() >= n, "plan grids shorter than the map");
     std::optional<map::Route> path;
@@ -91,7 +93,7 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
             if (!found.empty()) path = std::move(found);
         }
     }
-    if (!path) path = flood_path(map, costs, mask, seeds, stops, start, windowed, window);
+    if (!path) path = flood_path(map, costs, mask, seeds, stops, start, windowed, window, least);
 
     PlanOutput out;
     out.countdown = countdown;
@@ -106,6 +108,20 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
     out.first = map::Tile{path->front().x - start.x, path->front().y - start.y};
     out.path = std::move(path);
     return out;
+}
+
+LayerFloor floor_of(std::span<const std::uint16_t> layer) {
+    LayerFloor f;
+    f.tiles = layer.size();
+    for (const std::uint16_t c : layer) {
+        if (c == 0 || c > f.least) continue;
+        if (c < f.least) {
+            f.least = c;
+            f.count = 0;
+        }
+        ++f.count;
+    }
+    return f;
 }
 
 std::vector<std::uint16_t> PlanInput::full_mask() const {
@@ -155,8 +171,23 @@ PlanOutput compute(const PlanInput& in) {
         for (const MaskCell& c : *in.mask_patch) {
             if (c.index < n) open[c.index] = c.value;
         }
-        return compute_with(in.map, in.cost_layer(), open, in.seeds, in.stops, in.start,
-                            in.windowed, in.window, in.direct, in.countdown);
+        const auto layer = in.cost_layer();
+        // The least combined cost: the floor's, held by an open tile when
+        // the patch cannot cover every tile of the floor, or a patched one's.
+        std::optional<std::uint32_t> least;
+        if (in.floor && in.floor->tiles == n && layer.size() >= n && !in.windowed &&
+            in.floor->count > in.mask_patch->size()) {
+            std::uint32_t low = in.floor->least;
+            for (const MaskCell& c : *in.mask_patch) {
+                if (c.index >= n) continue;
+                const auto p =
+                    static_cast<std::uint16_t>(std::uint32_t{layer[c.index]} * open[c.index]);
+                if (p != 0) low = std::min<std::uint32_t>(low, p);
+            }
+            least = low;
+        }
+        return compute_with(in.map, layer, open, in.seeds, in.stops, in.start, in.windowed,
+                            in.window, in.direct, in.countdown, least);
     }
     return compute_with(in.map, in.cost_layer(), in.mask, in.seeds, in.stops, in.start, in.windowed,
                         in.window, in.direct, in.countdown);

@@ -32,6 +32,15 @@ struct MaskCell {
     bool operator==(const MaskCell&) const = default;
 };
 
+// The least nonzero cost of a cost layer's first `tiles` tiles (65535 when
+// there is none) and how many tiles hold it.
+struct LayerFloor {
+    std::size_t tiles = 0;
+    std::uint16_t least = 0xFFFF;
+    std::size_t count = 0;
+};
+LayerFloor floor_of(std::span<const std::uint16_t> layer);
+
 // Everything one plan needs, owned.
 struct PlanInput {
     MapShape map;
@@ -39,6 +48,9 @@ struct PlanInput {
     // A cost layer shared with other plans that nobody changes any more,
     // read in place of `costs` when set.
     std::shared_ptr<const std::vector<std::uint16_t>> shared_costs;
+    // The cost layer's floor, when known: with a patched mask the flood then
+    // needs no pass over the grid for its least combined cost.
+    std::optional<LayerFloor> floor;
     std::vector<std::uint16_t> mask;  // per tile; 0 closed, above 1 repelled
     // When set, read in place of `mask`: every tile open (1) but these.
     std::optional<std::vector<MaskCell>> mask_patch;
@@ -72,7 +84,8 @@ struct PlanOutput {
 PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> costs,
                         std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
                         std::span<const map::Tile> stops, map::Tile start, bool windowed,
-                        std::int32_t window, bool direct, std::int32_t countdown);
+                        std::int32_t window, bool direct, std::int32_t countdown,
+                        std::optional<std::uint32_t> least = std::nullopt);
 PlanOutput compute(const PlanInput& input);
 
 // Grids of finished plans, kept for the inputs of later plans so that a new

@@ -1154,7 +1154,8 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
 // neighbours are stops): then only the ordered flood gives the route.
 std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                    const std::uint16_t* masks, std::span<const FloodStart> starts,
-                                   std::uint32_t target, std::span<const Tile> stops) {
+                                   std::uint32_t target, std::span<const Tile> stops,
+                                   std::optional<std::uint32_t> known_least) {
     const std::size_t n = shape.tiles;
     s.begin(n);
     accept_starts(s, shape, costs, starts, target);
@@ -1169,7 +1170,7 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
         if (std::find(s.stop_tiles.begin(), s.stop_tiles.end(), target) != s.stop_tiles.end()) {
             return Route{};
         }
-        const std::uint32_t least = least_combined(costs, masks, n);
+        const std::uint32_t least = known_least ? *known_least : least_combined(costs, masks, n);
         const auto side = static_cast<std::uint32_t>(std::max(shape.width, shape.height));
         const std::uint32_t per =
             std::min({least, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
@@ -1282,7 +1283,8 @@ FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
 
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
-                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops) {
+                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops,
+                    std::optional<std::uint32_t> least) {
     const Shape shape = shape_of(grid, width, height);
     if (!shape.inside(target.x, target.y)) return {};
     const std::size_t n = shape.tiles;
@@ -1292,7 +1294,7 @@ Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
         const std::uint32_t t = shape.index(target.x, target.y);
         if (combined(costs.data(), masks.data(), t) != 0) {
             if (auto route =
-                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops)) {
+                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops, least)) {
                 return std::move(*route);
             }
             ++s.replays;
