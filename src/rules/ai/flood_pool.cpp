@@ -113,13 +113,19 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
 LayerFloor floor_of(std::span<const std::uint16_t> layer) {
     LayerFloor f;
     f.tiles = layer.size();
+    auto& least = f.least;
     for (const std::uint16_t c : layer) {
-        if (c == 0 || c > f.least) continue;
-        if (c < f.least) {
-            f.least = c;
-            f.count = 0;
+        if (c == 0) continue;
+        if (f.kinds == FLOOR_COSTS && c > least[FLOOR_COSTS - 1].cost) continue;
+        std::size_t k = 0;
+        while (k < f.kinds && least[k].cost < c) ++k;
+        if (k < f.kinds && least[k].cost == c) {
+            ++least[k].tiles;
+            continue;
         }
-        ++f.count;
+        if (f.kinds < FLOOR_COSTS) ++f.kinds;
+        for (std::size_t j = f.kinds - 1; j > k; --j) least[j] = least[j - 1];
+        least[k] = {c, 1};
     }
     return f;
 }
@@ -152,7 +158,51 @@ namespace {
 constinit local::Local<std::vector<std::uint16_t>> OPEN_MASK{
     [] { return std::vector<std::uint16_t>{}; }};
 
+// Per thread, one bit a tile, clear between plans: the tiles of a patch.
+constinit local::Local<std::vector<std::uint64_t>> PATCHED{
+    [] { return std::vector<std::uint64_t>{}; }};
+
 }  // namespace
+
+std::optional<std::uint32_t> patched_least(const LayerFloor& floor,
+                                           std::span<const std::uint16_t> layer,
+                                           std::span<const std::uint16_t> mask,
+                                           std::span<const MaskCell> patch) {
+    const std::size_t n = floor.tiles;
+    std::vector<std::uint64_t>& bits = PATCHED.slot();
+    if (bits.size() < (n + 63) / 64) bits.assign((n + 63) / 64, 0);
+    std::array<std::size_t, FLOOR_COSTS> inside{};
+    std::uint32_t low = 0xFFFF;
+    bool once = true;
+    std::size_t marked = 0;
+    for (; marked < patch.size(); ++marked) {
+        const std::uint32_t i = patch[marked].index;
+        if (i >= n) continue;
+        std::uint64_t& word = bits[i / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if ((word & bit) != 0) {
+            once = false;
+            break;
+        }
+        word |= bit;
+        for (std::size_t k = 0; k < floor.kinds; ++k) inside[k] += floor.least[k].cost == layer[i];
+        const auto p = static_cast<std::uint16_t>(std::uint32_t{layer[i]} * mask[i]);
+        if (p != 0) low = std::min<std::uint32_t>(low, p);
+    }
+    for (std::size_t k = 0; k < marked; ++k) {
+        const std::uint32_t i = patch[k].index;
+        if (i < n) bits[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+    }
+    if (!once) return std::nullopt;
+    for (std::size_t k = 0; k < floor.kinds; ++k) {
+        if (floor.least[k].tiles > inside[k])
+            return std::min<std::uint32_t>(low, floor.least[k].cost);
+    }
+    // Every tile of the listed costs is patched: the rest are known only
+    // when the list holds every cost of the layer.
+    if (floor.kinds < FLOOR_COSTS) return low;
+    return std::nullopt;
+}
 
 PlanOutput compute(const PlanInput& in) {
     if (in.mask_patch) {
@@ -172,19 +222,9 @@ PlanOutput compute(const PlanInput& in) {
             if (c.index < n) open[c.index] = c.value;
         }
         const auto layer = in.cost_layer();
-        // The least combined cost: the floor's, held by an open tile when
-        // the patch cannot cover every tile of the floor, or a patched one's.
         std::optional<std::uint32_t> least;
-        if (in.floor && in.floor->tiles == n && layer.size() >= n && !in.windowed &&
-            in.floor->count > in.mask_patch->size()) {
-            std::uint32_t low = in.floor->least;
-            for (const MaskCell& c : *in.mask_patch) {
-                if (c.index >= n) continue;
-                const auto p =
-                    static_cast<std::uint16_t>(std::uint32_t{layer[c.index]} * open[c.index]);
-                if (p != 0) low = std::min<std::uint32_t>(low, p);
-            }
-            least = low;
+        if (in.floor && in.floor->tiles == n && layer.size() >= n && !in.windowed) {
+            least = patched_least(*in.floor, layer, open, *in.mask_patch);
         }
         return compute_with(in.map, layer, open, in.seeds, in.stops, in.start, in.windowed,
                             in.window, in.direct, in.countdown, least);

@@ -805,7 +805,8 @@ void reset_touched(FloodScratch& s) {
 // `replay` is set, as only the ordered flood gives the route.
 std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                     const std::uint16_t* masks, Field<true>& field,
-                                    std::uint32_t per, std::uint32_t target, bool& replay) {
+                                    std::uint32_t per, std::uint32_t floor, std::uint32_t target,
+                                    bool& replay) {
     using Level = std::uint64_t;
     constexpr Level ALL = std::numeric_limits<Level>::max();
     const Geometry<false> geo(shape);
@@ -1133,10 +1134,13 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
                 const std::uint32_t ny = y + static_cast<std::uint32_t>(dir.dy);
                 if (nx >= w || ny >= h) continue;  // wraps above below 0
                 const std::uint32_t n = t + off[k];
+                // No offer is below d + mult x floor, the least combined cost: a tile holding that
+                // much already needs no look at its cost.
+                const std::uint32_t old = value(n);
+                if (old <= d + dir.mult * floor) continue;
                 const std::uint32_t sc = combined(costs, masks, n);
                 if (sc == 0) continue;
                 const std::uint32_t v = d + dir.mult * sc;
-                const std::uint32_t old = value(n);
                 if (v >= old) continue;
                 field.set(n, old, v);
                 reached |= n == target;
@@ -1181,7 +1185,7 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
             for (const HeapEntry& a : s.accepted) guided.set(a.tile, guided.get(a.tile), a.value);
             bool replay = false;
             std::optional<Route> route =
-                guided_descend(s, shape, costs, masks, guided, per, target, replay);
+                guided_descend(s, shape, costs, masks, guided, per, least, target, replay);
             reset_touched(s);
             if (route) return route;
             if (replay) return std::nullopt;
