@@ -90,19 +90,31 @@ void talked(Game& g, std::size_t i, std::uint32_t other_uid, bool hero) {
     counter_of(a, other_uid, hero) = TALKED;
 }
 
+// The meeting army's index and tile, looked up once until a battle, the only
+// meeting that may move or remove armies.
+struct Meeter {
+    bool known = false;
+    std::size_t index = 0;
+    map::Tile here{};
+};
+
 // Meets the hero or another army of the scan; gives false when this army is
 // gone afterwards.
 bool meet(Game& g, std::uint32_t uid, const HeroGuard& guard, bool hero, std::uint32_t other_uid,
-          std::uint8_t& stance) {
-    std::optional<std::size_t> i = alive(g, uid);
-    if (!i) return false;
+          std::uint8_t& stance, Meeter& me) {
+    if (!me.known) {
+        const std::optional<std::size_t> at = alive(g, uid);
+        if (!at) return false;
+        me = {true, *at, g.world.armies[*at].tile(g.world.map)};
+    }
+    const std::optional<std::size_t> i = me.index;
     std::optional<std::size_t> j;
     if (!hero) {
         j = alive(g, other_uid);
         if (!j || *j == *i) return true;
     }
     Army& a = g.world.armies[*i];
-    const map::Tile here = a.tile(g.world.map);
+    const map::Tile here = me.here;
     std::int8_t mine = 0;
     std::int8_t theirs = 0;
     map::Tile there = guard.hero;
@@ -147,6 +159,7 @@ bool meet(Game& g, std::uint32_t uid, const HeroGuard& guard, bool hero, std::ui
         if (g.world.armies[*j].ai.ignored) return true;
         if (on_bridge(g, here) && g.world.armies[*j].ship != 0) return true;
         arrival_battle(g, *i, Defender::Army, *j);
+        me.known = false;
         return alive(g, uid).has_value();
     }
     if (!hero || guard.meetings) {
@@ -357,8 +370,9 @@ std::uint8_t ai_arrive_rules(Game& game, std::uint32_t uid, const HeroGuard& gua
         }
     }
     std::uint8_t stance = 2;
+    Meeter me;
     for (const auto& [hero, other] : met) {
-        if (!meet(game, uid, guard, hero, other, stance)) return 2;
+        if (!meet(game, uid, guard, hero, other, stance, me)) return 2;
     }
 
     i = alive(game, uid);

@@ -57,7 +57,8 @@ std::vector<map::FloodStart> flood_starts(std::span<const Seed> seeds) {
 std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std::uint16_t> costs,
                                      std::span<const std::uint16_t> mask,
                                      std::span<const Seed> seeds, std::span<const map::Tile> stops,
-                                     map::Tile start, bool windowed, std::int32_t radius) {
+                                     map::Tile start, bool windowed, std::int32_t radius,
+                                     std::optional<std::uint32_t> least) {
     map::Route route;
     if (windowed) {
         const window::Window win = window::around(shape, start, radius);
@@ -69,7 +70,7 @@ std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std:
                                    flood_starts(moved), start, stops);
     } else {
         route = map::flood_descend(shape.grid, shape.width, shape.height, costs, mask,
-                                   flood_starts(seeds), start, stops);
+                                   flood_starts(seeds), start, stops, least);
     }
     if (route.empty()) return std::nullopt;
     return route;
@@ -80,7 +81,8 @@ std::optional<map::Route> flood_path(const MapShape& shape, std::span<const std:
 PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> costs,
                         std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
                         std::span<const map::Tile> stops, map::Tile start, bool windowed,
-                        std::int32_t window, bool direct, std::int32_t countdown) {
+                        std::int32_t window, bool direct, std::int32_t countdown,
+                        std::optional<std::uint32_t> least) {
     const std::size_t n = map.tile_count();
     base::check(costs.size() >= n && mask.size() >= n, "plan grids shorter than the map");
     std::optional<map::Route> path;
@@ -91,7 +93,7 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
             if (!found.empty()) path = std::move(found);
         }
     }
-    if (!path) path = flood_path(map, costs, mask, seeds, stops, start, windowed, window);
+    if (!path) path = flood_path(map, costs, mask, seeds, stops, start, windowed, window, least);
 
     PlanOutput out;
     out.countdown = countdown;
@@ -106,6 +108,26 @@ PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> cost
     out.first = map::Tile{path->front().x - start.x, path->front().y - start.y};
     out.path = std::move(path);
     return out;
+}
+
+LayerFloor floor_of(std::span<const std::uint16_t> layer) {
+    LayerFloor f;
+    f.tiles = layer.size();
+    auto& least = f.least;
+    for (const std::uint16_t c : layer) {
+        if (c == 0) continue;
+        if (f.kinds == FLOOR_COSTS && c > least[FLOOR_COSTS - 1].cost) continue;
+        std::size_t k = 0;
+        while (k < f.kinds && least[k].cost < c) ++k;
+        if (k < f.kinds && least[k].cost == c) {
+            ++least[k].tiles;
+            continue;
+        }
+        if (f.kinds < FLOOR_COSTS) ++f.kinds;
+        for (std::size_t j = f.kinds - 1; j > k; --j) least[j] = least[j - 1];
+        least[k] = {c, 1};
+    }
+    return f;
 }
 
 std::vector<std::uint16_t> PlanInput::full_mask() const {
@@ -136,7 +158,51 @@ namespace {
 constinit local::Local<std::vector<std::uint16_t>> OPEN_MASK{
     [] { return std::vector<std::uint16_t>{}; }};
 
+// Per thread, one bit a tile, clear between plans: the tiles of a patch.
+constinit local::Local<std::vector<std::uint64_t>> PATCHED{
+    [] { return std::vector<std::uint64_t>{}; }};
+
 }  // namespace
+
+std::optional<std::uint32_t> patched_least(const LayerFloor& floor,
+                                           std::span<const std::uint16_t> layer,
+                                           std::span<const std::uint16_t> mask,
+                                           std::span<const MaskCell> patch) {
+    const std::size_t n = floor.tiles;
+    std::vector<std::uint64_t>& bits = PATCHED.slot();
+    if (bits.size() < (n + 63) / 64) bits.assign((n + 63) / 64, 0);
+    std::array<std::size_t, FLOOR_COSTS> inside{};
+    std::uint32_t low = 0xFFFF;
+    bool once = true;
+    std::size_t marked = 0;
+    for (; marked < patch.size(); ++marked) {
+        const std::uint32_t i = patch[marked].index;
+        if (i >= n) continue;
+        std::uint64_t& word = bits[i / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if ((word & bit) != 0) {
+            once = false;
+            break;
+        }
+        word |= bit;
+        for (std::size_t k = 0; k < floor.kinds; ++k) inside[k] += floor.least[k].cost == layer[i];
+        const auto p = static_cast<std::uint16_t>(std::uint32_t{layer[i]} * mask[i]);
+        if (p != 0) low = std::min<std::uint32_t>(low, p);
+    }
+    for (std::size_t k = 0; k < marked; ++k) {
+        const std::uint32_t i = patch[k].index;
+        if (i < n) bits[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+    }
+    if (!once) return std::nullopt;
+    for (std::size_t k = 0; k < floor.kinds; ++k) {
+        if (floor.least[k].tiles > inside[k])
+            return std::min<std::uint32_t>(low, floor.least[k].cost);
+    }
+    // Every tile of the listed costs is patched: the rest are known only
+    // when the list holds every cost of the layer.
+    if (floor.kinds < FLOOR_COSTS) return low;
+    return std::nullopt;
+}
 
 PlanOutput compute(const PlanInput& in) {
     if (in.mask_patch) {
@@ -155,8 +221,13 @@ PlanOutput compute(const PlanInput& in) {
         for (const MaskCell& c : *in.mask_patch) {
             if (c.index < n) open[c.index] = c.value;
         }
-        return compute_with(in.map, in.cost_layer(), open, in.seeds, in.stops, in.start,
-                            in.windowed, in.window, in.direct, in.countdown);
+        const auto layer = in.cost_layer();
+        std::optional<std::uint32_t> least;
+        if (in.floor && in.floor->tiles == n && layer.size() >= n && !in.windowed) {
+            least = patched_least(*in.floor, layer, open, *in.mask_patch);
+        }
+        return compute_with(in.map, layer, open, in.seeds, in.stops, in.start, in.windowed,
+                            in.window, in.direct, in.countdown, least);
     }
     return compute_with(in.map, in.cost_layer(), in.mask, in.seeds, in.stops, in.start, in.windowed,
                         in.window, in.direct, in.countdown);

@@ -6,6 +6,7 @@
 // computing thread's scratch is touched, so plans may run side by side.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -25,12 +26,37 @@ inline constexpr std::size_t POOL_TILES = 40000;
 // The most workers the pool runs.
 inline constexpr std::uint32_t MAX_THREADS = 7;
 
-// A mask tile other than open.
+// The least nonzero costs of a cost layer's first `tiles` tiles, ascending,
+// with how many tiles hold each: the FLOOR_COSTS least or, when the layer
+// has fewer, all of them.
+inline constexpr std::size_t FLOOR_COSTS = 4;
+struct LayerFloor {
+    struct Cost {
+        std::uint16_t cost = 0;
+        std::size_t tiles = 0;
+    };
+    std::size_t tiles = 0;
+    std::array<Cost, FLOOR_COSTS> least{};
+    std::size_t kinds = 0;  // of `least` in use
+};
+LayerFloor floor_of(std::span<const std::uint16_t> layer);
+
+// A tile of a mask other than open.
 struct MaskCell {
     std::uint32_t index = 0;
     std::uint16_t value = 0;
     bool operator==(const MaskCell&) const = default;
 };
+
+// The least nonzero combined cost (cost x mask, 16 bits wrapping; 65535 when
+// there is none) of the floor's tiles of the layer, under a mask open but on
+// the patch's tiles, which `mask` holds as patched: the least of the patched
+// tiles' and of the least layer cost some tile outside the patch holds.
+// Nothing when a tile is patched twice or the floor cannot tell that cost.
+std::optional<std::uint32_t> patched_least(const LayerFloor& floor,
+                                           std::span<const std::uint16_t> layer,
+                                           std::span<const std::uint16_t> mask,
+                                           std::span<const MaskCell> patch);
 
 // Everything one plan needs, owned.
 struct PlanInput {
@@ -39,6 +65,9 @@ struct PlanInput {
     // A cost layer shared with other plans that nobody changes any more,
     // read in place of `costs` when set.
     std::shared_ptr<const std::vector<std::uint16_t>> shared_costs;
+    // The cost layer's floor, when known: with a patched mask the flood then
+    // needs no pass over the grid for its least combined cost.
+    std::optional<LayerFloor> floor;
     std::vector<std::uint16_t> mask;  // per tile; 0 closed, above 1 repelled
     // When set, read in place of `mask`: every tile open (1) but these.
     std::optional<std::vector<MaskCell>> mask_patch;
@@ -72,7 +101,8 @@ struct PlanOutput {
 PlanOutput compute_with(const MapShape& map, std::span<const std::uint16_t> costs,
                         std::span<const std::uint16_t> mask, std::span<const Seed> seeds,
                         std::span<const map::Tile> stops, map::Tile start, bool windowed,
-                        std::int32_t window, bool direct, std::int32_t countdown);
+                        std::int32_t window, bool direct, std::int32_t countdown,
+                        std::optional<std::uint32_t> least = std::nullopt);
 PlanOutput compute(const PlanInput& input);
 
 // Grids of finished plans, kept for the inputs of later plans so that a new

@@ -123,9 +123,15 @@ std::shared_ptr<const std::vector<std::uint16_t>> SharedLayers::layer(bool water
         const auto& source = water ? map_->water_costs : map_->costs;
         auto copy = std::make_shared<std::vector<std::uint16_t>>(source.begin(), source.end());
         copy->resize(n, 0);
+        floors_[water ? 1 : 0] = flood_pool::floor_of(*copy);
         held = std::move(copy);
     }
     return held;
+}
+
+const flood_pool::LayerFloor& SharedLayers::floor(bool water, std::size_t n) {
+    layer(water, n);
+    return floors_[water ? 1 : 0];
 }
 
 // --- Repulsion --------------------------------------------------------------
@@ -548,6 +554,7 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     in.map = shape;
     if (SharedLayers* shared = SharedLayers::of(tiles)) {
         in.shared_costs = shared->layer(me.ship != 0, n);
+        in.floor = shared->floor(me.ship != 0, n);
     } else {
         const auto& layer = me.ship != 0 ? tiles.water_costs : tiles.costs;
         in.costs = flood_pool::spare_grid();

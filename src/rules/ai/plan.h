@@ -96,11 +96,14 @@ class SharedLayers {
     static SharedLayers* of(const map::TileMap& map);
     // The walking or the sailing layer, n tiles long (padded with 0).
     std::shared_ptr<const std::vector<std::uint16_t>> layer(bool water, std::size_t n);
+    // That layer's floor.
+    const flood_pool::LayerFloor& floor(bool water, std::size_t n);
 
   private:
     SharedLayers* outer_;
     const map::TileMap* map_;
     std::shared_ptr<const std::vector<std::uint16_t>> layers_[2];
+    flood_pool::LayerFloor floors_[2];
 };
 
 // The flood input of one army's planning, with the rescoring, healing want

@@ -805,7 +805,8 @@ void reset_touched(FloodScratch& s) {
 // `replay` is set, as only the ordered flood gives the route.
 std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                     const std::uint16_t* masks, Field<true>& field,
-                                    std::uint32_t per, std::uint32_t target, bool& replay) {
+                                    std::uint32_t per, std::uint32_t floor, std::uint32_t target,
+                                    bool& replay) {
     using Level = std::uint64_t;
     constexpr Level ALL = std::numeric_limits<Level>::max();
     const Geometry<false> geo(shape);
@@ -1133,10 +1134,13 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
                 const std::uint32_t ny = y + static_cast<std::uint32_t>(dir.dy);
                 if (nx >= w || ny >= h) continue;  // wraps above below 0
                 const std::uint32_t n = t + off[k];
+                // No offer is below d + mult x floor, the least combined cost: a tile holding that
+                // much already needs no look at its cost.
+                const std::uint32_t old = value(n);
+                if (old <= d + dir.mult * floor) continue;
                 const std::uint32_t sc = combined(costs, masks, n);
                 if (sc == 0) continue;
                 const std::uint32_t v = d + dir.mult * sc;
-                const std::uint32_t old = value(n);
                 if (v >= old) continue;
                 field.set(n, old, v);
                 reached |= n == target;
@@ -1154,7 +1158,8 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
 // neighbours are stops): then only the ordered flood gives the route.
 std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                    const std::uint16_t* masks, std::span<const FloodStart> starts,
-                                   std::uint32_t target, std::span<const Tile> stops) {
+                                   std::uint32_t target, std::span<const Tile> stops,
+                                   std::optional<std::uint32_t> known_least) {
     const std::size_t n = shape.tiles;
     s.begin(n);
     accept_starts(s, shape, costs, starts, target);
@@ -1169,7 +1174,7 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
         if (std::find(s.stop_tiles.begin(), s.stop_tiles.end(), target) != s.stop_tiles.end()) {
             return Route{};
         }
-        const std::uint32_t least = least_combined(costs, masks, n);
+        const std::uint32_t least = known_least ? *known_least : least_combined(costs, masks, n);
         const auto side = static_cast<std::uint32_t>(std::max(shape.width, shape.height));
         const std::uint32_t per =
             std::min({least, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
@@ -1180,7 +1185,7 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
             for (const HeapEntry& a : s.accepted) guided.set(a.tile, guided.get(a.tile), a.value);
             bool replay = false;
             std::optional<Route> route =
-                guided_descend(s, shape, costs, masks, guided, per, target, replay);
+                guided_descend(s, shape, costs, masks, guided, per, least, target, replay);
             reset_touched(s);
             if (route) return route;
             if (replay) return std::nullopt;
@@ -1282,7 +1287,8 @@ FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
 
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
-                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops) {
+                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops,
+                    std::optional<std::uint32_t> least) {
     const Shape shape = shape_of(grid, width, height);
     if (!shape.inside(target.x, target.y)) return {};
     const std::size_t n = shape.tiles;
@@ -1292,7 +1298,7 @@ Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
         const std::uint32_t t = shape.index(target.x, target.y);
         if (combined(costs.data(), masks.data(), t) != 0) {
             if (auto route =
-                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops)) {
+                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops, least)) {
                 return std::move(*route);
             }
             ++s.replays;

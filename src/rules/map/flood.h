@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -155,8 +156,12 @@ inline constinit local::Local<FloodScratch> SCRATCH{[] { return FloodScratch{}; 
 // any order among equal values; and only when the order decides, in the
 // ordered way, in packed cells (a target that cannot be entered floods in
 // the scratch's field, where only the tiles it wrote are put back).
+// `least`, when given, is the least nonzero combined cost (cost x mask, 16
+// bits wrapping) of the grid's tiles, 65535 when there is none, as the caller
+// knows it without a pass over the grid.
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
-                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops);
+                    std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops,
+                    std::optional<std::uint32_t> least = std::nullopt);
 
 }  // namespace rules::map

@@ -388,3 +388,101 @@ TEST(FloodPool, FailureRethrownOnTheWaiter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The least nonzero combined cost, tile by tile.
+std::uint32_t least_by_tiles(const std::vector<std::uint16_t>& costs,
+                             const std::vector<std::uint16_t>& mask) {
+    std::uint32_t least = 0xFFFF;
+    for (std::size_t i = 0; i < costs.size(); ++i) {
+        const auto p = static_cast<std::uint16_t>(std::uint32_t{costs[i]} * mask[i]);
+        if (p != 0) least = std::min<std::uint32_t>(least, p);
+    }
+    return least;
+}
+
+TEST(FloodPool, LayerFloorsAndPatchedLeastCosts) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> costs;
+        std::vector<fp::MaskCell> patch;
+        bool told;  // whether the floor and patch tell the least cost
+    };
+    const std::vector<Case> cases{
+        {"a floor tile left open", {0, 5, 3, 5, 3, 7}, {{2, 0}, {1, 9}}, true},
+        {"every floor tile closed", {0, 5, 3, 5, 3, 7}, {{2, 0}, {4, 0}}, true},
+        {"a patched product wrapping below the floor", {5, 5, 3, 5}, {{0, 13108}}, true},
+        {"a patched product wrapping to 0", {4, 5, 3, 5}, {{0, 16384}, {2, 0}}, true},
+        {"every tile closed", {0, 2, 0, 2}, {{1, 0}, {3, 0}}, true},
+        {"the four least costs closed, a fifth beyond",
+         {1, 2, 3, 4, 9},
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}},
+         false},
+        {"a tile patched twice", {5, 3, 5}, {{1, 0}, {1, 2}}, false},
+        {"patch indices beyond the map", {5, 3, 5}, {{1, 0}, {7, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        const fp::LayerFloor floor = fp::floor_of(c.costs);
+        EXPECT_EQ(floor.tiles, c.costs.size()) << c.name;
+        std::vector<std::uint16_t> mask(c.costs.size(), 1);
+        for (const fp::MaskCell& cell : c.patch) {
+            if (cell.index < mask.size()) mask[cell.index] = cell.value;
+        }
+        const auto got = fp::patched_least(floor, c.costs, mask, c.patch);
+        if (c.told) {
+            EXPECT_EQ(got, std::optional<std::uint32_t>(least_by_tiles(c.costs, mask))) << c.name;
+        } else {
+            EXPECT_EQ(got, std::nullopt) << c.name;
+        }
+        // Nothing stays marked for the next patch.
+        EXPECT_EQ(
+            fp::patched_least(floor, c.costs, std::vector<std::uint16_t>(c.costs.size(), 1), {}),
+            std::optional<std::uint32_t>(
+                least_by_tiles(c.costs, std::vector<std::uint16_t>(c.costs.size(), 1))))
+            << c.name;
+    }
+
+    // The floor keeps the four least costs in order with their counts.
+    const fp::LayerFloor f =
+        fp::floor_of(std::vector<std::uint16_t>{9, 0, 4, 7, 4, 2, 8, 7, 12, 2, 4});
+    ASSERT_EQ(f.kinds, 4u);
+    const std::vector<std::pair<std::uint16_t, std::size_t>> want{{2, 2}, {4, 3}, {7, 2}, {8, 1}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(f.least[k].cost, want[k].first) << k;
+        EXPECT_EQ(f.least[k].tiles, want[k].second) << k;
+    }
+}
+
+// A plan on a known layer floor with a patched mask plans as without it.
+TEST(FloodPool, PlansOnALayerFloorAsWithout) {
+    const auto open = plan_batch(8);
+    std::uint32_t r = 4242;
+    const auto next = [&r] {
+        r = r * 1103515245u + 12345u;
+        return (r >> 16) & 0x7FFF;
+    };
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        fp::PlanInput in = open[i];
+        in.mask_patch.emplace();
+        // Every cheapest tile of half the plans closed or dearer.
+        for (std::uint32_t t = 0; t < in.costs.size(); ++t) {
+            if (i % 2 == 0 && in.costs[t] == 1 &&
+                Tile{static_cast<std::int32_t>(t % 200), static_cast<std::int32_t>(t / 200)} !=
+                    in.start) {
+                in.mask_patch->push_back({t, static_cast<std::uint16_t>(next() % 3)});
+            }
+        }
+        for (int k = 0; k < 200; ++k) {
+            const std::uint32_t t = next() % 40000;
+            if (in.costs[t] != 1)
+                in.mask_patch->push_back({t, static_cast<std::uint16_t>(2 + next() % 9)});
+        }
+        in.mask.clear();
+        const fp::PlanOutput want = fp::compute(in);
+        in.floor = fp::floor_of(in.costs);
+        EXPECT_EQ(fp::compute(in), want) << i;
+    }
+}
+
+}  // namespace
