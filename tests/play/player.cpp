@@ -343,9 +343,12 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
                                s.x);
         case Op::WaitFor:
             for (int i = 0; i < s.x; ++i) {
-                if (find_text(records_, s.text, 1)) return std::nullopt;
+                if (s.text_is_target ? find_target(records_, s.text, 1).has_value()
+                                     : find_text(records_, s.text, 1).has_value())
+                    return std::nullopt;
                 if (!frame()) return "the program ended";
             }
+            if (s.text_is_target) return fmt::format("@{} not shown after {} frames", s.text, s.x);
             return fmt::format("\"{}\" not drawn after {} frames; drawn:\n{}", s.text, s.x,
                                drawn_texts(records_));
         case Op::Frames:

@@ -14,7 +14,7 @@
 //   type "Aldric"             typed text
 //   wheel -1                  wheel notches (up is positive)
 //   wait-until world-map      until the screen is the named one
-//   wait-for "Victory"        until the text is drawn
+//   wait-for "Victory"        until the text is drawn (or @target shown)
 //   frames 30                 frames with no input
 //   shot arrival              the screen against the reviewed picture
 //   restart                   the program, once it has ended, started again
