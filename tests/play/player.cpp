@@ -408,6 +408,7 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
                 return fmt::format("line {}: repeat: \"{}\" not drawn after {} passes; drawn:\n{}",
                                    s.line, s.text, s.x, drawn_texts(records_));
             }
+            if (top) write_step_picture(i, s);
             i = end;
             if (top) out.reached = i + 1;
             continue;
@@ -416,8 +417,10 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
             write_step_picture(i, s);
             return fmt::format("line {}: {} {}: {}", s.line, op_name(s.op), s.text, *why);
         }
+        // A repeat's passes leave no pictures: the repeat's own is where it ended.
+        if (!top) continue;
         write_step_picture(i, s);
-        if (top) out.reached = i + 1;
+        out.reached = i + 1;
     }
     return std::nullopt;
 }
