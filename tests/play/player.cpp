@@ -412,9 +412,12 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
                                s.x);
         case Op::WaitFor:
             for (int i = 0; i < s.x; ++i) {
-                if (find_text(records_, s.text, 1)) return std::nullopt;
+                if (s.text_is_target ? find_target(records_, s.text, 1).has_value()
+                                     : find_text(records_, s.text, 1).has_value())
+                    return std::nullopt;
                 if (!frame()) return "the program ended";
             }
+            if (s.text_is_target) return fmt::format("@{} not shown after {} frames", s.text, s.x);
             return fmt::format("\"{}\" not drawn after {} frames; drawn:\n{}", s.text, s.x,
                                drawn_texts(records_));
         case Op::Frames:
@@ -474,6 +477,7 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
                 return fmt::format("line {}: repeat: \"{}\" not drawn after {} passes; drawn:\n{}",
                                    s.line, s.text, s.x, drawn_texts(records_));
             }
+            if (top) write_step_picture(i, s);
             i = end;
             if (top) out.reached = i + 1;
             continue;
@@ -482,8 +486,10 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
             write_step_picture(i, s);
             return fmt::format("line {}: {} {}: {}", s.line, op_name(s.op), s.text, *why);
         }
+        // A repeat's passes leave no pictures: the repeat's own is where it ended.
+        if (!top) continue;
         write_step_picture(i, s);
-        if (top) out.reached = i + 1;
+        out.reached = i + 1;
     }
     return std::nullopt;
 }

@@ -35,7 +35,8 @@ struct RunFiles {
 using AfterRunHook = std::function<void(const RunFiles&)>;
 
 struct Options {
-    // The run's name: its pictures of every step go to <temp>/play-<name>/.
+    // The run's name: its pictures of every step go to <temp>/play-<name>/
+    // (a repeat's one picture, of where it ended).
     std::string name = "demo";
     int width = 1280;
     int height = 800;

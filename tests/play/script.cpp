@@ -169,8 +169,7 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
             s.text = w[1].text;
             return std::nullopt;
         case Op::WaitFor:
-            if ((e = count(1, 2)) || (e = quoted(1))) return e;
-            s.text = w[1].text;
+            if ((e = count(1, 2)) || (e = place(1, s.text, s.text_is_target))) return e;
             s.x = WAIT_FRAMES;
             if (args == 2 && (e = int_at(2, s.x, 1))) return e;
             return std::nullopt;

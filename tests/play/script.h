@@ -17,7 +17,7 @@
 //   swipe -300 0              press at the screen's middle, move by that
 //                             many pixels (right, down), release
 //   wait-until world-map      until the screen is the named one
-//   wait-for "Victory"        until the text is drawn
+//   wait-for "Victory"        until the text is drawn (or @target shown)
 //   frames 30                 frames with no input
 //   shot arrival              the screen against the reviewed picture
 //   restart                   the program, once it has ended, started again

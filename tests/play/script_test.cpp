@@ -61,6 +61,7 @@ repeat 20 until "Victory"
 end
 hold Right 20
 swipe -300 40
+wait-for @acting 200
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
@@ -94,7 +95,9 @@ swipe -300 40
         step(Op::End, 29),
         step(Op::Hold, 30, "Right", 20),
         step(Op::Swipe, 31, {}, -300, 40),
+        step(Op::WaitFor, 32, "acting", 200),
     };
+    want.back().text_is_target = true;
     want[22].any = {"A: 22", "move", "A: 15"};
     want[22].any_targets = {false, true, false};
     want[6].target_is_target = true;
@@ -138,6 +141,7 @@ TEST(PlayScript, ABadLineIsNamedAndNothingIsKept) {
         {"repeat 2 until\nend", "line 1: repeat takes a count, then `until` and a text"},
         {"repeat 0\nend", "line 1: repeat: 0 is below 1"},
         {"click-any", "line 1: click-any takes at least 1 argument"},
+        {"wait-for Victory", "line 1: wait-for wants a \"quoted\" text or an @target"},
         {"click-any \"A\" B", "line 1: click-any wants a \"quoted\" text or an @target"},
         {"\"click\" \"OK\"", "line 1: unknown step \"click\""},
         {"hold Right", "line 1: hold takes 2 arguments"},

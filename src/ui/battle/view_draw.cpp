@@ -219,6 +219,8 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
         }
         const gfx::Rect card{at.x, at.y, layout.card_w, layout.card_h};
         const gfx::Rect sq{at.x, at.y, layout.card_w, layout.card_w};
+        if (!fx && players_turn && i == active) touch_probe::record("acting", sq, 1);
+        if (target) touch_probe::record("target", sq, 1);
         chrome::unit_shadow(card);
         assets.draw_portrait(f.def, f.team == Team::Enemy, sq);
         chrome::wounds(sq, f.hp, f.max_hp());

@@ -19,6 +19,7 @@
 #include "ui/core/screen.h"
 #include "ui/display/display.h"
 #include "ui/input/cursor.h"
+#include "ui/input/touch_probe.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/paint.h"
 
@@ -240,6 +241,62 @@ TEST_F(BattleFrames, AFallenTargetIsShownUntilItsAnimationEnds) {
     EXPECT_TRUE(outlined());
     v.fx.reset();
     EXPECT_FALSE(outlined());
+}
+
+// On the player's turn the board names what a click acts on: the acting
+// fighter's card, each fighter it can act on, each cell it can move to; in
+// an animation and on the AI's turn none of them.
+TEST_F(BattleFrames, ThePlayersTurnNamesItsTouchTargets) {
+    BattleView v = view();
+    const auto enemy_acts = [&] {
+        return v.battle.active && v.battle.fighters[*v.battle.active].team == Team::Enemy;
+    };
+    for (int i = 0; i < 20 && enemy_acts(); ++i) v.battle.pass();
+    ASSERT_TRUE(v.battle.active);
+    const std::size_t a = *v.battle.active;
+    ASSERT_EQ(v.battle.fighters[a].team, Team::Player);
+    // The acting fighter stood in front, face to face with an enemy.
+    for (const Fighter& f : v.battle.fighters)
+        if (f.team == Team::Enemy && f.standing() && f.row == 0) {
+            v.battle.fighters[a].row = 0;
+            v.battle.fighters[a].col = f.col;
+        }
+    const Layout l = Layout::make(v.battle.formation.three_rows, v.battle.formation.cols, false);
+    const auto square = [&](Team side, std::uint8_t row, std::uint8_t col) {
+        const gfx::Vec2 at = l.cell(v.battle.formation, side, row, col);
+        return gfx::Rect{at.x, at.y, l.card_w, l.card_w};
+    };
+    const auto named = [&](std::string_view name) {
+        ui::touch_probe::LOG.slot().clear();
+        ui::touch_probe::ON.slot() = true;
+        (void)v.draw(l, "", 0, assets);
+        ui::touch_probe::ON.slot() = false;
+        std::vector<gfx::Rect> out;
+        for (const auto& t : ui::touch_probe::LOG.slot())
+            if (t.name == name) out.push_back({t.x, t.y, t.width, t.height});
+        ui::touch_probe::LOG.slot().clear();
+        return out;
+    };
+    const Fighter& me = v.battle.fighters[a];
+    EXPECT_EQ(named("acting"), (std::vector<gfx::Rect>{square(me.team, me.row, me.col)}));
+    std::vector<gfx::Rect> targets;
+    for (const std::size_t t : v.battle.targets(a)) {
+        const Fighter& f = v.battle.fighters[t];
+        targets.push_back(square(f.team, f.row, f.col));
+    }
+    EXPECT_FALSE(targets.empty());
+    EXPECT_EQ(named("target"), targets);
+    std::vector<gfx::Rect> cells;
+    for (const auto& c : v.battle.moves(a)) cells.push_back(square(me.team, c.row, c.col));
+    EXPECT_FALSE(cells.empty());
+    EXPECT_EQ(named("move"), cells);
+    v.fx = PassFx{a, 0};
+    EXPECT_TRUE(named("acting").empty());
+    EXPECT_TRUE(named("target").empty());
+    v.fx.reset();
+    v.ai_side = {true, true};
+    EXPECT_TRUE(named("target").empty());
+    EXPECT_TRUE(named("move").empty());
 }
 
 TEST(BattleLayout, CardScaleAndPanel) {
