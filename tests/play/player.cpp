@@ -14,12 +14,13 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "i18n.h"
+#include "ka/install/startup.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "ui/core/clock.h"
 #include "ui/draw/sharp_fixture.h"
-#include "ui/input/input.h"
 #include "ui/games/class_select.h"
+#include "ui/input/input.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/window.h"
@@ -238,10 +239,21 @@ void Player::stop() {
     window_ = false;
 }
 
+namespace {
+const std::filesystem::path PROGRAM_DIR = "/opt/morvek";
+}  // namespace
+
 bool Player::frame() {
     if (!running()) return false;
     ui::touch_probe::LOG.slot().clear();
     ui::world_view::tile_probe::LOG.slot().clear();
+    // The program's folder, which the screens name when no install is found,
+    // as one fixed place: the pictures must not hang on where the tests live.
+    if (const auto problem = ka::install::problem()) {
+        if (const auto* none = std::get_if<ka::install::NoInstall>(&*problem);
+            none && none->dir != PROGRAM_DIR)
+            ka::install::set_problem(ka::install::NoInstall{PROGRAM_DIR, none->missing});
+    }
     if (!task_->frame()) ended_ = true;
     records_.texts = ui::text_probe::LOG.slot();
     records_.targets = ui::touch_probe::LOG.slot();
