@@ -1,13 +1,18 @@
 #include "gfx/window.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -46,6 +51,15 @@ varying mediump vec2 uv;
 uniform sampler2D Texture;
 void main() {
     gl_FragColor = color * texture2D(Texture, uv);
+}
+)";
+
+// The default material's draws with no texture: the white texel multiplies
+// the colour by exactly 1, so the colour alone gives the same pixels.
+constexpr const char* PLAIN_FRAGMENT = R"(#version 100
+varying lowp vec4 color;
+void main() {
+    gl_FragColor = color;
 }
 )";
 
@@ -135,6 +149,16 @@ void set_uniforms(const PipelineGL& p, const std::vector<std::uint8_t>& bytes) {
     set_uniform_block(p.uniforms, p.offsets, p.locations, bytes);
 }
 
+// Whether every vertex of the call has alpha 255.
+bool opaque_vertices(const Batcher& b, const DrawCall& call) {
+    const auto vertices = b.vertices();
+    if (std::size_t{call.first_vertex} + call.vertex_count > vertices.size()) return false;
+    for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
+        if (vertices[call.first_vertex + i].color[3] != 255) return false;
+    }
+    return true;
+}
+
 void submit(Context& c, const Batcher& b) {
     const auto started = std::chrono::steady_clock::now();
     Counters& counters = c.batcher.counters();
@@ -153,7 +177,7 @@ void submit(Context& c, const Batcher& b) {
 
     std::optional<std::uint64_t> bound_pass;
     PassGL target;
-    std::uint32_t bound_pipeline = ~0u;
+    std::uint64_t bound_pipeline = ~std::uint64_t{0};
     const PipelineGL* pipeline = nullptr;
     bool batch_buffers = true;
     for (const DrawCall& call : b.calls()) {
@@ -167,11 +191,21 @@ void submit(Context& c, const Batcher& b) {
         }
         const auto found = c.pipelines.find(call.pipeline);
         if (found == c.pipelines.end()) continue;
-        if (call.pipeline != bound_pipeline) {
-            pipeline = &found->second;
+        // The default material's untextured calls go to the plain programs,
+        // unblended when every vertex is opaque: source over at alpha 1
+        // writes the source, colour and alpha alike.
+        std::uint32_t variant = 0;
+        if (call.pipeline <= 1 && call.texture == 0 && !call.static_segment) {
+            variant = opaque_vertices(b, call) ? 2 : 1;
+        }
+        const std::uint64_t key =
+            (std::uint64_t{call.pipeline} << 3) | (call.opaque ? 4u : 0u) | variant;
+        if (key != bound_pipeline) {
+            pipeline = variant == 0 ? &found->second : &c.plain[call.pipeline][variant - 1];
             glUseProgram(pipeline->program);
             apply_pipeline(pipeline->params);
-            bound_pipeline = call.pipeline;
+            if (call.opaque) glDisable(GL_BLEND);
+            bound_pipeline = key;
         }
         if (call.viewport) {
             const IRect v = *call.viewport;
@@ -534,6 +568,22 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
         std::string error = message(program.error());
         close_window();
         return base::err(error);
+    }
+    detail::builtin_pipeline(*c, 0, *program, DrawMode::Triangles);
+    detail::builtin_pipeline(*c, 1, *program, DrawMode::Lines);
+    auto plain = detail::compile_program(detail::DEFAULT_VERTEX, detail::PLAIN_FRAGMENT);
+    if (!plain) {
+        std::string error = message(plain.error());
+        close_window();
+        return base::err(error);
+    }
+    for (std::uint32_t mode = 0; mode < 2; ++mode) {
+        detail::builtin_pipeline(*c, mode, *plain,
+                                 mode == 0 ? DrawMode::Triangles : DrawMode::Lines);
+        c->plain[mode][0] = c->pipelines[mode];
+        c->plain[mode][1] = c->pipelines[mode];
+        c->plain[mode][1].params.color_blend.reset();
+        c->plain[mode][1].params.alpha_blend.reset();
     }
     detail::builtin_pipeline(*c, 0, *program, DrawMode::Triangles);
     detail::builtin_pipeline(*c, 1, *program, DrawMode::Lines);
