@@ -140,7 +140,9 @@ class Batcher {
     void set_capture(bool capture);
     // The geometry that follows writes opaque colours that do not depend on
     // the target's pixels (for example source-over at alpha 1 of an opaque
-    // texture): it is drawn unblended.
+    // texture): it is drawn unblended, and where its axis-aligned quads
+    // tile a rectangle, earlier calls of the same pass are drawn through
+    // scissors round it.
     void set_opaque(bool opaque);
     void set_time(float seconds) { time_ = seconds; }
 
