@@ -63,6 +63,12 @@ void Batcher::set_capture(bool capture) {
     dirty_ = true;
 }
 
+void Batcher::set_opaque(bool opaque) {
+    quad_room_ = 0;
+    opaque_ = opaque;
+    dirty_ = true;
+}
+
 void Batcher::push_model_matrix(const Mat4& matrix) {
     quad_room_ = 0;
     model_stack_.push_back(mul(model_stack_.back(), matrix));
@@ -88,7 +94,8 @@ void Batcher::pop_cpu_model_matrix() {
 bool Batcher::same_state(const DrawCall& call) const {
     if (call.static_segment || call.pipeline != pipeline_ || call.render_pass != render_pass_ ||
         call.clip != clip_ || call.viewport != viewport_ || call.capture != capture_ ||
-        call.model != model_stack_.back() || call.projection != projection_) {
+        call.opaque != opaque_ || call.model != model_stack_.back() ||
+        call.projection != projection_) {
         return false;
     }
     if (call.has_uniforms != !uniforms_.empty()) return false;
@@ -145,6 +152,7 @@ DrawCall& Batcher::open_call(TextureId texture, DrawMode mode) {
     call.samplers.assign(samplers_.begin(), samplers_.end());
     call.render_pass = render_pass_;
     call.capture = capture_;
+    call.opaque = opaque_;
     call.static_segment.reset();
     break_ = false;
     dirty_ = false;

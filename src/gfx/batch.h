@@ -73,6 +73,9 @@ struct DrawCall {
     std::vector<TextureId> samplers;     // the material's sampler textures then
     std::uint64_t render_pass = 0;       // 0: the window, else a render target's id
     bool capture = false;
+    // The caller's word that every fragment of the call is opaque and does
+    // not depend on what lies under it (see Batcher::set_opaque).
+    bool opaque = false;
     std::optional<StaticSegment> static_segment;
 };
 
@@ -135,6 +138,12 @@ class Batcher {
         quad_room_ = 0;
     }
     void set_capture(bool capture);
+    // The geometry that follows writes opaque colours that do not depend on
+    // the target's pixels (for example source-over at alpha 1 of an opaque
+    // texture): it is drawn unblended, and where its axis-aligned quads
+    // tile a rectangle, earlier calls of the same pass are drawn through
+    // scissors round it.
+    void set_opaque(bool opaque);
     void set_time(float seconds) { time_ = seconds; }
 
     // The framework's model stack (part of the draw state).
@@ -244,6 +253,7 @@ class Batcher {
     std::span<const std::uint8_t> uniforms_;
     std::span<const TextureId> samplers_;
     bool capture_ = false;
+    bool opaque_ = false;
     float time_ = 0.0f;
     std::vector<Mat4> model_stack_{IDENTITY};
     std::vector<Mat4> cpu_stack_{IDENTITY};

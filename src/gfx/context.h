@@ -64,6 +64,9 @@ struct Context {
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;
     std::unordered_map<std::uint32_t, PipelineGL> pipelines;
+    // The default material's plain programs for untextured calls, by
+    // primitive (triangles, lines): blended, then unblended.
+    std::array<std::array<PipelineGL, 2>, 2> plain;
     // Passes cleared whose depth clear waits for their first depth-tested or
     // depth-writing draw; a software renderer pays a full-size write for it.
     std::unordered_set<std::uint64_t> depth_owed;

@@ -200,6 +200,10 @@ void batch_break() {
     window_batcher().set_break();
 }
 
+void set_opaque(bool opaque) {
+    window_batcher().set_opaque(opaque);
+}
+
 void push_model_matrix(const Mat4& matrix) {
     window_batcher().push_model_matrix(matrix);
 }

@@ -146,6 +146,8 @@ std::optional<BatchSave> batch_save(const BatchMark& start);
 void batch_replay(const BatchSave& saved);
 // The next geometry opens a new draw call.
 void batch_break();
+// Marks the geometry that follows as opaque (see Batcher::set_opaque).
+void set_opaque(bool opaque);
 
 // The window batcher's model stacks (see Batcher).
 void push_model_matrix(const Mat4& matrix);

@@ -88,6 +88,7 @@ struct TextureData {
     Filter filter = Filter::Linear;
     Wrap wrap = Wrap::Clamp;
     bool mipmaps = false;
+    bool opaque = false;
     std::uint64_t generation = 0;
 
     TextureData() { ++LIVE; }
@@ -104,7 +105,23 @@ struct TextureData {
     }
 };
 
+namespace {
+
+// Whether the first `texels` RGBA texels are there and all opaque.
+bool opaque_bytes(std::span<const std::uint8_t> rgba, std::size_t texels) {
+    if (texels == 0 || rgba.size() < texels * 4) return false;
+    for (std::size_t i = 3; i < texels * 4; i += 4) {
+        if (rgba[i] != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 struct TextureAccess {
+    static void written(Texture& t) {
+        if (t.data_) t.data_->opaque = false;
+    }
     static Texture wrap(std::shared_ptr<TextureData> data) {
         Texture t;
         t.id_ = data->id;
@@ -126,6 +143,7 @@ Texture Texture::make(std::uint32_t width, std::uint32_t height, std::span<const
     data->generation = c.generation;
     glGenTextures(1, &data->name);
     upload(data->name, width, height, rgba);
+    data->opaque = opaque_bytes(rgba, std::size_t{width} * height);
     apply_filter(data->name, filter, Wrap::Clamp, width, height);
     c.textures[data->id] = data->name;
     return TextureAccess::wrap(std::move(data));
@@ -152,6 +170,9 @@ Filter Texture::filter() const {
 std::uint32_t Texture::gl_name() const {
     return data_ ? data_->name : 0;
 }
+bool Texture::opaque() const {
+    return data_ && data_->opaque;
+}
 bool Texture::current() const {
     const Context* c = detail::context();
     return data_ && c && c->generation == data_->generation;
@@ -161,6 +182,7 @@ void Texture::update(std::span<const std::uint8_t> rgba) {
     if (!data_ || data_->name == 0 || !detail::context()) return;
     flush();  // draws queued before the change show the old picture
     upload(data_->name, data_->width, data_->height, rgba);
+    data_->opaque = opaque_bytes(rgba, std::size_t{data_->width} * data_->height);
     remake_mipmaps();
 }
 
@@ -179,6 +201,7 @@ void Texture::update_part(std::int32_t x, std::int32_t y, std::int32_t w, std::i
     glBindTexture(GL_TEXTURE_2D, data_->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    data_->opaque = data_->opaque && opaque_bytes(rgba, static_cast<std::size_t>(w) * h);
     remake_mipmaps();
 }
 
@@ -322,6 +345,7 @@ bool copy_framebuffer(Texture& texture) {
     const auto w = std::min<std::int64_t>(texture.width(), p.width);
     const auto h = std::min<std::int64_t>(texture.height(), p.height);
     glBindTexture(GL_TEXTURE_2D, texture.gl_name());
+    TextureAccess::written(texture);
     if (w > 0 && h > 0) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(w),
                             static_cast<GLsizei>(h));

@@ -65,6 +65,10 @@ class Texture {
     // The texture's bytes in texture row order (as made). Flushes first.
     Image read() const;
 
+    // Every texel has alpha 255: made or last replaced from bytes that say
+    // so, and not written since by other means.
+    bool opaque() const;
+
     // The GL name, for the platform layer's own use; 0 for none.
     std::uint32_t gl_name() const;
     // Made in the window open now (false for the empty handle and for a

@@ -1,13 +1,18 @@
 #include "gfx/window.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -46,6 +51,15 @@ varying mediump vec2 uv;
 uniform sampler2D Texture;
 void main() {
     gl_FragColor = color * texture2D(Texture, uv);
+}
+)";
+
+// The default material's draws with no texture: the white texel multiplies
+// the colour by exactly 1, so the colour alone gives the same pixels.
+constexpr const char* PLAIN_FRAGMENT = R"(#version 100
+varying lowp vec4 color;
+void main() {
+    gl_FragColor = color;
 }
 )";
 
@@ -135,6 +149,207 @@ void set_uniforms(const PipelineGL& p, const std::vector<std::uint8_t>& bytes) {
     set_uniform_block(p.uniforms, p.offsets, p.locations, bytes);
 }
 
+// --- hidden pixels -------------------------------------------------------------
+// A call marked opaque whose axis-aligned quads tile a rectangle hides that
+// rectangle from the calls of its pass before it: they are drawn through
+// scissors round it, which leaves the pixels they write where they show
+// the same.
+
+// Pixels [x0, x1) x [y0, y1) of the target as GL counts them, rows from
+// the bottom.
+struct PixelBox {
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool operator==(const PixelBox&) const = default;
+};
+
+PixelBox meet(PixelBox a, PixelBox b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The call's vertices in target pixels; none for static geometry, a
+// viewport, a vertex on or behind the eye, or a position out of range.
+bool call_points(const Batcher& b, const DrawCall& call, const PassGL& t, std::vector<Vec2>& out) {
+    out.clear();
+    const auto vertices = b.vertices();
+    if (call.static_segment || call.viewport || call.vertex_count == 0 ||
+        std::size_t{call.first_vertex} + call.vertex_count > vertices.size()) {
+        return false;
+    }
+    const Mat4 m = mul(call.projection, call.model);
+    for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
+        const Vec3 p = vertices[call.first_vertex + i].position;
+        const Vec4 q = mul(m, Vec4{p.x, p.y, p.z, 1.0f});
+        if (!(q.w > 0.0f)) return false;
+        const float x = (q.x / q.w * 0.5f + 0.5f) * static_cast<float>(t.width);
+        const float y = (q.y / q.w * 0.5f + 0.5f) * static_cast<float>(t.height);
+        if (!(std::abs(x) < 1e6f && std::abs(y) < 1e6f)) return false;
+        out.push_back({x, y});
+    }
+    return true;
+}
+
+PixelBox target_box(const PassGL& t) {
+    return {0, 0, t.width, t.height};
+}
+
+PixelBox clip_box(const DrawCall& call, const PassGL& t) {
+    if (!call.clip) return target_box(t);
+    const IRect r = *call.clip;
+    return meet(target_box(t),
+                {r.x, t.height - r.y - std::max(r.h, 0), r.x + std::max(r.w, 0), t.height - r.y});
+}
+
+// Every pixel the call may write: its vertices' bounds with a pixel's margin.
+std::optional<PixelBox> reach(const std::vector<Vec2>& points, const DrawCall& call,
+                              const PassGL& t) {
+    float x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (const Vec2& p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const PixelBox box{static_cast<std::int32_t>(std::floor(x0)) - 1,
+                       static_cast<std::int32_t>(std::floor(y0)) - 1,
+                       static_cast<std::int32_t>(std::ceil(x1)) + 1,
+                       static_cast<std::int32_t>(std::ceil(y1)) + 1};
+    return meet(box, clip_box(call, t));
+}
+
+// The rectangle an opaque call covers wholly: its quads must be axis-aligned
+// and tile their bounds without overlap; a pixel is kept off each side.
+std::optional<PixelBox> cover(const Batcher& b, const DrawCall& call, const PassGL& t,
+                              const std::vector<Vec2>& points) {
+    constexpr std::uint32_t MOST_QUADS = 64;
+    if (call.mode != DrawMode::Triangles || call.index_count % 6 != 0 ||
+        call.index_count / 6 > MOST_QUADS) {
+        return std::nullopt;
+    }
+    const auto indices = b.indices().subspan(call.first_index, call.index_count);
+    std::array<PixelBox, MOST_QUADS> quads;
+    const std::uint32_t n = call.index_count / 6;
+    std::int64_t area = 0;
+    PixelBox all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (std::uint32_t q = 0; q < n; ++q) {
+        const std::uint16_t* i = indices.data() + 6 * q;
+        const std::uint16_t v = i[0];
+        if (i[1] != v + 1 || i[2] != v + 2 || i[3] != v || i[4] != v + 2 || i[5] != v + 3 ||
+            std::size_t{v} + 3 >= points.size()) {
+            return std::nullopt;
+        }
+        const Vec2 a = points[v], p1 = points[v + 1], p2 = points[v + 2], p3 = points[v + 3];
+        if (a.y != p1.y || p1.x != p2.x || p2.y != p3.y || p3.x != a.x) return std::nullopt;
+        // Pixel centres inside the quad.
+        const auto first = [](float e) { return static_cast<std::int32_t>(std::ceil(e - 0.5f)); };
+        const PixelBox box{first(std::min(a.x, p1.x)), first(std::min(a.y, p2.y)),
+                           first(std::max(a.x, p1.x)), first(std::max(a.y, p2.y))};
+        if (box.empty()) return std::nullopt;
+        for (std::uint32_t e = 0; e < q; ++e) {
+            if (!meet(box, quads[e]).empty()) return std::nullopt;
+        }
+        quads[q] = box;
+        area += std::int64_t{box.x1 - box.x0} * (box.y1 - box.y0);
+        all = {std::min(all.x0, box.x0), std::min(all.y0, box.y0), std::max(all.x1, box.x1),
+               std::max(all.y1, box.y1)};
+    }
+    if (n == 0 || area != std::int64_t{all.x1 - all.x0} * (all.y1 - all.y0)) return std::nullopt;
+    const PixelBox inner{all.x0 + 1, all.y0 + 1, all.x1 - 1, all.y1 - 1};
+    const PixelBox kept = meet(inner, clip_box(call, t));
+    if (kept.empty()) return std::nullopt;
+    return kept;
+}
+
+// `box` less the covers, as at most `most` rectangles; none when it takes more.
+std::optional<std::vector<PixelBox>> uncovered(PixelBox box, std::span<const PixelBox> covers,
+                                               std::size_t most) {
+    std::vector<PixelBox> pieces{box};
+    for (const PixelBox& c : covers) {
+        std::vector<PixelBox> next;
+        for (const PixelBox& p : pieces) {
+            const PixelBox m = meet(p, c);
+            if (m.empty()) {
+                next.push_back(p);
+                continue;
+            }
+            const PixelBox parts[4] = {{p.x0, p.y0, p.x1, m.y0},
+                                       {p.x0, m.y1, p.x1, p.y1},
+                                       {p.x0, m.y0, m.x0, m.y1},
+                                       {m.x1, m.y0, p.x1, m.y1}};
+            for (const PixelBox& part : parts) {
+                if (!part.empty()) next.push_back(part);
+            }
+        }
+        if (next.size() > most) return std::nullopt;
+        pieces = std::move(next);
+    }
+    return pieces;
+}
+
+// For each call, the scissors it is drawn through (none: drawn whole; an
+// empty list: hidden).
+std::vector<std::optional<std::vector<PixelBox>>> hidden_pixels(Context& c, const Batcher& b) {
+    const auto calls = b.calls();
+    std::vector<std::optional<std::vector<PixelBox>>> out(calls.size());
+    std::vector<std::optional<PixelBox>> covers(calls.size());
+    std::vector<Vec2> points;
+    bool any = false;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const DrawCall& call = calls[i];
+        if (!call.opaque || call.index_count == 0 || !c.passes.contains(call.render_pass)) continue;
+        // Drawn as triangles that write every channel wherever they fall.
+        const auto found = c.pipelines.find(call.pipeline);
+        if (found == c.pipelines.end()) continue;
+        const PipelineParams& params = found->second.params;
+        if (params.primitive != DrawMode::Triangles || params.depth_test != Comparison::Always ||
+            params.cull_face != CullFace::Nothing ||
+            params.color_write != std::array<bool, 4>{true, true, true, true}) {
+            continue;
+        }
+        const PassGL t = pass(call.render_pass);
+        if (!call_points(b, call, t, points)) continue;
+        covers[i] = cover(b, call, t, points);
+        any = any || covers[i].has_value();
+    }
+    if (!any) return out;
+    std::vector<PixelBox> later;
+    for (std::size_t j = 0; j + 1 < calls.size(); ++j) {
+        const DrawCall& call = calls[j];
+        if (call.index_count == 0) continue;
+        later.clear();
+        for (std::size_t i = j + 1; i < calls.size() && calls[i].render_pass == call.render_pass;
+             ++i) {
+            if (covers[i]) later.push_back(*covers[i]);
+        }
+        if (later.empty() || !c.passes.contains(call.render_pass)) continue;
+        const PassGL t = pass(call.render_pass);
+        if (!call_points(b, call, t, points)) continue;
+        const std::optional<PixelBox> box = reach(points, call, t);
+        if (!box) continue;
+        if (box->empty()) {
+            out[j] = std::vector<PixelBox>{};
+            continue;
+        }
+        std::optional<std::vector<PixelBox>> pieces = uncovered(*box, later, 16);
+        if (!pieces || (pieces->size() == 1 && pieces->front() == *box)) continue;
+        out[j] = std::move(pieces);
+    }
+    return out;
+}
+
+// Whether every vertex of the call has alpha 255.
+bool opaque_vertices(const Batcher& b, const DrawCall& call) {
+    const auto vertices = b.vertices();
+    if (std::size_t{call.first_vertex} + call.vertex_count > vertices.size()) return false;
+    for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
+        if (vertices[call.first_vertex + i].color[3] != 255) return false;
+    }
+    return true;
+}
+
 void submit(Context& c, const Batcher& b) {
     const auto started = std::chrono::steady_clock::now();
     Counters& counters = c.batcher.counters();
@@ -151,13 +366,17 @@ void submit(Context& c, const Batcher& b) {
         glEnableVertexAttribArray(a);
     }
 
+    const auto hidden = hidden_pixels(c, b);
+    std::size_t call_index = 0;
     std::optional<std::uint64_t> bound_pass;
     PassGL target;
-    std::uint32_t bound_pipeline = ~0u;
+    std::uint64_t bound_pipeline = ~std::uint64_t{0};
     const PipelineGL* pipeline = nullptr;
     bool batch_buffers = true;
     for (const DrawCall& call : b.calls()) {
+        const std::optional<std::vector<PixelBox>>& scissors = hidden[call_index++];
         if (call.index_count == 0 && !call.static_segment) continue;
+        if (scissors && scissors->empty()) continue;
         if (bound_pass != call.render_pass) {
             const auto it = c.passes.find(call.render_pass);
             if (it == c.passes.end()) continue;
@@ -167,11 +386,21 @@ void submit(Context& c, const Batcher& b) {
         }
         const auto found = c.pipelines.find(call.pipeline);
         if (found == c.pipelines.end()) continue;
-        if (call.pipeline != bound_pipeline) {
-            pipeline = &found->second;
+        // The default material's untextured calls go to the plain programs,
+        // unblended when every vertex is opaque: source over at alpha 1
+        // writes the source, colour and alpha alike.
+        std::uint32_t variant = 0;
+        if (call.pipeline <= 1 && call.texture == 0 && !call.static_segment) {
+            variant = opaque_vertices(b, call) ? 2 : 1;
+        }
+        const std::uint64_t key =
+            (std::uint64_t{call.pipeline} << 3) | (call.opaque ? 4u : 0u) | variant;
+        if (key != bound_pipeline) {
+            pipeline = variant == 0 ? &found->second : &c.plain[call.pipeline][variant - 1];
             glUseProgram(pipeline->program);
             apply_pipeline(pipeline->params);
-            bound_pipeline = call.pipeline;
+            if (call.opaque) glDisable(GL_BLEND);
+            bound_pipeline = key;
         }
         if (call.viewport) {
             const IRect v = *call.viewport;
@@ -226,8 +455,19 @@ void submit(Context& c, const Batcher& b) {
             }
             set_attributes(call.first_vertex);
             pay_depth(c, call.render_pass, pipeline->params);
-            glDrawElements(mode, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(std::size_t{call.first_index} * 2));
+            const auto draw = [&] {
+                glDrawElements(mode, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(std::size_t{call.first_index} * 2));
+            };
+            if (!scissors) {
+                draw();
+            } else {
+                glEnable(GL_SCISSOR_TEST);
+                for (const PixelBox& r : *scissors) {
+                    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+                    draw();
+                }
+            }
         }
         ++counters.draw_calls;
     }
@@ -534,6 +774,22 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
         std::string error = message(program.error());
         close_window();
         return base::err(error);
+    }
+    detail::builtin_pipeline(*c, 0, *program, DrawMode::Triangles);
+    detail::builtin_pipeline(*c, 1, *program, DrawMode::Lines);
+    auto plain = detail::compile_program(detail::DEFAULT_VERTEX, detail::PLAIN_FRAGMENT);
+    if (!plain) {
+        std::string error = message(plain.error());
+        close_window();
+        return base::err(error);
+    }
+    for (std::uint32_t mode = 0; mode < 2; ++mode) {
+        detail::builtin_pipeline(*c, mode, *plain,
+                                 mode == 0 ? DrawMode::Triangles : DrawMode::Lines);
+        c->plain[mode][0] = c->pipelines[mode];
+        c->plain[mode][1] = c->pipelines[mode];
+        c->plain[mode][1].params.color_blend.reset();
+        c->plain[mode][1].params.alpha_blend.reset();
     }
     detail::builtin_pipeline(*c, 0, *program, DrawMode::Triangles);
     detail::builtin_pipeline(*c, 1, *program, DrawMode::Lines);

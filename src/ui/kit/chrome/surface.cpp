@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "gfx/draw.h"
 #include "ui/display/scale.h"
+#include "ui/draw/sharp.h"
 #include "ui/kit/chrome/tiled.h"
 #include "ui/kit/chrome/window_art.h"
 
@@ -289,16 +291,22 @@ void surface_alpha(const gfx::Rect& rect, SurfaceKind kind, float alpha) {
     const std::size_t index = std::min<std::size_t>(static_cast<std::size_t>(kind), 4);
     const Look& look = LOOKS[index];
     const std::optional<gfx::Texture> texture = surface_art(kind);
+    // An opaque picture (the noise is one) at alpha 1, drawn without fog or
+    // a blend material, writes opaque colour whatever lies under it.
+    const bool opaque = alpha >= 1.0f && (!texture || texture->opaque()) &&
+                        sharp::BLEND.slot().borrow()->empty() && sharp::FOG_CELL.slot()[0] <= 0.0f;
+    if (opaque) gfx::set_opaque(true);
     if (texture) {
         const float scale = look.capped ? std::min(k(), 1.4f) : k();
         gfx::Color tint = look.tint;
         tint.a = alpha;
         tile(*texture, rect, scale, tint);
-        return;
+    } else {
+        const gfx::Color colour{std::min(look.fallback[0], 1.0f), std::min(look.fallback[1], 1.0f),
+                                std::min(look.fallback[2], 1.0f), alpha};
+        tile(noise_texture(), rect, 2.0f, colour);
     }
-    const gfx::Color colour{std::min(look.fallback[0], 1.0f), std::min(look.fallback[1], 1.0f),
-                            std::min(look.fallback[2], 1.0f), alpha};
-    tile(noise_texture(), rect, 2.0f, colour);
+    if (opaque) gfx::set_opaque(false);
 }
 
 }  // namespace ui::chrome

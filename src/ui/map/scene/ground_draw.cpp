@@ -373,6 +373,47 @@ void terrain_quad(const rules::game::Game& game, terrain::TerrainLayer& layer, c
                terrain::MapExtras{flow, map.generation});
 }
 
+namespace {
+
+// Flat tiles of one colour side by side in a row, drawn as one rectangle
+// from the first tile's left edge to the last one's right edge. Each tile
+// overlaps the next, so the rectangle covers the same pixels as the tiles,
+// and its corners are the same floats as theirs.
+struct FlatRun {
+    std::int32_t last = -2;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    gfx::Color color;
+
+    void add(std::int32_t x, float l, float t, float w, float h, gfx::Color c) {
+        if (x != last + 1) {
+            flush();
+            left = l;
+            top = t;
+            bottom = t + h;
+            color = c;
+        }
+        right = l + w;
+        last = x;
+    }
+    void flush() {
+        if (last < -1) return;
+        const auto bytes = gfx::color_bytes(color);
+        gfx::Vertex v[4];
+        v[0].position = {left, top, 0.0f};
+        v[1].position = {right, top, 0.0f};
+        v[2].position = {right, bottom, 0.0f};
+        v[3].position = {left, bottom, 0.0f};
+        for (gfx::Vertex& corner : v) corner.color = bytes;
+        gfx::draw_mesh(v, gfx::quad_indices(0), nullptr);
+        last = -2;
+    }
+};
+
+}  // namespace
+
 void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera) {
     const rules::map::TileMap& map = game.world.map;
     const float p = row_step(camera.square);
@@ -405,14 +446,16 @@ void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const
         const std::optional<gfx::Texture> texture =
             art != nullptr ? art->terrain(c) : std::optional<gfx::Texture>{};
         const gfx::Color flat = surface_color(c);
+        const bool plain = !texture || texture->width() == 0 || texture->height() == 0;
         for (std::int32_t y = r0; y < r1; ++y) {
+            FlatRun run;
             for (std::int32_t x = c0; x < c1; ++x) {
                 if (byte_at(x, y) != c) continue;
                 const auto [cx, cy] = map.center(x, y);
                 const float L = cx * t - camera.scroll.x + camera.origin.x - t / 2.0f;
                 const float T = cy * t - camera.scroll.y + camera.origin.y - p * t / 2.0f;
-                if (!texture || texture->width() == 0 || texture->height() == 0) {
-                    gfx::draw_rectangle(L, T, t + 0.5f, p * t + 0.5f, flat);
+                if (plain) {
+                    run.add(x, L, T, t + 0.5f, p * t + 0.5f, flat);
                     continue;
                 }
                 const float tw = static_cast<float>(texture->width());
@@ -436,6 +479,7 @@ void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const
                     dv += ph;
                 }
             }
+            run.flush();
         }
     }
 }
