@@ -17,6 +17,11 @@
 
 namespace ui::chrome {
 
+Chrome::Chrome() noexcept = default;
+Chrome::Chrome(Chrome&&) noexcept = default;
+Chrome& Chrome::operator=(Chrome&&) noexcept = default;
+Chrome::~Chrome() = default;
+
 const std::array<std::string_view, 116> KNOWN_ART{
     "Windows/Win-paper.lit",
     "Windows/Win-marble.lit",

@@ -62,9 +62,12 @@ template <class V>
 using KeyMap = std::unordered_map<std::string, V, KeyHash, KeyEq>;
 
 struct Chrome {
-    Chrome() = default;
-    Chrome(Chrome&&) = default;
-    Chrome& operator=(Chrome&&) = default;
+    // Defined in window_art.cpp, once rather than in every file that
+    // includes this header.
+    Chrome() noexcept;
+    Chrome(Chrome&&) noexcept;
+    Chrome& operator=(Chrome&&) noexcept;
+    ~Chrome();
     // The name indexes point into `art`: a record is moved, never copied.
     Chrome(const Chrome&) = delete;
     Chrome& operator=(const Chrome&) = delete;

@@ -71,6 +71,11 @@ void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     audio->backend->fade = fade;
 }
 
+App::App() = default;
+App::App(App&&) = default;
+App& App::operator=(App&&) noexcept = default;
+App::~App() = default;
+
 App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     App app;
     app.seams = std::move(seams);

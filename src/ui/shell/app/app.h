@@ -69,6 +69,13 @@ using Content = std::shared_ptr<const rules::content::Content>;
 
 class App {
   public:
+    // Defined in app.cpp: the members' moves and destructors are built there
+    // once rather than in every file that holds an app.
+    App();
+    App(App&&);
+    App& operator=(App&&) noexcept;
+    ~App();
+
     // The subsystems the shell calls; each default does nothing.
     Seams seams;
 
