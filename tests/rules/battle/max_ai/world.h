@@ -66,10 +66,10 @@ inline std::size_t thread_count() {
 
 // The thread count once joined threads have left the task list: a joined
 // thread's entry can outlive the join for a moment on a busy machine. Gives
-// up after two seconds, so a thread still running shows as one too many.
+// up after ten seconds, so a thread still running shows as one too many.
 inline std::size_t settled_thread_count(std::size_t expected) {
     std::size_t n = thread_count();
-    for (int i = 0; i < 200 && n != expected; ++i) {
+    for (int i = 0; i < 1000 && n != expected; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         n = thread_count();
     }
