@@ -61,7 +61,7 @@ base::Result<Image, std::string> read_png(const std::filesystem::path& path) {
     return decode_png(bytes);
 }
 
-base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image) {
+base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image, PngPack pack) {
     if (image.width == 0 || image.height == 0 ||
         image.bytes.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
         return base::err(std::string("PNG: the picture has no pixels or too few bytes"));
@@ -72,10 +72,10 @@ base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& ima
     png.width = image.width;
     png.height = image.height;
     png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.bytes.data(), 0, nullptr)) {
-        return base::err(std::string("PNG: ") + png.message);
-    }
+    if (pack == PngPack::Fast) png.flags |= PNG_IMAGE_FLAG_FAST;
+    // Encoded once into a buffer of the largest size a PNG of it can take
+    // (asking for the size first would compress the picture twice).
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
     std::vector<std::uint8_t> out(size);
     if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.bytes.data(), 0, nullptr)) {
         return base::err(std::string("PNG: ") + png.message);
@@ -84,8 +84,9 @@ base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& ima
     return out;
 }
 
-base::Result<void, std::string> write_png(const std::filesystem::path& path, const Image& image) {
-    auto bytes = encode_png(image);
+base::Result<void, std::string> write_png(const std::filesystem::path& path, const Image& image,
+                                          PngPack pack) {
+    auto bytes = encode_png(image, pack);
     if (!bytes) return base::err(bytes.error());
     std::filesystem::path part = path;
     part += ".part";

@@ -30,10 +30,17 @@ struct Image {
 base::Result<Image, std::string> decode_png(std::span<const std::uint8_t> bytes);
 base::Result<Image, std::string> read_png(const std::filesystem::path& path);
 
+// How hard a PNG is compressed: Small for files kept or shipped; Fast (no
+// row filters, light compression: about a third larger, four times quicker)
+// for pictures written to be looked at once.
+enum class PngPack : std::uint8_t { Small, Fast };
+
 // Encodes the picture as an RGBA PNG.
-base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image);
+base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image,
+                                                                PngPack pack = PngPack::Small);
 // Writes the picture as PNG; the file appears whole or not at all (written
 // beside the target and renamed over it).
-base::Result<void, std::string> write_png(const std::filesystem::path& path, const Image& image);
+base::Result<void, std::string> write_png(const std::filesystem::path& path, const Image& image,
+                                          PngPack pack = PngPack::Small);
 
 }  // namespace gfx

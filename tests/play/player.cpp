@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "../ui/shell/forget_window.h"
@@ -114,6 +115,12 @@ std::string_view op_name(Op op) {
 }
 
 // A name safe as part of a file name.
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
 std::string file_part(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -199,6 +206,7 @@ ui::App& Player::app() {
 }
 
 bool Player::start() {
+    const auto began = Clock::now();
     stop();
     const ::testing::AssertionResult opened =
         gfx_test::open_test_window(options_.width, options_.height);
@@ -224,6 +232,7 @@ bool Player::start() {
     gfx::push_pointer(AWAY);
     task_->startup();
     frame();
+    timing_.start_s += seconds_since(began);
     return true;
 }
 
@@ -254,7 +263,10 @@ bool Player::frame() {
             none && none->dir != PROGRAM_DIR)
             ka::install::set_problem(ka::install::NoInstall{PROGRAM_DIR, none->missing});
     }
+    const auto began = Clock::now();
     if (!task_->frame()) ended_ = true;
+    timing_.frame_s += seconds_since(began);
+    ++timing_.frames;
     records_.texts = ui::text_probe::LOG.slot();
     records_.targets = ui::touch_probe::LOG.slot();
     records_.tiles = ui::world_view::tile_probe::LOG.slot();
@@ -289,7 +301,9 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
         for (int i = 0; i < 120 && running(); ++i) frame();
         rules::save::finish_pending_writes();
         const auto log = diag::log_path();
+        const auto began = Clock::now();
         options_.after_run(RunFiles{saves_, log ? log->parent_path() : dir_ / "logs"});
+        timing_.after_s += seconds_since(began);
         return std::nullopt;
     }
     if (!running()) return "the program has ended";
@@ -438,9 +452,11 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             return std::nullopt;
         case Op::Shot: {
             const std::string name = s.text + ".png";
+            const auto began = Clock::now();
             gfx_test::same_as_reviewed(
                 top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)),
                 options_.reviewed + name);
+            timing_.shot_s += seconds_since(began);
             out.shots.push_back(s.text);
             return std::nullopt;
         }
@@ -455,10 +471,13 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
 
 void Player::write_step_picture(std::size_t index, const Step& s) {
     if (!running()) return;
+    const auto began = Clock::now();
     const std::string what = s.text.empty() ? std::string() : "-" + file_part(s.text);
     const fs::path path = shots_ / fmt::format("{:03}-{}{}.png", index + 1, op_name(s.op), what);
     (void)gfx::write_png(path,
-                         top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)));
+                         top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)),
+                         gfx::PngPack::Fast);
+    timing_.picture_s += seconds_since(began);
 }
 
 std::size_t Player::block_end(const std::vector<Step>& steps, std::size_t repeat) {
@@ -474,6 +493,14 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
                                              std::size_t to, Outcome& out, bool top) {
     for (std::size_t i = from; i < to; ++i) {
         const Step& s = steps[i];
+        const auto began = Clock::now();
+        const std::uint64_t frames = timing_.frames;
+        const auto note = [&] {
+            if (top)
+                timing_.lines += fmt::format("line {:3} {:>15} {:24} {:5} frames {:8.3f} s\n",
+                                             s.line, op_name(s.op), file_part(s.text),
+                                             timing_.frames - frames, seconds_since(began));
+        };
         if (s.op == Op::Repeat) {
             const std::size_t end = block_end(steps, i);
             bool until = false;
@@ -490,6 +517,7 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
                                    s.line, s.text, s.x, drawn_texts(records_));
             }
             if (top) write_step_picture(i, s);
+            note();
             i = end;
             if (top) out.reached = i + 1;
             continue;
@@ -501,6 +529,7 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
         // A repeat's passes leave no pictures: the repeat's own is where it ended.
         if (!top) continue;
         write_step_picture(i, s);
+        note();
         out.reached = i + 1;
     }
     return std::nullopt;
@@ -508,11 +537,19 @@ std::optional<std::string> Player::run_range(const std::vector<Step>& steps, std
 
 Outcome Player::play(const std::vector<Step>& steps) {
     Outcome out;
+    const auto began = Clock::now();
     if (!start()) {
         out.failure = "the program did not start";
         return out;
     }
     out.failure = run_range(steps, 0, steps.size(), out, true);
+    testing_support::write_file(
+        shots_ / "timing.txt",
+        fmt::format("{:.3f} s in all: starts {:.3f} s, {} frames {:.3f} s, step pictures {:.3f} s, "
+                    "reviewed "
+                    "pictures {:.3f} s, checks after the run {:.3f} s\n{}",
+                    seconds_since(began), timing_.start_s, timing_.frames, timing_.frame_s,
+                    timing_.picture_s, timing_.shot_s, timing_.after_s, timing_.lines));
     return out;
 }
 

@@ -118,6 +118,17 @@ class Player {
     bool shot_clock_ = false;
     double step_clock_ = 1.0 / 60;
     Records records_;
+    // Where the run's wall time goes, step by step: <pictures>/timing.txt.
+    struct Timing {
+        std::uint64_t frames = 0;
+        double start_s = 0;    // in the program's start-ups (with the first frame)
+        double frame_s = 0;    // in the program's frames
+        double picture_s = 0;  // in the pictures written after the steps
+        double shot_s = 0;     // in the comparisons with reviewed pictures
+        double after_s = 0;    // in the checks after the run
+        std::string lines;
+    };
+    Timing timing_;
 };
 
 // A key by its script name: "Escape", "Enter", "Tab", "Space", "Backspace",
