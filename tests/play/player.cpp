@@ -237,6 +237,7 @@ bool Player::start() {
 }
 
 void Player::stop() {
+    finish_pictures();
     task_.reset();
     host_.reset();
     if (!install_.empty()) rules::save::clear_install();
@@ -474,10 +475,24 @@ void Player::write_step_picture(std::size_t index, const Step& s) {
     const auto began = Clock::now();
     const std::string what = s.text.empty() ? std::string() : "-" + file_part(s.text);
     const fs::path path = shots_ / fmt::format("{:03}-{}{}.png", index + 1, op_name(s.op), what);
-    (void)gfx::write_png(path,
-                         top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)),
-                         gfx::PngPack::Fast);
+    gfx::Image picture = top_left(std::uint32_t(options_.width), std::uint32_t(options_.height));
+    timing_.read_s += seconds_since(began);
+    // Encoded and written on a worker while the program runs on; a few at
+    // a time.
+    writes_.push_back(std::async(std::launch::async, [path, picture = std::move(picture)] {
+        (void)gfx::write_png(path, picture, gfx::PngPack::Fast);
+    }));
+    constexpr std::size_t AT_ONCE = 3;
+    while (writes_.size() > AT_ONCE) {
+        writes_.front().get();
+        writes_.pop_front();
+    }
     timing_.picture_s += seconds_since(began);
+}
+
+void Player::finish_pictures() {
+    for (auto& w : writes_) w.get();
+    writes_.clear();
 }
 
 std::size_t Player::block_end(const std::vector<Step>& steps, std::size_t repeat) {
@@ -543,13 +558,15 @@ Outcome Player::play(const std::vector<Step>& steps) {
         return out;
     }
     out.failure = run_range(steps, 0, steps.size(), out, true);
-    testing_support::write_file(
-        shots_ / "timing.txt",
-        fmt::format("{:.3f} s in all: starts {:.3f} s, {} frames {:.3f} s, step pictures {:.3f} s, "
-                    "reviewed "
-                    "pictures {:.3f} s, checks after the run {:.3f} s\n{}",
-                    seconds_since(began), timing_.start_s, timing_.frames, timing_.frame_s,
-                    timing_.picture_s, timing_.shot_s, timing_.after_s, timing_.lines));
+    finish_pictures();
+    testing_support::write_file(shots_ / "timing.txt",
+                                fmt::format("{:.3f} s in all: starts {:.3f} s, {} frames {:.3f} s, "
+                                            "step pictures {:.3f} s (reading the screen {:.3f} s), "
+                                            "reviewed pictures {:.3f} s, checks after the run "
+                                            "{:.3f} s\n{}",
+                                            seconds_since(began), timing_.start_s, timing_.frames,
+                                            timing_.frame_s, timing_.picture_s, timing_.read_s,
+                                            timing_.shot_s, timing_.after_s, timing_.lines));
     return out;
 }
 

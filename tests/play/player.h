@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +97,8 @@ class Player {
     std::optional<std::string> run(const Step& s, Outcome& out);
     std::optional<std::string> click_at(gfx::Vec2 at, bool right);
     void write_step_picture(std::size_t index, const Step& s);
+    // Waits until every step picture handed to a writer is written.
+    void finish_pictures();
     // The steps [from, to), repeats run as they say; "line N: why" of a failure.
     std::optional<std::string> run_range(const std::vector<Step>& steps, std::size_t from,
                                          std::size_t to, Outcome& out, bool top);
@@ -118,12 +122,15 @@ class Player {
     bool shot_clock_ = false;
     double step_clock_ = 1.0 / 60;
     Records records_;
+    // The step pictures being written beside the run, oldest first.
+    std::deque<std::future<void>> writes_;
     // Where the run's wall time goes, step by step: <pictures>/timing.txt.
     struct Timing {
         std::uint64_t frames = 0;
         double start_s = 0;    // in the program's start-ups (with the first frame)
         double frame_s = 0;    // in the program's frames
         double picture_s = 0;  // in the pictures written after the steps
+        double read_s = 0;     // of it, in reading them from the screen
         double shot_s = 0;     // in the comparisons with reviewed pictures
         double after_s = 0;    // in the checks after the run
         std::string lines;
