@@ -4,10 +4,10 @@
 # long test started last holds the whole run up. A name no longer defined is
 # passed over.
 set(morvek_test_costs
-  DemoPlay.TheDemoWonThroughTheWindow 273
-  DemoPlay.TheDemoOnAnUprightTouchScreen 235
-  DemoPlay.TheDemoInRussian 192
-  DemoPlay.TheDemoAt800x600 108
+  DemoPlay.TheDemoWonThroughTheWindow 179
+  DemoPlay.TheDemoOnAnUprightTouchScreen 153
+  DemoPlay.TheDemoInRussian 139
+  DemoPlay.TheDemoAt800x600 93
   AiDayHash.FixedAtEveryPlannerThreadCount 51
   BattleTask.AMapBattleFromTheMenuToTheMap 37
   BenchProgram.MySettingsFromTheOptionsRunsShowsAndSaves 34
