@@ -414,6 +414,7 @@ TEST(FloodPool, WorkersWatchOnlyWhileASessionIsOpen) {
     if (fp::size_limit() == 0) GTEST_SKIP() << "no workers on this machine";
     const auto batch = plan_batch(6);
     fp::set_threads(3);
+    const std::uint32_t three = fp::active_threads();  // fewer on a small machine
     {
         // Small maps and an idle pool open nothing.
         const fp::Session small(100);
@@ -423,11 +424,11 @@ TEST(FloodPool, WorkersWatchOnlyWhileASessionIsOpen) {
     {
         const fp::Session outer(batch[0].map.tile_count());
         EXPECT_EQ(pooled(batch).size(), batch.size());
-        EXPECT_TRUE(eventually([] { return fp::watching_threads() == 3; }));
+        EXPECT_TRUE(eventually([&] { return fp::watching_threads() == three; }));
         { const fp::Session inner(batch[0].map.tile_count()); }
         // The outer session still holds them.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(fp::watching_threads(), 3u);
+        EXPECT_EQ(fp::watching_threads(), three);
         // Fewer workers: the others leave the watch.
         fp::set_threads(1);
         EXPECT_TRUE(eventually([] { return fp::watching_threads() == 1; }));
