@@ -340,50 +340,83 @@ std::optional<std::uint32_t> slice_request() {
 
 // --- Jobs and workers -------------------------------------------------------
 
-// Waiting: a worker out of jobs and a waiter on a running job first watch for
-// a short while, yielding, and only then sleep on a futex (std::atomic wait),
-// so that a busy day hands jobs over without a wake-up on either side. A new
-// job or a finished one makes a system call only when someone sleeps.
+// Waiting: while a session is open, a worker out of jobs watches the queue
+// until one comes; outside one it watches for a short while and then sleeps
+// on a futex (std::atomic wait). A waiter on a running job watches, then
+// sleeps. A new job makes a system call only when a worker sleeps, so a busy
+// day hands jobs over without a wake-up on either side.
+//
+// A job passes from Pending to Running by the worker that takes it, or to
+// Taken by its waiter, whichever comes first; no lock is held on a job.
 
 struct Job {
-    std::mutex lock;
-    State state = State::Pending;
-    std::optional<PlanInput> input;      // while Pending
+    std::atomic<State> state{State::Pending};
+    std::optional<PlanInput> input;      // while Pending, moved out by the winner
     std::optional<PlanOutput> output;    // when Done without a failure
     std::exception_ptr failure;          // when Done with one
-    std::atomic<std::uint32_t> done{0};  // 1 once Done; waited on while Running
+    std::atomic<std::uint32_t> done{0};  // 1 once the worker's result is in
 };
 
 namespace {
 
-// How long a thread watches before it sleeps: about a plan's length.
+// How long a thread outside a session watches before it sleeps: about a
+// plan's length.
 constexpr auto WATCH = std::chrono::microseconds(200);
+// How long a waiter on a running job watches before it sleeps: several long
+// plans.
+constexpr auto WAIT_WATCH = std::chrono::microseconds(4000);
 
-// Watches until `ready` holds, between looks yielding the processor (a
-// worker, which others may want it for) or only pausing (the waiter, which
-// the day waits on); false when the watch ran out first.
-template <class F>
-bool watch(bool yield, F&& ready) {
-    const auto until = std::chrono::steady_clock::now() + WATCH;
-    for (std::uint32_t k = 0;; ++k) {
-        if (ready()) return true;
-        if ((k & 15u) == 15u && std::chrono::steady_clock::now() >= until) return false;
-        if (yield) {
-            std::this_thread::yield();
-        } else {
+void pause() {
 #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #endif
+}
+
+std::atomic<std::uint32_t> SESSIONS{0};
+
+// Watches until `ready` holds, pausing between looks; false when the watch
+// of `limit` ran out first. A worker (`worker`) watches on while a session is
+// open and yields the processor every few hundred looks, so that on a busy
+// machine other programs run; a waiter never yields, since on a busy machine
+// a yield may give the processor away for a whole time slice.
+template <class F>
+bool watch(std::chrono::microseconds limit, bool worker, F&& ready) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (std::uint32_t k = 1;; ++k) {
+        if (ready()) return true;
+        if ((k & 63u) == 0) {
+            if (!(worker && SESSIONS.load(std::memory_order_relaxed) > 0) &&
+                std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            if (worker && (k & 255u) == 0) std::this_thread::yield();
         }
+        pause();
     }
 }
 
+// A lock held only for a few instructions, taken without a system call.
+class SpinLock {
+  public:
+    void lock() {
+        for (;;) {
+            if (!held_.exchange(true, std::memory_order_acquire)) return;
+            while (held_.load(std::memory_order_relaxed)) pause();
+        }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> held_{false};
+};
+
 struct Queue {
-    std::mutex lock;
+    SpinLock lock;
     std::deque<std::shared_ptr<Job>> jobs;
     std::atomic<std::uint32_t> queued{0};    // jobs.size(), read without the lock
-    std::atomic<std::uint32_t> news{0};      // raised on every new job and size change
+    std::atomic<std::uint32_t> news{0};      // raised on every new job and change
     std::atomic<std::uint32_t> sleepers{0};  // workers asleep on `news`
+    std::atomic<std::uint32_t> watching{0};  // workers watching the queue
 };
 
 std::atomic<std::uint32_t> ACTIVE{0};
@@ -399,31 +432,28 @@ struct Pool {
 std::atomic<Pool*> POOL{nullptr};
 std::once_flag POOL_ONCE;
 
+// The job's input when this thread moved it from Pending to `to`.
+std::optional<PlanInput> claim(Job& job, State to) {
+    State pending = State::Pending;
+    if (!job.state.compare_exchange_strong(pending, to, std::memory_order_acquire)) {
+        return std::nullopt;
+    }
+    std::optional<PlanInput> input = std::move(job.input);
+    job.input.reset();
+    return input;
+}
+
 // Computes a job nobody has started; false when it was started already.
 bool run(Job& job) {
-    PlanInput input;
-    {
-        std::lock_guard lock(job.lock);
-        if (job.state != State::Pending) return false;
-        input = std::move(*job.input);
-        job.input.reset();
-        job.state = State::Running;
-    }
-    std::optional<PlanOutput> output;
-    std::exception_ptr failure;
+    std::optional<PlanInput> input = claim(job, State::Running);
+    if (!input) return false;
     try {
-        output = compute(input);
+        job.output = compute(*input);
     } catch (...) {
-        failure = std::current_exception();
+        job.failure = std::current_exception();
     }
-    give_back(std::move(input));
-    {
-        std::lock_guard lock(job.lock);
-        job.output = std::move(output);
-        job.failure = failure;
-        job.state = State::Done;
-    }
-    job.done.store(1);
+    give_back(std::move(*input));
+    job.done.store(1, std::memory_order_release);
     job.done.notify_all();
     return true;
 }
@@ -454,8 +484,13 @@ void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
             run(*job);
             continue;
         }
-        if (watch(true, [&] { return queue->news.load(std::memory_order_relaxed) != seen; }))
-            continue;
+        queue->watching.fetch_add(1);
+        const bool news = watch(WATCH, true, [&] {
+            return queue->news.load(std::memory_order_relaxed) != seen ||
+                   queue->queued.load(std::memory_order_relaxed) != 0;
+        });
+        queue->watching.fetch_sub(1);
+        if (news) continue;
         // Counted before the last look, so that a job queued after it
         // finds the sleeper and wakes it.
         queue->sleepers.fetch_add(1);
@@ -514,18 +549,58 @@ std::uint32_t started_threads() {
     return STARTED.load();
 }
 
-Ticket dispatch(PlanInput input) {
+std::uint32_t watching_threads() {
+    Pool* p = POOL.load();
+    return p ? p->queue->watching.load() : 0;
+}
+
+Session::Session(std::size_t tiles) {
+    if (tiles < POOL_TILES || ACTIVE.load() == 0) return;
+    Pool* p = pool();
+    if (!p) return;
+    open_ = true;
+    SESSIONS.fetch_add(1);
+    // The workers wake now, while the caller starts its work, and watch.
+    announce(*p->queue, true);
+}
+
+Session::~Session() {
+    if (open_) SESSIONS.fetch_sub(1);
+}
+
+namespace {
+
+void enqueue(Queue& queue, std::shared_ptr<Job> job) {
+    {
+        std::lock_guard lock(queue.lock);
+        queue.jobs.push_back(std::move(job));
+        queue.queued.store(static_cast<std::uint32_t>(queue.jobs.size()),
+                           std::memory_order_relaxed);
+    }
+    announce(queue, false);
+}
+
+}  // namespace
+
+void Ticket::release() {
+    std::shared_ptr<Job>* held = std::get_if<std::shared_ptr<Job>>(&held_);
+    if (!held || !*held || !held_back_) return;
+    held_back_ = false;
+    if ((*held)->state.load(std::memory_order_relaxed) != State::Pending) return;
+    if (Pool* p = POOL.load()) enqueue(*p->queue, *held);
+}
+
+Ticket dispatch(PlanInput input, bool hold) {
     if (input.map.tile_count() >= POOL_TILES && ACTIVE.load() > 0) {
         if (Pool* p = pool()) {
             auto job = std::make_shared<Job>();
             job->input = std::move(input);
-            {
-                std::lock_guard lock(p->queue->lock);
-                p->queue->jobs.push_back(job);
-                p->queue->queued.store(static_cast<std::uint32_t>(p->queue->jobs.size()),
-                                       std::memory_order_relaxed);
+            if (hold) {
+                Ticket held(std::move(job));
+                held.held_back_ = true;
+                return held;
             }
-            announce(*p->queue, false);
+            enqueue(*p->queue, job);
             return Ticket(std::move(job));
         }
     }
@@ -536,38 +611,21 @@ Ticket dispatch(PlanInput input) {
 
 PlanOutput Ticket::wait() && {
     if (auto* ready = std::get_if<PlanOutput>(&held_)) return std::move(*ready);
-    const std::shared_ptr<Job> job = std::move(std::get<std::shared_ptr<Job>>(held_));
-    std::unique_lock lock(job->lock);
-    const State state = std::exchange(job->state, State::Taken);
-    switch (state) {
-        case State::Pending: {
-            // Nobody has started it: computed here rather than waited for.
-            PlanInput input = std::move(*job->input);
-            job->input.reset();
-            lock.unlock();
-            PlanOutput out = compute(input);
-            give_back(std::move(input));
-            return out;
-        }
-        case State::Running:
-            job->state = State::Running;
-            lock.unlock();
-            // The waiter is what the day waits on: it watches, then sleeps,
-            // rather than taking on another job that may outlast this one.
-            if (!watch(false, [&] { return job->done.load(std::memory_order_relaxed) != 0; })) {
-                job->done.wait(0);
-            }
-            lock.lock();
-            job->state = State::Taken;
-            [[fallthrough]];
-        case State::Done:
-            lock.unlock();
-            if (job->failure) std::rethrow_exception(job->failure);
-            return std::move(*job->output);
-        case State::Taken:
-            break;
+    std::shared_ptr<Job>* held = std::get_if<std::shared_ptr<Job>>(&held_);
+    if (!held || !*held) base::panic("a plan ticket waited twice");
+    const std::shared_ptr<Job> job = std::move(*held);
+    if (std::optional<PlanInput> input = claim(*job, State::Taken)) {
+        // Nobody has started it: computed here rather than waited for.
+        PlanOutput out = compute(*input);
+        give_back(std::move(*input));
+        return out;
     }
-    base::panic("a plan ticket waited twice");
+    // The waiter is what the day waits on: it watches, then sleeps, rather
+    // than taking on another job that may outlast this one.
+    const auto finished = [&] { return job->done.load(std::memory_order_acquire) != 0; };
+    if (!watch(WAIT_WATCH, false, finished)) job->done.wait(0, std::memory_order_acquire);
+    if (job->failure) std::rethrow_exception(job->failure);
+    return std::move(*job->output);
 }
 
 }  // namespace rules::ai::flood_pool

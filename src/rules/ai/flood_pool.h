@@ -138,7 +138,7 @@ void set_threads(std::uint32_t requested);
 // The number of workers allowed to take jobs.
 std::uint32_t active_threads();
 
-enum class State : std::uint8_t { Pending, Running, Done, Taken };
+enum class State : std::uint8_t { Pending, Running, Taken };
 
 struct Job;
 
@@ -149,19 +149,45 @@ class Ticket {
     explicit Ticket(std::shared_ptr<Job> job) : held_(std::move(job)) {}
 
     bool pooled() const { return std::holds_alternative<std::shared_ptr<Job>>(held_); }
-    // The plan. A job no worker has started is computed here; a failure of
-    // the worker's computation is raised again here.
+    // Whether the job waits for `release` before it is queued.
+    bool held_back() const { return held_back_; }
+    // Queues a held-back job, unless its waiter has taken it already.
+    void release();
+    // The plan. A job no worker has started (or one still held back) is
+    // computed here; a failure of the worker's computation is raised again
+    // here.
     PlanOutput wait() &&;
 
   private:
+    friend Ticket dispatch(PlanInput input, bool hold);
     std::variant<PlanOutput, std::shared_ptr<Job>> held_;
+    bool held_back_ = false;
 };
 
 // Queues the plan on the pool (maps of 40000 tiles or more, workers active)
-// or computes it at once.
-Ticket dispatch(PlanInput input);
+// or computes it at once. With `hold` a pooled job is queued only when its
+// ticket is released: a plan its caller may take over at once then costs no
+// worker's start.
+Ticket dispatch(PlanInput input, bool hold = false);
+
+// Open while one thread hands out plans in quick succession (on a map of
+// 40000 tiles or more, workers active): the workers are woken at once, and
+// out of jobs they watch the queue until the last session closes instead of
+// sleeping. Results are the same with and without one.
+class Session {
+  public:
+    explicit Session(std::size_t tiles);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+  private:
+    bool open_ = false;
+};
 
 // Used by tests: the number of workers started (0 before the pool exists).
 std::uint32_t started_threads();
+// Used by tests: the number of workers watching the queue for a job.
+std::uint32_t watching_threads();
 
 }  // namespace rules::ai::flood_pool

@@ -57,6 +57,10 @@ flood_pool::Ticket PendingPlans::take(std::uint32_t uid) {
     return t;
 }
 
+void PendingPlans::release_held() {
+    for (auto& [uid, ticket] : entries_) ticket.release();
+}
+
 // --- Applying ---------------------------------------------------------------
 
 void apply_plan(game::Game& g, std::uint32_t uid, const flood_pool::PlanOutput& plan) {
@@ -589,8 +593,11 @@ bool ai_plan(game::Game& g, std::size_t i, std::span<const ScanEntry> scan,
     }
 
     // 14. Hand off.
-    if (in.map.tile_count() >= flood_pool::POOL_TILES && flood_pool::active_threads() > 0) {
-        flood_pool::Ticket ticket = flood_pool::dispatch(std::move(in));
+    const std::optional<std::uint32_t> ahead = g.pending_plans.keys_ahead();
+    const bool soon = ahead && *ahead < SOON_KEYS;
+    if (!soon && in.map.tile_count() >= flood_pool::POOL_TILES &&
+        flood_pool::active_threads() > 0) {
+        flood_pool::Ticket ticket = flood_pool::dispatch(std::move(in), ahead.has_value());
         if (ticket.pooled()) {
             g.pending_plans.push(uid, std::move(ticket));
         } else {

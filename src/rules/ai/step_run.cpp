@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <variant>
 
 #include "base/num.h"
@@ -82,9 +83,23 @@ void after_step(Game& g, std::uint32_t uid, const HeroGuard& guard) {
     if (i) g.world.armies[*i].contact = stance;
 }
 
+// The key an army moving on at `key` comes back at.
+game::MoveKey next_key(const game::MoveKey& key) {
+    return game::MoveKey{key.offset, key.steps + 1, key.id, key.uid};
+}
+
+// How many queued keys come before `key`, counted up to SOON_KEYS.
+std::uint32_t keys_before(const std::set<game::MoveKey>& queue, const game::MoveKey& key) {
+    std::uint32_t n = 0;
+    for (auto it = queue.begin(); it != queue.end() && *it < key && n < SOON_KEYS; ++it) ++n;
+    return n;
+}
+
 bool run(Game& g, game::Pause& p, KeepGoing keep_going) {
     // The cost layers do not change while armies move.
     SharedLayers layers(g.world.map);
+    // Plans are handed out all through the run: the workers watch for them.
+    const flood_pool::Session session(g.world.map.tile_count());
     const HeroGuard during = guard_of(p.tail_footing);
     const HeroGuard at_end = guard_of(p.ai_footing);
     const std::int64_t end = p.span;
@@ -116,7 +131,10 @@ bool run(Game& g, game::Pause& p, KeepGoing keep_going) {
         if (const auto it = p.moves.find(key.uid); it != p.moves.end()) {
             const AiMove step = it->second;
             p.moves.erase(it);
+            g.pending_plans.set_keys_ahead(keys_before(p.queue, next_key(key)));
             ai_finish(g, step, at < end ? during : at_end);
+            g.pending_plans.set_keys_ahead(std::nullopt);
+            g.pending_plans.release_held();
             if (at < end && goes_on(g, key.uid)) again();
             continue;
         }
@@ -153,7 +171,10 @@ bool run(Game& g, game::Pause& p, KeepGoing keep_going) {
                 game::MoveKey{static_cast<std::uint64_t>(at + duration), 0, key.id, key.uid});
             continue;
         }
+        g.pending_plans.set_keys_ahead(keys_before(p.queue, next_key(key)));
         ai_finish(g, step, during);
+        g.pending_plans.set_keys_ahead(std::nullopt);
+        g.pending_plans.release_held();
         if (at < end && s.cost > 0.0f && goes_on(g, key.uid)) again();
     }
 }

@@ -1,7 +1,9 @@
 // Flood plans (direct search, windows, floods) and the planner pool.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "base/panic.h"
@@ -367,6 +369,73 @@ TEST(FloodPool, WaitersComputeWhatWorkersLeave) {
     if (fp::size_limit() > 0) {
         EXPECT_TRUE(fp::dispatch(batch[0]).pooled());
     }
+    fp::set_threads(0);
+}
+
+// Waits up to ten seconds for `done`.
+template <class F>
+bool eventually(F&& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(FloodPool, HeldJobsAreTheirWaitersUntilReleased) {
+    const auto batch = plan_batch(8);
+    std::vector<fp::PlanOutput> expected;
+    for (const auto& in : batch) expected.push_back(fp::compute(in));
+    fp::set_threads(3);
+    const fp::Session session(batch[0].map.tile_count());
+    // Never released: the waiter computes it rather than waiting on a
+    // worker that never sees it.
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        fp::Ticket t = fp::dispatch(batch[i], true);
+        EXPECT_EQ(t.held_back(), fp::size_limit() > 0);
+        EXPECT_EQ(std::move(t).wait(), expected[i]) << i;
+    }
+    // Released, the workers take them; a release after another is nothing.
+    std::vector<fp::Ticket> tickets;
+    for (const auto& in : batch) tickets.push_back(fp::dispatch(in, true));
+    for (auto& t : tickets) {
+        t.release();
+        EXPECT_FALSE(t.held_back());
+        t.release();
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        EXPECT_EQ(std::move(tickets[i]).wait(), expected[i]) << i;
+    }
+    fp::set_threads(0);
+}
+
+TEST(FloodPool, WorkersWatchOnlyWhileASessionIsOpen) {
+    if (fp::size_limit() == 0) GTEST_SKIP() << "no workers on this machine";
+    const auto batch = plan_batch(6);
+    fp::set_threads(3);
+    const std::uint32_t three = fp::active_threads();  // fewer on a small machine
+    {
+        // Small maps and an idle pool open nothing.
+        const fp::Session small(100);
+        EXPECT_EQ(pooled(batch).size(), batch.size());
+        EXPECT_TRUE(eventually([] { return fp::watching_threads() == 0; }));
+    }
+    {
+        const fp::Session outer(batch[0].map.tile_count());
+        EXPECT_EQ(pooled(batch).size(), batch.size());
+        EXPECT_TRUE(eventually([&] { return fp::watching_threads() == three; }));
+        { const fp::Session inner(batch[0].map.tile_count()); }
+        // The outer session still holds them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(fp::watching_threads(), three);
+        // Fewer workers: the others leave the watch.
+        fp::set_threads(1);
+        EXPECT_TRUE(eventually([] { return fp::watching_threads() == 1; }));
+        EXPECT_EQ(pooled(batch).size(), batch.size());
+    }
+    // Closed: no worker is left spinning.
+    EXPECT_TRUE(eventually([] { return fp::watching_threads() == 0; }));
     fp::set_threads(0);
 }
 
