@@ -76,40 +76,33 @@ bool keys_free() {
     return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
 }
 
-// The pixels the battle window's surface paints over with opaque colour
-// whatever lies under them, a pixel in from each side of the panel (physical
-// pixels, rows from the top): the backdrop's copy need not fill them. None
-// when the surface is not known to be opaque there (its art, a blend or fog
-// in force, the touch lift, a panned or clipped window, a drawing that
-// only notes).
-std::vector<gfx::IRect> window_hole(const Layout& layout) {
-    if (!chrome::surface_opaque(chrome::SurfaceKind::Red) ||
+}  // namespace
+
+std::optional<gfx::IRect> opaque_interior(gfx::Rect r) {
+    if (!chrome::surface_opaque(chrome::SurfaceKind::Marble) ||
         !sharp::BLEND.slot().borrow()->empty() || sharp::FOG_CELL.slot()[0] > 0.0f ||
         display::DP.load() > 0.0f || !paint::drawing()) {
-        return {};
+        return std::nullopt;
     }
     if (pan::ON.slot()) {
         const pan::FrameInput& in = pan::FRAME.slot();
         const gfx::Vec2 o = pan::offset();
-        if (o.x != 0.0f || o.y != 0.0f || pan::overflows(in.w, in.h, in.k)) return {};
+        if (o.x != 0.0f || o.y != 0.0f || pan::overflows(in.w, in.h, in.k)) return std::nullopt;
     }
     const float sw = gfx::screen_width();
     const float sh = gfx::screen_height();
-    if (!(sw > 0.0f) || !(sh > 0.0f)) return {};
+    if (!(sw > 0.0f) || !(sh > 0.0f)) return std::nullopt;
     const float sx = static_cast<float>(gfx::drawable_width()) / sw;
     const float sy = static_cast<float>(gfx::drawable_height()) / sh;
     // The first pixel whose centre lies at or past the edge.
     const auto first = [](float e) { return static_cast<std::int32_t>(std::ceil(e - 0.5f)); };
-    const gfx::Rect& r = layout.panel;
     const std::int32_t x0 = first(r.x * sx) + 1;
     const std::int32_t y0 = first(r.y * sy) + 1;
     const std::int32_t x1 = first((r.x + r.w) * sx) - 1;
     const std::int32_t y1 = first((r.y + r.h) * sy) - 1;
-    if (x0 >= x1 || y0 >= y1) return {};
-    return {{x0, y0, x1 - x0, y1 - y0}};
+    if (x0 >= x1 || y0 >= y1) return std::nullopt;
+    return gfx::IRect{x0, y0, x1 - x0, y1 - y0};
 }
-
-}  // namespace
 
 // The prelude's steps 2 to 9; the caller holds the scale of step 1.
 struct Prelude {
@@ -131,8 +124,11 @@ Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
     if (game && kind != FrameOf::Custom) rules::game::battle_write_back(*game, view.battle);
     frame_probe::set_kind(frame_probe::FrameKind::Battle, world_view::tilt_view() ? 1 : 0);
     {
-        const render_cache::WithHoles holes(KEEP_WINDOW_HOLE.slot() ? window_hole(p.layout)
-                                                                    : std::vector<gfx::IRect>{});
+        std::vector<gfx::IRect> hole;
+        if (KEEP_WINDOW_HOLE.slot()) {
+            if (const auto in = opaque_interior(p.layout.panel)) hole.push_back(*in);
+        }
+        const render_cache::WithHoles holes(std::move(hole));
         frame_probe::time(frame_probe::Stage::Backdrop, backdrop);
     }
     gpu_step(frame_probe::Stage::GpuBackdrop);

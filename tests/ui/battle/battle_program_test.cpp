@@ -316,25 +316,33 @@ TEST_F(BattleTask, TheFramesShortcutsDrawThePlainPixels) {
     gfx::input_mut().mouse = {5, 5};
     frame(task);
     frame(task);
-    bool& hole = ui::battle_view::KEEP_WINDOW_HOLE.slot();
+    const auto shortcuts = [](bool on) {
+        ui::battle_view::KEEP_WINDOW_HOLE.slot() = on;
+        ui::battle_view::KEEP_SURFACE.slot() = on;
+    };
     const auto same_both_ways = [&](const char* when) {
         const double step = ui::clock::STEP.load();
         ui::clock::STEP.store(0.0);
-        hole = false;
+        shortcuts(false);
         frame(task);
         const gfx::Image plain = gfx::read_screen();
         // What a pixel left unpainted would show.
         gfx::clear_background({1.0f, 0.0f, 1.0f, 1.0f});
-        hole = true;
+        shortcuts(true);
         frame(task);
         const gfx::Image kept = gfx::read_screen();
-        hole = false;
+        // Again from what was kept.
+        gfx::clear_background({1.0f, 0.0f, 1.0f, 1.0f});
+        frame(task);
+        const gfx::Image kept_again = gfx::read_screen();
+        shortcuts(false);
         frame(task);
         const gfx::Image again = gfx::read_screen();
-        hole = true;
+        shortcuts(true);
         ui::clock::STEP.store(step);
         ASSERT_EQ(plain, again) << when << ": the held frame changed";
         EXPECT_EQ(plain, kept) << when;
+        EXPECT_EQ(plain, kept_again) << when;
     };
     same_both_ways("opening");
     key(task, gfx::char_key('w'));
