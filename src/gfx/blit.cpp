@@ -22,7 +22,7 @@ bool whole_window(const Mat4& projection, float w, float h) {
 
 }  // namespace
 
-bool blit_parts_to_window(const Texture& texture, std::span<const IRect> parts) {
+bool blit_parts_to_window(const Texture& texture, std::span<const IRect> parts, bool rows_down) {
     detail::Context* c = detail::context();
     if (!c || !texture || c->target || c->scissor) return false;
     const Batcher& b = c->batcher;
@@ -50,13 +50,35 @@ bool blit_parts_to_window(const Texture& texture, std::span<const IRect> parts) 
             const std::int32_t y0 = std::clamp(p.height - r.y - std::max(r.h, 0), 0, p.height);
             const std::int32_t y1 = std::clamp(p.height - r.y, 0, p.height);
             if (x0 >= x1 || y0 >= y1) continue;
-            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (rows_down) {
+                glBlitFramebuffer(x0, p.height - y0, x1, p.height - y1, x0, y0, x1, y1,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            } else {
+                glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
         }
         done = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
     return gl_errors().empty() && done;
+}
+
+bool window_channel_order(const RenderTarget& target) {
+    detail::Context* c = detail::context();
+    const Texture& texture = target.texture();
+    if (!c || !texture || !epoxy_has_gl_extension("GL_EXT_texture_format_BGRA8888")) return false;
+    flush();
+    gl_errors();
+    glBindTexture(GL_TEXTURE_2D, texture.gl_name());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, static_cast<GLsizei>(texture.width()),
+                 static_cast<GLsizei>(texture.height()), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return gl_errors().empty();
+}
+
+Mat4 rows_down_projection() {
+    return ortho(0.0f, screen_width(), 0.0f, screen_height(), -1.0f, 1.0f);
 }
 
 }  // namespace gfx

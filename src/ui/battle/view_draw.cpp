@@ -76,9 +76,10 @@ bool any_buff(const rules::battle::Buff& b, bool above) {
                        [&](std::int32_t x) { return above ? x > 0 : x < 0; });
 }
 
-// The window's surface layer as last painted, at its place in a target of
-// the window's size.
+// The window's surface layer and the side sheet's parchment as last
+// painted, each at its place in a target of the window's size.
 constinit local::Local<render_cache::Cached> KEPT_LAYER{[] { return render_cache::Cached{}; }};
+constinit local::Local<render_cache::Cached> KEPT_SHEET{[] { return render_cache::Cached{}; }};
 
 std::uint64_t layer_key(gfx::Rect r) {
     std::uint64_t h = 1469598103934665603ull;
@@ -98,25 +99,38 @@ std::uint64_t layer_key(gfx::Rect r) {
 // The window's surface layer over `r`: its opaque interior copied from the
 // kept picture (painted again when the window's place or scale changes),
 // the rim round it painted live through scissors.
-bool kept_layer(gfx::Rect r, const std::function<void()>& paint_layer) {
-    const std::optional<gfx::IRect> in = opaque_interior(r);
+bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_down, gfx::Rect r,
+                const std::function<void()>& paint_layer) {
+    const std::optional<gfx::IRect> in = opaque_interior(r, kind);
     if (!in || paint::LOG.slot() || gfx::scissor() || gfx::current_render_target()) return false;
     const std::int32_t w = gfx::drawable_width();
     const std::int32_t h = gfx::drawable_height();
     if (!render_cache::cacheable(w, h)) return false;
-    render_cache::Cached& kept = KEPT_LAYER.slot();
     if (kept.target && !kept.target->texture().current()) kept = render_cache::Cached{};
-    const std::uint64_t key = layer_key(r);
+    // Drawn top row first, the layer's triangles meet pixel centres mirrored,
+    // which only gives the same pixels when its rows start and end on whole
+    // pixels.
+    const bool whole = gfx::drawable_width() == static_cast<std::int32_t>(gfx::screen_width()) &&
+                       gfx::drawable_height() == static_cast<std::int32_t>(gfx::screen_height()) &&
+                       r.y == std::round(r.y) && r.y + r.h == std::round(r.y + r.h);
+    rows_down = rows_down && whole;
+    const std::uint64_t key = layer_key(r) ^ (rows_down ? 1u : 0u);
     gfx::RenderTarget& target = render_cache::detail::cached_target(kept, w, h);
+    // Kept top row first in the window's channel order: the copy is then a
+    // memory copy on a software renderer.
     if (kept.key != key) {
+        if (rows_down) (void)gfx::window_channel_order(target);
         render_cache::fill(target, [&] {
+            if (rows_down)
+                gfx::set_camera(
+                    gfx::MatrixCamera{gfx::rows_down_projection(), target, std::nullopt});
             gfx::clear_background({0.0f, 0.0f, 0.0f, 0.0f});
             paint_layer();
         });
         kept.key = key;
     }
     const gfx::IRect parts[1] = {*in};
-    if (!gfx::blit_parts_to_window(target.texture(), parts)) {
+    if (!gfx::blit_parts_to_window(target.texture(), parts, rows_down)) {
         kept = render_cache::Cached{};
         return false;
     }
@@ -137,11 +151,30 @@ bool kept_layer(gfx::Rect r, const std::function<void()>& paint_layer) {
 // Hands the styled windows drawn while it lasts to kept_layer.
 struct KeptSurfaceOn {
     explicit KeptSurfaceOn(bool on) {
-        if (on) chrome::KEPT_SURFACE.slot() = kept_layer;
+        if (on) {
+            chrome::KEPT_SURFACE.slot() = [](gfx::Rect r, const std::function<void()>& paint) {
+                return kept_layer(KEPT_LAYER.slot(), chrome::SurfaceKind::Marble, true, r, paint);
+            };
+        }
     }
     ~KeptSurfaceOn() { chrome::KEPT_SURFACE.slot() = nullptr; }
     KeptSurfaceOn(const KeptSurfaceOn&) = delete;
     KeptSurfaceOn& operator=(const KeptSurfaceOn&) = delete;
+};
+
+// The same for the unit parchments.
+struct KeptParchmentOn {
+    explicit KeptParchmentOn(bool on) {
+        if (on) {
+            chrome::KEPT_PARCHMENT.slot() = [](gfx::Rect r, const std::function<void()>& paint) {
+                return kept_layer(KEPT_SHEET.slot(), chrome::SurfaceKind::LightPaper, false, r,
+                                  paint);
+            };
+        }
+    }
+    ~KeptParchmentOn() { chrome::KEPT_PARCHMENT.slot() = nullptr; }
+    KeptParchmentOn(const KeptParchmentOn&) = delete;
+    KeptParchmentOn& operator=(const KeptParchmentOn&) = delete;
 };
 
 }  // namespace
@@ -382,6 +415,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
     {
         std::optional<std::size_t> over;
         if (hovered) over = battle.at(hovered->side, hovered->row, hovered->col);
+        const KeptParchmentOn kept(KEEP_SURFACE.slot());
         draw_side_sheet(layout, assets, over, players_turn);
     }
     // 13. The frames.

@@ -78,10 +78,9 @@ bool keys_free() {
 
 }  // namespace
 
-std::optional<gfx::IRect> opaque_interior(gfx::Rect r) {
-    if (!chrome::surface_opaque(chrome::SurfaceKind::Marble) ||
-        !sharp::BLEND.slot().borrow()->empty() || sharp::FOG_CELL.slot()[0] > 0.0f ||
-        display::DP.load() > 0.0f || !paint::drawing()) {
+std::optional<gfx::IRect> opaque_interior(gfx::Rect r, chrome::SurfaceKind kind) {
+    if (!chrome::surface_opaque(kind) || !sharp::BLEND.slot().borrow()->empty() ||
+        sharp::FOG_CELL.slot()[0] > 0.0f || display::DP.load() > 0.0f || !paint::drawing()) {
         return std::nullopt;
     }
     if (pan::ON.slot()) {

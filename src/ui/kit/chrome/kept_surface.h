@@ -1,5 +1,6 @@
 // A styled window's surface layer (its surface, the title band's surface and
-// the band's shade) painted by its owner from a kept picture.
+// the band's shade) or a unit parchment's, painted by its owner from a kept
+// picture.
 #pragma once
 
 #include <functional>
@@ -14,5 +15,7 @@ namespace ui::chrome {
 // false: the window paints them plainly.
 using KeptSurface = std::function<bool(gfx::Rect rect, const std::function<void()>& paint)>;
 inline constinit local::Local<KeptSurface> KEPT_SURFACE{[] { return KeptSurface{}; }};
+// The same for a unit parchment's layer (its paper, frame and outline).
+inline constinit local::Local<KeptSurface> KEPT_PARCHMENT{[] { return KeptSurface{}; }};
 
 }  // namespace ui::chrome
