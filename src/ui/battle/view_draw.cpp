@@ -2,25 +2,34 @@
 // the cards with their marks and signs, the status line between the armies,
 // the turn counter and the frames.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <numbers>
 
+#include "gfx/blit.h"
+#include "gfx/camera.h"
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/ai/sim.h"
 #include "rules/battle/battle.h"
 #include "ui/art/assets.h"
 #include "ui/battle/badges/badges.h"
+#include "ui/battle/frame_keep.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/sheet/strip.h"
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/scale.h"
+#include "ui/draw/render_cache.h"
 #include "ui/input/pointer.h"
 #include "ui/input/touch_probe.h"
 #include "ui/kit/chrome/card_overlays.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/icons.h"
+#include "ui/kit/chrome/kept_surface.h"
 #include "ui/kit/chrome/panels.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
@@ -67,6 +76,107 @@ bool any_buff(const rules::battle::Buff& b, bool above) {
                        [&](std::int32_t x) { return above ? x > 0 : x < 0; });
 }
 
+// The window's surface layer and the side sheet's parchment as last
+// painted, each at its place in a target of the window's size.
+constinit local::Local<render_cache::Cached> KEPT_LAYER{[] { return render_cache::Cached{}; }};
+constinit local::Local<render_cache::Cached> KEPT_SHEET{[] { return render_cache::Cached{}; }};
+
+std::uint64_t layer_key(gfx::Rect r) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (const float v : {r.x, r.y, r.w, r.h, chrome::k(), chrome::opx(), gfx::screen_width(),
+                          gfx::screen_height()})
+        add(std::bit_cast<std::uint32_t>(v));
+    add(static_cast<std::uint64_t>(gfx::drawable_width()));
+    add(static_cast<std::uint64_t>(gfx::drawable_height()));
+    add(gfx::window_generation());
+    return h;
+}
+
+// The window's surface layer over `r`: its opaque interior copied from the
+// kept picture (painted again when the window's place or scale changes),
+// the rim round it painted live through scissors.
+bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_down, gfx::Rect r,
+                const std::function<void()>& paint_layer) {
+    const std::optional<gfx::IRect> in = opaque_interior(r, kind);
+    if (!in || paint::LOG.slot() || gfx::scissor() || gfx::current_render_target()) return false;
+    const std::int32_t w = gfx::drawable_width();
+    const std::int32_t h = gfx::drawable_height();
+    if (!render_cache::cacheable(w, h)) return false;
+    if (kept.target && !kept.target->texture().current()) kept = render_cache::Cached{};
+    // Drawn top row first, the layer's triangles meet pixel centres mirrored,
+    // which only gives the same pixels when its rows start and end on whole
+    // pixels.
+    const bool whole = gfx::drawable_width() == static_cast<std::int32_t>(gfx::screen_width()) &&
+                       gfx::drawable_height() == static_cast<std::int32_t>(gfx::screen_height()) &&
+                       r.y == std::round(r.y) && r.y + r.h == std::round(r.y + r.h);
+    rows_down = rows_down && whole;
+    const std::uint64_t key = layer_key(r) ^ (rows_down ? 1u : 0u);
+    gfx::RenderTarget& target = render_cache::detail::cached_target(kept, w, h);
+    // Kept top row first in the window's channel order: the copy is then a
+    // memory copy on a software renderer.
+    if (kept.key != key) {
+        if (rows_down) (void)gfx::window_channel_order(target);
+        render_cache::fill(target, [&] {
+            if (rows_down)
+                gfx::set_camera(
+                    gfx::MatrixCamera{gfx::rows_down_projection(), target, std::nullopt});
+            gfx::clear_background({0.0f, 0.0f, 0.0f, 0.0f});
+            paint_layer();
+        });
+        kept.key = key;
+    }
+    const gfx::IRect parts[1] = {*in};
+    if (!gfx::blit_parts_to_window(target.texture(), parts, rows_down)) {
+        kept = render_cache::Cached{};
+        return false;
+    }
+    // Two pixels past the interior hold every pixel of the layer outside it.
+    const gfx::IRect b{in->x - 2, in->y - 2, in->w + 4, in->h + 4};
+    const gfx::IRect rim[4] = {{b.x, b.y, b.w, 2},
+                               {b.x, in->y + in->h, b.w, 2},
+                               {b.x, in->y, 2, in->h},
+                               {in->x + in->w, in->y, 2, in->h}};
+    for (const gfx::IRect& strip : rim) {
+        gfx::set_scissor(strip);
+        paint_layer();
+    }
+    gfx::set_scissor(std::nullopt);
+    return true;
+}
+
+// Hands the styled windows drawn while it lasts to kept_layer.
+struct KeptSurfaceOn {
+    explicit KeptSurfaceOn(bool on) {
+        if (on) {
+            chrome::KEPT_SURFACE.slot() = [](gfx::Rect r, const std::function<void()>& paint) {
+                return kept_layer(KEPT_LAYER.slot(), chrome::SurfaceKind::Marble, true, r, paint);
+            };
+        }
+    }
+    ~KeptSurfaceOn() { chrome::KEPT_SURFACE.slot() = nullptr; }
+    KeptSurfaceOn(const KeptSurfaceOn&) = delete;
+    KeptSurfaceOn& operator=(const KeptSurfaceOn&) = delete;
+};
+
+// The same for the unit parchments.
+struct KeptParchmentOn {
+    explicit KeptParchmentOn(bool on) {
+        if (on) {
+            chrome::KEPT_PARCHMENT.slot() = [](gfx::Rect r, const std::function<void()>& paint) {
+                return kept_layer(KEPT_SHEET.slot(), chrome::SurfaceKind::LightPaper, false, r,
+                                  paint);
+            };
+        }
+    }
+    ~KeptParchmentOn() { chrome::KEPT_PARCHMENT.slot() = nullptr; }
+    KeptParchmentOn(const KeptParchmentOn&) = delete;
+    KeptParchmentOn& operator=(const KeptParchmentOn&) = delete;
+};
+
 }  // namespace
 
 bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_t game_minutes,
@@ -104,7 +214,10 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
         }
     }
     // 4. The window.
-    const auto win = chrome::window_styled(layout.panel, title, 0, true, std::nullopt, 1.0f);
+    const auto win = [&] {
+        const KeptSurfaceOn kept(KEEP_SURFACE.slot());
+        return chrome::window_styled(layout.panel, title, 0, true, std::nullopt, 1.0f);
+    }();
     const bool closed = win.closed && !exit_open && !blocked;
     const gfx::Rect& sh = layout.sheet;
     if (!layout.portrait)
@@ -302,6 +415,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
     {
         std::optional<std::size_t> over;
         if (hovered) over = battle.at(hovered->side, hovered->row, hovered->col);
+        const KeptParchmentOn kept(KEEP_SURFACE.slot());
         draw_side_sheet(layout, assets, over, players_turn);
     }
     // 13. The frames.

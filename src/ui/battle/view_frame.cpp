@@ -4,8 +4,10 @@
 // more for a replay.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "frame_probe.h"
+#include "gfx/window.h"
 #include "i18n.h"
 #include "rules/battle/custom.h"
 #include "rules/game/battle.h"
@@ -13,6 +15,7 @@
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/analytics_standin.h"
+#include "ui/battle/frame_keep.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/battle/view_up.h"
@@ -21,13 +24,17 @@
 #include "ui/core/screen.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"
+#include "ui/draw/blit_holes.h"
+#include "ui/draw/pan.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/cursor.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/styled_window.h"
+#include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/map/camera/camera.h"
@@ -71,6 +78,31 @@ bool keys_free() {
 
 }  // namespace
 
+std::optional<gfx::IRect> opaque_interior(gfx::Rect r, chrome::SurfaceKind kind) {
+    if (!chrome::surface_opaque(kind) || !sharp::BLEND.slot().borrow()->empty() ||
+        sharp::FOG_CELL.slot()[0] > 0.0f || display::DP.load() > 0.0f || !paint::drawing()) {
+        return std::nullopt;
+    }
+    if (pan::ON.slot()) {
+        const pan::FrameInput& in = pan::FRAME.slot();
+        const gfx::Vec2 o = pan::offset();
+        if (o.x != 0.0f || o.y != 0.0f || pan::overflows(in.w, in.h, in.k)) return std::nullopt;
+    }
+    const float sw = gfx::screen_width();
+    const float sh = gfx::screen_height();
+    if (!(sw > 0.0f) || !(sh > 0.0f)) return std::nullopt;
+    const float sx = static_cast<float>(gfx::drawable_width()) / sw;
+    const float sy = static_cast<float>(gfx::drawable_height()) / sh;
+    // The first pixel whose centre lies at or past the edge.
+    const auto first = [](float e) { return static_cast<std::int32_t>(std::ceil(e - 0.5f)); };
+    const std::int32_t x0 = first(r.x * sx) + 1;
+    const std::int32_t y0 = first(r.y * sy) + 1;
+    const std::int32_t x1 = first((r.x + r.w) * sx) - 1;
+    const std::int32_t y1 = first((r.y + r.h) * sy) - 1;
+    if (x0 >= x1 || y0 >= y1) return std::nullopt;
+    return gfx::IRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 // The prelude's steps 2 to 9; the caller holds the scale of step 1.
 struct Prelude {
     Layout layout;
@@ -90,7 +122,14 @@ Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
     p.advanced = view.advance(p.layout);
     if (game && kind != FrameOf::Custom) rules::game::battle_write_back(*game, view.battle);
     frame_probe::set_kind(frame_probe::FrameKind::Battle, world_view::tilt_view() ? 1 : 0);
-    frame_probe::time(frame_probe::Stage::Backdrop, backdrop);
+    {
+        std::vector<gfx::IRect> hole;
+        if (KEEP_WINDOW_HOLE.slot()) {
+            if (const auto in = opaque_interior(p.layout.panel)) hole.push_back(*in);
+        }
+        const render_cache::WithHoles holes(std::move(hole));
+        frame_probe::time(frame_probe::Stage::Backdrop, backdrop);
+    }
     gpu_step(frame_probe::Stage::GpuBackdrop);
     frame_probe::time(frame_probe::Stage::BattleWindow, [&] {
         sharp::session([&] {

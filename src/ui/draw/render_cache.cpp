@@ -1,11 +1,14 @@
 #include "ui/draw/render_cache.h"
 
+#include <algorithm>
 #include <string>
 
 #include "diag.h"
 #include "frame_probe.h"
+#include "gfx/blit.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "ui/draw/blit_holes.h"
 #include "ui/draw/sharp.h"
 
 namespace ui::render_cache {
@@ -112,6 +115,33 @@ CopyCell& copy_material() {
 }
 }  // namespace
 
+std::vector<gfx::IRect> around_holes(std::int32_t w, std::int32_t h,
+                                     std::span<const gfx::IRect> holes) {
+    std::vector<gfx::IRect> pieces{{0, 0, w, h}};
+    for (const gfx::IRect& c : holes) {
+        std::vector<gfx::IRect> next;
+        for (const gfx::IRect& p : pieces) {
+            const std::int32_t x0 = std::max(p.x, c.x);
+            const std::int32_t y0 = std::max(p.y, c.y);
+            const std::int32_t x1 = std::min(p.x + p.w, c.x + c.w);
+            const std::int32_t y1 = std::min(p.y + p.h, c.y + c.h);
+            if (x0 >= x1 || y0 >= y1) {
+                next.push_back(p);
+                continue;
+            }
+            const gfx::IRect parts[4] = {{p.x, p.y, p.w, y0 - p.y},
+                                         {p.x, y1, p.w, p.y + p.h - y1},
+                                         {p.x, y0, x0 - p.x, y1 - y0},
+                                         {x1, y0, p.x + p.w - x1, y1 - y0}};
+            for (const gfx::IRect& part : parts) {
+                if (part.w > 0 && part.h > 0) next.push_back(part);
+            }
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
+}
+
 bool blit_replaces() {
     return copy_material()->has_value();
 }
@@ -125,7 +155,14 @@ void blit_screen(const gfx::Texture& texture) {
     params.flip_y = true;
     // The copy shader left as it is copies pixel for pixel, which a blit does
     // at a fraction of the cost where it can.
-    if (*copy && detail::COPY_FRAGMENT.slot().empty() && gfx::blit_to_window(texture)) return;
+    if (*copy && detail::COPY_FRAGMENT.slot().empty()) {
+        const std::vector<gfx::IRect>& holes = HOLES.slot();
+        if (holes.empty() && gfx::blit_to_window(texture)) return;
+        if (!holes.empty() &&
+            gfx::blit_parts_to_window(
+                texture, around_holes(gfx::drawable_width(), gfx::drawable_height(), holes)))
+            return;
+    }
     if (*copy) {
         gfx::gl_use_material(**copy);
         gfx::draw_texture_ex(texture, 0.0f, 0.0f, gfx::WHITE, params);

@@ -23,6 +23,7 @@
 #include "rules/save/load_helpers.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "ui/battle/frame_keep.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
@@ -188,6 +189,70 @@ class BattleTask : public ::testing::Test {
         return std::nullopt;
     }
 
+    // The frame's shortcuts give the plain drawing's pixels, byte for byte:
+    // on the opening board and during a watched strike, each with the clock
+    // held.
+    void shortcuts_give_plain_pixels() {
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ui::clock::fixed::FIXED.store(true);
+        frame(task);
+        const gfx::Rect oval = ui::main_menu::oval_rect(0);
+        click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+        const gfx::Rect card =
+            ui::screens::card_rects(task.app().scenarios.size() + 1, float(width))[0];
+        click(task, {card.x + card.w / 2, card.y + card.h / 2});
+        click(task, {(float(width) - 960) / 2.0f + 150, 300});
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+        meet_nearest(task);
+        gfx::input_mut().mouse = {5, 5};
+        frame(task);
+        frame(task);
+        const auto shortcuts = [](bool on) {
+            ui::battle_view::KEEP_WINDOW_HOLE.slot() = on;
+            ui::battle_view::KEEP_SURFACE.slot() = on;
+        };
+        const auto same_both_ways = [&](const char* when) {
+            const double step = ui::clock::STEP.load();
+            ui::clock::STEP.store(0.0);
+            shortcuts(false);
+            frame(task);
+            const gfx::Image plain = gfx::read_screen();
+            // What a pixel left unpainted would show.
+            gfx::clear_background({1.0f, 0.0f, 1.0f, 1.0f});
+            shortcuts(true);
+            frame(task);
+            const gfx::Image kept = gfx::read_screen();
+            // Again from what was kept.
+            gfx::clear_background({1.0f, 0.0f, 1.0f, 1.0f});
+            frame(task);
+            const gfx::Image kept_again = gfx::read_screen();
+            shortcuts(false);
+            frame(task);
+            const gfx::Image again = gfx::read_screen();
+            shortcuts(true);
+            ui::clock::STEP.store(step);
+            ASSERT_EQ(plain, again) << when << ": the held frame changed";
+            EXPECT_EQ(plain, kept) << when;
+            EXPECT_EQ(plain, kept_again) << when;
+        };
+        same_both_ways("opening");
+        key(task, gfx::char_key('w'));
+        bool struck = false;
+        for (int i = 0; i < 2000 && !struck; ++i) {
+            frame(task);
+            BattleView* v = view(task);
+            ASSERT_TRUE(v);
+            if (v->fx && std::holds_alternative<ui::battle_view::ActionFx>(*v->fx)) {
+                const auto& a = std::get<ui::battle_view::ActionFx>(*v->fx);
+                struck = a.elapsed > a.approach;
+            }
+        }
+        ASSERT_TRUE(struck);
+        same_both_ways("strike");
+    }
+
     TempDir dir;
     testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
     int width = 1280;
@@ -295,6 +360,23 @@ TEST_F(BattleTask, AMapBattleFromTheMenuToTheMap) {
         for (int i = 0; i < 20000 && task.app().screen.is<ui::screens::Battle>(); ++i) frame(task);
         EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
     }
+}
+
+TEST_F(BattleTask, TheFramesShortcutsDrawThePlainPixels) {
+    shortcuts_give_plain_pixels();
+}
+
+// The same where the window's rows start between pixels.
+class OddSizeBattleTask : public BattleTask {
+  protected:
+    OddSizeBattleTask() {
+        width = 1111;
+        height = 777;
+    }
+};
+
+TEST_F(OddSizeBattleTask, TheFramesShortcutsDrawThePlainPixels) {
+    shortcuts_give_plain_pixels();
 }
 
 TEST_F(BattleTask, ASavedBattleLeftByTheExitDialog) {

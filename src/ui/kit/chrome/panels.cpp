@@ -8,6 +8,7 @@
 #include "ui/display/scale.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/kept_surface.h"
 #include "ui/kit/chrome/pieces.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/window_art.h"
@@ -136,11 +137,15 @@ void quest_list_parchment(gfx::Rect r) {
 }
 
 void unit_parchment_framed(gfx::Rect panel, gfx::Rect frame) {
-    paper_panel(panel);
-    if (const std::optional<gfx::Texture> art = win_fx("UnitFrame", 4)) {
-        paint::image(*art, frame, UNIT_FRAME_TINT);
-    }
-    paint::outline(panel, 1.5f, PARCHMENT_EDGE);
+    const auto layer = [&] {
+        paper_panel(panel);
+        if (const std::optional<gfx::Texture> art = win_fx("UnitFrame", 4)) {
+            paint::image(*art, frame, UNIT_FRAME_TINT);
+        }
+        paint::outline(panel, 1.5f, PARCHMENT_EDGE);
+    };
+    const KeptSurface& kept = KEPT_PARCHMENT.slot();
+    if (!kept || frame != panel || !kept(panel, layer)) layer();
 }
 
 void divider(gfx::Rect r) {

@@ -12,6 +12,7 @@
 #include "ui/draw/sharp.h"
 #include "ui/input/touch_targets.h"
 #include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/kept_surface.h"
 #include "ui/kit/chrome/pieces.h"
 #include "ui/kit/chrome/pill.h"
 #include "ui/kit/chrome/surface.h"
@@ -131,10 +132,13 @@ Styled window_styled(gfx::Rect rect, std::string_view title, std::uint8_t style,
     note_window(r);
     offer_biggest({r.x, r.y, r.w + 6.0f * u, r.h + 6.0f * u});
     shadow(r, {r.x + 6.0f * u, r.y + 6.0f * u, r.w, r.h}, kind);
-    surface(r, kind, 1.0f);
+    const auto layer = [&] {
+        surface(r, kind, 1.0f);
+        surface({r.x, r.y, r.w, g}, kind, 1.0f);
+        paint::fill({r.x, r.y, r.w, g}, BAND_SHADE);
+    };
+    if (const KeptSurface& kept = KEPT_SURFACE.slot(); !kept || !kept(r, layer)) layer();
     pan::window_area(r);
-    surface({r.x, r.y, r.w, g}, kind, 1.0f);
-    paint::fill({r.x, r.y, r.w, g}, BAND_SHADE);
 
     const bool closed = ka_font::with_face(Face::Caption, [&] {
         const float s = ka_font::native_size(Face::Caption, std::round(16.0f * u)) * grow;

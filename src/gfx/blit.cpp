@@ -1,0 +1,84 @@
+#include "gfx/blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "gfx/context.h"
+#include "gfx/window.h"
+
+namespace gfx {
+
+namespace {
+
+// Whether the projection takes the screen's corners to the window's.
+bool whole_window(const Mat4& projection, float w, float h) {
+    const auto near = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
+    const Vec4 top_left = mul(projection, Vec4{0.0f, 0.0f, 0.0f, 1.0f});
+    const Vec4 bottom_right = mul(projection, Vec4{w, h, 0.0f, 1.0f});
+    return near(top_left.w, 1.0f) && near(bottom_right.w, 1.0f) && near(top_left.x, -1.0f) &&
+           near(top_left.y, 1.0f) && near(bottom_right.x, 1.0f) && near(bottom_right.y, -1.0f);
+}
+
+}  // namespace
+
+bool blit_parts_to_window(const Texture& texture, std::span<const IRect> parts, bool rows_down) {
+    detail::Context* c = detail::context();
+    if (!c || !texture || c->target || c->scissor) return false;
+    const Batcher& b = c->batcher;
+    if (!b.cpu_identity() || b.viewport() || b.model() != IDENTITY) return false;
+    if (epoxy_gl_version() < 30) return false;
+    const detail::PassGL p = detail::pass(0);
+    if (std::int64_t{texture.width()} != p.width || std::int64_t{texture.height()} != p.height ||
+        !whole_window(c->projection, screen_width(), screen_height()))
+        return false;
+    flush();
+    gl_errors();
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.gl_name(),
+                           0);
+    bool done = false;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        for (const IRect& r : parts) {
+            const std::int32_t x0 = std::clamp(r.x, 0, p.width);
+            const std::int32_t x1 = std::clamp(r.x + std::max(r.w, 0), 0, p.width);
+            const std::int32_t y0 = std::clamp(p.height - r.y - std::max(r.h, 0), 0, p.height);
+            const std::int32_t y1 = std::clamp(p.height - r.y, 0, p.height);
+            if (x0 >= x1 || y0 >= y1) continue;
+            if (rows_down) {
+                glBlitFramebuffer(x0, p.height - y0, x1, p.height - y1, x0, y0, x1, y1,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            } else {
+                glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+        }
+        done = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return gl_errors().empty() && done;
+}
+
+bool window_channel_order(const RenderTarget& target) {
+    detail::Context* c = detail::context();
+    const Texture& texture = target.texture();
+    if (!c || !texture || !epoxy_has_gl_extension("GL_EXT_texture_format_BGRA8888")) return false;
+    flush();
+    gl_errors();
+    glBindTexture(GL_TEXTURE_2D, texture.gl_name());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, static_cast<GLsizei>(texture.width()),
+                 static_cast<GLsizei>(texture.height()), 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return gl_errors().empty();
+}
+
+Mat4 rows_down_projection() {
+    return ortho(0.0f, screen_width(), 0.0f, screen_height(), -1.0f, 1.0f);
+}
+
+}  // namespace gfx

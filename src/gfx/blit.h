@@ -1,0 +1,31 @@
+// Copies of parts of a window-sized picture onto the window.
+#pragma once
+
+#include <span>
+
+#include "gfx/texture.h"
+#include "gfx/types.h"
+
+namespace gfx {
+
+// As blit_to_window, but only the rectangles `parts` (physical pixels, rows
+// from the top, each clipped to the window) are copied, each to the same
+// place; the rest of the window is left as it is. No parts: nothing copied,
+// true. Under the same conditions as blit_to_window; false otherwise and on
+// a GL error.
+// `rows_down`: the picture was drawn with its top row first in the texture
+// (not the way a render target's camera draws it), which with the window's
+// channel order lets a software renderer copy it as memory.
+bool blit_parts_to_window(const Texture& texture, std::span<const IRect> parts,
+                          bool rows_down = false);
+
+// Stores the target's picture in the window's usual channel order (blue,
+// green, red, alpha) when the driver has it; its pixels are undefined after.
+// False when it cannot (the target is left as it was).
+bool window_channel_order(const RenderTarget& target);
+
+// The projection that draws the window's logical area into a target of the
+// window's size with its top row first (for `rows_down`).
+Mat4 rows_down_projection();
+
+}  // namespace gfx
