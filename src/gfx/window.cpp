@@ -386,6 +386,16 @@ void opacity_runs(const Batcher& b, const DrawCall& call, std::uint32_t corners,
     if (out.empty()) out.push_back(whole);
 }
 
+// Whether every vertex of the call has normal.z zero.
+bool zero_z_vertices(const Batcher& b, const DrawCall& call) {
+    const auto vertices = b.vertices();
+    if (std::size_t{call.first_vertex} + call.vertex_count > vertices.size()) return false;
+    for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
+        if (vertices[call.first_vertex + i].normal.z != 0.0f) return false;
+    }
+    return true;
+}
+
 void submit(Context& c, const Batcher& b) {
     const auto started = std::chrono::steady_clock::now();
     Counters& counters = c.batcher.counters();
@@ -436,10 +446,16 @@ void submit(Context& c, const Batcher& b) {
             opacity_runs(b, call, lines ? 2 : 3, call.opaque ? 1 : 8, runs);
             variant = runs.front().opaque ? 2 : 1;
         }
+        // A material's second program where every vertex has normal.z zero.
+        const auto twin =
+            variant == 0 && !call.static_segment ? c.zero_z.find(call.pipeline) : c.zero_z.end();
+        if (twin != c.zero_z.end() && zero_z_vertices(b, call)) variant = 3;
         const std::uint64_t key =
             (std::uint64_t{call.pipeline} << 3) | (call.opaque ? 4u : 0u) | variant;
         if (key != bound_pipeline) {
-            pipeline = variant == 0 ? &found->second : &c.plain[call.pipeline][variant - 1];
+            pipeline = variant == 0   ? &found->second
+                       : variant == 3 ? &twin->second
+                                      : &c.plain[call.pipeline][variant - 1];
             glUseProgram(pipeline->program);
             apply_pipeline(pipeline->params);
             if (call.opaque) glDisable(GL_BLEND);

@@ -346,6 +346,54 @@ void main() {
     EXPECT_TRUE(gfx::gl_errors().empty());
 }
 
+// A material's second program draws the calls whose every vertex has
+// normal.z zero; a call with any other vertex, the first.
+TEST_F(GlTest, TheZeroZProgramDrawsCallsWithNormalZZeroOnly) {
+    constexpr const char* NORMAL_VERTEX = R"(#version 100
+attribute vec3 position;
+attribute vec4 normal;
+uniform mat4 Model;
+uniform mat4 Projection;
+void main() {
+    gl_Position = Projection * Model * vec4(position, 1.0);
+}
+)";
+    const auto fill = [](const char* rgb) {
+        return std::string("#version 100\nvoid main() {\n    gl_FragColor = vec4(") + rgb +
+               ", 1.0);\n}\n";
+    };
+    gfx::MaterialParams params;
+    params.zero_z_fragment = fill("1.0, 0.0, 0.0");
+    const auto material = gfx::load_material(NORMAL_VERTEX, fill("0.0, 1.0, 0.0"), params);
+    ASSERT_TRUE(material) << gfx::message(material.error());
+    // Quads at x = 0, 16, 32 with normal.z of each corner.
+    const auto quad = [](float x, std::array<float, 4> z) {
+        gfx::Vertex v[4];
+        const float at[4][2] = {{0, 0}, {12, 0}, {12, 12}, {0, 12}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = {x + at[i][0], at[i][1], 0};
+            v[i].normal = {3.0f, -2.0f, z[i], 0.5f};
+        }
+        gfx::draw_mesh(v, gfx::quad_indices(0), nullptr);
+    };
+    gfx::gl_use_material(*material);
+    quad(0, {0, 0, 0, 0});
+    gfx::batch_break();
+    quad(16, {0, 0, 0.25f, 0});
+    gfx::batch_break();
+    quad(32, {-1, -1, -1, -1});
+    gfx::batch_break();
+    quad(48, {0, 0, 0, 0});
+    quad(48, {0, 0, 0, 0});
+    gfx::gl_use_default_material();
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(6, 6), RED);
+    EXPECT_EQ(image.pixel(22, 6), GREEN);
+    EXPECT_EQ(image.pixel(38, 6), GREEN);
+    EXPECT_EQ(image.pixel(54, 6), RED);
+    EXPECT_TRUE(gfx::gl_errors().empty());
+}
+
 // A clear leaves the depth owed until a draw tests or writes it, drawn
 // before or after other draws.
 TEST_F(GlTest, TheDepthOfAClearHoldsForTheFirstDepthTestedDraw) {
