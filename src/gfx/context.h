@@ -64,6 +64,9 @@ struct Context {
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<std::uint64_t, PassGL> passes;
     std::unordered_map<std::uint32_t, PipelineGL> pipelines;
+    // Materials' second programs for calls whose every vertex has normal.z
+    // zero, by pipeline (see MaterialParams::zero_z_fragment).
+    std::unordered_map<std::uint32_t, PipelineGL> zero_z;
     // The default material's plain programs for untextured calls, by
     // primitive (triangles, lines): blended, then unblended.
     std::array<std::array<PipelineGL, 2>, 2> plain;

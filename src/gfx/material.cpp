@@ -66,6 +66,10 @@ struct MaterialData {
         detail::delete_later(generation, [id] {
             Context* c = detail::context();
             if (!c) return;
+            if (const auto twin = c->zero_z.find(id); twin != c->zero_z.end()) {
+                glDeleteProgram(twin->second.program);
+                c->zero_z.erase(twin);
+            }
             const auto it = c->pipelines.find(id);
             if (it == c->pipelines.end()) return;
             glDeleteProgram(it->second.program);
@@ -167,6 +171,15 @@ base::Result<Material, MaterialError> load_material(std::string_view vertex,
     Context& c = detail::need_gl_thread();
     auto program = detail::compile_program(vertex, fragment);
     if (!program) return base::err(program.error());
+    std::optional<GLuint> zero_z;
+    if (!params.zero_z_fragment.empty()) {
+        auto second = detail::compile_program(vertex, params.zero_z_fragment);
+        if (!second) {
+            glDeleteProgram(*program);
+            return base::err(second.error());
+        }
+        zero_z = *second;
+    }
 
     static std::atomic<std::uint32_t> next_pipeline{2};
     auto data = std::make_shared<MaterialData>();
@@ -200,19 +213,23 @@ base::Result<Material, MaterialError> load_material(std::string_view vertex,
     data->sampler_textures.resize(data->sampler_names.size());
     data->sampler_ids.assign(data->sampler_names.size(), 0);
 
-    detail::PipelineGL p;
-    p.program = *program;
-    p.params = params.pipeline;
-    p.uniforms = data->uniforms;
-    p.offsets = data->offsets;
-    for (const UniformDesc& u : data->uniforms) {
-        p.locations.push_back(glGetUniformLocation(*program, u.name.c_str()));
-    }
-    p.texture_location = glGetUniformLocation(*program, "Texture");
-    for (const std::string& name : data->sampler_names) {
-        p.sampler_locations.push_back(glGetUniformLocation(*program, name.c_str()));
-    }
-    c.pipelines[data->pipeline] = std::move(p);
+    const auto pipeline_of = [&](GLuint name) {
+        detail::PipelineGL p;
+        p.program = name;
+        p.params = params.pipeline;
+        p.uniforms = data->uniforms;
+        p.offsets = data->offsets;
+        for (const UniformDesc& u : data->uniforms) {
+            p.locations.push_back(glGetUniformLocation(name, u.name.c_str()));
+        }
+        p.texture_location = glGetUniformLocation(name, "Texture");
+        for (const std::string& sampler : data->sampler_names) {
+            p.sampler_locations.push_back(glGetUniformLocation(name, sampler.c_str()));
+        }
+        return p;
+    };
+    c.pipelines[data->pipeline] = pipeline_of(*program);
+    if (zero_z) c.zero_z[data->pipeline] = pipeline_of(*zero_z);
     return MaterialAccess::wrap(std::move(data));
 }
 

@@ -83,6 +83,9 @@ struct MaterialParams {
     std::vector<UniformDesc> uniforms;  // the caller's, after the built-in ones
     std::vector<std::string> textures;  // sampler names besides "Texture"
     PipelineParams pipeline;
+    // When set, a second fragment source, drawn instead for a call whose
+    // every vertex has normal.z zero; it must give the same pixels there.
+    std::string zero_z_fragment;
 };
 
 // The uniforms every material has, first in its block: "Projection" (mat4),

@@ -340,12 +340,58 @@ std::vector<std::optional<std::vector<PixelBox>>> hidden_pixels(Context& c, cons
     return out;
 }
 
-// Whether every vertex of the call has alpha 255.
-bool opaque_vertices(const Batcher& b, const DrawCall& call) {
+// A stretch of a call's indices whose primitives are all opaque (every
+// vertex at alpha 255) or all not.
+struct IndexRun {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    bool opaque = false;
+};
+
+// The call's primitives (of `corners` indices) in runs of like opacity, in
+// order; one run, not opaque, when there would be more than `most` or an
+// index is out of range.
+void opacity_runs(const Batcher& b, const DrawCall& call, std::uint32_t corners, std::size_t most,
+                  std::vector<IndexRun>& out) {
+    out.clear();
+    const IndexRun whole{call.first_index, call.index_count, false};
+    const auto vertices = b.vertices();
+    const auto indices = b.indices();
+    if (std::size_t{call.first_index} + call.index_count > indices.size() ||
+        std::size_t{call.first_vertex} + call.vertex_count > vertices.size() ||
+        call.index_count % corners != 0) {
+        out.push_back(whole);
+        return;
+    }
+    for (std::uint32_t i = 0; i < call.index_count; i += corners) {
+        bool opaque = true;
+        for (std::uint32_t k = 0; k < corners; ++k) {
+            const std::uint32_t v = indices[call.first_index + i + k];
+            if (v >= call.vertex_count) {
+                out.assign(1, whole);
+                return;
+            }
+            opaque = opaque && vertices[call.first_vertex + v].color[3] == 255;
+        }
+        if (!out.empty() && out.back().opaque == opaque) {
+            out.back().count += corners;
+            continue;
+        }
+        if (out.size() == most) {
+            out.assign(1, whole);
+            return;
+        }
+        out.push_back({call.first_index + i, corners, opaque});
+    }
+    if (out.empty()) out.push_back(whole);
+}
+
+// Whether every vertex of the call has normal.z zero.
+bool zero_z_vertices(const Batcher& b, const DrawCall& call) {
     const auto vertices = b.vertices();
     if (std::size_t{call.first_vertex} + call.vertex_count > vertices.size()) return false;
     for (std::uint32_t i = 0; i < call.vertex_count; ++i) {
-        if (vertices[call.first_vertex + i].color[3] != 255) return false;
+        if (vertices[call.first_vertex + i].normal.z != 0.0f) return false;
     }
     return true;
 }
@@ -373,6 +419,7 @@ void submit(Context& c, const Batcher& b) {
     std::uint64_t bound_pipeline = ~std::uint64_t{0};
     const PipelineGL* pipeline = nullptr;
     bool batch_buffers = true;
+    std::vector<IndexRun> runs;
     for (const DrawCall& call : b.calls()) {
         const std::optional<std::vector<PixelBox>>& scissors = hidden[call_index++];
         if (call.index_count == 0 && !call.static_segment) continue;
@@ -387,16 +434,28 @@ void submit(Context& c, const Batcher& b) {
         const auto found = c.pipelines.find(call.pipeline);
         if (found == c.pipelines.end()) continue;
         // The default material's untextured calls go to the plain programs,
-        // unblended when every vertex is opaque: source over at alpha 1
-        // writes the source, colour and alpha alike.
+        // their opaque triangles unblended: source over at alpha 1 writes the
+        // source, colour and alpha alike. The runs are drawn in order, each
+        // blended or not, so a few translucent shapes after a large opaque
+        // ground leave the ground unblended.
+        const bool lines =
+            call.mode == DrawMode::Lines || found->second.params.primitive == DrawMode::Lines;
         std::uint32_t variant = 0;
+        runs.clear();
         if (call.pipeline <= 1 && call.texture == 0 && !call.static_segment) {
-            variant = opaque_vertices(b, call) ? 2 : 1;
+            opacity_runs(b, call, lines ? 2 : 3, call.opaque ? 1 : 8, runs);
+            variant = runs.front().opaque ? 2 : 1;
         }
+        // A material's second program where every vertex has normal.z zero.
+        const auto twin =
+            variant == 0 && !call.static_segment ? c.zero_z.find(call.pipeline) : c.zero_z.end();
+        if (twin != c.zero_z.end() && zero_z_vertices(b, call)) variant = 3;
         const std::uint64_t key =
             (std::uint64_t{call.pipeline} << 3) | (call.opaque ? 4u : 0u) | variant;
         if (key != bound_pipeline) {
-            pipeline = variant == 0 ? &found->second : &c.plain[call.pipeline][variant - 1];
+            pipeline = variant == 0   ? &found->second
+                       : variant == 3 ? &twin->second
+                                      : &c.plain[call.pipeline][variant - 1];
             glUseProgram(pipeline->program);
             apply_pipeline(pipeline->params);
             if (call.opaque) glDisable(GL_BLEND);
@@ -435,8 +494,6 @@ void submit(Context& c, const Batcher& b) {
             }
         }
         glActiveTexture(GL_TEXTURE0);
-        const bool lines =
-            call.mode == DrawMode::Lines || pipeline->params.primitive == DrawMode::Lines;
         const GLenum mode = lines ? GL_LINES : GL_TRIANGLES;
         if (call.static_segment) {
             const StaticSegment& s = *call.static_segment;
@@ -455,17 +512,31 @@ void submit(Context& c, const Batcher& b) {
             }
             set_attributes(call.first_vertex);
             pay_depth(c, call.render_pass, pipeline->params);
-            const auto draw = [&] {
-                glDrawElements(mode, static_cast<GLsizei>(call.index_count), GL_UNSIGNED_SHORT,
-                               reinterpret_cast<const void*>(std::size_t{call.first_index} * 2));
-            };
-            if (!scissors) {
-                draw();
-            } else {
+            const auto draw = [&](std::uint32_t first, std::uint32_t count) {
+                if (!scissors) {
+                    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                                   reinterpret_cast<const void*>(std::size_t{first} * 2));
+                    return;
+                }
                 glEnable(GL_SCISSOR_TEST);
                 for (const PixelBox& r : *scissors) {
                     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-                    draw();
+                    glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                                   reinterpret_cast<const void*>(std::size_t{first} * 2));
+                }
+            };
+            if (runs.size() <= 1) {
+                draw(call.first_index, call.index_count);
+            } else {
+                for (const IndexRun& run : runs) {
+                    const std::uint32_t v = run.opaque ? 2 : 1;
+                    if (v != variant) {
+                        pipeline = &c.plain[call.pipeline][v - 1];
+                        apply_pipeline(pipeline->params);
+                        variant = v;
+                        bound_pipeline = (std::uint64_t{call.pipeline} << 3) | v;
+                    }
+                    draw(run.first, run.count);
                 }
             }
         }

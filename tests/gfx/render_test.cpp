@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <thread>
 
@@ -257,6 +258,140 @@ TEST_F(GlTest, ColourAndAlphaBlendApart) {
         EXPECT_NEAR(static_cast<int>(p >> 24), 128, 1);  // colour: half of white over black
         EXPECT_NEAR(static_cast<int>(p & 0xff), c.alpha_byte, 1);
     }
+}
+
+// One untextured call of opaque and translucent shapes in any order gives
+// the pixels of the same shapes blended throughout (a material of its own
+// blends every triangle): the opaque runs may draw unblended.
+TEST_F(GlTest, OpaqueAndTranslucentShapesInOneCallBlendAsEverywhere) {
+    constexpr const char* COLOUR = R"(#version 100
+varying lowp vec4 color;
+void main() {
+    gl_FragColor = color;
+}
+)";
+    gfx::MaterialParams params;
+    params.pipeline = gfx::alpha_blended();
+    const auto blended = gfx::load_material(VERTEX, COLOUR, params);
+    ASSERT_TRUE(blended) << gfx::message(blended.error());
+    const Color solid{0.2f, 0.6f, 0.4f, 1};
+    const Color other{0.9f, 0.3f, 0.1f, 1};
+    const Color glass{0.1f, 0.2f, 0.9f, 0.5f};
+    // A quad whose corners fade from opaque to clear.
+    const auto fading = [](float x, float y) {
+        gfx::Vertex v[4];
+        const float at[4][2] = {{0, 0}, {12, 0}, {12, 10}, {0, 10}};
+        const std::uint8_t alpha[4] = {255, 255, 40, 0};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = {x + at[i][0], y + at[i][1], 0};
+            v[i].color = {250, 240, 10, alpha[i]};
+        }
+        gfx::draw_mesh(v, gfx::quad_indices(0), nullptr);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> shapes;
+    };
+    const Case cases[] = {
+        {"opaque ground, then small translucent shapes",
+         [&] {
+             for (int y = 0; y < H; y += 7) gfx::draw_rectangle(0.3f, y + 0.25f, W, 7.5f, solid);
+             gfx::draw_rectangle(5, 5, 9, 9, glass);
+             fading(20, 20);
+         }},
+        {"translucent between opaque runs",
+         [&] {
+             gfx::draw_rectangle(0, 0, 40, 30, solid);
+             gfx::draw_rectangle(10, 10, 40, 30, glass);
+             gfx::draw_rectangle(20, 20, 30, 20, other);
+             fading(30, 5);
+             gfx::draw_rectangle(34, 8, 10, 10, solid);
+         }},
+        {"more runs than drawn apart",
+         [&] {
+             for (int i = 0; i < 12; ++i) {
+                 gfx::draw_rectangle(4.0f * i, 2.0f * i, 14, 14, i % 2 ? glass : other);
+             }
+         }},
+        {"translucent only",
+         [&] {
+             fading(1, 1);
+             fading(6, 4);
+         }},
+    };
+    const auto target = gfx::RenderTarget::make(W, H, gfx::Filter::Nearest);
+    auto camera = gfx::Camera2D::from_display_rect({0, 0, W, H});
+    camera.render_target = target;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](bool all_blended) {
+            gfx::set_camera(camera);
+            gfx::clear_background(Color{0.5f, 0.25f, 0.75f, 0.5f});
+            if (all_blended) gfx::gl_use_material(*blended);
+            gfx::take_counters();
+            c.shapes();
+            gfx::flush();
+            EXPECT_EQ(gfx::take_counters().draw_calls, 1u);
+            gfx::gl_use_default_material();
+            return target.read_pixels();
+        };
+        const Image reference = draw(true);
+        const Image plain = draw(false);
+        ASSERT_EQ(plain.bytes.size(), reference.bytes.size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < plain.bytes.size(); ++i)
+            off += plain.bytes[i] != reference.bytes[i];
+        EXPECT_EQ(off, 0u) << "bytes off";
+    }
+    EXPECT_TRUE(gfx::gl_errors().empty());
+}
+
+// A material's second program draws the calls whose every vertex has
+// normal.z zero; a call with any other vertex, the first.
+TEST_F(GlTest, TheZeroZProgramDrawsCallsWithNormalZZeroOnly) {
+    constexpr const char* NORMAL_VERTEX = R"(#version 100
+attribute vec3 position;
+attribute vec4 normal;
+uniform mat4 Model;
+uniform mat4 Projection;
+void main() {
+    gl_Position = Projection * Model * vec4(position, 1.0);
+}
+)";
+    const auto fill = [](const char* rgb) {
+        return std::string("#version 100\nvoid main() {\n    gl_FragColor = vec4(") + rgb +
+               ", 1.0);\n}\n";
+    };
+    gfx::MaterialParams params;
+    params.zero_z_fragment = fill("1.0, 0.0, 0.0");
+    const auto material = gfx::load_material(NORMAL_VERTEX, fill("0.0, 1.0, 0.0"), params);
+    ASSERT_TRUE(material) << gfx::message(material.error());
+    // Quads at x = 0, 16, 32 with normal.z of each corner.
+    const auto quad = [](float x, std::array<float, 4> z) {
+        gfx::Vertex v[4];
+        const float at[4][2] = {{0, 0}, {12, 0}, {12, 12}, {0, 12}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = {x + at[i][0], at[i][1], 0};
+            v[i].normal = {3.0f, -2.0f, z[i], 0.5f};
+        }
+        gfx::draw_mesh(v, gfx::quad_indices(0), nullptr);
+    };
+    gfx::gl_use_material(*material);
+    quad(0, {0, 0, 0, 0});
+    gfx::batch_break();
+    quad(16, {0, 0, 0.25f, 0});
+    gfx::batch_break();
+    quad(32, {-1, -1, -1, -1});
+    gfx::batch_break();
+    quad(48, {0, 0, 0, 0});
+    quad(48, {0, 0, 0, 0});
+    gfx::gl_use_default_material();
+    const Image image = gfx::read_screen();
+    EXPECT_EQ(image.pixel(6, 6), RED);
+    EXPECT_EQ(image.pixel(22, 6), GREEN);
+    EXPECT_EQ(image.pixel(38, 6), GREEN);
+    EXPECT_EQ(image.pixel(54, 6), RED);
+    EXPECT_TRUE(gfx::gl_errors().empty());
 }
 
 // A clear leaves the depth owed until a draw tests or writes it, drawn

@@ -27,6 +27,31 @@ float fog_vis() {
 
 namespace {
 
+// The fog block of the second programs, drawn where no vertex has a fog
+// cell: fog_vis() is 1 there, without the fetch.
+constexpr std::string_view FOG_FREE_GLSL = R"(uniform sampler2D FogVis;
+varying highp vec2 FogAt;
+float fog_vis() {
+    return 1.0;
+}
+)";
+
+// The material parameters, with the fog-free fragment of a source built
+// around the fog block whose vertex stage takes the fog cell from normal.zw.
+gfx::MaterialParams params_for(std::string_view vertex, std::string_view fragment_text,
+                               std::vector<gfx::UniformDesc> uniforms,
+                               std::vector<std::string> textures,
+                               const gfx::PipelineParams& pipeline) {
+    gfx::MaterialParams params{std::move(uniforms), std::move(textures), pipeline, {}};
+    const std::size_t at = fragment_text.find(FOG_GLSL);
+    if (at != std::string_view::npos &&
+        vertex.find("FogAt = normal.zw;") != std::string_view::npos && detail::FOG_FREE.load()) {
+        params.zero_z_fragment = std::string(fragment_text);
+        params.zero_z_fragment.replace(at, FOG_GLSL.size(), FOG_FREE_GLSL);
+    }
+    return params;
+}
+
 constexpr std::string_view VERTEX_HEAD = R"(#version 100
 attribute vec3 position;
 attribute vec2 texcoord;
@@ -138,8 +163,9 @@ gfx::PipelineParams additive_pipeline() {
 MaterialResult material_in(std::string_view vertex, std::string_view fragment_text,
                            std::vector<gfx::UniformDesc> uniforms,
                            std::vector<std::string> textures, const gfx::PipelineParams& pipeline) {
-    gfx::MaterialParams params{with_uniforms(std::move(uniforms), true), std::move(textures),
-                               pipeline};
+    const gfx::MaterialParams params =
+        params_for(vertex, fragment_text, with_uniforms(std::move(uniforms), true),
+                   std::move(textures), pipeline);
     MaterialResult m = gfx::load_material(vertex, fragment_text, params);
     if (m) {
         m->set_uniform("TexSize", gfx::Vec2{1.0f, 1.0f});
@@ -157,8 +183,9 @@ MaterialResult material_scaled_with(std::string_view fragment_text,
                                     const gfx::PipelineParams& pipeline,
                                     std::vector<gfx::UniformDesc> uniforms,
                                     std::vector<std::string> textures) {
-    gfx::MaterialParams params{with_uniforms(std::move(uniforms), false), std::move(textures),
-                               pipeline};
+    const gfx::MaterialParams params =
+        params_for(VERTEX_SCALED, fragment_text, with_uniforms(std::move(uniforms), false),
+                   std::move(textures), pipeline);
     MaterialResult m = gfx::load_material(VERTEX_SCALED, fragment_text, params);
     if (m) m->set_uniform("TexSize", gfx::Vec2{1.0f, 1.0f});
     return m;

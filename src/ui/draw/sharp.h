@@ -96,6 +96,10 @@ std::optional<gfx::Material> windows_material();
 namespace detail {
 // Tests only: materials compiled while set get a fragment source that fails.
 inline constinit std::atomic<bool> BREAK_SOURCES{false};
+// Materials built around the fog block get a second program without the fog
+// fetch, drawn for calls with no fog cell on any vertex (FogAt.x zero, where
+// fog_vis() is 1); tests clear it to compare.
+inline constinit std::atomic<bool> FOG_FREE{true};
 }  // namespace detail
 
 // --- the drawing context -----------------------------------------------------------

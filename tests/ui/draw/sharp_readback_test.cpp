@@ -122,6 +122,57 @@ TEST_F(SharpReadBack, FogVisibility) {
     sprite_fog_texture(std::nullopt);
 }
 
+// The sharp, lit and windows materials draw the same pixels with and without
+// their fog-free programs: with no fog cell anywhere (the fog-free programs
+// draw), with a cell on every sprite, and with both in one call.
+TEST_F(SharpReadBack, FogFreeProgramsGiveTheSamePixels) {
+    ui::clock::fixed::FIXED = true;
+    // Cells: hidden, 65535 and 32768, high byte in red, low in green.
+    const std::uint8_t cells[] = {0, 0, 0, 255, 255, 255, 0, 255, 128, 0, 0, 255};
+    const gfx::Texture mask = sharp_test::solid(16, 16, {0, 200, 0, 255});
+    const gfx::Texture glass = sharp_test::solid(2, 2, {200, 120, 40, 150});
+    const auto at = [](int i) { return sharp::Size{(i + 0.5f) / 3.0f, 0.5f}; };
+    enum class Fog { None, Every, Some };
+    const auto scene = [&](Fog fog, bool fog_free) {
+        sharp::detail::FOG_FREE.store(fog_free);
+        sharp_test::reset_context();
+        sprite_fog_texture(ui::sprite_fog::make_texture(3, 1, cells));
+        gfx::clear_background(gfx::Color{0.2f, 0.3f, 0.4f, 1.0f});
+        int n = 0;
+        const auto sprite = [&](const gfx::Texture& t, float x, float y, float size) {
+            const int k = n++;
+            const bool cell = fog == Fog::Every || (fog == Fog::Some && k % 2 == 1);
+            sharp::with_fog_cell(cell ? std::optional(at(k % 3)) : std::nullopt, 1.0f, [&] {
+                sharp::draw(t, x, y, gfx::WHITE, {.dest_size = gfx::Vec2{size, size}});
+            });
+        };
+        sharp::session([&] {
+            sprite(checker(), 0.5f, 0.5f, 20);
+            sprite(glass, 10.25f, 6, 14);
+            sprite(checker(), 30, 2.5f, 9);
+        });
+        sharp::session_pass(false, 2.0f, [&] {
+            sprite(glass, 2, 24, 12);
+            sprite(sharp_test::solid(1, 1, {255, 255, 255, 193}), 12, 26, 10);
+        });
+        sharp::windows_pass(mask, 0.8f, {}, [&] {
+            sprite(mask, 36, 20, 16);
+            sprite(mask, 44, 28, 12);
+        });
+        sharp::detail::FOG_FREE.store(true);
+        return gfx::read_screen();
+    };
+    const gfx::Image clear = scene(Fog::None, true);
+    EXPECT_EQ(clear, scene(Fog::None, false));
+    const gfx::Image fogged = scene(Fog::Every, true);
+    EXPECT_EQ(fogged, scene(Fog::Every, false));
+    EXPECT_NE(fogged, clear);
+    EXPECT_EQ(scene(Fog::Some, true), scene(Fog::Some, false));
+    ui::clock::fixed::FIXED = false;
+    sprite_fog_texture(std::nullopt);
+    sharp_test::reset_context();
+}
+
 TEST_F(SharpReadBack, LitShadowsDeepen) {
     ASSERT_TRUE(sharp::lit_material());
     const std::uint8_t alphas[] = {193, 194, 0, 100};
