@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint32_t SIDE = 200;
+constexpr std::uint32_t CUT_SIDE = 200;
 
 struct Sprite {
     ka::gfx::Image img;
@@ -23,16 +23,16 @@ struct Sprite {
 const Sprite& sprite() {
     static const Sprite s = [] {
         Sprite out;
-        out.img.width = SIDE;
-        out.img.height = SIDE;
-        out.img.rgba.assign(SIDE * SIDE * 4, 200);
-        out.depth.resize(SIDE * SIDE);
-        for (std::uint32_t y = 0; y < SIDE; ++y) {
-            for (std::uint32_t x = 0; x < SIDE; ++x) {
+        out.img.width = CUT_SIDE;
+        out.img.height = CUT_SIDE;
+        out.img.rgba.assign(CUT_SIDE * CUT_SIDE * 4, 200);
+        out.depth.resize(CUT_SIDE * CUT_SIDE);
+        for (std::uint32_t y = 0; y < CUT_SIDE; ++y) {
+            for (std::uint32_t x = 0; x < CUT_SIDE; ++x) {
                 const std::uint32_t i = x / 25;
                 const std::uint32_t j = y / 40;
                 const std::uint32_t level = (i + 2 * j) % 5;
-                const std::size_t p = std::size_t{y} * SIDE + x;
+                const std::size_t p = std::size_t{y} * CUT_SIDE + x;
                 out.depth[p] =
                     0.25f * static_cast<float>(level) + 0.001f * static_cast<float>(y % 40);
                 out.img.rgba[4 * p + 3] = (x % 25 < 4 && y % 40 < 4) ? 0 : 255;
@@ -58,15 +58,15 @@ BENCHMARK(BM_CutSprite)->Unit(benchmark::kMillisecond);
 // Yardstick: the statistics and adjacency of the 40 regions, once.
 void BM_RegionStatsYardstick(benchmark::State& state) {
     const Sprite& s = sprite();
-    std::vector<std::int32_t> labels(SIDE * SIDE);
-    for (std::uint32_t p = 0; p < SIDE * SIDE; ++p) {
+    std::vector<std::int32_t> labels(CUT_SIDE * CUT_SIDE);
+    for (std::uint32_t p = 0; p < CUT_SIDE * CUT_SIDE; ++p) {
         labels[p] = s.img.rgba[4 * p + 3] == 0
                         ? -1
-                        : static_cast<std::int32_t>((p % SIDE) / 25 + 8 * (p / SIDE / 40));
+                        : static_cast<std::int32_t>((p % CUT_SIDE) / 25 + 8 * (p / CUT_SIDE / 40));
     }
     for (auto _ : state) {
-        auto stats = depth::cut::stats(labels, s.depth, SIDE, 40);
-        auto pairs = depth::cut::adjacency(labels, SIDE, SIDE);
+        auto stats = depth::cut::stats(labels, s.depth, CUT_SIDE, 40);
+        auto pairs = depth::cut::adjacency(labels, CUT_SIDE, CUT_SIDE);
         benchmark::DoNotOptimize(stats);
         benchmark::DoNotOptimize(pairs);
     }

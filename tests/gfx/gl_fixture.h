@@ -15,39 +15,12 @@
 namespace gfx_test {
 
 // Opens a hidden, fixed-size window of w × h on the offscreen driver.
-inline ::testing::AssertionResult open_test_window(int w, int h) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    gfx::WindowConfig config;
-    config.width = w;
-    config.height = h;
-    config.hidden = true;
-    config.resizable = false;
-    auto opened = gfx::open_window(config);
-    if (!opened) return ::testing::AssertionFailure() << opened.error();
-    return ::testing::AssertionSuccess();
-}
+::testing::AssertionResult open_test_window(int w, int h);
 
 // Every pixel within 3 of the reviewed picture `relative` (under the tests'
 // data folder), bar one in 200; this run's picture is left in the temporary
 // folder for a look.
-inline void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relative) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / relative.filename();
-    ASSERT_TRUE(gfx::write_png(out, shot));
-    const auto reviewed = gfx::read_png(testing_support::data_dir() / relative);
-    ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << out;
-    ASSERT_EQ(reviewed->width, shot.width);
-    ASSERT_EQ(reviewed->height, shot.height);
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < shot.bytes.size(); i += 4) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(int(shot.bytes[i + c]) - int(reviewed->bytes[i + c])) > 3) {
-                ++off;
-                break;
-            }
-        }
-    }
-    EXPECT_LE(off, shot.bytes.size() / 4 / 200) << "pixels off; this run's picture: " << out;
-}
+void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relative);
 
 class GlTest : public ::testing::Test {
   protected:

@@ -38,14 +38,14 @@ Bytes textured_lit(std::uint32_t w, std::uint32_t h, unsigned seed) {
     return encode_lit(img, true, true, seed);
 }
 
-const Bytes& big_lit() {
+const Bytes& cached_big_lit() {
     static const Bytes file = textured_lit(1024, 1024, 1);
     return file;
 }
 
 void BM_PictureCacheRead(benchmark::State& state) {
     const fs::path dir = fresh_dir("morvek-pic-cache-bench");
-    auto pictures = ka::gfx::decode_lit(big_lit());
+    auto pictures = ka::gfx::decode_lit(cached_big_lit());
     std::vector<ka::gfx::Image> list{*pictures};
     ka::picture_cache::Budget budget;
     ka::picture_cache::store(budget, dir, 1, ka::picture_cache::encode(1, list));
@@ -60,7 +60,7 @@ BENCHMARK(BM_PictureCacheRead)->Unit(benchmark::kMillisecond);
 // Yardstick: decoding the same file.
 void BM_DecodeLitYardstick(benchmark::State& state) {
     for (auto _ : state) {
-        auto img = ka::gfx::decode_lit(big_lit());
+        auto img = ka::gfx::decode_lit(cached_big_lit());
         benchmark::DoNotOptimize(img);
     }
 }

@@ -20,7 +20,7 @@ fs::path bench_dir() {
 
 // Picture-like bytes: 16-bit gradients with noise, compressible as game
 // pictures are.
-std::string picture(std::size_t size, unsigned seed) {
+std::string packed_picture(std::size_t size, unsigned seed) {
     std::string out(size, '\0');
     unsigned x = seed * 2654435761u + 1;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
@@ -52,7 +52,7 @@ const Packed& packed() {
         unsigned seed = 1;
         const auto write = [&](const fs::path& path, std::size_t size) {
             fs::create_directories(path.parent_path());
-            const std::string bytes = picture(size, seed++);
+            const std::string bytes = packed_picture(size, seed++);
             std::ofstream(path, std::ios::binary)
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         };

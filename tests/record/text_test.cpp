@@ -12,7 +12,7 @@
 namespace {
 
 template <class T>
-std::string read_error(std::string_view text) {
+std::string text_read_error(std::string_view text) {
     auto r = record::from_text<T>(text);
     if (r) return "(read)";
     return record::message(r.error());
@@ -107,13 +107,14 @@ TEST(FloatText, AnyJsonNumberReadsAsAFloat) {
         EXPECT_EQ(*r, c.v) << c.text;
     }
     EXPECT_TRUE(std::signbit(*record::from_text<double>("-1e-400")));
-    EXPECT_EQ(read_error<float>("1e39"), "number out of range at line 1 column 4");
-    EXPECT_EQ(read_error<double>("1e400"), "number out of range at line 1 column 5");
-    EXPECT_EQ(read_error<double>("123e99999999999999999999"),
+    EXPECT_EQ(text_read_error<float>("1e39"), "number out of range at line 1 column 4");
+    EXPECT_EQ(text_read_error<double>("1e400"), "number out of range at line 1 column 5");
+    EXPECT_EQ(text_read_error<double>("123e99999999999999999999"),
               "number out of range at line 1 column 24");
-    EXPECT_EQ(read_error<float>("\"1\""),
+    EXPECT_EQ(text_read_error<float>("\"1\""),
               "invalid type: string \"1\", expected f32 at line 1 column 3");
-    EXPECT_EQ(read_error<double>("null"), "invalid type: null, expected f64 at line 1 column 4");
+    EXPECT_EQ(text_read_error<double>("null"),
+              "invalid type: null, expected f64 at line 1 column 4");
 }
 
 // Every width: both ends read, one past either end is refused, and neither
@@ -139,26 +140,30 @@ void check_integer_range(const char* name) {
         if (i == 0) above.insert(0, "1");
     }
     if constexpr (sizeof(I) < 8) {
-        EXPECT_EQ(read_error<I>(above), "invalid value: integer `" + above + "`, expected " + name +
-                                            " at line 1 column " + std::to_string(above.size()));
+        EXPECT_EQ(text_read_error<I>(above), "invalid value: integer `" + above + "`, expected " +
+                                                 name + " at line 1 column " +
+                                                 std::to_string(above.size()));
     }
     if constexpr (std::is_signed_v<I> && sizeof(I) < 8) {
         const std::string below = std::to_string(static_cast<std::int64_t>(L::min()) - 1);
-        EXPECT_EQ(read_error<I>(below), "invalid value: integer `" + below + "`, expected " + name +
-                                            " at line 1 column " + std::to_string(below.size()));
+        EXPECT_EQ(text_read_error<I>(below), "invalid value: integer `" + below + "`, expected " +
+                                                 name + " at line 1 column " +
+                                                 std::to_string(below.size()));
     }
     if constexpr (!std::is_signed_v<I>) {
-        EXPECT_EQ(read_error<I>("-1"), std::string("invalid value: integer `-1`, expected ") +
-                                           name + " at line 1 column 2");
+        EXPECT_EQ(text_read_error<I>("-1"), std::string("invalid value: integer `-1`, expected ") +
+                                                name + " at line 1 column 2");
     }
-    EXPECT_EQ(read_error<I>("1.0"), std::string("invalid type: floating point `1.0`, expected ") +
-                                        name + " at line 1 column 3");
-    EXPECT_EQ(read_error<I>("1e2"), std::string("invalid type: floating point `100.0`, expected ") +
-                                        name + " at line 1 column 3");
-    EXPECT_EQ(read_error<I>("\"7\""),
+    EXPECT_EQ(text_read_error<I>("1.0"),
+              std::string("invalid type: floating point `1.0`, expected ") + name +
+                  " at line 1 column 3");
+    EXPECT_EQ(text_read_error<I>("1e2"),
+              std::string("invalid type: floating point `100.0`, expected ") + name +
+                  " at line 1 column 3");
+    EXPECT_EQ(text_read_error<I>("\"7\""),
               std::string("invalid type: string \"7\", expected ") + name + " at line 1 column 3");
-    EXPECT_EQ(read_error<I>("true"), std::string("invalid type: boolean `true`, expected ") + name +
-                                         " at line 1 column 4");
+    EXPECT_EQ(text_read_error<I>("true"), std::string("invalid type: boolean `true`, expected ") +
+                                              name + " at line 1 column 4");
 }
 
 TEST(IntegerText, EveryWidthIsRangeChecked) {
@@ -172,13 +177,13 @@ TEST(IntegerText, EveryWidthIsRangeChecked) {
     check_integer_range<std::uint64_t>("u64");
     // Past the 64-bit ranges a JSON integer is a float, as it is for the reader
     // the messages follow.
-    EXPECT_EQ(read_error<std::uint64_t>("18446744073709551616"),
+    EXPECT_EQ(text_read_error<std::uint64_t>("18446744073709551616"),
               "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 "
               "column 20");
-    EXPECT_EQ(read_error<std::int64_t>("-9223372036854775809"),
+    EXPECT_EQ(text_read_error<std::int64_t>("-9223372036854775809"),
               "invalid type: floating point `-9223372036854776000.0`, expected i64 at line 1 "
               "column 20");
-    EXPECT_EQ(read_error<std::int32_t>("-0"),
+    EXPECT_EQ(text_read_error<std::int32_t>("-0"),
               "invalid type: floating point `-0.0`, expected i32 at line 1 column 2");
 }
 
@@ -286,7 +291,7 @@ TEST(ReaderErrors, SyntaxErrorsNameTheirPlace) {
         {std::string(129, '['), "recursion limit exceeded at line 1 column 129"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(read_error<record::Value>(c.json), c.message) << c.json;
+        EXPECT_EQ(text_read_error<record::Value>(c.json), c.message) << c.json;
     }
 }
 

@@ -49,22 +49,9 @@ class LangOverride {
     std::optional<i18n::Lang> old_;
 };
 
-inline ka::data::UnitDef unit(std::uint32_t id, std::string name = "", ka::data::Extra extra = {}) {
-    ka::data::UnitDef u;
-    u.global_index = id;
-    u.name = std::move(name);
-    u.extra = std::move(extra);
-    return u;
-}
+ka::data::UnitDef unit(std::uint32_t id, std::string name = "", ka::data::Extra extra = {});
 
-inline ka::data::ArtefactDef item(std::uint32_t id, std::string name = "",
-                                  ka::data::Extra extra = {}) {
-    ka::data::ArtefactDef a;
-    a.global_index = id;
-    a.name = std::move(name);
-    a.extra = std::move(extra);
-    return a;
-}
+ka::data::ArtefactDef item(std::uint32_t id, std::string name = "", ka::data::Extra extra = {});
 
 // The message of the panic that `f` raises, none when it returns; the panic
 // report is not written meanwhile.
@@ -82,9 +69,7 @@ std::optional<std::string> panic_of(F&& f) {
 }
 
 // A content of the given units with default options.
-inline rules::content::Content content_of(std::vector<ka::data::UnitDef> units,
-                                          std::vector<ka::data::ArtefactDef> items = {}) {
-    return rules::content::Content(std::move(units), std::move(items), {}, {}, true, 6);
-}
+rules::content::Content content_of(std::vector<ka::data::UnitDef> units,
+                                   std::vector<ka::data::ArtefactDef> items = {});
 
 }  // namespace rules_test

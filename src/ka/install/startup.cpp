@@ -45,7 +45,7 @@ void start_compression(const Path& folder, const Startup& startup) {
     ka::stored::compress_owned_in_background(folder, platform::unpack_dir(startup.sys));
 }
 
-std::string shown(const Path& p) {
+std::string shown_folder(const Path& p) {
     return text::lossy_utf8(p.native());
 }
 
@@ -116,8 +116,8 @@ base::Result<KaInstall, KaError> load_from_env(const Startup& startup) {
     }
     set_base_dir(*folder);
     if (auto lacking = startup.guard(*folder)) {
-        diag::log(
-            fmt::format("install: {} lacks {} game file(s)", shown(*folder), lacking->size()));
+        diag::log(fmt::format("install: {} lacks {} game file(s)", shown_folder(*folder),
+                              lacking->size()));
         set_problem(MissingFiles{*folder, *lacking});
         return base::err(KaError(KaError::MissingFiles{std::move(*lacking)}));
     }

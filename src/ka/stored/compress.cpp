@@ -107,16 +107,16 @@ IoError errno_error() {
     return IoError::from(std::error_code(errno, std::generic_category()));
 }
 
-std::string shown(const Path& p) {
+std::string shown_folder(const Path& p) {
     return text::lossy_utf8(p.native());
 }
 
-char ascii_lower(char c) {
+char lower_ascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool is_part_name(std::string name) {
-    for (char& c : name) c = ascii_lower(c);
+    for (char& c : name) c = lower_ascii(c);
     return name.ends_with(".lz4.part");
 }
 
@@ -368,8 +368,8 @@ IoResult<Path> compress_file(const Path& plain) {
 
 void log_conversion(const Path& folder, const IoResult<ConvertStats>& result) {
     if (!result) {
-        diag::log(fmt::format("stored: {}: the pictures are not compressed: {}", shown(folder),
-                              result.error().text));
+        diag::log(fmt::format("stored: {}: the pictures are not compressed: {}",
+                              shown_folder(folder), result.error().text));
         return;
     }
     const ConvertStats& s = *result;
@@ -377,7 +377,8 @@ void log_conversion(const Path& folder, const IoResult<ConvertStats>& result) {
     diag::log(fmt::format(
         "stored: {}: {} pictures compressed ({} plain bytes to {} stored), {} replaced, {} "
         "leftover parts removed",
-        shown(folder), s.converted, s.plain_bytes, s.stored_bytes, s.replaced, s.parts_removed));
+        shown_folder(folder), s.converted, s.plain_bytes, s.stored_bytes, s.replaced,
+        s.parts_removed));
 }
 
 void compress_owned(const Path& folder, const std::optional<Path>& unpack_dir) {

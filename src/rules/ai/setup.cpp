@@ -16,7 +16,7 @@ namespace rules::ai {
 
 namespace {
 
-bool stands_still(const world::Army& a) {
+bool holds_its_post(const world::Army& a) {
     return a.patrols && a.patrol_radius == 0 && !a.mind.goal;
 }
 
@@ -48,7 +48,7 @@ void fresh_mind(game::Game& g, world::Army& a, double now) {
     m.village_today = 50;
     m.no_path = true;
     a.mind = std::move(m);
-    const bool still = stands_still(a);
+    const bool still = holds_its_post(a);
     a.mind.stand_facing = still ? std::nullopt : std::optional<Tile>(Tile{0, 1});
     a.mind.facing_none = still;
     a.idle_offset = 0;
@@ -102,7 +102,7 @@ void ai_init(game::Game& g, bool loaded) {
         b.mind.income = b.ai.extra_income;
         b.mind.village_avg = 50;
         b.mind.village_today = 50;
-        if (stands_still(b)) {
+        if (holds_its_post(b)) {
             b.mind.facing_none = true;
         } else {
             b.mind.stand_facing = Tile{0, 1};
@@ -163,7 +163,7 @@ void ai_init(game::Game& g, bool loaded) {
     for (const std::size_t i : ai_list) {
         std::optional<Side> own;
         for (const std::size_t j : ai_list) {
-            if (i == j || stands_still(armies[i]) || stands_still(armies[j])) continue;
+            if (i == j || holds_its_post(armies[i]) || holds_its_post(armies[j])) continue;
             const std::int64_t d =
                 tile_distance(grid, armies[i].tile(g.world.map), armies[j].tile(g.world.map));
             if (d > scan_range_of(c, armies[i].ai.style)) continue;

@@ -59,7 +59,7 @@ std::int32_t gold_div(const content::Content& c) {
     return d < 2 ? 1 : d;
 }
 
-bool fortified(LocationKind k) {
+bool walled(LocationKind k) {
     return k == LocationKind::Town || k == LocationKind::Castle || k == LocationKind::Fort;
 }
 
@@ -205,7 +205,7 @@ bool ai_battle(game::Game& g, std::size_t attacker, Target target, std::size_t d
     } else {
         if (!peasant) {
             std::int32_t won = 0;
-            if (storm && fortified(place->kind)) {
+            if (storm && walled(place->kind)) {
                 won = base::saturating_add(
                     base::saturating_add(place->gold_income, place->treasure_gold),
                     place->tribute_gold);

@@ -12,10 +12,10 @@ namespace {
 constexpr int MAX_PASSES = 256;
 constexpr std::size_t MAX_CHAIN_DEPTH = 31;  // a deeper link is cut
 
-std::int16_t s16(std::uint16_t v) {
+std::int16_t signed16(std::uint16_t v) {
     return static_cast<std::int16_t>(v);
 }
-std::int8_t s8(std::uint32_t v) {
+std::int8_t signed8(std::uint32_t v) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));
 }
 
@@ -193,7 +193,7 @@ struct Run {
 
         const std::optional<std::int8_t> op = engine.opcode(n);
         if (op == 18 && !world.build()) {
-            const std::int32_t drawn = world.random(s8(x.experience), s8(x.gold));
+            const std::int32_t drawn = world.random(signed8(x.experience), signed8(x.gold));
             saved().random_digit = static_cast<std::uint8_t>(drawn);
         }
 
@@ -210,9 +210,9 @@ struct Run {
         if (op) {
             if (!(*op >= 16 && *op <= 21 && world.build())) extended(n, *op);
         } else {
-            if (x.experience != 0) world.add_experience(s16(x.experience));
-            if (x.gold != 0) world.add_gold(s16(x.gold));
-            if (x.mana != 0) world.add_mana(s16(x.mana));
+            if (x.experience != 0) world.add_experience(signed16(x.experience));
+            if (x.gold != 0) world.add_gold(signed16(x.gold));
+            if (x.mana != 0) world.add_mana(signed16(x.mana));
         }
 
         for (const std::uint8_t a : {static_cast<std::uint8_t>(x.activate_armies),
@@ -224,7 +224,7 @@ struct Run {
             if (saved().meeting == x.deactivate_army) saved().meeting.reset();
         }
         if (x.patrol_army != 0 && x.patrol_delta != 0) {
-            world.change_patrol(x.patrol_army, s8(x.patrol_delta));
+            world.change_patrol(x.patrol_army, signed8(x.patrol_delta));
         }
         bool shown = false;
         if (x.show_army != 0) {
@@ -307,10 +307,11 @@ struct Run {
             const ka::kam::Event& e = event(n);
             const auto& c = e.conditions;
             const auto& x = e.results;
-            const EditRecord r =
-                k == 0 ? EditRecord{s8(x.patrol_delta), s16(x.experience), s16(x.gold), s16(x.mana)}
-                       : EditRecord{s8(c.squad_count), s16(c.gold), s16(c.level),
-                                    s16(c.holiness_mana)};
+            const EditRecord r = k == 0
+                                     ? EditRecord{signed8(x.patrol_delta), signed16(x.experience),
+                                                  signed16(x.gold), signed16(x.mana)}
+                                     : EditRecord{signed8(c.squad_count), signed16(c.gold),
+                                                  signed16(c.level), signed16(c.holiness_mana)};
             if (!(r.operation == 1 || r.operation == 2 || r.operation < 0)) continue;
             const std::int32_t a =
                 (std::int32_t{n} - 1 + r.target) * std::int32_t{RECORD_SIZE} + r.field;
@@ -334,7 +335,7 @@ struct Run {
         const std::uint16_t a1 = x.experience;
         const std::uint16_t a2 = x.gold;
         const std::uint16_t a3 = x.mana;
-        const std::optional<ArmyRef> ref = army_ref(s16(a1));
+        const std::optional<ArmyRef> ref = army_ref(signed16(a1));
         if ((op >= 1 && op <= 5) || (op >= 23) || op < 0) {
             apply_edits(n);
             return;
@@ -357,7 +358,7 @@ struct Run {
                 break;
             case 8:
                 if (ref) {
-                    const std::int16_t v = s16(a2);
+                    const std::int16_t v = signed16(a2);
                     std::int32_t speed = 0;
                     if (v <= 0) {
                         speed = 0;
@@ -379,7 +380,7 @@ struct Run {
                 if (ref && a2 <= 3) world.set_relation(*ref, static_cast<std::uint8_t>(a2), a3);
                 break;
             case 11:
-                if (ref) world.set_spells(*ref, unit_slot(s16(a2)), x.spells_learned);
+                if (ref) world.set_spells(*ref, unit_slot(signed16(a2)), x.spells_learned);
                 break;
             case 12:
                 if (ref && a2 <= 255 && a3 <= 255) {
@@ -390,10 +391,10 @@ struct Run {
                 }
                 break;
             case 13:
-                if (ref) world.give_unit_xp(*ref, unit_slot(s16(a2)), s16(a3));
+                if (ref) world.give_unit_xp(*ref, unit_slot(signed16(a2)), signed16(a3));
                 break;
             case 15:
-                saved().branch = std::pair{s16(a1), s16(a2)};
+                saved().branch = std::pair{signed16(a1), signed16(a2)};
                 break;
             case 16:
                 for (const std::uint8_t s : x.spells_learned) {
@@ -401,17 +402,18 @@ struct Run {
                 }
                 break;
             case 17:
-                if (a2 < 256 && ref && s16(a1) >= 0) {
+                if (a2 < 256 && ref && signed16(a1) >= 0) {
                     world.set_army_model(*ref, static_cast<std::uint8_t>(a2));
                 }
                 break;
             case 19:
                 if (a1 >= 1 && a1 <= 255) {
-                    world.set_army_target(static_cast<std::uint8_t>(a1), s16(a2), s16(a3));
+                    world.set_army_target(static_cast<std::uint8_t>(a1), signed16(a2),
+                                          signed16(a3));
                 }
                 break;
             case 20:
-                world.teleport_player(s16(a1), s16(a2));
+                world.teleport_player(signed16(a1), signed16(a2));
                 break;
             default:  // 14 and 21 are conditions, 18 draws a digit, 22 does nothing
                 break;

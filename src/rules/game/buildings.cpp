@@ -118,7 +118,7 @@ bool engine_pending(const Game& game) {
     return game.script && (*game.script)->saved.pending.has_value();
 }
 
-void append(std::vector<Event>& out, std::vector<Event> more) {
+void join_events(std::vector<Event>& out, std::vector<Event> more) {
     out.insert(out.end(), std::make_move_iterator(more.begin()),
                std::make_move_iterator(more.end()));
 }
@@ -141,7 +141,7 @@ void enter_building(Game& game, LocationIndex at, bool arriving, std::vector<Eve
     if (arriving) {
         std::vector<Event> raised = scripts().run_script(game);
         const bool stop = std::any_of(raised.begin(), raised.end(), stops_hero);
-        append(out, std::move(raised));
+        join_events(out, std::move(raised));
         if (stop) {
             game.waiting_entry = at;
             return;
@@ -174,7 +174,7 @@ void enter_building(Game& game, LocationIndex at, bool arriving, std::vector<Eve
         if (auto paid = economy::collect_tribute(game)) out.push_back(Tributed{at, *paid, mana});
     }
     if (game.story)
-        append(out, triggers::story_events(game, triggers::HeroEntersBuilding{place().id}));
+        join_events(out, triggers::story_events(game, triggers::HeroEntersBuilding{place().id}));
 }
 
 std::vector<Event> reenter_building(Game& game) {

@@ -10,13 +10,13 @@ namespace rules::game {
 
 namespace {
 
-constexpr float STEP_SECONDS = 0.15f;
+constexpr float GLIDE_SECONDS = 0.15f;
 
 // The step's progress 0 to 1; a NaN counts as a step drawn.
 float progress(float since_step) {
-    if (!(since_step < STEP_SECONDS)) return 1.0f;
+    if (!(since_step < GLIDE_SECONDS)) return 1.0f;
     if (!(since_step > 0.0f)) return 0.0f;
-    return std::min(1.0f, since_step / STEP_SECONDS);
+    return std::min(1.0f, since_step / GLIDE_SECONDS);
 }
 
 // The current move k of a usable walk, the share [h, l) of the step it
@@ -62,7 +62,7 @@ bool inside_building(const world::World& w, map::Tile from, map::Tile to) {
 // The hero's step being drawn: a glide that ends where he stands.
 const std::pair<Point, Point>* glide_drawn(const Game& game) {
     if (!game.hero_glide || game.hero_glide->second != game.pos) return nullptr;
-    if (!(game.since_step < STEP_SECONDS)) return nullptr;
+    if (!(game.since_step < GLIDE_SECONDS)) return nullptr;
     return &*game.hero_glide;
 }
 
@@ -143,7 +143,7 @@ std::optional<Point> standing_heading(const Game& game) {
     if (!game.facing) return std::nullopt;
     Point d = game.pos;
     if (const auto* glide = glide_drawn(game)) {
-        const float g = std::min(1.0f, std::max(0.0f, game.since_step / STEP_SECONDS));
+        const float g = std::min(1.0f, std::max(0.0f, game.since_step / GLIDE_SECONDS));
         const auto [a, b] = *glide;
         d = {a.first + g * (b.first - a.first), a.second + g * (b.second - a.second)};
     }

@@ -42,7 +42,7 @@ float factor_of(const Game& g, map::Tile a, map::Tile b) {
     return g.world.map.grid == map::Grid::Square && a.x != b.x && a.y != b.y ? 3.0f : 2.0f;
 }
 
-bool any_stopping(const std::vector<Event>& events) {
+bool any_stops(const std::vector<Event>& events) {
     return std::any_of(events.begin(), events.end(), [](const Event& e) { return stops_hero(e); });
 }
 
@@ -55,7 +55,7 @@ bool ends_reading(const Event& e) {
     return f && f->message;
 }
 
-void append(std::vector<Event>& to, std::vector<Event> from) {
+void add_events(std::vector<Event>& to, std::vector<Event> from) {
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
@@ -110,7 +110,7 @@ void capture(Game& g, LocationIndex index, std::vector<Event>& pass) {
     l.attitude = world::signed_byte(l.relations[0]);
     g.chronicle.record(clock::whole_minutes(g.clock.minutes), chronicle::Captured{l.id});
     pass.emplace_back(Captured{index});
-    if (g.story) append(pass, triggers::story_events(g, triggers::BuildingCaptured{l.id}));
+    if (g.story) add_events(pass, triggers::story_events(g, triggers::BuildingCaptured{l.id}));
 }
 
 // The outcome of a pass that ran no slice.
@@ -188,7 +188,7 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
         out.push_back(std::move(event));
         g.event_marks.emplace_back(stamp, out.size());
     }
-    if (any_stopping(out)) return out;
+    if (any_stops(out)) return out;
 
     if (!g.pause) {
         const float paced = limit * g.walk_pace;
@@ -314,8 +314,8 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
         if (outcome == STEP_DONE) {
             const map::Tile now_at = tile(g);
             if (g.story && now_at != start_tile) {
-                append(pass, triggers::story_events(
-                                 g, triggers::HeroEnters{triggers::Cell{now_at.x, now_at.y}}));
+                add_events(pass, triggers::story_events(
+                                     g, triggers::HeroEnters{triggers::Cell{now_at.x, now_at.y}}));
             }
         } else if (outcome == WAIT_DONE) {
             const bool new_day = std::any_of(pass.begin(), pass.end(), [](const Event& e) {
@@ -330,8 +330,8 @@ std::vector<Event> tick_within(Game& g, float limit, TickTest keep_going) {
             }
         }
 
-        const bool stopping = any_stopping(pass);
-        append(out, std::move(pass));
+        const bool stopping = any_stops(pass);
+        add_events(out, std::move(pass));
         g.event_marks.emplace_back(g.stretches, out.size());
         if (go_on && !stopping) continue;
         if (go_on && stopping && outcome == STEP_DONE) {

@@ -7,6 +7,12 @@
 
 namespace rules::recording::hook {
 
+// The compiler's own exception specifications: a playback's moves may throw.
+Hook::Hook() noexcept = default;
+Hook::Hook(Hook&&) = default;
+Hook& Hook::operator=(Hook&&) = default;
+Hook::~Hook() = default;
+
 namespace {
 
 // The exclusive borrow of the hook while a recorder runs.

@@ -54,6 +54,12 @@ struct Playback {
 };
 
 struct Hook {
+    // Defined once in hook.cpp rather than in every file that resets the hook.
+    Hook() noexcept;
+    Hook(Hook&&);
+    Hook& operator=(Hook&&);
+    ~Hook();
+
     std::vector<battle_start::BattleStart> battle_starts;
     std::optional<Playback> playback;
     std::optional<Tap> tap;

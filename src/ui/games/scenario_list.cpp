@@ -26,10 +26,10 @@ namespace ui::screens {
 
 namespace {
 
-constexpr gfx::Color GOLD{0.95f, 0.78f, 0.3f, 1};
-constexpr gfx::Color PALE{0.93f, 0.9f, 0.82f, 1};
-constexpr gfx::Color DIM{0.65f, 0.62f, 0.55f, 1};
-constexpr gfx::Color CARD_FILL{0.12f, 0.11f, 0.1f, 0.92f};
+constexpr gfx::Color LIST_GOLD{0.95f, 0.78f, 0.3f, 1};
+constexpr gfx::Color LIST_PALE{0.93f, 0.9f, 0.82f, 1};
+constexpr gfx::Color LIST_DIM{0.65f, 0.62f, 0.55f, 1};
+constexpr gfx::Color LIST_CARD_FILL{0.12f, 0.11f, 0.1f, 0.92f};
 
 }  // namespace
 
@@ -77,8 +77,8 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
     const float sh = frame_state::screen_h();
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
     gfx::clear_background({24 / 255.0f, 22 / 255.0f, 20 / 255.0f, 1});
-    widgets::text_centered("MORVEK", sw / 2, 80, 64, GOLD);
-    widgets::text_centered(i18n::tr("Choose a scenario"), sw / 2, 114, 24, DIM);
+    widgets::text_centered("MORVEK", sw / 2, 80, 64, LIST_GOLD);
+    widgets::text_centered(i18n::tr("Choose a scenario"), sw / 2, 114, 24, LIST_DIM);
     if (widgets::button(60, 20, 48 * t, 32 * t, "...", true)) {
         new_game::RULES_OPEN.slot() = true;
         return std::nullopt;
@@ -93,17 +93,17 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
         const ScenarioCard& card = cards[i];
         const gfx::Rect& r = rects[i];
         const bool over = widgets::mouse_in(r);
-        gfx::draw_rectangle(r.x, r.y, r.w, r.h, CARD_FILL);
+        gfx::draw_rectangle(r.x, r.y, r.w, r.h, LIST_CARD_FILL);
         if (i == highlighted) {
-            gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, GOLD);
+            gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, LIST_GOLD);
             gfx::draw_rectangle(r.x + 2, r.y + 2, r.w - 4, 48, {0.8f, 0.35f, 0.08f, 0.25f});
         } else {
-            gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, DIM);
+            gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, LIST_DIM);
         }
         widgets::text_fit(card.title, r.x + 12, r.y + 22, r.w - 24, 20,
-                          card.scenario ? PALE : GOLD);
+                          card.scenario ? LIST_PALE : LIST_GOLD);
         const auto lines = widgets::wrap_cached(card.description, r.w - 24, 16);
-        if (!lines.empty()) widgets::text(lines.front(), r.x + 12, r.y + 42, 16, DIM);
+        if (!lines.empty()) widgets::text(lines.front(), r.x + 12, r.y + 42, 16, LIST_DIM);
         if (!over) continue;
         hovered = &card;
         if (widgets::clicked()) {
@@ -127,13 +127,13 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
     if (hovered && hovered->scenario) {
         const auto lines = widgets::wrap(hovered->description, sw - 120, 18);
         for (std::size_t k = 0; k < lines.size() && k < 4; ++k)
-            widgets::text(lines[k], 60, y0 + 22 * static_cast<float>(k), 18, PALE);
+            widgets::text(lines[k], 60, y0 + 22 * static_cast<float>(k), 18, LIST_PALE);
     } else if (!install_present) {
         widgets::text_centered(i18n::tr("Kovendar Ages not found: put Morvek into the game folder, "
                                         "next to KovendarAges.exe."),
-                               sw / 2, y0 + 20, 20, DIM);
+                               sw / 2, y0 + 20, 20, LIST_DIM);
         if (const auto problem = flow::hooks().install_problem())
-            widgets::text_fit(*problem, 60, y0 + 48, sw - 120, 16, DIM);
+            widgets::text_fit(*problem, 60, y0 + 48, sw - 120, 16, LIST_DIM);
     }
     return std::nullopt;
 }

@@ -22,8 +22,8 @@ namespace ui::screens {
 namespace {
 
 constexpr gfx::Color BACKDROP{20 / 255.0f, 18 / 255.0f, 16 / 255.0f, 1.0f};
-constexpr gfx::Color GOLD{0.95f, 0.78f, 0.3f, 1.0f};
-constexpr gfx::Color DIM{0.65f, 0.62f, 0.55f, 1.0f};
+constexpr gfx::Color VICTORY_GOLD{0.95f, 0.78f, 0.3f, 1.0f};
+constexpr gfx::Color VICTORY_DIM{0.65f, 0.62f, 0.55f, 1.0f};
 
 float text_scale() {
     return std::max(display::TEXT_SIZE.load(), 1.0f);
@@ -82,7 +82,7 @@ std::optional<Screen> end_screen(std::string_view heading, std::string_view line
     const float cx = frame_state::screen_w() / 2.0f;
     const float t = text_scale();
     widgets::text_centered(heading, cx, 260.0f, 64.0f, heading_colour);
-    widgets::text_centered(line, cx, 310.0f, 26.0f, DIM);
+    widgets::text_centered(line, cx, 310.0f, 26.0f, VICTORY_DIM);
     if (widgets::button(cx - 110.0f * t, 380.0f, 220.0f * t, 50.0f * t, i18n::tr("New game"),
                         true)) {
         game.reset();
@@ -96,7 +96,7 @@ std::optional<Screen> victory(GameSlot& game, const std::vector<ScenarioEntry>& 
     const std::uint64_t days = days_of_play(game);
     auto next = next_campaign_map(game, scenarios);
     const VictoryTexts texts = victory_texts(game, days);
-    if (auto left = end_screen(texts.heading, texts.line, GOLD, game)) return left;
+    if (auto left = end_screen(texts.heading, texts.line, VICTORY_GOLD, game)) return left;
     if (!next || !content || !next->second.scenario) return std::nullopt;
     const auto& [carry, entry] = *next;
     if (!playable(*entry.scenario, content)) return std::nullopt;

@@ -38,7 +38,7 @@ namespace ui::main_menu {
 
 namespace {
 
-constexpr gfx::Color GOLD{1.0f, 0.82f, 0.42f, 1.0f};
+constexpr gfx::Color MENU_GOLD{1.0f, 0.82f, 0.42f, 1.0f};
 constexpr gfx::Color SILVER{0.8f, 0.8f, 0.84f, 1.0f};
 constexpr gfx::Color PALE{0.95f, 0.88f, 0.72f, 1.0f};
 constexpr gfx::Color LIGHT{0.92f, 0.92f, 0.92f, 1.0f};
@@ -114,7 +114,7 @@ void draw_item(std::uint32_t i, const gfx::Rect& oval, float scale, bool allowed
         if (!material) material = chrome::premultiplied_material();
         chrome::with_blend(material, true, [&] { sharp::draw(*sheet, x, y, gfx::WHITE, p); });
     } else {
-        ellipse_outline(c, 107 * s, 56 * s, 3, state.hovered ? GOLD : SILVER);
+        ellipse_outline(c, 107 * s, 56 * s, 3, state.hovered ? MENU_GOLD : SILVER);
     }
     const Hooks& hooks = HOOKS.slot();
     if (state.hovered && hooks.holiday_on() && hooks.holiday_mod_running()) {
@@ -195,7 +195,7 @@ float desktop_links(const Frame& f, const Mods& mods, const std::optional<ModCho
         const gfx::Rect r{at, B - S, tw, 1.3f * S};
         const widgets::ButtonFlags st = widgets::button_state(r, true);
         chrome::shadow_text(text, at, B, S,
-                            st.down ? GOLD : gfx::Color{0.95f, 0.88f, 0.72f, 0.85f});
+                            st.down ? MENU_GOLD : gfx::Color{0.95f, 0.88f, 0.72f, 0.85f});
         return std::pair{st, tw};
     };
     std::uint8_t mod_result = NOTHING;
@@ -256,8 +256,8 @@ float tiles(const Frame& f, const UprightMenu& layout, const Mods& mods,
         }
         const widgets::ButtonFlags st = widgets::button_state(r, true);
         const bool lit = st.hovered || st.down;
-        paint::outline(r, 2, lit ? GOLD : SILVER);
-        const gfx::Color colour = lit ? GOLD : PALE;
+        paint::outline(r, 2, lit ? MENU_GOLD : SILVER);
+        const gfx::Color colour = lit ? MENU_GOLD : PALE;
         const auto n = static_cast<float>(lines.size());
         const std::optional<gfx::Texture> icon = e.icon ? chrome::win_fx(*e.icon, 2) : std::nullopt;
         ka_font::with_legacy_metrics([&] {
@@ -712,15 +712,15 @@ std::uint8_t frame(bool install_missing, const Mods& mods,
 
 namespace {
 
-struct Group {
+struct AuthorGroup {
     std::size_t first = 0;
     std::size_t count = 0;
 };
 
-std::vector<Group> groups(std::size_t n, std::size_t c) {
+std::vector<AuthorGroup> groups(std::size_t n, std::size_t c) {
     const std::size_t columns = std::max<std::size_t>(c, 1);
     const std::size_t per = (n + columns - 1) / columns;
-    std::vector<Group> out;
+    std::vector<AuthorGroup> out;
     for (std::size_t at = 0; per > 0 && at < n; at += per)
         out.push_back({at, std::min(per, n - at)});
     return out;
@@ -734,7 +734,7 @@ float line_width(const CreditLine& line, float s) {
 
 BlockSize columns_size(const CreditLine* lines, std::size_t n, std::size_t c, float s) {
     BlockSize b;
-    const std::vector<Group> gs = groups(n, c);
+    const std::vector<AuthorGroup> gs = groups(n, c);
     for (std::size_t g = 0; g < gs.size(); ++g) {
         float height = 0.0f, width = 0.0f;
         for (std::size_t i = gs[g].first; i < gs[g].first + gs[g].count; ++i) {
@@ -762,7 +762,7 @@ void draw_columns(const CreditLine* lines, std::size_t n, std::size_t c, const g
     const BlockSize b = columns_size(lines, n, c, t);
     const float top = std::max(rect.y, rect.y + rect.h / 2 - b.height / 2);
     float x = rect.x + (rect.w - b.width) / 2;
-    for (const Group& g : groups(n, c)) {
+    for (const AuthorGroup& g : groups(n, c)) {
         float col_w = 0.0f;
         for (std::size_t i = g.first; i < g.first + g.count; ++i)
             col_w = std::max(col_w, line_width(lines[i], t));

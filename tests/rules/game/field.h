@@ -23,112 +23,38 @@ inline constexpr std::uint32_t FURS = 135;
 inline constexpr std::uint32_t RING = 200;    // found as loot
 inline constexpr std::uint32_t AMULET = 300;  // no sources
 
-inline ka::data::UnitDef fighter(std::uint32_t id, std::string name, std::int32_t hits,
-                                 std::int32_t attack, std::int32_t cost) {
-    ka::data::UnitDef u = unit(id, std::move(name));
-    u.hits = hits;
-    u.attack_blow = attack;
-    u.defence_blow = 1;
-    u.initiative = 5;
-    u.manevres = 1;
-    u.cost = cost;
-    return u;
-}
+ka::data::UnitDef fighter(std::uint32_t id, std::string name, std::int32_t hits,
+                          std::int32_t attack, std::int32_t cost);
 
-inline ka::data::SpellDef spell(std::uint32_t id, std::string name) {
-    ka::data::SpellDef s;
-    s.id = id;
-    s.name = std::move(name);
-    s.target = ka::data::SpellTarget::Hero;
-    return s;
-}
+ka::data::SpellDef spell(std::uint32_t id, std::string name);
 
 struct Shape {
     bool three_rows = false;
     std::uint8_t cols = 4;
 };
 
-inline std::shared_ptr<const rules::content::Content> field_content(
+std::shared_ptr<const rules::content::Content> field_content(
     Shape shape = {}, rules::content::ExperimentalRules rules = {},
-    ka::data::GlobalOptions globals = {}) {
-    rules::content::Content c(
-        {fighter(HERO, "Knight", 60, 12, 0), fighter(SOLDIER, "Soldier", 20, 5, 40),
-         fighter(BANDIT, "Bandit", 12, 3, 30)},
-        {item(FURS, "Furs"), item(RING, "Ring", {{"Sources", "loot tribute"}}),
-         item(AMULET, "Amulet")},
-        {spell(1, "Heal"), spell(3, "Bless")}, globals, shape.three_rows, shape.cols);
-    return std::make_shared<const rules::content::Content>(c.with_experimental(rules));
-}
+    ka::data::GlobalOptions globals = {});
 
-inline rules::fog::Fog open_fog(std::int32_t w, std::int32_t h) {
-    rules::fog::Fog f;
-    f.width = w;
-    f.height = h;
-    f.bits.assign(static_cast<std::size_t>((w * h + 63) / 64), 0);
-    return f;
-}
+rules::fog::Fog open_fog(std::int32_t w, std::int32_t h);
 
-inline rules::units::Unit member(const rules::content::Content& c, std::uint32_t kind,
-                                 rules::formation::Row row, std::uint8_t col) {
-    return rules::units::Unit::make(c, rules::content::UnitId(kind), row, col);
-}
+rules::units::Unit member(const rules::content::Content& c, std::uint32_t kind,
+                          rules::formation::Row row, std::uint8_t col);
 
-inline rules::world::Troop troop(std::uint32_t kind, std::uint8_t col = 0) {
-    rules::world::Troop t;
-    t.unit = rules::content::UnitId(kind);
-    t.slot = {rules::formation::Row::Front, col};
-    return t;
-}
+rules::world::Troop troop(std::uint32_t kind, std::uint8_t col = 0);
 
 // The hero stands at (2, 3) with two soldiers; the clock is day 2, 10 h.
-inline Game field_game(std::shared_ptr<const rules::content::Content> c = field_content()) {
-    Game g;
-    g.content = c;
-    g.world = rules::world::World::empty(
-        "field",
-        rules::map::TileMap::from_codes(rules::map::Grid::Square, 10, 8,
-                                        std::vector<std::uint8_t>(80, 5), {}),
-        1440.0 * 2 + 600);
-    g.clock = g.world.start;
-    g.fog = open_fog(10, 8);
-    g.pos = g.world.map.center(2, 3);
-    using rules::formation::Row;
-    g.squad = {member(*c, HERO, Row::Front, 1), member(*c, SOLDIER, Row::Front, 2),
-               member(*c, SOLDIER, Row::Back, 1)};
-    return g;
-}
+Game field_game(std::shared_ptr<const rules::content::Content> c = field_content());
 
-inline rules::world::Location place(rules::world::LocationKind kind, Tile anchor,
-                                    std::uint16_t id = 7) {
-    rules::world::Location l;
-    l.id = id;
-    l.kind = kind;
-    l.anchor = {anchor.x, anchor.y};
-    l.tile = {anchor.x, anchor.y};
-    return l;
-}
+rules::world::Location place(rules::world::LocationKind kind, Tile anchor, std::uint16_t id = 7);
 
 // Adds the location and lays the footprints; its index.
-inline std::uint64_t add_place(Game& g, rules::world::Location l) {
-    g.world.locations.push_back(std::move(l));
-    g.world.place_buildings();
-    return g.world.locations.size() - 1;
-}
+std::uint64_t add_place(Game& g, rules::world::Location l);
 
 // A hostile army standing at the tile; its index.
-inline std::uint64_t add_army(Game& g, Tile at, std::vector<rules::world::Troop> troops,
-                              std::uint32_t uid = 7, std::uint8_t id = 3) {
-    rules::world::Army a;
-    a.uid = uid;
-    a.id = id;
-    a.name = "Raiders#2";
-    a.attitude = -1;
-    a.pos = g.world.map.center(at.x, at.y);
-    a.troops = std::move(troops);
-    a.ai.exp_correction = 80;
-    g.world.armies.push_back(std::move(a));
-    return g.world.armies.size() - 1;
-}
+std::uint64_t add_army(Game& g, Tile at, std::vector<rules::world::Troop> troops,
+                       std::uint32_t uid = 7, std::uint8_t id = 3);
 
 // Everything a recorder is handed on this thread.
 class Tape : public rules::recording::hook::Recorder {
@@ -141,24 +67,12 @@ class Tape : public rules::recording::hook::Recorder {
     std::vector<Input> inputs;                             // the player actions
     std::vector<rules::recording::stream::Entry> entries;  // every other entry
 
-    void record(rules::recording::stream::Entry e) override {
-        if (const auto* a = std::get_if<rules::recording::stream::Action>(&e.item))
-            inputs.push_back({e.stamp, a->action});
-        else
-            entries.push_back(std::move(e));
-    }
+    void record(rules::recording::stream::Entry e) override;
     // The battle set-ups recorded meanwhile.
-    const std::vector<rules::recording::battle_start::BattleStart>& starts() const {
-        return rules::recording::hook::HOOK.slot().battle_starts;
-    }
+    const std::vector<rules::recording::battle_start::BattleStart>& starts() const;
 };
 
 // Installs a fresh tape as this thread's recorder; the hook owns it.
-inline Tape* install_tape() {
-    auto tape = std::make_unique<Tape>();
-    Tape* out = tape.get();
-    rules::recording::hook::install_recorder(std::move(tape));
-    return out;
-}
+Tape* install_tape();
 
 }  // namespace rules_test::field

@@ -17,10 +17,10 @@ using map::Grid;
 using map::Tile;
 using world::LocationKind;
 
-constexpr std::int32_t W = 10;
-constexpr std::int32_t H = 8;
+constexpr std::int32_t MAP_W = 10;
+constexpr std::int32_t MAP_H = 8;
 
-fog::Fog open_fog(std::int32_t w = W, std::int32_t h = H) {
+fog::Fog open_fog(std::int32_t w = MAP_W, std::int32_t h = MAP_H) {
     fog::Fog f;
     f.width = w;
     f.height = h;
@@ -29,17 +29,20 @@ fog::Fog open_fog(std::int32_t w = W, std::int32_t h = H) {
     return f;
 }
 
-Point centre(Grid grid, Tile t) {
+Point centre_of(Grid grid, Tile t) {
     return Grid::center(grid, t.x, t.y);
 }
 
 // A grass map with the hero at `at`.
-Game plain_game(Tile at = {0, 4}, Grid grid = Grid::Square) {
+Game route_game(Tile at = {0, 4}, Grid grid = Grid::Square) {
     Game g;
     g.world = world::World::empty(
-        "test", map::TileMap::from_codes(grid, W, H, std::vector<std::uint8_t>(W * H, 5), {}), 0);
+        "test",
+        map::TileMap::from_codes(grid, MAP_W, MAP_H, std::vector<std::uint8_t>(MAP_W * MAP_H, 5),
+                                 {}),
+        0);
     g.fog = open_fog();
-    g.pos = centre(grid, at);
+    g.pos = centre_of(grid, at);
     return g;
 }
 
@@ -57,7 +60,7 @@ world::Army army_at(Grid grid, Tile t, std::uint32_t uid, std::int8_t relation =
     world::Army a;
     a.uid = uid;
     a.id = static_cast<std::uint8_t>(uid);
-    a.pos = centre(grid, t);
+    a.pos = centre_of(grid, t);
     a.ai.relations[0] = static_cast<std::uint8_t>(relation);
     return a;
 }
@@ -82,14 +85,14 @@ TEST(HeroTile, HexTiesGoToTheFirstCandidate) {
         {Grid::Square, {2.5f, -0.6875f}, {3, -1}},
     };
     for (const auto& c : cases) {
-        Game g = plain_game({0, 0}, c.grid);
+        Game g = route_game({0, 0}, c.grid);
         g.pos = c.pos;
         EXPECT_EQ(tile(g), c.tile) << c.pos.first << "," << c.pos.second;
     }
 }
 
 TEST(Targets, PickingCells) {
-    Game g = plain_game({2, 2});
+    Game g = route_game({2, 2});
     EXPECT_TRUE(can_target(g, {2, 2}));  // the hero's own cell
     EXPECT_TRUE(plan(g, {2, 2}).empty());
     EXPECT_TRUE(can_target(g, {9, 7}));
@@ -110,10 +113,10 @@ TEST(Targets, PickingCells) {
     EXPECT_TRUE(spell_can_reach(g, {5, 5}));
 
     // A cell that cannot be walked.
-    Game lava = plain_game();
-    std::vector<std::uint8_t> codes(W * H, 5);
-    codes[3 + 3 * W] = 3;
-    lava.world.map = map::TileMap::from_codes(Grid::Square, W, H, codes, {});
+    Game lava = route_game();
+    std::vector<std::uint8_t> codes(MAP_W * MAP_H, 5);
+    codes[3 + 3 * MAP_W] = 3;
+    lava.world.map = map::TileMap::from_codes(Grid::Square, MAP_W, MAP_H, codes, {});
     EXPECT_FALSE(can_target(lava, {3, 3}));
 }
 
@@ -146,7 +149,7 @@ TEST(Routes, LocationsCloseTheirFootprints) {
         {"bridge without a ship", place(LocationKind::StoneBridge, {5, 5}, {1, 1}), {5, 5}, true},
     };
     for (const auto& c : cases) {
-        Game g = plain_game({0, 4});
+        Game g = route_game({0, 4});
         auto l = c.l;
         if (l.kind == LocationKind::Ruins) l.owner = world::NeutralOwner{};
         add_place(g, l);
@@ -161,7 +164,7 @@ TEST(Routes, LocationsCloseTheirFootprints) {
 }
 
 TEST(Routes, ArmiesStandingGuardBlock) {
-    Game g = plain_game({0, 0});
+    Game g = route_game({0, 0});
     auto guard = army_at(Grid::Square, {4, 0}, 7);
     guard.patrols = true;
     g.world.armies.push_back(guard);
@@ -179,7 +182,7 @@ TEST(Routes, ArmiesStandingGuardBlock) {
 
 TEST(Destinations, StoreTheRouteAndWhomToMeet) {
     recording::hook::HOOK.slot() = recording::hook::Hook{};
-    Game g = plain_game({0, 4});
+    Game g = route_game({0, 4});
     g.wait_ticks = 5;
     g.endless_wait = 2;
     add_place(g, place(LocationKind::Village, {6, 4}, {1, 1}));
@@ -205,7 +208,7 @@ TEST(Destinations, StoreTheRouteAndWhomToMeet) {
 }
 
 TEST(Chase, Answers) {
-    Game g = plain_game({0, 4});
+    Game g = route_game({0, 4});
     auto a = army_at(Grid::Square, {5, 4}, 30);
     g.world.armies.push_back(a);
     g.talk_to = 30;
@@ -276,7 +279,7 @@ TEST(StepContact, DecisionOrder) {
          true, army},
     };
     for (const auto& c : cases) {
-        Game g = plain_game({0, 0});
+        Game g = route_game({0, 0});
         if (c.place) add_place(g, *c.place);
         if (c.army_relation) {
             // Standing in the place is told by the mind, away from the cell.
@@ -290,7 +293,7 @@ TEST(StepContact, DecisionOrder) {
 }
 
 TEST(StepContact, TheLaterStandingArmyDecides) {
-    Game g = plain_game({0, 0});
+    Game g = route_game({0, 0});
     add_place(g, place(LocationKind::Village, {5, 5}, {1, 1}));
     for (std::uint32_t uid : {1u, 2u}) {
         auto a = army_at(Grid::Square, {9, static_cast<std::int32_t>(uid)}, uid, uid == 1 ? 0 : 1);
@@ -304,7 +307,7 @@ TEST(StepContact, TheLaterStandingArmyDecides) {
 
 TEST(LookAround, CountsNewlyExploredCells) {
     recording::hook::HOOK.slot() = recording::hook::Hook{};
-    Game g = plain_game({0, 0});
+    Game g = route_game({0, 0});
     g.fog.enabled = true;
     g.archetype = 2;
     const std::uint32_t first = look_around(g);
@@ -317,7 +320,7 @@ TEST(LookAround, CountsNewlyExploredCells) {
 }
 
 TEST(Won, EveryCampCleared) {
-    Game g = plain_game();
+    Game g = route_game();
     EXPECT_FALSE(won(g));  // no camp
     add_place(g, place(LocationKind::Castle, {1, 1}, {1, 1}));
     g.world.locations[0].cleared = true;
@@ -338,12 +341,12 @@ namespace {
 
 // Grass in columns 0 to 4, coastal water (sailing cost 1) in columns 5 to 9.
 Game coast_game(Tile at) {
-    Game g = plain_game(at);
-    std::vector<std::uint8_t> codes(W * H, 5);
-    for (std::int32_t y = 0; y < H; ++y) {
-        for (std::int32_t x = 5; x < W; ++x) codes[x + y * W] = 1;
+    Game g = route_game(at);
+    std::vector<std::uint8_t> codes(MAP_W * MAP_H, 5);
+    for (std::int32_t y = 0; y < MAP_H; ++y) {
+        for (std::int32_t x = 5; x < MAP_W; ++x) codes[x + y * MAP_W] = 1;
     }
-    g.world.map = map::TileMap::from_codes(Grid::Square, W, H, codes, {});
+    g.world.map = map::TileMap::from_codes(Grid::Square, MAP_W, MAP_H, codes, {});
     g.world.place_buildings();
     return g;
 }
@@ -384,10 +387,10 @@ TEST(Ships, BridgesCloseAboardOnTheWayToLand) {
 }
 
 TEST(Noclip, AnyCellButTheHerosOwn) {
-    Game g = plain_game({2, 2});
-    std::vector<std::uint8_t> codes(W * H, 5);
-    for (std::int32_t y = 0; y < H; ++y) codes[5 + y * W] = 3;  // a wall of lava
-    g.world.map = map::TileMap::from_codes(Grid::Square, W, H, codes, {});
+    Game g = route_game({2, 2});
+    std::vector<std::uint8_t> codes(MAP_W * MAP_H, 5);
+    for (std::int32_t y = 0; y < MAP_H; ++y) codes[5 + y * MAP_W] = 3;  // a wall of lava
+    g.world.map = map::TileMap::from_codes(Grid::Square, MAP_W, MAP_H, codes, {});
     g.fog = open_fog(2, 2);
     g.fog.enabled = true;
     EXPECT_TRUE(plan(g, {8, 2}).empty());
@@ -403,7 +406,7 @@ TEST(Noclip, AnyCellButTheHerosOwn) {
 }
 
 TEST(Destinations, EndTheReading) {
-    Game g = plain_game({2, 2});
+    Game g = route_game({2, 2});
     g.reading = magic::Reading{};
     g.wait_ticks = 4;
     ASSERT_TRUE(set_destination(g, {4, 2}));
@@ -502,7 +505,7 @@ TEST(ContactArmy, MeetingsFightsAndPeace) {
          Event{Encounter{0}}},
     };
     for (const auto& c : cases) {
-        Game g = plain_game({2, 2});
+        Game g = route_game({2, 2});
         g.clock.minutes = 50;
         c.setup(g);
         EXPECT_EQ(contact_army(g), c.answer) << c.what;
@@ -521,7 +524,7 @@ TEST(ContactArmy, HexAdjacencyIsTheSquareBlock) {
         {{4, 3}, {3, 4}, true}, {{4, 4}, {6, 4}, false}, {{4, 4}, {4, 6}, false},
     };
     for (const auto& c : cases) {
-        Game g = plain_game(c.hero, Grid::Hex);
+        Game g = route_game(c.hero, Grid::Hex);
         world::Army a = army_at(Grid::Hex, c.army, 50);
         a.attitude = -1;
         a.stepped = true;

@@ -24,8 +24,8 @@ using rules::map::Route;
 using rules::map::Tile;
 using rules::map::TileMap;
 
-constexpr std::uint16_t U = rules::map::UNREACHED;
-using Field = std::vector<std::uint16_t>;
+constexpr std::uint16_t NO_DIST = rules::map::UNREACHED;
+using Dist = std::vector<std::uint16_t>;
 
 TileMap grass(Grid grid, std::int32_t w, std::int32_t h) {
     return TileMap::from_codes(grid, w, h, std::vector<std::uint8_t>(std::size_t(w * h), 6), {});
@@ -87,7 +87,7 @@ TEST(FloodStarts, AcceptedStartsAndTheirValues) {
     };
     for (const Case& c : cases) {
         const FloodField f = flood(map, l, c.starts, c.target);
-        Field want(25, U);
+        Dist want(25, NO_DIST);
         for (const auto& [t, v] : c.values) want[std::size_t(t.x + t.y * 5)] = v;
         EXPECT_EQ(f.sources, c.sources) << c.what;
         EXPECT_EQ(f.dist, want) << c.what;
@@ -105,7 +105,7 @@ TEST(FloodEdges, EmptyMapAndStartOnTheTarget) {
     const auto one = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
     const std::vector<FloodStart> starts{{1, 1, 0}};
     EXPECT_EQ(map.flood_route(one, one, starts, 1, 1), std::nullopt);
-    EXPECT_EQ(map.flood_field(one, one, starts, 1, 1).dist, Field(9, U));
+    EXPECT_EQ(map.flood_field(one, one, starts, 1, 1).dist, Dist(9, NO_DIST));
 }
 
 TEST(FloodEdges, ShortArraysAreAProgrammingError) {
@@ -121,13 +121,13 @@ TEST(FloodSteps, CombinedCostsAndMultipliers) {
     struct Case {
         const char* what;
         std::uint16_t cost, mask;
-        Field want;
+        Dist want;
     };
     const Case cases[] = {
         {"plain", 1, 1, {1, 3, 5}},
         {"cost times mask", 2, 3, {1, 13, 15}},
-        {"a wrapping product closes the tile", 256, 256, {1, U, U}},
-        {"mask 0 closes the tile", 7, 0, {1, U, U}},
+        {"a wrapping product closes the tile", 256, 256, {1, NO_DIST, NO_DIST}},
+        {"mask 0 closes the tile", 7, 0, {1, NO_DIST, NO_DIST}},
     };
     const TileMap map = grass(Grid::Square, 3, 1);
     for (const Case& c : cases) {
@@ -144,11 +144,11 @@ TEST(FloodSteps, OfferedValuesNeverWrap) {
     const TileMap map = grass(Grid::Square, 3, 1);
     Layer l(3, 1);
     l.c(1, 0) = 32767;
-    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Field{1, U, U}));
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Dist{1, NO_DIST, NO_DIST}));
     l.c(1, 0) = 32766;
-    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Field{1, 65533, U}));
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Dist{1, 65533, NO_DIST}));
     l.c(1, 0) = 40000;  // 1 + 2 * 40000 would wrap to 14465 in 16 bits
-    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Field{1, U, U}));
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {2, 0}).dist, (Dist{1, NO_DIST, NO_DIST}));
 }
 
 TEST(FloodSteps, DiagonalIntoADearTile) {
@@ -172,7 +172,7 @@ TEST(FloodTraces, SquareStopsAtTheTargetInReverseOrder) {
     // target SE ends the flood before E, NE, N and NW are reached.
     const TileMap map = grass(Grid::Square, 3, 3);
     const FloodField f = flood(map, Layer(3, 3), {{1, 1, 0}}, {2, 2});
-    EXPECT_EQ(f.dist, (Field{U, U, U, 3, 1, U, 4, 3, 4}));
+    EXPECT_EQ(f.dist, (Dist{NO_DIST, NO_DIST, NO_DIST, 3, 1, NO_DIST, 4, 3, 4}));
     EXPECT_EQ(f.sources, 1u);
 }
 
@@ -182,7 +182,7 @@ TEST(FloodTraces, TheTargetKeepsItsFirstValue) {
     Layer l(2, 2);
     l.c(1, 1) = 10;
     const TileMap map = grass(Grid::Square, 2, 2);
-    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {1, 1}).dist, (Field{1, U, 3, 31}));
+    EXPECT_EQ(flood(map, l, {{0, 0, 0}}, {1, 1}).dist, (Dist{1, NO_DIST, 3, 31}));
 }
 
 TEST(FloodTraces, EqualValuesGoInFrontierOrder) {
@@ -200,19 +200,19 @@ TEST(FloodTraces, EqualValuesGoInFrontierOrder) {
     l.c(4, 1) = 3;
     const TileMap map = grass(Grid::Square, 5, 4);
     const FloodField f = flood(map, l, {{0, 3, 0}, {4, 0, 0}}, {4, 2});
-    EXPECT_EQ(f.dist, (Field{U, U, U, U, 1,   //
-                             U, U, U, U, 7,   //
-                             U, U, U, U, 10,  //
-                             1, 3, 5, 7, U}));
+    EXPECT_EQ(f.dist, (Dist{NO_DIST, NO_DIST, NO_DIST, NO_DIST, 1,   //
+                            NO_DIST, NO_DIST, NO_DIST, NO_DIST, 7,   //
+                            NO_DIST, NO_DIST, NO_DIST, NO_DIST, 10,  //
+                            1,       3,       5,       7,       NO_DIST}));
     EXPECT_EQ(f.sources, 2u);
 }
 
 TEST(FloodTraces, Hex) {
     const TileMap map = grass(Grid::Hex, 4, 3);
     const FloodField f = flood(map, Layer(4, 3), {{0, 0, 0}}, {3, 2});
-    EXPECT_EQ(f.dist, (Field{1, 3, 5, 7,  //
-                             3, 5, 7, U,  //
-                             5, 5, 7, 9}));
+    EXPECT_EQ(f.dist, (Dist{1, 3, 5, 7,        //
+                            3, 5, 7, NO_DIST,  //
+                            5, 5, 7, 9}));
 }
 
 TEST(FloodTraces, ClosedTargetSpreadsUntilItsRingIsSettled) {
@@ -220,7 +220,7 @@ TEST(FloodTraces, ClosedTargetSpreadsUntilItsRingIsSettled) {
     l.m(2, 2) = 0;
     const TileMap map = grass(Grid::Square, 3, 3);
     const FloodField f = flood(map, l, {{0, 0, 0}}, {2, 2});
-    EXPECT_EQ(f.dist, (Field{1, 3, 5, 3, 4, 6, 5, 6, U}));
+    EXPECT_EQ(f.dist, (Dist{1, 3, 5, 3, 4, 6, 5, 6, NO_DIST}));
 }
 
 TEST(FloodTraces, ClosedTargetWalledOff) {
@@ -229,7 +229,7 @@ TEST(FloodTraces, ClosedTargetWalledOff) {
     l.m(2, 4) = 0;
     const TileMap map = grass(Grid::Square, 5, 5);
     const FloodField f = flood(map, l, {{0, 0, 0}, {4, 1, 2}}, {2, 4});
-    Field want(25, U);
+    Dist want(25, NO_DIST);
     want[0] = 1;
     want[9] = 3;
     EXPECT_EQ(f.dist, want);
@@ -244,7 +244,7 @@ TEST(FloodTraces, ClosedTargetWithAnEmptyRing) {
     }
     const TileMap map = grass(Grid::Square, 5, 5);
     const FloodField f = flood(map, l, {{1, 1, 0}}, {2, 2});
-    Field want(25, U);
+    Dist want(25, NO_DIST);
     want[6] = 1;
     EXPECT_EQ(f.dist, want);
 }
@@ -304,7 +304,7 @@ TEST(FloodDescent, TiesAndStops) {
     };
     for (const Case& c : cases) {
         const TileMap map = grass(c.grid, 3, 3);
-        FloodField f{Field(9, U), 1, 3};
+        FloodField f{Dist(9, NO_DIST), 1, 3};
         for (const auto& [t, v] : c.values) f.dist[std::size_t(t.x + t.y * 3)] = v;
         EXPECT_EQ(map.descend(f, c.from.x, c.from.y), c.want) << c.what;
     }
@@ -392,7 +392,7 @@ TEST(FloodRoute, CallbacksMayFloodThemselves) {
     const auto cost = [&](std::int32_t, std::int32_t) -> std::uint16_t {
         const auto one = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
         const std::vector<FloodStart> s{{0, 0, 0}};
-        if (inner.flood_field(one, one, s, 3, 3).dist[15] != U) ++floods;
+        if (inner.flood_field(one, one, s, 3, 3).dist[15] != NO_DIST) ++floods;
         return 1;
     };
     const auto one = [](std::int32_t, std::int32_t) -> std::uint16_t { return 1; };
@@ -417,7 +417,7 @@ struct Model {
 
     FloodField run(const std::vector<std::uint16_t>& cost, const std::vector<std::uint16_t>& mask,
                    const std::vector<FloodStart>& starts, Tile target) {
-        FloodField f{Field(map.tile_count(), U), 0, map.width};
+        FloodField f{Dist(map.tile_count(), NO_DIST), 0, map.width};
         if (!map.inside(target.x, target.y)) return f;
         const auto tgt = std::uint32_t(target.x + target.y * map.width);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> accepted;
@@ -445,7 +445,7 @@ struct Model {
         return f;
     }
 
-    void ordered(Field& dist, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& starts,
+    void ordered(Dist& dist, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& starts,
                  std::uint32_t tgt) {
         using It = std::list<std::uint32_t>::iterator;
         std::list<std::uint32_t> order;
@@ -484,7 +484,7 @@ struct Model {
         }
     }
 
-    void around(Field& dist, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& starts,
+    void around(Dist& dist, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& starts,
                 std::uint32_t tgt) {
         std::set<std::uint32_t> start_tiles;
         for (const auto& s : starts) start_tiles.insert(s.first);
@@ -530,7 +530,7 @@ struct Model {
     }
 };
 
-struct Lcg {
+struct FloodLcg {
     std::uint32_t state;
     std::uint32_t next(std::uint32_t bound) {
         state = state * 214013u + 2531011u;
@@ -538,17 +538,17 @@ struct Lcg {
     }
 };
 
-struct Job {
+struct FloodJob {
     TileMap map;
     std::vector<std::uint16_t> cost, mask;
     std::vector<FloodStart> starts;
     Tile target;
 };
 
-Job random_job(Lcg& r, std::int32_t max_side) {
+FloodJob random_job(FloodLcg& r, std::int32_t max_side) {
     const auto w = std::int32_t(1 + r.next(std::uint32_t(max_side)));
     const auto h = std::int32_t(1 + r.next(std::uint32_t(max_side)));
-    Job j{grass(r.next(2) ? Grid::Hex : Grid::Square, w, h), {}, {}, {}, {}};
+    FloodJob j{grass(r.next(2) ? Grid::Hex : Grid::Square, w, h), {}, {}, {}, {}};
     const std::size_t n = std::size_t(w * h);
     const std::uint32_t closed = r.next(30);
     for (std::size_t i = 0; i < n; ++i) {
@@ -567,9 +567,9 @@ Job random_job(Lcg& r, std::int32_t max_side) {
 }
 
 TEST(FloodModel, AgreesOnRandomMaps) {
-    Lcg r{12345};
+    FloodLcg r{12345};
     for (int i = 0; i < 600; ++i) {
-        const Job j = random_job(r, i < 500 ? 14 : 70);
+        const FloodJob j = random_job(r, i < 500 ? 14 : 70);
         Model model{j.map, {}};
         const FloodField want = model.run(j.cost, j.mask, j.starts, j.target);
         const FloodField got =
@@ -590,9 +590,9 @@ TEST(FloodModel, AgreesOnRandomMaps) {
 TEST(FloodModel, AgreesUnderRepelledMasks) {
     // Masks as the world AI leaves them: open, closed, and raised in patches
     // by repulsions, so that step sizes are many and some products wrap.
-    Lcg r{777};
+    FloodLcg r{777};
     for (int i = 0; i < 300; ++i) {
-        Job j = random_job(r, i < 250 ? 20 : 90);
+        FloodJob j = random_job(r, i < 250 ? 20 : 90);
         for (auto& m : j.mask) {
             const std::uint32_t roll = r.next(10);
             if (m != 0 && roll < 3) m = std::uint16_t(1 + r.next(roll == 0 ? 40000 : 60));
@@ -608,9 +608,9 @@ TEST(FloodModel, DescentInTheScratchAgreesWithTheField) {
     // flood_descend keeps its field in the thread's scratch and puts back only
     // what it wrote: floods of many sizes in a row, under repelled masks and
     // with stops, descend as the whole field does.
-    Lcg r{31337};
+    FloodLcg r{31337};
     for (int i = 0; i < 400; ++i) {
-        Job j = random_job(r, i % 5 == 0 ? 90 : 24);
+        FloodJob j = random_job(r, i % 5 == 0 ? 90 : 24);
         for (auto& m : j.mask) {
             if (m != 0 && r.next(10) < 2) m = std::uint16_t(1 + r.next(r.next(4) ? 60 : 40000));
         }
@@ -640,11 +640,11 @@ TEST(FloodModel, DescentBesideStopsAgreesWithTheField) {
     // ordered flood only when it would read a value the order decides: when
     // stops take the target's cheapest neighbours. Both ways descend as the
     // whole field does.
-    Lcg r{2718};
+    FloodLcg r{2718};
     const std::uint32_t before = rules::map::SCRATCH.slot().replays;
     int cases = 0;
     for (int i = 0; i < 400; ++i) {
-        Job j = random_job(r, i % 4 == 0 ? 60 : 16);
+        FloodJob j = random_job(r, i % 4 == 0 ? 60 : 16);
         if (!j.map.inside(j.target.x, j.target.y)) continue;
         for (auto& m : j.mask) {
             if (m != 0 && r.next(10) < 2) m = std::uint16_t(1 + r.next(r.next(4) ? 60 : 40000));
@@ -675,13 +675,13 @@ TEST(FloodModel, GuidedDescentPastAStopOnTheWayAgreesWithTheField) {
     // (the one that reached the target offers only to the neighbours it
     // visits before it); else the ordered flood is replayed. Ground of one
     // cost with patches, so that equal values meet, and repelled masks.
-    Lcg r{4242};
+    FloodLcg r{4242};
     const std::uint32_t replays = rules::map::SCRATCH.slot().replays;
     const std::uint32_t ended = rules::map::SCRATCH.slot().ended;
     for (int i = 0; i < 500; ++i) {
         const auto w = std::int32_t(5 + r.next(i % 4 == 0 ? 50 : 16));
         const auto h = std::int32_t(5 + r.next(i % 4 == 0 ? 50 : 16));
-        Job j{grass(Grid::Square, w, h), {}, {}, {}, {}};
+        FloodJob j{grass(Grid::Square, w, h), {}, {}, {}, {}};
         const auto ground = std::uint16_t(1 + r.next(6));
         for (std::int32_t k = 0; k < w * h; ++k) {
             const std::uint32_t roll = r.next(16);
@@ -742,13 +742,13 @@ TEST(FloodModel, GuidedDescentAgreesWithTheField) {
     // else it floods in full. Maps of one dear ground with cheaper and
     // dearer patches, repelled masks, and stops beside the target and on
     // the way: both ways descend as the whole field does.
-    Lcg r{1618};
+    FloodLcg r{1618};
     const std::uint32_t before = rules::map::SCRATCH.slot().unguided;
     int guided = 0;
     for (int i = 0; i < 600; ++i) {
         const auto w = std::int32_t(8 + r.next(i % 3 == 0 ? 70 : 24));
         const auto h = std::int32_t(8 + r.next(i % 3 == 0 ? 70 : 24));
-        Job j{grass(Grid::Square, w, h), {}, {}, {}, {}};
+        FloodJob j{grass(Grid::Square, w, h), {}, {}, {}, {}};
         const auto ground = std::uint16_t(2 + r.next(5));
         for (std::int32_t k = 0; k < w * h; ++k) {
             const std::uint32_t roll = r.next(20);
@@ -806,13 +806,13 @@ TEST(FloodModel, GuidedDescentSeesTheCheapestTileAnywhere) {
     // The guided estimate is scaled by the map's cheapest step: dear ground
     // with the only cheap tiles among the map's last few, past any block of
     // eight or thirty-two, where a route runs along them.
-    Lcg r{2718};
+    FloodLcg r{2718};
     for (int i = 0; i < 300; ++i) {
         const auto w = std::int32_t(9 + r.next(30));
         const auto h = std::int32_t(3 + r.next(12));
         const auto n = std::uint32_t(w * h);
         const std::uint32_t tail = std::max<std::uint32_t>(n % 8, 1 + r.next(3));
-        Job j{grass(Grid::Square, w, h), {}, {}, {}, {}};
+        FloodJob j{grass(Grid::Square, w, h), {}, {}, {}, {}};
         const auto ground = std::uint16_t(20 + r.next(40));
         j.cost.assign(n, ground);
         j.mask.assign(n, 1);
@@ -833,7 +833,7 @@ TEST(FloodModel, GuidedDescentSeesTheCheapestTileAnywhere) {
 TEST(FloodModel, RenewedKeysKeepTheOrder) {
     // Children split their parent's key interval, so floods across a whole
     // map run out of key space and renew the keys on the way.
-    Lcg r{4242};
+    FloodLcg r{4242};
     std::uint32_t renewed = 0;
     for (int i = 0; i < 10; ++i) {
         const Grid grid = i % 2 ? Grid::Hex : Grid::Square;
@@ -859,11 +859,11 @@ TEST(FloodModel, RenewedKeysKeepTheOrder) {
 
 TEST(FloodThreads, FourThreadsGetIdenticalFields) {
     // One shared map, floods of several sizes on each thread.
-    Lcg r{99};
-    std::vector<Job> jobs;
+    FloodLcg r{99};
+    std::vector<FloodJob> jobs;
     for (int i = 0; i < 40; ++i) jobs.push_back(random_job(r, i % 4 == 0 ? 120 : 30));
     std::vector<FloodField> want;
-    for (const Job& j : jobs) {
+    for (const FloodJob& j : jobs) {
         want.push_back(j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y));
     }
     const TileMap shared = grass(Grid::Square, 160, 160);
@@ -880,7 +880,7 @@ TEST(FloodThreads, FourThreadsGetIdenticalFields) {
             for (int round = 0; round < 3; ++round) {
                 // Each thread takes the jobs in its own order.
                 for (std::size_t k = 0; k < jobs.size(); ++k) {
-                    const Job& j = jobs[(k + t * 7) % jobs.size()];
+                    const FloodJob& j = jobs[(k + t * 7) % jobs.size()];
                     got[t].push_back(
                         j.map.flood_maps(j.cost, j.mask, j.starts, j.target.x, j.target.y));
                 }

@@ -18,7 +18,7 @@ namespace {
 
 using rules::game::Game;
 
-const Game& demo() {
+const Game& record_demo() {
     static const Game g = [] {
         rules::recording::hook::HOOK.slot() = rules::recording::hook::Hook{};
         const auto content =
@@ -29,7 +29,7 @@ const Game& demo() {
 }
 
 void BM_DemoRecordText(benchmark::State& state) {
-    const Game& g = demo();
+    const Game& g = record_demo();
     std::string out;
     for (auto _ : state) {
         out.clear();
@@ -42,7 +42,7 @@ void BM_DemoRecordText(benchmark::State& state) {
 BENCHMARK(BM_DemoRecordText);
 
 void BM_DemoStateHash(benchmark::State& state) {
-    const Game& g = demo();
+    const Game& g = record_demo();
     std::string out;
     for (auto _ : state) {
         const rules::recording::snapshot::HashingScope scope(
@@ -56,7 +56,7 @@ void BM_DemoStateHash(benchmark::State& state) {
 BENCHMARK(BM_DemoStateHash);
 
 void BM_DemoRecordTree(benchmark::State& state) {
-    const Game& g = demo();
+    const Game& g = record_demo();
     for (auto _ : state) {
         record::Value v = rules::game::serialize_value(g);
         benchmark::DoNotOptimize(v);
@@ -66,7 +66,7 @@ BENCHMARK(BM_DemoRecordTree);
 
 void BM_DemoRecordRead(benchmark::State& state) {
     std::string text;
-    rules::game::serialize(demo(), text);
+    rules::game::serialize(record_demo(), text);
     for (auto _ : state) {
         auto g = rules::game::deserialize(text);
         benchmark::DoNotOptimize(g);

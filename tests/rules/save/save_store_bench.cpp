@@ -46,7 +46,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-const rules::game::Game& demo() {
+const rules::game::Game& store_demo() {
     static const rules::game::Game g = [] {
         rules::recording::hook::HOOK.slot() = rules::recording::hook::Hook{};
         const auto content =
@@ -63,7 +63,7 @@ struct MapSave {
     std::string body;
     std::size_t json_size = 0;
     MapSave() {
-        auto game = demo();
+        auto game = store_demo();
         std::vector<std::uint8_t> map(1 << 20);
         std::mt19937 rng(1);
         for (auto& b : map) b = static_cast<std::uint8_t>(rng() % 7 == 0 ? rng() : 0);
@@ -113,7 +113,7 @@ struct ManySaves {
     std::vector<fs::path> files;
     std::int64_t tick = 0;
     ManySaves() {
-        const auto& game = demo();
+        const auto& game = store_demo();
         fs::create_directories(dir / "manual");
         for (int i = 0; i < 200; ++i) {
             auto meta = *save::meta_of(game, save::SaveKind::Manual, "s" + std::to_string(i));

@@ -27,9 +27,9 @@ namespace act = recording::actions;
 namespace hook = recording::hook;
 using game::Event;
 using game::Game;
-using Events = std::vector<Event>;
+using EventList = std::vector<Event>;
 
-constexpr std::uint8_t TAVERN = 5;
+constexpr std::uint8_t TAVERN_KIND = 5;
 constexpr std::uint16_t START = 1, WELCOME = 2, ASK = 3, RING = 4, FOUND = 5, MEET = 6, WIN = 7;
 constexpr std::uint32_t NEVER = 10'000'000;  // a start no run reaches: fired only when forced
 
@@ -42,7 +42,7 @@ ka::kam::Event event(std::uint8_t kind, std::string title, std::string message) 
 
 ka::kam::Scenario played_map() {
     auto s = script_test::start_map();
-    auto tavern = world_test::building(TAVERN, 9, 6);
+    auto tavern = world_test::building(TAVERN_KIND, 9, 6);
     tavern.local_events[0] = WELCOME;
     tavern.local_events[1] = RING;
     tavern.local_event_count = 2;
@@ -81,7 +81,7 @@ ka::kam::Scenario played_map() {
     return s;
 }
 
-bool holds(const Events& events, const events::EventOutcome& outcome) {
+bool holds(const EventList& events, const events::EventOutcome& outcome) {
     return std::find(events.begin(), events.end(), Event{outcome}) != events.end();
 }
 
@@ -89,13 +89,13 @@ bool holds(const Events& events, const events::EventOutcome& outcome) {
 // replayed from the tape) or the rules' own work (done again in a replay).
 struct Step {
     bool input;
-    std::function<Events(Game&)> run;
+    std::function<EventList(Game&)> run;
 };
 
-Events walk_to(Game& g, map::Tile cell) {
-    Events seen;
+EventList walk_to(Game& g, map::Tile cell) {
+    EventList seen;
     for (int i = 0; i < 400 && !g.path.empty(); ++i) {
-        Events more = game::tick_within(g, 1.0f, [] { return true; });
+        EventList more = game::tick_within(g, 1.0f, [] { return true; });
         seen.insert(seen.end(), std::make_move_iterator(more.begin()),
                     std::make_move_iterator(more.end()));
     }
@@ -106,7 +106,7 @@ Events walk_to(Game& g, map::Tile cell) {
 TEST(PlayedMap, RepliesRecordedOnceReplayToTheSameGame) {
     hook::HOOK.slot() = hook::Hook{};
     const ka::kam::Scenario map = played_map();
-    std::vector<Events> live_out;
+    std::vector<EventList> live_out;
     std::vector<recording::stream::Entry> entries;
     std::size_t first_reply = 0;  // the entries before it come from building the game
     Game live;
@@ -116,7 +116,7 @@ TEST(PlayedMap, RepliesRecordedOnceReplayToTheSameGame) {
     const auto destination = [](map::Tile t) {
         return [t](Game& g) {
             game::set_destination(g, t);
-            return Events{};
+            return EventList{};
         };
     };
 
@@ -130,20 +130,20 @@ TEST(PlayedMap, RepliesRecordedOnceReplayToTheSameGame) {
     input([](Game& g) { return force_event(g, ASK); });
     input([](Game& g) { return answer_question(g, true); });
     input([](Game& g) { return event_window_closed(g); });
-    input([](Game& g) { return take_hall_entry(g, RING).value_or(Events{}); });
+    input([](Game& g) { return take_hall_entry(g, RING).value_or(EventList{}); });
     input([](Game& g) { return event_window_closed(g); });
     input(destination({12, 6}));
     rules([](Game& g) { return walk_to(g, {12, 6}); });  // onto the point
     input([](Game& g) { return event_window_closed(g); });
     rules([](Game& g) {
         g.clock.minutes = (g.start_day + 1) * 1440.0 + 800.0;  // past the next noon
-        Events out;
+        EventList out;
         meet_as(g, Event{game::Encounter{0}}, out, false);
         return out;
     });
     input([](Game& g) { return event_window_closed(g); });
     rules([](Game& g) {
-        Events out;
+        EventList out;
         meet_as(g, Event{game::Met{0}}, out, false);
         return out;
     });
@@ -178,7 +178,7 @@ TEST(PlayedMap, RepliesRecordedOnceReplayToTheSameGame) {
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                             [](const journal::Row& r) { return r.text == "Welcome, Ada."; }));
     // No, then yes.
-    EXPECT_EQ(live_out[5], (Events{Event{events::Question{ASK}}}));
+    EXPECT_EQ(live_out[5], (EventList{Event{events::Question{ASK}}}));
     EXPECT_TRUE(holds(live_out[6], events::Declined{ASK}));
     EXPECT_TRUE(holds(live_out[8], events::Fired{ASK, true}));
     // The quest moves from the quest rows to the completed rows.

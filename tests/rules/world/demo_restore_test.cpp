@@ -19,7 +19,7 @@ using world_test::army;
 using world_test::building;
 using world_test::scenario;
 
-const Content& demo_content() {
+const Content& standard_content() {
     static const Content c = Content::builtin();
     return c;
 }
@@ -37,7 +37,7 @@ std::string statics_of(const World& w) {
 }
 
 TEST(WorldDemo, GoldenFacts) {
-    const World w = World::standard(demo_content());
+    const World w = World::standard(standard_content());
     EXPECT_EQ(w.title, "Demo kingdom");
     EXPECT_TRUE(w.demo);
     EXPECT_EQ(w.map.width, 64);
@@ -76,7 +76,7 @@ TEST(WorldDemo, GoldenFacts) {
     EXPECT_EQ(w.locations[6].treasure_gold, 100);
     EXPECT_EQ(w.locations[7].loot_rolls, 2u);
     EXPECT_EQ(w.locations[7].garrison.size(), 5u);
-    EXPECT_EQ(w.locations[7].garrison[0].unit, demo_content().unit_by_key("bandit_chief"));
+    EXPECT_EQ(w.locations[7].garrison[0].unit, standard_content().unit_by_key("bandit_chief"));
 
     EXPECT_EQ(w.location_at({6, 7}), 0u);
     EXPECT_EQ(w.location_at({45, 10}), 6u);
@@ -96,8 +96,8 @@ TEST(WorldDemo, GoldenFacts) {
 }
 
 TEST(WorldDemo, BuildsTheSameWorldTwice) {
-    const World a = World::standard(demo_content());
-    const World b = World::standard(demo_content());
+    const World a = World::standard(standard_content());
+    const World b = World::standard(standard_content());
     EXPECT_EQ(record::to_text(a), record::to_text(b));
     EXPECT_EQ(statics_of(a), statics_of(b));
     EXPECT_EQ(a.map.codes, b.map.codes);
@@ -106,7 +106,7 @@ TEST(WorldDemo, BuildsTheSameWorldTwice) {
 
 TEST(WorldDemo, InRussian) {
     LangOverride ru(i18n::Lang::Ru);
-    const World w = World::standard(demo_content());
+    const World w = World::standard(standard_content());
     EXPECT_EQ(w.title, "Демонстрационное королевство");
     const std::vector<std::string> names = {
         "Дубовый Брод",          "Мельничий Ручей", "Ясеневый Брод",   "Солёная Топь",
@@ -149,7 +149,7 @@ World saved_and_read(const World& w) {
 
 TEST(WorldRestore, TakesTheStaticsBack) {
     const auto s = small_map();
-    const World built = World::from_scenario(s, demo_content());
+    const World built = World::from_scenario(s, standard_content());
     World loaded = saved_and_read(built);
     EXPECT_EQ(loaded.map.width, 0);
     loaded.locations[0].recruits[0].slot = 0;
@@ -161,7 +161,7 @@ TEST(WorldRestore, TakesTheStaticsBack) {
     loaded.locations[1].relations = UNSET_RELATIONS;
     loaded.locations[1].attitude = -1;
 
-    ASSERT_TRUE(loaded.restore_statics(World::from_scenario(s, demo_content())));
+    ASSERT_TRUE(loaded.restore_statics(World::from_scenario(s, standard_content())));
     EXPECT_EQ(loaded.locations[0].name, "Keep #5");
     EXPECT_EQ(loaded.locations[0].shown_name(), "Keep");
     EXPECT_EQ(loaded.locations[0].recruits[0].slot, 2);
@@ -183,13 +183,13 @@ TEST(WorldRestore, TakesTheStaticsBack) {
     // Restoring again changes nothing.
     const std::string once = record::to_text(loaded);
     const std::string statics = statics_of(loaded);
-    ASSERT_TRUE(loaded.restore_statics(World::from_scenario(s, demo_content())));
+    ASSERT_TRUE(loaded.restore_statics(World::from_scenario(s, standard_content())));
     EXPECT_EQ(record::to_text(loaded), once);
     EXPECT_EQ(statics_of(loaded), statics);
 }
 
 TEST(WorldRestore, GangsAndArmiesMadeInPlay) {
-    World loaded = saved_and_read(World::standard(demo_content()));
+    World loaded = saved_and_read(World::standard(standard_content()));
     for (Army& a : loaded.armies) {
         a.speed = 0;
         a.figure = UNSET_FIGURE;
@@ -201,7 +201,7 @@ TEST(WorldRestore, GangsAndArmiesMadeInPlay) {
     loaded.respawns.push_back({5000.0, loaded.armies[0]});
     {
         LangOverride ru(i18n::Lang::Ru);
-        ASSERT_TRUE(loaded.restore_statics(World::standard(demo_content())));
+        ASSERT_TRUE(loaded.restore_statics(World::standard(standard_content())));
     }
     EXPECT_EQ(loaded.armies[0].name, "Шайка лиходеев");
     EXPECT_EQ(loaded.armies[0].speed, 6u);
@@ -214,7 +214,7 @@ TEST(WorldRestore, GangsAndArmiesMadeInPlay) {
 
 TEST(WorldRestore, RefusesSavesOfAnotherMap) {
     const auto s = small_map();
-    const World built = World::from_scenario(s, demo_content());
+    const World built = World::from_scenario(s, standard_content());
     struct Case {
         const char* what;
         void (*change)(World&);
@@ -247,7 +247,7 @@ TEST(WorldRestore, RefusesSavesOfAnotherMap) {
     for (const Case& c : cases) {
         World loaded = saved_and_read(built);
         c.change(loaded);
-        const auto r = loaded.restore_statics(World::from_scenario(s, demo_content()));
+        const auto r = loaded.restore_statics(World::from_scenario(s, standard_content()));
         ASSERT_FALSE(r) << c.what;
         EXPECT_EQ(r.error(), c.error) << c.what;
     }
@@ -256,7 +256,7 @@ TEST(WorldRestore, RefusesSavesOfAnotherMap) {
         loaded.armies[0].home = 2;
         loaded.armies[0].mind.standing = 0;
         loaded.locations[0].linked = 2;
-        EXPECT_TRUE(loaded.restore_statics(World::from_scenario(s, demo_content())));
+        EXPECT_TRUE(loaded.restore_statics(World::from_scenario(s, standard_content())));
     }
 }
 

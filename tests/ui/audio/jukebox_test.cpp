@@ -11,7 +11,7 @@ namespace {
 using ui::jukebox::Jukebox;
 using ui::jukebox::Mood;
 using ui::jukebox::Request;
-using K = Mood::Kind;
+using MoodKind = Mood::Kind;
 using R = Request::Kind;
 
 Jukebox jukebox() {
@@ -35,34 +35,35 @@ TEST(Jukebox, MoodTable) {
         Request want;
     };
     const std::vector<Step> steps = {
-        {{K::Menu}, 0, {R::Play, "BkgMenuMain"}},
-        {{K::Menu}, 1, {}},
-        {{K::Battle, true}, 2, {R::Play, "BkgBattle1"}},
-        {{K::Battle, false}, 3, {R::Play, "BkgBattle2"}},
-        {{K::Map}, 4, {R::Play, "BkgMap2"}},
-        {{K::Silence}, 5, {R::Silence, ""}},
-        {{K::Silence}, 6, {}},
-        {{K::Triumph}, 7, {R::Play, "BkgTriumph"}},
+        {{MoodKind::Menu}, 0, {R::Play, "BkgMenuMain"}},
+        {{MoodKind::Menu}, 1, {}},
+        {{MoodKind::Battle, true}, 2, {R::Play, "BkgBattle1"}},
+        {{MoodKind::Battle, false}, 3, {R::Play, "BkgBattle2"}},
+        {{MoodKind::Map}, 4, {R::Play, "BkgMap2"}},
+        {{MoodKind::Silence}, 5, {R::Silence, ""}},
+        {{MoodKind::Silence}, 6, {}},
+        {{MoodKind::Triumph}, 7, {R::Play, "BkgTriumph"}},
     };
     for (const Step& s : steps) EXPECT_EQ(j.update(s.mood, s.now), s.want) << s.now;
     // The one-shot triumph ends into silence until the mood changes.
     j.started("BkgTriumph", 7, 10);
-    EXPECT_EQ(j.update({K::Triumph}, 16.9), Request{});
-    EXPECT_EQ(j.update({K::Triumph}, 17), Request{});
+    EXPECT_EQ(j.update({MoodKind::Triumph}, 16.9), Request{});
+    EXPECT_EQ(j.update({MoodKind::Triumph}, 17), Request{});
     EXPECT_TRUE(j.ended);
-    EXPECT_EQ(j.update({K::Triumph}, 30), Request{});
-    EXPECT_EQ(j.update({K::Menu}, 31), (Request{R::Play, "BkgMenuMain"}));
+    EXPECT_EQ(j.update({MoodKind::Triumph}, 30), Request{});
+    EXPECT_EQ(j.update({MoodKind::Menu}, 31), (Request{R::Play, "BkgMenuMain"}));
 }
 
 TEST(Jukebox, TriumphOnTheMapLoopsUntilTheMoodClearsIt) {
     Jukebox j = jukebox();
-    EXPECT_EQ(j.update({K::Map}, 0), (Request{R::Play, "BkgMap2"}));
+    EXPECT_EQ(j.update({MoodKind::Map}, 0), (Request{R::Play, "BkgMap2"}));
     j.triumph = true;
-    EXPECT_EQ(j.update({K::Map}, 1), (Request{R::Play, "BkgTriumph"}));
+    EXPECT_EQ(j.update({MoodKind::Map}, 1), (Request{R::Play, "BkgTriumph"}));
     j.started("BkgTriumph", 1, 5);
-    EXPECT_EQ(j.update({K::Map}, 6), (Request{R::Play, "BkgTriumph"}));  // restarted
-    EXPECT_EQ(j.update({K::Triumph}, 7), Request{});  // Triumph keeps the flag: still looping
-    EXPECT_EQ(j.update({K::Battle, true}, 8), (Request{R::Play, "BkgBattle1"}));
+    EXPECT_EQ(j.update({MoodKind::Map}, 6), (Request{R::Play, "BkgTriumph"}));  // restarted
+    EXPECT_EQ(j.update({MoodKind::Triumph}, 7),
+              Request{});  // Triumph keeps the flag: still looping
+    EXPECT_EQ(j.update({MoodKind::Battle, true}, 8), (Request{R::Play, "BkgBattle1"}));
     EXPECT_FALSE(j.triumph);
 }
 
@@ -71,25 +72,25 @@ TEST(Jukebox, BackOffAndFailures) {
     std::vector<double> delays;
     double now = 0;
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(j.update({K::Menu}, now), (Request{R::Play, "BkgMenuMain"})) << i;
+        EXPECT_EQ(j.update({MoodKind::Menu}, now), (Request{R::Play, "BkgMenuMain"})) << i;
         const double d = j.retry_later("BkgMenuMain", now);
         delays.push_back(d);
         EXPECT_FALSE(j.playing);
-        EXPECT_EQ(j.update({K::Menu}, now + d - 0.5), Request{});
+        EXPECT_EQ(j.update({MoodKind::Menu}, now + d - 0.5), Request{});
         now += d;
     }
     EXPECT_EQ(delays, (std::vector<double>{5, 10, 20, 40, 60, 60, 60}));
-    j.update({K::Menu}, now);
+    j.update({MoodKind::Menu}, now);
     j.started("BkgMenuMain", now, 3);
     EXPECT_TRUE(j.failed_tracks.empty());
     EXPECT_EQ(j.playing->until, now + 3);
 
     j.failed("BkgMenuMain");
     EXPECT_FALSE(j.playing);
-    EXPECT_EQ(j.update({K::Menu}, now + 1000), Request{});
+    EXPECT_EQ(j.update({MoodKind::Menu}, now + 1000), Request{});
     EXPECT_EQ(std::count(j.tracks.begin(), j.tracks.end(), "BkgMenuMain"), 0);
     // A start not yet confirmed plays on without an end.
-    EXPECT_EQ(j.update({K::Authors}, 0), (Request{R::Play, "BkgAuthors"}));
+    EXPECT_EQ(j.update({MoodKind::Authors}, 0), (Request{R::Play, "BkgAuthors"}));
     EXPECT_EQ(j.playing->until, std::numeric_limits<double>::infinity());
 }
 

@@ -20,26 +20,9 @@ class WindowInput : public piece_test::Pieces {
   protected:
     static constexpr float SW = 800.0f;
     static constexpr float SH = 600.0f;
-    void SetUp() override {
-        Pieces::SetUp();
-        clean();
-    }
-    void TearDown() override {
-        clean();
-        Pieces::TearDown();
-    }
-    static void clean() {
-        gfx::input_mut() = {};
-        ui::input::STATE.slot() = {};
-        ui::input::HELD.slot() = false;
-        ui::widgets::BLOCKED.slot() = false;
-        ui::widgets::SWALLOWED.slot() = false;
-        ui::widgets::POINTER.slot().reset();
-        ui::widgets::BUTTON_CAPTURE.slot().reset();
-        ui::audio::CUES.slot().clear();
-        ui::display::TEXT_SIZE.store(1.0f);
-        ui::display::LARGE_WINDOWS.store(false);
-    }
+    void SetUp() override;
+    void TearDown() override;
+    static void clean();
     static gfx::Input& in() { return gfx::input_mut(); }
     static void next() { in().begin_frame(); }
     static void press(gfx::Key k) { ui_test::press_key(k); }

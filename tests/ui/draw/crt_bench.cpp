@@ -11,7 +11,7 @@
 
 namespace {
 
-bool open_window() {
+bool open_crt_window() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     gfx::WindowConfig config;
     config.width = 1280;
@@ -27,8 +27,8 @@ bool open_window() {
 }
 
 template <class Pass>
-void frames(benchmark::State& state, Pass&& pass) {
-    if (!open_window()) return state.SkipWithError("no window");
+void crt_frames(benchmark::State& state, Pass&& pass) {
+    if (!open_crt_window()) return state.SkipWithError("no window");
     {
         const auto frame =
             gfx::RenderTarget::make(static_cast<std::uint32_t>(gfx::drawable_width()),
@@ -53,12 +53,13 @@ void frames(benchmark::State& state, Pass&& pass) {
 }
 
 void BM_BlitScreen(benchmark::State& state) {
-    frames(state,
-           [](const gfx::RenderTarget& frame) { ui::render_cache::blit_screen(frame.texture()); });
+    crt_frames(state, [](const gfx::RenderTarget& frame) {
+        ui::render_cache::blit_screen(frame.texture());
+    });
 }
 
 void effect(benchmark::State& state, ui::crt::Quality quality) {
-    frames(state, [quality](const gfx::RenderTarget& frame) {
+    crt_frames(state, [quality](const gfx::RenderTarget& frame) {
         ui::crt::detail::present(frame, {ui::crt::Strength::Strong, quality, true, false});
     });
 }

@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr int SPRITES = 10000;
+constexpr int SHARP_SPRITES = 10000;
 
 // A window whose draw calls take a whole run of quads.
-bool open_window() {
+bool open_sharp_window() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     gfx::WindowConfig config;
     config.width = 256;
     config.height = 256;
     config.hidden = true;
-    config.max_vertices = 4 * SPRITES;
-    config.max_indices = 6 * SPRITES;
+    config.max_vertices = 4 * SHARP_SPRITES;
+    config.max_indices = 6 * SHARP_SPRITES;
     if (!gfx::open_window(config)) return false;
     ui::sharp::DRAW_MATERIAL.slot().reset();  // materials of an earlier window are gone
     return true;
@@ -30,7 +30,7 @@ bool open_window() {
 
 template <class Run>
 void sprites(benchmark::State& state, Run&& run) {
-    if (!open_window()) return state.SkipWithError("no window");
+    if (!open_sharp_window()) return state.SkipWithError("no window");
     {
         const gfx::Texture texture =
             gfx::Texture::make(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255));
@@ -40,7 +40,7 @@ void sprites(benchmark::State& state, Run&& run) {
         for (auto _ : state) {
             run(
                 [&] {
-                    for (int i = 0; i < SPRITES; ++i) {
+                    for (int i = 0; i < SHARP_SPRITES; ++i) {
                         const float x = static_cast<float>(i % 200);
                         const float y = static_cast<float>(i / 200);
                         ui::sharp::draw(texture, x, y, gfx::WHITE, params);
@@ -51,7 +51,7 @@ void sprites(benchmark::State& state, Run&& run) {
             batch.flush();
         }
         state.counters["calls"] = static_cast<double>(calls);
-        state.SetItemsProcessed(state.iterations() * SPRITES);
+        state.SetItemsProcessed(state.iterations() * SHARP_SPRITES);
         ui::sharp::DRAW_MATERIAL.slot().reset();
     }
     gfx::close_window();
@@ -73,7 +73,7 @@ BENCHMARK(BM_SharpStandalone);
 // Yardstick: the layer's own textured quad.
 void BM_PlainQuad(benchmark::State& state) {
     sprites(state, [](auto&&, const gfx::Texture& texture, const gfx::DrawTextureParams& params) {
-        for (int i = 0; i < SPRITES; ++i) {
+        for (int i = 0; i < SHARP_SPRITES; ++i) {
             const float x = static_cast<float>(i % 200);
             const float y = static_cast<float>(i / 200);
             gfx::draw_texture_ex(texture, x, y, gfx::WHITE, params);

@@ -15,70 +15,27 @@
 
 namespace sharp_test {
 
-inline void reset_context() {
-    using namespace ui::sharp;
-    DRAW_MATERIAL.slot().reset();
-    LIT_MATERIAL.slot().reset();
-    WINDOWS_MATERIAL.slot().reset();
-    BASE.slot().borrow()->reset();
-    BLEND.slot().borrow()->clear();
-    LAST.slot().reset();
-    PLAIN.slot() = false;
-    PERSPECTIVE.slot() = 1.0f;
-    RASTER.slot() = 1.0f;
-    FOG_CELL.slot() = {0.0f, 0.0f};
-    *ui::sprite_fog::STATE.slot().borrow() = ui::sprite_fog::State{};
-}
+// Resets this thread's drawing context to its start.
+void reset_context();
 
 class SharpWindow : public ::testing::Test {
   protected:
     static constexpr int W = 64;
     static constexpr int H = 48;
 
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(gfx_test::open_test_window(W, H));
-        reset_context();
-    }
-    static void TearDownTestSuite() {
-        reset_context();
-        gfx::close_window();
-    }
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
 
-    void SetUp() override {
-        ASSERT_TRUE(gfx::window_open());
-        gfx::next_frame();
-        gfx::clear_background(gfx::BLACK);
-        gfx::flush();
-    }
-    void TearDown() override {
-        ui::sharp::BLEND.slot().borrow()->clear();
-        ui::sharp::PERSPECTIVE.slot() = 1.0f;
-        ui::sharp::RASTER.slot() = 1.0f;
-    }
+    void SetUp() override;
+    void TearDown() override;
 };
 
-inline gfx::Texture solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba,
-                          gfx::Filter filter = gfx::Filter::Linear) {
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t i = 0; i < w * h; ++i) bytes.insert(bytes.end(), rgba.begin(), rgba.end());
-    return gfx::Texture::make(w, h, bytes, filter);
-}
+gfx::Texture solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba,
+                   gfx::Filter filter = gfx::Filter::Linear);
 
 // The floats of a vec2 uniform of a material.
-inline gfx::Vec2 uniform2(const gfx::Material& m, std::string_view name) {
-    const auto at = m.uniform_offset(name);
-    if (!at) return {-1.0f, -1.0f};
-    float v[2];
-    std::memcpy(v, m.uniform_bytes().data() + *at, sizeof v);
-    return {v[0], v[1]};
-}
+gfx::Vec2 uniform2(const gfx::Material& m, std::string_view name);
 
-inline float uniform1(const gfx::Material& m, std::string_view name) {
-    const auto at = m.uniform_offset(name);
-    if (!at) return -1.0f;
-    float v;
-    std::memcpy(&v, m.uniform_bytes().data() + *at, sizeof v);
-    return v;
-}
+float uniform1(const gfx::Material& m, std::string_view name);
 
 }  // namespace sharp_test

@@ -17,7 +17,7 @@ namespace {
 
 constexpr MaxKey SHORT_MASK{0x4C4C4F5554202020ULL, 0x53484F525420524FULL};
 
-bool has_damaging_option(const Battle& b, std::size_t f) {
+bool has_damaging_move(const Battle& b, std::size_t f) {
     for (const auto& [t, k] : b.all_options(f)) {
         if (!hurts(k)) continue;
         const Preview p = b.preview(f, t, k);
@@ -598,7 +598,7 @@ MaxReport max_search(const Battle& battle, std::size_t active, const MaxOptions&
     report.first = root.front();
     Search s(side, options, tables, stop, prefetch);
     if (!stop && options.time) s.deadline = start + *options.time;
-    s.prefer_damaging = has_damaging_option(copy, active);
+    s.prefer_damaging = has_damaging_move(copy, active);
     const std::vector<MaxMove> list2 = max_order(copy, active, false);
 
     if (root.size() == 1) {

@@ -35,8 +35,8 @@ namespace {
 
 using ka_font::Face;
 
-constexpr std::string_view INDENT = "      ";
-constexpr gfx::Color SHADE{0.5f, 0.35f, 0.0f, 1.0f};
+constexpr std::string_view SHEET_INDENT = "      ";
+constexpr gfx::Color SHEET_SHADE{0.5f, 0.35f, 0.0f, 1.0f};
 constexpr gfx::Color SILHOUETTE{0.3f, 0.18f, 0.08f, 0.55f};
 constexpr gfx::Color EMPTY_CELL{0.0f, 0.0f, 0.0f, 0.4f};
 // Trait rows that take room while the list scrolls.
@@ -105,7 +105,7 @@ std::vector<std::string> list_rows(std::string_view text, float width, float siz
     const auto measure = [size](char32_t c) { return widgets::glyph_width(c, size); };
     const auto widths = [width](std::size_t) { return width; };
     const std::string indented =
-        text.empty() ? std::string() : std::string(INDENT) + std::string(text);
+        text.empty() ? std::string() : std::string(SHEET_INDENT) + std::string(text);
     std::vector<std::string> out;
     for (ka::markup::Row& row : ka::markup::wrap_by(indented, widths, measure)) {
         out.push_back(std::move(row.text));
@@ -215,7 +215,7 @@ std::optional<CellHit> draw_in_face(const assets::Assets& assets,
 
     // 3, 4: the list's rows.
     const float list_w = (scrolling ? 222.0f : 238.0f) * u;
-    const float d = std::max(0.0f, 32.0f * u - widgets::measure(INDENT, body).width);
+    const float d = std::max(0.0f, 32.0f * u - widgets::measure(SHEET_INDENT, body).width);
     std::vector<ListRow> rows;
     if (!sheet.hero_class) {
         const auto& def = content.unit(rules::content::UnitId(sheet.unit));
@@ -260,7 +260,9 @@ std::optional<CellHit> draw_in_face(const assets::Assets& assets,
 
     // 6: the shading under the information block.
     chrome::unit_panel_fade({area.x, top - 56.0f * u, area.w, 56.0f * u});
-    chrome::multiply([&] { paint::fill({area.x, top, area.w, frame.y + frame.h - top}, SHADE); });
+    chrome::multiply([&] {
+        paint::fill({area.x, top, area.w, frame.y + frame.h - top}, SHEET_SHADE);
+    });
 
     // 7: the worn cells.
     const std::array<gfx::Rect, 6> cells = worn_cells(area, area.w, 8.0f * opx, 55.0f * opx);

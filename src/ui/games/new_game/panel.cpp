@@ -35,11 +35,11 @@ constexpr gfx::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr gfx::Color TUTORIAL{155.0f / 255.0f, 1.0f, 155.0f / 255.0f, 1.0f};
 constexpr gfx::Color CAMPAIGN{1.0f, 1.0f, 155.0f / 255.0f, 1.0f};
 constexpr gfx::Color PLAIN{90.0f / 255.0f, 231.0f / 255.0f, 1.0f, 1.0f};
-constexpr gfx::Color GOLD{1.0f, 0.82f, 0.25f, 1.0f};
+constexpr gfx::Color PANEL_GOLD{1.0f, 0.82f, 0.25f, 1.0f};
 constexpr gfx::Color HEADER{1.0f, 1.0f, 155.0f / 255.0f, 1.0f};
 constexpr gfx::Color HIGHLIGHT{0.16f, 0.14f, 0.09f, 1.0f};
 
-gfx::Color amber() {
+gfx::Color panel_amber() {
     const auto face = ka_font::FACE.slot();
     if (face == ka_font::Face::Sans || face == ka_font::Face::SansBold)
         return {235.0f / 255.0f, 165.0f / 255.0f, 75.0f / 255.0f, 1.0f};
@@ -80,7 +80,7 @@ void star(gfx::Vec2 c, float r, bool filled, std::optional<float> outline_alpha,
         p[i] = {c.x + radius * std::cos(angle), c.y + radius * std::sin(angle)};
     }
     if (filled)
-        for (std::size_t i = 0; i < 10; ++i) paint::triangle(c, p[i], p[(i + 1) % 10], GOLD);
+        for (std::size_t i = 0; i < 10; ++i) paint::triangle(c, p[i], p[(i + 1) % 10], PANEL_GOLD);
     if (outline_alpha) {
         const float w = std::max(0.18f * r, 1.0f);
         (void)u;
@@ -204,7 +204,7 @@ PanelOut list_panel(const PanelIn& in) {
                 const float size = 13.0f * u;
                 chrome::shadow_text(widgets::ellipsize(i18n::tr("No scenario fits this choice."),
                                                        panel.w - 24.0f * u, size),
-                                    panel.x + 12.0f * u, panel.y + 24.0f * u, size, amber());
+                                    panel.x + 12.0f * u, panel.y + 24.0f * u, size, panel_amber());
             });
 
         const auto header = [&] {
@@ -347,7 +347,7 @@ PanelOut list_panel(const PanelIn& in) {
                                          bool row_picked) {
                     chrome::shadow_text(
                         widgets::ellipsize(caption_of(in.entries[e]), width, at_size),
-                        L + 52.0f * u, baseline, at_size, row_picked ? WHITE : amber());
+                        L + 52.0f * u, baseline, at_size, row_picked ? WHITE : panel_amber());
                 });
             }
 

@@ -33,10 +33,10 @@ namespace ui::new_game {
 namespace {
 
 using rules::content::ExperimentalRules;
-using rules::content::Group;
+using SwitchGroup = rules::content::Group;
 using rules::content::SWITCHES;
 
-constexpr gfx::Color GOLD{1.0f, 0.82f, 0.42f, 1.0f};
+constexpr gfx::Color RULES_GOLD{1.0f, 0.82f, 0.42f, 1.0f};
 constexpr gfx::Color CREAM{0.96f, 0.91f, 0.76f, 1.0f};
 
 constexpr std::size_t FIXES = 12;
@@ -45,7 +45,7 @@ constexpr std::size_t CHEATS = 7;
 const rules::content::Switch& section_switch(bool cheats, std::size_t i) {
     std::size_t seen = 0;
     for (const auto& s : SWITCHES) {
-        if ((s.group == Group::Cheat) != cheats) continue;
+        if ((s.group == SwitchGroup::Cheat) != cheats) continue;
         if (seen++ == i) return s;
     }
     return SWITCHES.front();
@@ -287,7 +287,7 @@ void rules_window() {
             const widgets::ButtonFlags f = widgets::button_state(r, visible);
             const bool matching = preset == p;
             chrome::marble_frame(r, true, matching || f.down, f.hovered);
-            if (matching) paint::outline(r, 2.0f * u, GOLD);
+            if (matching) paint::outline(r, 2.0f * u, RULES_GOLD);
             ka_font::with_face(ka_font::Face::Body, [&] {
                 chrome::button_label(r, i18n::tr(preset_labels[p]), chrome::LABEL_ENABLED);
             });
@@ -306,7 +306,7 @@ void rules_window() {
             const std::size_t n = cheats ? CHEATS : FIXES;
             const std::size_t rows = ceil_div(n, lay.columns);
             chrome::shadow_text(i18n::tr(cheats ? "Cheats" : "Fixes"), left, y + 19.0f * u,
-                                18.0f * u, GOLD);
+                                18.0f * u, RULES_GOLD);
             y += 26.0f * u;
             for (std::size_t i = 0; i < n; ++i) {
                 const auto& sw = section_switch(cheats, i);
@@ -318,9 +318,9 @@ void rules_window() {
                 chrome::silver_frame(box, std::max(1.0f, u));
                 if (value) {
                     paint::line(box.x + 4.0f * u, box.y + 10.0f * u, box.x + 8.0f * u,
-                                box.y + 15.0f * u, 2.0f * u, GOLD);
+                                box.y + 15.0f * u, 2.0f * u, RULES_GOLD);
                     paint::line(box.x + 8.0f * u, box.y + 15.0f * u, box.x + 17.0f * u,
-                                box.y + 5.0f * u, 2.0f * u, GOLD);
+                                box.y + 5.0f * u, 2.0f * u, RULES_GOLD);
                 }
                 const auto label =
                     widgets::wrap_cached(i18n::tr(sw.title), lay.column - 30.0f * u, z.label);

@@ -36,14 +36,15 @@ namespace {
 constexpr gfx::Color LIGHT{1.0f, 0.98f, 0.94f, 1.0f};
 constexpr gfx::Color GREY{0.6f, 0.6f, 0.58f, 1.0f};
 
-std::string own_or(std::string_view section, std::string_view key, std::string_view english) {
+std::string screen_own_or(std::string_view section, std::string_view key,
+                          std::string_view english) {
     if (i18n::lang() == i18n::Lang::Ru)
         if (auto t = chrome::window_text(section, key); t && !t->empty()) return *t;
     return std::string(i18n::tr(english));
 }
 
 // A marble button with its label; true when clicked while enabled.
-bool marble_button(gfx::Rect r, std::string_view label, bool enabled, gfx::Color colour) {
+bool screen_marble_button(gfx::Rect r, std::string_view label, bool enabled, gfx::Color colour) {
     const widgets::ButtonFlags f = widgets::button_state(r, enabled);
     chrome::marble_frame(r, enabled, f.down, f.hovered);
     ka_font::with_face(ka_font::Face::Body, [&] { chrome::button_label(r, label, colour); });
@@ -97,7 +98,8 @@ std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& e
     const float s = std::max(display::TEXT_SIZE.load(), 1.0f);
     window_layout::KeepScale keep;
     (void)window_layout::window_scale(false, 594.0f, window_video_h(s, true, portrait));
-    const Win w = Win::open(own_or("NewGame", "Title", "Scenario for a new game"), true, portrait);
+    const Win w =
+        Win::open(screen_own_or("NewGame", "Title", "Scenario for a new game"), true, portrait);
     const float u = w.k;
 
     auto& kept = MARKS.slot();
@@ -200,18 +202,18 @@ std::optional<Screen> scenario_select_screen(const std::vector<ScenarioEntry>& e
     const gfx::Rect &more = at.more, &next = at.next, &cancel = at.cancel;
 
     const bool any = !shown.empty();
-    if (marble_button(more, "...", any, any ? LIGHT : GREY) && !result) {
+    if (screen_marble_button(more, "...", any, any ? LIGHT : GREY) && !result) {
         RULES_OPEN.slot() = true;
         widgets::draw_later();
         return std::nullopt;
     }
-    const bool cancel_clicked =
-        marble_button(cancel, own_or("Buttons", "Cancel", "Cancel"), true, chrome::LABEL_ENABLED);
+    const bool cancel_clicked = screen_marble_button(
+        cancel, screen_own_or("Buttons", "Cancel", "Cancel"), true, chrome::LABEL_ENABLED);
     if (!portrait) {
         const bool enabled = any && !busy;
         const bool clicked =
-            marble_button(next, own_or("Buttons", "Next", "Next"), enabled,
-                          enabled ? chrome::LABEL_ENABLED : chrome::LABEL_DISABLED);
+            screen_marble_button(next, screen_own_or("Buttons", "Next", "Next"), enabled,
+                                 enabled ? chrome::LABEL_ENABLED : chrome::LABEL_DISABLED);
         const bool enter =
             enabled && !result && !widgets::BLOCKED.slot() && widgets::enter_pressed();
         if ((clicked || enter) && !result) {

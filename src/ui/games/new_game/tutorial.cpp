@@ -49,7 +49,8 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return l(x) == l(y); });
 }
 
-std::string own_or(std::string_view section, std::string_view key, std::string_view english) {
+std::string tutorial_own_or(std::string_view section, std::string_view key,
+                            std::string_view english) {
     if (i18n::lang() == i18n::Lang::Ru)
         if (auto t = chrome::window_text(section, key); t && !t->empty()) return *t;
     return std::string(i18n::tr(english));
@@ -73,7 +74,7 @@ std::string file_name_of(const ScenarioEntry& e) {
     return e.name;
 }
 
-bool marble_button(gfx::Rect r, std::string_view label) {
+bool tutorial_marble_button(gfx::Rect r, std::string_view label) {
     const widgets::ButtonFlags f = widgets::button_state(r, true);
     chrome::marble_frame(r, true, f.down, f.hovered);
     ka_font::with_face(ka_font::Face::Body,
@@ -123,7 +124,8 @@ std::optional<Screen> tutorial_offer(std::span<const ScenarioEntry> entries) {
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
     window_layout::KeepScale keep;
     (void)window_layout::window_scale(false, 594.0f, window_video_h(t, false, false));
-    const Win w = Win::open(own_or("Tutorial", "Title", "Tutorial scenario"), false, false);
+    const Win w =
+        Win::open(tutorial_own_or("Tutorial", "Title", "Tutorial scenario"), false, false);
     const float k = w.k;
     const auto at = [&](float x, float y, float wd, float h) {
         return gfx::Rect{w.rect.x + x * k, w.rect.y + y * k, wd * k, h * k};
@@ -153,7 +155,7 @@ std::optional<Screen> tutorial_offer(std::span<const ScenarioEntry> entries) {
     chrome::text_box_sides(text_panel);
     chrome::text_box_frame(text_panel);
 
-    const std::string text = own_or("Tutorial", "Text", WELCOME);
+    const std::string text = tutorial_own_or("Tutorial", "Text", WELCOME);
     ka_font::with_original_face(ka_font::Face::Body, [&] {
         const float z = std::round(14.0f * k);
         const float width = 356.0f * k;
@@ -177,8 +179,8 @@ std::optional<Screen> tutorial_offer(std::span<const ScenarioEntry> entries) {
 
     const gfx::Rect yes = at(92, w.buttons_y, 116, 28.0f * t);
     const gfx::Rect no = at(386, w.buttons_y, 116, 28.0f * t);
-    const bool yes_clicked = marble_button(yes, own_or("Buttons", "Yes", "Yes"));
-    const bool no_clicked = marble_button(no, own_or("Buttons", "No", "No"));
+    const bool yes_clicked = tutorial_marble_button(yes, tutorial_own_or("Buttons", "Yes", "Yes"));
+    const bool no_clicked = tutorial_marble_button(no, tutorial_own_or("Buttons", "No", "No"));
     const bool keys = !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
     const bool answer_yes =
         yes_clicked || (keys && (widgets::enter_pressed() || input::is_key_pressed(KEY_Y)));

@@ -42,10 +42,10 @@ namespace {
 
 using audio::Settings;
 
-constexpr gfx::Color LABEL{0.96f, 0.91f, 0.76f, 1.0f};
-constexpr gfx::Color GOLD{1.0f, 0.82f, 0.42f, 1.0f};
+constexpr gfx::Color CONTROL_LABEL{0.96f, 0.91f, 0.76f, 1.0f};
+constexpr gfx::Color CONTROL_GOLD{1.0f, 0.82f, 0.42f, 1.0f};
 constexpr gfx::Color YELLOW{0.98f, 0.92f, 0.35f, 1.0f};
-constexpr gfx::Color BUTTON_TEXT{1.0f, 0.98f, 0.94f, 1.0f};
+constexpr gfx::Color CONTROL_BUTTON_TEXT{1.0f, 0.98f, 0.94f, 1.0f};
 constexpr gfx::Color SLIDER_LABEL{0.78f, 0.95f, 0.55f, 1.0f};
 constexpr gfx::Color PLAIN_PART{0.8f, 0.8f, 0.84f, 1.0f};
 
@@ -221,9 +221,9 @@ std::optional<float> tune_slider(RowCursor& c, const RowStyle& st, std::string_v
     const float s = st.scale;
     const float hw = help ? help_size(st) + st.gap : 0.0f;
     const float base = c.y + st.row_height / 2.0f + st.text_size * 0.36f;
-    label_text(label, c.x, base, st.text_size, LABEL);
+    label_text(label, c.x, base, st.text_size, CONTROL_LABEL);
     const float vw = body_width(value_text, st.text_size);
-    label_text(value_text, c.x + c.w - hw - vw, base, st.text_size, GOLD);
+    label_text(value_text, c.x + c.w - hw - vw, base, st.text_size, CONTROL_GOLD);
     if (help) help_button(c.x, c.w, st, c.y, *help);
     c.y += st.row_height + st.gap;
     const float sh = st.touch() ? 40.0f * s : 32.0f * s;
@@ -346,7 +346,7 @@ bool scroll_button(gfx::Rect r, std::string_view label, bool touch, float touch_
         chrome::marble_button_sized(r, label, true, f.down, touch_size);
     } else {
         chrome::marble_frame(r, true, f.down, f.hovered);
-        chrome::button_label(r, label, BUTTON_TEXT);
+        chrome::button_label(r, label, CONTROL_BUTTON_TEXT);
     }
     if (!f.clicked) return false;
     if (const auto& area = view(); area && !in_closed(widgets::pointer(), *area)) return false;
@@ -366,7 +366,7 @@ void draw_help_pop(float k, bool touch) {
         const std::vector<std::string> lines = ka_font::with_face(
             ka_font::Face::Sans, [&] { return widgets::wrap(*text, width - 16.0f * k, size); });
         widgets::TipLines tip;
-        for (const std::string& l : lines) tip.push_back({l, LABEL});
+        for (const std::string& l : lines) tip.push_back({l, CONTROL_LABEL});
         widgets::hint_box_always(tip, width);
     };
     if (touch) {
@@ -408,7 +408,7 @@ RowButton labelled_row_help(RowCursor& c, const RowStyle& st, std::string_view l
     const float space = c.w - bw - 10.0f * s - hw;
     const std::optional<float> check = CHECK_LABEL.slot();
     const float size = check ? *check : st.text_size;
-    const gfx::Color colour = check ? YELLOW : LABEL;
+    const gfx::Color colour = check ? YELLOW : CONTROL_LABEL;
     std::vector<std::string> lines = ka_font::with_face(
         ka_font::Face::Body, [&] { return wrap_label(label, space, st.text_size); });
     const bool fits = std::all_of(lines.begin(), lines.end(), [&](const std::string& l) {
@@ -452,13 +452,13 @@ void value_text_row(RowCursor& c, const RowStyle& st, std::string_view label,
     const float top = c.y;
     if (10.0f * s + lw + vw <= c.w - reserved - 10.0f * s) {
         const float base = c.y + st.row_height / 2.0f + st.text_size * 0.36f;
-        label_text(label, c.x, base, st.text_size, LABEL);
-        label_text(value_text, c.x + c.w - reserved - vw, base, st.text_size, LABEL);
+        label_text(label, c.x, base, st.text_size, CONTROL_LABEL);
+        label_text(value_text, c.x + c.w - reserved - vw, base, st.text_size, CONTROL_LABEL);
         c.y += st.row_height + st.gap;
     } else {
         const float base = c.y + st.text_size * 0.9f;
-        label_text(label, c.x, base, st.text_size, LABEL);
-        label_text(value_text, c.x, base + st.line_height, st.text_size, LABEL);
+        label_text(label, c.x, base, st.text_size, CONTROL_LABEL);
+        label_text(value_text, c.x, base + st.line_height, st.text_size, CONTROL_LABEL);
         c.y += 2.0f * st.line_height + st.gap;
     }
     if (help) help_button(c.x, c.w, st, top, *help);
@@ -474,7 +474,7 @@ void tab_label_in(std::string_view label, gfx::Rect r, float size) {
     const std::string shown = widgets::ellipsize(label, r.w - 10.0f, size);
     const float tw = widgets::measure(shown, size).width;
     widgets::text(shown, r.x + (r.w - tw) / 2.0f, r.y + r.h / 2.0f + size * 0.35f, size,
-                  BUTTON_TEXT);
+                  CONTROL_BUTTON_TEXT);
 }
 
 }  // namespace
@@ -494,7 +494,7 @@ bool tab_buttons(const std::vector<gfx::Rect>& rects, float size, std::optional<
         });
         if (open)
             gfx::draw_rectangle_lines(r.x + 1.0f, r.y + 1.0f, r.w - 2.0f, r.h - 2.0f, 2.0f * k,
-                                      GOLD);
+                                      CONTROL_GOLD);
         if (f.clicked) {
             cue_button();
             if (!open) {
@@ -677,7 +677,7 @@ void bench_row(RowCursor& c, const RowStyle& st, bool in_game) {
         return;
     }
     label_text(i18n::tr("Performance test"), c.x, c.y + st.row_height / 2.0f + st.text_size * 0.35f,
-               st.text_size, LABEL);
+               st.text_size, CONTROL_LABEL);
     const float bw = std::max(st.button_min, 120.0f * s);
     const gfx::Rect b{c.x + c.w - bw, c.y, bw, st.row_height};
     chrome::marble_frame(b, false, false, false);

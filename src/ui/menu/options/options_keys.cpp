@@ -30,9 +30,9 @@ using audio::Settings;
 using keymap::Action;
 using keymap::KeyCode;
 
-constexpr gfx::Color LABEL{0.96f, 0.91f, 0.76f, 1.0f};
+constexpr gfx::Color KEY_LABEL{0.96f, 0.91f, 0.76f, 1.0f};
 
-bool free_input() {
+bool keys_input_free() {
     return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
 }
 
@@ -113,7 +113,7 @@ std::string action_label(Action a) {
 void take_new_key(Settings& s, std::optional<Action> listening, bool started_now) {
     if (!listening) return;
     if (!started_now) {
-        if ((free_input() && widgets::esc_pressed()) || widgets::clicked()) {
+        if ((keys_input_free() && widgets::esc_pressed()) || widgets::clicked()) {
             keymap::LISTENING.slot().reset();
         } else {
             for (const KeyCode key : input::get_keys_pressed()) {
@@ -136,14 +136,15 @@ void keys_window_upright(std::string_view label, gfx::Rect area, float size,
     ka_font::with_legacy_metrics([&] {
         if (lines.size() <= 1) {
             widgets::text_fit(label, area.x, area.y + row_h / 2.0f + 0.35f * size, area.w, size,
-                              LABEL);
+                              KEY_LABEL);
             return;
         }
         const float block = static_cast<float>(lines.size()) * 1.15f * size;
         const float top = area.y + (row_h - block) / 2.0f;
         for (std::size_t i = 0; i < lines.size(); ++i)
             widgets::text(lines[i], area.x,
-                          top + 0.85f * size + static_cast<float>(i) * 1.15f * size, size, LABEL);
+                          top + 0.85f * size + static_cast<float>(i) * 1.15f * size, size,
+                          KEY_LABEL);
     });
 }
 
@@ -166,7 +167,8 @@ bool finish(Settings& s, gfx::Rect defaults, gfx::Rect ok, bool closed_by_frame,
         return true;
     }
     // The Escape that ended a listening is taken by take_new_key's swallow.
-    if (!listening_before && !keymap::LISTENING.slot() && free_input() && widgets::esc_pressed())
+    if (!listening_before && !keymap::LISTENING.slot() && keys_input_free() &&
+        widgets::esc_pressed())
         return true;
     return false;
 }
@@ -206,7 +208,8 @@ bool desktop_keys(Settings& s, bool in_game) {
         const float x = c.x + 20.0f * k + (col + 20.0f * k) * static_cast<float>(i / 9);
         const float y = c.y + 16.0f * k + static_cast<float>(i % 9) * (h + 4.0f) * k;
         // One line, fitted to the room before the key button.
-        widgets::text_fit(action_label(a), x, y + h * k * 0.7f, col - 160.0f * k, 14.0f * k, LABEL);
+        widgets::text_fit(action_label(a), x, y + h * k * 0.7f, col - 160.0f * k, 14.0f * k,
+                          KEY_LABEL);
         (void)key_button({x + col - 150.0f * k, y, 150.0f * k, h * k}, a, at_start);
     }
     widgets::text_fit(i18n::tr("Click a key, then press the new one. Esc cancels; a key another "

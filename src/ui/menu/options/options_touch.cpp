@@ -30,7 +30,7 @@ namespace {
 
 using audio::Settings;
 
-bool free_input() {
+bool touch_input_free() {
     return !widgets::BLOCKED.slot() && !widgets::SWALLOWED.slot();
 }
 
@@ -262,9 +262,9 @@ Outcome phone_options(float u, bool in_game, Settings& s, bool wide_default) {
     draw_help_pop(chrome::k(), true);
     if (tab_clicked) return Outcome::Stay;
     if (apply) return Outcome::Apply;
-    if (free_input() && widgets::enter_pressed()) return Outcome::Apply;
+    if (touch_input_free() && widgets::enter_pressed()) return Outcome::Apply;
     if (cancel || framed.closed) return Outcome::Cancel;
-    if (free_input() && widgets::esc_pressed()) return Outcome::Cancel;
+    if (touch_input_free() && widgets::esc_pressed()) return Outcome::Cancel;
     return Outcome::Stay;
 }
 

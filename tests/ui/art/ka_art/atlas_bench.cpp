@@ -19,15 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 namespace enc = gfx_encoders;
 
-constexpr std::uint32_t SPRITES = 600;
+constexpr std::uint32_t ATLAS_SPRITES = 600;
 
 // A decoration section, then a building section (one more byte of extra).
 enc::Bytes objects_file() {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> side(12, 96);
     enc::Bytes out;
-    for (std::uint32_t i = 0; i < SPRITES; ++i) {
-        const bool building = i >= SPRITES / 2;
+    for (std::uint32_t i = 0; i < ATLAS_SPRITES; ++i) {
+        const bool building = i >= ATLAS_SPRITES / 2;
         const auto w = static_cast<std::uint16_t>(side(rng));
         const auto h = static_cast<std::uint16_t>(side(rng));
         std::vector<std::uint16_t> words;
@@ -52,9 +52,9 @@ class QuietDepth final : public ui::ka_art::DepthPort {
     void set_unknown(std::uint64_t) override {}
 };
 
-struct Install {
+struct AtlasInstall {
     fs::path root;
-    Install() {
+    AtlasInstall() {
         root = fs::temp_directory_path() / ("morvek-atlas-bench-" + std::to_string(::getpid()));
         fs::create_directories(root / "Graphics/Objects");
         const enc::Bytes bytes = objects_file();
@@ -62,13 +62,13 @@ struct Install {
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    ~Install() {
+    ~AtlasInstall() {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
 };
 
-ui::ka_art::KaArt holder(const Install& at) {
+ui::ka_art::KaArt holder(const AtlasInstall& at) {
     ka::install::KaInstall install;
     install.root = at.root;
     ui::ka_art::Ports ports;
@@ -80,12 +80,13 @@ ui::ka_art::KaArt holder(const Install& at) {
 }
 
 void BM_AtlasBuild(benchmark::State& state) {
-    const Install at;
+    const AtlasInstall at;
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const ui::ka_art::KaArt art = holder(at);
-        if (art.object_sprites().sprites.size() != SPRITES) return state.SkipWithError("sprites");
+        if (art.object_sprites().sprites.size() != ATLAS_SPRITES)
+            return state.SkipWithError("sprites");
         state.ResumeTiming();
         auto atlas = ui::ka_art::build_atlas(art);
         if (!atlas) return state.SkipWithError("no atlas");
@@ -96,13 +97,13 @@ void BM_AtlasBuild(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["atlas_bytes"] = static_cast<double>(bytes);
-    state.SetItemsProcessed(state.iterations() * SPRITES);
+    state.SetItemsProcessed(state.iterations() * ATLAS_SPRITES);
 }
 BENCHMARK(BM_AtlasBuild)->Unit(benchmark::kMillisecond);
 
 // Yardstick: one copy of as many bytes as the atlas holds.
 void BM_AtlasBytesCopy(benchmark::State& state) {
-    const Install at;
+    const AtlasInstall at;
     const ui::ka_art::KaArt art = holder(at);
     const ui::ka_art::Atlas* atlas = art.atlas();
     if (!atlas) return state.SkipWithError("no atlas");

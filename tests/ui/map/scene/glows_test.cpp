@@ -24,6 +24,7 @@ namespace {
 namespace glows_tests {
 
 using namespace scene_test;
+using scene_test::near;
 using ui::lights::Light;
 using ui::lights::LightKind;
 

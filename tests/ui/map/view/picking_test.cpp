@@ -49,7 +49,7 @@ constexpr std::array<gfx::Vec2, 4> BOX{{{0, 0}, {20, 0}, {20, 10}, {0, 10}}};
 // A sprite drawn in perspective: the top edge narrower than the bottom.
 constexpr std::array<gfx::Vec2, 4> TRAPEZOID{{{0, 0}, {20, 0}, {30, 10}, {-10, 10}}};
 
-gfx::Vec2 at(const std::array<gfx::Vec2, 4>& c, float a, float b) {
+gfx::Vec2 point_at(const std::array<gfx::Vec2, 4>& c, float a, float b) {
     const auto lerp = [](gfx::Vec2 p, gfx::Vec2 q, float t) {
         return gfx::Vec2{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
     };
@@ -84,13 +84,13 @@ TEST_F(FrontPick, Cases) {
          wv::NO_PICK,
          0},
         {"the later of two plain quads", {quad(1, BOX), quad(2, BOX)}, {5, 5}, wv::PICK_ARMY, 2},
-        {"an opaque texel of the front sprite", back_and_masked, at(TRAPEZOID, 0.375f, 0.25f),
+        {"an opaque texel of the front sprite", back_and_masked, point_at(TRAPEZOID, 0.375f, 0.25f),
          wv::PICK_ARMY, 2},
-        {"a clear texel passes on", back_and_masked, at(TRAPEZOID, 0.625f, 0.25f), wv::PICK_ARMY,
-         1},
+        {"a clear texel passes on", back_and_masked, point_at(TRAPEZOID, 0.625f, 0.25f),
+         wv::PICK_ARMY, 1},
         {"a clear texel with nothing behind",
          {quad(2, TRAPEZOID, true)},
-         at(TRAPEZOID, 0.1f, 0.75f),
+         point_at(TRAPEZOID, 0.1f, 0.75f),
          wv::NO_PICK,
          0},
         {"a texture without a mask counts whole",

@@ -1,0 +1,83 @@
+#include "ui/windows/town/town_program.h"
+
+namespace town_program {
+
+bool ProgramWindow::open(int w, int h) {
+    shot = ui::clock::SHOT.load();
+    step = ui::clock::STEP.load();
+    ui::clock::SHOT.store(true);
+    ui::clock::STEP.store(1.0 / 60);
+    testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+    testing_support::write_file(dir / "saves" / "audio.json", "{}");
+    if (!gfx_test::open_test_window(w, h)) return false;
+    sharp_test::reset_context();
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+    ui::language::reset_for_tests();
+    return true;
+}
+
+void ProgramWindow::close() {
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+    ui_test::forget_window();
+    gfx::close_window();
+    ui::language::reset_for_tests();
+    i18n::set_lang(i18n::Lang::En);
+    ui::clock::SHOT.store(shot);
+    ui::clock::STEP.store(step);
+    ui::clock::FRAMES.store(0);
+}
+
+gfx::Image screen_top_left(std::uint32_t w, std::uint32_t h) {
+    const gfx::Image all = gfx::read_screen();
+    gfx::Image out;
+    out.width = std::min(all.width, w);
+    out.height = std::min(all.height, h);
+    out.bytes.resize(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y)
+        std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
+                    std::size_t{out.width} * 4,
+                    out.bytes.begin() + (std::size_t{y} * out.width) * 4);
+    return out;
+}
+
+void click(ui::Task& task, gfx::Vec2 at) {
+    gfx::input_mut().mouse = at;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 1;
+    gfx::input_mut().buttons_pressed = 1;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = 1;
+    ASSERT_TRUE(task.frame());
+}
+
+void settle_size(ui::Task& task, int w, int h) {
+    for (int i = 0; i < 8; ++i) {
+        gfx::set_window_size(w, h);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+        if (gfx::screen_width() == float(w) && gfx::screen_height() == float(h)) return;
+    }
+    FAIL() << "the window stays " << gfx::screen_width() << " x " << gfx::screen_height();
+}
+
+std::optional<std::uint64_t> location(const rules::game::Game& g, std::string_view name) {
+    for (std::size_t i = 0; i < g.world.locations.size(); ++i)
+        if (g.world.locations[i].name == name) return i;
+    return std::nullopt;
+}
+
+void arrive(ui::Task& task, std::string_view name) {
+    ui::App& app = task.app();
+    const auto at = location(*app.game, name);
+    ASSERT_TRUE(at) << name;
+    app.game->location = *at;
+    auto screen = app.seams.town->building_at(app, *at);
+    ASSERT_TRUE(screen) << name;
+    app.screen = ui::Screen(std::move(*screen));
+}
+
+template void start_demo<void (&)(ui::Task&, gfx::Vec2)>(ui::Task&, float,
+                                                         void (&)(ui::Task&, gfx::Vec2));
+
+}  // namespace town_program
