@@ -438,8 +438,8 @@ std::optional<PlanInput> claim(Job& job, State to) {
     if (!job.state.compare_exchange_strong(pending, to, std::memory_order_acquire)) {
         return std::nullopt;
     }
-    std::optional<PlanInput> input = std::move(job.input);
-    job.input.reset();
+    std::optional<PlanInput> input;
+    input.swap(job.input);
     return input;
 }
 
