@@ -69,6 +69,13 @@ void Batcher::set_opaque(bool opaque) {
     dirty_ = true;
 }
 
+void Batcher::blit(TextureId texture, IRect pixels) {
+    DrawCall& call = open_call(texture, DrawMode::Triangles);
+    call.blit = pixels;
+    call.opaque = true;
+    break_ = true;
+}
+
 void Batcher::push_model_matrix(const Mat4& matrix) {
     quad_room_ = 0;
     model_stack_.push_back(mul(model_stack_.back(), matrix));
@@ -154,6 +161,7 @@ DrawCall& Batcher::open_call(TextureId texture, DrawMode mode) {
     call.capture = capture_;
     call.opaque = opaque_;
     call.static_segment.reset();
+    call.blit.reset();
     break_ = false;
     dirty_ = false;
     return call;

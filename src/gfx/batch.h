@@ -77,6 +77,11 @@ struct DrawCall {
     // not depend on what lies under it (see Batcher::set_opaque).
     bool opaque = false;
     std::optional<StaticSegment> static_segment;
+    // Set: the call has no geometry and copies its texture, stored as
+    // `copy_framebuffer` stores it, texel for texel onto these pixels of its
+    // pass (rows from the top; texel (0, 0) at their bottom-left corner),
+    // within the clip. It replaces the pixels, so it counts as opaque.
+    std::optional<IRect> blit;
 };
 
 // A call's state without its ranges. The bytes of "Model", "_Time" and
@@ -144,6 +149,9 @@ class Batcher {
     // tile a rectangle, earlier calls of the same pass are drawn through
     // scissors round it.
     void set_opaque(bool opaque);
+    // Appends a call copying the texture onto pixels of the current pass
+    // (see DrawCall::blit); the next geometry opens a new call.
+    void blit(TextureId texture, IRect pixels);
     void set_time(float seconds) { time_ = seconds; }
 
     // The framework's model stack (part of the draw state).

@@ -377,25 +377,81 @@ bool blit_to_window(const Texture& texture) {
     if (std::int64_t{texture.width()} != p.width || std::int64_t{texture.height()} != p.height ||
         !whole_window(c->projection, screen_width(), screen_height()))
         return false;
-    flush();
+    return blit_pixels(texture, IRect{0, 0, p.width, p.height});
+}
+
+namespace {
+
+// Whether the texture can be read by a framebuffer blit.
+bool blit_source(const Texture& texture) {
     gl_errors();
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.gl_name(),
                            0);
-    bool done = false;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.fbo);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(0, 0, p.width, p.height, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-        done = true;
-    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
-    return gl_errors().empty() && done;
+    return gl_errors().empty() && complete;
+}
+
+}  // namespace
+
+bool blit_pixels(const Texture& texture, IRect pixels) {
+    Context* c = detail::context();
+    if (!c || !texture || c->target || epoxy_gl_version() < 30) return false;
+    if (pixels.w <= 0 || pixels.h <= 0 || std::int64_t{texture.width()} != pixels.w ||
+        std::int64_t{texture.height()} != pixels.h || !blit_source(texture))
+        return false;
+    c->batcher.set_render_pass(0);
+    c->batcher.blit(texture.id(), pixels);
+    return true;
+}
+
+std::optional<IRect> window_pixels(Rect rect) {
+    Context* c = detail::context();
+    if (!c || c->target || c->scissor) return std::nullopt;
+    const Batcher& b = c->batcher;
+    if (!b.cpu_identity() || b.viewport() || b.model() != IDENTITY) return std::nullopt;
+    const float sw = screen_width();
+    const float sh = screen_height();
+    if (!(sw > 0.0f && sh > 0.0f) || !whole_window(c->projection, sw, sh)) return std::nullopt;
+    const detail::PassGL p = detail::pass(0);
+    const float kx = static_cast<float>(p.width) / sw;
+    const float ky = static_cast<float>(p.height) / sh;
+    // The first pixel whose centre lies at or past the edge; none when the
+    // edge lies within the rasteriser's rounding of a centre.
+    const auto first = [](float e) -> std::optional<std::int32_t> {
+        if (!(std::fabs(e) < 1e6f)) return std::nullopt;
+        const float f = e - std::floor(e);
+        if (std::fabs(f - 0.5f) < 1.0f / 64.0f) return std::nullopt;
+        return static_cast<std::int32_t>(std::ceil(e - 0.5f));
+    };
+    const auto x0 = first(rect.x * kx), x1 = first((rect.x + rect.w) * kx);
+    const auto y0 = first(rect.y * ky), y1 = first((rect.y + rect.h) * ky);
+    if (!x0 || !x1 || !y0 || !y1 || *x0 < 0 || *y0 < 0 || *x1 > p.width || *y1 > p.height ||
+        *x0 >= *x1 || *y0 >= *y1)
+        return std::nullopt;
+    return IRect{*x0, *y0, *x1 - *x0, *y1 - *y0};
+}
+
+bool copy_pixels(Texture& texture, IRect pixels) {
+    Context* c = detail::context();
+    if (!c || !texture || pixels.w <= 0 || pixels.h <= 0 ||
+        std::int64_t{texture.width()} < pixels.w || std::int64_t{texture.height()} < pixels.h)
+        return false;
+    flush();
+    gl_errors();
+    const detail::PassGL p = detail::bind_pass(0);
+    if (pixels.x < 0 || pixels.y < 0 || pixels.x + pixels.w > p.width ||
+        pixels.y + pixels.h > p.height)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, texture.gl_name());
+    TextureAccess::written(texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.x, p.height - pixels.y - pixels.h, pixels.w,
+                        pixels.h);
+    return gl_errors().empty();
 }
 
 }  // namespace gfx

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "gfx/image.h"
@@ -134,7 +135,26 @@ bool copy_framebuffer(Texture& texture);
 // cost of a memory copy on a software renderer. Only when the texture is the
 // window's physical size, the window is the pass in use with its whole-screen
 // projection, no clip, viewport or model matrix, and the driver has blits
-// (OpenGL ES 3); false otherwise and on a GL error, nothing drawn.
+// (OpenGL ES 3); false otherwise and on a GL error, nothing drawn. Queued
+// in draw order as `blit_pixels` queues it.
 bool blit_to_window(const Texture& texture);
+
+// Queues a copy of the texture, stored as `copy_framebuffer` stores it, onto
+// the window's physical pixels `pixels` (rows from the top), texel for
+// texel, within the clip in use: in draw order, as an opaque call, so that
+// later opaque calls hide part of it. The texture must be the rectangle's
+// size; false (nothing queued) without blits (OpenGL ES 3), while a render
+// target is in use, or for a texture a blit cannot read.
+bool blit_pixels(const Texture& texture, IRect pixels);
+// Copies the window's physical pixels `pixels` (rows from the top) into the
+// texture from texel (0, 0), as `copy_framebuffer` stores them. Flushes
+// first; false when the rectangle leaves the window or on a GL error.
+bool copy_pixels(Texture& texture, IRect pixels);
+// The window's physical pixels (rows from the top) whose centres lie in the
+// rectangle of the camera's units: those a draw filling it writes. Only
+// with the window's whole-screen camera and no clip, viewport or model
+// matrix, and where no edge lies within the rasteriser's rounding of a
+// pixel centre; none otherwise.
+std::optional<IRect> window_pixels(Rect rect);
 
 }  // namespace gfx

@@ -289,6 +289,47 @@ std::optional<std::vector<PixelBox>> uncovered(PixelBox box, std::span<const Pix
     return pieces;
 }
 
+// The pixels a blit call writes: its rectangle within its clip and target.
+PixelBox blit_box(const DrawCall& call, const PassGL& t) {
+    const IRect r = *call.blit;
+    const PixelBox box{r.x, t.height - r.y - std::max(r.h, 0), r.x + std::max(r.w, 0),
+                       t.height - r.y};
+    return meet(box, clip_box(call, t));
+}
+
+// A blit call, through the given pieces of its pixels (none: all of them).
+void blit_call(const Context& c, const DrawCall& call, const PassGL& t,
+               const std::optional<std::vector<PixelBox>>& pieces) {
+    const PixelBox whole = blit_box(call, t);
+    if (whole.empty()) return;
+    const IRect r = *call.blit;
+    const std::int32_t ox = r.x;
+    const std::int32_t oy = t.height - r.y - r.h;
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           texture_name(c, call.texture), 0);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const auto copy = [&](const PixelBox& piece) {
+            const PixelBox p = meet(piece, whole);
+            if (p.empty()) return;
+            glBlitFramebuffer(p.x0 - ox, p.y0 - oy, p.x1 - ox, p.y1 - oy, p.x0, p.y0, p.x1, p.y1,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        };
+        if (pieces) {
+            for (const PixelBox& p : *pieces) copy(p);
+        } else {
+            copy(whole);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glDeleteFramebuffers(1, &fbo);
+}
+
 // For each call, the scissors it is drawn through (none: drawn whole; an
 // empty list: hidden).
 std::vector<std::optional<std::vector<PixelBox>>> hidden_pixels(Context& c, const Batcher& b) {
@@ -299,6 +340,12 @@ std::vector<std::optional<std::vector<PixelBox>>> hidden_pixels(Context& c, cons
     bool any = false;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const DrawCall& call = calls[i];
+        if (call.blit && c.passes.contains(call.render_pass)) {
+            const PixelBox box = blit_box(call, pass(call.render_pass));
+            if (!box.empty()) covers[i] = box;
+            any = any || covers[i].has_value();
+            continue;
+        }
         if (!call.opaque || call.index_count == 0 || !c.passes.contains(call.render_pass)) continue;
         // Drawn as triangles that write every channel wherever they fall.
         const auto found = c.pipelines.find(call.pipeline);
@@ -318,7 +365,7 @@ std::vector<std::optional<std::vector<PixelBox>>> hidden_pixels(Context& c, cons
     std::vector<PixelBox> later;
     for (std::size_t j = 0; j + 1 < calls.size(); ++j) {
         const DrawCall& call = calls[j];
-        if (call.index_count == 0) continue;
+        if (call.index_count == 0 && !call.blit) continue;
         later.clear();
         for (std::size_t i = j + 1; i < calls.size() && calls[i].render_pass == call.render_pass;
              ++i) {
@@ -326,8 +373,13 @@ std::vector<std::optional<std::vector<PixelBox>>> hidden_pixels(Context& c, cons
         }
         if (later.empty() || !c.passes.contains(call.render_pass)) continue;
         const PassGL t = pass(call.render_pass);
-        if (!call_points(b, call, t, points)) continue;
-        const std::optional<PixelBox> box = reach(points, call, t);
+        std::optional<PixelBox> box;
+        if (call.blit) {
+            box = blit_box(call, t);
+        } else {
+            if (!call_points(b, call, t, points)) continue;
+            box = reach(points, call, t);
+        }
         if (!box) continue;
         if (box->empty()) {
             out[j] = std::vector<PixelBox>{};
@@ -422,7 +474,7 @@ void submit(Context& c, const Batcher& b) {
     std::vector<IndexRun> runs;
     for (const DrawCall& call : b.calls()) {
         const std::optional<std::vector<PixelBox>>& scissors = hidden[call_index++];
-        if (call.index_count == 0 && !call.static_segment) continue;
+        if (call.index_count == 0 && !call.static_segment && !call.blit) continue;
         if (scissors && scissors->empty()) continue;
         if (bound_pass != call.render_pass) {
             const auto it = c.passes.find(call.render_pass);
@@ -430,6 +482,12 @@ void submit(Context& c, const Batcher& b) {
             target = pass(call.render_pass);
             glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
             bound_pass = call.render_pass;
+        }
+        if (call.blit) {
+            blit_call(c, call, target, scissors);
+            bound_pipeline = ~std::uint64_t{0};  // the colour mask is set again
+            ++counters.draw_calls;
+            continue;
         }
         const auto found = c.pipelines.find(call.pipeline);
         if (found == c.pipelines.end()) continue;

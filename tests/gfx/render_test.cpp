@@ -652,6 +652,74 @@ TEST_F(GlTest, TheWindowBlitOfACopyIsTheFlippedQuadOrNothing) {
     EXPECT_TRUE(gfx::blit_to_window(copy));
 }
 
+// A copied rectangle comes back texel for texel in draw order: over what
+// was drawn before it, under what is drawn after it, within the clip, and
+// as an opaque call hides the calls before it where it lies.
+TEST_F(GlTest, AQueuedBlitOfCopiedPixelsIsThePixelsInDrawOrder) {
+    const gfx::IRect at{3, 2, 9, 6};
+    const auto pattern = [] {
+        gfx::draw_rectangle(0, 0, 8, 5, Color{1, 0, 0, 1});
+        gfx::draw_rectangle(5, 3, 9, 7, Color{0, 0, 1, 0.5f});
+        gfx::draw_triangle({4, 2}, {12, 2}, {4, 8}, Color{0, 1, 0, 1});
+    };
+    pattern();
+    const Image drawn = gfx::read_screen();
+    auto copy = gfx::Texture::make(at.w, at.h, {}, gfx::Filter::Nearest);
+    ASSERT_TRUE(gfx::copy_pixels(copy, at));
+
+    // Over other pixels, then a rectangle over part of it.
+    gfx::clear_background(gfx::BLACK);
+    gfx::draw_rectangle(0, 0, 20, 20, Color{1, 1, 1, 1});
+    ASSERT_TRUE(gfx::blit_pixels(copy, at));
+    gfx::draw_rectangle(10, 6, 4, 4, Color{0, 1, 0, 1});
+    const Image back = gfx::read_screen();
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const auto px = static_cast<std::uint32_t>(x);
+            const auto py = static_cast<std::uint32_t>(y);
+            const bool inside = x >= at.x && x < at.x + at.w && y >= at.y && y < at.y + at.h;
+            const bool over = x >= 10 && x < 14 && y >= 6 && y < 10;
+            const std::uint32_t want = over ? GREEN : inside ? drawn.pixel(px, py) : WHITE;
+            EXPECT_EQ(back.pixel(px, py), want) << x << ", " << y;
+        }
+    }
+
+    // Hidden by a later opaque rectangle, the earlier calls give the same
+    // pixels as drawn one flush at a time.
+    const auto layered = [&](bool apart) {
+        gfx::clear_background(gfx::BLACK);
+        pattern();
+        if (apart) gfx::flush();
+        ASSERT_TRUE(gfx::blit_pixels(copy, gfx::IRect{1, 1, at.w, at.h}));
+        if (apart) gfx::flush();
+        gfx::set_opaque(true);
+        gfx::draw_rectangle(2, 2, 5, 4, Color{0, 0, 1, 1});
+        gfx::set_opaque(false);
+    };
+    layered(true);
+    const Image one_by_one = gfx::read_screen();
+    layered(false);
+    EXPECT_EQ(gfx::read_screen().bytes, one_by_one.bytes);
+
+    // Within the clip only.
+    gfx::clear_background(gfx::BLACK);
+    gfx::set_scissor(gfx::IRect{0, 0, 6, 20});
+    ASSERT_TRUE(gfx::blit_pixels(copy, at));
+    gfx::set_scissor(std::nullopt);
+    const Image clipped = gfx::read_screen();
+    EXPECT_EQ(clipped.pixel(5, 4), drawn.pixel(5, 4));
+    EXPECT_EQ(wrong_pixels(clipped, 6, at.y, at.x + at.w - 6, at.h, BLACK), 0);
+
+    EXPECT_FALSE(gfx::blit_pixels(copy, gfx::IRect{0, 0, at.w + 1, at.h})) << "another size";
+    EXPECT_FALSE(gfx::copy_pixels(copy, gfx::IRect{W - 2, 0, at.w, at.h})) << "off the window";
+    const auto target = gfx::RenderTarget::make(W, H);
+    gfx::Camera2D into = gfx::Camera2D::from_display_rect({0, 0, float(W), float(H)});
+    into.render_target = target;
+    gfx::set_camera(into);
+    EXPECT_FALSE(gfx::blit_pixels(copy, at)) << "a target";
+    gfx::set_default_camera();
+}
+
 TEST_F(GlTest, CountersCountTheSubmittedCalls) {
     gfx::take_counters();
     const auto a = gfx::Texture::make(1, 1, rgba({RED}));

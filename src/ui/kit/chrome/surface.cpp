@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "gfx/draw.h"
+#include "gfx/texture.h"
+#include "gfx/window.h"
 #include "ui/display/scale.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/tiled.h"
@@ -275,6 +277,94 @@ bool surface_opaque(SurfaceKind kind) {
     return !surface_art(kind);
 }
 
+namespace {
+
+// --- kept surfaces ------------------------------------------------------------
+// An opaque surface drawn again where and as it was drawn before is copied
+// back from the pixels it gave then, by a blit: on a software renderer about
+// half the cost of drawing it. A surface is kept the second time it is seen
+// in a row of draws, so that one that moves or grows is not copied each frame.
+
+struct KeptKey {
+    std::array<float, 4> rect{};
+    std::array<float, 4> tint{};
+    float scale = 0.0f;
+    float perspective = 0.0f;
+    float raster = 0.0f;
+    gfx::TextureId texture = 0;
+    gfx::IRect pixels;
+    std::uint64_t window = 0;
+    bool operator==(const KeptKey&) const = default;
+};
+
+struct Kept {
+    KeptKey key;
+    std::optional<gfx::Texture> copy;
+};
+
+// The most recently drawn first.
+inline constinit local::Local<std::vector<Kept>> KEPT{[] { return std::vector<Kept>{}; }};
+constexpr std::size_t KEPT_MOST = 24;
+
+// Whether sharp draws now go straight to the window's batch as drawn.
+bool plain_sharp() {
+    return !sharp::CAPTURING.load(std::memory_order_relaxed) &&
+           !sharp::BASE.slot().borrow()->has_value() &&
+           sharp::retain::STATE.slot().borrow()->mode == sharp::retain::Mode::Idle;
+}
+
+// Where the tiles of `tile` end: a last strip under half a pixel is left.
+float tiled_end(float from, float to, float step) {
+    float end = from;
+    for (float at = from; at < to - 0.5f; at += step) end = at + std::min(step, to - at);
+    return end;
+}
+
+// Draws the tiles, or copies them back when the same tiles were drawn here
+// before.
+void kept_tile(const gfx::Texture& texture, const gfx::Rect& rect, float scale, gfx::Color colour) {
+    const float tw = static_cast<float>(texture.width()) * scale;
+    const float th = static_cast<float>(texture.height()) * scale;
+    std::optional<gfx::IRect> pixels;
+    if (tw >= 1.0f && th >= 1.0f && plain_sharp()) {
+        const float right = tiled_end(rect.x, rect.x + rect.w, tw);
+        const float bottom = tiled_end(rect.y, rect.y + rect.h, th);
+        pixels = gfx::window_pixels({rect.x, rect.y, right - rect.x, bottom - rect.y});
+    }
+    if (!pixels) {
+        tile(texture, rect, scale, colour);
+        return;
+    }
+    const KeptKey key{{rect.x, rect.y, rect.w, rect.h},
+                      {colour.r, colour.g, colour.b, colour.a},
+                      scale,
+                      sharp::PERSPECTIVE.slot(),
+                      sharp::RASTER.slot(),
+                      texture.id(),
+                      *pixels,
+                      gfx::window_generation()};
+    std::vector<Kept>& kept = KEPT.slot();
+    const auto it =
+        std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.key == key; });
+    if (it == kept.end()) {
+        tile(texture, rect, scale, colour);
+        kept.insert(kept.begin(), Kept{key, std::nullopt});
+        if (kept.size() > KEPT_MOST) kept.pop_back();
+        return;
+    }
+    std::rotate(kept.begin(), it, it + 1);
+    Kept& entry = kept.front();
+    if (entry.copy && gfx::blit_pixels(*entry.copy, *pixels)) return;
+    tile(texture, rect, scale, colour);
+    if (entry.copy) return;
+    gfx::Texture copy =
+        gfx::Texture::make(static_cast<std::uint32_t>(pixels->w),
+                           static_cast<std::uint32_t>(pixels->h), {}, gfx::Filter::Nearest);
+    if (gfx::copy_pixels(copy, *pixels)) entry.copy = std::move(copy);
+}
+
+}  // namespace
+
 void surface_alpha(const gfx::Rect& rect, SurfaceKind kind, float alpha) {
     struct Look {
         gfx::Color tint;
@@ -296,15 +386,23 @@ void surface_alpha(const gfx::Rect& rect, SurfaceKind kind, float alpha) {
     const bool opaque = alpha >= 1.0f && (!texture || texture->opaque()) &&
                         sharp::BLEND.slot().borrow()->empty() && sharp::FOG_CELL.slot()[0] <= 0.0f;
     if (opaque) gfx::set_opaque(true);
+    const auto draw = [opaque](const gfx::Texture& t, const gfx::Rect& r, float scale,
+                               gfx::Color c) {
+        if (opaque) {
+            kept_tile(t, r, scale, c);
+        } else {
+            tile(t, r, scale, c);
+        }
+    };
     if (texture) {
         const float scale = look.capped ? std::min(k(), 1.4f) : k();
         gfx::Color tint = look.tint;
         tint.a = alpha;
-        tile(*texture, rect, scale, tint);
+        draw(*texture, rect, scale, tint);
     } else {
         const gfx::Color colour{std::min(look.fallback[0], 1.0f), std::min(look.fallback[1], 1.0f),
                                 std::min(look.fallback[2], 1.0f), alpha};
-        tile(noise_texture(), rect, 2.0f, colour);
+        draw(noise_texture(), rect, 2.0f, colour);
     }
     if (opaque) gfx::set_opaque(false);
 }

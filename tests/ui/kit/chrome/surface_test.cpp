@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gfx/window.h"
 #include "ui/core/frame_state.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/tiled.h"
@@ -186,6 +187,39 @@ TEST_F(Surfaces, InstalledSurfacesTile) {
     gfx::flush();
     screen = saved;
     EXPECT_EQ(screen_at(30, 30), (Px{100, 100, 100, 255}));
+}
+
+// An opaque surface drawn again where it was is copied back from the
+// pixels it gave: the same pixels as drawn, over any background, also with
+// a later opaque rectangle over part of it; one drawn under a clip is
+// always drawn.
+TEST_F(Surfaces, AKeptSurfaceGivesThePixelsItWasDrawnWith) {
+    const gfx::Rect rect{3.25f, 2.75f, 50.3f, 40.6f};
+    const auto frame = [&](gfx::Color under, bool clipped) {
+        gfx::clear_background(under);
+        gfx::draw_rectangle(0, 0, 20, 20, gfx::Color{1, 1, 1, 0.5f});
+        if (clipped) gfx::set_scissor(gfx::IRect{0, 0, W, H});
+        chrome::surface_alpha(rect, chrome::SurfaceKind::Marble, 1.0f);
+        const bool blit =
+            gfx::batcher().draw_call_count() > 0 && gfx::batcher().calls().back().blit.has_value();
+        if (clipped) gfx::set_scissor(std::nullopt);
+        gfx::set_opaque(true);
+        gfx::draw_rectangle(30, 20, 10, 30, gfx::Color{0, 0.5f, 1, 1});
+        gfx::set_opaque(false);
+        const gfx::Image shot = gfx::read_screen();
+        gfx::next_frame();
+        return std::pair{shot, blit};
+    };
+    const gfx::Color unders[] = {gfx::BLACK, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    int blits = 0;
+    for (const gfx::Color& under : unders) {
+        const auto [drawn, drawn_blit] = frame(under, true);
+        EXPECT_FALSE(drawn_blit);
+        const auto [kept, kept_blit] = frame(under, false);
+        EXPECT_EQ(kept.bytes, drawn.bytes);
+        blits += kept_blit ? 1 : 0;
+    }
+    EXPECT_EQ(blits, 2) << "copied back from the third draw on";
 }
 
 }  // namespace
