@@ -6,11 +6,13 @@
 #include "play/after_run.h"
 #include "play/player.h"
 #include "play/script.h"
+#include "support/support.h"
 
 namespace {
 
 void play_script(const char* file, play::Options options) {
-    const play::Script script = play::load(std::string(MORVEK_PLAY_DIR) + "/" + file);
+    const play::Script script =
+        play::load((testing_support::source_dir() / "tests/play" / file).string());
     ASSERT_FALSE(script.error) << *script.error;
     play::Player player(std::move(options));
     const play::Outcome out = player.play(script.steps);
