@@ -85,6 +85,22 @@ function(morvek_library name)
   endif()
 endfunction()
 
+# morvek_test_code(TARGET)
+# The flags of test code: optimised lightly in the optimised build, with the
+# warnings of the project.
+function(morvek_test_code name)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    # g++ 12 reports string concatenations at -O1 as out of bounds.
+    target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+  # The sanitizer pass builds its test code unoptimised (still instrumented):
+  # optimising the checks costs most of its build.
+  if(MORVEK_TEST_FLAGS)
+    target_compile_options(${name} PRIVATE ${MORVEK_TEST_FLAGS})
+  endif()
+  morvek_warnings(${name})
+endfunction()
+
 # morvek_tests(NAME DIRS dir... [RDIRS dir...] DEPS target...)
 # One GoogleTest program from every *_test.cpp in the folders; each test is
 # its own CTest case so that ctest -j runs them in parallel.
@@ -115,16 +131,7 @@ function(morvek_tests name)
   # itself is optimised lightly (the code under test keeps its libraries' flags).
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory>
     <functional> <optional> <algorithm> <filesystem>)
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    # g++ 12 reports string concatenations at -O1 as out of bounds.
-    target_compile_options(${name} PRIVATE -O1 -Wno-array-bounds -Wno-stringop-overflow)
-  endif()
-  # The sanitizer pass builds its test code unoptimised (still instrumented):
-  # optimising the checks costs most of its build.
-  if(MORVEK_TEST_FLAGS)
-    target_compile_options(${name} PRIVATE ${MORVEK_TEST_FLAGS})
-  endif()
-  morvek_warnings(${name})
+  morvek_test_code(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "MORVEK_LOG=;GTEST_DEATH_TEST_STYLE=threadsafe")
 endfunction()

@@ -9,29 +9,10 @@
 
 namespace gfx {
 
-namespace {
-
-// Whether the projection takes the screen's corners to the window's.
-bool whole_window(const Mat4& projection, float w, float h) {
-    const auto near = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
-    const Vec4 top_left = mul(projection, Vec4{0.0f, 0.0f, 0.0f, 1.0f});
-    const Vec4 bottom_right = mul(projection, Vec4{w, h, 0.0f, 1.0f});
-    return near(top_left.w, 1.0f) && near(bottom_right.w, 1.0f) && near(top_left.x, -1.0f) &&
-           near(top_left.y, 1.0f) && near(bottom_right.x, 1.0f) && near(bottom_right.y, -1.0f);
-}
-
-}  // namespace
-
 bool blit_parts_to_window(const Texture& texture, std::span<const IRect> parts, bool rows_down) {
-    detail::Context* c = detail::context();
-    if (!c || !texture || c->target || c->scissor) return false;
-    const Batcher& b = c->batcher;
-    if (!b.cpu_identity() || b.viewport() || b.model() != IDENTITY) return false;
-    if (epoxy_gl_version() < 30) return false;
-    const detail::PassGL p = detail::pass(0);
-    if (std::int64_t{texture.width()} != p.width || std::int64_t{texture.height()} != p.height ||
-        !whole_window(c->projection, screen_width(), screen_height()))
-        return false;
+    const std::optional<detail::PassGL> window = detail::window_blit_pass(texture);
+    if (!window) return false;
+    const detail::PassGL p = *window;
     flush();
     gl_errors();
     GLuint fbo = 0;

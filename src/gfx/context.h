@@ -126,6 +126,11 @@ PassGL pass(std::uint64_t id);
 // Binds the pass's framebuffer for a direct operation (clear, read, copy)
 // and returns it.
 PassGL bind_pass(std::uint64_t id);
+// The window's pass when `texture` can be copied texel for texel onto the
+// whole window: window-sized, drawn into the window with no scissor, target,
+// viewport or model matrix, and a projection that takes the screen's corners
+// to the window's (GL 3.0 or later).
+std::optional<PassGL> window_blit_pass(const Texture& texture);
 
 // Compiles a program with the fixed attribute locations; the error text is
 // the compiler's.

@@ -367,17 +367,26 @@ bool whole_window(const Mat4& projection, float w, float h) {
 
 }  // namespace
 
-bool blit_to_window(const Texture& texture) {
-    Context* c = detail::context();
-    if (!c || !texture || c->target || c->scissor) return false;
+namespace detail {
+
+std::optional<PassGL> window_blit_pass(const Texture& texture) {
+    Context* c = context();
+    if (!c || !texture || c->target || c->scissor) return std::nullopt;
     const Batcher& b = c->batcher;
-    if (!b.cpu_identity() || b.viewport() || b.model() != IDENTITY) return false;
-    if (epoxy_gl_version() < 30) return false;
-    const detail::PassGL p = detail::pass(0);
+    if (!b.cpu_identity() || b.viewport() || b.model() != IDENTITY) return std::nullopt;
+    if (epoxy_gl_version() < 30) return std::nullopt;
+    const PassGL p = pass(0);
     if (std::int64_t{texture.width()} != p.width || std::int64_t{texture.height()} != p.height ||
         !whole_window(c->projection, screen_width(), screen_height()))
-        return false;
-    return blit_pixels(texture, IRect{0, 0, p.width, p.height});
+        return std::nullopt;
+    return p;
+}
+
+}  // namespace detail
+
+bool blit_to_window(const Texture& texture) {
+    const std::optional<detail::PassGL> p = detail::window_blit_pass(texture);
+    return p && blit_pixels(texture, IRect{0, 0, p->width, p->height});
 }
 
 namespace {
