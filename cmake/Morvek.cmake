@@ -132,7 +132,10 @@ function(morvek_tests name)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory>
     <functional> <optional> <algorithm> <filesystem>)
   morvek_test_code(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # A parameterised case is named by its suite's name generator alone: the
+  # printed parameter (bytes of a struct, pointers among them) would change
+  # the name with every build, and ctest's cost record could not follow it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "MORVEK_LOG=;GTEST_DEATH_TEST_STYLE=threadsafe")
 endfunction()
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "gfx/gl_fixture.h"
@@ -359,8 +360,14 @@ TEST_P(BenchPages, StagedPagesLookReviewed) {
     }
 }
 
+std::string language_and_layout(const ::testing::TestParamInfo<std::tuple<bool, bool>>& p) {
+    return std::string(std::get<0>(p.param) ? "Russian" : "English") +
+           (std::get<1>(p.param) ? "Touch" : "Desktop");
+}
+
 INSTANTIATE_TEST_SUITE_P(LanguagesAndLayouts, BenchPages,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         language_and_layout);
 
 }  // namespace bench_program_tests
 }  // namespace
