@@ -2,6 +2,16 @@
 
 # A fused multiply-add changes float results and so state hashes.
 add_compile_options(-ffp-contract=off -fno-fast-math)
+# g++ collects its garbage less often than by default: most compiles are
+# large batches, and each collection costs time without changing a byte of the
+# output. The largest compile (a test batch) then peaks at about 1.7 GB
+# instead of 1.5; a larger heap size saves a little more and needs 2 GB.
+option(MORVEK_GCC_LAZY_GC "Let g++ collect its garbage less often (faster compiles, more memory)" ON)
+set(MORVEK_GCC_GC_PARAMS "--param=ggc-min-expand=200;--param=ggc-min-heapsize=393216"
+    CACHE STRING "g++'s garbage-collector parameters used with MORVEK_GCC_LAZY_GC")
+if(MORVEK_GCC_LAZY_GC AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(${MORVEK_GCC_GC_PARAMS})
+endif()
 # Source paths in __FILE__ and std::source_location are relative to the
 # source folder, so objects do not depend on where the tree is checked out
 # (test assertions expand __FILE__; the batched sources are included by
@@ -33,6 +43,12 @@ if(MORVEK_MOLD)
 elseif(MORVEK_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+
+# Sources per batch: larger batches parse the shared headers and instantiate
+# the shared templates fewer times, at the cost of memory per compile and of a
+# longer rebuild after one touched file.
+set(MORVEK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a library")
+set(MORVEK_UNITY_TEST_BATCH 6 CACHE STRING "Sources per batch of a test or benchmark program")
 
 function(morvek_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wno-missing-field-initializers)
@@ -69,7 +85,7 @@ function(morvek_library name)
     add_library(${name} STATIC ${sources})
     # Sources are compiled a few at a time; a file whose file-local helpers
     # share names with another file's is listed in src/unity-skip.txt.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_LIBRARY_BATCH})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt)
     file(STRINGS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt skip REGEX "^[^#]")
     foreach(file ${skip})
@@ -118,7 +134,7 @@ function(morvek_tests name)
   # they are compiled a few at a time. Helpers of a test file live in an
   # anonymous namespace and must not clash with those of another file; a
   # file listed in tests/unity-skip.txt is compiled on its own.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_TEST_BATCH})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
   file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
   foreach(file ${skip})
@@ -153,7 +169,7 @@ function(morvek_bench name)
   add_executable(${name} ${sources})
   # Batched like the test programs (tests/unity-skip.txt applies to them too);
   # each benchmark's code is optimised as the libraries are.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_TEST_BATCH})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
   file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
   foreach(file ${skip})
