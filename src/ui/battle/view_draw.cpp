@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/batch.h"
 #include "gfx/blit.h"
 #include "gfx/camera.h"
 #include "gfx/window.h"
@@ -115,17 +116,6 @@ struct Over {
     bool held = false;  // set when the kept picture holds them
 };
 
-// Whether no vertex lies on a row of pixel centres within the rasteriser's
-// rounding (1/256 px): a level edge there takes the row on the other side
-// when drawn top row first, any other edge the same pixels.
-bool clear_of_centre_rows(std::span<const gfx::Vertex> vertices) {
-    for (const gfx::Vertex& v : vertices) {
-        const float y = v.position.y * 256.0f - 128.0f;
-        if (!std::isfinite(y) || std::abs(y - 256.0f * std::round(y / 256.0f)) < 2.0f) return false;
-    }
-    return true;
-}
-
 // The window's surface layer over `r`: its opaque interior copied from the
 // kept picture (painted again when the window's place or scale changes),
 // the rim round it painted live through scissors. `over`, when given, is
@@ -170,7 +160,7 @@ bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_
                 const gfx::BatchMark start = gfx::batcher().mark();
                 over->paint();
                 const auto span = gfx::batcher().batch_span(start, gfx::batcher().mark());
-                clear = span && clear_of_centre_rows(span->first);
+                clear = span && rows_down_same(span->first);
             }
         });
         return clear;
@@ -312,6 +302,14 @@ std::uint64_t cells_key(const std::vector<EmptyCell>& cells, float s) {
 }
 
 }  // namespace
+
+bool rows_down_same(std::span<const gfx::Vertex> vertices) {
+    for (const gfx::Vertex& v : vertices) {
+        const float y = v.position.y * 256.0f - 128.0f;
+        if (!std::isfinite(y) || std::abs(y - 256.0f * std::round(y / 256.0f)) < 2.0f) return false;
+    }
+    return true;
+}
 
 bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_t game_minutes,
                       const assets::Assets& assets) {
