@@ -1,11 +1,14 @@
 // The battle frame's drawing shortcuts, each giving the same pixels as the
 // plain way: the backdrop's copy leaves out what the window's opaque surface
-// paints over, and that surface layer and the side sheet's parchment are
+// paints over, and that surface layer (with the board's empty cells where
+// they give the same pixels there) and the side sheet's parchment are
 // copied from kept pictures. Tests turn them off to compare.
 #pragma once
 
 #include <optional>
+#include <span>
 
+#include "gfx/batch.h"
 #include "gfx/types.h"
 #include "local.h"
 #include "ui/kit/chrome/surface.h"
@@ -22,5 +25,12 @@ inline constinit local::Local<bool> KEEP_SURFACE{[] { return true; }};
 // a drawing that only notes).
 std::optional<gfx::IRect> opaque_interior(gfx::Rect panel,
                                           chrome::SurfaceKind kind = chrome::SurfaceKind::Marble);
+
+// Whether triangles in constant colours on these vertices (window pixels)
+// give the same pixels drawn top row first into a target as on the window:
+// no vertex lies on a row of pixel centres within the rasteriser's rounding
+// (1/256 px), where a level edge takes the row on the other side; any other
+// edge gives the same pixels.
+bool rows_down_same(std::span<const gfx::Vertex> vertices);
 
 }  // namespace ui::battle_view

@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
+#include "gfx/batch.h"
 #include "gfx/blit.h"
 #include "gfx/camera.h"
 #include "gfx/window.h"
@@ -80,6 +85,12 @@ bool any_buff(const rules::battle::Buff& b, bool above) {
 // painted, each at its place in a target of the window's size.
 constinit local::Local<render_cache::Cached> KEPT_LAYER{[] { return render_cache::Cached{}; }};
 constinit local::Local<render_cache::Cached> KEPT_SHEET{[] { return render_cache::Cached{}; }};
+// The side sheet's parchment copied top row first (it cannot be drawn so).
+constinit local::Local<render_cache::Cached> KEPT_SHEET_DOWN{[] { return render_cache::Cached{}; }};
+// The key of shapes last found to meet a row of pixel centres, which the
+// kept layer does not hold.
+constinit local::Local<std::optional<std::uint64_t>> OVER_REFUSED{
+    [] { return std::optional<std::uint64_t>{}; }};
 
 std::uint64_t layer_key(gfx::Rect r) {
     std::uint64_t h = 1469598103934665603ull;
@@ -96,11 +107,24 @@ std::uint64_t layer_key(gfx::Rect r) {
     return h;
 }
 
+// Shapes in constant colours a kept layer may hold over its surface: drawn
+// right after it, inside its opaque interior, where nothing the window
+// draws after its layer reaches.
+struct Over {
+    std::uint64_t key = 0;
+    std::function<void()> paint;
+    bool held = false;  // set when the kept picture holds them
+};
+
 // The window's surface layer over `r`: its opaque interior copied from the
 // kept picture (painted again when the window's place or scale changes),
-// the rim round it painted live through scissors.
+// the rim round it painted live through scissors. `over`, when given, is
+// painted into the kept picture after the layer where that gives the same
+// pixels. A layer not drawn top row first is copied so into `down`, when
+// given, and from there to the window.
 bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_down, gfx::Rect r,
-                const std::function<void()>& paint_layer) {
+                const std::function<void()>& paint_layer, Over* over = nullptr,
+                render_cache::Cached* down = nullptr) {
     const std::optional<gfx::IRect> in = opaque_interior(r, kind);
     if (!in || paint::LOG.slot() || gfx::scissor() || gfx::current_render_target()) return false;
     const std::int32_t w = gfx::drawable_width();
@@ -114,26 +138,61 @@ bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_
                        gfx::drawable_height() == static_cast<std::int32_t>(gfx::screen_height()) &&
                        r.y == std::round(r.y) && r.y + r.h == std::round(r.y + r.h);
     rows_down = rows_down && whole;
-    const std::uint64_t key = layer_key(r) ^ (rows_down ? 1u : 0u);
+    std::optional<std::uint64_t>& refused = OVER_REFUSED.slot();
+    bool with_over = over && rows_down && refused != over->key;
+    const std::uint64_t plain_key = layer_key(r) ^ (rows_down ? 1u : 0u);
+    const auto key_of = [&](bool held) {
+        return held ? plain_key ^ ((over->key | 1u) * 0x9e3779b97f4a7c15ull) : plain_key;
+    };
     gfx::RenderTarget& target = render_cache::detail::cached_target(kept, w, h);
     // Kept top row first in the window's channel order: the copy is then a
     // memory copy on a software renderer.
-    if (kept.key != key) {
+    const auto refill = [&](bool held) {
         if (rows_down) (void)gfx::window_channel_order(target);
+        bool clear = true;
         render_cache::fill(target, [&] {
             if (rows_down)
                 gfx::set_camera(
                     gfx::MatrixCamera{gfx::rows_down_projection(), target, std::nullopt});
             gfx::clear_background({0.0f, 0.0f, 0.0f, 0.0f});
             paint_layer();
+            if (held) {
+                const gfx::BatchMark start = gfx::batcher().mark();
+                over->paint();
+                const auto span = gfx::batcher().batch_span(start, gfx::batcher().mark());
+                clear = span && rows_down_same(span->first);
+            }
         });
-        kept.key = key;
+        return clear;
+    };
+    if (kept.key != key_of(with_over)) {
+        if (!refill(with_over)) {
+            refused = over->key;
+            with_over = false;
+            (void)refill(false);
+        }
+        kept.key = key_of(with_over);
     }
     const gfx::IRect parts[1] = {*in};
-    if (!gfx::blit_parts_to_window(target.texture(), parts, rows_down)) {
+    // The copy top row first, made again with the kept picture.
+    const gfx::RenderTarget* copied = nullptr;
+    if (down && !rows_down) {
+        if (down->target && !down->target->texture().current()) *down = render_cache::Cached{};
+        gfx::RenderTarget& flipped = render_cache::detail::cached_target(*down, w, h);
+        if (down->key != kept.key) {
+            down->key = gfx::copy_rows_down(target.texture(), flipped)
+                            ? kept.key
+                            : std::optional<std::uint64_t>{};
+        }
+        if (down->key == kept.key) copied = &flipped;
+    }
+    if (!gfx::blit_parts_to_window((copied ? *copied : target).texture(), parts,
+                                   rows_down || copied)) {
         kept = render_cache::Cached{};
+        if (down) *down = render_cache::Cached{};
         return false;
     }
+    if (over) over->held = with_over;
     // Two pixels past the interior hold every pixel of the layer outside it.
     const gfx::IRect b{in->x - 2, in->y - 2, in->w + 4, in->h + 4};
     const gfx::IRect rim[4] = {{b.x, b.y, b.w, 2},
@@ -148,12 +207,14 @@ bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_
     return true;
 }
 
-// Hands the styled windows drawn while it lasts to kept_layer.
+// Hands the styled windows drawn while it lasts to kept_layer, with the
+// shapes over their surface when given.
 struct KeptSurfaceOn {
-    explicit KeptSurfaceOn(bool on) {
+    KeptSurfaceOn(bool on, Over* over) {
         if (on) {
-            chrome::KEPT_SURFACE.slot() = [](gfx::Rect r, const std::function<void()>& paint) {
-                return kept_layer(KEPT_LAYER.slot(), chrome::SurfaceKind::Marble, true, r, paint);
+            chrome::KEPT_SURFACE.slot() = [over](gfx::Rect r, const std::function<void()>& paint) {
+                return kept_layer(KEPT_LAYER.slot(), chrome::SurfaceKind::Marble, true, r, paint,
+                                  over);
             };
         }
     }
@@ -168,7 +229,7 @@ struct KeptParchmentOn {
         if (on) {
             chrome::KEPT_PARCHMENT.slot() = [](gfx::Rect r, const std::function<void()>& paint) {
                 return kept_layer(KEPT_SHEET.slot(), chrome::SurfaceKind::LightPaper, false, r,
-                                  paint);
+                                  paint, nullptr, &KEPT_SHEET_DOWN.slot());
             };
         }
     }
@@ -177,7 +238,78 @@ struct KeptParchmentOn {
     KeptParchmentOn& operator=(const KeptParchmentOn&) = delete;
 };
 
+// An empty cell of the board where it is drawn.
+struct EmptyCell {
+    Team side = Team::Player;
+    std::uint8_t row = 0;
+    std::uint8_t col = 0;
+    gfx::Vec2 at;
+    bool lit = false;  // highlighted as a move of the player's
+};
+
+// Whether the empty cells (of size `s`, drawn without art) can be painted
+// over the window's surface layer in its kept picture: each with a margin
+// inside the layer's opaque interior, below the title band, off the divider
+// and off every lit cell before it, so that nothing drawn between the layer
+// and them meets them and each highlight still lies over the cells before
+// it only.
+bool cells_over_layer(const std::vector<EmptyCell>& cells, float s, gfx::Rect panel,
+                      const gfx::Rect* divider) {
+    if (cells.empty() || chrome::win("Shadow-Empty")) return false;
+    for (const std::string_view art : {"wb1", "wb2", "wb3"})
+        if (chrome::win(art)) return false;
+    const std::optional<gfx::IRect> in = opaque_interior(panel);
+    if (!in || gfx::drawable_width() != static_cast<std::int32_t>(gfx::screen_width()) ||
+        gfx::drawable_height() != static_cast<std::int32_t>(gfx::screen_height()))
+        return false;
+    // The title band and its lower outline (the band is not taller than
+    // that without the touch lift, which has no opaque interior).
+    const float op = chrome::opx();
+    const float band_end =
+        panel.y + std::max(std::round(26.0f * chrome::k()), 29.0f * op) + 2.0f * op;
+    const auto meet = [](gfx::Rect a, gfx::Rect b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    const auto bounds = [s](const EmptyCell& c) {
+        return gfx::Rect{c.at.x - 2.0f, c.at.y - 2.0f, s + 4.0f, s + 4.0f};
+    };
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const gfx::Rect b = bounds(cells[i]);
+        if (!(b.x >= static_cast<float>(in->x) && b.y >= static_cast<float>(in->y) &&
+              b.x + b.w <= static_cast<float>(in->x + in->w) &&
+              b.y + b.h <= static_cast<float>(in->y + in->h) && b.y >= band_end))
+            return false;
+        if (divider && meet(b, *divider)) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (cells[j].lit && meet(b, bounds(cells[j]))) return false;
+    }
+    return true;
+}
+
+std::uint64_t cells_key(const std::vector<EmptyCell>& cells, float s) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    add(std::bit_cast<std::uint32_t>(s));
+    for (const EmptyCell& c : cells) {
+        add(std::bit_cast<std::uint32_t>(c.at.x));
+        add(std::bit_cast<std::uint32_t>(c.at.y));
+        add(c.row);
+    }
+    return h;
+}
+
 }  // namespace
+
+bool rows_down_same(std::span<const gfx::Vertex> vertices) {
+    for (const gfx::Vertex& v : vertices) {
+        const float y = v.position.y * 256.0f - 128.0f;
+        if (!std::isfinite(y) || std::abs(y - 256.0f * std::round(y / 256.0f)) < 2.0f) return false;
+    }
+    return true;
+}
 
 bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_t game_minutes,
                       const assets::Assets& assets) {
@@ -213,16 +345,8 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
                 std::round(a / 2 * (std::sin(tau * 23 * e + 0.3f) + std::sin(tau * 15 * e + 0.6f)));
         }
     }
-    // 4. The window.
-    const auto win = [&] {
-        const KeptSurfaceOn kept(KEEP_SURFACE.slot());
-        return chrome::window_styled(layout.panel, title, 0, true, std::nullopt, 1.0f);
-    }();
-    const bool closed = win.closed && !exit_open && !blocked;
     const gfx::Rect& sh = layout.sheet;
-    if (!layout.portrait)
-        paint::line(sh.x + sh.w + 1, sh.y, sh.x + sh.w + 1, sh.y + sh.h, 1.5f * k,
-                    {0.8f, 0.8f, 0.84f, 1.0f});
+    const gfx::Rect divide{sh.x + sh.w + 1 - 0.75f * k, sh.y, 1.5f * k, sh.h};
     const auto& shape = battle.formation;
     const auto shown_alive_at = [&](Team side, std::uint8_t row, std::uint8_t col) {
         for (std::size_t i = 0; i < battle.fighters.size(); ++i) {
@@ -231,7 +355,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
         }
         return false;
     };
-    // 5. Empty cells.
+    std::vector<EmptyCell> empties;
     for (const Team side : {Team::Enemy, Team::Player}) {
         for (std::uint8_t row = 0; row < 3; ++row) {
             for (std::uint8_t col = 0; col < 6; ++col) {
@@ -239,15 +363,40 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
                 gfx::Vec2 at = layout.cell(shape, side, row, col);
                 at.x += off.x;
                 at.y += off.y;
-                chrome::empty_cell(at.x, at.y, layout.card_w, row, false);
-                if (players_turn && side == active_side && listed(moves, row, col)) {
-                    const gfx::Rect sq{at.x, at.y, layout.card_w, layout.card_w};
-                    touch_probe::record("move", sq, 1);
-                    chrome::card_highlight(sq, 1, t_ms);
-                    if (hovered && *hovered == CellAt{side, row, col})
-                        paint::fill({sq.x, sq.y, sq.w, sq.h}, {0.4f, 0.6f, 1.0f, 0.18f});
-                }
+                const bool lit = players_turn && side == active_side && listed(moves, row, col);
+                empties.push_back({side, row, col, at, lit});
             }
+        }
+    }
+    // The empty cells go into the window's kept layer where they lie clear
+    // of all the window and the divider draw after it.
+    Over cells;
+    if (KEEP_SURFACE.slot() && cells_over_layer(empties, layout.card_w, layout.panel,
+                                                layout.portrait ? nullptr : &divide)) {
+        cells.key = cells_key(empties, layout.card_w);
+        cells.paint = [&] {
+            for (const EmptyCell& e : empties)
+                chrome::empty_cell(e.at.x, e.at.y, layout.card_w, e.row, false);
+        };
+    }
+    // 4. The window.
+    const auto win = [&] {
+        const KeptSurfaceOn kept(KEEP_SURFACE.slot(), cells.paint ? &cells : nullptr);
+        return chrome::window_styled(layout.panel, title, 0, true, std::nullopt, 1.0f);
+    }();
+    const bool closed = win.closed && !exit_open && !blocked;
+    if (!layout.portrait)
+        paint::line(sh.x + sh.w + 1, sh.y, sh.x + sh.w + 1, sh.y + sh.h, 1.5f * k,
+                    {0.8f, 0.8f, 0.84f, 1.0f});
+    // 5. Empty cells.
+    for (const auto& [side, row, col, at, lit] : empties) {
+        if (!cells.held) chrome::empty_cell(at.x, at.y, layout.card_w, row, false);
+        if (lit) {
+            const gfx::Rect sq{at.x, at.y, layout.card_w, layout.card_w};
+            touch_probe::record("move", sq, 1);
+            chrome::card_highlight(sq, 1, t_ms);
+            if (hovered && *hovered == CellAt{side, row, col})
+                paint::fill({sq.x, sq.y, sq.w, sq.h}, {0.4f, 0.6f, 1.0f, 0.18f});
         }
     }
     // 6. The status line.

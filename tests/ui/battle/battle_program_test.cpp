@@ -190,8 +190,8 @@ class BattleTask : public ::testing::Test {
     }
 
     // The frame's shortcuts give the plain drawing's pixels, byte for byte:
-    // on the opening board and during a watched strike, each with the clock
-    // held.
+    // on the opening board, on the player's turn with a move's cell under
+    // the pointer and during a watched strike, each with the clock held.
     void shortcuts_give_plain_pixels() {
         ui::GfxHost host;
         ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -238,6 +238,27 @@ class BattleTask : public ::testing::Test {
             EXPECT_EQ(plain, kept_again) << when;
         };
         same_both_ways("opening");
+        // The player's turn, the pointer over a highlighted move's cell.
+        bool turn = false;
+        for (int i = 0; i < 2000 && !turn; ++i) {
+            frame(task);
+            const BattleView* v = view(task);
+            ASSERT_TRUE(v);
+            turn = !v->fx && v->battle.active &&
+                   v->battle.fighters[*v->battle.active].team == Team::Player &&
+                   !v->battle.moves(*v->battle.active).empty();
+        }
+        ASSERT_TRUE(turn);
+        {
+            const BattleView& v = *view(task);
+            const rules::battle::Cell move = v.battle.moves(*v.battle.active).front();
+            const Layout l =
+                Layout::make(v.battle.formation.three_rows, v.battle.formation.cols, v.is_custom);
+            const gfx::Vec2 at = l.cell(v.battle.formation, Team::Player, move.row, move.col);
+            gfx::input_mut().mouse = {at.x + l.card_w / 2, at.y + l.card_w / 2};
+        }
+        same_both_ways("the player's turn");
+        gfx::input_mut().mouse = {5, 5};
         key(task, gfx::char_key('w'));
         bool struck = false;
         for (int i = 0; i < 2000 && !struck; ++i) {
