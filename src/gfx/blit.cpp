@@ -58,6 +58,37 @@ bool window_channel_order(const RenderTarget& target) {
     return gl_errors().empty();
 }
 
+bool copy_rows_down(const Texture& source, const RenderTarget& target) {
+    detail::Context* c = detail::context();
+    const Texture& texture = target.texture();
+    if (!c || !source || !texture || epoxy_gl_version() < 30 || source.width() != texture.width() ||
+        source.height() != texture.height())
+        return false;
+    (void)window_channel_order(target);
+    flush();
+    gl_errors();
+    const auto w = static_cast<GLint>(source.width());
+    const auto h = static_cast<GLint>(source.height());
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           source.gl_name(), 0);
+    const detail::PassGL to = detail::pass(target.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo);
+    bool done = false;
+    if (to.fbo != 0 && glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+        glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        done = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return gl_errors().empty() && done;
+}
+
 Mat4 rows_down_projection() {
     return ortho(0.0f, screen_width(), 0.0f, screen_height(), -1.0f, 1.0f);
 }

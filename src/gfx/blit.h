@@ -24,6 +24,13 @@ bool blit_parts_to_window(const Texture& texture, std::span<const IRect> parts,
 // False when it cannot (the target is left as it was).
 bool window_channel_order(const RenderTarget& target);
 
+// Copies `source`, stored as `copy_framebuffer` stores it, into `target` of
+// the same size top row first, in the window's channel order where the
+// driver has it: the picture `rows_down` copies show as `source` does.
+// Flushes first; false (the target's pixels undefined) without blits, for
+// another size, or on a GL error.
+bool copy_rows_down(const Texture& source, const RenderTarget& target);
+
 // The projection that draws the window's logical area into a target of the
 // window's size with its top row first (for `rows_down`).
 Mat4 rows_down_projection();

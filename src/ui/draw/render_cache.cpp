@@ -146,9 +146,10 @@ bool blit_replaces() {
     return copy_material()->has_value();
 }
 
-void blit_screen(const gfx::Texture& texture) {
-    sharp::count_draw(&texture, 4);
-    frame_probe::batch_break();
+namespace {
+
+// blit_screen's copy, not counted.
+void copy_to_screen(const gfx::Texture& texture) {
     CopyCell& copy = copy_material();
     gfx::DrawTextureParams params;
     params.dest_size = gfx::Vec2{gfx::screen_width(), gfx::screen_height()};
@@ -170,6 +171,46 @@ void blit_screen(const gfx::Texture& texture) {
     } else {
         gfx::draw_texture_ex(texture, 0.0f, 0.0f, gfx::WHITE, params);
     }
+}
+
+// The entry's copy from its top-row-first picture, made first when due;
+// false: not copied.
+bool copy_rows_down(Cached& entry) {
+    const gfx::Texture& texture = entry.target->texture();
+    if (!ROWS_DOWN_COPIES.slot() || !*copy_material() || !detail::COPY_FRAGMENT.slot().empty())
+        return false;
+    std::optional<gfx::RenderTarget>& copy = entry.rows_down;
+    if (copy && (copy->texture().size() != texture.size() || !copy->texture().current())) {
+        copy.reset();
+        entry.rows_down_made = false;
+    }
+    if (!entry.rows_down_made) {
+        if (!copy)
+            copy = gfx::RenderTarget::make(texture.width(), texture.height(), gfx::Filter::Nearest);
+        entry.rows_down_made = gfx::copy_rows_down(texture, *copy);
+        if (!entry.rows_down_made) return false;
+    }
+    const std::vector<gfx::IRect>& holes = HOLES.slot();
+    const std::int32_t w = gfx::drawable_width();
+    const std::int32_t h = gfx::drawable_height();
+    const std::vector<gfx::IRect> parts =
+        holes.empty() ? std::vector<gfx::IRect>{{0, 0, w, h}} : around_holes(w, h, holes);
+    return gfx::blit_parts_to_window(copy->texture(), parts, true);
+}
+
+}  // namespace
+
+void blit_screen(const gfx::Texture& texture) {
+    sharp::count_draw(&texture, 4);
+    frame_probe::batch_break();
+    copy_to_screen(texture);
+}
+
+void blit_entry(Cached& entry) {
+    const gfx::Texture& texture = entry.target->texture();
+    sharp::count_draw(&texture, 4);
+    frame_probe::batch_break();
+    if (!copy_rows_down(entry)) copy_to_screen(texture);
 }
 
 void set_screen_target(std::optional<gfx::RenderTarget> target) {
