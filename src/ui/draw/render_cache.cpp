@@ -148,8 +148,30 @@ bool blit_replaces() {
 
 namespace {
 
-// blit_screen's copy, not counted.
-void copy_to_screen(const gfx::Texture& texture) {
+// The entry's top-row-first picture, made first when due; none when it
+// cannot be made or is not wanted.
+const gfx::Texture* rows_down_of(Cached& entry) {
+    const gfx::Texture& texture = entry.target->texture();
+    if (!ROWS_DOWN_COPIES.slot() || !*copy_material() || !detail::COPY_FRAGMENT.slot().empty())
+        return nullptr;
+    std::optional<gfx::RenderTarget>& copy = entry.rows_down;
+    if (copy && (copy->texture().size() != texture.size() || !copy->texture().current())) {
+        copy.reset();
+        entry.rows_down_made = false;
+    }
+    if (!entry.rows_down_made) {
+        if (!copy)
+            copy = gfx::RenderTarget::make(texture.width(), texture.height(), gfx::Filter::Nearest);
+        entry.rows_down_made = gfx::copy_rows_down(texture, *copy);
+    }
+    return entry.rows_down_made ? &copy->texture() : nullptr;
+}
+
+}  // namespace
+
+void blit_screen(const gfx::Texture& texture, const gfx::Texture* rows_down) {
+    sharp::count_draw(&texture, 4);
+    frame_probe::batch_break();
     CopyCell& copy = copy_material();
     gfx::DrawTextureParams params;
     params.dest_size = gfx::Vec2{gfx::screen_width(), gfx::screen_height()};
@@ -157,11 +179,13 @@ void copy_to_screen(const gfx::Texture& texture) {
     // The copy shader left as it is copies pixel for pixel, which a blit does
     // at a fraction of the cost where it can.
     if (*copy && detail::COPY_FRAGMENT.slot().empty()) {
+        const bool down = rows_down && ROWS_DOWN_COPIES.slot();
+        const gfx::Texture& from = down ? *rows_down : texture;
         const std::vector<gfx::IRect>& holes = HOLES.slot();
-        if (holes.empty() && gfx::blit_to_window(texture)) return;
+        if (holes.empty() && gfx::blit_to_window(from, down)) return;
         if (!holes.empty() &&
             gfx::blit_parts_to_window(
-                texture, around_holes(gfx::drawable_width(), gfx::drawable_height(), holes)))
+                from, around_holes(gfx::drawable_width(), gfx::drawable_height(), holes), down))
             return;
     }
     if (*copy) {
@@ -173,44 +197,8 @@ void copy_to_screen(const gfx::Texture& texture) {
     }
 }
 
-// The entry's copy from its top-row-first picture, made first when due;
-// false: not copied.
-bool copy_rows_down(Cached& entry) {
-    const gfx::Texture& texture = entry.target->texture();
-    if (!ROWS_DOWN_COPIES.slot() || !*copy_material() || !detail::COPY_FRAGMENT.slot().empty())
-        return false;
-    std::optional<gfx::RenderTarget>& copy = entry.rows_down;
-    if (copy && (copy->texture().size() != texture.size() || !copy->texture().current())) {
-        copy.reset();
-        entry.rows_down_made = false;
-    }
-    if (!entry.rows_down_made) {
-        if (!copy)
-            copy = gfx::RenderTarget::make(texture.width(), texture.height(), gfx::Filter::Nearest);
-        entry.rows_down_made = gfx::copy_rows_down(texture, *copy);
-        if (!entry.rows_down_made) return false;
-    }
-    const std::vector<gfx::IRect>& holes = HOLES.slot();
-    const std::int32_t w = gfx::drawable_width();
-    const std::int32_t h = gfx::drawable_height();
-    const std::vector<gfx::IRect> parts =
-        holes.empty() ? std::vector<gfx::IRect>{{0, 0, w, h}} : around_holes(w, h, holes);
-    return gfx::blit_parts_to_window(copy->texture(), parts, true);
-}
-
-}  // namespace
-
-void blit_screen(const gfx::Texture& texture) {
-    sharp::count_draw(&texture, 4);
-    frame_probe::batch_break();
-    copy_to_screen(texture);
-}
-
 void blit_entry(Cached& entry) {
-    const gfx::Texture& texture = entry.target->texture();
-    sharp::count_draw(&texture, 4);
-    frame_probe::batch_break();
-    if (!copy_rows_down(entry)) copy_to_screen(texture);
+    blit_screen(entry.target->texture(), rows_down_of(entry));
 }
 
 void set_screen_target(std::optional<gfx::RenderTarget> target) {

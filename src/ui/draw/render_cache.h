@@ -77,10 +77,12 @@ void with_base(const gfx::RenderTarget& target, gfx::Rect rect, F&& callback);
 std::optional<gfx::Vec2> base_pixels();
 
 // Draws the texture over the whole window area of the current pass with the
-// copy material (source replaces destination, alpha included).
-void blit_screen(const gfx::Texture& texture);
-// As blit_screen for an entry's target, from its top-row-first copy where
-// that can be made and copied to the window.
+// copy material (source replaces destination, alpha included). `rows_down`:
+// the same picture top row first (see gfx::copy_rows_down), which a copy
+// onto the window takes instead while ROWS_DOWN_COPIES is on.
+void blit_screen(const gfx::Texture& texture, const gfx::Texture* rows_down = nullptr);
+// blit_screen of the entry's target with its top-row-first copy, made
+// first where due.
 void blit_entry(Cached& entry);
 // Whether `blit_screen` replaces what lies under it: false when the copy
 // material could not be made and the texture is blended instead.
