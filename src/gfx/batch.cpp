@@ -69,9 +69,10 @@ void Batcher::set_opaque(bool opaque) {
     dirty_ = true;
 }
 
-void Batcher::blit(TextureId texture, IRect pixels) {
+void Batcher::blit(TextureId texture, IRect pixels, bool rows_down) {
     DrawCall& call = open_call(texture, DrawMode::Triangles);
     call.blit = pixels;
+    call.blit_rows_down = rows_down;
     call.opaque = true;
     break_ = true;
 }
@@ -162,6 +163,7 @@ DrawCall& Batcher::open_call(TextureId texture, DrawMode mode) {
     call.opaque = opaque_;
     call.static_segment.reset();
     call.blit.reset();
+    call.blit_rows_down = false;
     break_ = false;
     dirty_ = false;
     return call;

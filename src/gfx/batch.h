@@ -82,6 +82,9 @@ struct DrawCall {
     // pass (rows from the top; texel (0, 0) at their bottom-left corner),
     // within the clip. It replaces the pixels, so it counts as opaque.
     std::optional<IRect> blit;
+    // The blit's texture holds its rows top row first instead (see
+    // copy_rows_down in gfx/blit.h).
+    bool blit_rows_down = false;
 };
 
 // A call's state without its ranges. The bytes of "Model", "_Time" and
@@ -151,7 +154,7 @@ class Batcher {
     void set_opaque(bool opaque);
     // Appends a call copying the texture onto pixels of the current pass
     // (see DrawCall::blit); the next geometry opens a new call.
-    void blit(TextureId texture, IRect pixels);
+    void blit(TextureId texture, IRect pixels, bool rows_down = false);
     void set_time(float seconds) { time_ = seconds; }
 
     // The framework's model stack (part of the draw state).

@@ -384,9 +384,9 @@ std::optional<PassGL> window_blit_pass(const Texture& texture) {
 
 }  // namespace detail
 
-bool blit_to_window(const Texture& texture) {
+bool blit_to_window(const Texture& texture, bool rows_down) {
     const std::optional<detail::PassGL> p = detail::window_blit_pass(texture);
-    return p && blit_pixels(texture, IRect{0, 0, p->width, p->height});
+    return p && blit_pixels(texture, IRect{0, 0, p->width, p->height}, rows_down);
 }
 
 namespace {
@@ -407,14 +407,14 @@ bool blit_source(const Texture& texture) {
 
 }  // namespace
 
-bool blit_pixels(const Texture& texture, IRect pixels) {
+bool blit_pixels(const Texture& texture, IRect pixels, bool rows_down) {
     Context* c = detail::context();
     if (!c || !texture || c->target || epoxy_gl_version() < 30) return false;
     if (pixels.w <= 0 || pixels.h <= 0 || std::int64_t{texture.width()} != pixels.w ||
         std::int64_t{texture.height()} != pixels.h || !blit_source(texture))
         return false;
     c->batcher.set_render_pass(0);
-    c->batcher.blit(texture.id(), pixels);
+    c->batcher.blit(texture.id(), pixels, rows_down);
     return true;
 }
 

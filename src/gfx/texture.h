@@ -137,7 +137,9 @@ bool copy_framebuffer(Texture& texture);
 // projection, no clip, viewport or model matrix, and the driver has blits
 // (OpenGL ES 3); false otherwise and on a GL error, nothing drawn. Queued
 // in draw order as `blit_pixels` queues it.
-bool blit_to_window(const Texture& texture);
+// `rows_down`: the texture holds its rows top row first (see copy_rows_down
+// in gfx/blit.h), for a memory copy on a software renderer.
+bool blit_to_window(const Texture& texture, bool rows_down = false);
 
 // Queues a copy of the texture, stored as `copy_framebuffer` stores it, onto
 // the window's physical pixels `pixels` (rows from the top), texel for
@@ -145,7 +147,8 @@ bool blit_to_window(const Texture& texture);
 // later opaque calls hide part of it. The texture must be the rectangle's
 // size; false (nothing queued) without blits (OpenGL ES 3), while a render
 // target is in use, or for a texture a blit cannot read.
-bool blit_pixels(const Texture& texture, IRect pixels);
+// `rows_down` as for blit_to_window.
+bool blit_pixels(const Texture& texture, IRect pixels, bool rows_down = false);
 // Copies the window's physical pixels `pixels` (rows from the top) into the
 // texture from texel (0, 0), as `copy_framebuffer` stores them. Flushes
 // first; false when the rectangle leaves the window or on a GL error.

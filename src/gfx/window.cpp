@@ -317,7 +317,9 @@ void blit_call(const Context& c, const DrawCall& call, const PassGL& t,
         const auto copy = [&](const PixelBox& piece) {
             const PixelBox p = meet(piece, whole);
             if (p.empty()) return;
-            glBlitFramebuffer(p.x0 - ox, p.y0 - oy, p.x1 - ox, p.y1 - oy, p.x0, p.y0, p.x1, p.y1,
+            const std::int32_t sy0 = call.blit_rows_down ? r.h - (p.y0 - oy) : p.y0 - oy;
+            const std::int32_t sy1 = call.blit_rows_down ? r.h - (p.y1 - oy) : p.y1 - oy;
+            glBlitFramebuffer(p.x0 - ox, sy0, p.x1 - ox, sy1, p.x0, p.y0, p.x1, p.y1,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         };
         if (pieces) {

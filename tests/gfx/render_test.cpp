@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/panic.h"
+#include "gfx/blit.h"
 #include "gl_fixture.h"
 #include "support/support.h"
 
@@ -718,6 +719,42 @@ TEST_F(GlTest, AQueuedBlitOfCopiedPixelsIsThePixelsInDrawOrder) {
     gfx::set_camera(into);
     EXPECT_FALSE(gfx::blit_pixels(copy, at)) << "a target";
     gfx::set_default_camera();
+}
+
+// A copy of the window's picture kept top row first comes back as the
+// picture, in the parts asked for only.
+TEST_F(GlTest, ARowsDownCopyGivesBackThePicture) {
+    gfx::clear_background(gfx::BLACK);
+    gfx::draw_rectangle(0, 0, 8, 5, Color{1, 0, 0, 1});
+    gfx::draw_rectangle(5, 3, 9, 7, Color{0, 0, 1, 0.5f});
+    gfx::draw_triangle({4, 2}, {40, 2}, {4, 30}, Color{0, 1, 0, 1});
+    const Image drawn = gfx::read_screen();
+    auto copy = gfx::Texture::make(W, H, {}, gfx::Filter::Nearest);
+    ASSERT_TRUE(gfx::copy_framebuffer(copy));
+    const auto kept = gfx::RenderTarget::make(W, H, gfx::Filter::Nearest);
+    ASSERT_TRUE(gfx::copy_rows_down(copy, kept));
+
+    gfx::clear_background(gfx::WHITE);
+    const gfx::IRect whole[1] = {{0, 0, W, H}};
+    ASSERT_TRUE(gfx::blit_parts_to_window(kept.texture(), whole, true));
+    EXPECT_EQ(gfx::read_screen().bytes, drawn.bytes);
+
+    gfx::clear_background(gfx::WHITE);
+    const gfx::IRect parts[2] = {{0, 0, 6, 4}, {3, 20, 30, 5}};
+    ASSERT_TRUE(gfx::blit_parts_to_window(kept.texture(), parts, true));
+    const Image back = gfx::read_screen();
+    for (std::uint32_t y = 0; y < H; ++y) {
+        for (std::uint32_t x = 0; x < W; ++x) {
+            const auto in = [&](const gfx::IRect& r) {
+                return int(x) >= r.x && int(x) < r.x + r.w && int(y) >= r.y && int(y) < r.y + r.h;
+            };
+            const std::uint32_t want = in(parts[0]) || in(parts[1]) ? drawn.pixel(x, y) : WHITE;
+            EXPECT_EQ(back.pixel(x, y), want) << x << ", " << y;
+        }
+    }
+
+    const auto small = gfx::RenderTarget::make(W, H - 1, gfx::Filter::Nearest);
+    EXPECT_FALSE(gfx::copy_rows_down(copy, small)) << "another size";
 }
 
 TEST_F(GlTest, CountersCountTheSubmittedCalls) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diag.h"
+#include "gfx/blit.h"
 #include "gfx/window.h"
 #include "mem_probe.h"
 #include "record/record.h"
@@ -121,7 +122,12 @@ bool show(std::uint64_t key, std::uint32_t width, std::uint32_t height) {
     if (!lease.texture || lease.key != key || lease.width != width || lease.height != height)
         return false;
     const gfx::Texture texture = *lease.texture;
-    render_cache::blit_screen(texture);
+    if (!lease.rows_down_tried && render_cache::ROWS_DOWN_COPIES.slot()) {
+        lease.rows_down_tried = true;
+        lease.rows_down = gfx::RenderTarget::make(width, height, gfx::Filter::Nearest);
+        if (!gfx::copy_rows_down(texture, *lease.rows_down)) lease.rows_down.reset();
+    }
+    render_cache::blit_screen(texture, lease.rows_down ? &lease.rows_down->texture() : nullptr);
     return true;
 }
 

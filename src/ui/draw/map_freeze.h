@@ -21,6 +21,10 @@ struct Lease {
     std::uint32_t width = 0;  // physical pixels
     std::uint32_t height = 0;
     bool used = false;  // shown or taken during the current frame
+    // The copy top row first (see gfx::copy_rows_down), made when first
+    // shown; unset: not made, or it could not be.
+    std::optional<gfx::RenderTarget> rows_down;
+    bool rows_down_tried = false;
 };
 
 struct Gate {

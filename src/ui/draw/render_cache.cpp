@@ -146,7 +146,30 @@ bool blit_replaces() {
     return copy_material()->has_value();
 }
 
-void blit_screen(const gfx::Texture& texture) {
+namespace {
+
+// The entry's top-row-first picture, made first when due; none when it
+// cannot be made or is not wanted.
+const gfx::Texture* rows_down_of(Cached& entry) {
+    const gfx::Texture& texture = entry.target->texture();
+    if (!ROWS_DOWN_COPIES.slot() || !*copy_material() || !detail::COPY_FRAGMENT.slot().empty())
+        return nullptr;
+    std::optional<gfx::RenderTarget>& copy = entry.rows_down;
+    if (copy && (copy->texture().size() != texture.size() || !copy->texture().current())) {
+        copy.reset();
+        entry.rows_down_made = false;
+    }
+    if (!entry.rows_down_made) {
+        if (!copy)
+            copy = gfx::RenderTarget::make(texture.width(), texture.height(), gfx::Filter::Nearest);
+        entry.rows_down_made = gfx::copy_rows_down(texture, *copy);
+    }
+    return entry.rows_down_made ? &copy->texture() : nullptr;
+}
+
+}  // namespace
+
+void blit_screen(const gfx::Texture& texture, const gfx::Texture* rows_down) {
     sharp::count_draw(&texture, 4);
     frame_probe::batch_break();
     CopyCell& copy = copy_material();
@@ -156,11 +179,13 @@ void blit_screen(const gfx::Texture& texture) {
     // The copy shader left as it is copies pixel for pixel, which a blit does
     // at a fraction of the cost where it can.
     if (*copy && detail::COPY_FRAGMENT.slot().empty()) {
+        const bool down = rows_down && ROWS_DOWN_COPIES.slot();
+        const gfx::Texture& from = down ? *rows_down : texture;
         const std::vector<gfx::IRect>& holes = HOLES.slot();
-        if (holes.empty() && gfx::blit_to_window(texture)) return;
+        if (holes.empty() && gfx::blit_to_window(from, down)) return;
         if (!holes.empty() &&
             gfx::blit_parts_to_window(
-                texture, around_holes(gfx::drawable_width(), gfx::drawable_height(), holes)))
+                from, around_holes(gfx::drawable_width(), gfx::drawable_height(), holes), down))
             return;
     }
     if (*copy) {
@@ -170,6 +195,10 @@ void blit_screen(const gfx::Texture& texture) {
     } else {
         gfx::draw_texture_ex(texture, 0.0f, 0.0f, gfx::WHITE, params);
     }
+}
+
+void blit_entry(Cached& entry) {
+    blit_screen(entry.target->texture(), rows_down_of(entry));
 }
 
 void set_screen_target(std::optional<gfx::RenderTarget> target) {

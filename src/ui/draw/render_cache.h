@@ -34,7 +34,15 @@ inline constinit local::Local<CopyCell> COPY{[] { return CopyCell{}; }};
 struct Cached {
     std::optional<std::uint64_t> key;
     std::optional<gfx::RenderTarget> target;
+    // The target's picture top row first (see gfx::copy_rows_down), made
+    // from it after each refill on first use; unset: not made.
+    std::optional<gfx::RenderTarget> rows_down;
+    bool rows_down_made = false;
 };
+
+// Whether kept pictures are copied to the window from their top-row-first
+// copies; tests turn it off to compare.
+inline constinit local::Local<bool> ROWS_DOWN_COPIES{[] { return true; }};
 
 // Whether a window of that physical size can be cached (1..8192 per side).
 bool cacheable(std::int32_t width, std::int32_t height);
@@ -69,8 +77,13 @@ void with_base(const gfx::RenderTarget& target, gfx::Rect rect, F&& callback);
 std::optional<gfx::Vec2> base_pixels();
 
 // Draws the texture over the whole window area of the current pass with the
-// copy material (source replaces destination, alpha included).
-void blit_screen(const gfx::Texture& texture);
+// copy material (source replaces destination, alpha included). `rows_down`:
+// the same picture top row first (see gfx::copy_rows_down), which a copy
+// onto the window takes instead while ROWS_DOWN_COPIES is on.
+void blit_screen(const gfx::Texture& texture, const gfx::Texture* rows_down = nullptr);
+// blit_screen of the entry's target with its top-row-first copy, made
+// first where due.
+void blit_entry(Cached& entry);
 // Whether `blit_screen` replaces what lies under it: false when the copy
 // material could not be made and the texture is blended instead.
 bool blit_replaces();
@@ -136,8 +149,9 @@ void draw_cached(Cached& entry, std::uint64_t key, F&& draw) {
     if (entry.key != key) {
         fill(target, std::forward<F>(draw));
         entry.key = key;
+        entry.rows_down_made = false;
     }
-    blit_screen(target.texture());
+    blit_entry(entry);
 }
 
 }  // namespace ui::render_cache

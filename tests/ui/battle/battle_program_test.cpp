@@ -210,6 +210,7 @@ class BattleTask : public ::testing::Test {
         frame(task);
         frame(task);
         const auto shortcuts = [](bool on) {
+            ui::render_cache::ROWS_DOWN_COPIES.slot() = on;
             ui::battle_view::KEEP_WINDOW_HOLE.slot() = on;
             ui::battle_view::KEEP_SURFACE.slot() = on;
         };

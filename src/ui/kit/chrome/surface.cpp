@@ -4,10 +4,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "gfx/blit.h"
 #include "gfx/draw.h"
 #include "gfx/texture.h"
 #include "gfx/window.h"
 #include "ui/display/scale.h"
+#include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/tiled.h"
 #include "ui/kit/chrome/window_art.h"
@@ -300,6 +302,9 @@ struct KeptKey {
 struct Kept {
     KeptKey key;
     std::optional<gfx::Texture> copy;
+    // The copy top row first (see gfx::copy_rows_down); none when it could
+    // not be made.
+    std::optional<gfx::RenderTarget> rows_down;
 };
 
 // The most recently drawn first.
@@ -354,13 +359,19 @@ void kept_tile(const gfx::Texture& texture, const gfx::Rect& rect, float scale, 
     }
     std::rotate(kept.begin(), it, it + 1);
     Kept& entry = kept.front();
+    if (entry.rows_down && render_cache::ROWS_DOWN_COPIES.slot() &&
+        gfx::blit_pixels(entry.rows_down->texture(), *pixels, true))
+        return;
     if (entry.copy && gfx::blit_pixels(*entry.copy, *pixels)) return;
     tile(texture, rect, scale, colour);
     if (entry.copy) return;
-    gfx::Texture copy =
-        gfx::Texture::make(static_cast<std::uint32_t>(pixels->w),
-                           static_cast<std::uint32_t>(pixels->h), {}, gfx::Filter::Nearest);
-    if (gfx::copy_pixels(copy, *pixels)) entry.copy = std::move(copy);
+    const auto w = static_cast<std::uint32_t>(pixels->w);
+    const auto h = static_cast<std::uint32_t>(pixels->h);
+    gfx::Texture copy = gfx::Texture::make(w, h, {}, gfx::Filter::Nearest);
+    if (!gfx::copy_pixels(copy, *pixels)) return;
+    entry.copy = std::move(copy);
+    entry.rows_down = gfx::RenderTarget::make(w, h, gfx::Filter::Nearest);
+    if (!gfx::copy_rows_down(*entry.copy, *entry.rows_down)) entry.rows_down.reset();
 }
 
 }  // namespace

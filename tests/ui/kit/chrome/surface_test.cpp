@@ -9,6 +9,7 @@
 
 #include "gfx/window.h"
 #include "ui/core/frame_state.h"
+#include "ui/draw/render_cache.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/tiled.h"
 #include "ui/kit/chrome/window_art.h"
@@ -220,6 +221,13 @@ TEST_F(Surfaces, AKeptSurfaceGivesThePixelsItWasDrawnWith) {
         blits += kept_blit ? 1 : 0;
     }
     EXPECT_EQ(blits, 2) << "copied back from the third draw on";
+    // The same from the copy kept the other way up.
+    ui::render_cache::ROWS_DOWN_COPIES.slot() = false;
+    const auto [drawn, drawn_blit] = frame(gfx::BLACK, true);
+    const auto [kept, kept_blit] = frame(gfx::BLACK, false);
+    ui::render_cache::ROWS_DOWN_COPIES.slot() = true;
+    EXPECT_TRUE(kept_blit);
+    EXPECT_EQ(kept.bytes, drawn.bytes);
 }
 
 }  // namespace

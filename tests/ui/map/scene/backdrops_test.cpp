@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/map_freeze.h"
 #include "ui/draw/pan.h"
+#include "ui/draw/render_cache.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/backdrops.h"
 #include "ui/map/scene/map_state.h"
@@ -132,22 +134,49 @@ TEST_F(Backdrops, TheFrozenCopyIsDrawnOnce) {
 }
 
 // The copy replaces the whole screen: drawn over anything, it shows the
-// live picture it was taken from.
+// live picture it was taken from, from the top-row-first copy or not, as
+// does the battle's kept picture.
 TEST_F(Backdrops, TheFrozenCopyShowsTheLivePicture) {
     const rules::game::Game g = with_army();
-    ASSERT_EQ(frame(g), 1);
-    const gfx::Image live = gfx::read_screen();
-    gfx::next_frame();
-    gfx::set_default_camera();
-    gfx::clear_background(gfx::Color{1, 0, 1, 1});
-    mf::begin_frame();
-    wv::draw_map_backdrop(g, nullptr);
-    gfx::flush();
-    const gfx::Image frozen = gfx::read_screen();
-    ASSERT_EQ(frozen.bytes.size(), live.bytes.size());
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < live.bytes.size(); ++i) off += frozen.bytes[i] != live.bytes[i];
-    EXPECT_EQ(off, 0u);
+    const auto over_magenta = [](const auto& draw) {
+        gfx::next_frame();
+        gfx::set_default_camera();
+        gfx::clear_background(gfx::Color{1, 0, 1, 1});
+        draw();
+        gfx::flush();
+        return gfx::read_screen();
+    };
+    const auto differ = [](const gfx::Image& a, const gfx::Image& b) {
+        EXPECT_EQ(a.bytes.size(), b.bytes.size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < std::min(a.bytes.size(), b.bytes.size()); ++i)
+            off += a.bytes[i] != b.bytes[i];
+        return off;
+    };
+    std::optional<gfx::Image> plain;  // the battle's picture by the plain copy
+    for (const bool rows_down : {false, true}) {
+        ui::render_cache::ROWS_DOWN_COPIES.slot() = rows_down;
+        mf::release();
+        ASSERT_EQ(frame(g), 1);
+        const gfx::Image live = gfx::read_screen();
+        for (int shown = 0; shown < 2; ++shown) {
+            const gfx::Image frozen = over_magenta([&] {
+                mf::begin_frame();
+                wv::draw_map_backdrop(g, nullptr);
+            });
+            EXPECT_EQ(differ(frozen, live), 0u) << rows_down << " " << shown;
+        }
+        wv::BackdropCache cache;
+        ASSERT_EQ(battle(g, cache), 1);
+        if (!plain) plain = gfx::read_screen();
+        EXPECT_EQ(differ(gfx::read_screen(), *plain), 0u) << rows_down;
+        for (int shown = 0; shown < 2; ++shown) {
+            const gfx::Image kept =
+                over_magenta([&] { wv::battle_backdrop_map(g, nullptr, cache); });
+            EXPECT_EQ(differ(kept, *plain), 0u) << rows_down << " " << shown;
+        }
+    }
+    ui::render_cache::ROWS_DOWN_COPIES.slot() = true;
 }
 
 TEST_F(Backdrops, LiveEveryFrameUnderTheOldMonitorOrAFailedCopy) {
