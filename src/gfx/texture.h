@@ -131,12 +131,12 @@ bool copy_framebuffer(Texture& texture);
 
 // Copies a texture stored as `copy_framebuffer` stores it onto the window,
 // pixel for pixel, by a framebuffer blit: the picture a quad of it over the
-// whole screen drawn with the vertical flip and blending off gives, at the
-// cost of a memory copy on a software renderer. Only when the texture is the
-// window's physical size, the window is the pass in use with its whole-screen
-// projection, no clip, viewport or model matrix, and the driver has blits
-// (OpenGL ES 3); false otherwise and on a GL error, nothing drawn. Queued
-// in draw order as `blit_pixels` queues it.
+// whole screen drawn with the vertical flip and blending off gives (a
+// software renderer shades it as such a quad unless `rows_down`). Only when
+// the texture is the window's physical size, the window is the pass in use
+// with its whole-screen projection, no clip, viewport or model matrix, and
+// the driver has blits (OpenGL ES 3); false otherwise and on a GL error,
+// nothing drawn. Queued in draw order as `blit_pixels` queues it.
 // `rows_down`: the texture holds its rows top row first (see copy_rows_down
 // in gfx/blit.h), for a memory copy on a software renderer.
 bool blit_to_window(const Texture& texture, bool rows_down = false);
