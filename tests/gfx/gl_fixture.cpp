@@ -1,6 +1,9 @@
 #include "gfx/gl_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "gfx/window.h"
 
 namespace gfx_test {
 
@@ -33,6 +36,19 @@ void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relat
         }
     }
     EXPECT_LE(off, shot.bytes.size() / 4 / 200) << "pixels off; this run's picture: " << out;
+}
+
+gfx::Image screen_top_left(std::uint32_t w, std::uint32_t h) {
+    const gfx::Image all = gfx::read_screen();
+    gfx::Image out;
+    out.width = std::min(all.width, w);
+    out.height = std::min(all.height, h);
+    out.bytes.resize(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y)
+        std::copy_n(all.bytes.begin() + std::ptrdiff_t(std::size_t{y} * all.width * 4),
+                    std::size_t{out.width} * 4,
+                    out.bytes.begin() + std::ptrdiff_t(std::size_t{y} * out.width * 4));
+    return out;
 }
 
 }  // namespace gfx_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,10 @@ namespace gfx_test {
 // data folder), bar one in 200; this run's picture is left in the temporary
 // folder for a look.
 void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relative);
+
+// The top-left w × h of the window's picture: a window may come out a pixel
+// larger than asked.
+gfx::Image screen_top_left(std::uint32_t w, std::uint32_t h);
 
 class GlTest : public ::testing::Test {
   protected:

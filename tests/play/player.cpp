@@ -56,20 +56,6 @@ std::string script_name(std::string_view label) {
     return out;
 }
 
-// The top-left w x h of the screen: the window may come out a pixel wider.
-gfx::Image top_left(std::uint32_t w, std::uint32_t h) {
-    const gfx::Image all = gfx::read_screen();
-    gfx::Image out;
-    out.width = std::min(all.width, w);
-    out.height = std::min(all.height, h);
-    out.bytes.resize(std::size_t{out.width} * out.height * 4);
-    for (std::uint32_t y = 0; y < out.height; ++y)
-        std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
-                    std::size_t{out.width} * 4,
-                    out.bytes.begin() + (std::size_t{y} * out.width) * 4);
-    return out;
-}
-
 std::string_view op_name(Op op) {
     switch (op) {
         case Op::Click:
@@ -454,9 +440,9 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
         case Op::Shot: {
             const std::string name = s.text + ".png";
             const auto began = Clock::now();
-            gfx_test::same_as_reviewed(
-                top_left(std::uint32_t(options_.width), std::uint32_t(options_.height)),
-                options_.reviewed + name);
+            gfx_test::same_as_reviewed(gfx_test::screen_top_left(std::uint32_t(options_.width),
+                                                                 std::uint32_t(options_.height)),
+                                       options_.reviewed + name);
             timing_.shot_s += seconds_since(began);
             out.shots.push_back(s.text);
             return std::nullopt;
@@ -475,7 +461,8 @@ void Player::write_step_picture(std::size_t index, const Step& s) {
     const auto began = Clock::now();
     const std::string what = s.text.empty() ? std::string() : "-" + file_part(s.text);
     const fs::path path = shots_ / fmt::format("{:03}-{}{}.png", index + 1, op_name(s.op), what);
-    gfx::Image picture = top_left(std::uint32_t(options_.width), std::uint32_t(options_.height));
+    gfx::Image picture =
+        gfx_test::screen_top_left(std::uint32_t(options_.width), std::uint32_t(options_.height));
     timing_.read_s += seconds_since(began);
     // Encoded and written on a worker while the program runs on; a few at
     // a time.

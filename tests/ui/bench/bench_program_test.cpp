@@ -320,20 +320,6 @@ TEST_F(BenchProgram, TheWheelScrollsLongResultsInSteps) {
     EXPECT_TRUE(text_at("Original, flat · whole map"));
 }
 
-// The top-left w x h of the screen (the window may come out a pixel larger).
-gfx::Image screen_top_left(std::uint32_t w, std::uint32_t h) {
-    const gfx::Image all = gfx::read_screen();
-    gfx::Image out;
-    out.width = std::min(all.width, w);
-    out.height = std::min(all.height, h);
-    out.bytes.resize(std::size_t{out.width} * out.height * 4);
-    for (std::uint32_t y = 0; y < out.height; ++y)
-        std::copy_n(all.bytes.begin() + std::ptrdiff_t(std::size_t{y} * all.width * 4),
-                    std::size_t{out.width} * 4,
-                    out.bytes.begin() + std::ptrdiff_t(std::size_t{y} * out.width * 4));
-    return out;
-}
-
 class BenchPages : public BenchProgram,
                    public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
@@ -356,7 +342,8 @@ TEST_P(BenchPages, StagedPagesLookReviewed) {
         ASSERT_TRUE(bench::window_open());
         const std::string name = std::string("ui/bench/") + page + (touch ? "-touch" : "") +
                                  (russian ? "-ru" : "") + ".png";
-        gfx_test::same_as_reviewed(screen_top_left(std::uint32_t(w), std::uint32_t(h)), name);
+        gfx_test::same_as_reviewed(gfx_test::screen_top_left(std::uint32_t(w), std::uint32_t(h)),
+                                   name);
     }
 }
 

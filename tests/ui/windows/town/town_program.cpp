@@ -27,19 +27,6 @@ void ProgramWindow::close() {
     ui::clock::FRAMES.store(0);
 }
 
-gfx::Image screen_top_left(std::uint32_t w, std::uint32_t h) {
-    const gfx::Image all = gfx::read_screen();
-    gfx::Image out;
-    out.width = std::min(all.width, w);
-    out.height = std::min(all.height, h);
-    out.bytes.resize(std::size_t{out.width} * out.height * 4);
-    for (std::uint32_t y = 0; y < out.height; ++y)
-        std::copy_n(all.bytes.begin() + (std::size_t{y} * all.width) * 4,
-                    std::size_t{out.width} * 4,
-                    out.bytes.begin() + (std::size_t{y} * out.width) * 4);
-    return out;
-}
-
 void click(ui::Task& task, gfx::Vec2 at) {
     gfx::input_mut().mouse = at;
     ASSERT_TRUE(task.frame());

@@ -43,7 +43,7 @@ struct ProgramWindow {
 
 // The top-left w x h of the screen: the program's window may come out a
 // pixel wider than asked.
-gfx::Image screen_top_left(std::uint32_t w, std::uint32_t h);
+using gfx_test::screen_top_left;
 
 // A press and a release over the point, after a frame of hover.
 void click(ui::Task& task, gfx::Vec2 at);
