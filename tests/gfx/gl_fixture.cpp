@@ -21,7 +21,8 @@ namespace gfx_test {
 
 void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relative) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / relative.filename();
-    ASSERT_TRUE(gfx::write_png(out, shot));
+    // Packed fast: a picture to look at, four times quicker to write.
+    ASSERT_TRUE(gfx::write_png(out, shot, gfx::PngPack::Fast));
     const auto reviewed = gfx::read_png(testing_support::data_dir() / relative);
     ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << out;
     ASSERT_EQ(reviewed->width, shot.width);
