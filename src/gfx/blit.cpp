@@ -89,6 +89,14 @@ bool copy_rows_down(const Texture& source, const RenderTarget& target) {
     return gl_errors().empty() && done;
 }
 
+bool refresh_rows_down(std::optional<RenderTarget>& copy, const Texture& source) {
+    if (!copy || copy->texture().size() != source.size() || !copy->texture().current())
+        copy = RenderTarget::make(source.width(), source.height(), Filter::Nearest);
+    if (copy_rows_down(source, *copy)) return true;
+    copy.reset();
+    return false;
+}
+
 Mat4 rows_down_projection() {
     return ortho(0.0f, screen_width(), 0.0f, screen_height(), -1.0f, 1.0f);
 }

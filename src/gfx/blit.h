@@ -1,6 +1,7 @@
 // Copies of parts of a window-sized picture onto the window.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "gfx/texture.h"
@@ -30,6 +31,9 @@ bool window_channel_order(const RenderTarget& target);
 // Flushes first; false (the target's pixels undefined) without blits, for
 // another size, or on a GL error.
 bool copy_rows_down(const Texture& source, const RenderTarget& target);
+// copy_rows_down of `source` into `copy`, made first unless it is a current
+// target of the source's size; reset (and false) when the copy fails.
+bool refresh_rows_down(std::optional<RenderTarget>& copy, const Texture& source);
 
 // The projection that draws the window's logical area into a target of the
 // window's size with its top row first (for `rows_down`).

@@ -85,8 +85,6 @@ bool any_buff(const rules::battle::Buff& b, bool above) {
 // painted, each at its place in a target of the window's size.
 constinit local::Local<render_cache::Cached> KEPT_LAYER{[] { return render_cache::Cached{}; }};
 constinit local::Local<render_cache::Cached> KEPT_SHEET{[] { return render_cache::Cached{}; }};
-// The side sheet's parchment copied top row first (it cannot be drawn so).
-constinit local::Local<render_cache::Cached> KEPT_SHEET_DOWN{[] { return render_cache::Cached{}; }};
 // The key of shapes last found to meet a row of pixel centres, which the
 // kept layer does not hold.
 constinit local::Local<std::optional<std::uint64_t>> OVER_REFUSED{
@@ -120,11 +118,11 @@ struct Over {
 // kept picture (painted again when the window's place or scale changes),
 // the rim round it painted live through scissors. `over`, when given, is
 // painted into the kept picture after the layer where that gives the same
-// pixels. A layer not drawn top row first is copied so into `down`, when
-// given, and from there to the window.
+// pixels. A layer not drawn top row first is copied so (`kept.rows_down`)
+// when `copy_down` is set, and from there to the window.
 bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_down, gfx::Rect r,
                 const std::function<void()>& paint_layer, Over* over = nullptr,
-                render_cache::Cached* down = nullptr) {
+                bool copy_down = false) {
     const std::optional<gfx::IRect> in = opaque_interior(r, kind);
     if (!in || paint::LOG.slot() || gfx::scissor() || gfx::current_render_target()) return false;
     const std::int32_t w = gfx::drawable_width();
@@ -172,24 +170,22 @@ bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_
             (void)refill(false);
         }
         kept.key = key_of(with_over);
+        kept.rows_down_tried = false;
     }
     const gfx::IRect parts[1] = {*in};
     // The copy top row first, made again with the kept picture.
     const gfx::RenderTarget* copied = nullptr;
-    if (down && !rows_down) {
-        if (down->target && !down->target->texture().current()) *down = render_cache::Cached{};
-        gfx::RenderTarget& flipped = render_cache::detail::cached_target(*down, w, h);
-        if (down->key != kept.key) {
-            down->key = gfx::copy_rows_down(target.texture(), flipped)
-                            ? kept.key
-                            : std::optional<std::uint64_t>{};
+    if (copy_down && !rows_down) {
+        if (kept.rows_down && !kept.rows_down->texture().current()) kept.rows_down_tried = false;
+        if (!kept.rows_down_tried) {
+            kept.rows_down_tried = true;
+            (void)gfx::refresh_rows_down(kept.rows_down, target.texture());
         }
-        if (down->key == kept.key) copied = &flipped;
+        if (kept.rows_down) copied = &*kept.rows_down;
     }
     if (!gfx::blit_parts_to_window((copied ? *copied : target).texture(), parts,
                                    rows_down || copied)) {
         kept = render_cache::Cached{};
-        if (down) *down = render_cache::Cached{};
         return false;
     }
     if (over) over->held = with_over;
@@ -229,7 +225,7 @@ struct KeptParchmentOn {
         if (on) {
             chrome::KEPT_PARCHMENT.slot() = [](gfx::Rect r, const std::function<void()>& paint) {
                 return kept_layer(KEPT_SHEET.slot(), chrome::SurfaceKind::LightPaper, false, r,
-                                  paint, nullptr, &KEPT_SHEET_DOWN.slot());
+                                  paint, nullptr, true);
             };
         }
     }

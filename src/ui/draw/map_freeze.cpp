@@ -124,8 +124,7 @@ bool show(std::uint64_t key, std::uint32_t width, std::uint32_t height) {
     const gfx::Texture texture = *lease.texture;
     if (!lease.rows_down_tried && render_cache::ROWS_DOWN_COPIES.slot()) {
         lease.rows_down_tried = true;
-        lease.rows_down = gfx::RenderTarget::make(width, height, gfx::Filter::Nearest);
-        if (!gfx::copy_rows_down(texture, *lease.rows_down)) lease.rows_down.reset();
+        (void)gfx::refresh_rows_down(lease.rows_down, texture);
     }
     render_cache::blit_screen(texture, lease.rows_down ? &lease.rows_down->texture() : nullptr);
     return true;

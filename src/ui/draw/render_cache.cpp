@@ -148,23 +148,17 @@ bool blit_replaces() {
 
 namespace {
 
-// The entry's top-row-first picture, made first when due; none when it
-// cannot be made or is not wanted.
+// The entry's top-row-first picture, made once after each refill (and again
+// when it is lost); none when it cannot be made or is not wanted.
 const gfx::Texture* rows_down_of(Cached& entry) {
-    const gfx::Texture& texture = entry.target->texture();
     if (!ROWS_DOWN_COPIES.slot() || !*copy_material() || !detail::COPY_FRAGMENT.slot().empty())
         return nullptr;
-    std::optional<gfx::RenderTarget>& copy = entry.rows_down;
-    if (copy && (copy->texture().size() != texture.size() || !copy->texture().current())) {
-        copy.reset();
-        entry.rows_down_made = false;
+    if (entry.rows_down && !entry.rows_down->texture().current()) entry.rows_down_tried = false;
+    if (!entry.rows_down_tried) {
+        entry.rows_down_tried = true;
+        (void)gfx::refresh_rows_down(entry.rows_down, entry.target->texture());
     }
-    if (!entry.rows_down_made) {
-        if (!copy)
-            copy = gfx::RenderTarget::make(texture.width(), texture.height(), gfx::Filter::Nearest);
-        entry.rows_down_made = gfx::copy_rows_down(texture, *copy);
-    }
-    return entry.rows_down_made ? &copy->texture() : nullptr;
+    return entry.rows_down ? &entry.rows_down->texture() : nullptr;
 }
 
 }  // namespace

@@ -35,9 +35,10 @@ struct Cached {
     std::optional<std::uint64_t> key;
     std::optional<gfx::RenderTarget> target;
     // The target's picture top row first (see gfx::copy_rows_down), made
-    // from it after each refill on first use; unset: not made.
+    // from it after each refill on first use; unset: not made, or it could
+    // not be.
     std::optional<gfx::RenderTarget> rows_down;
-    bool rows_down_made = false;
+    bool rows_down_tried = false;
 };
 
 // Whether kept pictures are copied to the window from their top-row-first
@@ -149,7 +150,7 @@ void draw_cached(Cached& entry, std::uint64_t key, F&& draw) {
     if (entry.key != key) {
         fill(target, std::forward<F>(draw));
         entry.key = key;
-        entry.rows_down_made = false;
+        entry.rows_down_tried = false;
     }
     blit_entry(entry);
 }

@@ -370,8 +370,7 @@ void kept_tile(const gfx::Texture& texture, const gfx::Rect& rect, float scale, 
     gfx::Texture copy = gfx::Texture::make(w, h, {}, gfx::Filter::Nearest);
     if (!gfx::copy_pixels(copy, *pixels)) return;
     entry.copy = std::move(copy);
-    entry.rows_down = gfx::RenderTarget::make(w, h, gfx::Filter::Nearest);
-    if (!gfx::copy_rows_down(*entry.copy, *entry.rows_down)) entry.rows_down.reset();
+    (void)gfx::refresh_rows_down(entry.rows_down, *entry.copy);
 }
 
 }  // namespace
