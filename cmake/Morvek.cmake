@@ -145,7 +145,7 @@ function(morvek_tests name)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} morvek_testlib GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} morvek_testlib morvek_test_main GTest::gmock)
   # Most of a test program's build is GoogleTest's headers and the code of its
   # assertions: the header is precompiled once per program, and the test code
   # itself is optimised only as far as -Og goes (a seventh less compiling than
@@ -160,6 +160,14 @@ function(morvek_tests name)
   # The software renderer draws in the test's own thread (LP_NUM_THREADS=0):
   # ctest already runs a test per core, and llvmpipe's rasterizer threads
   # would only contend with the others' (a six-core run 11 % shorter).
+  # Each test runs in a fork of the program, which its client starts once as
+  # a server (tests/support/test_client.cpp): a test no longer pays for loading
+  # the program's libraries and the GL driver. The sanitizer builds start
+  # each test afresh.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR $<TARGET_FILE:morvek_test_client>)
+    add_dependencies(${name} morvek_test_client)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "MORVEK_LOG=;GTEST_DEATH_TEST_STYLE=threadsafe;LP_NUM_THREADS=0")
 endfunction()

@@ -4,10 +4,13 @@
 #include "rules/battle/max_ai/moves.h"
 #include "rules/battle/support.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,19 +52,29 @@ inline World search_world() {
     return w;
 }
 
+inline std::size_t task_count() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
 // The threads of this process. The first call starts and joins one thread,
 // so that a helper thread that a runtime starts with the first thread (the
 // thread sanitizer's) is already there and counted.
 inline std::size_t thread_count() {
     static const bool warm = [] {
-        std::thread([] {}).join();
+        pid_t tid = 0;
+        std::thread([&tid] { tid = gettid(); }).join();
+        // The joined thread leaves the task list a moment later; counted
+        // before it has, it would stand in the caller's baseline.
+        const auto task = std::filesystem::path("/proc/self/task") / std::to_string(tid);
+        for (int i = 0; i < 1000 && std::filesystem::exists(task); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }();
     (void)warm;
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
+    return task_count();
 }
 
 // The thread count once joined threads have left the task list: a joined

@@ -1,0 +1,46 @@
+// A small test program for the fork server's own test: each case reports
+// what its process saw to the file named by PROBE_OUT.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Made with the program's other static objects: in every test's own process.
+struct Made {
+    pid_t pid = getpid();
+};
+const Made MADE;
+
+void report(const std::string& line) {
+    const char* out = getenv("PROBE_OUT");
+    ASSERT_NE(out, nullptr);
+    std::ofstream(out, std::ios::app) << line << '\n';
+}
+
+TEST(Probe, Passes) {
+    const char* value = getenv("PROBE_VALUE");
+    report(std::string("value ") + (value ? value : "(unset)"));
+    report("cwd " + std::filesystem::current_path().string());
+    report("pid " + std::to_string(getpid()));
+    report("parent " + std::to_string(getppid()));
+    report("made " + std::to_string(MADE.pid));
+}
+
+TEST(Probe, Fails) { FAIL() << "as asked"; }
+
+TEST(Probe, Aborts) { abort(); }
+
+TEST(Probe, Sleeps) {
+    report("pid " + std::to_string(getpid()));
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+}
+
+}  // namespace
