@@ -9,11 +9,25 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 total=0
 
+# The tree is copied once; each case's planted file is put back before the next.
+planted=()
 fresh() {
-  rm -rf "$tmp/tree"
-  mkdir -p "$tmp/tree/scripts"
-  cp -r "$repo/src" "$tmp/tree/src"
-  cp "$repo/scripts/check-layers" "$repo/scripts/layers-allowed.txt" "$tmp/tree/scripts/"
+  if [ ! -d "$tmp/tree" ]; then
+    mkdir -p "$tmp/tree/scripts"
+    cp -r "$repo/src" "$tmp/tree/src"
+    cp "$repo/scripts/check-layers" "$repo/scripts/layers-allowed.txt" "$tmp/tree/scripts/"
+  fi
+  local file
+  for file in "${planted[@]}"; do
+    cp "$repo/$file" "$tmp/tree/$file"
+  done
+  planted=()
+}
+
+# plant LINE FILE: appends LINE to FILE of the copy (a path from the root).
+plant() {
+  planted+=("$2")
+  printf '%s\n' "$1" >>"$tmp/tree/$2"
 }
 
 # expect CASE STATUS PATTERN: the check exits with STATUS (0 or 1) and, when
@@ -36,43 +50,43 @@ fresh
 expect "the tree as it stands" 0 ""
 
 fresh
-printf '#include "ui/shell/app/app.h"\n' >>"$tmp/tree/src/ui/core/clock.cpp"
+plant '#include "ui/shell/app/app.h"' src/ui/core/clock.cpp
 expect "an upward include in ui" 1 'src/ui/core/clock.cpp:'
 
 fresh
-printf '#include "rules/game/game.h"\n' >>"$tmp/tree/src/rules/content/units.cpp"
+plant '#include "rules/game/game.h"' src/rules/content/units.cpp
 expect "an upward include in rules" 1 'rules/content/ includes rules/game/ above it'
 
 fresh
-printf '#include "ui/battle/layout.h"\n' >>"$tmp/tree/src/ui/battle/sheet/band.cpp"
+plant '#include "ui/battle/layout.h"' src/ui/battle/sheet/band.cpp
 expect "a named subfolder including its parent" 1 'ui/battle/sheet/ includes ui/battle/ above it'
 
 fresh
-printf 'src/ui/core/clock.cpp -> src/ui/shell/exit.h  # gone\n' >>"$tmp/tree/scripts/layers-allowed.txt"
+plant 'src/ui/core/clock.cpp -> src/ui/shell/exit.h  # gone' scripts/layers-allowed.txt
 expect "a stale line of the list" 1 'is no longer an upward include'
 
 fresh
-printf 'src/ui/core/clock.cpp -> src/ui/shell/exit.h\n' >>"$tmp/tree/scripts/layers-allowed.txt"
+plant 'src/ui/core/clock.cpp -> src/ui/shell/exit.h' scripts/layers-allowed.txt
 expect "a line without its reason" 1 "expected 'src/FILE -> src/INCLUDED  # why'"
 
 fresh
-printf '#include "ui/core/clock.h"\n' >>"$tmp/tree/src/rules/world/rng.cpp"
+plant '#include "ui/core/clock.h"' src/rules/world/rng.cpp
 expect "the rules including the screens" 1 'rules/ never includes ui/'
 
 fresh
-printf '#include "ui/core/clock.h"\n' >>"$tmp/tree/src/trailer/shot.cpp"
+plant '#include "ui/core/clock.h"' src/trailer/shot.cpp
 expect "the trailer scripts including the screens" 1 'trailer/ never includes ui/'
 
 fresh
-printf '#include "gfx/window.h"\n' >>"$tmp/tree/src/ka/ini.cpp"
+plant '#include "gfx/window.h"' src/ka/ini.cpp
 expect "the formats including the platform layer" 1 'ka/ never includes gfx/'
 
 fresh
-printf '#include <SDL2/SDL.h>\n' >>"$tmp/tree/src/ui/core/clock.cpp"
+plant '#include <SDL2/SDL.h>' src/ui/core/clock.cpp
 expect "SDL outside the platform layer" 1 'only src/gfx/ includes platform headers'
 
 fresh
-printf '#include <ft2build.h>\n' >>"$tmp/tree/src/gfx/text.cpp"
+plant '#include <ft2build.h>' src/gfx/text.cpp
 expect "FreeType inside the platform layer" 0 ""
 
 passed=$((total - failures))
