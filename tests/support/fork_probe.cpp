@@ -34,9 +34,13 @@ TEST(Probe, Passes) {
     report("made " + std::to_string(MADE.pid));
 }
 
-TEST(Probe, Fails) { FAIL() << "as asked"; }
+TEST(Probe, Fails) {
+    FAIL() << "as asked";
+}
 
-TEST(Probe, Aborts) { abort(); }
+TEST(Probe, Aborts) {
+    abort();
+}
 
 TEST(Probe, Sleeps) {
     report("pid " + std::to_string(getpid()));
