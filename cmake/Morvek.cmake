@@ -147,18 +147,11 @@ function(morvek_tests name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} morvek_testlib morvek_test_main GTest::gmock)
   # Most of a test program's build is GoogleTest's headers and the code of its
-  # assertions: the header is precompiled once (by the first program, the
-  # others reuse it), and the test code itself is optimised only as far as -Og
+  # assertions: the header is precompiled once for all of them (by
+  # morvek_test_pch), and the test code itself is optimised only as far as -Og
   # goes (a seventh less compiling than -O1; the code under test keeps its
   # libraries' flags, and the fixtures that the benchmarks share keep -O1).
-  get_property(pch_owner GLOBAL PROPERTY MORVEK_TEST_PCH)
-  if(pch_owner)
-    target_precompile_headers(${name} REUSE_FROM ${pch_owner})
-  else()
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <string> <vector> <map> <memory>
-      <functional> <optional> <algorithm> <filesystem>)
-    set_property(GLOBAL PROPERTY MORVEK_TEST_PCH ${name})
-  endif()
+  target_precompile_headers(${name} REUSE_FROM morvek_test_pch)
   morvek_test_code(${name} LEVEL -Og)
   # A parameterised case is named by its suite's name generator alone: the
   # printed parameter (bytes of a struct, pointers among them) would change

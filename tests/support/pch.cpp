@@ -1,0 +1,1 @@
+// The translation unit of the test programs' shared precompiled header.
