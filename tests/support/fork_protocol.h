@@ -10,6 +10,9 @@
 // test's process group.
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <cstddef>
 
 namespace test_fork {
@@ -21,5 +24,24 @@ inline constexpr char FINISHED = 'S';
 inline constexpr const char* SERVER_FLAG = "--morvek-fork-server";
 // The largest request: arguments and environment together.
 inline constexpr std::size_t MAX_REQUEST = 192 * 1024;
+
+// The descriptors a request passes: standard input, output and error.
+inline constexpr std::size_t PASSED_FDS = 3;
+
+// A message over `size` bytes at `data`, with room for the passed descriptors.
+struct Packet {
+    iovec iov;
+    alignas(cmsghdr) char control[CMSG_SPACE(PASSED_FDS * sizeof(int))]{};
+    msghdr msg{};
+
+    Packet(void* data, std::size_t size) : iov{data, size} {
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+    }
+    Packet(const Packet&) = delete;
+    Packet& operator=(const Packet&) = delete;
+};
 
 }  // namespace test_fork

@@ -141,20 +141,14 @@ bool send_request(int fd, int argc, char** program) {
     if (data.size() > test_fork::MAX_REQUEST) {
         return false;
     }
-    iovec iov{data.data(), data.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))]{};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+    test_fork::Packet packet(data.data(), data.size());
+    cmsghdr* cm = CMSG_FIRSTHDR(&packet.msg);
     cm->cmsg_level = SOL_SOCKET;
     cm->cmsg_type = SCM_RIGHTS;
-    cm->cmsg_len = CMSG_LEN(3 * sizeof(int));
-    const int fds[3] = {0, 1, 2};
+    cm->cmsg_len = CMSG_LEN(test_fork::PASSED_FDS * sizeof(int));
+    const int fds[test_fork::PASSED_FDS] = {0, 1, 2};
     memcpy(CMSG_DATA(cm), fds, sizeof fds);
-    return sendmsg(fd, &msg, MSG_NOSIGNAL) == ssize_t(data.size());
+    return sendmsg(fd, &packet.msg, MSG_NOSIGNAL) == ssize_t(data.size());
 }
 
 ssize_t receive(int fd, char* buf, std::size_t size) {

@@ -59,7 +59,7 @@ void preload_gl() {
 }
 
 struct Request {
-    int fds[3] = {-1, -1, -1};
+    int fds[test_fork::PASSED_FDS] = {-1, -1, -1};
     std::string cwd;
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -67,17 +67,11 @@ struct Request {
 
 bool receive_request(int conn, Request& out) {
     std::vector<char> data(test_fork::MAX_REQUEST);
-    iovec iov{data.data(), data.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))]{};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(conn, &msg, MSG_CMSG_CLOEXEC);
-    const cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+    test_fork::Packet packet(data.data(), data.size());
+    const ssize_t n = recvmsg(conn, &packet.msg, MSG_CMSG_CLOEXEC);
+    const cmsghdr* cm = CMSG_FIRSTHDR(&packet.msg);
     if (n < ssize_t(2 * sizeof(uint32_t)) || cm == nullptr || cm->cmsg_type != SCM_RIGHTS ||
-        cm->cmsg_len != CMSG_LEN(3 * sizeof(int))) {
+        cm->cmsg_len != CMSG_LEN(test_fork::PASSED_FDS * sizeof(int))) {
         return false;
     }
     memcpy(out.fds, CMSG_DATA(cm), sizeof out.fds);
