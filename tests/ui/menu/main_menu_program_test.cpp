@@ -26,6 +26,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/screen.h"
 #include "ui/display/display.h"
+#include "ui/display/display_mode.h"
 #include "ui/display/scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
@@ -162,6 +163,13 @@ class MenuTask : public ::testing::Test {
         };
         return h;
     }
+    // The task started, without the window's two start-up nudges (a resize
+    // 0.3 s and 0.8 s in), which would move a button between its press and
+    // its release on a slow frame.
+    static void start(ui::Task& task) {
+        task.startup();
+        ui::display::state().nudges = 2;
+    }
     // A press and a release over (x, y), a frame each, after a frame of hover.
     static void click(ui::Task& task, gfx::Vec2 at) {
         gfx::input_mut().mouse = at;
@@ -197,7 +205,7 @@ std::size_t bright(const gfx::Image& p, gfx::Rect r) {
 TEST_F(MenuTask, NewGameAuthorsAndExit) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, hooks());
-    task.startup();
+    start(task);
     ASSERT_TRUE(task.frame());
     ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
     // Both title flames are timed while the profiler is on.
@@ -254,7 +262,7 @@ TEST_F(MenuTask, HowToInstallOpensTheGuide) {
     ui::text_probe::detail::FORCE_ON.slot() = true;
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, hooks());
-    task.startup();
+    start(task);
     ASSERT_FALSE(task.app().install_present());
     std::optional<gfx::Vec2> label;
     for (int i = 0; i < 3 && !label; ++i) {
