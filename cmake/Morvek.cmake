@@ -48,7 +48,15 @@ endif()
 # the shared templates fewer times, at the cost of memory per compile and of a
 # longer rebuild after one touched file.
 set(MORVEK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a library")
-set(MORVEK_UNITY_TEST_BATCH 6 CACHE STRING "Sources per batch of a test or benchmark program")
+# The interface library's batches are mostly its shared headers (three fifths
+# of a batch's compile): twice the sources per batch compile in a fifth less
+# time. The rules library keeps the smaller batches, so that a touched rules
+# file rebuilds quickly.
+set(MORVEK_UNITY_UI_BATCH 16 CACHE STRING "Sources per batch of the interface library")
+set(MORVEK_UNITY_TEST_BATCH 6 CACHE STRING "Sources per batch of a test program")
+# A benchmark file is short and most of its batch is the headers it shares
+# with the others (it has no precompiled header).
+set(MORVEK_UNITY_BENCH_BATCH 12 CACHE STRING "Sources per batch of a benchmark program")
 
 function(morvek_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wno-missing-field-initializers)
@@ -72,11 +80,16 @@ function(morvek_collect out pattern dirs rdirs)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# morvek_library(NAME DIRS dir... [RDIRS dir...] [EXCLUDE file...] [DEPS target...])
+# morvek_library(NAME DIRS dir... [RDIRS dir...] [EXCLUDE file...] [DEPS target...]
+#                [BATCH n])
 # One static library from every .cpp in DIRS (not recursive) and RDIRS
-# (recursive). A library without sources yet is an interface library.
+# (recursive), BATCH sources per batch (MORVEK_UNITY_LIBRARY_BATCH by
+# default). A library without sources yet is an interface library.
 function(morvek_library name)
-  cmake_parse_arguments(A "" "" "DIRS;RDIRS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "BATCH" "DIRS;RDIRS;EXCLUDE;DEPS" ${ARGN})
+  if(NOT A_BATCH)
+    set(A_BATCH ${MORVEK_UNITY_LIBRARY_BATCH})
+  endif()
   morvek_collect(sources "*.cpp" "${A_DIRS}" "${A_RDIRS}")
   foreach(ex ${A_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${ex})
@@ -85,7 +98,7 @@ function(morvek_library name)
     add_library(${name} STATIC ${sources})
     # Sources are compiled a few at a time; a file whose file-local helpers
     # share names with another file's is listed in src/unity-skip.txt.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_LIBRARY_BATCH})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${A_BATCH})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt)
     file(STRINGS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt skip REGEX "^[^#]")
     foreach(file ${skip})
@@ -183,9 +196,9 @@ function(morvek_bench name)
     return()
   endif()
   add_executable(${name} ${sources})
-  # Batched like the test programs (tests/unity-skip.txt applies to them too);
-  # each benchmark's code is optimised as the libraries are.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_TEST_BATCH})
+  # Batched (tests/unity-skip.txt applies to them too); each benchmark's code
+  # is optimised as the libraries are.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_BENCH_BATCH})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
   file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
   foreach(file ${skip})

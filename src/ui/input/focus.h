@@ -43,9 +43,17 @@ inline constexpr KeyCode LEFT_ALT = 0xffe9;
 inline constexpr KeyCode RIGHT_ALT = 0xffea;
 inline constexpr KeyCode LEFT_SUPER = 0xffeb;
 inline constexpr KeyCode RIGHT_SUPER = 0xffec;
+inline constexpr KeyCode KP_ADD = 0xffab;
+inline constexpr KeyCode KP_SUBTRACT = 0xffad;
+inline constexpr KeyCode KP_0 = 0xffb0;
+inline constexpr KeyCode MINUS = 0x2d;
+inline constexpr KeyCode DIGIT_0 = 0x30;
+inline constexpr KeyCode EQUALS = 0x3d;
 inline constexpr KeyCode A = 0x41;
 inline constexpr KeyCode C = 0x43;
+inline constexpr KeyCode E = 0x45;
 inline constexpr KeyCode N = 0x4e;
+inline constexpr KeyCode Q = 0x51;
 inline constexpr KeyCode V = 0x56;
 inline constexpr KeyCode X = 0x58;
 }  // namespace keys

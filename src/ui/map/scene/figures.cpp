@@ -48,10 +48,6 @@ void ellipse_outline(gfx::Vec2 c, float rx, float ry, float thickness, gfx::Colo
     }
 }
 
-gfx::Vec2 vec(std::pair<float, float> p) {
-    return {p.first, p.second};
-}
-
 bool hero_waits(const rules::game::Game& game) {
     return game.wait_ticks > 0 || game.endless_wait.has_value();
 }
@@ -97,9 +93,9 @@ HeroPose hero_pose(const rules::game::Game& game) {
     HeroPose pose;
     const std::optional<rules::game::Point> moving = rules::game::display_heading(game);
     if (moving) {
-        pose.heading = vec(*moving);
+        pose.heading = vec_of(*moving);
     } else if (const auto standing = rules::game::standing_heading(game)) {
-        pose.heading = vec(*standing);
+        pose.heading = vec_of(*standing);
     }
     if (rules::game::hero_aboard(game)) {
         if (!game.path.empty() || hero_waits(game) || game.location) {
@@ -122,9 +118,9 @@ void draw_army(const rules::game::Game& game, const rules::world::Army& army,
     if (rules::game::army_hidden(game, army)) return;
     std::optional<gfx::Vec2> heading;
     if (!army.path.empty()) {
-        heading = vec(game.world.map.center(army.path.front().first, army.path.front().second));
+        heading = vec_of(game.world.map.center(army.path.front().first, army.path.front().second));
     }
-    const gfx::Vec2 at = vec(rules::game::army_display_pos(game, army));
+    const gfx::Vec2 at = vec_of(rules::game::army_display_pos(game, army));
     const std::uint32_t frame = army_frame(game, army, anim_now_ms());
     const gfx::Vec2 p = flat_point(camera, at);
     const std::optional<rules::game::Figure> figure = rules::game::army_figure(army);
@@ -147,7 +143,7 @@ void draw_hero(const rules::game::Game& game, const assets::Assets* assets,
                const ka_art::KaArt* art, const Camera& camera) {
     if (eyes_camera(camera) || rules::game::hero_hidden(game)) return;
     const HeroPose pose = hero_pose(game);
-    const gfx::Vec2 at = vec(rules::game::hero_shown_point(game));
+    const gfx::Vec2 at = vec_of(rules::game::hero_shown_point(game));
     const rules::game::Figure figure = rules::game::hero_figure(game);
     if (draw_figure(art, figure.name, at, pose.heading, pose.frame, camera, figure.ship)) return;
     if (figure.ship) {

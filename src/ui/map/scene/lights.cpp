@@ -113,10 +113,6 @@ gfx::Vec2 torch_at(const ka_art::KaArt* art, std::string_view sheet, const Camer
     return {at.x + off.x / s, at.y + off.y / s};
 }
 
-gfx::Vec2 vec(rules::game::Point p) {
-    return {p.first, p.second};
-}
-
 }  // namespace
 
 std::vector<lights::Light> point_lights(const rules::game::Game& game, const ka_art::KaArt* art,
@@ -171,7 +167,7 @@ std::vector<lights::Light> point_lights(const rules::game::Game& game, const ka_
         if (!game.fog.explored(t.x, t.y) || rules::game::army_hidden(game, army)) continue;
         const std::optional<rules::game::Figure> figure = rules::game::army_figure(army);
         if (!figure) continue;
-        const gfx::Vec2 at = vec(rules::game::army_display_pos(game, army));
+        const gfx::Vec2 at = vec_of(rules::game::army_display_pos(game, army));
         std::optional<gfx::Vec2> toward;
         if (!army.path.empty()) {
             const auto [nx, ny] = map.center(army.path.front().first, army.path.front().second);
@@ -180,11 +176,11 @@ std::vector<lights::Light> point_lights(const rules::game::Game& game, const ka_
         torch(torch_at(art, figure->name, camera, at, toward));
     }
     if (!rules::game::hero_hidden(game) && !rules::game::hero_aboard(game) && !eyes_view()) {
-        const gfx::Vec2 at = vec(rules::game::hero_shown_point(game));
+        const gfx::Vec2 at = vec_of(rules::game::hero_shown_point(game));
         std::optional<rules::game::Point> heading = rules::game::display_heading(game);
         if (!heading) heading = rules::game::standing_heading(game);
         std::optional<gfx::Vec2> toward;
-        if (heading) toward = vec(*heading);
+        if (heading) toward = vec_of(*heading);
         torch(torch_at(art, rules::game::hero_figure(game).name, camera, at, toward));
     }
     return out;

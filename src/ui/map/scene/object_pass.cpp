@@ -56,10 +56,6 @@ using object_pass::PICK_ARMY;
 using object_pass::PICK_HERO;
 using object_pass::PICK_PLACE;
 
-gfx::Vec2 vec_of(std::pair<float, float> p) {
-    return {p.first, p.second};
-}
-
 Sprite sprite_of(gfx::Vec2 foot, gfx::Rect picture, float fade,
                  std::optional<rules::map::Tile> fog = std::nullopt) {
     Sprite s;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/texture.h"
@@ -37,6 +38,11 @@ class KaArt;
 }
 
 namespace ui::world_view {
+
+// A map point (a rules position in tiles) as a drawing vector.
+inline gfx::Vec2 vec_of(std::pair<float, float> p) {
+    return {p.first, p.second};
+}
 
 // A mark to show on one cell: the cell, the mark picture's name, its colour.
 struct TargetMark {

@@ -79,10 +79,6 @@ constexpr std::array<std::array<std::array<float, 2>, 10>, 2> BRIDGE_OFFSETS{{
       {36, 34}}},
 }};
 
-gfx::Vec2 vec_of(std::pair<float, float> p) {
-    return {p.first, p.second};
-}
-
 // Where a picture of `size` texels hung from the cell (col, row) by `anchor`
 // has its top-left, `lift` texels higher.
 gfx::Vec2 hung(const Camera& camera, std::int32_t col, std::int32_t row, gfx::Vec2 anchor,

@@ -306,12 +306,6 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
 
 // Step 6: the zoom, from the fitted zoom, the home zoom and this frame's
 // wheel and keys.
-constexpr keymap::KeyCode KEY_EQUALS = 0x3d;
-constexpr keymap::KeyCode KEY_MINUS = 0x2d;
-constexpr keymap::KeyCode KEY_0 = 0x30;
-constexpr keymap::KeyCode KP_ADD = 0xffab;
-constexpr keymap::KeyCode KP_SUBTRACT = 0xffad;
-constexpr keymap::KeyCode KP_0 = 0xffb0;
 
 float fit_of(const rules::game::Game& g) {
     // The view rectangle above the bar, as the camera lays it out.
@@ -333,9 +327,9 @@ void move_zoom(MapFrame& f) {
         if (input_open()) {
             in.wheel = input::mouse_wheel().y;
             for (const keymap::KeyCode key : input::get_keys_pressed()) {
-                if (key == KEY_EQUALS || key == KP_ADD) ++in.keys;
-                if (key == KEY_MINUS || key == KP_SUBTRACT) --in.keys;
-                if (key == KEY_0 || key == KP_0) in.home = true;
+                if (key == widgets::keys::EQUALS || key == widgets::keys::KP_ADD) ++in.keys;
+                if (key == widgets::keys::MINUS || key == widgets::keys::KP_SUBTRACT) --in.keys;
+                if (key == widgets::keys::DIGIT_0 || key == widgets::keys::KP_0) in.home = true;
             }
         }
         v.zoom_step = camera_control::step_zoom(v.zoom_step, fit, sw.home_zoom, in);
@@ -346,10 +340,6 @@ void move_zoom(MapFrame& f) {
 
 // Step 6's tilted view: the heading follow, the easing of the shown yaw and
 // the pitch and turn keys.
-constexpr keymap::KeyCode PAGE_UP = 0xff55;
-constexpr keymap::KeyCode PAGE_DOWN = 0xff56;
-constexpr keymap::KeyCode KEY_Q = 'Q';
-constexpr keymap::KeyCode KEY_E = 'E';
 
 void follow_heading(const rules::game::Game& g) {
     const std::optional<rules::game::Point> at = rules::game::display_heading(g);
@@ -382,10 +372,10 @@ void move_tilt(MapFrame& f) {
     if (input_open()) {
         std::int32_t notches = 0;
         for (const keymap::KeyCode key : input::get_keys_pressed()) {
-            if (key == PAGE_UP) --notches;
-            if (key == PAGE_DOWN) ++notches;
-            if (key == KEY_Q) --turns;
-            if (key == KEY_E) ++turns;
+            if (key == widgets::keys::PAGE_UP) --notches;
+            if (key == widgets::keys::PAGE_DOWN) ++notches;
+            if (key == widgets::keys::Q) --turns;
+            if (key == widgets::keys::E) ++turns;
         }
         if (notches != 0 && !first_person()) {
             float& pitch = TILT_PITCH.slot();

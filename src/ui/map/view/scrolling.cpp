@@ -27,13 +27,6 @@ gfx::Vec2 followed(const rules::game::Game& game) {
     return {game.pos.first, game.pos.second};
 }
 
-// The map point in the middle of the camera's view.
-gfx::Vec2 centre_of(const Camera& camera) {
-    if (camera.tilt) return camera.tilt->target;
-    return {(camera.scroll.x + camera.size.x * 0.5f) / camera.tile_px,
-            (camera.scroll.y + camera.size.y * 0.5f) / camera.tile_px};
-}
-
 gfx::Vec2 turned(const Camera& camera, gfx::Vec2 v) {
     if (!camera.tilt) return v;
     const memo::Trig::SinCos sc = memo::sin_cos(camera.tilt->yaw);
@@ -69,6 +62,12 @@ float interface_scale() {
 }
 
 }  // namespace
+
+gfx::Vec2 centre_of(const Camera& camera) {
+    if (camera.tilt) return camera.tilt->target;
+    return {(camera.scroll.x + camera.size.x * 0.5f) / camera.tile_px,
+            (camera.scroll.y + camera.size.y * 0.5f) / camera.tile_px};
+}
 
 float scroll_divisor(std::optional<std::string_view> speed) {
     const float v = speed ? static_cast<float>(ka::ini::loose_int(*speed)) : 100.0f;

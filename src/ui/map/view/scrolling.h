@@ -15,7 +15,12 @@ struct Game;
 
 namespace ui::world_view {
 
+struct Camera;
 struct MapView;
+
+// The map point a camera keeps in the middle of its view: its target when
+// tilted, else the middle of the view rectangle.
+gfx::Vec2 centre_of(const Camera& camera);
 
 // The speed divisor of the "ScrollSpeed" option text: 0.5 at 100, 2.0 at 0;
 // a missing text counts as 100.

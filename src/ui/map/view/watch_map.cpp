@@ -36,14 +36,6 @@ namespace ui::world_view {
 
 namespace {
 
-constexpr keymap::KeyCode KEY_EQUALS = '=';
-constexpr keymap::KeyCode KEY_MINUS = '-';
-constexpr keymap::KeyCode KP_ADD = 0xffab;
-constexpr keymap::KeyCode KP_SUBTRACT = 0xffad;
-constexpr keymap::KeyCode PAGE_UP = 0xff55;
-constexpr keymap::KeyCode PAGE_DOWN = 0xff56;
-constexpr keymap::KeyCode KEY_Q = 'Q';
-constexpr keymap::KeyCode KEY_E = 'E';
 constexpr gfx::Color BACKGROUND{10.0f / 255.0f, 12.0f / 255.0f, 10.0f / 255.0f, 1.0f};
 
 bool input_free() {
@@ -52,14 +44,6 @@ bool input_free() {
 
 bool pressed(keymap::KeyCode a, keymap::KeyCode b) {
     return input::is_key_pressed(a) || input::is_key_pressed(b);
-}
-
-// The view centre a camera keeps: its target when tilted, else the middle
-// of its view.
-gfx::Vec2 centre_of(const Camera& camera) {
-    if (camera.tilt) return camera.tilt->target;
-    return {(camera.scroll.x + camera.size.x * 0.5f) / camera.tile_px,
-            (camera.scroll.y + camera.size.y * 0.5f) / camera.tile_px};
 }
 
 float row_factor(const rules::map::TileMap& map) {
@@ -87,9 +71,11 @@ void move_zoom(const rules::game::Game& game, MapView& view) {
         const auto at = [&](std::int32_t s) {
             return std::pow(camera_control::ZOOM_BASE, static_cast<float>(s)) * home;
         };
-        if (pressed(KEY_EQUALS, KP_ADD) && at(step + 1) <= camera_control::ZOOM_MAX) {
+        if (pressed(widgets::keys::EQUALS, widgets::keys::KP_ADD) &&
+            at(step + 1) <= camera_control::ZOOM_MAX) {
             ++step;
-        } else if (pressed(KEY_MINUS, KP_SUBTRACT) && at(step - 1) >= fit) {
+        } else if (pressed(widgets::keys::MINUS, widgets::keys::KP_SUBTRACT) &&
+                   at(step - 1) >= fit) {
             --step;
         }
     }
@@ -107,15 +93,15 @@ void move_tilt(double elapsed_ms) {
     shown = camera_control::ease_yaw(yaw, shown, elapsed_ms, auto_turn_on() ? 5.0f : 12.0f);
     if (!input_free()) return;
     std::int32_t notches = 0;
-    if (input::is_key_pressed(PAGE_UP)) --notches;
-    if (input::is_key_pressed(PAGE_DOWN)) ++notches;
+    if (input::is_key_pressed(widgets::keys::PAGE_UP)) --notches;
+    if (input::is_key_pressed(widgets::keys::PAGE_DOWN)) ++notches;
     if (notches != 0 && !first_person()) {
         TILT_PITCH.slot() =
             camera_control::moved_pitch(tilt_pitch(), notches, camera_control::PITCH_START);
     }
     std::int32_t turns = 0;
-    if (input::is_key_pressed(KEY_Q)) --turns;
-    if (input::is_key_pressed(KEY_E)) ++turns;
+    if (input::is_key_pressed(widgets::keys::Q)) --turns;
+    if (input::is_key_pressed(widgets::keys::E)) ++turns;
     if (turns != 0) {
         yaw = camera_control::turned_yaw(yaw, turns);
         AUTO_PAUSED = true;
