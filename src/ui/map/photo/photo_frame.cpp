@@ -39,13 +39,7 @@ namespace {
 
 namespace keys = widgets::keys;
 
-constexpr keymap::KeyCode KEY_E = 'E';
-constexpr keymap::KeyCode KEY_Q = 'Q';
 constexpr keymap::KeyCode SPACE = 0x20;
-constexpr keymap::KeyCode EQUAL = 0x3d;
-constexpr keymap::KeyCode MINUS = 0x2d;
-constexpr keymap::KeyCode KP_ADD = 0xffab;
-constexpr keymap::KeyCode KP_SUBTRACT = 0xffad;
 constexpr gfx::Color CLEAR{10.0f / 255.0f, 12.0f / 255.0f, 10.0f / 255.0f, 1.0f};
 constexpr gfx::Color STRIP_FILL{0.12f, 0.11f, 0.10f, 0.55f};
 constexpr gfx::Color LABEL{1.0f, 0.98f, 0.94f, 1.0f};
@@ -160,8 +154,8 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
         in.twist = touch.twist * 180.0f / std::numbers::pi_v<float>;
     }
     in.dt = clock::frame_dt();
-    in.yaw_up = down(KEY_E);
-    in.yaw_down = down(KEY_Q);
+    in.yaw_up = down(keys::E);
+    in.yaw_down = down(keys::Q);
     in.pitch_up = down(keys::PAGE_DOWN);
     in.pitch_down = down(keys::PAGE_UP);
     in.right = down(keys::RIGHT);
@@ -169,8 +163,8 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
     in.down = down(keys::DOWN);
     in.up = down(keys::UP);
     in.wheel = input::mouse_wheel().y;
-    in.zoom_in = input::is_key_pressed(EQUAL) || input::is_key_pressed(KP_ADD);
-    in.zoom_out = input::is_key_pressed(MINUS) || input::is_key_pressed(KP_SUBTRACT);
+    in.zoom_in = input::is_key_pressed(keys::EQUALS) || input::is_key_pressed(keys::KP_ADD);
+    in.zoom_out = input::is_key_pressed(keys::MINUS) || input::is_key_pressed(keys::KP_SUBTRACT);
     in.shot_key = input::is_key_pressed(SPACE) || input::is_key_pressed(keys::RETURN) ||
                   input::is_key_pressed(keys::KP_ENTER);
     {

@@ -306,7 +306,6 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
 
 // Step 6: the zoom, from the fitted zoom, the home zoom and this frame's
 // wheel and keys.
-
 float fit_of(const rules::game::Game& g) {
     // The view rectangle above the bar, as the camera lays it out.
     const Camera probe = Camera::looking_at(g, 1.0f, {});
@@ -340,7 +339,6 @@ void move_zoom(MapFrame& f) {
 
 // Step 6's tilted view: the heading follow, the easing of the shown yaw and
 // the pitch and turn keys.
-
 void follow_heading(const rules::game::Game& g) {
     const std::optional<rules::game::Point> at = rules::game::display_heading(g);
     if (!at) return;

@@ -13,6 +13,7 @@
 #include "ui/core/trailer.h"
 #include "ui/display/scale.h"
 #include "ui/draw/sprite_alpha.h"
+#include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/window_texts.h"
@@ -287,10 +288,11 @@ std::uint8_t plan_click(std::optional<RoutePlan>& plan, Tile clicked, Tile hero,
 }
 
 bool cuts_walk(keymap::KeyCode key) {
-    constexpr keymap::KeyCode MINUS = 45, EQUAL = 61, KP_ADD = 0xffab, KP_SUBTRACT = 0xffad;
-    constexpr keymap::KeyCode E = 'E', Q = 'Q';
-    if (key == MINUS || key == EQUAL || key == KP_ADD || key == KP_SUBTRACT) return false;
-    if ((key == E || key == Q) && tilt_view()) return false;
+    namespace keys = widgets::keys;
+    if (key == keys::MINUS || key == keys::EQUALS || key == keys::KP_ADD ||
+        key == keys::KP_SUBTRACT)
+        return false;
+    if ((key == keys::E || key == keys::Q) && tilt_view()) return false;
     using keymap::Action;
     const auto bindings = keymap::BINDINGS.slot().borrow();
     for (const Action a : {Action::Minimap, Action::CentreHero, Action::Music, Action::Help,
