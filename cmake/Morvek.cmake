@@ -53,7 +53,10 @@ set(MORVEK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a library")
 # time. The rules library keeps the smaller batches, so that a touched rules
 # file rebuilds quickly.
 set(MORVEK_UNITY_UI_BATCH 16 CACHE STRING "Sources per batch of the interface library")
-set(MORVEK_UNITY_TEST_BATCH 6 CACHE STRING "Sources per batch of a test program")
+# A test batch is mostly GoogleTest's and the shared headers' templates,
+# instantiated once per batch: twelve test files per batch compile in a fifth
+# less time than six.
+set(MORVEK_UNITY_TEST_BATCH 12 CACHE STRING "Sources per batch of a test program")
 # A benchmark file is short and most of its batch is the headers it shares
 # with the others (it has no precompiled header).
 set(MORVEK_UNITY_BENCH_BATCH 12 CACHE STRING "Sources per batch of a benchmark program")

@@ -14,7 +14,7 @@ using ka::ini::Ini;
 using ka::ini::loose_int;
 using ka::ini::Section;
 
-Ini bytes(const std::string& s) {
+Ini ini_of(const std::string& s) {
     return Ini::from_cp1251(std::string_view(s));
 }
 
@@ -65,14 +65,14 @@ TEST(IniHeader, Lines) {
 }
 
 TEST(IniRead, EmptyAndHeaderless) {
-    EXPECT_TRUE(bytes("").sections.empty());
-    EXPECT_TRUE(bytes("a=1\r\nb=2\r\n").sections.empty());
+    EXPECT_TRUE(ini_of("").sections.empty());
+    EXPECT_TRUE(ini_of("a=1\r\nb=2\r\n").sections.empty());
     EXPECT_TRUE(Ini::parse("").sections.empty());
     EXPECT_TRUE(Ini::parse("a=1\nplain\n").sections.empty());
 }
 
 TEST(IniRead, FieldsLinesAndSplitting) {
-    const Ini ini = bytes(
+    const Ini ini = ini_of(
         "top=ignored\r\n"
         "[S]\r\n"
         "Name = Sword\r\n"
@@ -111,7 +111,7 @@ TEST(IniRead, ByteLevelLineRules) {
         {"CR at the very end", "[S]\r\nk=v\r", {{"k", "v"}}},
     };
     for (const auto& c : cases) {
-        const Ini ini = bytes(c.in);
+        const Ini ini = ini_of(c.in);
         ASSERT_EQ(ini.sections.size(), 1u) << c.what;
         EXPECT_EQ(ini.sections[0].fields, c.fields) << c.what;
     }
@@ -120,7 +120,7 @@ TEST(IniRead, ByteLevelLineRules) {
 TEST(IniRead, EncodingIsChosenPerLine) {
     // A UTF-8 file with a byte-order mark: the first line keeps UTF-8 thanks to
     // the mark, a later line of Russian letters alone reads as Windows-1251.
-    const Ini ini = bytes("\xEF\xBB\xBF[Юниты]\r\nName=Мечник\r\nCp=\xCC\xE5\xF7\r\n");
+    const Ini ini = ini_of("\xEF\xBB\xBF[Юниты]\r\nName=Мечник\r\nCp=\xCC\xE5\xF7\r\n");
     ASSERT_EQ(ini.sections.size(), 1u);
     EXPECT_EQ(ini.sections[0].name, "Юниты");  // the mark stands before '[' and is ignored
     EXPECT_EQ(ini.sections[0].get("Name"), "РњРµС‡РЅРёРє");

@@ -8,10 +8,8 @@
 #include <climits>
 #include <vector>
 
-namespace rules {
+namespace rules::chronicle {
 namespace {
-
-using namespace chronicle;
 
 TEST(ChronicleWrites, RecordMergesOnlyIntoTheLastEntry) {
     Chronicle c;
@@ -89,4 +87,4 @@ TEST(MixedCost, SeaLandAndBuildings) {
 }
 
 }  // namespace
-}  // namespace rules
+}  // namespace rules::chronicle
