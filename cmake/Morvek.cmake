@@ -54,9 +54,11 @@ set(MORVEK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a library")
 # file rebuilds quickly.
 set(MORVEK_UNITY_UI_BATCH 16 CACHE STRING "Sources per batch of the interface library")
 # A test batch is mostly GoogleTest's and the shared headers' templates,
-# instantiated once per batch: twelve test files per batch compile in a fifth
-# less time than six.
-set(MORVEK_UNITY_TEST_BATCH 12 CACHE STRING "Sources per batch of a test program")
+# instantiated once per batch: twenty-four test files per batch compile in a
+# third less time than six (the largest batch peaks at about 1.7 GB). The
+# sanitizer preset keeps twelve: its two test programs are the last of its
+# build, and their batches share out over more cores.
+set(MORVEK_UNITY_TEST_BATCH 24 CACHE STRING "Sources per batch of a test program")
 # A benchmark file is short and most of its batch is the headers it shares
 # with the others (it has no precompiled header).
 set(MORVEK_UNITY_BENCH_BATCH 12 CACHE STRING "Sources per batch of a benchmark program")

@@ -216,19 +216,19 @@ TEST(Container, BunzipStopsAtTheLimit) {
     EXPECT_EQ(over.error().message(), "bzip2: payload too large");
 }
 
-Bytes fixture(const std::string& name) {
+Bytes container_fixture(const std::string& name) {
     return bytes(testing_support::read_file(testing_support::data_path("ka/kam/" + name)));
 }
 
 TEST(Container, ASmallFileCannotInflateWithoutBound) {
     // 257 MiB of zeros packed by the bzip2 tool into 210 bytes.
-    const Bytes bomb = fixture("zeros_257m.bz2");
+    const Bytes bomb = container_fixture("zeros_257m.bz2");
     const Bytes single = concat({bytes("AIpf"), Bytes{0, 0, 0, 0, 0x13, 0, 0, 0}, bomb});
     auto r = container::decode(single);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "bzip2: payload too large");
     // Chunks count together.
-    const Bytes half = fixture("zeros_130m.bz2");  // 130 MiB
+    const Bytes half = container_fixture("zeros_130m.bz2");  // 130 MiB
     auto two = container::decode(chunked(0, 0x80, 0, 40u << 20, {half, half}));
     ASSERT_FALSE(two);
     EXPECT_EQ(two.error().message(), "bzip2: payload too large");

@@ -16,13 +16,13 @@ using namespace timeflow_test;
 
 // A walk of three cells and a wait over a noon, shown as the world map shows
 // it; the game's text afterwards and the profiler's stage times of the frame.
-struct Played {
+struct ProfiledPlay {
     std::string text;
     std::array<frame_probe::Duration, frame_probe::STAGES> stages{};
 };
 
-Played play(bool profiled) {
-    Played out;
+ProfiledPlay play(bool profiled) {
+    ProfiledPlay out;
     std::thread([&] {
         diag::set_debug(profiled);
         Game g = small_game({1, 1}, 2110);
@@ -41,8 +41,8 @@ Played play(bool profiled) {
 }
 
 TEST(Profiled, TheRulesOnlyMeasure) {
-    Played plain = play(false);
-    Played profiled = play(true);
+    ProfiledPlay plain = play(false);
+    ProfiledPlay profiled = play(true);
     EXPECT_EQ(plain.text, profiled.text);
     using frame_probe::Stage;
     for (auto& d : plain.stages) EXPECT_EQ(d.count(), 0);

@@ -56,7 +56,7 @@ world::Location place(LocationKind kind, Tile anchor, std::pair<std::int32_t, st
     return l;
 }
 
-world::Army army_at(Grid grid, Tile t, std::uint32_t uid, std::int8_t relation = 0) {
+world::Army army_on(Grid grid, Tile t, std::uint32_t uid, std::int8_t relation = 0) {
     world::Army a;
     a.uid = uid;
     a.id = static_cast<std::uint8_t>(uid);
@@ -165,10 +165,10 @@ TEST(Routes, LocationsCloseTheirFootprints) {
 
 TEST(Routes, ArmiesStandingGuardBlock) {
     Game g = route_game({0, 0});
-    auto guard = army_at(Grid::Square, {4, 0}, 7);
+    auto guard = army_on(Grid::Square, {4, 0}, 7);
     guard.patrols = true;
     g.world.armies.push_back(guard);
-    auto roamer = army_at(Grid::Square, {6, 0}, 8);
+    auto roamer = army_on(Grid::Square, {6, 0}, 8);
     g.world.armies.push_back(roamer);
     EXPECT_TRUE(plan_from(g, tile(g), {4, 0}, {}, std::nullopt, false).empty());
     EXPECT_FALSE(plan_from(g, tile(g), {4, 0}, {}, 7u, false).empty());
@@ -186,8 +186,8 @@ TEST(Destinations, StoreTheRouteAndWhomToMeet) {
     g.wait_ticks = 5;
     g.endless_wait = 2;
     add_place(g, place(LocationKind::Village, {6, 4}, {1, 1}));
-    g.world.armies.push_back(army_at(Grid::Square, {6, 4}, 21));
-    g.world.armies.push_back(army_at(Grid::Square, {3, 1}, 22));
+    g.world.armies.push_back(army_on(Grid::Square, {6, 4}, 21));
+    g.world.armies.push_back(army_on(Grid::Square, {3, 1}, 22));
 
     EXPECT_FALSE(set_destination(g, {0, 4}));  // own cell: no route
     EXPECT_EQ(g.wait_ticks, 5u);
@@ -209,7 +209,7 @@ TEST(Destinations, StoreTheRouteAndWhomToMeet) {
 
 TEST(Chase, Answers) {
     Game g = route_game({0, 4});
-    auto a = army_at(Grid::Square, {5, 4}, 30);
+    auto a = army_on(Grid::Square, {5, 4}, 30);
     g.world.armies.push_back(a);
     g.talk_to = 30;
     g.goal = Tile{4, 4};
@@ -283,7 +283,7 @@ TEST(StepContact, DecisionOrder) {
         if (c.place) add_place(g, *c.place);
         if (c.army_relation) {
             // Standing in the place is told by the mind, away from the cell.
-            auto a = army_at(Grid::Square, c.army_stands_in_place ? Tile{9, 0} : Tile{5, 5}, 40,
+            auto a = army_on(Grid::Square, c.army_stands_in_place ? Tile{9, 0} : Tile{5, 5}, 40,
                              *c.army_relation);
             if (c.army_stands_in_place) a.mind.standing = 0;
             g.world.armies.push_back(a);
@@ -296,7 +296,7 @@ TEST(StepContact, TheLaterStandingArmyDecides) {
     Game g = route_game({0, 0});
     add_place(g, place(LocationKind::Village, {5, 5}, {1, 1}));
     for (std::uint32_t uid : {1u, 2u}) {
-        auto a = army_at(Grid::Square, {9, static_cast<std::int32_t>(uid)}, uid, uid == 1 ? 0 : 1);
+        auto a = army_on(Grid::Square, {9, static_cast<std::int32_t>(uid)}, uid, uid == 1 ? 0 : 1);
         a.mind.standing = 0;
         g.world.armies.push_back(a);
     }
@@ -421,13 +421,13 @@ TEST(ContactArmy, MeetingsFightsAndPeace) {
         std::optional<Event> answer;
     };
     auto roaming = [](Tile at, std::int8_t attitude = -1) {
-        world::Army a = army_at(Grid::Square, at, 50);
+        world::Army a = army_on(Grid::Square, at, 50);
         a.attitude = attitude;
         a.stepped = true;
         return a;
     };
     auto ai_army = [](std::uint8_t contact, double ignore_until = 0) {
-        world::Army a = army_at(Grid::Square, {9, 7}, 60);  // far away
+        world::Army a = army_on(Grid::Square, {9, 7}, 60);  // far away
         a.ai.enabled = true;
         a.contact = contact;
         a.ignore_until = ignore_until;
@@ -460,7 +460,7 @@ TEST(ContactArmy, MeetingsFightsAndPeace) {
         {"a meeting comes before any fight", add(ai_army(1), roaming({3, 3}), ai_army(0)),
          Event{Met{0}}},
         {"a meeting without the AI is none", add([] {
-             world::Army a = army_at(Grid::Square, {9, 7}, 60);
+             world::Army a = army_on(Grid::Square, {9, 7}, 60);
              a.contact = 1;
              return a;
          }()),
@@ -525,7 +525,7 @@ TEST(ContactArmy, HexAdjacencyIsTheSquareBlock) {
     };
     for (const auto& c : cases) {
         Game g = route_game(c.hero, Grid::Hex);
-        world::Army a = army_at(Grid::Hex, c.army, 50);
+        world::Army a = army_on(Grid::Hex, c.army, 50);
         a.attitude = -1;
         a.stepped = true;
         g.world.armies.push_back(a);

@@ -38,7 +38,7 @@ TEST(DebugLabels, ShrinkToTheFirstLineThenDrop) {
     EXPECT_FALSE(wv::boxes_touch({0, 0, 10, 10}, {10.5f, 0, 5, 5}));
 }
 
-rules::game::Game game_of(std::int32_t w, std::int32_t h) {
+rules::game::Game costed_game(std::int32_t w, std::int32_t h) {
     rules::game::Game g;
     g.world.map = rules::map::TileMap::from_codes(
         rules::map::Grid::Square, w, h,
@@ -50,7 +50,7 @@ rules::game::Game game_of(std::int32_t w, std::int32_t h) {
 }
 
 TEST(DebugGrid, TheVisibleTilesWithinTheMap) {
-    rules::game::Game game = game_of(10, 6);
+    rules::game::Game game = costed_game(10, 6);
     game.world.map.costs[5 * 10 + 9] = 0;  // (9, 5) blocked
     game.world.map.costs[4 * 10 + 6] = 3;  // (6, 4) slow
     game.world.map.water_costs[3 * 10 + 5] = 2;
@@ -88,7 +88,7 @@ TEST(DebugGrid, TheVisibleTilesWithinTheMap) {
 }
 
 TEST(DebugPoints, LanternsAndEventPointsInTheView) {
-    rules::game::Game game = game_of(20, 12);
+    rules::game::Game game = costed_game(20, 12);
     game.world.points = {
         {0, 0, 0, 1, false}, {8, 6, 2, 2, true}, {9, 7, 0, 3, false}, {10, 6, 1, 4, false}};
     wv::Camera camera;
@@ -124,7 +124,7 @@ rules::events::EventEngine engine_of_three() {
 }
 
 TEST(DebugPoints, TheEnginesLinesFollowEachLabel) {
-    rules::game::Game game = game_of(20, 12);
+    rules::game::Game game = costed_game(20, 12);
     game.world.points = {{1, 1, 0, 9, false}, {3, 2, 0, 9, false}};
     game.script = rules::game::Boxed<rules::events::EventEngine>{engine_of_three()};
     wv::Camera camera;
@@ -144,7 +144,7 @@ TEST(DebugPoints, TheEnginesLinesFollowEachLabel) {
 }
 
 TEST(DebugPlaces, LocationsWithTheirNumberAndEvents) {
-    rules::game::Game game = game_of(20, 12);
+    rules::game::Game game = costed_game(20, 12);
     game.script = rules::game::Boxed<rules::events::EventEngine>{engine_of_three()};
     rules::world::Location town;
     town.id = 1;
@@ -199,7 +199,7 @@ TEST(DebugPlaces, LocationsWithTheirNumberAndEvents) {
 }
 
 TEST(DebugHeader, TheHeroWithTheClockAndThePointer) {
-    const rules::game::Game game = game_of(10, 6);
+    const rules::game::Game game = costed_game(10, 6);
     const std::string hero = "Hero at (2, 3), " + game.clock.label();
     EXPECT_EQ(wv::debug_header(game, std::nullopt), (std::vector<std::string>{"Debug (F3)", hero}));
     EXPECT_EQ(wv::debug_header(game, Tile{7, 1}),

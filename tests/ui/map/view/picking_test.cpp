@@ -19,7 +19,6 @@ namespace {
 
 namespace wv = ui::world_view;
 using rules::map::Tile;
-using ui::cursor::Hover;
 using ui::cursor::Place;
 
 constexpr std::uint64_t MASK = 0x5eed;
@@ -288,7 +287,7 @@ TEST(MapHover, ThePlaceCoveringTheTileAndWhoStandsThere) {
     second.pos = {x, y};
     g.meeting_marks = std::vector<std::uint8_t>{42};
 
-    const Hover h = wv::map_hover(g, tile, false);
+    const ui::cursor::Hover h = wv::map_hover(g, tile, false);
     ASSERT_TRUE(h.based);
     ASSERT_EQ(h.based->size(), 2u);
     EXPECT_EQ((*h.based)[0].attitude, -2);
@@ -312,7 +311,7 @@ TEST(MapHover, ThePlaceCoveringTheTileAndWhoStandsThere) {
     // Aboard the ship a bridge tells nothing.
     l.kind = rules::world::LocationKind::WoodenBridge;
     g.ship = rules::ships::Ship{hero, true};
-    const Hover bridge = wv::map_hover(g, tile, false);
+    const ui::cursor::Hover bridge = wv::map_hover(g, tile, false);
     EXPECT_FALSE(bridge.based);
     EXPECT_EQ(bridge.standing, 2);
     EXPECT_FALSE(bridge.unexplored);
@@ -324,7 +323,7 @@ TEST(HoverLook, Marks) {
     const rules::game::Game g = open_demo();
     const auto based = [](std::vector<ui::cursor::BasedArmy> armies, Place place,
                           bool garrison = false, std::int8_t attitude = 1) {
-        Hover h;
+        ui::cursor::Hover h;
         h.based = std::move(armies);
         h.place = place;
         h.guarded = garrison;
@@ -332,14 +331,14 @@ TEST(HoverLook, Marks) {
         return h;
     };
     const auto standing = [](std::uint8_t on, bool targetable = false) {
-        Hover h;
+        ui::cursor::Hover h;
         h.standing = on;
         h.targetable = targetable;
         return h;
     };
     struct Case {
         const char* what;
-        Hover hover;
+        ui::cursor::Hover hover;
         std::optional<std::string_view> sprite;
     };
     const std::vector<Case> cases = {
@@ -370,7 +369,7 @@ TEST(HoverLook, Marks) {
             EXPECT_EQ(look.color, wv::SELECTION_FREE) << c.what;
         }
     }
-    Hover on_hero = based({{0, false}}, Place::Village);
+    ui::cursor::Hover on_hero = based({{0, false}}, Place::Village);
     on_hero.standing = 3;
     EXPECT_EQ(wv::hover_look(g, {1, 1}, on_hero).sprite, std::nullopt);
 }

@@ -39,14 +39,14 @@ namespace {
 namespace bv = ui::building_view;
 using sdl_events::mouse;
 
-struct Screen {
+struct MarketScreen {
     int w;
     int h;
     float dp;
     const char* name;
 };
 
-class MarketProgram : public ::testing::TestWithParam<Screen> {
+class MarketProgram : public ::testing::TestWithParam<MarketScreen> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(program.open(GetParam().w, GetParam().h));
@@ -231,8 +231,8 @@ TEST_P(MarketProgram, OakfordsMarketBuysAndSells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MarketProgram,
-                         ::testing::Values(Screen{1280, 800, 0.0f, "desktop"},
-                                           Screen{1080, 2340, 2.75f, "phone"}),
+                         ::testing::Values(MarketScreen{1280, 800, 0.0f, "desktop"},
+                                           MarketScreen{1080, 2340, 2.75f, "phone"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
