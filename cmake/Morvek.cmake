@@ -49,10 +49,10 @@ endif()
 # longer rebuild after one touched file.
 set(MORVEK_UNITY_LIBRARY_BATCH 8 CACHE STRING "Sources per batch of a library")
 # The interface library's batches are mostly its shared headers (three fifths
-# of a batch's compile): twice the sources per batch compile in a fifth less
-# time. The rules library keeps the smaller batches, so that a touched rules
-# file rebuilds quickly.
-set(MORVEK_UNITY_UI_BATCH 16 CACHE STRING "Sources per batch of the interface library")
+# of a batch's compile): three times the sources per batch compile in a
+# quarter less time. The rules library keeps the smaller batches, so that a
+# touched rules file rebuilds quickly.
+set(MORVEK_UNITY_UI_BATCH 24 CACHE STRING "Sources per batch of the interface library")
 # A test batch is mostly GoogleTest's and the shared headers' templates,
 # instantiated once per batch: twenty-four test files per batch compile in a
 # third less time than six (the largest batch peaks at about 1.7 GB). The

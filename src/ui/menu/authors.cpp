@@ -31,7 +31,7 @@ namespace ui::main_menu {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> NAMES = {
+constexpr std::array<std::string_view, 12> CREDIT_NAMES = {
 #include "ui/menu/credits_names.inc"
 };
 
@@ -90,12 +90,13 @@ std::optional<CreditBytes> credit_bytes(const std::vector<std::uint8_t>& alpha, 
 std::vector<CreditLine> credit_lines() {
     std::vector<CreditLine> lines;
     lines.push_back({std::string(i18n::tr("Morvek developer")), HEADING, 20, 0});
-    lines.push_back({std::string(NAMES[0]), gfx::WHITE, 22, 0});
+    lines.push_back({std::string(CREDIT_NAMES[0]), gfx::WHITE, 22, 0});
     lines.push_back({std::string(i18n::tr("Contributors")), HEADING, 20, 14});
-    for (std::size_t i = 1; i < 3; ++i) lines.push_back({std::string(NAMES[i]), gfx::WHITE, 18, 0});
+    for (std::size_t i = 1; i < 3; ++i)
+        lines.push_back({std::string(CREDIT_NAMES[i]), gfx::WHITE, 18, 0});
     lines.push_back({std::string(i18n::tr("Thanks to the players")), HEADING, 20, 14});
-    for (std::size_t i = 3; i < NAMES.size(); ++i)
-        lines.push_back({std::string(NAMES[i]), gfx::WHITE, 18, 0});
+    for (std::size_t i = 3; i < CREDIT_NAMES.size(); ++i)
+        lines.push_back({std::string(CREDIT_NAMES[i]), gfx::WHITE, 18, 0});
     return lines;
 }
 

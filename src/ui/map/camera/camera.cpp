@@ -97,13 +97,6 @@ std::pair<gfx::Vec2, gfx::Vec2> probe_margins(gfx::Rect rect, float d0, float ya
     return {{-lo.x, -lo.y}, {hi.x, hi.y}};
 }
 
-// The hero's eye point on the map: his shown position, gliding over the
-// first 0.15 s of a step that ends there.
-gfx::Vec2 hero_point(const rules::game::Game& game) {
-    const auto [x, y] = rules::game::hero_shown_point(game);
-    return {x, y};
-}
-
 TiltCamera eyes_camera(const Camera::Inputs& in, gfx::Vec2 p, float tile_px, float h) {
     const float yaw = shown_yaw();
     const view25::TrailerCam* o = camera_override(in);
@@ -166,6 +159,11 @@ TiltCamera eyes_camera(const Camera::Inputs& in, gfx::Vec2 p, float tile_px, flo
 }
 
 }  // namespace
+
+gfx::Vec2 hero_point(const rules::game::Game& game) {
+    const auto [x, y] = rules::game::hero_shown_point(game);
+    return {x, y};
+}
 
 // --- Inputs and switches -----------------------------------------------------------
 

@@ -136,6 +136,9 @@ bool eyes_view(const Camera::Inputs& in);
 std::uint8_t far_ground_mode(const Camera::Inputs& in);
 // The camera override in force: the running shot's, else MORVEK_TRAILER_CAM's.
 const view25::TrailerCam* camera_override(const Camera::Inputs& in);
+// The hero's eye point on the map: his shown position, gliding over the
+// first 0.15 s of a step that ends there.
+gfx::Vec2 hero_point(const rules::game::Game& game);
 
 bool tilt_view();
 bool first_person();

@@ -9,7 +9,6 @@
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "rules/game/game.h"
-#include "rules/game/shown.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"
@@ -19,6 +18,7 @@
 #include "ui/draw/map_freeze.h"
 #include "ui/draw/map_scale.h"
 #include "ui/draw/pan.h"
+#include "ui/map/camera/camera.h"
 #include "ui/map/scene/fog.h"
 #include "ui/map/scene/lights.h"
 #include "ui/map/scene/map_state.h"
@@ -30,11 +30,6 @@
 namespace ui::world_view {
 
 namespace {
-
-gfx::Vec2 hero_point(const rules::game::Game& game) {
-    const auto [x, y] = rules::game::hero_shown_point(game);
-    return {x, y};
-}
 
 bool in_range(std::int32_t w, std::int32_t h) {
     return w >= 1 && h >= 1 && w <= 8192 && h <= 8192;

@@ -133,7 +133,8 @@ bool interface_hidden() {
     return trailer::working() && trailer::RUNTIME.slot().bar_hidden;
 }
 
-gfx::Vec2 hero_point(const rules::game::Game& game) {
+// The hero's position in the game; hero_point is the shown one.
+gfx::Vec2 hero_pos(const rules::game::Game& game) {
     return {game.pos.first, game.pos.second};
 }
 
@@ -342,7 +343,7 @@ void move_zoom(MapFrame& f) {
 void follow_heading(const rules::game::Game& g) {
     const std::optional<rules::game::Point> at = rules::game::display_heading(g);
     if (!at) return;
-    const gfx::Vec2 hero = hero_point(g);
+    const gfx::Vec2 hero = hero_pos(g);
     if (const auto yaw = camera_control::heading_yaw({at->first - hero.x, at->second - hero.y}))
         TILT_YAW.slot() = *yaw;
 }
@@ -391,7 +392,7 @@ void glide_centre(MapFrame& f, double now) {
     MapView& v = f.view;
     if (!v.centring) return;
     const camera_control::GlidePoint at =
-        camera_control::centring_at(*v.centring, now, hero_point(f.game));
+        camera_control::centring_at(*v.centring, now, hero_pos(f.game));
     v.view_override = at.centre;
     if (at.done) {
         v.centring.reset();
@@ -414,7 +415,7 @@ bool right_drag(MapFrame& f, const Camera& camera, bool over_any) {
     in.down = input::is_mouse_button_down(input::Button::Right);
     in.held = widgets::BLOCKED.slot();
     in.pointer = p;
-    in.centre = v.view_override.value_or(hero_point(g));
+    in.centre = v.view_override.value_or(hero_pos(g));
     const camera_control::DragStep step = camera_control::drag_step(v.drag, in);
     if (step.moved) {
         gfx::Vec2 d{step.moved->x / camera.tile_px, step.moved->y / camera.tile_px};
@@ -693,7 +694,7 @@ std::optional<Screen> bar(MapFrame& f, bool free, std::optional<Screen> chosen) 
             rules::game::begin_wait(g, 1);
             break;
         case game_bar::TimeButton::ShowHero:
-            f.view.centring = Glide{clock::now(), f.view.view_override.value_or(hero_point(g))};
+            f.view.centring = Glide{clock::now(), f.view.view_override.value_or(hero_pos(g))};
             break;
         case game_bar::TimeButton::Wait4Hour:
             rules::game::begin_wait(g, 4);
@@ -838,7 +839,7 @@ std::optional<Screen> world_frame(MapFrame f) {
     if (walking(g) && v.shows.empty()) v.view_override.reset();
 
     // 13. The camera.
-    Camera camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
+    Camera camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_pos(g)));
     const std::optional<gfx::Rect> compass = compass_button(v, camera, &g);
     const bool on_minimap = on_minimap_pointer(g, v.minimap_open, camera);
     declare_swipe_areas(f, camera);
@@ -858,13 +859,13 @@ std::optional<Screen> world_frame(MapFrame f) {
     // 17. 18. 19.
     report_clashes(f);
     take_new_shows(v, g);
-    play_shows(v, f.dialogs, hero_point(g));
+    play_shows(v, f.dialogs, hero_pos(g));
     play_spell_fx(v, g, now, shows_playing(v, f.dialogs));
 
     // 20. The final camera.
     free = hero_free(g, v);
     if (walking(g) && v.shows.empty()) v.view_override.reset();
-    camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_point(g)));
+    camera = Camera::looking_at(g, v.zoom, v.view_override.value_or(hero_pos(g)));
     LAST_CAM.slot() = LastCam{v.zoom, v.view_override};
     tile_probe::record(g, camera);
     const std::optional<Tile> pointed = pointed_tile(g, camera, over_interface);
