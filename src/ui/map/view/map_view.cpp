@@ -135,7 +135,7 @@ bool interface_hidden() {
 
 // The hero's position in the game; hero_point is the shown one.
 gfx::Vec2 hero_pos(const rules::game::Game& game) {
-    return {game.pos.first, game.pos.second};
+    return vec_of(game.pos);
 }
 
 std::string tile_text(Tile t) {
