@@ -101,11 +101,11 @@ function(morvek_library name)
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    # Sources are compiled a few at a time; those listed in src/unity-skip.txt
+    # Sources are compiled a few at a time; those listed in cmake/unity-skip.txt
     # (it says why) on their own.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${A_BATCH})
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt)
-    file(STRINGS ${CMAKE_SOURCE_DIR}/src/unity-skip.txt skip REGEX "^[^#]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt)
+    file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt skip REGEX "^[^#]")
     foreach(file ${skip})
       set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/thread.h"
-#include "diag.h"
 #include "ka/install/dotenv.h"
-#include "lab.h"
 #include "rules/difftest/cli.h"
+#include "runtime/diag.h"
+#include "runtime/lab.h"
 #include "ui/core/snapshot.h"
 #include "ui/core/trailer.h"
 #include "ui/shell/entry.h"

@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 
 #include "base/thread.h"
-#include "diag.h"
-#include "parts/fetch.h"
-#include "update/curl.h"
-#include "update/sha256.h"
+#include "net/parts/fetch.h"
+#include "net/update/curl.h"
+#include "net/update/sha256.h"
+#include "runtime/diag.h"
 
 #ifndef MORVEK_DEPTH_MODEL_HOST
 #define MORVEK_DEPTH_MODEL_HOST ""

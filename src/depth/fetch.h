@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace depth::fetch {
 

@@ -15,7 +15,7 @@
 #include "depth/cache.h"
 #include "depth/cut.h"
 #include "depth/model.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace depth {
 

@@ -9,7 +9,7 @@
 #include "gfx/draw.h"
 #include "gfx/texture.h"
 #include "gfx/window.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace gfx::ascii {
 

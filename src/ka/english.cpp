@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdio>
 
-#include "diag.h"
 #include "ka/text.h"
+#include "runtime/diag.h"
 
 namespace ka::english {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <cerrno>
 
-#include "diag.h"
 #include "ka/install/locate.h"
 #include "ka/stored.h"
 #include "ka/stored/compress.h"
 #include "ka/text.h"
+#include "runtime/diag.h"
 
 namespace ka::game_import {
 

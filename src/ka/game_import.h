@@ -16,7 +16,7 @@
 
 #include "base/result.h"
 #include "ka/unpack.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace ka::game_import {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "diag.h"
 #include "ka/text.h"
+#include "runtime/diag.h"
 
 namespace ka::install {
 namespace {

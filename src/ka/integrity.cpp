@@ -12,11 +12,11 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
+#include "net/update/sha256.h"
 #include "record/record.h"
-#include "update/sha256.h"
+#include "runtime/diag.h"
 
 namespace ka::integrity {
 namespace {

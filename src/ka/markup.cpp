@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "i18n/unicode.h"
+#include "runtime/i18n/unicode.h"
 
 namespace ka::markup {
 

@@ -15,7 +15,7 @@
 
 #include "base/panic.h"
 #include "ka/stored.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace ka::picture_cache {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "diag.h"
 #include "ka/install.h"
 #include "ka/pic_cache.h"
+#include "runtime/diag.h"
 
 namespace ka::preload {
 

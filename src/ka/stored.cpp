@@ -17,7 +17,7 @@
 #include "base/panic.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace ka::stored {
 namespace {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <system_error>
 
-#include "diag.h"
 #include "ka/archive.h"
 #include "ka/install/locate.h"
 #include "ka/stored.h"
 #include "ka/text.h"
+#include "runtime/diag.h"
 
 namespace ka::unpack {
 

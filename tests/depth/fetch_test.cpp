@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "net/update/https_server.h"
+#include "net/update/sha256.h"
 #include "support/support.h"
-#include "update/https_server.h"
-#include "update/sha256.h"
 
 namespace {
 namespace depth_fetch_tests {

@@ -9,8 +9,8 @@
 
 #include "ka/stored.h"
 #include "ka/stored/compress.h"
+#include "net/update/sha256.h"
 #include "support/support.h"
-#include "update/sha256.h"
 
 namespace {
 namespace integrity_tests {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "diag.h"
 #include "gfx/input.h"
 #include "play/after_run.h"
 #include "rules/game/routes.h"
@@ -23,6 +22,7 @@
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
+#include "runtime/diag.h"
 #include "support/support.h"
 #include "ui/battle/view.h"
 #include "ui/map/camera/camera.h"

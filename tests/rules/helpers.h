@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "base/panic.h"
-#include "i18n.h"
 #include "ka/data/bonus.h"
 #include "ka/data/items.h"
 #include "ka/data/units.h"
 #include "rules/content/content.h"
+#include "runtime/i18n.h"
 
 namespace rules::content {
 inline void PrintTo(UnitId id, std::ostream* os) {

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "hub/names.h"
+#include "net/update/sha256.h"
 #include "record/record.h"
-#include "update/sha256.h"
 
 namespace hub::mods {
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "diag.h"
+#include "runtime/diag.h"
 
 namespace ka::install {
 namespace {

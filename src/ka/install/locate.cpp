@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "ka/install/lookup.h"
+#include "runtime/diag.h"
 
 namespace ka::install {
 namespace {

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <utility>
 
-#include "diag.h"
 #include "ka/stored/compress.h"
 #include "ka/text.h"
+#include "runtime/diag.h"
 
 namespace ka::install {
 namespace {

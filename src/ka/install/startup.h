@@ -19,7 +19,7 @@
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "ka/integrity.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace ka::install {
 

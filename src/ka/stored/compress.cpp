@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/thread.h"
-#include "diag.h"
 #include "ka/text.h"
+#include "runtime/diag.h"
 
 namespace ka::stored {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "ka/stored.h"
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace ka::stored {
 

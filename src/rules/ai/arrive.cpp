@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/arrive_battle.h"
 #include "rules/ai/beaten.h"
@@ -21,6 +20,7 @@
 #include "rules/ai/upkeep.h"
 #include "rules/game/game.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 namespace rules::ai {
 

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "local.h"
 #include "rules/ai/window.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 
 namespace rules::ai::direct {
 

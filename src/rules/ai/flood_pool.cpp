@@ -12,9 +12,9 @@
 
 #include "base/panic.h"
 #include "base/thread.h"
-#include "local.h"
 #include "rules/ai/direct.h"
 #include "rules/map/flood.h"
+#include "runtime/local.h"
 
 namespace rules::ai::flood_pool {
 

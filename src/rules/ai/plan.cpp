@@ -7,11 +7,11 @@
 
 #include "base/num.h"
 #include "base/panic.h"
-#include "local.h"
 #include "rules/ai/scores.h"
 #include "rules/ai/sim.h"
 #include "rules/ai/window.h"
 #include "rules/game/game.h"
+#include "runtime/local.h"
 
 namespace rules::ai {
 

@@ -8,12 +8,12 @@
 
 #include "base/num.h"
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/ai/news.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/map/fog.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 namespace rules::ai {
 

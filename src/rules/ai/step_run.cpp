@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "base/num.h"
-#include "frame_probe.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/arrive.h"
 #include "rules/ai/goals.h"
@@ -17,6 +16,7 @@
 #include "rules/game/day.h"
 #include "rules/game/game.h"
 #include "rules/game/pause.h"
+#include "runtime/frame_probe.h"
 
 namespace rules::ai {
 

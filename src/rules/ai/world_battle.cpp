@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/beaten.h"
 #include "rules/ai/clash.h"
@@ -21,6 +20,7 @@
 #include "rules/ai/step_run.h"
 #include "rules/battle/battle.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 
 namespace rules::ai {
 

@@ -17,12 +17,12 @@
 #pragma once
 
 #include "base/result.h"
-#include "local.h"
 #include "record/fwd.h"
 #include "record/names.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
 #include "rules/content/units.h"
+#include "runtime/local.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "rules/battle/custom_code.h"
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <array>

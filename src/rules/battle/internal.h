@@ -2,8 +2,8 @@
 #pragma once
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/battle/battle.h"
+#include "runtime/i18n.h"
 
 #include <cstdint>
 #include <initializer_list>

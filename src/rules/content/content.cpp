@@ -9,7 +9,6 @@
 #include "base/num.h"
 #include "base/panic.h"
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/data/strict.h"
 #include "ka/english.h"
 #include "ka/ini.h"
@@ -18,6 +17,7 @@
 #include "rules/content/demo.h"
 #include "rules/content/experience.h"
 #include "rules/content/units.h"
+#include "runtime/i18n.h"
 
 namespace rules::content {
 namespace {

@@ -18,7 +18,7 @@
 #include "ka/data/units.h"
 #include "record/fwd.h"
 #include "rules/content/content.h"
-#include "search.h"
+#include "runtime/search.h"
 
 namespace rules::units {
 struct Unit;

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "base/num.h"
-#include "i18n.h"
 #include "record/record.h"
 #include "rules/content/experience.h"
 #include "rules/content/worn.h"
 #include "rules/items/items.h"
+#include "runtime/i18n.h"
 
 namespace rules::units {
 namespace {

@@ -1,9 +1,9 @@
 #include "rules/economy/town.h"
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/economy/prices.h"
 #include "rules/game/action.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <string>

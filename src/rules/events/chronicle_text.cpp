@@ -1,9 +1,9 @@
 #include "rules/events/chronicle_text.h"
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "rules/events/journal.h"
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "record/record.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,11 +1,11 @@
 #include "rules/events/journal_rows.h"
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
 #include "rules/script/labels.h"
 #include "rules/triggers/runner.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <span>

@@ -2,8 +2,6 @@
 
 #include "base/num.h"
 #include "base/panic.h"
-#include "diag.h"
-#include "diag/text.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/beaten.h"
 #include "rules/battle/ai.h"
@@ -19,6 +17,8 @@
 #include "rules/recording/hook.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/ships.h"
+#include "runtime/diag.h"
+#include "runtime/diag/text.h"
 
 #include <fmt/format.h>
 

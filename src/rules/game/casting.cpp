@@ -1,7 +1,6 @@
 #include "rules/game/casting.h"
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/ai/beaten.h"
 #include "rules/ai/sim.h"
 #include "rules/events/engine.h"
@@ -13,6 +12,7 @@
 #include "rules/magic/effects.h"
 #include "rules/magic/reading.h"
 #include "rules/world/grid_placement.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "record/record.h"
 #include "rules/battle/battle.h"
 #include "rules/content/content.h"
@@ -14,7 +13,8 @@
 #include "rules/game/scripts.h"
 #include "rules/game/settings.h"
 #include "rules/game/wait.h"
-#include "search.h"
+#include "runtime/i18n.h"
+#include "runtime/search.h"
 
 namespace rules::cheats {
 

@@ -1,7 +1,6 @@
 #include "rules/game/day.h"
 
 #include "base/num.h"
-#include "frame_probe.h"
 #include "rules/ai/ai.h"
 #include "rules/economy/market.h"
 #include "rules/economy/noon.h"
@@ -13,6 +12,7 @@
 #include "rules/game/start.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/date_name.h"
+#include "runtime/frame_probe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "i18n.h"
 #include "rules/game/game.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 namespace rules::map_refs {
 namespace {

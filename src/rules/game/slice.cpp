@@ -2,7 +2,6 @@
 
 #include "base/num.h"
 #include "base/panic.h"
-#include "frame_probe.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/flood_pool.h"
 #include "rules/game/buildings.h"
@@ -13,6 +12,7 @@
 #include "rules/game/start.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/ships.h"
+#include "runtime/frame_probe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "rules/game/step.h"
 
 #include "base/num.h"
-#include "frame_probe.h"
 #include "rules/ai/ai.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -13,6 +12,7 @@
 #include "rules/recording/hook.h"
 #include "rules/triggers/runner.h"
 #include "rules/world/ships.h"
+#include "runtime/frame_probe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 
 namespace rules::items {
 namespace {

@@ -12,7 +12,7 @@
 #include "ka/data/items.h"
 #include "ka/data/types.h"
 #include "rules/content/content.h"
-#include "search.h"
+#include "runtime/search.h"
 
 namespace rules::items {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/num.h"
-#include "i18n.h"
 #include "record/record.h"
+#include "runtime/i18n.h"
 
 namespace rules::items {
 namespace {

@@ -21,8 +21,8 @@
 #include <span>
 #include <vector>
 
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 
 namespace rules::map {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 
 namespace rules::map {
 

@@ -1,8 +1,8 @@
 #include "rules/recording/file.h"
 
-#include "i18n.h"
 #include "record/record.h"
 #include "rules/save/format.h"
+#include "runtime/i18n.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 #include "rules/recording/header.h"
 
-#include "i18n.h"
 #include "ka/install/maps.h"
 #include "record/record.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 
 #include <system_error>
 #include <variant>

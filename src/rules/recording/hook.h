@@ -8,9 +8,9 @@
 // Each thread has its own hook; only the thread with a recorder records.
 #pragma once
 
-#include "local.h"
 #include "rules/game/battle_start.h"
 #include "rules/recording/stream.h"
+#include "runtime/local.h"
 
 #include <cstdint>
 #include <deque>

@@ -12,7 +12,6 @@
 #pragma once
 
 #include "base/result.h"
-#include "local.h"
 #include "record/fwd.h"
 #include "rules/battle/battle.h"
 #include "rules/content/formation.h"
@@ -20,6 +19,7 @@
 #include "rules/game/events.h"
 #include "rules/game/rule_settings.h"
 #include "rules/world/army.h"
+#include "runtime/local.h"
 
 #include <cstdint>
 #include <filesystem>

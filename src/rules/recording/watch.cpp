@@ -1,9 +1,9 @@
 #include "rules/recording/watch.h"
 
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/settings.h"
 #include "rules/recording/snapshot.h"
+#include "runtime/i18n.h"
 
 #include <fmt/format.h>
 

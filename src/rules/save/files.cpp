@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "runtime/platform.h"
 
 namespace rules::save {
 

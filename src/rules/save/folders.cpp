@@ -9,10 +9,10 @@
 #include <set>
 
 #include "base/utf8.h"
-#include "platform.h"
 #include "rules/game/game.h"
 #include "rules/save/files.h"
 #include "rules/save/listing.h"
+#include "runtime/platform.h"
 
 namespace rules::save {
 

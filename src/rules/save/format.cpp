@@ -11,7 +11,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "i18n.h"
 #include "record/record.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
@@ -20,6 +19,7 @@
 #include "rules/save/files.h"
 #include "rules/save/meta_cache.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 namespace rules::save {
 

@@ -9,10 +9,10 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "ka/install/maps.h"
-#include "platform.h"
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
+#include "runtime/platform.h"
 
 namespace rules::save {
 

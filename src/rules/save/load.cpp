@@ -1,6 +1,5 @@
 #include "rules/save/load.h"
 
-#include "i18n.h"
 #include "ka/install/maps.h"
 #include "ka/kam.h"
 #include "rules/ai/ai.h"
@@ -20,6 +19,7 @@
 #include "rules/world/marks.h"
 #include "rules/world/rng.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -11,13 +11,13 @@
 #include <mutex>
 
 #include "base/thread.h"
-#include "diag.h"
-#include "platform.h"
 #include "rules/game/game.h"
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/listing.h"
 #include "rules/save/meta_cache.h"
+#include "runtime/diag.h"
+#include "runtime/platform.h"
 
 namespace rules::save {
 

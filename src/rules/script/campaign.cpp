@@ -5,7 +5,7 @@
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/script/run.h"
-#include "search.h"
+#include "runtime/search.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "rules/triggers/runner.h"
 
-#include "diag.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/triggers/actions.h"
+#include "runtime/diag.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <bit>
 
-#include "local.h"
 #include "record/record.h"
+#include "runtime/local.h"
 
 namespace rules::world {
 

@@ -1,8 +1,8 @@
 #include "rules/world/clock.h"
 
 #include "base/num.h"
-#include "i18n.h"
 #include "record/record.h"
+#include "runtime/i18n.h"
 
 namespace rules::clock {
 

@@ -1,8 +1,8 @@
 #include "rules/world/date_name.h"
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/world/clock.h"
+#include "runtime/i18n.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "base/panic.h"
-#include "i18n.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 namespace rules::world {
 

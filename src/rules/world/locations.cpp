@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "i18n.h"
 #include "record/record.h"
 #include "rules/world/codec.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 namespace rules::world {
 

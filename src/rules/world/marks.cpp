@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "record/record.h"
 #include "rules/save/files.h"
+#include "runtime/diag.h"
 
 namespace rules::marks {
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "i18n.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 
 namespace rules::world {
 

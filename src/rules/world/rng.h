@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ka::kam {
 struct Object;

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "diag.h"
 #include "gfx/image.h"
 #include "ka/install/locate.h"
 #include "rules/content/content.h"
@@ -17,6 +16,7 @@
 #include "rules/items/items.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
+#include "runtime/diag.h"
 #include "ui/core/telemetry_standin.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"

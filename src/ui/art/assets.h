@@ -15,7 +15,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/data/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
 
 namespace rules::content {

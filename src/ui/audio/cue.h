@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::audio {
 

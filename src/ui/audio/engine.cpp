@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "base/panic.h"
-#include "diag.h"
 #include "ka/text.h"
+#include "runtime/diag.h"
 #include "ui/audio/inputs.h"
 #include "ui/core/clock.h"
 

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "diag.h"
 #include "record/reader.h"
 #include "rules/save/files.h"
+#include "runtime/diag.h"
 #include "ui/audio/settings.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/saves_move_busy.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::audio {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ka/sound.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "trailer/sound.h"
 #include "ui/audio/jukebox.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "base/thread.h"
-#include "diag.h"
+#include "runtime/diag.h"
 
 namespace ui::audio::output::imp {
 

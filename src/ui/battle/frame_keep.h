@@ -10,7 +10,7 @@
 
 #include "gfx/batch.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/kit/chrome/surface.h"
 
 namespace ui::battle_view {

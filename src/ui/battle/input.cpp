@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "base/thread.h"
-#include "i18n.h"
 #include "rules/battle/max_ai/moves.h"
 #include "rules/battle/max_ai/ponder.h"
 #include "rules/battle/max_ai/search.h"
 #include "rules/battle/max_ai/search_state.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/play.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/analytics_standin.h"
 #include "ui/battle/layout.h"

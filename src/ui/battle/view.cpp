@@ -7,10 +7,10 @@
 
 #include "base/utf8.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/battle/custom.h"
 #include "rules/battle/custom_code.h"
 #include "rules/battle/max_ai/ponder.h"
+#include "runtime/i18n.h"
 #include "ui/core/clock.h"
 
 namespace ui::battle_view {

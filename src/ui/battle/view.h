@@ -20,11 +20,11 @@
 #include "base/channel.h"
 #include "base/thread.h"
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/battle/acts.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
 #include "rules/content/units.h"
+#include "runtime/local.h"
 #include "ui/draw/render_cache.h"
 
 namespace rules::battle::max_ai {

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "frame_probe.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/battle/custom.h"
 #include "rules/game/battle.h"
 #include "rules/game/settings.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/analytics_standin.h"

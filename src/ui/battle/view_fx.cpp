@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "frame_probe.h"
-#include "i18n.h"
 #include "ka/stored.h"
 #include "rules/battle/battle.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/battle/badges/badges.h"
 #include "ui/battle/layout.h"

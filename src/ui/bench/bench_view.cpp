@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "gfx/window.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/bench/run.h"
 
 namespace ui::bench_view {

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "diag.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/script/run.h"
+#include "runtime/diag.h"
 #include "ui/bench/run.h"
 #include "ui/games/game_start.h"
 #include "ui/map/view/view_state.h"

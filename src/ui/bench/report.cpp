@@ -6,9 +6,9 @@
 #include <system_error>
 #include <thread>
 
-#include "i18n.h"
-#include "platform.h"
 #include "rules/save/files.h"
+#include "runtime/i18n.h"
+#include "runtime/platform.h"
 #include "ui/bench/run.h"
 #include "ui/core/bench_outlets.h"
 

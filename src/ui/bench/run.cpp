@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "diag.h"
-#include "frame_probe.h"
-#include "i18n.h"
-#include "lab.h"
-#include "mem_probe.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
+#include "runtime/lab.h"
+#include "runtime/mem_probe.h"
 #include "ui/core/bench_outlets.h"
 #include "ui/input/focus.h"
 #include "ui/map/ground/terrain_layer.h"

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "local.h"
 #include "rules/game/game.h"
+#include "runtime/local.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/bench_phase.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "wire/cloud.h"
 
 namespace ui::cloud_store {

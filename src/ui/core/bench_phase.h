@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::bench {
 

@@ -1,6 +1,6 @@
 #include "ui/core/flow_hooks.h"
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::flow {
 

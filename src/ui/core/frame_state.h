@@ -1,7 +1,7 @@
 // The screen's size and DPI scale as the frame loop saw them this frame.
 #pragma once
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::frame_state {
 

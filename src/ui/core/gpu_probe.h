@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "frame_probe.h"
-#include "local.h"
+#include "runtime/frame_probe.h"
+#include "runtime/local.h"
 
 namespace ui::gpu_probe::timers {
 

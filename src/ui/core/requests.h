@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::new_game {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::saves_move {
 

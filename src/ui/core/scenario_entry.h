@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 
 namespace ka::kam {
 struct Scenario;

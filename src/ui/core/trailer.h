@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 #include "trailer/shot.h"
 
 namespace ui::view25 {

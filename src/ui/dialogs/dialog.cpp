@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "i18n.h"
 #include "ka/data/units.h"
 #include "rules/content/content.h"
 #include "rules/game/battle.h"
 #include "rules/game/events.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
 

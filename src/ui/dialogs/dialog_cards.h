@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/dialogs/dialog.h"
 
 namespace rules::game {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/economy/offers.h"
 #include "rules/game/buildings.h"
 #include "rules/game/casting.h"
@@ -16,6 +15,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "rules/script/run.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/core/saves_move_busy.h"

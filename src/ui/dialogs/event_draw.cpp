@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "i18n.h"
 #include "ka/data/items.h"
 #include "ka/data/spells.h"
 #include "ka/markup.h"
 #include "rules/content/content.h"
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"

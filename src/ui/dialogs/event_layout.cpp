@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/markup.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/event_window.h"
 #include "ui/display/display.h"

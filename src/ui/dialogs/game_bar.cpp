@@ -5,11 +5,11 @@
 #include <numbers>
 
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/game/game.h"
 #include "rules/game/step.h"
 #include "rules/world/clock.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"

@@ -13,7 +13,7 @@
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace rules::game {
 struct Game;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/input/hotkeys.h"
 
 namespace ui::hotkeys {

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "gfx/texture_factory.h"
-#include "i18n.h"
 #include "ka/kam.h"
 #include "rules/content/content.h"
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
 #include "rules/script/run.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/text/ka_font.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gfx/texture.h"
-#include "local.h"
 #include "rules/events/state.h"
+#include "runtime/local.h"
 #include "ui/dialogs/dialog.h"
 
 namespace rules::game {

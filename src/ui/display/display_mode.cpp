@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "diag.h"
 #include "gfx/window.h"
-#include "i18n.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 
 namespace ui::display {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/clock.h"
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"

@@ -1,6 +1,6 @@
 #include "ui/display/quality_preset.h"
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 
 namespace ui::quality_preset {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::window_layout {
 

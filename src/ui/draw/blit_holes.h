@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::render_cache {
 

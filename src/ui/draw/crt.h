@@ -13,7 +13,7 @@
 #include "gfx/material.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 
 namespace ui::crt {

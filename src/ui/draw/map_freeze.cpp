@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "diag.h"
 #include "gfx/blit.h"
 #include "gfx/window.h"
-#include "mem_probe.h"
 #include "record/record.h"
+#include "runtime/diag.h"
+#include "runtime/mem_probe.h"
 #include "ui/audio/settings.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/render_cache.h"

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "gfx/texture.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::audio {
 struct Settings;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "gfx/window.h"
-#include "mem_probe.h"
+#include "runtime/mem_probe.h"
 #include "ui/audio/settings.h"
 #include "ui/core/switches.h"
 #include "ui/draw/pan.h"

@@ -11,7 +11,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "gfx/window.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 

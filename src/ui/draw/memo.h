@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::memo {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace ui::pan {

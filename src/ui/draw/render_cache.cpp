@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/blit.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/draw/blit_holes.h"
 #include "ui/draw/sharp.h"
 

@@ -12,7 +12,7 @@
 #include "gfx/material.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace ui::render_cache {

@@ -13,7 +13,7 @@
 #include "gfx/draw.h"
 #include "gfx/types.h"
 #include "ka/gfx.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp.h"
 
 namespace ui::shadow {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/window.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/core/clock.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/draw/sprite_fog.h"

@@ -19,7 +19,7 @@
 #include "gfx/draw.h"
 #include "gfx/material.h"
 #include "gfx/texture.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/sharp_cell.h"
 #include "ui/draw/sharp_retain.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "runtime/frame_probe.h"
 #include "ui/core/switches.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sprite_fog.h"

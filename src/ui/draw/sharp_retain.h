@@ -16,7 +16,7 @@
 #include "gfx/pass.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace ui::sharp::retain {

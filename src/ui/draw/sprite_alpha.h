@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/texture.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::sprite_alpha {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "frame_probe.h"
 #include "rules/map/fog.h"
+#include "runtime/frame_probe.h"
 #include "ui/map/minimap/fog_shown.h"
 
 namespace ui::sprite_fog {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/texture.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace rules::fog {

@@ -4,7 +4,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "lab.h"
+#include "runtime/lab.h"
 #include "ui/draw/sharp_retain.h"
 
 namespace ui::static_draw {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gfx/batch.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::static_draw {
 

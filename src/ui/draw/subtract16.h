@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::subtract16 {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "diag.h"
 #include "ka/preload.h"
+#include "runtime/diag.h"
 
 namespace ui::upload {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 
-#include "diag.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
-#include "i18n.h"
 #include "ka/kam.h"
 #include "rules/content/units.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/flow_hooks.h"

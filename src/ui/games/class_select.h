@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/game/game.h"
+#include "runtime/local.h"
 #include "ui/core/screen.h"
 #include "ui/games/game_start.h"
 #include "ui/kit/text_edit.h"

@@ -1,7 +1,5 @@
 #include "ui/games/game_start.h"
 
-#include "diag.h"
-#include "i18n.h"
 #include "ka/install/maps.h"
 #include "ka/kam.h"
 #include "rules/content/units.h"
@@ -10,6 +8,8 @@
 #include "rules/save/folders.h"
 #include "rules/save/format.h"
 #include "rules/script/campaign.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/shell/app/app.h"
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "local.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/next_map.h"
+#include "runtime/local.h"
 #include "ui/battle/sheet/lines.h"
 #include "ui/games/scenarios.h"
 

@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
-#include "diag/text.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
+#include "runtime/diag/text.h"
+#include "runtime/i18n.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

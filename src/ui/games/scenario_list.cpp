@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
-#include "i18n.h"
 #include "ka/kam.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/core/frame_state.h"

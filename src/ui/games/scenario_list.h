@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/core/screen.h"
 #include "ui/games/scenarios.h"
 

@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "ka/kam.h"
-#include "local.h"
 #include "rules/content/content.h"
 #include "rules/save/folders.h"
+#include "runtime/diag.h"
+#include "runtime/local.h"
 
 namespace ui {
 

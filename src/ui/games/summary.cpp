@@ -6,10 +6,10 @@
 
 #include "gfx/camera.h"
 #include "gfx/draw.h"
-#include "i18n.h"
 #include "ka/markup.h"
 #include "rules/events/chronicle_text.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/display_fit.h"

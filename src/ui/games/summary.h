@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/events/chronicle.h"
+#include "runtime/local.h"
 #include "ui/core/screen.h"
 
 namespace rules::game {

@@ -3,13 +3,13 @@
 #include <variant>
 
 #include "gfx/camera.h"
-#include "i18n.h"
 #include "ka/kam.h"
 #include "rules/events/engine.h"
 #include "rules/game/event_titles.h"
 #include "rules/game/map_refs.h"
 #include "rules/save/format.h"
 #include "rules/world/clock.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/input/input_frame.h"
 
 namespace ui::widgets {

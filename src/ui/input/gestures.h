@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/input/input_frame.h"
 
 namespace ui::gestures {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/bench_phase.h"
 
 namespace ui::hotkeys {

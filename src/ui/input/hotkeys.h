@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/input/keymap.h"
 
 namespace ui::hotkeys {

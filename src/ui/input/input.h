@@ -11,7 +11,7 @@
 #include "gfx/input.h"
 #include "gfx/types.h"
 #include "gfx/window.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/core/switches.h"
 #include "ui/draw/pan.h"
 #include "ui/input/gamepad.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/panic.h"
-#include "local.h"
 #include "record/names.h"
+#include "runtime/local.h"
 
 namespace ui::keymap {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "i18n.h"
-#include "platform.h"
+#include "runtime/i18n.h"
+#include "runtime/platform.h"
 
 namespace ui::mobile {
 

@@ -19,7 +19,7 @@
 #include "base/result.h"
 #include "base/thread.h"
 #include "ka/unpack.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::mobile {
 

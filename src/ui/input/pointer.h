@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/text/font_slots.h"
 
 namespace ui::widgets {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 
 namespace ui::pointer_track {

@@ -7,13 +7,13 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "diag.h"
-#include "i18n.h"
 #include "ka/install/locate.h"
 #include "ka/install/startup.h"
 #include "ka/integrity.h"
 #include "ka/stored/compress.h"
-#include "platform.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
+#include "runtime/platform.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/install/standins.h"
 

@@ -19,12 +19,12 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "base/thread.h"
-#include "gdrive/gdrive.h"
 #include "gfx/types.h"
 #include "ka/game_import.h"
 #include "ka/install/startup.h"
 #include "ka/integrity.h"
-#include "local.h"
+#include "net/gdrive/gdrive.h"
+#include "runtime/local.h"
 
 namespace ui::game_import {
 

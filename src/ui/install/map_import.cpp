@@ -6,11 +6,11 @@
 
 #include "base/thread.h"
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "rules/content/content.h"
 #include "rules/game/map_refs.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

@@ -18,7 +18,7 @@
 #include "base/result.h"
 #include "gfx/types.h"
 #include "ka/map_import.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace rules::content {
 class Content;

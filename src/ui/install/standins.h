@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace standin::launch {
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "gdrive/gdrive.h"
-#include "i18n.h"
+#include "net/gdrive/gdrive.h"
+#include "runtime/i18n.h"
 #include "ui/install/game_import.h"
 
 namespace ui::game_import {

@@ -2,7 +2,7 @@
 // options row and the file dialog for game archives.
 #include <algorithm>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

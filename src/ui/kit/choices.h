@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 
 namespace rules::content {
 class Content;

@@ -13,7 +13,7 @@
 #include "gfx/draw.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::paint {
 

@@ -10,7 +10,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/cards.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::world_view {
 

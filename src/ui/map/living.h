@@ -9,7 +9,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/texture.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/art/ka_art/living.h"
 #include "ui/core/switches.h"
 

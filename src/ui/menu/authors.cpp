@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gfx/window.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

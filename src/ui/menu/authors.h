@@ -10,7 +10,7 @@
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/menu/main_menu.h"
 
 namespace ui::main_menu {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"

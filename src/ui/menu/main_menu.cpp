@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "base/panic.h"
-#include "frame_probe.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/recording/header.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"

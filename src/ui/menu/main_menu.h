@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
-#include "update/browser.h"
+#include "net/update/browser.h"
+#include "runtime/local.h"
 
 namespace ui::main_menu {
 

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "base/thread.h"
-#include "frame_probe.h"
 #include "gfx/window.h"
-#include "i18n.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/snapshot.h"

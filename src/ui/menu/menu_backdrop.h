@@ -17,7 +17,7 @@
 #include "base/channel.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 
 namespace ui::main_menu {

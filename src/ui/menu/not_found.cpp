@@ -5,12 +5,13 @@
 #include <utility>
 #include <variant>
 
-#include "gdrive/gdrive.h"
-#include "gdrive/links.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "ka/install/startup.h"
+#include "net/gdrive/gdrive.h"
+#include "net/gdrive/links.h"
+#include "net/update/browser.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
@@ -25,7 +26,6 @@
 #include "ui/menu/main_menu.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
-#include "update/browser.h"
 
 namespace ui::screens {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/kit/hub_view.h"
 
 namespace ui::screens {

@@ -4,7 +4,6 @@
 #include <variant>
 #include <vector>
 
-#include "i18n.h"
 #include "rules/battle/battle.h"
 #include "rules/events/engine.h"
 #include "rules/game/battle.h"
@@ -13,6 +12,7 @@
 #include "rules/save/listing.h"
 #include "rules/save/load.h"
 #include "rules/save/writers.h"
+#include "runtime/i18n.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/shell/app/app.h"
 

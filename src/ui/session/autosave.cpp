@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "diag.h"
 #include "ka/ini.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
+#include "runtime/diag.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/kit/chrome/window_texts.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "frame_probe.h"
+#include "runtime/frame_probe.h"
 #include "ui/core/clock.h"
 #include "ui/session/autosave.h"
 #include "ui/shell/app/app.h"

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "local.h"
 #include "rules/recording/session.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace rules::game {

@@ -9,7 +9,7 @@
 
 #include "base/num.h"
 #include "base/utf8.h"
-#include "diag.h"
+#include "runtime/diag.h"
 #include "ui/core/clock.h"
 #include "ui/core/files.h"
 

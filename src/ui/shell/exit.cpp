@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "base/utf8.h"
-#include "diag.h"
-#include "frame_probe.h"
 #include "rules/save/writers.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/audio/engine.h"
 #include "ui/core/snapshot.h"
 #include "ui/session/session_recording.h"

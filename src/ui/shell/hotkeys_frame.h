@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/input/hotkeys.h"
 
 namespace ui {

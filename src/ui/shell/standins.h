@@ -17,10 +17,10 @@
 
 #include "base/channel.h"
 #include "base/result.h"
-#include "frame_probe.h"
 #include "ka/gfx.h"
 #include "ka/install/startup.h"
-#include "local.h"
+#include "runtime/frame_probe.h"
+#include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/settings.h"
 #include "ui/core/cloud_standin.h"

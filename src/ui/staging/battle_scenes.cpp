@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "i18n.h"
 #include "rules/battle/ai.h"
 #include "rules/economy/town.h"
 #include "rules/game/battle.h"
 #include "rules/script/run.h"
+#include "runtime/i18n.h"
 #include "ui/battle/view.h"
 #include "ui/dialogs/story.h"
 #include "ui/shell/app/app.h"

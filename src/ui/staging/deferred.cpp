@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "diag.h"
 #include "rules/economy/town.h"
+#include "runtime/diag.h"
 #include "ui/display/quality_preset.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/shell/app/app.h"

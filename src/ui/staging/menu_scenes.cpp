@@ -1,8 +1,8 @@
 // The scenes that need no game: menus, tools and start-up windows.
 #include <memory>
 
-#include "i18n.h"
 #include "rules/save/format.h"
+#include "runtime/i18n.h"
 #include "ui/battle/view.h"
 #include "ui/bench/run.h"
 #include "ui/core/clock.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/core/host.h"
 
 namespace ui::snapshot {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "local.h"
 #include "rules/game/game.h"
+#include "runtime/local.h"
 #include "ui/core/screen.h"
 #include "ui/shell/app/seams.h"
 #include "ui/staging/staging.h"

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "diag.h"
 #include "rules/ai/sim.h"
 #include "rules/game/contacts.h"
+#include "runtime/diag.h"
 #include "ui/battle/view.h"
 #include "ui/draw/pan.h"
 #include "ui/games/game_start.h"

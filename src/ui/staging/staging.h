@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "local.h"
 #include "rules/content/content.h"
 #include "rules/items/pack_order.h"
+#include "runtime/local.h"
 #include "ui/core/scenario_entry.h"
 
 namespace rules::game {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "base/utf8.h"
-#include "diag.h"
+#include "runtime/diag.h"
 #include "ui/draw/sharp.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"

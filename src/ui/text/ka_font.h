@@ -18,7 +18,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/gfx.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 #include "ui/draw/sharp_cell.h"
 

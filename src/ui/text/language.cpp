@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "base/utf8.h"
-#include "diag.h"
-#include "i18n.h"
 #include "ka/english.h"
 #include "record/record.h"
 #include "rules/save/files.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/audio/settings.h"
 #include "ui/text/font_slots.h"
 

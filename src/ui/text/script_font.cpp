@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "gfx/draw.h"
 #include "gfx/text.h"
 #include "gfx/window.h"
+#include "runtime/diag.h"
 #include "ui/draw/sharp.h"
 #include "ui/text/fonts.h"
 

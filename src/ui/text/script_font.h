@@ -21,7 +21,7 @@
 #include "gfx/raster.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace ui::script_font {

@@ -14,7 +14,7 @@
 
 #include "gfx/text.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/script_font.h"
 

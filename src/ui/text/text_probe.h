@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::text_probe {
 

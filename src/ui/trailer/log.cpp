@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "diag.h"
+#include "runtime/diag.h"
 #include "ui/core/trailer.h"
 
 namespace ui::trailer {

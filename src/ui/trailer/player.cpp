@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "ka/sound.h"
 #include "rules/battle/ai.h"
 #include "rules/game/battle.h"
@@ -23,6 +22,7 @@
 #include "rules/game/wait.h"
 #include "rules/save/format.h"
 #include "rules/save/load.h"
+#include "runtime/diag.h"
 #include "trailer/sample.h"
 #include "ui/audio/inputs.h"
 #include "ui/battle/view.h"

@@ -12,13 +12,13 @@
 #include <utility>
 
 #include "base/utf8.h"
-#include "diag.h"
 #include "ka/sound.h"
+#include "net/update/sha256.h"
+#include "runtime/diag.h"
 #include "trailer/sound.h"
 #include "ui/audio/inputs.h"
 #include "ui/draw/png.h"
 #include "ui/trailer/log.h"
-#include "update/sha256.h"
 
 namespace ui::trailer {
 

@@ -1,6 +1,6 @@
 #include "ui/windows/army_text.h"
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/kit/chrome/window_texts.h"
 
 namespace ui::items_view {

@@ -6,9 +6,9 @@
 
 #include "base/utf8.h"
 #include "gfx/input.h"
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/save/folders.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

@@ -5,10 +5,10 @@
 #include <limits>
 #include <variant>
 
-#include "i18n.h"
 #include "rules/game/actions.h"
 #include "rules/game/game.h"
 #include "rules/game/hero_pack.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/sheet/band.h"

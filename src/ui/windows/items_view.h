@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/content/content.h"
 #include "rules/items/items.h"
 #include "rules/items/pack_order.h"
+#include "runtime/local.h"
 #include "ui/battle/sheet/sheet.h"
 
 namespace rules::game {

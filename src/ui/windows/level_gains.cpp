@@ -1,7 +1,7 @@
 #include "ui/windows/level_gains.h"
 
-#include "i18n.h"
 #include "rules/content/units.h"
+#include "runtime/i18n.h"
 
 namespace ui::items_view {
 

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/magic/spell_hint.h"
+#include "runtime/i18n.h"
 #include "ui/battle/badges/badges.h"
 #include "ui/display/scale.h"
 #include "ui/kit/chrome/surface.h"

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "diag.h"
-#include "diag/text.h"
-#include "i18n.h"
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/clock.h"
+#include "runtime/diag.h"
+#include "runtime/diag/text.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/spell_fx.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ka/stored/compress.h"
+#include "net/update/sha256.h"
 #include "support/support.h"
-#include "update/sha256.h"
 
 namespace {
 namespace stored_files_tests {

@@ -10,8 +10,8 @@
 #include "base/channel.h"
 #include "ka/integrity.h"
 #include "ka/text.h"
+#include "net/update/sha256.h"
 #include "support/support.h"
-#include "update/sha256.h"
 
 namespace {
 namespace startup_tests {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ai_world.h"
-#include "i18n.h"
 #include "rules/ai/news.h"
+#include "runtime/i18n.h"
 
 namespace {
 

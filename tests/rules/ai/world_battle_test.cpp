@@ -12,10 +12,10 @@
 
 #include "ai_world.h"
 #include "base/panic.h"
-#include "i18n.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/beaten.h"
 #include "rules/ai/clash.h"
+#include "runtime/i18n.h"
 
 namespace {
 

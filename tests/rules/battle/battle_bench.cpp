@@ -1,7 +1,7 @@
 // Copying and stepping a battle of twelve against twelve, as the search AI
 // does for every node.
-#include "i18n.h"
 #include "rules/battle/army.h"
+#include "runtime/i18n.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "i18n.h"
 #include "rules/battle/support.h"
+#include "runtime/i18n.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "rules/events/chronicle_text.h"
 
-#include "i18n.h"
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 
 #include <gtest/gtest.h>
 

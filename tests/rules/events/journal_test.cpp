@@ -1,6 +1,6 @@
 #include "rules/events/journal.h"
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 
 #include <gtest/gtest.h>
 

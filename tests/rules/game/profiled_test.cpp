@@ -3,11 +3,11 @@
 #include <string>
 #include <thread>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "rules/game/record.h"
 #include "rules/game/step.h"
 #include "rules/game/timeflow_fixture.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 
 namespace rules::game {
 namespace {

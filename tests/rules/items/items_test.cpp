@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../helpers.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 
 namespace {
 

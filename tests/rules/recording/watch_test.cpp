@@ -2,7 +2,6 @@
 // drift, tampered hashes, healing, seeks, battle hand-off and the day strip.
 #include "rules/recording/watch.h"
 
-#include "i18n.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/max_ai/moves.h"
 #include "rules/battle/max_ai/ponder.h"
@@ -14,6 +13,7 @@
 #include "rules/recording/snapshot.h"
 #include "rules/save/format.h"
 #include "rules/save/load_helpers.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>

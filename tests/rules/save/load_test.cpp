@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "i18n.h"
 #include "record/record.h"
 #include "rules/events/engine.h"
 #include "rules/helpers.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/load_helpers.h"
+#include "runtime/i18n.h"
 
 namespace load_test {
 namespace {

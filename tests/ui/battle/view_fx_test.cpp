@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "sheet/sheet_fixture.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "frame_probe.h"
 #include "gfx/input.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/world/world_helpers.h"
+#include "runtime/frame_probe.h"
 #include "support/support.h"
 #include "ui/bench/run.h"
 #include "ui/core/bench_outlets.h"

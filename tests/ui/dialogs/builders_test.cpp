@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "i18n.h"
 #include "ka/preload.h"
 #include "rules/content/content.h"
 #include "rules/game/battle.h"
 #include "rules/game/events.h"
 #include "rules/game/start.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"
 

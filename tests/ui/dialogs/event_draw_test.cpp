@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/art/assets.h"
 #include "ui/dialogs/event_window.h"

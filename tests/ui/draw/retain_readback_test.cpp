@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "lab.h"
+#include "runtime/lab.h"
 #include "ui/draw/shadow.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/draw/sharp_retain.h"

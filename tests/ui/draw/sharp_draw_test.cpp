@@ -7,9 +7,9 @@
 #include <numbers>
 #include <vector>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/gfx.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/draw/sharp_retain.h"

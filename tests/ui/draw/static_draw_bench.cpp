@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "lab.h"
+#include "runtime/lab.h"
 #include "ui/draw/static_draw.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lab.h"
+#include "runtime/lab.h"
 
 namespace ui::static_draw {
 namespace {

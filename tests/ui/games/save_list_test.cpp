@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
 #include "rules/save/listing.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"

@@ -12,7 +12,6 @@
 
 #include "../shell/task_fixture.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "ka/preload.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
@@ -20,6 +19,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/display/display.h"

@@ -13,7 +13,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "i18n.h"
 #include "ka/preload.h"
 #include "rules/battle/battle.h"
 #include "rules/game/battle.h"
@@ -23,6 +22,7 @@
 #include "rules/save/load_helpers.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/games/saves/battle_entry.h"
 #include "ui/games/saves/exit_dialog.h"

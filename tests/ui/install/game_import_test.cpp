@@ -19,13 +19,13 @@
 #include <thread>
 #include <vector>
 
-#include "i18n.h"
 #include "ka/stored.h"
+#include "net/update/https_server.h"
+#include "net/update/sha256.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/install/standins.h"
-#include "update/https_server.h"
-#include "update/sha256.h"
 
 namespace {
 namespace game_import_ui_tests {

@@ -1,6 +1,6 @@
 // The game archive download over a scripted transport: the address list,
 // resumption, the status and web-page rules, the checks and the cancel.
-#include "gdrive/gdrive.h"
+#include "net/gdrive/gdrive.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "net/update/sha256.h"
 #include "support/support.h"
-#include "update/sha256.h"
 
 namespace {
 namespace gdrive_tests {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "i18n.h"
 #include "ka/data/spells.h"
 #include "rules/content/content.h"
 #include "rules/game/casting.h"
+#include "runtime/i18n.h"
 
 namespace {
 

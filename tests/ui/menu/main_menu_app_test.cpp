@@ -10,7 +10,7 @@
 #include "../input/input_fixture.h"
 #include "../kit/fake_text.h"
 #include "gfx/image.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/kit/paint.h"
 #include "ui/shell/app/app.h"

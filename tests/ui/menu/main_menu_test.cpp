@@ -6,7 +6,7 @@
 #include "../input/input_fixture.h"
 #include "../kit/fake_text.h"
 #include "base/panic.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/requests.h"
 #include "ui/display/scale.h"

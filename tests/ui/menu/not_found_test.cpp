@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "../kit/fake_text.h"
-#include "gdrive/gdrive.h"
-#include "gdrive/links.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "ka/install/startup.h"
 #include "ka/stored.h"
+#include "net/gdrive/gdrive.h"
+#include "net/gdrive/links.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "base/channel.h"
-#include "diag.h"
-#include "frame_probe.h"
-#include "lab.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
+#include "runtime/lab.h"
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
 #include "ui/display/display.h"

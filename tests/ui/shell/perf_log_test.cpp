@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "diag.h"
+#include "runtime/diag.h"
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/frame_state.h"

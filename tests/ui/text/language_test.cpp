@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 
 namespace {

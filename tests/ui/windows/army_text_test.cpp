@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "i18n.h"
 #include "ka/preload.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"

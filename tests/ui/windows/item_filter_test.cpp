@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/helpers.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/dialogs/window_input.h"
 #include "ui/input/focus.h"

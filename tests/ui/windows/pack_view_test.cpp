@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "i18n.h"
 #include "rules/game/actions.h"
 #include "rules/game/game.h"
 #include "rules/helpers.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
+#include "runtime/i18n.h"
 #include "support/game_record.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"

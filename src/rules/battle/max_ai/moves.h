@@ -2,10 +2,10 @@
 // position. Everything here reads only the battle it is given.
 #pragma once
 
-#include "local.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
 #include "rules/battle/max_ai/max_code.h"
+#include "runtime/local.h"
 
 #include <array>
 #include <functional>

@@ -1,6 +1,6 @@
 // The search's threads: parallel root search and leaf prefetch.
-#include "i18n.h"
 #include "rules/battle/max_ai/search_state.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "base/channel.h"
 #include "base/thread.h"
-#include "i18n.h"
 #include "rules/battle/max_ai/search_state.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "rules/battle/max_ai/search.h"
 
-#include "i18n.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/max_ai/search_state.h"
 #include "rules/recording/hook.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,12 +8,12 @@
 #include <functional>
 
 #include "base/panic.h"
-#include "diag.h"
 #include "gfx/texture_factory.h"
 #include "ka/atlas.h"
 #include "ka/cards.h"
 #include "ka/lights.h"
 #include "ka/windows.h"
+#include "runtime/diag.h"
 #include "ui/art/atlas_cut.h"
 #include "ui/art/ka_art/holiday.h"
 #include "ui/art/ka_art/ka_art.h"

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "diag.h"
 #include "gfx/texture_factory.h"
 #include "ka/atlas.h"
 #include "ka/install/lookup.h"
 #include "ka/stored.h"
+#include "runtime/diag.h"
 #include "ui/art/ka_art/state.h"
 #include "ui/art/ka_art/thumbs.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "i18n.h"
 #include "rules/magic/spell_hint.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/scale.h"
 #include "ui/draw/sharp.h"

@@ -18,9 +18,9 @@
 #include "gfx/types.h"
 #include "ka/data/spells.h"
 #include "ka/gfx.h"
-#include "local.h"
 #include "rules/content/content.h"
 #include "rules/content/units.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 #include "ui/kit/chrome/icons.h"
 

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/data/units.h"
 #include "rules/items/item_text.h"
 #include "rules/items/item_texts.h"
+#include "runtime/i18n.h"
 #include "ui/battle/sheet/blocks.h"
 #include "ui/kit/chrome/window_texts.h"
 

@@ -6,8 +6,8 @@
 
 #include "base/utf8.h"
 #include "gfx/draw.h"
-#include "i18n.h"
 #include "ka/markup.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/battle/sheet/blocks.h"
 #include "ui/display/scale.h"

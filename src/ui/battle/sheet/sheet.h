@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/content/content.h"
+#include "runtime/local.h"
 #include "ui/battle/sheet/lines.h"
 #include "ui/battle/sheet/record.h"
 #include "ui/draw/sharp_cell.h"

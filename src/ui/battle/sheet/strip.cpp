@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/battle/sheet/blocks.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/surface.h"

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/battle/tree/model.h"
 
 namespace rules::content {

@@ -6,8 +6,8 @@
 #include <map>
 #include <numbers>
 
-#include "i18n.h"
 #include "rules/content/content.h"
+#include "runtime/i18n.h"
 #include "ui/battle/tree/window.h"
 #include "ui/display/scale.h"
 #include "ui/input/input.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/battle/sheet/band.h"
 #include "ui/battle/sheet/sheet.h"

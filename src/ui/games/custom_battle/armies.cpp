@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "i18n.h"
 #include "rules/battle/custom.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/games/custom_battle/list.h"
 #include "ui/games/custom_battle/parts.h"

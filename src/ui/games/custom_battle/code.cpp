@@ -5,8 +5,8 @@
 
 #include "base/utf8.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/battle/custom_code.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/games/custom_battle/list.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/save/folders.h"
+#include "runtime/i18n.h"
 #include "ui/display/scale.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "gfx/types.h"
-#include "search.h"
+#include "runtime/search.h"
 #include "ui/games/custom_battle/setup_view.h"
 
 namespace ui::custom_battle {

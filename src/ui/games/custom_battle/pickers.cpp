@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "i18n.h"
 #include "rules/battle/custom.h"
 #include "rules/content/listings.h"
 #include "rules/items/item_texts.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/games/custom_battle/list.h"
 #include "ui/games/custom_battle/parts.h"

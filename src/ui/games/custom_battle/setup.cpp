@@ -5,9 +5,9 @@
 #include <string>
 
 #include "gfx/draw.h"
-#include "i18n.h"
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/settings.h"
 #include "ui/core/frame_state.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/snapshot.h"
 #include "ui/games/new_game/state.h"

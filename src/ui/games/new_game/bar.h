@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/games/new_game/model.h"
 
 namespace ui::new_game {

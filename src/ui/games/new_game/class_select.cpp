@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-#include "diag.h"
-#include "i18n.h"
 #include "ka/kam.h"
 #include "rules/content/units.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/flow_hooks.h"

@@ -6,7 +6,7 @@
 #include "ka/kam.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
-#include "search.h"
+#include "runtime/search.h"
 #include "ui/games/new_game/state.h"
 #include "ui/text/language.h"
 

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "i18n.h"
-#include "local.h"
 #include "rules/content/content.h"
 #include "rules/save/format.h"
 #include "rules/world/marks.h"
+#include "runtime/i18n.h"
+#include "runtime/local.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/menu/main_menu.h"
 

@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/kam.h"
 #include "rules/save/folders.h"
+#include "runtime/i18n.h"
 #include "ui/display/display.h"
 #include "ui/games/new_game/run_marks.h"
 #include "ui/games/new_game/state.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

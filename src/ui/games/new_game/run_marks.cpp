@@ -4,8 +4,8 @@
 
 #include "base/overload.h"
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/kam.h"
+#include "runtime/i18n.h"
 #include "ui/display/display.h"
 #include "ui/games/new_game/model.h"
 #include "ui/input/input.h"

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/install/maps.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/snapshot.h"
 #include "ui/display/display.h"

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "gfx/texture.h"
-#include "local.h"
 #include "rules/save/format.h"
+#include "runtime/local.h"
 #include "ui/core/requests.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/model.h"

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "ka/ini.h"
 #include "ka/markup.h"
 #include "rules/save/folders.h"
 #include "rules/save/listing.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"

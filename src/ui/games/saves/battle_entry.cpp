@@ -6,8 +6,6 @@
 #include <variant>
 
 #include "base/utf8.h"
-#include "diag.h"
-#include "i18n.h"
 #include "record/record.h"
 #include "rules/battle/battle.h"
 #include "rules/game/battle.h"
@@ -15,6 +13,8 @@
 #include "rules/save/folders.h"
 #include "rules/save/format.h"
 #include "rules/save/writers.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/core/telemetry_standin.h"
 #include "ui/games/saves/services.h"
 #include "ui/session/autosave.h"

@@ -7,8 +7,8 @@
 
 #include "gfx/image.h"
 #include "gfx/texture.h"
-#include "i18n.h"
-#include "local.h"
+#include "runtime/i18n.h"
+#include "runtime/local.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

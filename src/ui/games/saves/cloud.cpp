@@ -1,6 +1,6 @@
 #include "ui/games/saves/cloud.h"
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::saves {
 

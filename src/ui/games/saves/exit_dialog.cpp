@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

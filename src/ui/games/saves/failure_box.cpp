@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

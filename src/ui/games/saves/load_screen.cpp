@@ -5,13 +5,13 @@
 #include <system_error>
 #include <vector>
 
-#include "diag.h"
-#include "i18n.h"
-#include "platform.h"
 #include "rules/recording/session.h"
 #include "rules/save/folders.h"
 #include "rules/save/format.h"
 #include "rules/save/listing.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
+#include "runtime/platform.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "i18n.h"
 #include "ka/markup.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

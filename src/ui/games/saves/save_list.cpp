@@ -6,9 +6,9 @@
 #include <ctime>
 #include <span>
 
-#include "i18n.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
+#include "runtime/i18n.h"
 #include "ui/core/clock.h"
 #include "ui/games/saves/cloud.h"
 #include "ui/kit/chrome/window_texts.h"

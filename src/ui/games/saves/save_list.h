@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "local.h"
 #include "rules/save/listing.h"
+#include "runtime/local.h"
 
 namespace ui::saves {
 

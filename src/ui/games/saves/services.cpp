@@ -2,12 +2,12 @@
 
 #include <variant>
 
-#include "diag.h"
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 
 namespace ui::saves {
 

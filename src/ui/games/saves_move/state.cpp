@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "diag.h"
-#include "i18n.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 
 namespace ui::saves_move {
 

@@ -5,7 +5,7 @@
 
 #include "base/num.h"
 #include "gfx/draw.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/display/display.h"
 #include "ui/games/watch/watch.h"

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string_view>
 
-#include "diag.h"
-#include "diag/text.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
-#include "i18n.h"
 #include "ka/markup.h"
 #include "rules/recording/session.h"
 #include "rules/save/folders.h"
+#include "runtime/diag.h"
+#include "runtime/diag/text.h"
+#include "runtime/i18n.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/dialog.h"

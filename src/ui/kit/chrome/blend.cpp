@@ -1,9 +1,9 @@
 #include "ui/kit/chrome/blend.h"
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/draw/sharp_retain.h"
 #include "ui/draw/sprite_fog.h"
 

@@ -12,7 +12,7 @@
 
 #include "gfx/material.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_cell.h"
 

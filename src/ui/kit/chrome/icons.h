@@ -15,7 +15,7 @@
 #include "gfx/types.h"
 #include "ka/data/spells.h"
 #include "ka/gfx.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::spell_badges {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::chrome {
 

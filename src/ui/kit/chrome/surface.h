@@ -11,7 +11,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/gfx.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::chrome {
 

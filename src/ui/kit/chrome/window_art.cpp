@@ -6,12 +6,12 @@
 #include <iterator>
 #include <system_error>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/window.h"
 #include "ka/install/lookup.h"
 #include "ka/preload.h"
 #include "ka/stored.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/core/switches.h"
 #include "ui/text/ka_font.h"
 

@@ -19,7 +19,7 @@
 #include "gfx/texture.h"
 #include "ka/gfx.h"
 #include "ka/ini.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 #include "ui/draw/upload.h"
 #include "ui/kit/chrome/treat.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ka/ini.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::chrome {
 

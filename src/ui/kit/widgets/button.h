@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/cue.h"
 #include "ui/input/focus.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/num.h"
 #include "base/utf8.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/input/focus.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/kit/text_edit.h"
 
 namespace ui::widgets {

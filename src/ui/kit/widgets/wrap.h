@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::widgets {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 #include "ui/map/camera/tilt_camera.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "diag.h"
+#include "runtime/diag.h"
 #include "ui/core/trailer.h"
 
 namespace ui::view25 {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "frame_probe.h"
 #include "gfx/material.h"
+#include "runtime/frame_probe.h"
 
 namespace ui::terrain {
 

@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "diag.h"
 #include "gfx/draw.h"
 #include "gfx/texture_factory.h"
 #include "gfx/window.h"
 #include "ka/atlas.h"
-#include "mem_probe.h"
+#include "runtime/diag.h"
+#include "runtime/mem_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"
 #include "ui/core/trailer.h"

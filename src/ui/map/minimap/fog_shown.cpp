@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "base/siphash.h"
-#include "frame_probe.h"
 #include "gfx/draw.h"
 #include "rules/map/fog.h"
+#include "runtime/frame_probe.h"
 
 namespace ui::minimap {
 

@@ -6,12 +6,12 @@
 #include <span>
 
 #include "base/siphash.h"
-#include "frame_probe.h"
 #include "gfx/draw.h"
 #include "ka/gfx.h"
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
 #include "rules/world/world.h"
+#include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/map/minimap/fog_shown.h"
 #include "ui/map/sky/mist.h"

@@ -11,8 +11,8 @@
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/core/cell_box.h"
 
 namespace rules::game {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 #include "ui/map/minimap_window/ground.h"
 

@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "gfx/image.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::photo {
 

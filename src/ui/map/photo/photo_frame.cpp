@@ -10,9 +10,9 @@
 #include "gfx/draw.h"
 #include "gfx/window.h"
 
-#include "i18n.h"
-#include "platform.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
+#include "runtime/platform.h"
 #include "ui/art/assets.h"
 #include "ui/core/clock.h"
 #include "ui/display/display.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <span>
 
-#include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "rules/game/game.h"
+#include "runtime/frame_probe.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "frame_probe.h"
 #include "rules/game/game.h"
 #include "rules/world/world.h"
+#include "runtime/frame_probe.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sprite_alpha.h"

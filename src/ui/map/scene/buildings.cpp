@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "frame_probe.h"
 #include "rules/world/footprint.h"
 #include "rules/world/world.h"
+#include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/display/map_anim.h"
 #include "ui/draw/sharp.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/map/scene/decor/scatter.h"
 
 namespace rules::game {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "rules/world/rng.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/object_pass.h"

@@ -12,7 +12,7 @@
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/map/camera/camera.h"
 
 namespace rules::game {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame_probe.h"
 #include "gfx/draw.h"
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
+#include "runtime/frame_probe.h"
 #include "ui/core/switches.h"
 #include "ui/core/trailer.h"
 #include "ui/display/display_follow.h"

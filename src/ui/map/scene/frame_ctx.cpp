@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame_probe.h"
 #include "gfx/window.h"
-#include "mem_probe.h"
 #include "rules/map/fog.h"
+#include "runtime/frame_probe.h"
+#include "runtime/mem_probe.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"

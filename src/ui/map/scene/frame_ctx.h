@@ -15,7 +15,7 @@
 #include "gfx/draw.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/showing.h"
 #include "ui/map/scene/slots.h"

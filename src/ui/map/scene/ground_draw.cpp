@@ -11,14 +11,14 @@
 #include <fmt/format.h>
 
 #include "base/siphash.h"
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "ka/atlas.h"
-#include "lab.h"
 #include "rules/game/game.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
+#include "runtime/lab.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/gpu_probe.h"

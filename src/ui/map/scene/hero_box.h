@@ -8,7 +8,7 @@
 
 #include "gfx/camera.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/scene/slots.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gfx/texture.h"
-#include "local.h"
 #include "rules/map/flow.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace rules::game {

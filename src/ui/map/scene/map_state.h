@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 #include "ui/draw/sharp_cell.h"
 

@@ -15,8 +15,8 @@
 #include "gfx/batch.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/map/camera/camera.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame_probe.h"
 #include "rules/world/rng.h"
+#include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/paint.h"

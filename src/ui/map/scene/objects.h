@@ -10,8 +10,8 @@
 
 #include "gfx/draw.h"
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/frame_ctx.h"

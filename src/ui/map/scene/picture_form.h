@@ -14,7 +14,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/cards.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/map/living.h"
 #include "ui/map/scene/frame_ctx.h"

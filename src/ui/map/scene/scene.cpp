@@ -4,15 +4,15 @@
 #include <cmath>
 #include <limits>
 
-#include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "lab.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/game/shown.h"
 #include "rules/map/fog.h"
+#include "runtime/frame_probe.h"
+#include "runtime/lab.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"
 #include "ui/core/gpu_probe.h"

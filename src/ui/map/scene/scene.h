@@ -18,8 +18,8 @@
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/ground/water.h"
 #include "ui/map/scene/frame_ctx.h"

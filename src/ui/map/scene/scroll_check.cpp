@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "diag.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "runtime/diag.h"
 #include "ui/core/frame_state.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/scene/ground_draw.h"

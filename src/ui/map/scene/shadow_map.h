@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gfx/texture.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/map/scene/scene.h"
 
 namespace rules::game {

@@ -1,6 +1,6 @@
 #include "ui/map/scene/sky_layers.h"
 
-#include "frame_probe.h"
+#include "runtime/frame_probe.h"
 #include "ui/display/map_anim.h"
 #include "ui/map/scene/flyovers.h"
 #include "ui/map/scene/fog.h"

@@ -20,8 +20,8 @@
 
 #include "gfx/draw.h"
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/map/camera/camera.h"
 
 namespace ui::world_view {

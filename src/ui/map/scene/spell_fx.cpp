@@ -5,8 +5,8 @@
 #include <set>
 
 #include "base/utf8.h"
-#include "diag.h"
-#include "diag/text.h"
+#include "runtime/diag.h"
+#include "runtime/diag/text.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/icons.h"
 #include "ui/kit/world_view_hooks.h"

@@ -15,7 +15,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/data/spells.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/map_state.h"
 

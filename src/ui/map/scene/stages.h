@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "frame_probe.h"
+#include "runtime/frame_probe.h"
 #include "ui/map/scene/slots.h"
 
 namespace ui::world_view {

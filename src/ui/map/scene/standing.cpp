@@ -6,9 +6,9 @@
 #include <numbers>
 #include <utility>
 
-#include "frame_probe.h"
 #include "rules/game/figures.h"
 #include "rules/game/shown.h"
+#include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/switches.h"
 #include "ui/display/display_follow.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame_probe.h"
 #include "rules/world/footprint.h"
 #include "rules/world/world.h"
+#include "runtime/frame_probe.h"
 #include "ui/core/switches.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/scene/slots.h"

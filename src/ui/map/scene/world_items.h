@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/map/map.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp_cell.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/map_state.h"

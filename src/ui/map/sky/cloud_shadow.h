@@ -14,7 +14,7 @@
 #include "gfx/material.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/draw/sharp.h"
 #include "ui/map/sky/weather.h"
 

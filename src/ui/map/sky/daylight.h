@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 #include "ui/core/switches.h"
 

@@ -3,7 +3,7 @@
 // seasonal look sets them; the map's ground, weather and scene read them.
 #pragma once
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::holiday {
 

@@ -18,7 +18,7 @@
 #include "gfx/material.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/choices.h"
 #include "ui/core/switches.h"
 

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <utility>
 
-#include "diag.h"
-#include "diag/text.h"
-#include "i18n.h"
 #include "rules/economy/offers.h"
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
+#include "runtime/diag.h"
+#include "runtime/diag/text.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/dialogs/story.h"
 #include "ui/map/scene/later_layers_standin.h"

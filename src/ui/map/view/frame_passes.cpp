@@ -5,13 +5,13 @@
 
 #include <numbers>
 
-#include "frame_probe.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
 #include "rules/game/step.h"
 #include "rules/world/clock.h"
+#include "runtime/frame_probe.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
 #include "ui/display/scale.h"

@@ -8,12 +8,9 @@
 #include <numbers>
 #include <utility>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/ai/world_battle.h"
 #include "rules/game/buildings.h"
 #include "rules/game/casting.h"
@@ -23,6 +20,9 @@
 #include "rules/game/step.h"
 #include "rules/game/wait.h"
 #include "rules/script/run.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "i18n.h"
 #include "rules/game/contacts.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/ships.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/trailer.h"
 #include "ui/display/scale.h"

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
@@ -12,6 +11,7 @@
 #include "rules/script/labels.h"
 #include "rules/world/clock.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 #include "ui/display/display_fit.h"
 #include "ui/kit/choices.h"
 #include "ui/kit/chrome/window_texts.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::world_view {
 

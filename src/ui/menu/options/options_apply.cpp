@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "i18n.h"
 #include "ka/ini.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_cap.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/crt.h"

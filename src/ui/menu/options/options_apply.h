@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/settings.h"
 #include "ui/battle/view.h"
 #include "ui/input/pointer_trackers.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diag.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "ka/ini.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/settings.h"
 #include "ui/input/keymap.h"
 

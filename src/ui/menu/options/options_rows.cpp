@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/display_mode.h"

@@ -1,10 +1,10 @@
 #include "ui/menu/options/options_services.h"
 
+#include "net/update/browser.h"
 #include "ui/install/game_import.h"
 #include "ui/map/minimap_window/window.h"
 #include "ui/menu/language_picker.h"
 #include "ui/text/language.h"
-#include "update/browser.h"
 
 namespace ui::main_menu {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 
 namespace ui::main_menu {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/audio/settings.h"
 #include "ui/menu/options/options_rows.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gfx/draw.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

@@ -7,11 +7,8 @@
 #include <limits>
 
 #include "base/thread.h"
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/ai/ai.h"
 #include "rules/content/content.h"
 #include "rules/game/buildings.h"
@@ -20,6 +17,9 @@
 #include "rules/game/settings.h"
 #include "rules/game/step.h"
 #include "rules/script/run.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"

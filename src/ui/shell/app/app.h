@@ -14,8 +14,8 @@
 
 #include "base/channel.h"
 #include "gfx/types.h"
-#include "i18n.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/jukebox.h"
 #include "ui/audio/settings.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diag.h"
 #include "gfx/text.h"
 #include "gfx/window.h"
 #include "rules/game/map_refs.h"
+#include "runtime/diag.h"
 #include "ui/core/clock.h"
 #include "ui/core/requests.h"
 #include "ui/display/display.h"

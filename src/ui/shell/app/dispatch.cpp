@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "diag.h"
 #include "ka/kam.h"
 #include "rules/content/content.h"
 #include "rules/game/buildings.h"
@@ -13,6 +12,7 @@
 #include "rules/game/settings.h"
 #include "rules/script/campaign.h"
 #include "rules/script/run.h"
+#include "runtime/diag.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/tree/state.h"

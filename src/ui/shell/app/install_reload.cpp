@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "diag.h"
-#include "i18n.h"
 #include "ka/install/maps.h"
 #include "ka/preload.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "ui/audio/engine.h"
 #include "ui/core/requests.h"
 #include "ui/core/saves_move_busy.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "diag.h"
 #include "rules/content/content.h"
 #include "rules/game/actions.h"
 #include "rules/game/cheats.h"
 #include "rules/game/settings.h"
+#include "runtime/diag.h"
 #include "ui/audio/engine.h"
 #include "ui/core/clock.h"
 #include "ui/core/trailer.h"

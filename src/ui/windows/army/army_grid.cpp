@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "i18n.h"
 #include "rules/ai/sim.h"
 #include "rules/game/actions.h"
 #include "rules/game/buildings.h"
 #include "rules/game/game.h"
 #include "rules/game/hero_pack.h"
 #include "rules/script/labels.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/badges/badges.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/town.h"
 #include "rules/game/actions.h"
@@ -21,6 +20,7 @@
 #include "rules/items/item_texts.h"
 #include "rules/items/pack_order.h"
 #include "rules/script/labels.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/sheet/sheet.h"

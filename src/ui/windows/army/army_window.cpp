@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/battle/tree/state.h"
 #include "ui/battle/tree/window.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
+#include "runtime/local.h"
 #include "ui/core/screen.h"
 
 namespace rules::game {

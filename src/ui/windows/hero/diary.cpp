@@ -8,8 +8,8 @@
 
 #include "base/num.h"
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "base/num.h"
-#include "i18n.h"
 #include "ka/markup.h"
 #include "rules/events/chronicle_text.h"
 #include "rules/events/journal_rows.h"
 #include "rules/game/game.h"
 #include "rules/world/clock.h"
+#include "runtime/i18n.h"
 #include "ui/display/scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/game/game.h"
 #include "rules/script/labels.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/battle/sheet/sheet.h"
 #include "ui/draw/sharp.h"

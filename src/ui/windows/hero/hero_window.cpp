@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "i18n.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "i18n.h"
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/badges/badges.h"
 #include "ui/core/frame_state.h"

@@ -13,7 +13,7 @@
 
 #include "gfx/types.h"
 #include "ka/data/spells.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/core/screen.h"
 
 namespace rules::game {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/game/actions.h"
 #include "rules/game/settings.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"

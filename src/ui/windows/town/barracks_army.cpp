@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
-#include "i18n.h"
 #include "rules/economy/prices.h"
 #include "rules/economy/town.h"
 #include "rules/game/actions.h"
 #include "rules/game/buildings.h"
 #include "rules/script/labels.h"
 #include "rules/script/run.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/view.h"

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/economy/offers.h"
 #include "rules/game/buildings.h"
 #include "rules/script/run.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

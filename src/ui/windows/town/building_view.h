@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "local.h"
 #include "rules/economy/town.h"
 #include "rules/game/game.h"
+#include "runtime/local.h"
 #include "ui/core/building_view.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "base/num.h"
-#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/town.h"
 #include "rules/game/actions.h"
 #include "rules/script/labels.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "gfx/window.h"
-#include "i18n.h"
 #include "ka/markup.h"
 #include "rules/script/labels.h"
 #include "rules/script/run.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/story.h"

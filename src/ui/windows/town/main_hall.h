@@ -13,8 +13,8 @@
 #include "gfx/texture.h"
 #include "gfx/texture_factory.h"
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/world/world.h"
+#include "runtime/local.h"
 #include "ui/windows/town/building_view.h"
 
 namespace ui::building_view {

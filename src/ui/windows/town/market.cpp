@@ -5,12 +5,12 @@
 #include <numeric>
 #include <utility>
 
-#include "i18n.h"
 #include "rules/economy/prices.h"
 #include "rules/game/actions.h"
 #include "rules/game/buildings.h"
 #include "rules/items/item_texts.h"
 #include "rules/items/pack_order.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"

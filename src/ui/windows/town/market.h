@@ -16,7 +16,7 @@
 
 #include "rules/content/content.h"
 #include "rules/game/game.h"
-#include "search.h"
+#include "runtime/search.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/shop_list.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/input/pointer.h"

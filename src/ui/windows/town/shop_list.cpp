@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "i18n.h"
 #include "rules/items/pack_order.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/dialogs/event_window.h"

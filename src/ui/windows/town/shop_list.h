@@ -13,7 +13,7 @@
 #include "gfx/types.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
-#include "search.h"
+#include "runtime/search.h"
 
 namespace ui::assets {
 class Assets;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "i18n.h"
 #include "rules/economy/town.h"
 #include "rules/game/game.h"
 #include "rules/items/pack_order.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "i18n.h"
 #include "rules/economy/town.h"
+#include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/display/scale.h"

@@ -12,7 +12,7 @@
 #include "gfx/texture.h"
 #include "gfx/texture_factory.h"
 #include "gfx/types.h"
-#include "local.h"
+#include "runtime/local.h"
 #include "ui/core/building_view.h"
 
 namespace ka::gfx {

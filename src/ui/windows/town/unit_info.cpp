@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/town.h"
 #include "rules/game/buildings.h"
 #include "rules/script/labels.h"
+#include "runtime/i18n.h"
 #include "ui/battle/sheet/band.h"
 #include "ui/battle/sheet/lines.h"
 #include "ui/battle/sheet/sheet.h"

@@ -7,12 +7,12 @@
 
 #include "base/utf8.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "ka/data/spells.h"
 #include "rules/economy/offers.h"
 #include "rules/game/casting.h"
 #include "rules/world/ships.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

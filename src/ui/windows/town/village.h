@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "local.h"
 #include "rules/economy/offer.h"
 #include "rules/game/game.h"
+#include "runtime/local.h"
 #include "ui/core/building_view.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/dialog.h"

@@ -1,6 +1,6 @@
 #include "rules/battle/max_ai/search.h"
-#include "i18n.h"
 #include "rules/battle/max_ai/search_state.h"
+#include "runtime/i18n.h"
 #include "world.h"
 
 #include <gtest/gtest.h>

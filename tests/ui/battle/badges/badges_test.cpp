@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/piece_fixture.h"
 #include "ui/kit/chrome/window_art.h"

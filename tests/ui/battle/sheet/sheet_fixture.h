@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "i18n.h"
 #include "ka/data/units.h"
 #include "ka/preload.h"
 #include "ka/text.h"
 #include "rules/content/content.h"
 #include "rules/content/units.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/battle/sheet/record.h"
 #include "ui/kit/chrome/window_art.h"

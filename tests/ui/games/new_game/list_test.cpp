@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "i18n.h"
 #include "ka/install.h"
 #include "ka/kam.h"
 #include "rules/content/content.h"
 #include "rules/save/folders.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/games/new_game/class_select.h"
 #include "ui/games/new_game/rules_window.h"

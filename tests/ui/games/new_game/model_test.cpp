@@ -9,8 +9,8 @@
 #include <memory>
 #include <thread>
 
-#include "i18n.h"
 #include "ka/kam.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/games/new_game/state.h"
 #include "ui/text/language.h"

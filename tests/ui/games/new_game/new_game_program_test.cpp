@@ -11,7 +11,6 @@
 
 #include "../../shell/sdl_events.h"
 #include "../../shell/task_fixture.h"
-#include "i18n.h"
 #include "ka/text.h"
 #include "rules/content/content.h"
 #include "rules/game/settings.h"
@@ -19,6 +18,7 @@
 #include "rules/save/format.h"
 #include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/screen.h"
 #include "ui/display/scale.h"

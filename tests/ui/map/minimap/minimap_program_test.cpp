@@ -14,7 +14,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/map/camera/camera.h"

@@ -9,7 +9,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/display/display.h"
 #include "ui/map/photo/photo.h"
 #include "ui/map/view/map_view.h"

@@ -17,11 +17,11 @@
 #include <optional>
 #include <vector>
 
-#include "frame_probe.h"
 #include "gfx/gfx.h"
 #include "rules/content/content.h"
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
+#include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "i18n.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/display/display_follow.h"

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "diag.h"
 #include "gfx/gfx.h"
+#include "runtime/diag.h"
 #include "ui/display/display.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/scene/object_frame.h"

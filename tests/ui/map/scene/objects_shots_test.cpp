@@ -15,10 +15,10 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"

@@ -18,8 +18,6 @@
 #include <optional>
 #include <vector>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/gfx.h"
 #include "gfx/texture_factory.h"
 #include "ka/atlas.h"
@@ -28,6 +26,8 @@
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
 #include "rules/map/fog.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"

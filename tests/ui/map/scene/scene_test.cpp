@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/texture_factory.h"
-#include "lab.h"
 #include "rules/content/content.h"
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
+#include "runtime/lab.h"
 #include "support/support.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "i18n.h"
 #include "rules/events/engine.h"
 #include "rules/game/game.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/audio/cue.h"
 #include "ui/map/scene/map_state.h"

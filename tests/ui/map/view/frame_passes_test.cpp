@@ -9,11 +9,11 @@
 #include <deque>
 #include <vector>
 
-#include "i18n.h"
 #include "rules/game/routes.h"
 #include "rules/game/step.h"
 #include "rules/save/load_helpers.h"
 #include "rules/world/clock.h"
+#include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/map/camera/camera.h"

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "i18n.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/save/load_helpers.h"
 #include "rules/world/ships.h"
+#include "runtime/i18n.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/sprite_alpha.h"
 

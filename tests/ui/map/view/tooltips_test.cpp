@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
 #include "ka/data/spells.h"
 #include "rules/content/content.h"
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/world/world.h"
+#include "runtime/i18n.h"
 #include "ui/kit/fake_text.h"
 
 namespace {

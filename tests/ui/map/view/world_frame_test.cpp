@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "diag.h"
-#include "frame_probe.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
-#include "i18n.h"
 #include "rules/game/casting.h"
 #include "rules/game/routes.h"
 #include "rules/game/wait.h"
 #include "rules/save/load_helpers.h"
+#include "runtime/diag.h"
+#include "runtime/frame_probe.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"

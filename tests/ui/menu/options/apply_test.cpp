@@ -11,13 +11,13 @@
 #include <memory>
 #include <thread>
 
-#include "diag.h"
-#include "i18n.h"
 #include "ka/preload.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/recording/hook.h"
+#include "runtime/diag.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/frame_cap.h"
 #include "ui/display/display_follow.h"

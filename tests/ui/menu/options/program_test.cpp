@@ -13,7 +13,7 @@
 
 #include "gfx/input.h"
 #include "gfx/window.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/audio/settings.h"
 #include "ui/core/frame_cap.h"

@@ -12,7 +12,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"

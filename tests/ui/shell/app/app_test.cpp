@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "gfx/input.h"
-#include "i18n.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"

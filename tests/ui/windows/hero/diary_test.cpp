@@ -6,9 +6,9 @@
 
 #include <limits>
 
-#include "i18n.h"
 #include "ka/text.h"
 #include "rules/world/clock.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/text/language.h"

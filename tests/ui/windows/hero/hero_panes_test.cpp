@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
 #include "ka/preload.h"
 #include "rules/game/actions.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"

@@ -8,7 +8,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/text/font_slots.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/prices.h"
+#include "runtime/i18n.h"
 #include "ui/windows/town/barracks_fixture.h"
 
 namespace town_test {

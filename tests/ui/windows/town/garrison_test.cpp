@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
 #include "rules/economy/town.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"
 #include "rules/script/labels.h"
+#include "runtime/i18n.h"
 #include "support/game_record.h"
 #include "support/support.h"
 #include "ui/art/assets.h"

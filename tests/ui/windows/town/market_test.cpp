@@ -3,9 +3,9 @@
 // them, side switches, tab visits and the phone layout.
 #include <gtest/gtest.h>
 
-#include "i18n.h"
 #include "rules/economy/prices.h"
 #include "rules/game/buildings.h"
+#include "runtime/i18n.h"
 #include "ui/input/focus.h"
 #include "ui/windows/town/market_fixture.h"
 

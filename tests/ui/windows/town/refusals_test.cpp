@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/windows/town/town_fixture.h"
 
 namespace town_test {

@@ -2,7 +2,7 @@
 // colours, and the gold group's label.
 #include <gtest/gtest.h>
 
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "ui/windows/town/market_fixture.h"
 
 namespace town_test {

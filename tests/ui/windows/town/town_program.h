@@ -17,7 +17,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
-#include "i18n.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/draw/sharp_fixture.h"

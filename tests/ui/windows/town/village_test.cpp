@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "i18n.h"
 #include "rules/economy/offers.h"
 #include "rules/world/ships.h"
+#include "runtime/i18n.h"
 #include "ui/windows/town/town_fixture.h"
 
 namespace town_test {

@@ -1,0 +1,23 @@
+#include "net/gdrive/links.h"
+
+#ifndef MORVEK_GUIDE_EN
+#define MORVEK_GUIDE_EN ""
+#endif
+#ifndef MORVEK_GUIDE_RU
+#define MORVEK_GUIDE_RU ""
+#endif
+#ifndef MORVEK_CHAT_INVITE
+#define MORVEK_CHAT_INVITE ""
+#endif
+
+namespace gdrive::links {
+
+std::string_view guide(bool russian) {
+    return russian ? std::string_view(MORVEK_GUIDE_RU) : std::string_view(MORVEK_GUIDE_EN);
+}
+
+std::string_view chat_invite() {
+    return MORVEK_CHAT_INVITE;
+}
+
+}  // namespace gdrive::links

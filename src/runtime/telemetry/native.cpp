@@ -1,0 +1,10 @@
+#include "runtime/telemetry/native.h"
+
+namespace telemetry::native {
+
+std::atomic<std::uint32_t> HOOK_ENTRIES{0};
+std::atomic<bool> HOOK_MSG_CLAIMED{false};
+char HOOK_MSG_BUF[HOOK_MSG_CAP] = {};
+std::atomic<std::size_t> HOOK_MSG_LEN{0};
+
+}  // namespace telemetry::native
