@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The include-order check on a copy of the tree: it passes as the tree stands,
 # and fails on a planted upward include, on a stale line of its list, on the
-# rules including the screens and on a platform header outside src/gfx/.
+# rules including the screens, on a platform header outside src/gfx/, on an
+# upward include between the root's folders, on a stray file or folder at the
+# root, and on each headless library including the screens or the platform.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -11,6 +13,7 @@ total=0
 
 # The tree is copied once; each case's planted file is put back before the next.
 planted=()
+created=()
 fresh() {
   if [ ! -d "$tmp/tree" ]; then
     mkdir -p "$tmp/tree/scripts"
@@ -22,6 +25,17 @@ fresh() {
     cp "$repo/$file" "$tmp/tree/$file"
   done
   planted=()
+  for file in "${created[@]}"; do
+    rm -rf "${tmp:?}/tree/$file"
+  done
+  created=()
+}
+
+# add_file FILE LINE: creates FILE of the copy (a path from the root) holding LINE.
+add_file() {
+  created+=("$1")
+  mkdir -p "$(dirname "$tmp/tree/$1")"
+  printf '%s\n' "$2" >"$tmp/tree/$1"
 }
 
 # plant LINE FILE: appends LINE to FILE of the copy (a path from the root).
@@ -88,6 +102,44 @@ expect "SDL outside the platform layer" 1 'only src/gfx/ includes platform heade
 fresh
 plant '#include <ft2build.h>' src/gfx/text.cpp
 expect "FreeType inside the platform layer" 0 ""
+
+fresh
+plant '#include <imgui.h>' src/ui/core/clock.cpp
+expect "the GUI toolkit outside the platform layer" 1 'only src/gfx/ includes platform headers'
+
+fresh
+plant '#include "rules/game/game.h"' src/ka/ini.cpp
+expect "an upward include between the root's folders" 1 'ka/ includes rules/ above it'
+
+fresh
+plant '#include "ka/ini.h"' src/runtime/lab.cpp
+expect "the runtime including the formats" 1 'runtime/ includes ka/ above it'
+
+fresh
+plant 'src/ka/ini.cpp -> src/rules/game/game.h  # gone' scripts/layers-allowed.txt
+expect "a stale line of the root's list" 1 'is no longer an upward include'
+
+fresh
+plant '#include "rules/game/game.h"' src/ka/ini.cpp
+plant 'src/ka/ini.cpp -> src/rules/game/game.h  # listed' scripts/layers-allowed.txt
+expect "a listed upward include between the root's folders" 0 ""
+
+fresh
+add_file src/stray.cpp '// a service left at the root'
+expect "a source file at the root" 1 'src/stray.cpp: the root holds main.cpp and folders only'
+
+fresh
+add_file src/misc/misc.cpp '// a folder of no row'
+expect "a folder the root's order does not name" 1 "src/misc/: not a folder of the root's order"
+
+for folder in pack wire net editor studio cloud telemetry hub; do
+  fresh
+  add_file "src/$folder/planted.cpp" '#include "gfx/window.h"'
+  expect "$folder/ including the platform layer" 1 "$folder/ never includes gfx/"
+  fresh
+  add_file "src/$folder/planted.cpp" '#include "ui/core/clock.h"'
+  expect "$folder/ including the screens" 1 "$folder/ never includes ui/"
+done
 
 passed=$((total - failures))
 echo "$passed passed, $failures failed"
