@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "ui/core/dialog.h"
 #include "ui/core/screen.h"
 #include "ui/core/trailer.h"
-#include "ui/dialogs/dialog.h"
 
 namespace rules::game {
 struct Game;

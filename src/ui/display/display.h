@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "ui/audio/choices.h"
+#include "ui/core/choices.h"
 
 namespace ui::display {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/audio/choices.h"
-#include "ui/audio/settings.h"
+#include "ui/core/choices.h"
+#include "ui/core/settings.h"
 
 namespace ui::display {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/audio/choices.h"
+#include "ui/core/choices.h"
 
 namespace ui::display {
 

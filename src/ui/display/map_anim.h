@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/audio/choices.h"
+#include "ui/core/choices.h"
 
 namespace ui::map_anim {
 

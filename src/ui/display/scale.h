@@ -5,7 +5,7 @@
 // on every call.
 #pragma once
 
-#include "ui/audio/choices.h"
+#include "ui/core/choices.h"
 
 namespace ui::chrome {
 

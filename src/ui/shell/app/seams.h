@@ -17,10 +17,10 @@
 #include "gfx/types.h"
 #include "rules/game/game.h"
 #include "rules/save/format.h"
-#include "ui/audio/choices.h"
+#include "ui/core/choices.h"
+#include "ui/core/dialog.h"
 #include "ui/core/map_repair.h"
 #include "ui/core/screen.h"
-#include "ui/dialogs/dialog.h"
 #include "ui/windows/items_view.h"
 
 namespace ui {
