@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "record/record.h"
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 
 namespace settings_fuzz {
 

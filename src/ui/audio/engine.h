@@ -16,7 +16,7 @@
 #include "ui/audio/cue.h"
 #include "ui/audio/jukebox.h"
 #include "ui/audio/output.h"
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 
 namespace ui::audio {
 

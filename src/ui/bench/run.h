@@ -22,12 +22,12 @@
 #include "base/result.h"
 #include "rules/game/game.h"
 #include "runtime/local.h"
+#include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/dialog.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
-#include "ui/core/settings.h"
 #include "ui/display/quality_preset.h"
 
 namespace ui::bench {

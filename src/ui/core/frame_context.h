@@ -23,7 +23,6 @@
 #include "ui/core/dialog.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
-#include "ui/core/settings.h"
 
 namespace ka::install {
 struct KaInstall;
@@ -36,6 +35,9 @@ struct Game;
 }
 namespace rules::save {
 struct SaveError;
+}
+namespace ui::audio {
+struct Settings;
 }
 
 namespace ui {

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "ui/core/choices.h"
+#include "ui/audio/choices.h"
 
 namespace ui::display {
 

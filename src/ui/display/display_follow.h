@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/core/choices.h"
-#include "ui/core/settings.h"
+#include "ui/audio/choices.h"
+#include "ui/audio/settings.h"
 
 namespace ui::display {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/core/choices.h"
+#include "ui/audio/choices.h"
 
 namespace ui::display {
 

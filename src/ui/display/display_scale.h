@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/core/choices.h"
+#include "ui/audio/choices.h"
 
 namespace ui::display {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/core/choices.h"
+#include "ui/audio/choices.h"
 
 namespace ui::map_anim {
 

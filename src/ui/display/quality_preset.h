@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 
 namespace ui::quality_preset {
 

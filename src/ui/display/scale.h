@@ -5,7 +5,7 @@
 // on every call.
 #pragma once
 
-#include "ui/core/choices.h"
+#include "ui/audio/choices.h"
 
 namespace ui::chrome {
 

@@ -16,11 +16,11 @@
 
 #include "rules/game/game.h"
 #include "trailer/camera.h"
+#include "ui/audio/settings.h"
 #include "ui/core/dialog.h"
 #include "ui/core/host.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
-#include "ui/core/settings.h"
 #include "ui/core/trailer.h"
 #include "ui/display/display_follow.h"
 #include "ui/trailer/camera.h"

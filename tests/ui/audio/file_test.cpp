@@ -9,9 +9,9 @@
 
 #include "rules/save/files.h"
 #include "support/support.h"
+#include "ui/audio/settings.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/saves_move_busy.h"
-#include "ui/core/settings.h"
 
 namespace {
 

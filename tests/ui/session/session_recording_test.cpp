@@ -14,7 +14,7 @@
 #include "rules/recording/hook.h"
 #include "rules/save/folders.h"
 #include "support/support.h"
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "runtime/diag.h"
+#include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/frame_state.h"
-#include "ui/core/settings.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/standins.h"
 

@@ -19,7 +19,7 @@
 #include "ka/text.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 
 namespace trailer_program_test {
 

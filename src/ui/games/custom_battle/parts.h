@@ -9,8 +9,8 @@
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
 #include "ui/art/assets.h"
+#include "ui/audio/settings.h"
 #include "ui/core/custom_setup_view.h"
-#include "ui/core/settings.h"
 #include "ui/kit/widgets/tooltip.h"
 
 namespace ui::custom_battle::parts {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "runtime/local.h"
+#include "ui/audio/settings.h"
 #include "ui/battle/view.h"
-#include "ui/core/settings.h"
 #include "ui/input/pointer_trackers.h"
 #include "ui/kit/widgets/tooltip.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 
 namespace ui::main_menu {
 

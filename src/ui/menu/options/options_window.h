@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 #include "ui/menu/options/options_controls.h"
 
 namespace ui::main_menu {

@@ -17,7 +17,7 @@
 #include "gfx/types.h"
 #include "rules/game/game.h"
 #include "rules/save/format.h"
-#include "ui/core/choices.h"
+#include "ui/audio/choices.h"
 #include "ui/core/dialog.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/map_repair.h"

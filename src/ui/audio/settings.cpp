@@ -1,4 +1,4 @@
-#include "ui/core/settings.h"
+#include "ui/audio/settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/core/choices.h"
+#include "ui/audio/choices.h"
 
 #include <cstdint>
 #include <string_view>
