@@ -1,0 +1,50 @@
+// One valid value of each telemetry message, as the golden texts in
+// tests/data/wire/seeds/ write them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wire/analytics.h"
+#include "wire/samples.h"
+
+namespace analytics_samples {
+
+namespace analytics = morvek_wire::analytics;
+
+inline const std::string INSTALL = "fedcba9876543210fedcba9876543210";
+inline const std::string PLATFORM = "linux x86_64 64";
+
+inline analytics::Ping ping() {
+    return {1, INSTALL, "1.7.1", PLATFORM, "kovendar", "ru", std::nullopt};
+}
+
+inline analytics::BattleOutcome battle() {
+    return {analytics::Side::Player, 9, 41, 120};
+}
+
+// One event of each kind, in the order of EventKind's alternatives.
+inline std::vector<analytics::Event> events() {
+    using namespace analytics;
+    return {
+        {1767225600, SessionStart{1920, 1080, "high"}},
+        {1767229200, SessionEnd{3600}},
+        {1767225700,
+         MapStart{"Green Vale", "0123456789abcdef", "normal", "strong", {"new-ai", "fast-paths"}}},
+        {1767225800, Progress{12, 7, 340}},
+        {1767231100, MapEnd{"Green Vale", Outcome::Win, 31, "world map", battle(), 5400}},
+        {1767225650, OlderSaveLoaded{SaveSource::Quick, 250}},
+        {1767225660, SettingsChanged{{{"audio.music", "0.8"}, {"ui.lang", "ru"}}}},
+        {1767229190, UiCounters{{{"spell book", 1}, {"army", 3}}, 12}},
+    };
+}
+
+inline analytics::EventBatch batch() {
+    return {1, INSTALL, "1.7.1", events()};
+}
+
+inline analytics::LinkOut link_out() {
+    return {"discord", "game-desktop", true, 20454};
+}
+
+}  // namespace analytics_samples
