@@ -46,6 +46,24 @@ constexpr auto DEVICE_INFO = record::table<DeviceInfo>(
     key("cpu_cores", &DeviceInfo::cpu_cores), key("ram_mb", &DeviceInfo::ram_mb),
     key("screen_w", &DeviceInfo::screen_w), key("screen_h", &DeviceInfo::screen_h),
     key("scale_pct", &DeviceInfo::scale_pct), key("phone", &DeviceInfo::phone).omit_empty());
+constexpr auto SCREEN_STATS = record::table<ScreenStats>(
+    "ScreenStats", key("screen", &ScreenStats::screen), key("median_ms", &ScreenStats::median_ms),
+    key("p99_ms", &ScreenStats::p99_ms), key("p999_ms", &ScreenStats::p999_ms),
+    key("minutes", &ScreenStats::minutes));
+constexpr auto LOAD_TIME =
+    record::table<LoadTime>("LoadTime", key("what", &LoadTime::what), key("ms", &LoadTime::ms));
+constexpr auto PROFILE_PART = record::table<ProfilePart>(
+    "ProfilePart", key("part", &ProfilePart::part), key("ms", &ProfilePart::ms));
+constexpr auto MEMORY_INFO = record::table<MemoryInfo>(
+    "MemoryInfo", key("peak_ram_mb", &MemoryInfo::peak_ram_mb).omit_empty(),
+    key("peak_vram_mb", &MemoryInfo::peak_vram_mb).omit_empty(),
+    key("low_memory_warnings", &MemoryInfo::low_memory_warnings));
+constexpr auto PERF_REPORT = record::table<PerfReport>(
+    "PerfReport", key("schema", &PerfReport::schema), key("install_id", &PerfReport::install_id),
+    key("morvek", &PerfReport::morvek), key("device", &PerfReport::device),
+    key("quality", &PerfReport::quality), key("screens", &PerfReport::screens),
+    key("loads", &PerfReport::loads), key("memory", &PerfReport::memory),
+    key("profile", &PerfReport::profile));
 
 Checked too_long(std::string_view field, std::size_t found, std::size_t limit) {
     if (found > limit) return base::err(error::TooLong{field, found, limit});
@@ -135,10 +153,64 @@ bool link_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
+constexpr float MS_MAX = 600000.0f;
+
+Checked screen_stats(const ScreenStats& s) {
+    Checked ok = name_key("screen", s.screen);
+    if (ok) ok = check::finite("median_ms", s.median_ms, MS_MAX);
+    if (ok) ok = check::finite("p99_ms", s.p99_ms, MS_MAX);
+    if (ok) ok = check::finite("p999_ms", s.p999_ms, MS_MAX);
+    if (ok) ok = check::finite("minutes", s.minutes, 100000.0f);
+    return ok;
+}
+
+Checked load_time(const LoadTime& l) {
+    Checked ok = name_key("load", l.what);
+    if (ok) ok = check::at_most("load ms", l.ms, 3600000);
+    return ok;
+}
+
+Checked profile_part(const ProfilePart& p) {
+    Checked ok = name_key("profile part", p.part);
+    if (ok) ok = check::finite("profile ms", p.ms, MS_MAX);
+    return ok;
+}
+
+// A list's count, then each entry in order.
+template <class T>
+Checked each(std::string_view field, const std::vector<T>& list, std::size_t limit,
+             Checked (*entry)(const T&)) {
+    if (auto ok = too_long(field, list.size(), limit); !ok) return ok;
+    for (const T& e : list) {
+        if (auto ok = entry(e); !ok) return ok;
+    }
+    return {};
+}
+
 }  // namespace
 
 RECORD_CODEC(BattleOutcome, BATTLE_OUTCOME)
 RECORD_CODEC(DeviceInfo, DEVICE_INFO)
+
+void to_json(record::Writer& out, const ScreenStats& v) {
+    SCREEN_STATS.write(out, v);
+}
+
+void to_json(record::Writer& out, const LoadTime& v) {
+    LOAD_TIME.write(out, v);
+}
+
+void to_json(record::Writer& out, const ProfilePart& v) {
+    PROFILE_PART.write(out, v);
+}
+
+void to_json(record::Writer& out, const MemoryInfo& v) {
+    MEMORY_INFO.write(out, v);
+}
+
+void to_json(record::Writer& out, const PerfReport& v) {
+    PERF_REPORT.write(out, v);
+}
 
 void to_json(record::Writer& out, const Ping& v) {
     PING.write(out, v);
@@ -297,6 +369,17 @@ Checked DeviceInfo::validate() const {
     if (ok) ok = check::at_most("screen_h", screen_h, SCREEN_MAX);
     if (ok) ok = check::at_most("scale_pct", scale_pct, 1000);
     if (ok && phone) ok = text_or_empty("phone", *phone);
+    return ok;
+}
+
+Checked PerfReport::validate() const {
+    Checked ok = head(schema, install_id, morvek);
+    if (ok) ok = device.validate();
+    if (ok) ok = check::settings("quality", quality);
+    if (ok) ok = each("screens", screens, 16, &screen_stats);
+    if (ok) ok = each("loads", loads, 32, &load_time);
+    if (ok) ok = check::at_most("low_memory_warnings", memory.low_memory_warnings, 100000);
+    if (ok) ok = each("profile", profile, 5, &profile_part);
     return ok;
 }
 

@@ -234,6 +234,52 @@ struct DeviceInfo {
     bool operator==(const DeviceInfo&) const = default;
 };
 
+// The float fields follow the finite-number rule (finite, not below zero,
+// at most their limit) and are written as the shortest text that reads back
+// as the same 32-bit value.
+struct ScreenStats {
+    std::string screen;      // a key, label "screen"
+    float median_ms = 0.0f;  // at most 600000
+    float p99_ms = 0.0f;     // at most 600000
+    float p999_ms = 0.0f;    // at most 600000
+    float minutes = 0.0f;    // at most 100000
+    bool operator==(const ScreenStats&) const = default;
+};
+
+struct LoadTime {
+    std::string what;      // a key, label "load"
+    std::uint32_t ms = 0;  // at most 3600000, label "load ms"
+    bool operator==(const LoadTime&) const = default;
+};
+
+struct ProfilePart {
+    std::string part;  // a key, label "profile part"
+    float ms = 0.0f;   // at most 600000, label "profile ms"
+    bool operator==(const ProfilePart&) const = default;
+};
+
+struct MemoryInfo {
+    std::optional<std::uint32_t> peak_ram_mb;   // left out when absent
+    std::optional<std::uint32_t> peak_vram_mb;  // left out when absent
+    std::uint32_t low_memory_warnings = 0;      // at most 100000
+    bool operator==(const MemoryInfo&) const = default;
+};
+
+struct PerfReport {
+    std::uint32_t schema = 1;
+    std::string install_id;
+    std::string morvek;
+    DeviceInfo device;
+    std::map<std::string, std::string> quality;  // the settings rule, field "quality"
+    std::vector<ScreenStats> screens;            // at most 16
+    std::vector<LoadTime> loads;                 // at most 32
+    MemoryInfo memory;
+    std::vector<ProfilePart> profile;  // at most 5
+    // In key order; each list's count before its entries.
+    Checked validate() const;
+    bool operator==(const PerfReport&) const = default;
+};
+
 void to_json(record::Writer& out, const Ping& v);
 void to_json(record::Writer& out, const BattleOutcome& v);
 bool from_json(record::Reader& in, BattleOutcome& v);
@@ -243,5 +289,10 @@ void to_json(record::Writer& out, const EventBatch& v);
 void to_json(record::Writer& out, const LinkOut& v);
 void to_json(record::Writer& out, const DeviceInfo& v);
 bool from_json(record::Reader& in, DeviceInfo& v);
+void to_json(record::Writer& out, const ScreenStats& v);
+void to_json(record::Writer& out, const LoadTime& v);
+void to_json(record::Writer& out, const ProfilePart& v);
+void to_json(record::Writer& out, const MemoryInfo& v);
+void to_json(record::Writer& out, const PerfReport& v);
 
 }  // namespace morvek_wire::analytics

@@ -47,4 +47,17 @@ inline analytics::LinkOut link_out() {
     return {"discord", "game-desktop", true, 20454};
 }
 
+inline analytics::PerfReport perf_report() {
+    analytics::PerfReport r;
+    r.install_id = INSTALL;
+    r.morvek = "1.7.1";
+    r.device = wire_samples::device();
+    r.quality = {{"shadows", "high"}, {"msaa", "4"}};
+    r.screens = {{"world map", 16.67f, 33.4f, 50.1f, 12.5f}, {"battle", 8.25f, 16.5f, 0.1f, 3.0f}};
+    r.loads = {{"map Green Vale", 1250}, {"save", 87}};
+    r.memory = {1850, std::nullopt, 0};
+    r.profile = {{"draw", 4.75f}, {"rules", 0.3f}};
+    return r;
+}
+
 }  // namespace analytics_samples
