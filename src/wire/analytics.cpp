@@ -64,6 +64,40 @@ constexpr auto PERF_REPORT = record::table<PerfReport>(
     key("quality", &PerfReport::quality), key("screens", &PerfReport::screens),
     key("loads", &PerfReport::loads), key("memory", &PerfReport::memory),
     key("profile", &PerfReport::profile));
+constexpr auto CRASH_REPORT = record::table<CrashReport>(
+    "CrashReport", key("schema", &CrashReport::schema), key("install_id", &CrashReport::install_id),
+    key("morvek", &CrashReport::morvek), key("platform", &CrashReport::platform),
+    key("game", &CrashReport::game), key("screen", &CrashReport::screen),
+    key("at", &CrashReport::at), key("settings", &CrashReport::settings),
+    key("panic_text", &CrashReport::panic_text), key("log", &CrashReport::log),
+    key("has_save", &CrashReport::has_save));
+constexpr auto INSTALL_DELETE =
+    record::table<InstallDelete>("InstallDelete", key("schema", &InstallDelete::schema),
+                                 key("install_id", &InstallDelete::install_id));
+constexpr auto BATTLE_AI =
+    record::table<BattleAi>("BattleAi", key("improved", &BattleAi::improved),
+                            key("max", &BattleAi::max), key("max_guard", &BattleAi::max_guard));
+// Its keys in any order: the value tree sorts them.
+constexpr auto BATTLE_UPLOAD = record::table<BattleUpload>(
+    "BattleUpload", key("schema", &BattleUpload::schema),
+    key("install_id", &BattleUpload::install_id), key("morvek", &BattleUpload::morvek),
+    key("platform", &BattleUpload::platform), key("game", &BattleUpload::game),
+    key("map", &BattleUpload::map), key("map_hash", &BattleUpload::map_hash),
+    key("mod_hash", &BattleUpload::mod_hash).omit_empty(), key("rules", &BattleUpload::rules),
+    key("experiments", &BattleUpload::experiments), key("tags", &BattleUpload::tags),
+    key("outcome", &BattleUpload::outcome), key("started_at", &BattleUpload::started_at),
+    key("ended_at", &BattleUpload::ended_at), key("record_sha256", &BattleUpload::record_sha256),
+    key("record_len", &BattleUpload::record_len), key("commit", &BattleUpload::commit).omit_empty(),
+    key("ai", &BattleUpload::ai).omit_empty());
+
+// The upload's codec, reached only through to_value: written by itself its
+// keys would not be sorted.
+struct UploadFields {
+    const BattleUpload* upload;
+};
+void to_json(record::Writer& out, const UploadFields& v) {
+    BATTLE_UPLOAD.write(out, *v.upload);
+}
 
 Checked too_long(std::string_view field, std::size_t found, std::size_t limit) {
     if (found > limit) return base::err(error::TooLong{field, found, limit});
@@ -210,6 +244,22 @@ void to_json(record::Writer& out, const MemoryInfo& v) {
 
 void to_json(record::Writer& out, const PerfReport& v) {
     PERF_REPORT.write(out, v);
+}
+
+void to_json(record::Writer& out, const CrashReport& v) {
+    CRASH_REPORT.write(out, v);
+}
+
+void to_json(record::Writer& out, const InstallDelete& v) {
+    INSTALL_DELETE.write(out, v);
+}
+
+void to_json(record::Writer& out, const BattleAi& v) {
+    BATTLE_AI.write(out, v);
+}
+
+record::Value to_value(const BattleUpload& upload) {
+    return record::to_value(UploadFields{&upload});
 }
 
 void to_json(record::Writer& out, const Ping& v) {
@@ -380,6 +430,47 @@ Checked PerfReport::validate() const {
     if (ok) ok = each("loads", loads, 32, &load_time);
     if (ok) ok = check::at_most("low_memory_warnings", memory.low_memory_warnings, 100000);
     if (ok) ok = each("profile", profile, 5, &profile_part);
+    return ok;
+}
+
+Checked CrashReport::validate() const {
+    Checked ok = head(schema, install_id, morvek);
+    if (ok) ok = platform_and_game(platform, game);
+    if (ok) ok = name_key("screen", screen);
+    if (ok) ok = check::time("at", at);
+    if (ok) ok = check::settings("settings", settings);
+    if (ok) ok = too_long("panic_text", check::chars(panic_text), 65536);
+    if (ok) ok = too_long("log", log.size(), 200);
+    if (!ok) return ok;
+    for (const std::string& line : log) {
+        if (auto bad = too_long("log line", check::chars(line), 2000); !bad) return bad;
+    }
+    return {};
+}
+
+Checked InstallDelete::validate() const {
+    Checked ok = check::schema(schema);
+    if (ok) ok = ids::InstallId::check(install_id);
+    return ok;
+}
+
+Checked BattleUpload::validate() const {
+    Checked ok = head(schema, install_id, morvek);
+    if (ok) ok = platform_and_game(platform, game);
+    if (ok) ok = name_key("map", map);
+    if (ok) ok = short_hash("map_hash", map_hash);
+    if (ok && mod_hash) ok = short_hash("mod_hash", *mod_hash);
+    if (ok) ok = names(experiments);
+    if (ok) ok = too_long("tags", tags.size(), 8);
+    if (ok) ok = outcome.validate();
+    if (ok) ok = check::time("started_at", started_at);
+    if (ok) ok = check::time("ended_at", ended_at);
+    if (ok && ended_at < started_at) {
+        ok = base::err(WireError{error::Invalid{"ended_at", "before the start"}});
+    }
+    if (ok) ok = check::hex("record_sha256", record_sha256, 64, 64);
+    if (ok) ok = check::at_most("record_len", record_len, 4194304);
+    if (ok && commit && *commit != "unknown") ok = check::hex("commit", *commit, 7, 40);
     return ok;
 }
 

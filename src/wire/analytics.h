@@ -280,6 +280,77 @@ struct PerfReport {
     bool operator==(const PerfReport&) const = default;
 };
 
+// --- Crash reports, battle uploads and deletion ---
+
+struct CrashReport {
+    std::uint32_t schema = 1;
+    std::string install_id;
+    std::string morvek;
+    std::string platform;
+    std::string game;
+    std::string screen;                           // a key
+    std::uint64_t at = 0;                         // the time rule; 0 passes
+    std::map<std::string, std::string> settings;  // the settings rule
+    // At most 65536 characters; may be empty and hold control characters.
+    std::string panic_text;
+    // At most 200 lines of at most 2000 characters each (label "log line");
+    // lines may be empty and hold control characters.
+    std::vector<std::string> log;
+    bool has_save = false;
+    Checked validate() const;
+    bool operator==(const CrashReport&) const = default;
+};
+
+struct InstallDelete {
+    std::uint32_t schema = 1;
+    std::string install_id;
+    Checked validate() const;
+    bool operator==(const InstallDelete&) const = default;
+};
+
+enum class BattleTag : std::uint8_t { Autobattle, ReloadBeforeEnd };
+constexpr auto record_names(const BattleTag*) {
+    return record::names("BattleTag", "autobattle", "reload_before_end");
+}
+
+struct BattleAi {
+    bool improved = false;
+    bool max = false;
+    bool max_guard = false;
+    bool operator==(const BattleAi&) const = default;
+};
+
+// The header of a battle's frame, whose body is the battle's record excerpt.
+// Its fields in the order they are checked.
+struct BattleUpload {
+    std::uint32_t schema = 1;
+    std::string install_id;
+    std::string morvek;
+    std::string platform;
+    std::string game;
+    std::string map;                      // a key
+    std::string map_hash;                 // the short hash
+    std::optional<std::string> mod_hash;  // the short hash when present
+    std::uint64_t rules = 0;              // the rules' fingerprint
+    std::vector<std::string> experiments;
+    std::vector<BattleTag> tags;  // at most 8
+    BattleOutcome outcome;
+    std::uint64_t started_at = 0;  // the time rule
+    std::uint64_t ended_at = 0;    // the time rule, then not before `started_at`
+    std::string record_sha256;     // 64 lower-case hexadecimal digits
+    std::uint64_t record_len = 0;  // at most 4194304
+    // "unknown" or 7 to 40 lower-case hexadecimal digits when present.
+    std::optional<std::string> commit;
+    std::optional<BattleAi> ai;
+    Checked validate() const;
+    bool operator==(const BattleUpload&) const = default;
+};
+
+// The upload as a value tree: keys sorted by bytes at every level, the
+// absent optional fields without a key. record::to_text writes it compactly
+// and frame::encode takes it as the header.
+record::Value to_value(const BattleUpload& upload);
+
 void to_json(record::Writer& out, const Ping& v);
 void to_json(record::Writer& out, const BattleOutcome& v);
 bool from_json(record::Reader& in, BattleOutcome& v);
@@ -294,5 +365,8 @@ void to_json(record::Writer& out, const LoadTime& v);
 void to_json(record::Writer& out, const ProfilePart& v);
 void to_json(record::Writer& out, const MemoryInfo& v);
 void to_json(record::Writer& out, const PerfReport& v);
+void to_json(record::Writer& out, const CrashReport& v);
+void to_json(record::Writer& out, const InstallDelete& v);
+void to_json(record::Writer& out, const BattleAi& v);
 
 }  // namespace morvek_wire::analytics

@@ -60,4 +60,42 @@ inline analytics::PerfReport perf_report() {
     return r;
 }
 
+inline analytics::CrashReport crash_report() {
+    analytics::CrashReport r;
+    r.install_id = INSTALL;
+    r.morvek = "1.7.1";
+    r.platform = PLATFORM;
+    r.game = "kovendar";
+    r.screen = "world map";
+    r.at = 1767225600;
+    r.settings = {{"ui.lang", "ru"}, {"audio.music", "0.8"}};
+    r.panic_text = "panicked at 'index out of range'\nrules/army.cpp:120";
+    r.log = {"boot: ready", "", "save: wrote slot 3\tok"};
+    r.has_save = true;
+    return r;
+}
+
+// Every optional field present; the record excerpt is "hello".
+inline analytics::BattleUpload battle_upload() {
+    analytics::BattleUpload u;
+    u.install_id = INSTALL;
+    u.morvek = "1.7.1";
+    u.platform = PLATFORM;
+    u.game = "kovendar";
+    u.map = "Green Vale";
+    u.map_hash = "0123456789abcdef";
+    u.mod_hash = "fedcba9876543210";
+    u.rules = 18446744073709551615u;
+    u.experiments = {"new-ai"};
+    u.tags = {analytics::BattleTag::Autobattle, analytics::BattleTag::ReloadBeforeEnd};
+    u.outcome = battle();
+    u.started_at = 1767225600;
+    u.ended_at = 1767225900;
+    u.record_sha256 = wire_samples::SHA;
+    u.record_len = 5;
+    u.commit = "909de07";
+    u.ai = analytics::BattleAi{true, false, true};
+    return u;
+}
+
 }  // namespace analytics_samples
