@@ -77,7 +77,7 @@ constexpr auto INSTALL_DELETE =
 constexpr auto BATTLE_AI =
     record::table<BattleAi>("BattleAi", key("improved", &BattleAi::improved),
                             key("max", &BattleAi::max), key("max_guard", &BattleAi::max_guard));
-// Its keys in any order: the value tree sorts them.
+// Written only into the value tree, which sorts the keys.
 constexpr auto BATTLE_UPLOAD = record::table<BattleUpload>(
     "BattleUpload", key("schema", &BattleUpload::schema),
     key("install_id", &BattleUpload::install_id), key("morvek", &BattleUpload::morvek),
