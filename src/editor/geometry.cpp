@@ -57,30 +57,40 @@ std::vector<std::size_t> flood_region(std::span<const std::uint8_t> terrain, std
     const std::size_t start = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w;
     const std::uint8_t code = terrain[start];
 
-    // Depth first over a stack, each cell marked when pushed; the region is
-    // then read off the marks, which gives it in ascending order.
+    // Row spans: each seed taken from the stack is widened along its row as
+    // far as the code holds, marked whole, and the runs of unmarked cells of
+    // the code just above and below it become new seeds. The marks then hold
+    // the 4-connected region, read off in ascending order.
     std::vector<std::uint8_t> marked(terrain.size(), 0);
     std::vector<std::size_t> stack{start};
-    marked[start] = 1;
     std::size_t count = 0;
     std::size_t lowest = start;
     std::size_t highest = start;
-    auto visit = [&](std::size_t i) {
-        if (marked[i] || terrain[i] != code) return;
-        marked[i] = 1;
-        stack.push_back(i);
+    auto open = [&](std::size_t i) { return !marked[i] && terrain[i] == code; };
+    auto seed_runs = [&](std::size_t from, std::size_t to) {
+        bool in_run = false;
+        for (std::size_t i = from; i <= to; ++i) {
+            const bool o = open(i);
+            if (o && !in_run) stack.push_back(i);
+            in_run = o;
+        }
     };
     while (!stack.empty()) {
-        const std::size_t i = stack.back();
+        const std::size_t s = stack.back();
         stack.pop_back();
-        ++count;
-        lowest = std::min(lowest, i);
-        highest = std::max(highest, i);
-        const std::size_t cx = i % w;
-        if (cx > 0) visit(i - 1);
-        if (cx + 1 < w) visit(i + 1);
-        if (i >= w) visit(i - w);
-        if (i + w < terrain.size()) visit(i + w);
+        if (marked[s]) continue;
+        const std::size_t row = s - s % w;
+        std::size_t l = s;
+        while (l > row && open(l - 1)) --l;
+        std::size_t r = s;
+        while (r + 1 < row + w && open(r + 1)) ++r;
+        std::fill(marked.begin() + static_cast<std::ptrdiff_t>(l),
+                  marked.begin() + static_cast<std::ptrdiff_t>(r + 1), std::uint8_t{1});
+        count += r - l + 1;
+        lowest = std::min(lowest, l);
+        highest = std::max(highest, r);
+        if (row >= w) seed_runs(l - w, r - w);
+        if (row + w < terrain.size()) seed_runs(l + w, r + w);
     }
     std::vector<std::size_t> region;
     region.reserve(count);

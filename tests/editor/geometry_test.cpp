@@ -4,6 +4,8 @@
 
 #include <numeric>
 #include <optional>
+#include <queue>
+#include <random>
 #include <vector>
 
 namespace {
@@ -110,6 +112,49 @@ TEST(FloodRegion, FourConnectedAndBounded) {
     // The right-hand region does not wrap round to the next row's left edge.
     EXPECT_EQ(flood_region(t, 4, 3, 3, 0), (std::vector<std::size_t>{3, 7, 10, 11}));
     EXPECT_EQ(flood_region(t, 4, 3, 0, 2), (std::vector<std::size_t>{8}));
+}
+
+// The region as a plain breadth-first walk finds it, sorted.
+std::vector<std::size_t> walked_region(const std::vector<std::uint8_t>& t, std::size_t w,
+                                       std::size_t h, std::size_t start) {
+    std::vector<bool> seen(t.size());
+    std::vector<std::size_t> out;
+    std::queue<std::size_t> q;
+    q.push(start);
+    seen[start] = true;
+    while (!q.empty()) {
+        const std::size_t i = q.front();
+        q.pop();
+        out.push_back(i);
+        const std::size_t x = i % w, y = i / w;
+        const std::size_t next[] = {x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i, y > 0 ? i - w : i,
+                                    y + 1 < h ? i + w : i};
+        for (std::size_t j : next) {
+            if (!seen[j] && t[j] == t[start]) {
+                seen[j] = true;
+                q.push(j);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(FloodRegion, AgreesWithAPlainWalkOnRandomMaps) {
+    std::mt19937 rng(160);
+    const struct {
+        std::uint32_t w, h, codes;
+    } maps[] = {{1, 1, 1}, {1, 30, 2}, {30, 1, 2}, {37, 23, 2}, {40, 40, 3}, {64, 9, 4}};
+    for (const auto& m : maps) {
+        std::vector<std::uint8_t> t(std::size_t{m.w} * m.h);
+        for (auto& c : t) c = static_cast<std::uint8_t>(rng() % m.codes);
+        for (std::size_t start = 0; start < t.size(); start += 7) {
+            const auto x = static_cast<std::int32_t>(start % m.w);
+            const auto y = static_cast<std::int32_t>(start / m.w);
+            ASSERT_EQ(flood_region(t, m.w, m.h, x, y), walked_region(t, m.w, m.h, start))
+                << m.w << "x" << m.h << " from " << x << "," << y;
+        }
+    }
 }
 
 TEST(FloodRegion, EmptyOffTheMapOrOnAShortTerrain) {
