@@ -23,11 +23,14 @@ std::error_code last_error() {
     return {errno, std::generic_category()};
 }
 
-// Stands in for the shared atomic writer of src/base/ until that lands;
-// `write_atomically` is its one caller. Writes `bytes` into a fresh `temp`
-// (a stale file or link of that name is unlinked first, and a link planted
-// after that is not followed), syncs it, renames it over `target` and syncs
-// the folder. A failure leaves the temporary file where it is.
+// Stands in for the shared atomic writer of src/base/ until that lands, and
+// is to be replaced by a call to it (with this temporary name, keeping the
+// temporary file on failure); `write_atomically` is its one caller.
+//
+// Writes `bytes` into a fresh `temp` (a stale file or link of that name is
+// unlinked first, and a link planted after that is not followed), syncs it,
+// renames it over `target` and syncs the folder. A failure leaves the
+// temporary file where it is.
 base::Result<void, std::error_code> write_through(const Path& temp, const Path& target,
                                                   const Path& folder,
                                                   std::span<const std::uint8_t> bytes) {
