@@ -38,6 +38,9 @@ struct Checker {
                    const std::array<std::int8_t, 4>& relations);
     // A NUL, or characters lost on the way through Windows-1251.
     void string(const Place& place, std::string_view what, std::string_view text);
+
+    // The checks of every event record.
+    void events();
 };
 
 // `validate` with the self-check going through `codec`.

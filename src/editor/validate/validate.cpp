@@ -380,6 +380,7 @@ std::vector<Issue> validate(const ka::kam::Scenario& scenario, const palette::Na
     v.buildings();
     v.armies();
     v.points();
+    c.events();
     if (!has_errors(c.issues)) {
         if (auto checked = self_check(scenario, codec); !checked) {
             c.error(place::Map{}, std::move(checked.error()));
