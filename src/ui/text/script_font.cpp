@@ -126,8 +126,27 @@ Chain Chain::make(std::vector<std::string> system_files, ReadFile read) {
     return chain;
 }
 
+std::vector<std::string> installed(const std::vector<std::string>& wanted,
+                                   const std::optional<std::vector<std::string>>& known) {
+    if (!known) return wanted;
+    std::vector<std::string> out;
+    for (const std::string& path : wanted) {
+        if (std::binary_search(known->begin(), known->end(), path)) {
+            out.push_back(path);
+            continue;
+        }
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+        const auto same = std::find_if(known->begin(), known->end(), [&](const std::string& k) {
+            return k.size() > name.size() && k.ends_with(name) &&
+                   k[k.size() - name.size() - 1] == '/';
+        });
+        if (same != known->end()) out.push_back(*same);
+    }
+    return out;
+}
+
 Chain Chain::make() {
-    return make(system_font_files(), read_whole);
+    return make(installed(system_font_files(), gfx::system_font_files()), read_whole);
 }
 
 std::optional<std::size_t> Chain::primary(std::span<const std::uint8_t> bytes) {
