@@ -228,8 +228,22 @@ std::shared_ptr<const Shaped> Chain::shaped(std::size_t face, std::string_view t
     return result;
 }
 
+namespace {
+
+// The glyph textures of the closed window go with it.
+void drop_glyphs() {
+    auto& chain = CHAIN.slot();
+    if (chain.borrowed()) return;  // closed from inside a text's drawing: kept
+    auto cell = chain.borrow();
+    if (*cell) (*cell)->glyph_cache.clear();
+}
+
+}  // namespace
+
 std::optional<std::shared_ptr<const GlyphTex>> Chain::glyph(std::size_t face, std::uint16_t glyph,
                                                             std::uint16_t pixel_size) {
+    static const bool hooked = (gfx::on_window_close(drop_glyphs), true);
+    (void)hooked;
     if (glyph_cache.size() > 8192) glyph_cache.clear();
     const auto key = std::make_tuple(face, glyph, pixel_size);
     if (auto hit = glyph_cache.find(key); hit != glyph_cache.end()) return hit->second;

@@ -21,6 +21,7 @@
 #include "rules/world/world_helpers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/bench/run.h"
 #include "ui/core/clock.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/game_import.h"
@@ -458,6 +459,8 @@ TEST_F(StagingProgram, ScenesAsReviewed) {
         ui::new_game::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
     }
+    // The performance test's staged window goes too.
+    ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
 }
 
 }  // namespace staging_program_tests
