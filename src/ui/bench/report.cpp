@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/num.h"
 #include "rules/save/files.h"
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
@@ -32,7 +33,8 @@ morvek_wire::cloud::BenchReport cloud_record(const Report& report, std::int64_t 
     for (std::size_t i = 0; i < report.header_lines.size(); ++i)
         out.settings.emplace("setup" + std::to_string(i), report.header_lines[i]);
     for (const CellResult& r : report.results)
-        out.scenes.push_back({r.name, r.stats.frame_ms_med, r.stats.frame_ms_p99, r.stats.frames});
+        out.scenes.push_back({r.name, r.stats.frame_ms_med, r.stats.frame_ms_p99,
+                              base::sat_narrow<std::uint32_t>(r.stats.frames)});
     return out;
 }
 
