@@ -80,8 +80,14 @@ int hex_value(char c) {
 
 // The whole file as text; none when it cannot be read or is over READ_MAX.
 std::optional<std::string> read_small(const Path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a pipe in the file's place: only a plain file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string text;
     std::array<char, 4096> chunk{};
     bool ok = true;
@@ -106,7 +112,8 @@ std::optional<std::string> read_small(const Path& path) {
 
 // Makes the folder and its parents; the folder itself, when it is new, is
 // the owner's alone.
-FileResult make_folder(const Path& folder) {
+FileResult make_folder(const Path& given) {
+    const Path folder = given.has_filename() ? given : given.parent_path();
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return {};
     if (folder.has_parent_path() && folder.parent_path() != folder) {

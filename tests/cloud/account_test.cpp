@@ -159,6 +159,8 @@ TEST(KeyFiles, StoredPrivatelyAndLoaded) {
     ASSERT_TRUE(account::store_key(folder, COUNTING_KEY));
     EXPECT_EQ(mode_of(folder / "account.key"), 0600U);
     EXPECT_EQ(mode_of(folder), 0700U);
+    ASSERT_TRUE(account::store_key(tmp / "other" / "", COUNTING_KEY));
+    EXPECT_EQ(mode_of(tmp / "other"), 0700U);
     EXPECT_EQ(read_file(folder / "account.key"), COUNTING_KEY);
     EXPECT_FALSE(std::filesystem::exists(folder / "account.key.tmp"));
     EXPECT_EQ(account::load_key(folder), COUNTING_KEY);
@@ -189,6 +191,9 @@ TEST(KeyFiles, ReadTrimmedAndCheckedQuietly) {
         EXPECT_EQ(account::load_key(tmp.path()), c.key) << c.content;
     }
     std::filesystem::remove(tmp / "account.key");
+    EXPECT_EQ(account::load_key(tmp.path()), std::nullopt);
+    // A pipe in the file's place is not waited on.
+    ASSERT_EQ(mkfifo((tmp / "account.key").c_str(), 0600), 0);
     EXPECT_EQ(account::load_key(tmp.path()), std::nullopt);
     EXPECT_EQ(account::load_key(tmp / "missing"), std::nullopt);
 }
