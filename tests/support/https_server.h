@@ -16,8 +16,9 @@
 //   /to-http           302 to a plain http address
 // POST /echo?status=N&retry-after=S answers N (200 by default) with the
 // request's body.
-// Any method on /v1/...: the next reply of the script (`script`), or 599
-// with the body "no scripted reply" when it has none left.
+// GET and POST of /v1/..., and every PUT and DELETE: the next reply of the
+// script (`script`), or 599 with the body "no scripted reply" when it has
+// none left.
 //
 // Every request is logged (`requests`): method, raw path, headers, the
 // status answered (0 when none was) and, for /echo and /v1/, its body.
