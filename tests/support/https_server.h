@@ -16,9 +16,12 @@
 //   /to-http           302 to a plain http address
 // POST /echo?status=N&retry-after=S answers N (200 by default) with the
 // request's body.
+// GET and POST of /v1/..., and every PUT and DELETE: the next reply of the
+// script (`script`), or 599 with the body "no scripted reply" when it has
+// none left.
 //
-// Every request is logged (`requests`): method, raw path, headers and the
-// status answered (0 when none was).
+// Every request is logged (`requests`): method, raw path, headers, the
+// status answered (0 when none was) and, for /echo and /v1/, its body.
 #pragma once
 
 #include <fcntl.h>
@@ -27,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -45,21 +49,22 @@ namespace test_https {
 inline constexpr const char* SERVER_PY = R"PY(
 import email.utils, hashlib, http.server, os, ssl, sys, threading, time, urllib.parse
 root, cert, key, log_path, ranges = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == 'ranges'
+script_path = os.path.join(os.path.dirname(log_path), 'script')
 log_lock = threading.Lock()
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def note(self, status):
-        lines = [self.command + '\t' + self.path + '\t' + str(status)]
+    def note(self, status, body=b''):
+        lines = [self.command + '\t' + self.path + '\t' + str(status) + '\t' + body.hex()]
         for name, value in self.headers.items():
             lines.append(name + '\t' + value)
         with log_lock:
             with open(log_path, 'a') as log:
                 log.write('\n'.join(lines) + '\n\n')
 
-    def reply(self, status, body=b'', headers=()):
+    def reply(self, status, body=b'', headers=(), received=b''):
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
@@ -68,7 +73,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if status != 304:
             self.wfile.write(body)
-        self.note(status)
+        self.note(status, received)
 
     def target(self):
         parts = urllib.parse.urlsplit(self.path)
@@ -77,8 +82,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
             path = path[4:]
         return path, urllib.parse.parse_qs(parts.query)
 
+    # The next scripted reply: "status<TAB>retry-after or -<TAB>body in hex"
+    # lines, the first taken.
+    def api(self):
+        body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
+        with log_lock:
+            lines = open(script_path).read().splitlines() if os.path.exists(script_path) else []
+            if lines:
+                open(script_path, 'w').write(''.join(line + '\n' for line in lines[1:]))
+        status, retry, reply = 599, '-', b'no scripted reply'
+        if lines:
+            status, retry, hex_body = lines[0].split('\t')
+            status, reply = int(status), bytes.fromhex(hex_body)
+        # Logged before the reply goes, so that a client that has its reply
+        # finds its request in the log.
+        self.note(status, body)
+        self.send_response(status)
+        if retry != '-':
+            self.send_header('Retry-After', retry)
+        self.send_header('Content-Length', str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    def do_PUT(self):
+        self.api()
+
+    def do_DELETE(self):
+        self.api()
+
     def do_POST(self):
         path, query = self.target()
+        if path.startswith('/v1/'):
+            return self.api()
         body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
         if path == '/close':
             self.close_connection = True
@@ -86,10 +121,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         status = int(query.get('status', ['200'])[0])
         headers = [('Retry-After', query['retry-after'][0])] if 'retry-after' in query else []
-        self.reply(status, body, headers)
+        self.reply(status, body, headers, body)
 
     def do_GET(self):
         path, query = self.target()
+        if path.startswith('/v1/'):
+            return self.api()
         if path == '/close':
             self.close_connection = True
             self.note(0)
@@ -179,6 +216,7 @@ struct Request {
     std::string path;  // as sent, query included
     int status = 0;    // 0: no reply
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;  // of /echo and /v1/ requests
 
     // The first header of that name, ASCII case ignored.
     std::optional<std::string> header(std::string_view name) const {
@@ -196,6 +234,13 @@ struct Request {
 
 struct Options {
     bool ranges = true;
+};
+
+// One reply of a /v1/ request.
+struct Scripted {
+    int status = 200;
+    std::string body;
+    std::optional<std::uint64_t> retry_after;
 };
 
 // Runs `words` without a shell and waits for it; true on exit status 0.
@@ -224,6 +269,7 @@ class Server {
         const auto key = dir_ / "key.pem";
         root_ = dir_ / "files";
         log_ = dir_ / "requests.log";
+        script_ = dir_ / "script";
         std::filesystem::create_directories(root_);
         testing_support::write_file(log_, "");
         testing_support::write_file(dir_ / "server.py", SERVER_PY);
@@ -281,6 +327,24 @@ class Server {
     // The folder the server serves.
     const std::filesystem::path& root() const { return root_; }
 
+    // The replies of the next /v1/ requests, one each in order, after those
+    // not yet taken.
+    void script(const std::vector<Scripted>& replies) const {
+        static constexpr char HEX[] = "0123456789abcdef";
+        std::string lines =
+            std::filesystem::exists(script_) ? testing_support::read_file(script_) : std::string();
+        for (const auto& r : replies) {
+            lines += std::to_string(r.status) + "\t" +
+                     (r.retry_after ? std::to_string(*r.retry_after) : std::string("-")) + "\t";
+            for (const char c : r.body) {
+                lines.push_back(HEX[static_cast<unsigned char>(c) >> 4]);
+                lines.push_back(HEX[static_cast<unsigned char>(c) & 15]);
+            }
+            lines += "\n";
+        }
+        testing_support::write_file(script_, lines);
+    }
+
     // The requests so far, in the order they were answered.
     std::vector<Request> requests() const {
         std::vector<Request> out;
@@ -293,8 +357,14 @@ class Server {
             std::string status;
             std::getline(head, request.method, '\t');
             std::getline(head, request.path, '\t');
-            std::getline(head, status);
+            std::string body;
+            std::getline(head, status, '\t');
+            std::getline(head, body);
             request.status = std::atoi(status.c_str());
+            for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
+                request.body.push_back(
+                    static_cast<char>(std::stoi(body.substr(i, 2), nullptr, 16)));
+            }
             while (std::getline(in, line) && !line.empty()) {
                 const auto tab = line.find('\t');
                 request.headers.emplace_back(line.substr(0, tab),
@@ -309,6 +379,7 @@ class Server {
     testing_support::TempDir dir_;
     std::filesystem::path root_;
     std::filesystem::path log_;
+    std::filesystem::path script_;
     pid_t pid_ = -1;
     int port_ = 0;
     std::optional<testing_support::EnvVar> bundle_;
