@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "net/update/sha256.h"
 #include "wire/error.h"
@@ -126,41 +127,15 @@ FileResult make_folder(const Path& given) {
     return {};
 }
 
-// STAND-IN for the one atomic file writer of src/base/, which has not landed
-// yet: every file of the cloud folder is written here, and only here. Writes
-// `bytes` to `name` + ".tmp" (removed first, then created new with mode 0600,
-// never through a link), flushes it to the disk and renames it over `name`.
-// A failure may leave the temporary file, which the next call removes.
+// Every file of the cloud folder is written here: through the one atomic
+// writer, its temporary `name` + ".tmp" created new with mode 0600.
 FileResult write_private_file(const Path& folder, std::string_view name, std::string_view bytes) {
     if (auto ok = make_folder(folder); !ok) return ok;
-    const Path target = folder / name;
-    const Path temporary = folder / (std::string(name) + ".tmp");
-    ::unlink(temporary.c_str());
-    const int fd =
-        ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return base::err(system_error(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            const int number = w < 0 ? errno : EIO;
-            ::close(fd);
-            return base::err(system_error(number));
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    if (::fsync(fd) != 0) {
-        const int number = errno;
-        ::close(fd);
-        return base::err(system_error(number));
-    }
-    if (::close(fd) != 0) return base::err(system_error(errno));
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return base::err(system_error(errno));
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    base::WriteOptions options;
+    options.temp_name = std::string(name) + ".tmp";
+    options.mode = 0600;
+    if (auto written = base::write_atomically(folder / name, bytes, options); !written) {
+        return base::err(system_error(written.error().code != 0 ? written.error().code : EIO));
     }
     return {};
 }
