@@ -6,7 +6,7 @@
 // GET of a file of its folder: 200 with an ETag and a Last-Modified, 304 for
 // a matching If-None-Match or a later If-Modified-Since, 206 with
 // Content-Range for a "Range: bytes=a-" or "bytes=a-b" (unless started with
-// `ranges = false`).
+// `ranges = false`; a range is read alone, its ETag kept per file version).
 //   /nolength/NAME     the file without a Content-Length, ended by closing
 //   /redirect/K/REST   301 to /redirect/K-1/REST, at K = 1 to /REST
 //   /status/N?retry-after=S   status N (with Retry-After S)
@@ -46,6 +46,7 @@ inline constexpr const char* SERVER_PY = R"PY(
 import email.utils, hashlib, http.server, os, ssl, sys, threading, time, urllib.parse
 root, cert, key, log_path, ranges = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == 'ranges'
 log_lock = threading.Lock()
+digests = {}
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
@@ -132,6 +133,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         file = os.path.join(root, urllib.parse.unquote(path).lstrip('/'))
         if not os.path.isfile(file):
             return self.reply(404)
+        wanted = self.headers.get('Range', '')
+        if ranges and wanted.startswith('bytes=') and not no_length and not self.conditional():
+            return self.ranged(file, wanted[6:])
         data = open(file, 'rb').read()
         modified = int(os.path.getmtime(file))
         validators = [('ETag', '"' + hashlib.sha1(data).hexdigest()[:16] + '"'),
@@ -153,17 +157,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(data)
             self.close_connection = True
             return
-        wanted = self.headers.get('Range', '')
         if ranges and wanted.startswith('bytes='):
-            first, _, last = wanted[6:].partition('-')
-            first = int(first)
-            last = int(last) if last else len(data) - 1
-            last = min(last, len(data) - 1)
-            if first >= len(data):
-                return self.reply(416, headers=[('Content-Range', 'bytes */%d' % len(data))])
-            return self.reply(206, data[first:last + 1], validators + [
-                ('Content-Range', 'bytes %d-%d/%d' % (first, last, len(data)))])
+            return self.ranged(file, wanted[6:])
         self.reply(200, data, validators + ([('Accept-Ranges', 'bytes')] if ranges else []))
+
+    def conditional(self):
+        return 'If-None-Match' in self.headers or 'If-Modified-Since' in self.headers
+
+    # A range is read alone; the file's digest is taken once per version of it.
+    def ranged(self, file, wanted):
+        info = os.stat(file)
+        key = (file, info.st_mtime_ns, info.st_size)
+        with log_lock:
+            tag = digests.get(key)
+        if tag is None:
+            with open(file, 'rb') as f:
+                tag = '"' + hashlib.sha1(f.read()).hexdigest()[:16] + '"'
+            with log_lock:
+                digests[key] = tag
+        size = info.st_size
+        validators = [('ETag', tag),
+                      ('Last-Modified', email.utils.formatdate(int(info.st_mtime), usegmt=True))]
+        first, _, last = wanted.partition('-')
+        first = int(first)
+        last = int(last) if last else size - 1
+        last = min(last, size - 1)
+        if first >= size:
+            return self.reply(416, headers=[('Content-Range', 'bytes */%d' % size)])
+        with open(file, 'rb') as f:
+            f.seek(first)
+            data = f.read(last + 1 - first)
+        return self.reply(206, data, validators + [
+            ('Content-Range', 'bytes %d-%d/%d' % (first, last, size))])
 
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
