@@ -11,7 +11,7 @@
 //   /redirect/K/REST   301 to /redirect/K-1/REST, at K = 1 to /REST
 //   /status/N?retry-after=S   status N (with Retry-After S)
 //   /close             the connection closed without a reply (also POST)
-//   /slow              one byte every 50 ms, never ending
+//   /slow...           one byte every 50 ms, never ending
 //   /drip...           20 bytes, one every 50 ms
 //   /to-http           302 to a plain http address
 // POST /echo?status=N&retry-after=S answers N (200 by default) with the
@@ -95,7 +95,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.note(0)
             return
-        if path == '/slow':
+        if path.startswith('/slow'):
             self.send_response(200)
             self.send_header('Content-Length', '100000')
             self.end_headers()
