@@ -100,6 +100,13 @@ struct Piece {
 };
 
 struct Ctx {
+    Ctx(RangeNet& transport, std::string from, fs::path to, bool floor_set, std::uint64_t floor)
+        : net(transport),
+          address(std::move(from)),
+          destination(std::move(to)),
+          floored(floor_set),
+          piece_floor(floor) {}
+
     RangeNet& net;
     std::string address;
     fs::path destination;
@@ -545,9 +552,8 @@ base::Result<Sized, std::string> fetch_sized(RangeNet& net, std::string_view add
     const std::uint64_t size = **probed;
     if (size <= SMALL || size > size_limit) return Sized::OneStream;
 
-    Ctx ctx{net, std::string(address), destination};
-    ctx.floored = floored;
-    ctx.piece_floor = std::max<std::uint64_t>(speed_floor / PIECES, 1);
+    Ctx ctx(net, std::string(address), destination, floored,
+            std::max<std::uint64_t>(speed_floor / PIECES, 1));
     return run(ctx, size, progress, cancel, hedging);
 }
 
