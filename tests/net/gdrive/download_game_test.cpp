@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "net/gdrive/gdrive.h"
@@ -155,17 +154,29 @@ TEST_F(GameDownloadLoopback, ACancelledRangedDownloadLeavesNoFileAndTheNextStart
     const std::string body = pattern(24 * 1024 * 1024);
     const auto a = archive(body, {own_});
     {
-        gdrive::Progress progress;
-        std::thread canceller([&] {
-            for (int i = 0; i < 2000 && progress.bytes() == 0; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The player cancels at the first report of the ranged download.
+        struct CancelAtFirstReport final : gdrive::Net {
+            gdrive::Http http;
+            gdrive::Progress* progress = nullptr;
+            bool resumes() const override { return true; }
+            base::Result<std::uint16_t, std::string> get(
+                std::string_view address, const fs::path& file, std::uint64_t resume, bool floored,
+                std::uint64_t floor, const gdrive::OnBytes& bytes,
+                const gdrive::IsCancelled& cancel) override {
+                return http.get(
+                    address, file, resume, floored, floor,
+                    [&](std::uint64_t n) {
+                        bytes(n);
+                        progress->cancel();
+                    },
+                    cancel);
             }
-            progress.cancel();
-        });
-        gdrive::Http net;
-        const auto outcome = gdrive::download_game(net, a, dest_, progress);
-        canceller.join();
-        EXPECT_EQ(outcome, gdrive::Outcome{gdrive::Outcome::Cancelled{}});
+        };
+        gdrive::Progress progress;
+        CancelAtFirstReport net;
+        net.progress = &progress;
+        EXPECT_EQ(gdrive::download_game(net, a, dest_, progress),
+                  gdrive::Outcome{gdrive::Outcome::Cancelled{}});
     }
     // The ranged phase keeps no partial file to resume from.
     EXPECT_TRUE(fs::is_empty(dir_.path()));
