@@ -6,12 +6,12 @@
 // GET of a file of its folder: 200 with an ETag and a Last-Modified, 304 for
 // a matching If-None-Match or a later If-Modified-Since, 206 with
 // Content-Range for a "Range: bytes=a-" or "bytes=a-b" (unless started with
-// `ranges = false`).
+// `ranges = false`; a range is read alone, its ETag kept per file version).
 //   /nolength/NAME     the file without a Content-Length, ended by closing
 //   /redirect/K/REST   301 to /redirect/K-1/REST, at K = 1 to /REST
 //   /status/N?retry-after=S   status N (with Retry-After S)
 //   /close             the connection closed without a reply (also POST)
-//   /slow              one byte every 50 ms, never ending
+//   /slow...           one byte every 50 ms, never ending
 //   /drip...           20 bytes, one every 50 ms
 //   /to-http           302 to a plain http address
 // POST /echo?status=N&retry-after=S answers N (200 by default) with the
@@ -51,6 +51,7 @@ import email.utils, hashlib, http.server, os, ssl, sys, threading, time, urllib.
 root, cert, key, log_path, ranges = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == 'ranges'
 script_path = os.path.join(os.path.dirname(log_path), 'script')
 log_lock = threading.Lock()
+digests = {}
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
@@ -131,7 +132,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.note(0)
             return
-        if path == '/slow':
+        if path.startswith('/slow'):
             self.send_response(200)
             self.send_header('Content-Length', '100000')
             self.end_headers()
@@ -169,6 +170,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         file = os.path.join(root, urllib.parse.unquote(path).lstrip('/'))
         if not os.path.isfile(file):
             return self.reply(404)
+        wanted = self.headers.get('Range', '')
+        if ranges and wanted.startswith('bytes=') and not no_length and not self.conditional():
+            return self.ranged(file, wanted[6:])
         data = open(file, 'rb').read()
         modified = int(os.path.getmtime(file))
         validators = [('ETag', '"' + hashlib.sha1(data).hexdigest()[:16] + '"'),
@@ -190,17 +194,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(data)
             self.close_connection = True
             return
-        wanted = self.headers.get('Range', '')
         if ranges and wanted.startswith('bytes='):
-            first, _, last = wanted[6:].partition('-')
-            first = int(first)
-            last = int(last) if last else len(data) - 1
-            last = min(last, len(data) - 1)
-            if first >= len(data):
-                return self.reply(416, headers=[('Content-Range', 'bytes */%d' % len(data))])
-            return self.reply(206, data[first:last + 1], validators + [
-                ('Content-Range', 'bytes %d-%d/%d' % (first, last, len(data)))])
+            return self.ranged(file, wanted[6:])
         self.reply(200, data, validators + ([('Accept-Ranges', 'bytes')] if ranges else []))
+
+    def conditional(self):
+        return 'If-None-Match' in self.headers or 'If-Modified-Since' in self.headers
+
+    # A range is read alone; the file's digest is taken once per version of it.
+    def ranged(self, file, wanted):
+        info = os.stat(file)
+        key = (file, info.st_mtime_ns, info.st_size)
+        with log_lock:
+            tag = digests.get(key)
+        if tag is None:
+            with open(file, 'rb') as f:
+                tag = '"' + hashlib.sha1(f.read()).hexdigest()[:16] + '"'
+            with log_lock:
+                digests[key] = tag
+        size = info.st_size
+        validators = [('ETag', tag),
+                      ('Last-Modified', email.utils.formatdate(int(info.st_mtime), usegmt=True))]
+        first, _, last = wanted.partition('-')
+        first = int(first)
+        last = int(last) if last else size - 1
+        last = min(last, size - 1)
+        if first >= size:
+            return self.reply(416, headers=[('Content-Range', 'bytes */%d' % size)])
+        with open(file, 'rb') as f:
+            f.seek(first)
+            data = f.read(last + 1 - first)
+        return self.reply(206, data, validators + [
+            ('Content-Range', 'bytes %d-%d/%d' % (first, last, size))])
 
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

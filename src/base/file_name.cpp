@@ -1,12 +1,12 @@
-#include "hub/names.h"
+#include "base/file_name.h"
 
 #include <string>
 
 #include "base/utf8.h"
 
-namespace hub {
+namespace base {
 
-bool safe_name(std::string_view name) {
+bool safe_file_name(std::string_view name) {
     if (name.empty() || name.size() > 255) return false;
     if (name == "." || name == ".." || name.front() == ' ') return false;
     if (name.back() == ' ' || name.back() == '.') return false;
@@ -27,4 +27,4 @@ bool safe_name(std::string_view name) {
     return true;
 }
 
-}  // namespace hub
+}  // namespace base
