@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <optional>
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
@@ -20,7 +19,6 @@
 #include "rules/game/routes.h"
 #include "rules/game/step.h"
 #include "rules/game/wait.h"
-#include "rules/recording/play.h"
 #include "rules/recording/session.h"
 #include "rules/recording/tape.h"
 #include "rules/save/folders.h"
@@ -691,23 +689,6 @@ void pictures(uw::WatchView& v, const std::string& size,
     check(shot(v).second, "seeking-" + size + ".png");
     v.stop_at_drift(rw::Drift{1, "1.7.1", v.player.pos, "the state hashes differ"});
     check(shot(v).second, "drift-" + size + ".png");
-    // In Russian, with the reason the replay player gives for a state hash
-    // that differs from the record's.
-    const std::optional<i18n::Lang> lang = i18n::OVERRIDE.slot();
-    i18n::OVERRIDE.slot() = i18n::Lang::Ru;
-    ASSERT_TRUE(v.player.player);
-    rr::play::Player differs{v.player.player->game, 1};
-    // The record's seeds come from the clock; fixed ones keep the hash shown.
-    differs.game.rng.state = 0x5eed;
-    differs.game.event_rng = 0x5eed;
-    float budget = 1;
-    const auto hashed = differs.apply_budget(
-        rr::stream::Entry{rr::stream::StateHash{0}, {differs.game.stretches, 0}}, budget);
-    ASSERT_FALSE(hashed);
-    EXPECT_EQ(hashed.error().rfind("расхождение в ", 0), 0u) << hashed.error();
-    v.stop_at_drift(rw::Drift{1, "1.7.1", v.player.pos, hashed.error()});
-    check(shot(v).second, "drift-russian-" + size + ".png");
-    i18n::OVERRIDE.slot() = lang;
 }
 
 TEST_F(Watch, PicturesWide) {

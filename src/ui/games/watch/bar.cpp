@@ -397,14 +397,6 @@ bool WatchView::drift_box(const BarLayout& l) {
         chrome::shadow_text(lines[i], c.x + 12 * u, c.y + (34 + 24 * float(i)) * u, 16 * u, PALE);
     const float bw = (c.w - 36 * u) / 2;
     const float y = bottom(c) - 52 * u;
-    // Why, below it, in the lines that fit above the buttons.
-    float base = c.y + (34 + 24 * float(lines.size())) * u + 4 * u;
-    for (const std::string& line :
-         widgets::wrap(drift ? drift->reason : std::string(), c.w - 24 * u, 14 * u)) {
-        if (base > y - 8 * u) break;
-        chrome::shadow_text(line, c.x + 12 * u, base, 14 * u, PALE);
-        base += 20 * u;
-    }
     if (widgets::button(c.x + 12 * u, y, bw, 40 * u, i18n::tr("Watch up to here"), true)) {
         watch_up_to_here();
         return false;
