@@ -90,11 +90,11 @@ std::string unexpected(const ::toml::node& node) {
     return "nothing";
 }
 
+}  // namespace
+
 std::string invalid_type(const ::toml::node& node, std::string_view expected) {
     return "invalid type: " + unexpected(node) + ", expected " + std::string(expected);
 }
-
-}  // namespace
 
 Doc::Doc(std::string_view text, std::unique_ptr<::toml::table> root)
     : root_(std::move(root)), lines_(text) {}

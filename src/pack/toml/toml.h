@@ -72,9 +72,11 @@ class Lines {
     std::vector<std::uint32_t> starts_;
 };
 
-// The three record messages.
+// The record messages.
 std::string unknown_field(std::string_view key, std::span<const std::string_view> keys);
 std::string missing_field(std::string_view key);
+// "invalid type: {the value}, expected {expected}".
+std::string invalid_type(const ::toml::node& node, std::string_view expected);
 
 // One declared key of a record.
 struct Key {
