@@ -51,6 +51,48 @@ Bytes rgb_png(std::uint32_t w, std::uint32_t h, Rgb c) {
     return write_png(w, h, PNG_FORMAT_RGB, px.data());
 }
 
+// A memory sink for libpng's writer; plain data, as libpng may longjmp over
+// the frames that use it.
+struct Sink {
+    std::uint8_t* data;
+    std::size_t size, capacity;
+};
+
+void sink_write(png_structp png, png_bytep p, std::size_t n) {
+    auto* s = static_cast<Sink*>(png_get_io_ptr(png));
+    if (n > s->capacity - s->size) png_error(png, "sink full");
+    std::memcpy(s->data + s->size, p, n);
+    s->size += n;
+}
+
+void sink_flush(png_structp) {}
+
+bool write_interlaced(png_structp png, png_infop info, Sink* sink, std::uint32_t w, std::uint32_t h,
+                      png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, sink, sink_write, sink_flush);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// An Adam7-interlaced 8-bit RGB picture of `pixels`.
+Bytes interlaced_png(std::uint32_t w, std::uint32_t h, Bytes pixels) {
+    Bytes out(std::size_t{w} * h * 3 + 4096);
+    Sink sink{out.data(), 0, out.size()};
+    std::vector<png_bytep> rows(h);
+    for (std::uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + std::size_t{y} * w * 3;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    EXPECT_TRUE(write_interlaced(png, info, &sink, w, h, rows.data()));
+    png_destroy_write_struct(&png, &info);
+    out.resize(sink.size);
+    return out;
+}
+
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xffffffffu;
     for (std::size_t i = 0; i < n; ++i) {
@@ -245,6 +287,20 @@ TEST(PackTerrainDecode, IndexedAndSixteenBitPicturesDecodeLikeRgb) {
     EXPECT_EQ(deep->codes, Bytes(2500, 6));
 }
 
+TEST(PackTerrainDecode, AnInterlacedPictureDecodesLikeAPlainOne) {
+    Bytes px;
+    for (std::size_t i = 0; i < 50 * 50; ++i) {
+        const Rgb& c = DEFAULT_COLOURS[i * 11 % 16];
+        px.insert(px.end(), {c.r, c.g, c.b});
+    }
+    const auto plain = decode(write_png(50, 50, PNG_FORMAT_RGB, px.data()), Palette{});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(decode(interlaced_png(50, 50, px), Palette{}), *plain);
+    std::memcpy(&px[(3 * 50 + 7) * 3], "\x01\x02\x03", 3);
+    EXPECT_EQ(problems_of(interlaced_png(50, 50, px)),
+              (std::vector<TerrainProblem>{stray(7, 3, "#010203")}));
+}
+
 TEST(PackTerrainEncode, DecodesToTheSameGrid) {
     TerrainGrid grid{100, 50, {}};
     for (std::size_t i = 0; i < 5000; ++i)
@@ -288,6 +344,10 @@ TEST(PackTerrainPalette, OverridesAndTheirErrors) {
     EXPECT_EQ(problems_of(rgb_png(50, 50, ROAD), *road),
               (std::vector<TerrainProblem>{stray(0, 0, "#b08850")}));
     EXPECT_EQ(Palette::with_overrides({})->colours, DEFAULT_COLOURS);
+    // Of two surfaces of one colour, the lower code is found.
+    Palette twice;
+    twice.colours[9] = GRASS;
+    EXPECT_EQ(decode(rgb_png(50, 50, GRASS), twice)->codes, Bytes(2500, 6));
 
     const std::string names =
         "shallows_fords, coastal_water, deep_sea, lava_fields, road, grass_lowland, grass_plain, "

@@ -76,17 +76,23 @@ bool read_header(Reader* r, Header* h) {
     return true;
 }
 
-// Reads the first image into `rows`, each `row_bytes` long: palettes and
-// low depths expanded, transparency to alpha, 16-bit channels by their upper
-// byte.
-bool read_rows(Reader* r, png_bytep* rows, std::size_t row_bytes) {
+// Prepares the reading of the first image's rows, each `row_bytes` long:
+// palettes and low depths expanded, transparency to alpha, 16-bit channels
+// by their upper byte. `passes` is 7 for an interlaced picture, else 1.
+bool start_rows(Reader* r, std::size_t row_bytes, int* passes) {
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_expand(r->png);
     png_set_strip_16(r->png);
-    (void)png_set_interlace_handling(r->png);
+    *passes = png_set_interlace_handling(r->png);
     png_read_update_info(r->png, r->info);
     if (png_get_rowbytes(r->png, r->info) != row_bytes) png_error(r->png, "unexpected row size");
-    png_read_image(r->png, rows);
+    return true;
+}
+
+// Reads the next row of the current pass into `row`.
+bool read_row(Reader* r, png_bytep row) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_read_row(r->png, row, nullptr);
     return true;
 }
 
@@ -116,64 +122,121 @@ struct Stray {
     std::uint32_t x, y;
 };
 
-// The codes of the pixels; the first MAX_STRAY stray colours when there are
-// any. `channels` is 3 or 4.
-base::Result<TerrainGrid, std::vector<TerrainProblem>> match(const std::vector<png_byte>& pixels,
-                                                             std::uint32_t w, std::uint32_t h,
-                                                             std::size_t channels,
-                                                             const Palette& palette) {
-    TerrainGrid grid{w, h, std::vector<std::uint8_t>(std::size_t{w} * h)};
-    std::vector<Stray> strays;
-    const std::uint8_t* p = pixels.data();
-    // The last colour matched, as a cheap first guess for the next pixel.
-    Rgb last = palette.colours[0];
-    std::uint8_t last_code = 0;
-    for (std::uint32_t y = 0; y < h && strays.size() < MAX_STRAY; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x, p += channels) {
-            const Rgb c{p[0], p[1], p[2]};
-            const std::uint8_t a = channels == 4 ? p[3] : 255;
-            int code = -1;
-            if (a == 255) {
-                if (c == last) {
-                    code = last_code;
-                } else {
-                    for (std::size_t i = 0; i < palette.colours.size(); ++i)
-                        if (palette.colours[i] == c) {
-                            code = static_cast<int>(i);
-                            break;
-                        }
-                    if (code >= 0) {
-                        last = c;
-                        last_code = static_cast<std::uint8_t>(code);
-                    }
-                }
-            }
-            if (code >= 0) {
-                grid.codes[std::size_t{y} * w + x] = static_cast<std::uint8_t>(code);
-                continue;
-            }
-            const bool noted = std::any_of(strays.begin(), strays.end(), [&](const Stray& s) {
-                return s.r == c.r && s.g == c.g && s.b == c.b && s.a == a;
+// The palette's colours (as 0xRRGGBB) in a table of 256 slots, each colour
+// in a slot of its own, so that a pixel's code takes one look.
+class Lookup {
+  public:
+    explicit Lookup(const Palette& palette) {
+        for (std::size_t i = 0; i < colours_.size(); ++i)
+            colours_[i] = std::uint32_t{palette.colours[i].r} << 16 |
+                          std::uint32_t{palette.colours[i].g} << 8 | palette.colours[i].b;
+        // Odd multipliers until one spreads the colours apart (nearly always
+        // within the first few); else every look searches the list.
+        std::uint32_t mul = 0x9e3779b1u;
+        for (int attempt = 0; attempt < 64 && !hashed_; ++attempt, mul = mul * 747796405u + 2u)
+            hashed_ = spread(mul | 1u);
+    }
+
+    // The code of a colour, or -1.
+    int code(std::uint32_t colour) const {
+        if (hashed_) {
+            const std::uint32_t slot = (colour * mul_) >> 24;
+            return keys_[slot] == colour ? codes_[slot] : -1;
+        }
+        const auto it = std::find(colours_.begin(), colours_.end(), colour);
+        return it == colours_.end() ? -1 : static_cast<int>(it - colours_.begin());
+    }
+
+  private:
+    static constexpr std::uint32_t EMPTY = 0xffffffffu;  // no colour
+
+    bool spread(std::uint32_t mul) {
+        keys_.fill(EMPTY);
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            const std::uint32_t slot = (colours_[i] * mul) >> 24;
+            if (keys_[slot] == colours_[i]) continue;  // the same colour twice: the first code
+            if (keys_[slot] != EMPTY) return false;
+            keys_[slot] = colours_[i];
+            codes_[slot] = static_cast<std::uint8_t>(i);
+        }
+        mul_ = mul;
+        return true;
+    }
+
+    std::array<std::uint32_t, 16> colours_{};
+    std::array<std::uint32_t, 256> keys_{};
+    std::array<std::uint8_t, 256> codes_{};
+    std::uint32_t mul_ = 0;
+    bool hashed_ = false;
+};
+
+std::uint32_t colour_key(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+}
+
+// Writes the code of each of the `n` pixels at `p` (C bytes a pixel, the
+// fourth alpha) into `out`, up to the first pixel that no opaque palette
+// colour matches; gives that pixel's index, or n.
+template <std::size_t C>
+std::size_t codes_of(const std::uint8_t* p, std::uint8_t* out, std::size_t n,
+                     const Lookup& lookup) {
+    for (std::size_t i = 0; i < n; ++i, p += C) {
+        if (C == 4 && p[3] != 255) return i;
+        const int code = lookup.code(colour_key(p));
+        if (code < 0) return i;
+        out[i] = static_cast<std::uint8_t>(code);
+    }
+    return n;
+}
+
+// Turns rows of pixels, 3 or 4 bytes each (the fourth alpha), into the
+// grid's codes, until the first stray colour; from there on notes the first
+// MAX_STRAY stray colours, each at its first pixel.
+class Matcher {
+  public:
+    Matcher(const Palette& palette, std::size_t channels, TerrainGrid& grid)
+        : lookup_(palette), channels_(channels), grid_(grid) {}
+
+    void row(std::uint32_t y, const std::uint8_t* pixels) {
+        const std::uint32_t w = grid_.width;
+        std::uint32_t x = 0;
+        if (strays_.empty()) {
+            std::uint8_t* out = grid_.codes.data() + std::size_t{y} * w;
+            x = static_cast<std::uint32_t>(channels_ == 3 ? codes_of<3>(pixels, out, w, lookup_)
+                                                          : codes_of<4>(pixels, out, w, lookup_));
+        }
+        for (; x < w && strays_.size() < MAX_STRAY; ++x) {
+            const std::uint8_t* p = pixels + std::size_t{x} * channels_;
+            const std::uint8_t a = channels_ == 4 ? p[3] : 255;
+            if (a == 255 && lookup_.code(colour_key(p)) >= 0) continue;
+            const bool noted = std::any_of(strays_.begin(), strays_.end(), [&](const Stray& s) {
+                return s.r == p[0] && s.g == p[1] && s.b == p[2] && s.a == a;
             });
-            if (!noted) {
-                strays.push_back({c.r, c.g, c.b, a, x, y});
-                if (strays.size() == MAX_STRAY) break;
-            }
+            if (!noted) strays_.push_back({p[0], p[1], p[2], a, x, y});
         }
     }
-    if (strays.empty()) return grid;
-    std::vector<TerrainProblem> out;
-    for (const Stray& s : strays) {
-        std::string what = colour_text({s.r, s.g, s.b});
-        if (channels == 4 && s.a != 255) what += " with alpha " + std::to_string(s.a);
-        out.push_back({"pixel (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") is " +
-                           what + ": not a terrain colour",
-                       "use one of the palette's colours (docs/reference/mvpack-format.md) or set "
-                       "this kind's colour under [terrain_palette]",
-                       std::pair{s.x, s.y}});
+
+    // One problem for each stray colour noted, or none.
+    std::vector<TerrainProblem> problems() const {
+        std::vector<TerrainProblem> out;
+        for (const Stray& s : strays_) {
+            std::string what = colour_text({s.r, s.g, s.b});
+            if (channels_ == 4 && s.a != 255) what += " with alpha " + std::to_string(s.a);
+            out.push_back({"pixel (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ") is " +
+                               what + ": not a terrain colour",
+                           "use one of the palette's colours (docs/reference/mvpack-format.md) or "
+                           "set this kind's colour under [terrain_palette]",
+                           std::pair{s.x, s.y}});
+        }
+        return out;
     }
-    return base::err(std::move(out));
-}
+
+  private:
+    Lookup lookup_;
+    std::size_t channels_;
+    TerrainGrid& grid_;
+    std::vector<Stray> strays_;
+};
 
 // Decodes with `r` made; the caller frees it.
 base::Result<TerrainGrid, std::vector<TerrainProblem>> decode_with(Reader& r,
@@ -201,17 +264,35 @@ base::Result<TerrainGrid, std::vector<TerrainProblem>> decode_with(Reader& r,
                                  "terrain kind"));
     }
     if (!problems.empty()) return base::err(std::move(problems));
-    // At most 200 × 200 × 4 bytes, now that the size is known.
     const std::size_t channels = rgb ? 3 : 4;
     const std::size_t row_bytes = channels * h.width;
-    std::vector<png_byte> pixels(row_bytes * h.height);
-    std::vector<png_bytep> rows(h.height);
-    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + y * row_bytes;
-    if (!read_rows(&r, rows.data(), row_bytes))
+    const auto unreadable = [&] {
         return base::err(
             std::vector{whole("terrain.png cannot be read (" + std::string(r.error) + ")",
                               "save the terrain as an 8-bit RGB or indexed PNG")});
-    return match(pixels, h.width, h.height, channels, palette);
+    };
+    int passes = 0;
+    if (!start_rows(&r, row_bytes, &passes)) return unreadable();
+    // At most 200 × 200 cells, now that the size is known.
+    TerrainGrid grid{h.width, h.height, std::vector<std::uint8_t>(std::size_t{h.width} * h.height)};
+    Matcher matcher(palette, channels, grid);
+    if (passes == 1) {
+        std::vector<png_byte> row(row_bytes);
+        for (png_uint_32 y = 0; y < h.height; ++y) {
+            if (!read_row(&r, row.data())) return unreadable();
+            matcher.row(y, row.data());
+        }
+    } else {
+        // Each pass fills in more pixels of every row.
+        std::vector<png_byte> pixels(row_bytes * h.height);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < h.height; ++y)
+                if (!read_row(&r, pixels.data() + y * row_bytes)) return unreadable();
+        for (png_uint_32 y = 0; y < h.height; ++y) matcher.row(y, pixels.data() + y * row_bytes);
+    }
+    auto strays = matcher.problems();
+    if (!strays.empty()) return base::err(std::move(strays));
+    return grid;
 }
 
 }  // namespace
