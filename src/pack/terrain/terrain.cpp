@@ -17,9 +17,9 @@ namespace {
 constexpr std::size_t MAX_STRAY = 8;
 
 // libpng's state while a picture is read. Plain data only: libpng's errors
-// longjmp back to the setjmp of read_header or read_rows, over libpng's own
-// frames and the callbacks below, none of which holds an object with a
-// destructor.
+// longjmp back to the setjmp of read_header, start_rows or read_row, over
+// libpng's own frames and the callbacks below, none of which holds an
+// object with a destructor.
 struct Reader {
     png_structp png = nullptr;
     png_infop info = nullptr;
