@@ -197,14 +197,25 @@ TEST(PackMapFile, ExtStaysWhole) {
 }
 
 TEST(PackMapFile, ExtDeeperThanTheLimitIsRefused) {
-    // Nested by dotted keys, which toml++'s own nesting limit does not count.
+    // Nested by dotted keys, which toml++'s own nesting limit does not count:
+    // the text's reader refuses it before the map is read.
     std::string key = "[ext";
     for (int i = 0; i < 300; ++i) key += ".a";
     EXPECT_EQ(map_failure(MIN_MAP + key + "]\nx = 1\n"),
-              "6: `ext` is nested more than 256 levels deep");
+              "6: tables and arrays nest more than 256 deep");
     key = "[ext";
     for (int i = 0; i < 255; ++i) key += ".a";
     EXPECT_TRUE(read_ok(MIN_MAP + key + "]\nx = 1\n").ext);
+    // A table built deeper than the limit is refused by the copy itself.
+    const auto nested = [](std::size_t depth) {
+        toml::table root;
+        toml::table* at = &root;
+        for (std::size_t i = 1; i < depth; ++i)
+            at = at->emplace("a", toml::table{}).first->second.as_table();
+        return root;
+    };
+    EXPECT_TRUE(Ext::copy_of(nested(Ext::MAX_DEPTH)));
+    EXPECT_FALSE(Ext::copy_of(nested(Ext::MAX_DEPTH + 1)));
 }
 
 TEST(PackMapFile, TheFirstProblemInByteOrderIsReported) {
