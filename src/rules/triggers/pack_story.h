@@ -170,7 +170,7 @@ struct HeroAt {
 };
 struct ArmyAt {
     std::string army;
-    Cell at;
+    CellOrArea at;
 };
 struct HasNamedUnit {
     std::string name;
