@@ -15,6 +15,10 @@
 
 #include "ka/kam.h"
 
+namespace rules::content {
+class Content;
+}
+
 namespace editor::doc {
 
 // A building, army or point by its 1-based place in its list.
@@ -189,4 +193,36 @@ using Command =
                  AddNamedCharacter, RemoveNamedCharacter, NewEvent, DuplicateEvent, DeleteEvent,
                  EditEvent, AttachEvent, DetachEvent>;
 
+// "Paint terrain", "Edit army" and the like: an English literal.
+std::string_view label(const Command& command);
+
+// The lists the command may change, as a mask of the bits above. Attaching
+// and detaching touch the holder's list: an army's is none of them, and the
+// events stand in for it (the command is then refused).
+std::uint8_t touched(const Command& command);
+
 }  // namespace editor::command
+
+namespace editor::records {
+
+// The first min(slots, count) slots.
+std::span<const std::uint16_t> used_events(std::span<const std::uint16_t> slots,
+                                           std::uint8_t count);
+
+// Writes `id` into the first free slot and raises the count; false when the
+// slots are full, the id is 0 or already among the used slots.
+bool add_event(std::span<std::uint16_t> slots, std::uint8_t& count, std::uint16_t id);
+
+// Takes out the used slot `index`, the later used slots moving up and the
+// count dropping to the used length less one; false past the used slots.
+bool remove_event(std::span<std::uint16_t> slots, std::uint8_t& count, std::size_t index);
+
+// Goods slot 0 to 5 of the building, in both of its goods fields (the 8-bit
+// one takes the low byte); later slots are ignored.
+void set_goods(ka::kam::Building& building, std::size_t slot, std::uint16_t item);
+
+// The tactical worth of the army's troops and leader at their levels; units
+// the content lacks count 0.
+std::int64_t army_strength(const ka::kam::Army& army, const rules::content::Content& content);
+
+}  // namespace editor::records

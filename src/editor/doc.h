@@ -234,6 +234,11 @@ struct EditorDoc {
                                         const palette::Names& names) const;
 
     base::Result<std::uint16_t, EditError> push_event(ka::kam::Event event);
+    // Applies the command and records it: a new undo step, an addition to
+    // the open group, or, under the merge key of the top step (with nothing
+    // to redo), a part of that step. A refused command changes nothing.
+    base::Result<Applied, EditError> apply_merging(command::Command command,
+                                                   std::optional<std::string> merge_key);
 
     // Opens a group (closing the open one): every edit until `end_group`
     // becomes one step, recorded only when it changed something.
