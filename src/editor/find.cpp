@@ -219,8 +219,10 @@ std::vector<Hit> find(const ka::kam::Scenario& scenario, const Names& names,
         return hits;
     }
 
-    const std::vector<std::string_view> words = words_of(query);
-    std::vector<Hit> later;
+    // The matching records, those of the given number first; only the kept
+    // ones are made into hits.
+    std::vector<std::pair<const Record*, search::Match>> first;
+    std::vector<std::pair<const Record*, search::Match>> later;
     std::vector<std::string_view> extra;
     std::string id_text;
     for (const Record& r : records) {
@@ -231,34 +233,35 @@ std::vector<Hit> find(const ka::kam::Scenario& scenario, const Names& names,
             extra.push_back(id_text);
         }
         extra.push_back(r.place_text);
-        const auto match = search::matches(query, r.name, extra);
+        auto match = search::matches(query, r.name, extra);
         if (!match) continue;
+        const bool numbered = given && r.id != 0 && r.id == *given &&
+                              !std::holds_alternative<validate::place::Object>(r.place);
+        (numbered ? first : later).emplace_back(&r, *match);
+    }
+    first.insert(first.end(), later.begin(), later.end());
+    if (first.size() > MAX_HITS) first.resize(MAX_HITS);
 
-        Hit hit;
-        hit.label = label_of(r);
-        hit.place = r.place;
-        if (!r.name.empty() && match->range) {
-            const std::size_t shift = hit.label.size() - r.name.size();
-            hit.highlight = search::Range{match->range->start + shift, match->range->end + shift};
+    const std::vector<std::string_view> words = words_of(query);
+    hits.reserve(first.size());
+    for (const auto& [r, match] : first) {
+        Hit& hit = hits.emplace_back();
+        hit.label = label_of(*r);
+        hit.place = r->place;
+        if (!r->name.empty() && match.range) {
+            const std::size_t shift = hit.label.size() - r->name.size();
+            hit.highlight = search::Range{match.range->start + shift, match.range->end + shift};
         }
-        for (const auto& [label, text] : r.fields) {
+        for (const auto& [label, text] : r->fields) {
             if (base::unicode::trim(text).empty()) continue;
             const bool names_a_word = std::any_of(words.begin(), words.end(), [&](auto w) {
-                return search::find(text, w) && !search::find(r.name, w);
+                return search::find(text, w) && !search::find(r->name, w);
             });
             if (!names_a_word) continue;
             hit.detail = std::string(label) + ": " + squeezed(text);
             break;
         }
-        const bool first = given && r.id != 0 && r.id == *given &&
-                           !std::holds_alternative<validate::place::Object>(r.place);
-        (first ? hits : later).push_back(std::move(hit));
     }
-    for (Hit& h : later) {
-        if (hits.size() >= MAX_HITS) break;
-        hits.push_back(std::move(h));
-    }
-    if (hits.size() > MAX_HITS) hits.resize(MAX_HITS);
     return hits;
 }
 
