@@ -4,7 +4,8 @@
 // Records read strictly (record/record.h: a repeated key, a wrong type, an
 // out-of-range number or a missing required key fails the whole read; unknown
 // keys are skipped) and write their keys in declaration order, compact or
-// pretty, leaving out absent optional values.
+// pretty, leaving out absent optional values. Reading a whole catalogue file
+// and the validation every catalogue passes are hub/validate.h.
 #pragma once
 
 #include <compare>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "hub/side_records.h"
 #include "record/fwd.h"
 #include "record/names.h"
@@ -124,6 +126,11 @@ struct Catalog {
     // The catalogue with only the entries visible on `date`, in order.
     Catalog listed_on(const Date& date) &&;
     Catalog listed_on(const Date& date) const&;
+
+    // Reads a whole catalogue file and validates it (hub/validate.cpp).
+    static base::Result<Catalog, std::string> parse(std::string_view bytes);
+    // The validation every catalogue passes (hub/validate.cpp).
+    static base::Result<Catalog, std::string> checked(Catalog catalog);
 
     bool operator==(const Catalog&) const = default;
 };
