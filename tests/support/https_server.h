@@ -18,7 +18,9 @@
 // request's body.
 // GET and POST of /v1/..., and every PUT and DELETE: the next reply of the
 // script (`script`), or 599 with the body "no scripted reply" when it has
-// none left.
+// none left. Once given a cloud state (`cloud`), those requests are answered
+// by a small stateful cloud instead (tests/support/cloud_server.h), unless a
+// fault planted for that method and path (`fault`) answers first.
 //
 // Every request is logged (`requests`): method, raw path, headers, the
 // status answered (0 when none was) and, for /echo and /v1/, its body.
@@ -47,9 +49,12 @@ extern char** environ;
 namespace test_https {
 
 inline constexpr const char* SERVER_PY = R"PY(
-import email.utils, hashlib, http.server, os, ssl, sys, threading, time, urllib.parse
+import email.utils, hashlib, http.server, json, os, ssl, sys, threading, time, urllib.parse
 root, cert, key, log_path, ranges = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] == 'ranges'
 script_path = os.path.join(os.path.dirname(log_path), 'script')
+cloud_path = os.path.join(os.path.dirname(log_path), 'cloud')
+fault_path = os.path.join(os.path.dirname(log_path), 'faults')
+release_path = os.path.join(os.path.dirname(log_path), 'release')
 log_lock = threading.Lock()
 digests = {}
 
@@ -87,6 +92,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # lines, the first taken.
     def api(self):
         body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
+        if os.path.exists(cloud_path):
+            return self.cloud(body)
         with log_lock:
             lines = open(script_path).read().splitlines() if os.path.exists(script_path) else []
             if lines:
@@ -104,6 +111,102 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header('Content-Length', str(len(reply)))
         self.end_headers()
         self.wfile.write(reply)
+
+    # The stateful cloud: the first fault line of this method and path
+    # ("method<TAB>path<TAB>status<TAB>retry-after or -<TAB>body in hex<TAB>hold"),
+    # taken, answers instead; a held one waits until the file "release"
+    # exists. Otherwise the cloud's state (JSON in the file "cloud") answers
+    # and changes.
+    def cloud(self, body):
+        path = urllib.parse.urlsplit(self.path).path
+        fault = None
+        with log_lock:
+            lines = open(fault_path).read().splitlines() if os.path.exists(fault_path) else []
+            for i, line in enumerate(lines):
+                method, where, rest = line.split('\t', 2)
+                if method == self.command and where == path:
+                    fault = rest.split('\t')
+                    del lines[i]
+                    open(fault_path, 'w').write(''.join(l + '\n' for l in lines))
+                    break
+        if fault:
+            status, retry, hex_body, hold = fault
+            self.note(int(status), body)
+            while hold == 'hold' and not os.path.exists(release_path):
+                time.sleep(0.01)
+            headers = [] if retry == '-' else [('Retry-After', retry)]
+            return self.answer(int(status), bytes.fromhex(hex_body), headers)
+        with log_lock:
+            with open(cloud_path, encoding='utf-8') as kept:
+                state = json.load(kept)
+            status, reply = self.serve(state, path, body)
+            with open(cloud_path, 'w', encoding='utf-8') as out:
+                json.dump(state, out, ensure_ascii=False)
+        self.note(status, body)
+        if isinstance(reply, (dict, list)):
+            reply = json.dumps(reply, ensure_ascii=False, separators=(',', ':')).encode()
+        self.answer(status, reply)
+
+    def answer(self, status, reply, headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header('Content-Length', str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    def serve(self, state, path, body):
+        m = self.command
+        keyed = not (path == '/v1/link/redeem' or (path == '/v1/account' and m == 'POST'))
+        if keyed and self.headers.get('x-morvek-key') is None:
+            return 401, {'error': 'no key'}
+        saves = state.setdefault('saves', [])
+        used = lambda: sum(s['meta']['size'] for s in saves)
+        if path == '/v1/saves' and m == 'GET':
+            return 200, {'saves': [{'id': s['id'], 'meta': s['meta']} for s in saves],
+                         'used_bytes': used(), 'quota_bytes': 20971520}
+        if path == '/v1/saves' and m == 'PUT':
+            n = int.from_bytes(body[:4], 'little')
+            meta = json.loads(body[4:4 + n].decode())
+            state['next'] = state.get('next', 0) + 1
+            new_id = 'up-%d' % state['next']
+            saves.append({'id': new_id, 'meta': meta, 'body': body[4 + n:].hex()})
+            return 200, {'id': new_id, 'used_bytes': used()}
+        if path.startswith('/v1/saves/'):
+            wanted = urllib.parse.unquote(path[10:])
+            found = [s for s in saves if s['id'] == wanted]
+            if not found:
+                return 404, {'error': 'no such save'}
+            if m == 'DELETE':
+                saves.remove(found[0])
+                return 200, {'ok': True}
+            header = json.dumps(found[0]['meta'], ensure_ascii=False, separators=(',', ':')).encode()
+            return 200, len(header).to_bytes(4, 'little') + header + bytes.fromhex(found[0]['body'])
+        blank = {'marks': {'schema': 1, 'updated_at': 0, 'maps': {}},
+                 'settings': {'schema': 1, 'values': {}},
+                 'hub': {'schema': 1, 'updated_at': 0, 'items': []}}
+        name = path[4:]
+        if name in blank and m == 'GET':
+            return 200, state.get(name) or blank[name]
+        if name in blank and m == 'PUT':
+            state[name] = json.loads(body.decode())
+            return 200, state[name]
+        if path == '/v1/bench' and m == 'POST':
+            state.setdefault('bench', []).append(json.loads(body.decode()))
+            return 200, {'ok': True}
+        if path == '/v1/account' and m == 'POST':
+            sent = json.loads(body.decode()).get('key')
+            state['key'] = sent or state.get('issued_key', '')
+            return 200, {'key': state['key']}
+        if path == '/v1/account' and m == 'DELETE':
+            state['key'] = None
+            saves.clear()
+            return 200, {'ok': True}
+        if path == '/v1/link' and m == 'POST':
+            return 200, {'code': 'ABCD-EFGH', 'expires_at': 1767226200}
+        if path == '/v1/link/redeem' and m == 'POST':
+            return 200, {'key': state.get('issued_key', '')}
+        return 404, {'error': 'no such route'}
 
     def do_PUT(self):
         self.api()
@@ -355,20 +458,34 @@ class Server {
     // The replies of the next /v1/ requests, one each in order, after those
     // not yet taken.
     void script(const std::vector<Scripted>& replies) const {
-        static constexpr char HEX[] = "0123456789abcdef";
         std::string lines =
             std::filesystem::exists(script_) ? testing_support::read_file(script_) : std::string();
         for (const auto& r : replies) {
             lines += std::to_string(r.status) + "\t" +
-                     (r.retry_after ? std::to_string(*r.retry_after) : std::string("-")) + "\t";
-            for (const char c : r.body) {
-                lines.push_back(HEX[static_cast<unsigned char>(c) >> 4]);
-                lines.push_back(HEX[static_cast<unsigned char>(c) & 15]);
-            }
-            lines += "\n";
+                     (r.retry_after ? std::to_string(*r.retry_after) : std::string("-")) + "\t" +
+                     hex(r.body) + "\n";
         }
         testing_support::write_file(script_, lines);
     }
+
+    // Turns /v1/ into the stateful cloud, holding `state` (JSON).
+    void cloud(const std::string& state) const { testing_support::write_file(cloud_file(), state); }
+    // The cloud's state as it is now.
+    std::string cloud() const { return testing_support::read_file(cloud_file()); }
+    // The next request of this method and path (query left out) answered
+    // with `reply` instead of the cloud; a held one is answered only after
+    // `release`, though logged at once.
+    void fault(const std::string& method, const std::string& path, const Scripted& reply,
+               bool hold = false) const {
+        const auto file = script_.parent_path() / "faults";
+        std::string lines =
+            std::filesystem::exists(file) ? testing_support::read_file(file) : std::string();
+        lines += method + "\t" + path + "\t" + std::to_string(reply.status) + "\t" +
+                 (reply.retry_after ? std::to_string(*reply.retry_after) : std::string("-")) +
+                 "\t" + hex(reply.body) + "\t" + (hold ? "hold" : "-") + "\n";
+        testing_support::write_file(file, lines);
+    }
+    void release() const { testing_support::write_file(script_.parent_path() / "release", ""); }
 
     // The requests so far, in the order they were answered.
     std::vector<Request> requests() const {
@@ -401,6 +518,17 @@ class Server {
     }
 
   private:
+    static std::string hex(const std::string& bytes) {
+        static constexpr char HEX[] = "0123456789abcdef";
+        std::string out;
+        for (const char c : bytes) {
+            out.push_back(HEX[static_cast<unsigned char>(c) >> 4]);
+            out.push_back(HEX[static_cast<unsigned char>(c) & 15]);
+        }
+        return out;
+    }
+    std::filesystem::path cloud_file() const { return script_.parent_path() / "cloud"; }
+
     testing_support::TempDir dir_;
     std::filesystem::path root_;
     std::filesystem::path log_;
