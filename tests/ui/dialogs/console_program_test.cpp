@@ -18,6 +18,7 @@
 #include "rules/game/cheats.h"
 #include "ui/dialogs/console.h"
 #include "ui/display/display.h"
+#include "ui/kit/widgets/kit_draw.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/console_seam.h"
 #include "ui/shell/hotkeys_frame.h"
@@ -160,6 +161,13 @@ TEST_P(ConsoleProgram, ACheatRunsAndTheMapKeysComeBackAfterClosing) {
     const std::uint32_t shot_h = GetParam().dp > 0 ? 1100 : std::uint32_t(GetParam().h);
     gfx_test::same_as_reviewed(gfx_test::screen_top_left(std::uint32_t(GetParam().w), shot_h),
                                std::string("ui/dialogs/console-") + GetParam().name + ".png");
+
+    // A click on the line puts the caret there.
+    const ui::console::Layout l = ui::console::current_layout(4);
+    const float field_x = l.x + ui::widgets::kit::measure("> ", l.b);
+    town_program::click(task, {field_x + 1, l.input.y + l.input.h / 2});
+    EXPECT_EQ(console.edit.cursor, 0u);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
 
     // "~" closes it; the line stays, the map's keys work again.
     press(task, SDLK_BACKQUOTE, "~");
