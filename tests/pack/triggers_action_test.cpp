@@ -14,7 +14,8 @@ using pack::refs::Alias;
 using pack::refs::Own;
 
 // "message | hint", and " | code" when there is one; "ok" for a success.
-std::string refusal(const Read<Action>& r) {
+template <class T>
+std::string refusal(const Read<T>& r) {
     if (r) return "ok";
     std::string out = r.error().message + " | " + r.error().hint;
     if (r.error().code) out += " | " + *r.error().code;
@@ -394,6 +395,22 @@ TEST(PackTriggerAction, KindAndKeyRefusals) {
          "`wander` is not a key of `army_goal` | `army_goal` takes: go_to, go_to_building, "
          "follow, patrol, attack, clear"},
     });
+}
+
+TEST(PackTriggerAction, AListStopsAtItsFirstRefusal) {
+    const std::vector<toml::table> then = {
+        toml::parse("give_gold = 5"), toml::parse("victory = false"), toml::parse("give_golf = 1")};
+    const std::string victory = "`victory` is written `victory = true` | the scenario ends with it";
+    EXPECT_EQ(refusal(actions_of(then)), victory);
+    EXPECT_EQ(actions_of(std::span(then).first(1)).value(),
+              (std::vector<Action>{action::GiveGold{5}}));
+    // The same over tables kept whole.
+    std::vector<pack::map::Ext> kept;
+    for (const toml::table& t : then) kept.push_back(*pack::map::Ext::copy_of(t));
+    EXPECT_EQ(refusal(actions_of(std::span<const pack::map::Ext>(kept))), victory);
+    EXPECT_EQ(actions_of(std::span<const pack::map::Ext>(kept).first(1)).value(),
+              (std::vector<Action>{action::GiveGold{5}}));
+    EXPECT_EQ(actions_of(std::span<const pack::map::Ext>()).value(), std::vector<Action>{});
 }
 
 TEST(PackTriggerAction, TheWordsAreTheVocabularysWithTheEndingsMoved) {

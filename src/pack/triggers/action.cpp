@@ -579,4 +579,26 @@ Read<Action> parse_action(const ::toml::table& table) {
     }
 }
 
+Read<std::vector<Action>> actions_of(std::span<const ::toml::table> tables) {
+    std::vector<Action> out;
+    out.reserve(tables.size());
+    for (const ::toml::table& t : tables) {
+        auto a = parse_action(t);
+        if (!a) return failed(a);
+        out.push_back(std::move(*a));
+    }
+    return out;
+}
+
+Read<std::vector<Action>> actions_of(std::span<const map::Ext> tables) {
+    std::vector<Action> out;
+    out.reserve(tables.size());
+    for (const map::Ext& t : tables) {
+        auto a = parse_action(t.table());
+        if (!a) return failed(a);
+        out.push_back(std::move(*a));
+    }
+    return out;
+}
+
 }  // namespace pack::triggers

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "pack/map/ext.h"
 #include "pack/triggers/read.h"
 
 namespace pack::triggers {
@@ -54,5 +57,9 @@ Read<Action> parse_action(const ::toml::table& table);
 
 // The goal under `key`, one of GOALS, of an `army_goal` table.
 Read<GoalSpec> goal_of(const ::toml::table& table, std::string_view key);
+
+// The actions of a `then` list, up to the first that does not read.
+Read<std::vector<Action>> actions_of(std::span<const ::toml::table> tables);
+Read<std::vector<Action>> actions_of(std::span<const map::Ext> tables);
 
 }  // namespace pack::triggers
