@@ -230,6 +230,12 @@ TEST(PackTriggerCond, AListStopsAtItsFirstRefusal) {
     EXPECT_EQ(refusal(conds_of(conds)), "`random` is a percent, 0 to 100 | e.g. `random = 30`");
     EXPECT_EQ(conds_of(std::span(conds).first(1)).value(),
               (std::vector<Cond>{cond::Gold{5, Compare::Ge}}));
+    std::vector<pack::map::Ext> kept;
+    for (const toml::table& t : conds) kept.push_back(*pack::map::Ext::copy_of(t));
+    EXPECT_EQ(refusal(conds_of(std::span<const pack::map::Ext>(kept))),
+              "`random` is a percent, 0 to 100 | e.g. `random = 30`");
+    EXPECT_EQ(conds_of(std::span<const pack::map::Ext>(kept).first(1)).value(),
+              (std::vector<Cond>{cond::Gold{5, Compare::Ge}}));
 }
 
 TEST(PackTriggerParse, TheWordsAreTheVocabularys) {

@@ -317,13 +317,15 @@ Error Doc::error(const ::toml::node& where, std::string message) const {
 }
 
 Read<void> Doc::record(const ::toml::node& node, std::string_view name, std::span<const Key> keys,
-                       const Field& field) const {
+                       const Field& field, std::optional<std::size_t> least) const {
     if (const auto* arr = node.as_array()) {
-        if (arr->size() < keys.size())
+        const std::size_t fewest = std::min(least.value_or(keys.size()), keys.size());
+        if (arr->size() < fewest)
             return base::err(error(node, "invalid length " + std::to_string(arr->size()) +
                                              ", expected " + std::string(name) + " with " +
-                                             std::to_string(keys.size()) + " elements"));
-        for (std::size_t i = 0; i < keys.size(); ++i)
+                                             (fewest < keys.size() ? "at least " : "") +
+                                             std::to_string(fewest) + " elements"));
+        for (std::size_t i = 0; i < std::min(arr->size(), keys.size()); ++i)
             if (auto r = field(i, *arr->get(i)); !r) return r;
         return {};
     }

@@ -5,8 +5,9 @@
 // problem ends the reading: a key the record does not declare ("unknown
 // field"), a value of the wrong kind or range, then the first missing
 // required key in declared order ("missing field"). A record may also be
-// written as an array of its values in declared order; a shorter array is
-// refused and values past the last key are not read. Errors are placed at
+// written as an array of its values in declared order; an array shorter
+// than the record allows is refused, the keys it leaves out keep their
+// defaults, and values past the last key are not read. Errors are placed at
 // the key, at the innermost value known to be wrong, or at the record's
 // table. No exception leaves a reader.
 #pragma once
@@ -112,10 +113,11 @@ class Doc {
     // Visits a record at `node` (a table, or an array of its values in
     // declared order): calls `field` with the index of each key present and
     // its value, then checks the required keys. `name` is the record's name
-    // in messages ("struct UnitSpec").
+    // in messages ("struct UnitSpec"). An array needs its first `least`
+    // values, all of them when none is given.
     using Field = std::function<Read<void>(std::size_t index, const ::toml::node& value)>;
     Read<void> record(const ::toml::node& node, std::string_view name, std::span<const Key> keys,
-                      const Field& field) const;
+                      const Field& field, std::optional<std::size_t> least = std::nullopt) const;
     // Visits every entry of a table whose keys are the caller's (an open
     // map), in ascending byte order.
     using Entry = std::function<Read<void>(std::string_view key, const ::toml::node& value)>;

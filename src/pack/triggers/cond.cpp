@@ -186,4 +186,15 @@ Read<std::vector<Cond>> conds_of(std::span<const ::toml::table> tables) {
     return out;
 }
 
+Read<std::vector<Cond>> conds_of(std::span<const map::Ext> tables) {
+    std::vector<Cond> out;
+    out.reserve(tables.size());
+    for (const map::Ext& t : tables) {
+        auto c = parse_cond(t.table());
+        if (!c) return failed(c);
+        out.push_back(std::move(*c));
+    }
+    return out;
+}
+
 }  // namespace pack::triggers

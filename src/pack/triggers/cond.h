@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pack/map/ext.h"
 #include "pack/triggers/read.h"
 
 namespace pack::triggers {
@@ -22,5 +23,6 @@ Read<Cond> parse_cond(const ::toml::table& table);
 
 // The conditions of an `if` list, up to the first that does not read.
 Read<std::vector<Cond>> conds_of(std::span<const ::toml::table> tables);
+Read<std::vector<Cond>> conds_of(std::span<const map::Ext> tables);
 
 }  // namespace pack::triggers

@@ -240,35 +240,43 @@ enum class Of : std::uint8_t { Army, Building };
 struct Set {
     std::string var;
     VarValue value;
+    bool operator==(const Set&) const = default;
 };
 struct Add {
     std::string var;
     std::int64_t value = 0;
     std::optional<std::int64_t> min;
     std::optional<std::int64_t> max;
+    bool operator==(const Add&) const = default;
 };
 struct RandomVar {
     std::string var;
     std::int64_t min = 0;
     std::int64_t max = 0;
+    bool operator==(const RandomVar&) const = default;
 };
 struct OpenDialog {  // "dialog"
     std::string id;
+    bool operator==(const OpenDialog&) const = default;
 };
 struct GiveGold {
     std::int64_t amount = 0;
+    bool operator==(const GiveGold&) const = default;
 };
 struct GiveItem {
     refs::Ref item;
     Holder to = holder::Pack{};
+    bool operator==(const GiveItem&) const = default;
 };
 struct GiveUnit {
     refs::Ref unit;
     std::optional<std::string> named;
+    bool operator==(const GiveUnit&) const = default;
 };
 struct GiveXp {
     std::int64_t amount = 0;
     Holder to = holder::Player{};
+    bool operator==(const GiveXp&) const = default;
 };
 struct SpawnArmy {
     std::string id;
@@ -276,81 +284,125 @@ struct SpawnArmy {
     std::uint8_t faction = 4;
     std::uint8_t figure = 5;
     std::vector<refs::Ref> troops;
+    bool operator==(const SpawnArmy&) const = default;
 };
 struct RemoveArmy {
     std::string army;
+    bool operator==(const RemoveArmy&) const = default;
 };
 struct StartBattle {
     std::string army;
-    std::string rules;  // "" or "ka": the older game's
+    std::string rules;  // "" or "ka": the older game's; "lua:" and a script of the package
+    bool operator==(const StartBattle&) const = default;
 };
 struct TeleportHero {
     Cell at;
+    bool operator==(const TeleportHero&) const = default;
 };
 struct TeleportArmy {
     std::string army;
     Cell at;
     std::optional<std::string> to;  // a building id, instead of `at`
+    bool operator==(const TeleportArmy&) const = default;
 };
 struct SetFaction {
     std::string id;
     Of of = Of::Army;
     std::uint8_t faction = 1;
+    bool operator==(const SetFaction&) const = default;
 };
 struct SetRelation {
     std::string id;
     Of of = Of::Army;
     std::uint8_t side = 0;
     std::int32_t value = 0;
+    bool operator==(const SetRelation&) const = default;
 };
 struct AddUnits {
     std::string id;  // the army, or the garrison's building
     Of of = Of::Army;
     std::vector<refs::Ref> troops;
+    bool operator==(const AddUnits&) const = default;
 };
 struct CastOnArmy {
     refs::Ref spell;
     Holder holder = holder::Player{};
     std::optional<std::uint64_t> minutes;  // none: permanent
+    bool operator==(const CastOnArmy&) const = default;
 };
 struct RemoveSpells {
     Holder holder;
+    bool operator==(const RemoveSpells&) const = default;
 };
 struct RemoveSpellFromBook {
     refs::Ref spell;
+    bool operator==(const RemoveSpellFromBook&) const = default;
 };
-struct Victory {};
+struct Victory {
+    bool operator==(const Victory&) const = default;
+};
 struct VictoryTo {
     std::string next;
+    bool operator==(const VictoryTo&) const = default;
 };
-struct Defeat {};
+struct Defeat {
+    bool operator==(const Defeat&) const = default;
+};
 struct ArmyGoal {
     std::string army;
     GoalSpec goal;
+    bool operator==(const ArmyGoal&) const = default;
 };
 struct ArmySpeed {
     std::string army;
     std::uint32_t percent = 100;
+    bool operator==(const ArmySpeed&) const = default;
 };
-struct HeroFigure {};
-struct ArmyFigure {};
+// The figure a map army model draws: its code (0 to 12).
+struct Model {
+    std::uint8_t code = 0;
+    bool operator==(const Model&) const = default;
+};
+// The hero's own figure.
+struct DefaultFigure {
+    bool operator==(const DefaultFigure&) const = default;
+};
+struct HeroFigure {
+    std::variant<DefaultFigure, refs::Ref, Model> figure;  // a unit's map figure, or a model's
+    bool operator==(const HeroFigure&) const = default;
+};
+struct ArmyFigure {
+    std::string army;
+    std::variant<refs::Ref, Model> figure;
+    bool operator==(const ArmyFigure&) const = default;
+};
 struct RemoveUnit {
     std::string name;
     Holder in = holder::Player{};
+    bool operator==(const RemoveUnit&) const = default;
 };
-struct Travel {};
+struct Travel {
+    std::string map;
+    std::optional<std::string> at;  // a point of that map; none: its start
+    bool operator==(const Travel&) const = default;
+};
 struct Ending {
     std::string dialog;  // the dialog it opens
+    bool operator==(const Ending&) const = default;
 };
 struct Quest {
     std::string id;
     std::string title;
     std::string text;
+    bool operator==(const Quest&) const = default;
 };
 struct CompleteQuest {
     std::string id;
+    bool operator==(const CompleteQuest&) const = default;
 };
-struct RestoreArmy {};
+struct RestoreArmy {
+    bool operator==(const RestoreArmy&) const = default;
+};
 }  // namespace action
 using Action = std::variant<
     action::Set, action::Add, action::RandomVar, action::OpenDialog, action::GiveGold,
@@ -370,6 +422,7 @@ struct Trigger {
     bool once = false;
     std::uint8_t chance = 100;
     std::optional<std::string> map;
+    bool operator==(const Trigger&) const = default;
 };
 
 struct Choice {
@@ -377,6 +430,7 @@ struct Choice {
     std::string text;
     std::vector<Cond> if_;
     std::vector<Action> then;
+    bool operator==(const Choice&) const = default;
 };
 
 struct Dialog {
@@ -385,12 +439,14 @@ struct Dialog {
     std::string text;
     std::vector<Choice> choice;
     std::optional<refs::Ref> speaker;
+    bool operator==(const Dialog&) const = default;
 };
 
 // A declared story variable.
 struct Var {
     std::string name;
     VarValue initial;
+    bool operator==(const Var&) const = default;
 };
 
 }  // namespace pack::triggers
