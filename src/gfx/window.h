@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/result.h"
@@ -45,6 +46,23 @@ std::uint64_t window_generation();
 // thread whenever the window closes: where each cache lets go of what its
 // thread keeps of the closed window's textures and targets.
 void on_window_close(void (*drop)());
+// Registers, once, that the closing thread's value of the per-thread cell
+// `CELL` (a `local::Local`) goes back to empty when the window closes: a
+// cache of the window's textures calls it where it is used, and then needs
+// no check of its own that what it keeps belongs to the open window.
+template <const auto& CELL>
+void empty_on_window_close() {
+    static const bool hooked = (on_window_close([] {
+                                    auto& value = CELL.slot();
+                                    if constexpr (requires { value.reset(); }) {
+                                        value.reset();
+                                    } else {
+                                        value = std::remove_cvref_t<decltype(value)>{};
+                                    }
+                                }),
+                                true);
+    (void)hooked;
+}
 
 // Flushes the batch, presents the frame, and pumps the events into the input
 // state; resets the camera, scissor and material to their defaults.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -96,7 +98,20 @@ struct Meeter {
     bool known = false;
     std::size_t index = 0;
     map::Tile here{};
+    // Where the army's next talk counter is looked for first: the scan lists
+    // the others in world order, and uids mostly rise with it. Valid while
+    // the army is known.
+    std::map<std::uint32_t, std::int32_t>::iterator next;
 };
+
+// The counter of the other as counter_of gives it, looked for after the last
+// one this meeting round reached.
+std::int32_t& next_counter(Army& a, std::uint32_t other_uid, bool hero, Meeter& me) {
+    if (hero || other_uid == 0) return a.talk;
+    const auto it = a.mind.talk.try_emplace(me.next, other_uid, 0);
+    me.next = std::next(it);
+    return it->second;
+}
 
 // Meets the hero or another army of the scan; gives false when this army is
 // gone afterwards.
@@ -105,7 +120,8 @@ bool meet(Game& g, std::uint32_t uid, const HeroGuard& guard, bool hero, std::ui
     if (!me.known) {
         const std::optional<std::size_t> at = alive(g, uid);
         if (!at) return false;
-        me = {true, *at, g.world.armies[*at].tile(g.world.map)};
+        Army& own = g.world.armies[*at];
+        me = {true, *at, own.tile(g.world.map), own.mind.talk.begin()};
     }
     const std::optional<std::size_t> i = me.index;
     std::optional<std::size_t> j;
@@ -129,7 +145,7 @@ bool meet(Game& g, std::uint32_t uid, const HeroGuard& guard, bool hero, std::ui
     }
     const bool hostile = mine < 0 || theirs < 0;
     if (!hostile) {
-        std::int32_t& count = counter_of(a, other_uid, hero);
+        std::int32_t& count = next_counter(a, other_uid, hero, me);
         count = base::saturating_add(count, (std::int32_t{mine} + theirs) / 2 + 1);
     }
     if (!adjacent(here, there)) return true;

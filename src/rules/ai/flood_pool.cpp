@@ -340,11 +340,12 @@ std::optional<std::uint32_t> slice_request() {
 
 // --- Jobs and workers -------------------------------------------------------
 
-// Waiting: while a session is open, a worker out of jobs watches the queue
-// until one comes; outside one it watches for a short while and then sleeps
-// on a futex (std::atomic wait). A waiter on a running job watches, then
-// sleeps. A new job makes a system call only when a worker sleeps, so a busy
-// day hands jobs over without a wake-up on either side.
+// Waiting: a worker out of jobs watches the queue for about a plan's length
+// and then sleeps on a futex (std::atomic wait) until a job or a change of
+// the active count comes, so an idle pool takes no processor time however
+// long the day runs. A waiter on a running job watches, then sleeps. A new
+// job makes a system call only when a worker sleeps, so a busy day hands jobs
+// over without a wake-up on either side.
 //
 // A job passes from Pending to Running by the worker that takes it, or to
 // Taken by its waiter, whichever comes first; no lock is held on a job.
@@ -359,8 +360,8 @@ struct Job {
 
 namespace {
 
-// How long a thread outside a session watches before it sleeps: about a
-// plan's length.
+// How long a worker out of jobs watches before it sleeps: about a plan's
+// length.
 constexpr auto WATCH = std::chrono::microseconds(200);
 // How long a waiter on a running job watches before it sleeps: several long
 // plans.
@@ -372,25 +373,15 @@ void pause() {
 #endif
 }
 
-std::atomic<std::uint32_t> SESSIONS{0};
-
 // Watches until `ready` holds, pausing between looks; false when the watch
-// of `limit` ran out first. A worker (`worker`) watches on while a session is
-// open and yields the processor every few hundred looks, so that on a busy
-// machine other programs run; a waiter never yields, since on a busy machine
-// a yield may give the processor away for a whole time slice.
+// of `limit` ran out first. The watch never yields: on a busy machine a
+// yield may give the processor away for a whole time slice.
 template <class F>
-bool watch(std::chrono::microseconds limit, bool worker, F&& ready) {
+bool watch(std::chrono::microseconds limit, F&& ready) {
     const auto until = std::chrono::steady_clock::now() + limit;
     for (std::uint32_t k = 1;; ++k) {
         if (ready()) return true;
-        if ((k & 63u) == 0) {
-            if (!(worker && SESSIONS.load(std::memory_order_relaxed) > 0) &&
-                std::chrono::steady_clock::now() >= until) {
-                return false;
-            }
-            if (worker && (k & 255u) == 0) std::this_thread::yield();
-        }
+        if ((k & 63u) == 0 && std::chrono::steady_clock::now() >= until) return false;
         pause();
     }
 }
@@ -485,7 +476,7 @@ void work(std::uint32_t index, const std::shared_ptr<Queue>& queue) {
             continue;
         }
         queue->watching.fetch_add(1);
-        const bool news = watch(WATCH, true, [&] {
+        const bool news = watch(WATCH, [&] {
             return queue->news.load(std::memory_order_relaxed) != seen ||
                    queue->queued.load(std::memory_order_relaxed) != 0;
         });
@@ -554,18 +545,9 @@ std::uint32_t watching_threads() {
     return p ? p->queue->watching.load() : 0;
 }
 
-Session::Session(std::size_t tiles) {
-    if (tiles < POOL_TILES || ACTIVE.load() == 0) return;
-    Pool* p = pool();
-    if (!p) return;
-    open_ = true;
-    SESSIONS.fetch_add(1);
-    // The workers wake now, while the caller starts its work, and watch.
-    announce(*p->queue, true);
-}
-
-Session::~Session() {
-    if (open_) SESSIONS.fetch_sub(1);
+std::uint32_t sleeping_threads() {
+    Pool* p = POOL.load();
+    return p ? p->queue->sleepers.load() : 0;
 }
 
 namespace {
@@ -623,7 +605,7 @@ PlanOutput Ticket::wait() && {
     // The waiter is what the day waits on: it watches, then sleeps, rather
     // than taking on another job that may outlast this one.
     const auto finished = [&] { return job->done.load(std::memory_order_acquire) != 0; };
-    if (!watch(WAIT_WATCH, false, finished)) job->done.wait(0, std::memory_order_acquire);
+    if (!watch(WAIT_WATCH, finished)) job->done.wait(0, std::memory_order_acquire);
     if (job->failure) std::rethrow_exception(job->failure);
     return std::move(*job->output);
 }

@@ -170,24 +170,11 @@ class Ticket {
 // worker's start.
 Ticket dispatch(PlanInput input, bool hold = false);
 
-// Open while one thread hands out plans in quick succession (on a map of
-// 40000 tiles or more, workers active): the workers are woken at once, and
-// out of jobs they watch the queue until the last session closes instead of
-// sleeping. Results are the same with and without one.
-class Session {
-  public:
-    explicit Session(std::size_t tiles);
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-  private:
-    bool open_ = false;
-};
-
 // Used by tests: the number of workers started (0 before the pool exists).
 std::uint32_t started_threads();
-// Used by tests: the number of workers watching the queue for a job.
+// Used by tests: the number of workers watching the queue for a job, and
+// the number asleep until one comes.
 std::uint32_t watching_threads();
+std::uint32_t sleeping_threads();
 
 }  // namespace rules::ai::flood_pool

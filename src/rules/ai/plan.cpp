@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "base/num.h"
@@ -353,6 +354,25 @@ std::vector<flood_pool::MaskCell> take_patch(MaskDraft& draft, std::int32_t widt
     return patch;
 }
 
+// Finds keys in a map that is mostly asked in ascending key order, as the
+// scan lists armies in world order and uids mostly rise with it: each look
+// tries the entry after the last one found before it searches.
+template <class Map>
+class Ascending {
+  public:
+    explicit Ascending(const Map& map) : map_(map), next_(map.begin()) {}
+    typename Map::const_iterator find(const typename Map::key_type& key) {
+        auto it = next_ != map_.end() && next_->first == key ? next_ : map_.find(key);
+        if (it != map_.end()) next_ = std::next(it);
+        return it;
+    }
+    typename Map::const_iterator end() const { return map_.end(); }
+
+  private:
+    const Map& map_;
+    typename Map::const_iterator next_;
+};
+
 std::int64_t sides_distance(map::Grid grid, map::Tile a, map::Tile b) {
     return tile_distance(grid, a, b);
 }
@@ -418,6 +438,8 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
     // 6. The hero and the armies in view.
     const double fall_off = stands_still(a) ? 5.0 : 1.0;
     const std::size_t faction = a.faction;
+    Ascending scores(a.mind.scores);
+    Ascending talks(a.mind.talk);
     for (const ScanEntry& e : scan) {
         if (!exists(e)) continue;
         const std::int8_t mine = e.hero ? world::signed_byte(a.ai.relations[0])
@@ -430,13 +452,13 @@ flood_pool::PlanInput plan_input(game::Game& g, std::size_t i, std::span<const S
         const std::uint32_t uid = uid_of(e);
         std::int32_t value = 0;
         if (hostile) {
-            const auto it = a.mind.scores.find(uid);
-            value = it == a.mind.scores.end() ? 0 : it->second;
+            const auto it = scores.find(uid);
+            value = it == scores.end() ? 0 : it->second;
         } else if (!a.ai.no_talk) {
             std::int32_t count = a.talk;
             if (!e.hero) {
-                const auto it = a.mind.talk.find(uid);
-                count = it == a.mind.talk.end() ? 0 : it->second;
+                const auto it = talks.find(uid);
+                count = it == talks.end() ? 0 : it->second;
             }
             value = count > 0 ? static_cast<std::int32_t>(
                                     std::max<std::int64_t>(800 - std::int64_t{count}, 0) +

@@ -98,8 +98,6 @@ std::uint32_t keys_before(const std::set<game::MoveKey>& queue, const game::Move
 bool run(Game& g, game::Pause& p, KeepGoing keep_going) {
     // The cost layers do not change while armies move.
     SharedLayers layers(g.world.map);
-    // Plans are handed out all through the run: the workers watch for them.
-    const flood_pool::Session session(g.world.map.tile_count());
     const HeroGuard during = guard_of(p.tail_footing);
     const HeroGuard at_end = guard_of(p.ai_footing);
     const std::int64_t end = p.span;
@@ -353,6 +351,13 @@ void armies_snap(Game& game) {
 
 void settle_plans(Game& game) {
     frame_probe::time(frame_probe::Stage::AiSettle, [&] {
+        // The plans are taken over as one group: every held-back plan is
+        // queued first, so the workers compute the later ones while this
+        // thread waits for the first. The order of applying is unchanged,
+        // front first: waiting reads and writes no game state, and applying
+        // a plan changes only the army with its uid, so a group gives what
+        // one take-over after another gives (the golden day hashes hold it).
+        game.pending_plans.release_held();
         while (!game.pending_plans.empty()) {
             const std::uint32_t uid = game.pending_plans.front_uid();
             apply_plan(game, uid, game.pending_plans.pop_front().wait());

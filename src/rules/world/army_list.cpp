@@ -72,7 +72,10 @@ std::uint64_t fresh_army_stamp() {
 }
 
 std::optional<std::size_t> ArmyList::index_of(std::uint32_t uid) const {
-    UidIndex& index = UID_INDEX.slot();
+    // The slot's address holds until the thread ends.
+    thread_local UidIndex* mine = nullptr;
+    if (!mine) mine = &UID_INDEX.slot();
+    UidIndex& index = *mine;
     for (int pass = 0; pass < 2; ++pass) {
         if (index.stamp != stamp_ || pass == 1) build(index, *this);
         const std::uint32_t i = index.find(uid);

@@ -404,11 +404,9 @@ std::optional<gfx::Texture> make_time_art(std::string_view colour, std::string_v
 }
 
 std::optional<gfx::Texture> time_art(std::string_view colour, std::string_view alpha) {
-    auto& cache = TIME_ART.slot();
     // Art made for a window closed since is made again for this one.
-    std::erase_if(cache, [](const auto& entry) {
-        return entry.second && !entry.second->current() && gfx::window_open();
-    });
+    gfx::empty_on_window_close<TIME_ART>();
+    auto& cache = TIME_ART.slot();
     for (const auto& [name, tex] : cache) {
         if (name == colour) return tex;
     }
@@ -576,9 +574,9 @@ void bar_art(const gfx::Rect& band, float u) {
 
 void lower_strip(const gfx::Rect& strip) {
     constexpr float BRIGHTNESS = 99.0f;
+    gfx::empty_on_window_close<lower_strip_gradient::TEXTURE>();
     auto& made = lower_strip_gradient::TEXTURE.slot();
-    if (!made || made->brightness != BRIGHTNESS ||
-        (!made->texture.current() && gfx::window_open())) {
+    if (!made || made->brightness != BRIGHTNESS) {
         const std::vector<std::uint8_t> px = lower_strip_gradient::bytes(BRIGHTNESS);
         made = lower_strip_gradient::Made{gfx::Texture::make(1, 128, px, gfx::Filter::Linear),
                                           BRIGHTNESS};

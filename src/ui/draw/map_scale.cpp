@@ -38,9 +38,9 @@ std::pair<std::uint32_t, std::uint32_t> target_size(std::int32_t pw, std::int32_
 }
 
 gfx::RenderTarget& target(std::uint32_t width, std::uint32_t height) {
+    gfx::empty_on_window_close<TARGET>();
     std::optional<gfx::RenderTarget>& kept = TARGET.slot();
-    if (!kept || (!kept->texture().current() && gfx::window_open()) ||
-        kept->texture().width() != width || kept->texture().height() != height) {
+    if (!kept || kept->texture().width() != width || kept->texture().height() != height) {
         kept = gfx::RenderTarget::make(width, height, gfx::Filter::Linear);
         mem_probe::set_texture("map scale target", std::uint64_t{width} * height * 4);
     }

@@ -73,8 +73,9 @@ std::array<std::uint8_t, 32 * 32 * 4> puff_pixels() {
 }
 
 const gfx::Texture& puff_texture::get() {
+    gfx::empty_on_window_close<TEX>();
     std::optional<gfx::Texture>& tex = TEX.slot();
-    if (!tex || (!tex->current() && gfx::window_open())) {
+    if (!tex) {
         const auto pixels = puff_pixels();
         tex = gfx::Texture::make(32, 32, pixels, gfx::Filter::Linear);
     }

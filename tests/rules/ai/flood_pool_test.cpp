@@ -10,6 +10,7 @@
 #include "rules/ai/direct.h"
 #include "rules/ai/flood_pool.h"
 #include "rules/ai/window.h"
+#include "thread_time.h"
 
 namespace {
 
@@ -388,7 +389,6 @@ TEST(FloodPool, HeldJobsAreTheirWaitersUntilReleased) {
     std::vector<fp::PlanOutput> expected;
     for (const auto& in : batch) expected.push_back(fp::compute(in));
     fp::set_threads(3);
-    const fp::Session session(batch[0].map.tile_count());
     // Never released: the waiter computes it rather than waiting on a
     // worker that never sees it.
     for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -410,32 +410,28 @@ TEST(FloodPool, HeldJobsAreTheirWaitersUntilReleased) {
     fp::set_threads(0);
 }
 
-TEST(FloodPool, WorkersWatchOnlyWhileASessionIsOpen) {
+TEST(FloodPool, IdleWorkersSleep) {
     if (fp::size_limit() == 0) GTEST_SKIP() << "no workers on this machine";
     const auto batch = plan_batch(6);
     fp::set_threads(3);
     const std::uint32_t three = fp::active_threads();  // fewer on a small machine
-    {
-        // Small maps and an idle pool open nothing.
-        const fp::Session small(100);
+    for (const std::uint32_t active : {three, 1u}) {
+        fp::set_threads(active);
         EXPECT_EQ(pooled(batch).size(), batch.size());
-        EXPECT_TRUE(eventually([] { return fp::watching_threads() == 0; }));
-    }
-    {
-        const fp::Session outer(batch[0].map.tile_count());
-        EXPECT_EQ(pooled(batch).size(), batch.size());
-        EXPECT_TRUE(eventually([&] { return fp::watching_threads() == three; }));
-        { const fp::Session inner(batch[0].map.tile_count()); }
-        // The outer session still holds them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(fp::watching_threads(), three);
-        // Fewer workers: the others leave the watch.
-        fp::set_threads(1);
-        EXPECT_TRUE(eventually([] { return fp::watching_threads() == 1; }));
+        // Out of jobs, every started worker ends asleep: the active ones on
+        // the queue, the others on the active count.
+        EXPECT_TRUE(eventually([&] {
+            return fp::watching_threads() == 0 && fp::sleeping_threads() == active;
+        })) << active
+            << " active";
+        // Asleep, they take no processor time, however long nothing comes.
+        const auto before = ai_test::planners_time();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_LT(ai_test::planners_time() - before, std::chrono::milliseconds(5))
+            << active << " active";
+        // And they wake for the next job.
         EXPECT_EQ(pooled(batch).size(), batch.size());
     }
-    // Closed: no worker is left spinning.
-    EXPECT_TRUE(eventually([] { return fp::watching_threads() == 0; }));
     fp::set_threads(0);
 }
 

@@ -100,6 +100,13 @@ TEST(ArmyList, EveryChangeOfTheListTakesANewStampAndLookupsFollow) {
              w.armies = {with_uid(20), with_uid(20), with_uid(30)};
          },
          true},
+        {"the first of a repeated uid erased",
+         [](World& w) {
+             w.armies = {with_uid(20), with_uid(30), with_uid(20)};
+             look_up_all(w.armies);
+             w.armies.erase(w.armies.begin());
+         },
+         true},
         {"taken out and put back, as the day's end does",
          [](World& w) {
              ArmyList out = std::exchange(w.armies, {});

@@ -7,6 +7,7 @@
 
 #include "gfx/image.h"
 #include "gfx/texture.h"
+#include "gfx/window.h"
 #include "runtime/i18n.h"
 #include "runtime/local.h"
 #include "ui/core/frame_state.h"
@@ -414,9 +415,9 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
 }
 
 void draw_pin(gfx::Rect rect, bool pinned, bool held) {
-    PinTextures& p = PINS.slot();
     // Textures of a window closed since are made again in this one.
-    if (p.tried && p.on && !p.on->current()) p = PinTextures{};
+    gfx::empty_on_window_close<PINS>();
+    PinTextures& p = PINS.slot();
     if (!p.tried) {
         p.tried = true;
         p.on = pin_texture(PIN_ON);

@@ -310,10 +310,11 @@ void grey_out(const gfx::Rect& rect) {
         gfx::draw_rectangle(rect.x, rect.y, rect.w, rect.h, gfx::Color{0.0f, 0.0f, 0.0f, 0.35f});
         return;
     }
+    gfx::empty_on_window_close<SCREEN_COPY>();
     gfx::Texture& copy = SCREEN_COPY.slot();
     const auto w = static_cast<std::uint32_t>(std::max(gfx::drawable_width(), 1));
     const auto h = static_cast<std::uint32_t>(std::max(gfx::drawable_height(), 1));
-    if (!copy.current() || copy.width() != w || copy.height() != h) {
+    if (!copy || copy.width() != w || copy.height() != h) {
         copy = gfx::Texture::make(w, h, {}, gfx::Filter::Nearest);
     }
     gfx::copy_framebuffer(copy);

@@ -97,8 +97,8 @@ void badge(std::string_view name, float x, float y, float size, gfx::Color colou
 }
 
 void unit_panel_fade(gfx::Rect r) {
+    gfx::empty_on_window_close<UNIT_PANEL_FADE>();
     std::optional<gfx::Texture>& fade = UNIT_PANEL_FADE.slot();
-    if (fade && !fade->current() && gfx::window_open()) fade.reset();
     if (!fade) {
         if (!paint::drawing()) return;
         fade = texture_of(unit_panel_fade_pixels());

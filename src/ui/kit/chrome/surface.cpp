@@ -241,8 +241,9 @@ std::optional<gfx::Texture> quest_border_texture() {
 }
 
 gfx::Texture noise_texture() {
+    gfx::empty_on_window_close<NOISE>();
     std::optional<gfx::Texture>& noise = NOISE.slot();
-    if (!noise || !noise->current()) {
+    if (!noise) {
         constexpr std::uint32_t SIZE = 128;
         const std::vector<std::uint8_t> values = marble_noise(SIZE);
         std::vector<std::uint8_t> rgba;

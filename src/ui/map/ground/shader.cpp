@@ -686,10 +686,19 @@ std::string variant_text(std::uint16_t variant) {
         defines += name;
         defines += (variant & bit) ? " 1\n" : " 0\n";
     }
+    // The high-precision variant asks for high precision only where the
+    // device has it in fragment shaders, so it compiles wherever the
+    // medium-precision one does.
+    const bool medium = (variant & key::MEDIUMP) != 0;
+    if (!medium) {
+        defines +=
+            "#ifdef GL_FRAGMENT_PRECISION_HIGH\n#define CP_HIGH highp\n#else\n"
+            "#define CP_HIGH mediump\n#endif\n";
+    }
     if (const std::size_t at = text.find(VERSION_LINE); at != std::string::npos) {
         text.replace(at, VERSION_LINE.size(), defines);
     }
-    replace_all(text, "@CP@", (variant & key::MEDIUMP) ? "mediump" : "highp");
+    replace_all(text, "@CP@", medium ? "mediump" : "CP_HIGH");
     fill_placeholders(text);
     return text;
 }

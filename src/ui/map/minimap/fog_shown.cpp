@@ -6,6 +6,7 @@
 
 #include "base/siphash.h"
 #include "gfx/draw.h"
+#include "gfx/window.h"
 #include "rules/map/fog.h"
 #include "runtime/frame_probe.h"
 
@@ -229,14 +230,26 @@ bool FogShown::track(const rules::fog::Fog& fog, std::span<const Tile> hidden_ce
     return take();
 }
 
+namespace {
+
+// The layers' textures of the closed window go with it; what the layers
+// track stays.
+void drop_textures() {
+    FogShown& shown = SHOWN.slot();
+    shown.plain_texture.reset();
+    shown.merged_texture.reset();
+}
+
+}  // namespace
+
 std::optional<FogLayer> FogShown::layer(const rules::fog::Fog& fog,
                                         std::span<const Tile> hidden_cells) {
+    static const bool hooked = (gfx::on_window_close(drop_textures), true);
+    (void)hooked;
     const bool fresh = track(fog, hidden_cells);
     if (width == 0 || height == 0) return std::nullopt;
     const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
-    // A texture of a window closed since is not drawable: made again.
-    if (plain_texture && plain_texture->current() && plain_texture->width() == width &&
-        plain_texture->height() == height) {
+    if (plain_texture && plain_texture->width() == width && plain_texture->height() == height) {
         if (fresh) {
             plain_texture->update(plain);
             any_dark = box_of(plain, w, h, some_dark);
@@ -283,6 +296,8 @@ void draw_fog_boxed(const rules::fog::Fog& fog, std::span<const Tile> hidden, fl
 std::optional<std::pair<gfx::Texture, std::optional<Box>>> fog_layer_over(
     const rules::fog::Fog& fog, std::span<const Tile> hidden, std::span<const float> extra) {
     if (!fog.enabled || fog.width < 1 || fog.height < 1) return std::nullopt;
+    static const bool hooked = (gfx::on_window_close(drop_textures), true);
+    (void)hooked;
     FogShown& shown = SHOWN.slot();
     // The plain layer still has to see the change.
     if (shown.track(fog, hidden)) shown.changed = true;
@@ -294,8 +309,7 @@ std::optional<std::pair<gfx::Texture, std::optional<Box>>> fog_layer_over(
         const float a = std::round((1.0f - (1.0f - e) * (1.0f - d / 255.0f)) * 255.0f);
         shown.merged[i * 4 + 3] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 255.0f));
     }
-    if (shown.merged_texture && shown.merged_texture->current() &&
-        shown.merged_texture->width() == shown.width &&
+    if (shown.merged_texture && shown.merged_texture->width() == shown.width &&
         shown.merged_texture->height() == shown.height) {
         shown.merged_texture->update(shown.merged);
     } else {

@@ -7,6 +7,7 @@
 
 #include "base/siphash.h"
 #include "gfx/draw.h"
+#include "gfx/window.h"
 #include "ka/gfx.h"
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
@@ -219,11 +220,10 @@ GroundPixels build_ground(const rules::map::TileMap& map,
 gfx::Texture ground_of(const rules::map::TileMap& map,
                        const std::vector<rules::world::Location>& locations, const GroundArt* art,
                        const SurfaceColor& colour) {
-    std::optional<Cached>& cache = MINI_TEX.slot();
     // A texture of a window closed since is made anew.
-    if (cache && cache->texture.current() &&
-        same_inputs(cache->inputs, map, locations, art != nullptr))
-        return cache->texture;
+    gfx::empty_on_window_close<MINI_TEX>();
+    std::optional<Cached>& cache = MINI_TEX.slot();
+    if (cache && same_inputs(cache->inputs, map, locations, art != nullptr)) return cache->texture;
     const std::uint64_t key = ground_key(map, locations, art != nullptr);
     frame_probe::tex_rebuilt();
     ++GROUND_BUILDS.slot();
@@ -231,8 +231,7 @@ gfx::Texture ground_of(const rules::map::TileMap& map,
     mist::GROUND_LUMA.slot() = built.luma;
     const auto w = static_cast<std::uint32_t>(std::max(map.width, 0));
     const auto h = static_cast<std::uint32_t>(std::max(map.height, 0));
-    if (cache && cache->texture.current() && cache->texture.width() == w &&
-        cache->texture.height() == h) {
+    if (cache && cache->texture.width() == w && cache->texture.height() == h) {
         cache->texture.update(built.rgba);
     } else {
         cache = Cached{gfx::Texture::make(w, h, built.rgba, gfx::Filter::Linear), key};

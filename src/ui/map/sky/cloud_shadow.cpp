@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gfx/draw.h"
+#include "gfx/window.h"
 #include "ui/core/switches.h"
 #include "ui/display/display_follow.h"
 #include "ui/map/sky/mist.h"
@@ -228,6 +229,7 @@ void draw(const CloudShadowParams& p, const Tuning& t) {
     m->set_uniform("Soft", t.soft);
     m->set_uniform("Tint", t.tint);
     m->set_uniform("Block", t.block);
+    gfx::empty_on_window_close<ONE>();
     weather::cover(*m, ONE, p.dest);
 }
 

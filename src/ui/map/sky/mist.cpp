@@ -234,7 +234,7 @@ const gfx::Texture& texture_in(const local::Local<std::optional<gfx::Texture>>& 
                                std::vector<std::uint8_t> (*bake)(), std::uint32_t side,
                                bool noise) {
     std::optional<gfx::Texture>& tex = cell.slot();
-    if (!tex || (!tex->current() && gfx::window_open())) {
+    if (!tex) {
         const std::vector<std::uint8_t> bytes = bake();
         gfx::Texture made = gfx::Texture::make(side, side, bytes,
                                                noise ? gfx::Filter::Linear : gfx::Filter::Nearest);
@@ -444,9 +444,11 @@ std::optional<gfx::Material> billows() {
 }
 
 const gfx::Texture& noise() {
+    gfx::empty_on_window_close<NOISE>();
     return texture_in(NOISE, bake_noise, 1024, true);
 }
 const gfx::Texture& lattice() {
+    gfx::empty_on_window_close<LATTICE>();
     return texture_in(LATTICE, bake_lattice, 64, false);
 }
 

@@ -338,10 +338,19 @@ void main() {
 }
 )";
 
+// The texels of the closed window go with it.
+void drop_texels() {
+    for (const auto* slot : {&ONE, &NO_FOG, &MENU_SNOW, &MENU_NO_LOWLAND}) {
+        slot->slot() = gfx::Texture{};
+    }
+}
+
 const gfx::Texture& texel(const local::Local<gfx::Texture>& slot,
                           std::array<std::uint8_t, 4> rgba) {
+    static const bool hooked = (gfx::on_window_close(drop_texels), true);
+    (void)hooked;
     gfx::Texture& t = slot.slot();
-    if (!t.current()) t = gfx::Texture::make(1, 1, rgba, gfx::Filter::Nearest);
+    if (!t) t = gfx::Texture::make(1, 1, rgba, gfx::Filter::Nearest);
     return t;
 }
 

@@ -89,11 +89,34 @@ TEST(TerrainShaderText, ThePrecisionMarksOnlyColours) {
     const std::string medium = ui::terrain::variant_text(key::EAGER_MEDIUMP);
     const std::size_t marks = count(std::string(ui::terrain::NEIGHBOURS_SHADER), "@CP@");
     ASSERT_GT(marks, 10u);
-    // The source's own "highp" is the default precision's, behind the guard.
-    EXPECT_EQ(count(high, "highp"), marks + count(medium, "highp"));
-    EXPECT_EQ(count(medium, "mediump"), marks + count(high, "mediump"));
+    // The high variant's marks take high precision where the device has it
+    // in fragment shaders, else medium: every "highp" of either variant
+    // stands behind the guard, so the high one compiles wherever the medium
+    // one does.
+    EXPECT_EQ(count(high, "CP_HIGH"), marks + 2);
+    EXPECT_EQ(count(medium, "CP_HIGH"), 0u);
+    EXPECT_EQ(count(medium, "mediump"), marks + 1);
+    EXPECT_NE(high.find("#ifdef GL_FRAGMENT_PRECISION_HIGH\n#define CP_HIGH highp\n#else\n"
+                        "#define CP_HIGH mediump\n#endif\n"),
+              std::string::npos);
     EXPECT_NE(high.find("#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;"),
               std::string::npos);
+    for (const std::string& text : {high, medium}) {
+        // With the guard's branches for high precision left out, no "highp"
+        // is left.
+        std::string without;
+        bool skipping = false;
+        for (const std::string& line : lines_of(text)) {
+            if (line == "#ifdef GL_FRAGMENT_PRECISION_HIGH") {
+                skipping = true;
+            } else if (skipping && line == "#else") {
+                skipping = false;
+            } else if (!skipping) {
+                without += line + "\n";
+            }
+        }
+        EXPECT_EQ(count(without, "highp"), 0u);
+    }
     EXPECT_EQ(count(medium, "highp"), 1u);
     // The marks stand before colour and weight values only.
     const std::string source(ui::terrain::NEIGHBOURS_SHADER);
