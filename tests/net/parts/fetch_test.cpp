@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,15 +92,17 @@ class Script final : public parts::RangeNet {
     }
 
     // On the coordinator's thread the clock moves once every request under
-    // way is parked (a short real pause lets the pieces between two requests
-    // reach the next); on a piece's thread the sleep lasts until it has
-    // moved that far, parked when it is inside a request.
+    // way is parked and every piece whose sleep has ended is awake again (a
+    // short real pause lets the pieces between two requests reach the next);
+    // on a piece's thread the sleep lasts until it has moved that far, parked
+    // when it is inside a request.
     void sleep(std::chrono::milliseconds duration) override {
         if (std::this_thread::get_id() == caller_) {
             std::this_thread::sleep_for(1ms);
             std::unique_lock guard(lock_);
             if (!changed_.wait_for(guard, 20s, [&] {
-                    return calls_.size() >= min_calls && running_ == parked_;
+                    return calls_.size() >= min_calls && running_ == parked_ &&
+                           (wakes_.empty() || *wakes_.begin() > now_);
                 })) {
                 ADD_FAILURE() << "the requests never settled";
             }
@@ -113,8 +116,12 @@ class Script final : public parts::RangeNet {
         if (in_call) ++parked_;
         changed_.notify_all();
         const auto wake = now_ + duration;
+        const auto mine = wakes_.insert(wake);
         changed_.wait(guard, [&] { return now_ >= wake; });
+        wakes_.erase(mine);
         if (in_call) --parked_;
+        guard.unlock();
+        changed_.notify_all();
     }
 
     // Writes `count` bytes of the range from its start into its file.
@@ -183,6 +190,7 @@ class Script final : public parts::RangeNet {
     std::size_t running_ = 0;
     std::size_t parked_ = 0;
     std::size_t returned_ = 0;
+    std::multiset<parts::Instant> wakes_;  // the ends of the pieces' sleeps
 };
 
 // The index of the piece whose range begins at `from` for a file of `size`.
