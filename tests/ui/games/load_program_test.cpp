@@ -233,5 +233,62 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
     end_run();
 }
 
+// Clear all deletes every unpinned save only on Enter or its Yes button: a
+// stray key and Escape close the question and keep the saves.
+TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    ASSERT_TRUE(task.frame());
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    for (const char* name : {"First", "Second"})
+        ASSERT_TRUE(rules::save::write(*games, false, name, game));
+    rules::save::finish_pending_writes();
+    const auto listed = [&] {
+        const auto* load = app.screen.get<ui::screens::Load>();
+        return load && load->view ? load->view->saves.size() : std::size_t{0};
+    };
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const gfx::Rect load = ui::main_menu::oval_rect(1);
+    click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Load);
+    for (int i = 0; i < 60 && !drawn("Second"); ++i) {
+        rules::save::wait_for_meta_readers();
+        ASSERT_TRUE(task.frame());
+    }
+    ASSERT_EQ(listed(), 2u);
+
+    const std::string question(i18n::tr("Delete the save"));
+    struct Case {
+        const char* what;
+        SDL_Keycode code;
+        std::size_t left;
+    };
+    for (const Case& c : {Case{"a stray key", SDLK_a, 2}, Case{"space", SDLK_SPACE, 2},
+                          Case{"Escape", SDLK_ESCAPE, 2}, Case{"Enter", SDLK_RETURN, 0}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(task.frame());
+        const auto clear = drawn(i18n::tr("Clear all"));
+        ASSERT_TRUE(clear);
+        click(task, *clear);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(drawn(question)) << "the question is open";
+        tap(task, c.code);
+        ASSERT_TRUE(task.frame());
+        EXPECT_FALSE(drawn(question)) << "the key answers the question";
+        ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the screen stays";
+        EXPECT_EQ(listed(), c.left);
+    }
+    end_run();
+}
+
 }  // namespace load_program_tests
 }  // namespace
