@@ -25,9 +25,9 @@
 #include "ui/audio/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/bench_phase.h"
+#include "ui/core/dialog.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
-#include "ui/dialogs/dialog.h"
 #include "ui/display/quality_preset.h"
 
 namespace ui::bench {

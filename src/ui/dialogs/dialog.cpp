@@ -1,4 +1,4 @@
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 
 namespace rules::game {
 struct Game;

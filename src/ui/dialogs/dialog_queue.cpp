@@ -18,11 +18,11 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/dialogs/event_window.h"
 #include "ui/input/cursor.h"
 #include "ui/session/app_load.h"
-#include "ui/shell/app/app.h"
 #include "ui/text/ka_font.h"
 
 namespace ui::dialog_queue {
@@ -34,9 +34,9 @@ void offer_next(std::optional<Screen>& next, std::optional<Screen> candidate) {
     if (!next && candidate) next = std::move(candidate);
 }
 
-void handle(App& app, std::vector<rules::game::Event> events, std::optional<Screen>& next) {
+void handle(AppContext& app, std::vector<rules::game::Event> events, std::optional<Screen>& next) {
     if (events.empty()) return;
-    offer_next(next, app.seams.world_map->handle_events(app, std::move(events)));
+    offer_next(next, app.calls.handle_events(std::move(events)));
 }
 
 dialog::Dialog continue_dialog() {
@@ -45,8 +45,8 @@ dialog::Dialog continue_dialog() {
 
 }  // namespace
 
-void offer_continue(App& app) {
-    if (app.continue_checked || saves_move::busy() || app.seams.new_game->saves_move_busy()) return;
+void offer_continue(AppContext& app) {
+    if (app.continue_checked || saves_move::busy() || app.calls.saves_move_busy()) return;
     app.continue_checked = true;
     const auto games = rules::save::games_dir();
     if (!games) return;
@@ -62,15 +62,15 @@ void offer_continue(App& app) {
     app.dialogs.push_back(std::move(d));
 }
 
-bool held(App& app) {
-    return app.screen.is<screens::WorldMap>() && app.seams.world_map->holds_dialogs(app);
+bool held(AppContext& app) {
+    return app.screen.is<screens::WorldMap>() && app.calls.holds_dialogs();
 }
 
 bool due(const dialog::Dialog& d, double now) {
     return !d.not_before || *d.not_before <= now;
 }
 
-void first_cue(App& app) {
+void first_cue(AppContext& app) {
     if (app.dialogs.empty() || held(app)) return;
     dialog::Dialog& head = app.dialogs.front();
     if (!due(head, clock::now()) || head.announced) return;
@@ -83,18 +83,20 @@ void first_cue(App& app) {
     }
 }
 
-std::uint8_t trailer_answer(App& app, const dialog::Dialog& d, const trailer::Config& config) {
+std::uint8_t trailer_answer(AppContext& app, const dialog::Dialog& d,
+                            const trailer::Config& config) {
     if (!d.question && !d.offer) return CLOSE;
     if (!d.event) return YES;
     if (config.kind == trailer::Kind::Fly) return YES;
-    return app.seams.bench->event_answer(*d.event) ? YES : NO;
+    return app.calls.event_answer(*d.event) ? YES : NO;
 }
 
-void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<Screen>& next) {
+void answer(AppContext& app, const dialog::Dialog& d, std::uint8_t code,
+            std::optional<Screen>& next) {
     const bool yes = code == YES;
     if (yes && d.continue_offer) {
         if (const auto games = rules::save::games_dir()) {
-            app.seams.new_game->load_game(app, rules::save::session_path(*games).string());
+            app.calls.load_game(rules::save::session_path(*games).string());
         }
         if (app.load_error) {
             dialog::Dialog failed = continue_dialog();
@@ -104,18 +106,17 @@ void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<
     }
     if (d.defeat) {
         if (code == LOAD_LAST) {
-            if (const auto path = last_save_path())
-                app.seams.new_game->load_game(app, path->string());
+            if (const auto path = last_save_path()) app.calls.load_game(path->string());
         } else {
             app.dialogs.clear();
-            offer_next(next, app.seams.new_game->defeat_end(app));
+            offer_next(next, app.calls.defeat_end());
         }
     }
-    if (app.battle_won_music) app.rotate_music();
+    if (app.battle_won_music) app.calls.rotate_music();
     if (app.game) {
         if (d.finish_offer && !d.offer) rules::economy::finish_offer(*app.game);
         if (d.offer) {
-            offer_next(next, app.seams.town->answer_offer(app, yes));
+            offer_next(next, app.calls.answer_offer(yes));
         } else if (d.question && !d.continue_offer) {
             handle(app, rules::script::answer_question(*app.game, yes), next);
         }
@@ -126,7 +127,7 @@ void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<
         handle(app, rules::game::enter_waiting_building(*app.game), next);
 }
 
-std::optional<Screen> show_head(App& app) {
+std::optional<Screen> show_head(AppContext& app) {
     std::optional<Screen> next;
     if (!app.dialogs.empty() && !held(app) && due(app.dialogs.front(), clock::now())) {
         cursor::slots().want = cursor::NORMAL;
@@ -136,7 +137,7 @@ std::optional<Screen> show_head(App& app) {
             code = trailer_answer(app, app.dialogs.front(), *config);
         } else {
             rules::game::Game* game = app.game ? &*app.game : nullptr;
-            code = ka_font::with_legacy_metrics(app.dialogs.front(), app.assets, game);
+            code = app.calls.draw_dialog(app.dialogs.front(), game);
         }
         if (code < NO_ANSWER) {
             dialog::Dialog d = std::move(app.dialogs.front());
@@ -152,7 +153,7 @@ std::optional<Screen> show_head(App& app) {
     return next;
 }
 
-void fallen_army(App& app, const std::optional<Screen>& next) {
+void fallen_army(AppContext& app, const std::optional<Screen>& next) {
     // The end screens come after the defeat was shown and answered.
     if (next || !app.game || app.screen.is<screens::Battle>() ||
         app.screen.is<screens::Summary>() || app.screen.is<screens::Victory>())

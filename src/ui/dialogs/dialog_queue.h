@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "ui/core/dialog.h"
 #include "ui/core/screen.h"
 #include "ui/core/trailer.h"
-#include "ui/dialogs/dialog.h"
 
 namespace rules::game {
 struct Game;
 }
 
 namespace ui {
-class App;
+struct AppContext;
 }
 namespace ui::assets {
 class Assets;
@@ -37,32 +37,34 @@ inline constexpr double DEFEAT_DELAY = 0.25;
 
 // Once per install: a session marker left behind offers the interrupted
 // game; the marker goes as the offer is made.
-void offer_continue(App& app);
+void offer_continue(AppContext& app);
 
 // On the world map while the map view has shows to finish.
-bool held(App& app);
+bool held(AppContext& app);
 // The dialog may show now.
 bool due(const dialog::Dialog& d, double now);
 
 // The head dialog's first-showing cue: the event chord for an event window
 // or a chiming dialog, else the panel cue.
-void first_cue(App& app);
+void first_cue(AppContext& app);
 
 // The trailer's answer to a dialog it does not show; event windows that are
 // questions or offers are answered (and logged) by the trailer seam.
-std::uint8_t trailer_answer(App& app, const dialog::Dialog& d, const trailer::Config& config);
+std::uint8_t trailer_answer(AppContext& app, const dialog::Dialog& d,
+                            const trailer::Config& config);
 
 // The head dialog drawn and answered, then the game's unshown windows; the
 // next screen any answer gives.
-std::optional<Screen> show_head(App& app);
+std::optional<Screen> show_head(AppContext& app);
 
 // Acts on the answer of a dialog taken out of the queue; a next screen
 // already in `next` wins.
-void answer(App& app, const dialog::Dialog& d, std::uint8_t code, std::optional<Screen>& next);
+void answer(AppContext& app, const dialog::Dialog& d, std::uint8_t code,
+            std::optional<Screen>& next);
 
 // With no next screen, off the battle and the end screens: a fallen army
 // queues the defeat dialog, due DEFEAT_DELAY from now.
-void fallen_army(App& app, const std::optional<Screen>& next);
+void fallen_army(AppContext& app, const std::optional<Screen>& next);
 
 }  // namespace ui::dialog_queue
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 #include "ui/kit/widgets/markup_rows.h"
 
 namespace rules::game {

@@ -14,7 +14,7 @@
 #include "gfx/texture.h"
 #include "rules/events/state.h"
 #include "runtime/local.h"
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 
 namespace rules::game {
 struct Game;

@@ -5,18 +5,18 @@
 #include "rules/battle/battle.h"
 #include "rules/battle/custom.h"
 #include "ui/core/flow_hooks.h"
+#include "ui/core/frame_context.h"
 #include "ui/games/custom_battle/setup.h"
-#include "ui/shell/app/app.h"
 
 namespace ui {
 
 namespace {
 
-Content custom_content(const App& app) {
+Content custom_content(const AppContext& app) {
     return app.content ? app.content : app.builtin;
 }
 
-CustomSetup& setup_of(App& app) {
+CustomSetup& setup_of(AppContext& app) {
     const Content content = custom_content(app);
     if (!app.setup) app.setup = CustomSetup{content, nullptr};
     if (!app.setup->session) {
@@ -27,49 +27,49 @@ CustomSetup& setup_of(App& app) {
     return *app.setup;
 }
 
-std::optional<Screen> summary_of(App& app, bool defeat) {
+std::optional<Screen> summary_of(AppContext& app, bool defeat) {
     if (app.test_play || !app.settings.chronicle_summary || !app.game) return std::nullopt;
-    return flow::hooks().summary(app, defeat);
+    return app.calls.summary(defeat);
 }
 
 }  // namespace
 
-Screen victory_end(App& app) {
+Screen victory_end(AppContext& app) {
     if (auto shown = summary_of(app, false)) return std::move(*shown);
     return finish_victory(app);
 }
 
-Screen defeat_end(App& app) {
+Screen defeat_end(AppContext& app) {
     if (auto shown = summary_of(app, true)) return std::move(*shown);
     app.game.reset();
     return Screen(screens::MainMenu{});
 }
 
-Screen finish_victory(App& app) {
+Screen finish_victory(AppContext& app) {
     if (app.test_play) return Screen(screens::Victory{});
-    auto next = flow::hooks().hand_over(app);
+    auto next = app.calls.hand_over();
     if (!next) {
         app.game.reset();
         return Screen(screens::MainMenu{});
     }
-    app.seams.world_map->reset_game(app);
+    app.calls.reset_game();
     flow::hooks().reset_items_view();
     app.notice.reset();
     app.game = std::move(next);
-    app.seams.world_map->open_around_hero(app);
+    app.calls.open_around_hero();
     return Screen(screens::WorldMap{});
 }
 
-void open_custom(App& app) {
+void open_custom(AppContext& app) {
     (void)setup_of(app);
     app.screen = Screen(screens::CustomBattleSetup{});
 }
 
-std::uint8_t custom_setup(App& app) {
+std::uint8_t custom_setup(AppContext& app, assets::Assets& assets) {
     const Content content = custom_content(app);
     CustomSetup& setup = setup_of(app);
-    switch (custom_battle::frame(setup.view, setup.session->setup, *content, app.assets,
-                                 app.settings)) {
+    switch (
+        custom_battle::frame(setup.view, setup.session->setup, *content, assets, app.settings)) {
         case custom_battle::SetupAnswer::Fight:
             return 0;
         case custom_battle::SetupAnswer::Back:
@@ -80,9 +80,9 @@ std::uint8_t custom_setup(App& app) {
     return 2;
 }
 
-std::optional<Screen> custom_round(App& app) {
+std::optional<Screen> custom_round(AppContext& app) {
     const Content content = custom_content(app);
-    const bool expert = flow::hooks().expert_ai(app);
+    const bool expert = app.calls.expert_ai();
     CustomSetup& setup = setup_of(app);
     setup.session->end_round();
     auto battle = setup.session->start_round(*content, expert);
@@ -90,7 +90,7 @@ std::optional<Screen> custom_round(App& app) {
     battle->max_ai = app.settings.max_ai;
     battle->max_guard = app.settings.max_guard;
     screens::CustomBattle shown;
-    flow::hooks().custom_battle(app, shown, std::move(*battle));
+    app.calls.custom_battle(shown, std::move(*battle));
     return Screen(std::move(shown));
 }
 

@@ -7,23 +7,28 @@
 
 #include "ui/core/screen.h"
 
+namespace ui::assets {
+class Assets;
+}
+
 namespace ui {
 
-class App;
+struct AppContext;
 
 // The summary when the setting asks for it (never in a test play), else
 // `finish_victory`.
-Screen victory_end(App& app);
+Screen victory_end(AppContext& app);
 // The summary as above, else the game is dropped for the main menu.
-Screen defeat_end(App& app);
+Screen defeat_end(AppContext& app);
 // A test play shows the victory screen and keeps its game; else the next
 // campaign map's world map, or the main menu without the game.
-Screen finish_victory(App& app);
+Screen finish_victory(AppContext& app);
 // The custom battle set-up, made on the first visit and kept.
-void open_custom(App& app);
+void open_custom(AppContext& app);
 // The next round's custom battle screen; none when no battle can start.
-std::optional<Screen> custom_round(App& app);
-// One frame of the set-up screen: 0 fight a round, 1 back, 2 stay.
-std::uint8_t custom_setup(App& app);
+std::optional<Screen> custom_round(AppContext& app);
+// One frame of the set-up screen, drawn with the art: 0 fight a round, 1
+// back, 2 stay.
+std::uint8_t custom_setup(AppContext& app, assets::Assets& assets);
 
 }  // namespace ui

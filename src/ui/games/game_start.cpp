@@ -11,7 +11,7 @@
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/core/flow_hooks.h"
-#include "ui/shell/app/app.h"
+#include "ui/core/play_line.h"
 
 namespace ui::screens {
 

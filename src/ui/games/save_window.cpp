@@ -15,6 +15,7 @@
 #include "runtime/diag/text.h"
 #include "runtime/i18n.h"
 #include "ui/core/clock.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"
@@ -27,7 +28,6 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/fields.h"
 #include "ui/kit/widgets/wrap.h"
-#include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
 
@@ -153,7 +153,7 @@ std::string saved_line(const std::filesystem::path& games, const std::filesystem
                        rules::recording::snapshot::saved_state_hash(game));
 }
 
-std::optional<Screen> save(App& app, screens::Save& screen) {
+std::optional<Screen> save(AppContext& app, screens::Save& screen) {
     const auto games = rules::save::games_dir();
     if (!app.game || !save_enabled(screen.name, games.has_value())) return std::nullopt;
     const std::string name(base::unicode::trim(screen.name));
@@ -163,12 +163,12 @@ std::optional<Screen> save(App& app, screens::Save& screen) {
             i18n::fill(i18n::tr("Not saved: {e}."), {{"e", rules::save::message(wrote.error())}});
         return std::nullopt;
     }
-    app.log_play(app.game->clock.label(), saved_line(*games, *wrote, *app.game));
+    app.calls.log_play(app.game->clock.label(), saved_line(*games, *wrote, *app.game));
     app.notice = i18n::fill(i18n::tr("Saved: {name}"), {{"name", name}});
     return Screen(screens::WorldMap{});
 }
 
-std::optional<Screen> quick_save(App& app) {
+std::optional<Screen> quick_save(AppContext& app) {
     if (!app.game) return std::nullopt;
     app.notice = saves::quick_save_message(*app.game);
     return Screen(screens::WorldMap{});
@@ -179,9 +179,9 @@ Screen closed(const screens::Save& screen) {
     return Screen(screens::WorldMap{});
 }
 
-std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& screen) {
+std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::Save& screen) {
     if (!gfx::window_open()) return std::nullopt;
-    app.seams.main_menu->menu_backdrop(app);
+    app.calls.menu_backdrop();
     View& view = view_of(screen);
     window_layout::KeepScale keep;
     const float h = height();

@@ -20,7 +20,7 @@ namespace rules::game {
 struct Game;
 }
 namespace ui {
-class App;
+struct AppContext;
 struct FrameContext;
 }  // namespace ui
 
@@ -92,13 +92,13 @@ std::string saved_line(const std::filesystem::path& games, const std::filesystem
 
 // The Save press: the game written under the trimmed name; the next screen,
 // or none with the view's message set.
-std::optional<Screen> save(App& app, screens::Save& screen);
+std::optional<Screen> save(AppContext& app, screens::Save& screen);
 // The Quick save press.
-std::optional<Screen> quick_save(App& app);
+std::optional<Screen> quick_save(AppContext& app);
 // Cancel, Esc or the book's close control.
 Screen closed(const screens::Save& screen);
 
 // The window, once a frame: none to stay, else WorldMap or MainMenu.
-std::optional<Screen> frame(App& app, const FrameContext& ctx, screens::Save& screen);
+std::optional<Screen> frame(AppContext& app, const FrameContext& ctx, screens::Save& screen);
 
 }  // namespace ui::save_window

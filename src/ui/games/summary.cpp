@@ -10,6 +10,7 @@
 #include "rules/events/chronicle_text.h"
 #include "rules/game/game.h"
 #include "runtime/i18n.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/display_fit.h"
@@ -22,7 +23,6 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
-#include "ui/shell/app/app.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 
@@ -371,7 +371,7 @@ std::uint8_t draw(const rules::game::Game& game, View& view, std::unique_ptr<Scr
     return std::holds_alternative<VictoryEnd>(view.after) ? FINISH_VICTORY : END_GAME;
 }
 
-void frame(App& app, FrameContext& ctx) {
+void frame(AppContext& app, FrameContext& ctx) {
     auto* state = app.screen.get<screens::Summary>();
     if (!state || !state->view || !app.game) return;
     ctx.summary = draw(*app.game, *state->view, ctx.summary_screen);

@@ -23,7 +23,7 @@ namespace rules::game {
 struct Game;
 }
 namespace ui {
-class App;
+struct AppContext;
 struct FrameContext;
 }  // namespace ui
 
@@ -115,7 +115,7 @@ inline constinit local::Local<MinimapPicture> MINIMAP{[] { return MinimapPicture
 
 // Draws the window of the app's Summary screen and leaves its answer (and
 // for the hero window its screen) in the frame context.
-void frame(App& app, FrameContext& ctx);
+void frame(AppContext& app, FrameContext& ctx);
 
 // The drawing alone: the answer, with the boxed screen for answer 0.
 std::uint8_t draw(const rules::game::Game& game, View& view, std::unique_ptr<Screen>& boxed);

@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "ka/install.h"
 #include "rules/battle/battle.h"
 #include "rules/events/engine.h"
 #include "rules/game/battle.h"
@@ -14,16 +15,18 @@
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "ui/core/flow_hooks.h"
-#include "ui/shell/app/app.h"
+#include "ui/core/frame_context.h"
+#include "ui/core/play_line.h"
 
 namespace ui {
 
 namespace {
 
 // The install and its content, when both are present.
-std::optional<rules::save::LoadInstall> load_install(const App& app) {
-    if (!app.install_present() || !app.content) return std::nullopt;
-    return rules::save::LoadInstall{app.assets.art->install.root, app.content, std::nullopt};
+std::optional<rules::save::LoadInstall> load_install(const AppContext& app) {
+    const ka::install::KaInstall* install = app.calls.install();
+    if (!install || !app.content) return std::nullopt;
+    return rules::save::LoadInstall{install->root, app.content, std::nullopt};
 }
 
 std::string cannot_load(const rules::save::SaveError& e) {
@@ -31,15 +34,15 @@ std::string cannot_load(const rules::save::SaveError& e) {
 }
 
 // What a load and a battle restart do first on success.
-void take_over(App& app, rules::game::Game& next) {
+void take_over(AppContext& app, rules::game::Game& next) {
     rules::game::keep_run_mark(next, run_mark_of_same_map(app, next));
     rules::game::take_old_keep_xp(next, app.settings.keep_xp_on_promotion);
-    flow::hooks().follow_settings(app, next);
+    app.calls.follow_settings(next);
     app.dialogs.clear();
 }
 
 // The taken load error, else the success text.
-void report(App& app, std::string_view done) {
+void report(AppContext& app, std::string_view done) {
     app.notice = app.load_error ? *std::exchange(app.load_error, std::nullopt) : std::string(done);
 }
 
@@ -77,7 +80,7 @@ const rules::save::ListedSave* newest(const std::vector<rules::save::ListedSave>
 
 }  // namespace
 
-void load(App& app, const std::filesystem::path& path) {
+void load(AppContext& app, const std::filesystem::path& path) {
     auto loaded = rules::save::load(path, app.builtin, load_install(app));
     if (!loaded) {
         const auto& e = loaded.error();
@@ -90,16 +93,16 @@ void load(App& app, const std::filesystem::path& path) {
     take_over(app, next);
     app.notice.reset();
     app.load_error.reset();
-    app.seams.world_map->reset_game(app);
+    app.calls.reset_game();
     flow::hooks().reset_items_view();
-    app.log_play(next.clock.label(), play_game_line(next, "loaded"));
+    app.calls.log_play(next.clock.label(), play_game_line(next, "loaded"));
     app.content = flow::hooks().session_content(std::move(app.content), next);
     if (next.script) {
         const auto& saved = (*next.script)->saved;
         if (saved.pending) {
-            flow::hooks().story_show(app, *saved.pending, true);
+            app.calls.story_show(*saved.pending, true);
         } else if (saved.window) {
-            flow::hooks().story_show(app, *saved.window, false);
+            app.calls.story_show(*saved.window, false);
         }
     }
     if (next.foe) {
@@ -107,21 +110,21 @@ void load(App& app, const std::filesystem::path& path) {
         rules::battle::Battle battle = rules::game::start_battle(next);
         battle.begin();
         screens::Battle shown;
-        flow::hooks().unbegun_battle(app, shown, std::move(battle), retreat);
+        app.calls.unbegun_battle(shown, std::move(battle), retreat);
         app.screen = Screen(std::move(shown));
     } else {
         app.screen = Screen(screens::WorldMap{});
     }
-    flow::hooks().save_loaded(app, path, next);
+    app.calls.save_loaded(path, next);
     app.game = std::move(next);
 }
 
-void quick_save(App& app) {
+void quick_save(AppContext& app) {
     if (!app.game) return;
     if (auto message = flow::hooks().quick_save_message(*app.game)) app.notice = std::move(message);
 }
 
-void quick_load(App& app) {
+void quick_load(AppContext& app) {
     const auto games = rules::save::games_dir();
     const auto path = games ? rules::save::quick_save_path(*games) : std::nullopt;
     if (!path) {
@@ -142,7 +145,7 @@ std::optional<std::filesystem::path> last_save_path() {
     return best->path;
 }
 
-void load_last_save(App& app) {
+void load_last_save(AppContext& app) {
     const auto path = last_save_path();
     if (!path) {
         app.notice = std::string(i18n::tr("No save yet."));
@@ -152,7 +155,7 @@ void load_last_save(App& app) {
     report(app, i18n::tr("Save loaded."));
 }
 
-void load_latest_autosave(App& app) {
+void load_latest_autosave(AppContext& app) {
     const auto games = rules::save::games_dir();
     const auto autos = games ? rules::save::list_files(*games, rules::save::SaveKind::Auto)
                              : std::vector<rules::save::ListedSave>{};
@@ -165,7 +168,7 @@ void load_latest_autosave(App& app) {
     report(app, i18n::tr("Latest autosave loaded."));
 }
 
-void restart_battle(App& app, const rules::save::SaveMeta& meta, std::string_view bytes) {
+void restart_battle(AppContext& app, const rules::save::SaveMeta& meta, std::string_view bytes) {
     auto decoded = rules::save::decode(bytes);
     if (!decoded) {
         app.notice = cannot_load(decoded.error());
@@ -182,10 +185,10 @@ void restart_battle(App& app, const rules::save::SaveMeta& meta, std::string_vie
     app.notice.reset();
     app.game = std::move(next);
     // Without a keeper (a test play) only the session snapshot is skipped.
-    if (auto screen = flow::hooks().battle(app, !app.test_play)) app.screen = std::move(*screen);
+    if (auto screen = app.calls.battle(!app.test_play)) app.screen = std::move(*screen);
 }
 
-std::optional<rules::marks::RunMark> run_mark_of_same_map(const App& app,
+std::optional<rules::marks::RunMark> run_mark_of_same_map(const AppContext& app,
                                                           const rules::game::Game& next) {
     if (!app.game || !same_map(app.game->origin, next.origin)) return std::nullopt;
     return rules::game::run_mark(*app.game);

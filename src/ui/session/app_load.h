@@ -18,22 +18,22 @@ struct SaveMeta;
 
 namespace ui {
 
-class App;
+struct AppContext;
 
 // Success replaces the game and the screen (the battle screen for a pending
 // foe, else the world map); a failure leaves its line in `load_error`.
-void load(App& app, const std::filesystem::path& path);
+void load(AppContext& app, const std::filesystem::path& path);
 // Writes the quick save of the running game and shows its message.
-void quick_save(App& app);
+void quick_save(AppContext& app);
 // Each ends with its line in `notice` and `load_error` empty.
-void quick_load(App& app);
-void load_last_save(App& app);
-void load_latest_autosave(App& app);
+void quick_load(AppContext& app);
+void load_last_save(AppContext& app);
+void load_latest_autosave(AppContext& app);
 // Rebuilds the game of a battle's start record and starts the battle again;
 // a failure only shows its line.
-void restart_battle(App& app, const rules::save::SaveMeta& meta, std::string_view bytes);
+void restart_battle(AppContext& app, const rules::save::SaveMeta& meta, std::string_view bytes);
 // The running game's run mark when `next` is on the same map.
-std::optional<rules::marks::RunMark> run_mark_of_same_map(const App& app,
+std::optional<rules::marks::RunMark> run_mark_of_same_map(const AppContext& app,
                                                           const rules::game::Game& next);
 // The newest save of any kind.
 std::optional<std::filesystem::path> last_save_path();

@@ -5,12 +5,13 @@
 
 #include "runtime/frame_probe.h"
 #include "ui/core/clock.h"
+#include "ui/core/frame_context.h"
 #include "ui/session/autosave.h"
-#include "ui/shell/app/app.h"
+#include "ui/session/session.h"
 
 namespace ui::session {
 
-bool playing(const App& app, bool playing_early) {
+bool playing(const AppContext& app, bool playing_early) {
     const ScreenId id = app.screen.id();
     return playing_early && !app.test_play && id != ScreenId::Battle && id != ScreenId::Editor &&
            id != ScreenId::CustomBattle && (!app.game || !app.game->pause) &&
@@ -18,8 +19,8 @@ bool playing(const App& app, bool playing_early) {
                         [](const dialog::Dialog& d) { return d.defeat; });
 }
 
-void saving_step(App& app, bool playing_early) {
-    if (app.seams.bench->running()) return;
+void saving_step(AppContext& app, Keeper& keeper, bool playing_early) {
+    if (app.calls.bench_running()) return;
     if (app.game && !app.game->pause) {
         if (auto name = std::exchange(app.game->noon_label, std::nullopt)) {
             frame_probe::time(frame_probe::Stage::Autosave,
@@ -28,7 +29,7 @@ void saving_step(App& app, bool playing_early) {
     }
     const bool now_playing = playing(app, playing_early);
     frame_probe::time(frame_probe::Stage::Session, [&] {
-        app.session.tick(app.game ? &*app.game : nullptr, now_playing, clock::now());
+        keeper.tick(app.game ? &*app.game : nullptr, now_playing, clock::now());
     });
 }
 

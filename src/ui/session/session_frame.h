@@ -3,15 +3,17 @@
 #pragma once
 
 namespace ui {
-class App;
+struct AppContext;
 }
 
 namespace ui::session {
 
+class Keeper;
+
 // `playing_early` is the first half of the playing judgement, taken before
 // the screen body (no dialog, update window, benchmark, pending building,
 // battle contact or endless wait).
-bool playing(const App& app, bool playing_early);
-void saving_step(App& app, bool playing_early);
+bool playing(const AppContext& app, bool playing_early);
+void saving_step(AppContext& app, Keeper& keeper, bool playing_early);
 
 }  // namespace ui::session

@@ -5,7 +5,7 @@
 #include "rules/battle/custom.h"
 #include "ui/battle/badges/badges.h"
 #include "ui/battle/view.h"
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 #include "ui/games/saves/exit_dialog.h"
 #include "ui/games/saves/question_box.h"
 #include "ui/menu/menu_backdrop.h"

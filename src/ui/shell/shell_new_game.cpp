@@ -220,7 +220,7 @@ Seams with_shell_screens(Seams seams) {
 }
 
 std::uint8_t ShellNewGame::custom_setup(App& app) {
-    return ui::custom_setup(app);
+    return ui::custom_setup(app, app.assets);
 }
 
 }  // namespace ui

@@ -10,8 +10,8 @@
 #include "rules/script/run.h"
 #include "runtime/i18n.h"
 #include "ui/battle/view.h"
+#include "ui/core/frame_context.h"
 #include "ui/dialogs/story.h"
-#include "ui/shell/app/app.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/values.h"
 
@@ -47,7 +47,7 @@ std::string signed_amount(std::int32_t n) {
 
 }  // namespace
 
-Shown scene_battle(App&, rules::game::Game& game, Args args) {
+Shown scene_battle(AppContext&, rules::game::Game& game, Args args) {
     const auto index = index_arg(args, 0);
     if (!index) return base::err(std::string("no index given"));
     if (*index >= game.world.armies.size()) return base::err(std::string("no such army"));
@@ -98,7 +98,7 @@ std::string refusal_name(rules::town::ServiceError e) {
 
 }  // namespace
 
-Shown scene_building(App& app, rules::game::Game& game, Args args) {
+Shown scene_building(AppContext& app, rules::game::Game& game, Args args) {
     const auto index = index_arg(args, 0);
     if (!index) return base::err(std::string("no index given"));
     auto& locations = game.world.locations;
@@ -135,7 +135,7 @@ Shown scene_building(App& app, rules::game::Game& game, Args args) {
             if (*entry < hall.size()) {
                 auto events = rules::script::take_hall_entry(game, hall[*entry]);
                 if (!events) return base::err(refusal_name(events.error()));
-                (void)app.seams.world_map->handle_events(app, std::move(*events));
+                (void)app.calls.handle_events(std::move(*events));
             } else {
                 building.view.hall_pick = {true, *entry};
             }
@@ -149,7 +149,7 @@ Shown scene_building(App& app, rules::game::Game& game, Args args) {
     return Screen(std::move(building));
 }
 
-Shown scene_event(App& app, rules::game::Game& game, Args args) {
+Shown scene_event(AppContext& app, rules::game::Game& game, Args args) {
     const auto index = index_arg(args, 0);
     if (!index) return base::err(std::string("no index given"));
     const auto event = static_cast<std::uint16_t>(*index % 65536);
@@ -169,7 +169,7 @@ Shown scene_event(App& app, rules::game::Game& game, Args args) {
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_report(App& app, rules::game::Game& game, Args args) {
+Shown scene_report(AppContext& app, rules::game::Game& game, Args args) {
     rules::game::DayReport report;
     report.income = 500;
     report.wages = 595;
@@ -179,12 +179,12 @@ Shown scene_report(App& app, rules::game::Game& game, Args args) {
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_defeat(App& app, rules::game::Game&, Args) {
+Shown scene_defeat(AppContext& app, rules::game::Game&, Args) {
     app.dialogs.push_back(dialog::Dialog::defeat_dialog(true));
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_learnt(App& app, rules::game::Game& game, Args args) {
+Shown scene_learnt(AppContext& app, rules::game::Game& game, Args args) {
     std::vector<std::uint32_t> spells;
     if (auto list = arg(args, 0)) {
         spells = list_u32(*list);
@@ -206,7 +206,7 @@ Shown scene_learnt(App& app, rules::game::Game& game, Args args) {
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_victory(App& app, rules::game::Game& game, Args args) {
+Shown scene_victory(AppContext& app, rules::game::Game& game, Args args) {
     // The experience is the battle's own; the window shows what was won.
     (void)(arg(args, 0) ? signed_decimal32(*arg(args, 0)) : std::nullopt).value_or(160);
     rules::game::Won won;
@@ -220,7 +220,7 @@ Shown scene_victory(App& app, rules::game::Game& game, Args args) {
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_message(App& app, rules::game::Game&, Args) {
+Shown scene_message(AppContext& app, rules::game::Game&, Args) {
     dialog::Dialog d =
         dialog::Dialog::make(env_text("MORVEK_SCENE_TITLE").value_or(std::string("Сообщение")));
     d.lines = {env_text("MORVEK_SCENE_TEXT").value_or(std::string())};

@@ -7,11 +7,11 @@ namespace ui::snapshot {
 
 namespace {
 
-Staged replay(App& app, Args args) {
+Staged replay(AppContext& app, Args args) {
     return stage_replay(app, args.empty() ? std::nullopt : std::optional(args[0]));
 }
 
-Staged watch(App& app, Args args) {
+Staged watch(AppContext& app, Args args) {
     return stage_watch(app, args.empty() ? std::nullopt : std::optional(args[0]));
 }
 
@@ -90,7 +90,7 @@ base::Result<std::size_t, std::string> index_of(const std::vector<ScenarioEntry>
     return base::err("no map " + std::string(name) + " in the install");
 }
 
-Staged try_stage(App& app, std::string_view text) {
+Staged try_stage(AppContext& app, std::string_view text) {
     const std::vector<std::string_view> parts = segments(text);
     const std::string_view name = parts.front();
     const Scene* scene = scene_named(name);

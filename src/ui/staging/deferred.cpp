@@ -6,9 +6,9 @@
 
 #include "rules/economy/town.h"
 #include "runtime/diag.h"
+#include "ui/core/frame_context.h"
 #include "ui/display/quality_preset.h"
 #include "ui/games/saves/save_list.h"
-#include "ui/shell/app/app.h"
 #include "ui/staging/staging.h"
 #include "ui/staging/values.h"
 
@@ -17,7 +17,7 @@ namespace ui::snapshot {
 namespace {
 
 // The screen a deferred opening names by its first segment; none for others.
-std::optional<Screen> named_screen(App& app, std::string_view name) {
+std::optional<Screen> named_screen(AppContext& app, std::string_view name) {
     if (name == "map") return Screen(screens::WorldMap{});
     if (name == "load") {
         screens::Load load;
@@ -33,7 +33,7 @@ std::optional<Screen> named_screen(App& app, std::string_view name) {
 }
 
 // The building window of location N ("building:N"), when the game has one.
-std::optional<Screen> building_screen(App& app, std::string_view what) {
+std::optional<Screen> building_screen(AppContext& app, std::string_view what) {
     if (!app.game || !app.game->content) return std::nullopt;
     const std::vector<std::string_view> parts = cut_all(what, ':');
     if (parts.size() < 2) return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<Screen> building_screen(App& app, std::string_view what) {
 
 }  // namespace
 
-bool open_later(App& app, std::uint64_t frame) {
+bool open_later(AppContext& app, std::uint64_t frame) {
     const auto list = env_text("MORVEK_SCENE_OPEN");
     if (!list) return false;
     for (std::string_view item : cut_all(*list, ',')) {
@@ -61,7 +61,7 @@ bool open_later(App& app, std::uint64_t frame) {
         const std::string_view what = parts->second;
         const auto start = std::chrono::steady_clock::now();
         if (what == "minimap") {
-            app.seams.world_map->open_minimap(app);
+            app.calls.open_minimap();
             return true;
         }
         if (what == "keys") {
@@ -93,7 +93,7 @@ static std::optional<quality_preset::Preset> preset_named(std::string_view word)
     return std::nullopt;
 }
 
-void preset_later(App& app, std::uint64_t frame) {
+void preset_later(AppContext& app, std::uint64_t frame) {
     const auto value = env_text("MORVEK_SCENE_PRESET");
     if (!value) return;
     const auto parts = cut_first(*value, ':');

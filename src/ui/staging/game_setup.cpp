@@ -11,6 +11,7 @@
 #include "rules/save/load.h"
 #include "rules/script/run.h"
 #include "ui/battle/sheet/sheet.h"
+#include "ui/core/frame_context.h"
 #include "ui/dialogs/help_overlay.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/state.h"
@@ -18,7 +19,6 @@
 #include "ui/map/view/view_state.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/app/app.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/values.h"
 
@@ -34,7 +34,7 @@ void bench_member(rules::game::Game& game) {
     if (n && *n != 0 && *n < game.squad.size()) game.squad[*n].battle_disabled = true;
 }
 
-void formation(App& app) {
+void formation(AppContext& app) {
     auto v = env_text("MORVEK_SCENE_FORMATION");
     if (!v) return;
     const std::string_view word = base_trim(*v);
@@ -124,12 +124,11 @@ void pack_items(rules::game::Game& game) {
 
 }  // namespace
 
-base::Result<rules::game::Game, std::string> staged_game(App& app, std::string_view map) {
+base::Result<rules::game::Game, std::string> staged_game(AppContext& app, std::string_view map) {
     if (auto save = env_text("MORVEK_SCENE_SAVE"); save && !save->empty()) {
         std::optional<rules::save::LoadInstall> install;
-        if (app.install_present() && app.content)
-            install =
-                rules::save::LoadInstall{app.assets.art->install.root, app.content, std::nullopt};
+        if (const auto* located = app.calls.install(); located && app.content)
+            install = rules::save::LoadInstall{located->root, app.content, std::nullopt};
         auto base = app.screens_content ? app.screens_content : app.builtin;
         auto loaded = rules::save::load(*save, base, install);
         if (!loaded)
@@ -147,7 +146,7 @@ base::Result<rules::game::Game, std::string> staged_game(App& app, std::string_v
     return rules::game::from_scenario(std::move(content), *app.scenarios[*at].scenario, 0);
 }
 
-void common_parameters(App& app, rules::game::Game& game) {
+void common_parameters(AppContext& app, rules::game::Game& game) {
     if (flag("MORVEK_SCENE_MAX")) game.max_ai = true;
     bench_member(game);
     formation(app);
@@ -166,10 +165,10 @@ void common_parameters(App& app, rules::game::Game& game) {
     potion(game);
     pack_items(game);
     if (auto held = trimmed("MORVEK_SCENE_HELD", unsigned_decimal32)) game.held_item = *held;
-    if (non_empty("MORVEK_SCENE_DEBUG")) app.seams.world_map->open_debug(app);
+    if (non_empty("MORVEK_SCENE_DEBUG")) app.calls.open_debug();
 }
 
-Staged stage_classes(App& app, std::string_view map) {
+Staged stage_classes(AppContext& app, std::string_view map) {
     auto at = index_of(app.scenarios, map);
     if (!at) return base::err(at.error());
     if (flag("MORVEK_SCENE_SLOT"))
@@ -179,7 +178,7 @@ Staged stage_classes(App& app, std::string_view map) {
     return {};
 }
 
-void finish_map_scene(App& app, rules::game::Game game, Screen screen) {
+void finish_map_scene(AppContext& app, rules::game::Game game, Screen screen) {
     app.screen = std::move(screen);
     rules::game::look_around(game);
     if (auto scroll = trimmed("MORVEK_SCENE_SCROLL", decimal_f32)) {

@@ -6,13 +6,13 @@
 #include "ui/battle/view.h"
 #include "ui/bench/run.h"
 #include "ui/core/clock.h"
+#include "ui/core/frame_context.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/install/map_import.h"
 #include "ui/menu/options/options_rows.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/app/app.h"
 #include "ui/staging/overlay.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/values.h"
@@ -33,41 +33,41 @@ constexpr std::string_view LACKING_SAVE = "Долгий поход 2";
 
 }  // namespace
 
-Staged scene_title(App&, Args) {
+Staged scene_title(AppContext&, Args) {
     return {};
 }
 
-Staged scene_fonts(App&, Args) {
+Staged scene_fonts(AppContext&, Args) {
     FONTS_SCENE.slot() = true;
     return {};
 }
 
-Staged scene_holiday_welcome(App& app, Args) {
-    app.seams.main_menu->stage_greeting(app);
+Staged scene_holiday_welcome(AppContext& app, Args) {
+    app.calls.stage_greeting();
     return {};
 }
 
-Staged scene_update(App& app, Args) {
-    app.seams.services->stage_offer(app);
+Staged scene_update(AppContext& app, Args) {
+    app.calls.stage_offer();
     return {};
 }
 
-Staged scene_tutorial(App& app, Args) {
+Staged scene_tutorial(AppContext& app, Args) {
     app.screen = Screen(screens::TutorialOffer{});
     return {};
 }
 
-Staged scene_custom(App& app, Args) {
+Staged scene_custom(AppContext& app, Args) {
     open_custom(app);
     return {};
 }
 
-Staged scene_studio_start(App& app, Args) {
-    app.open_studio_start();
+Staged scene_studio_start(AppContext& app, Args) {
+    app.calls.open_studio_start();
     return {};
 }
 
-Staged scene_authors(App& app, Args args) {
+Staged scene_authors(AppContext& app, Args args) {
     const double seconds = (arg(args, 0) ? decimal_f64(*arg(args, 0)) : std::nullopt).value_or(25);
     screens::Authors authors;
     authors.opened = clock::now() - seconds;
@@ -75,7 +75,7 @@ Staged scene_authors(App& app, Args args) {
     return {};
 }
 
-Staged scene_options(App& app, Args args) {
+Staged scene_options(AppContext& app, Args args) {
     app.screen = Screen(screens::Options{});
     if (auto name = arg(args, 0)) {
         const main_menu::Group group = main_menu::group_from_name(*name);
@@ -89,14 +89,14 @@ Staged scene_options(App& app, Args args) {
     return {};
 }
 
-Staged scene_bench(App& app, Args args) {
+Staged scene_bench(AppContext& app, Args args) {
     app.screen = Screen(screens::Options{});
     main_menu::open_group(main_menu::Group::Other);
     const auto state = arg(args, 0);
     if (!state) {
         bench::snapshot_stage("choice");
     } else if (*state == "run") {
-        if (auto error = app.seams.bench->start_run(app, arg(args, 1) == "all"))
+        if (auto error = app.calls.start_run(arg(args, 1) == "all"))
             return base::err(std::move(*error));
     } else {
         bench::snapshot_stage(*state);
@@ -104,15 +104,15 @@ Staged scene_bench(App& app, Args args) {
     return {};
 }
 
-Staged scene_scenarios(App& app, Args args) {
+Staged scene_scenarios(AppContext& app, Args args) {
     if (auto name = arg(args, 0))
         if (auto at = index_of(app.scenarios, *name)) new_game::PICKED_MAP.slot() = *at;
-    if (flag("MORVEK_SCENE_MOD_BUSY")) app.seams.new_game->stage_mod_busy(app);
+    if (flag("MORVEK_SCENE_MOD_BUSY")) app.calls.stage_mod_busy();
     app.screen = Screen(screens::ScenarioSelect{});
     return {};
 }
 
-Staged scene_import_notice(App& app, Args) {
+Staged scene_import_notice(AppContext& app, Args) {
     app.screen = Screen(screens::ScenarioSelect{});
     map_import::Notice notice;
     notice.title = "Add a map…";
@@ -127,16 +127,16 @@ Staged scene_import_notice(App& app, Args) {
     return {};
 }
 
-Staged scene_hub(App& app, Args args) {
+Staged scene_hub(AppContext& app, Args args) {
     const std::uint64_t tab =
         (arg(args, 0) ? unsigned_decimal(*arg(args, 0)) : std::nullopt).value_or(0);
-    app.screen = app.seams.hub->stage(app, tab, text_arg(args, 1), text_arg(args, 2));
+    app.screen = app.calls.stage_hub(tab, text_arg(args, 1), text_arg(args, 2));
     return {};
 }
 
 namespace {
 
-Screen load_screen(App& app) {
+Screen load_screen(AppContext& app) {
     screens::Load load;
     load.from_game = app.game.has_value();
     load.view = std::make_shared<saves::LoadView>(saves::LoadView::make(!app.game));
@@ -145,7 +145,7 @@ Screen load_screen(App& app) {
 
 }  // namespace
 
-Staged scene_load(App& app, Args args) {
+Staged scene_load(AppContext& app, Args args) {
     Screen screen = load_screen(app);
     saves::LoadView& view = *screen.get<screens::Load>()->view;
     if (arg(args, 0) == "auto") {
@@ -160,17 +160,17 @@ Staged scene_load(App& app, Args args) {
     return {};
 }
 
-Staged scene_load_lacking(App& app, Args args) {
+Staged scene_load_lacking(AppContext& app, Args args) {
     rules::save::SaveError error{rules::save::SaveError::Kind::NeedsMod, std::string(LACKING_SAVE)};
     error.unknown = {{104, 105, 106}, {35}};
     app.load_error = rules::save::message(error);
-    app.seams.new_game->stage_lacking(app, std::string(LACKING_SAVE) + ".mvsave", error,
-                                      arg(args, 0).value_or(""));
+    app.calls.stage_lacking(std::string(LACKING_SAVE) + ".mvsave", error,
+                            arg(args, 0).value_or(""));
     app.screen = load_screen(app);
     return {};
 }
 
-Staged scene_custom_battle(App& app, Args args) {
+Staged scene_custom_battle(AppContext& app, Args args) {
     open_custom(app);
     auto screen = custom_round(app);
     auto* battle = screen ? screen->get<screens::CustomBattle>() : nullptr;
@@ -184,18 +184,18 @@ Staged scene_custom_battle(App& app, Args args) {
     return {};
 }
 
-Staged scene_editor(App& app, Args args) {
-    app.open_editor();
+Staged scene_editor(AppContext& app, Args args) {
+    app.calls.open_editor();
     if (auto name = arg(args, 0); name && app.editor) {
         auto at = index_of(app.scenarios, *name);
         if (!at) return base::err(at.error());
-        app.seams.editor->open_for_snapshot(app, app.scenarios[*at].path, text_arg(args, 1));
+        app.calls.open_for_snapshot(app.scenarios[*at].path, text_arg(args, 1));
     }
     return {};
 }
 
-seams::Studio::Preselection preselection(Args rest) {
-    seams::Studio::Preselection out;
+StudioPreselection preselection(Args rest) {
+    StudioPreselection out;
     std::size_t i = 0;
     for (; i < rest.size() && i < 2 && rest[i].find('=') == std::string_view::npos; ++i)
         (i == 0 ? out.map : out.second) = std::string(rest[i]);
@@ -203,10 +203,10 @@ seams::Studio::Preselection preselection(Args rest) {
     return out;
 }
 
-Staged scene_studio(App& app, Args args) {
+Staged scene_studio(AppContext& app, Args args) {
     const std::string folder(arg(args, 0).value_or(STUDIO_PACKAGE));
-    if (auto opened = app.open_studio(folder); !opened) return opened;
-    return app.studio_preselect(preselection(args.size() > 1 ? args.subspan(1) : Args()));
+    if (auto opened = app.calls.open_studio(folder); !opened) return opened;
+    return app.calls.studio_preselect(preselection(args.size() > 1 ? args.subspan(1) : Args()));
 }
 
 }  // namespace ui::snapshot

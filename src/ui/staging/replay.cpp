@@ -16,9 +16,9 @@
 #include "rules/save/writers.h"
 #include "rules/world/date_name.h"
 #include "ui/battle/view.h"
+#include "ui/core/frame_context.h"
 #include "ui/games/game_start.h"
 #include "ui/games/watch/watch.h"
-#include "ui/shell/app/app.h"
 #include "ui/staging/staging.h"
 #include "ui/staging/values.h"
 
@@ -100,7 +100,7 @@ Staged watch_step(watch::WatchView& view, std::string_view item) {
 
 }  // namespace
 
-Staged stage_replay(App& app, std::optional<std::string_view> step) {
+Staged stage_replay(AppContext& app, std::optional<std::string_view> step) {
     auto path = env_text("MORVEK_REPLAY");
     if (!path) return base::err(std::string("MORVEK_REPLAY names no action list"));
     auto actions = difftest::read_action_list(*path, std::nullopt, std::nullopt);
@@ -111,8 +111,9 @@ Staged stage_replay(App& app, std::optional<std::string_view> step) {
         if (!n) return base::err(std::string("bad step"));
         last = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
     }
-    if (!app.install_present()) return base::err(std::string("no install"));
-    difftest::Runner runner(&app.assets.art->install);
+    const ka::install::KaInstall* install = app.calls.install();
+    if (!install) return base::err(std::string("no install"));
+    difftest::Runner runner(install);
     for (std::size_t i = 0; i <= last && i < actions->size(); ++i)
         if (auto applied = runner.apply((*actions)[i]); !applied) return base::err(applied.error());
     auto view = difftest::Runner::into_view(std::move(runner));
@@ -143,7 +144,7 @@ Staged stage_replay(App& app, std::optional<std::string_view> step) {
     return {};
 }
 
-Staged stage_watch(App& app, std::optional<std::string_view> steps) {
+Staged stage_watch(AppContext& app, std::optional<std::string_view> steps) {
     auto path = env_text("MORVEK_WATCH");
     if (!path) return base::err(std::string("MORVEK_WATCH names no replay file"));
     if (!app.content) return base::err(std::string("no install"));
@@ -214,7 +215,7 @@ void sample_record(rules::game::Game& game) {
     game.chronicle = std::move(record);
 }
 
-Staged seed_map_slot(App& app, std::size_t index) {
+Staged seed_map_slot(AppContext& app, std::size_t index) {
     if (!app.content) return base::err(std::string("no install content"));
     auto content = std::make_shared<const rules::content::Content>(
         app.content->with_experimental(new_game::EXPERIMENTAL.slot()));

@@ -11,8 +11,8 @@
 #include "base/result.h"
 #include "rules/game/game.h"
 #include "runtime/local.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
-#include "ui/shell/app/seams.h"
 #include "ui/staging/staging.h"
 
 namespace ui::snapshot {
@@ -21,9 +21,9 @@ namespace ui::snapshot {
 using Args = std::span<const std::string_view>;
 
 // A scene that needs no game: it acts on the app.
-using MenuStage = Staged (*)(App& app, Args args);
+using MenuStage = Staged (*)(AppContext& app, Args args);
 // A scene on the staged game: the screen it shows, or its error.
-using MapStage = base::Result<Screen, std::string> (*)(App& app, rules::game::Game& game,
+using MapStage = base::Result<Screen, std::string> (*)(AppContext& app, rules::game::Game& game,
                                                        Args args);
 
 struct Scene {
@@ -41,14 +41,14 @@ std::vector<std::string_view> segments(std::string_view text);
 
 // The staged game of a map scene: MORVEK_SCENE_SAVE's game, else a new game
 // of the listed map with the new-game screen's experimental rules.
-base::Result<rules::game::Game, std::string> staged_game(App& app, std::string_view map);
+base::Result<rules::game::Game, std::string> staged_game(AppContext& app, std::string_view map);
 // The common parameters of every map scene, in their order.
-void common_parameters(App& app, rules::game::Game& game);
+void common_parameters(AppContext& app, rules::game::Game& game);
 // The hero class choice for the listed map ("classes").
-Staged stage_classes(App& app, std::string_view map);
+Staged stage_classes(AppContext& app, std::string_view map);
 // The finishing steps: the screen, a look around, the scroll slots, the shown
 // area, then the game handed to the app.
-void finish_map_scene(App& app, rules::game::Game game, Screen screen);
+void finish_map_scene(AppContext& app, rules::game::Game game, Screen screen);
 
 // The argument at `i`, none past the last.
 inline std::optional<std::string_view> arg(Args args, std::size_t i) {
@@ -64,50 +64,50 @@ inline constinit local::Local<std::string> STAGED_MAP{[] { return std::string();
 void reveal_all(rules::game::Game& game);
 
 // The scenes that need no game.
-Staged scene_title(App& app, Args args);
-Staged scene_fonts(App& app, Args args);
-Staged scene_holiday_welcome(App& app, Args args);
-Staged scene_update(App& app, Args args);
-Staged scene_tutorial(App& app, Args args);
-Staged scene_custom(App& app, Args args);
-Staged scene_studio_start(App& app, Args args);
-Staged scene_authors(App& app, Args args);
-Staged scene_options(App& app, Args args);
-Staged scene_bench(App& app, Args args);
-Staged scene_scenarios(App& app, Args args);
-Staged scene_import_notice(App& app, Args args);
-Staged scene_hub(App& app, Args args);
-Staged scene_load(App& app, Args args);
-Staged scene_load_lacking(App& app, Args args);
-Staged scene_custom_battle(App& app, Args args);
-Staged scene_editor(App& app, Args args);
-Staged scene_studio(App& app, Args args);
+Staged scene_title(AppContext& app, Args args);
+Staged scene_fonts(AppContext& app, Args args);
+Staged scene_holiday_welcome(AppContext& app, Args args);
+Staged scene_update(AppContext& app, Args args);
+Staged scene_tutorial(AppContext& app, Args args);
+Staged scene_custom(AppContext& app, Args args);
+Staged scene_studio_start(AppContext& app, Args args);
+Staged scene_authors(AppContext& app, Args args);
+Staged scene_options(AppContext& app, Args args);
+Staged scene_bench(AppContext& app, Args args);
+Staged scene_scenarios(AppContext& app, Args args);
+Staged scene_import_notice(AppContext& app, Args args);
+Staged scene_hub(AppContext& app, Args args);
+Staged scene_load(AppContext& app, Args args);
+Staged scene_load_lacking(AppContext& app, Args args);
+Staged scene_custom_battle(AppContext& app, Args args);
+Staged scene_editor(AppContext& app, Args args);
+Staged scene_studio(AppContext& app, Args args);
 // The studio scene's selectors and options: up to two leading segments
 // without "=", then every segment as an option.
-seams::Studio::Preselection preselection(Args rest);
+StudioPreselection preselection(Args rest);
 
 // The map scenes.
 using Shown = base::Result<Screen, std::string>;
-Shown scene_map(App& app, rules::game::Game& game, Args args);
-Shown scene_walk(App& app, rules::game::Game& game, Args args);
-Shown scene_clash(App& app, rules::game::Game& game, Args args);
-Shown scene_minimap(App& app, rules::game::Game& game, Args args);
-Shown scene_army(App& app, rules::game::Game& game, Args args);
-Shown scene_hero(App& app, rules::game::Game& game, Args args);
-Shown scene_chronicle(App& app, rules::game::Game& game, Args args);
-Shown scene_summary(App& app, rules::game::Game& game, Args args);
-Shown scene_menu(App& app, rules::game::Game& game, Args args);
-Shown scene_save(App& app, rules::game::Game& game, Args args);
-Shown scene_settings(App& app, rules::game::Game& game, Args args);
-Shown scene_spells(App& app, rules::game::Game& game, Args args);
-Shown scene_spells_pages(App& app, rules::game::Game& game, Args args);
-Shown scene_battle(App& app, rules::game::Game& game, Args args);
-Shown scene_building(App& app, rules::game::Game& game, Args args);
-Shown scene_event(App& app, rules::game::Game& game, Args args);
-Shown scene_report(App& app, rules::game::Game& game, Args args);
-Shown scene_defeat(App& app, rules::game::Game& game, Args args);
-Shown scene_learnt(App& app, rules::game::Game& game, Args args);
-Shown scene_victory(App& app, rules::game::Game& game, Args args);
-Shown scene_message(App& app, rules::game::Game& game, Args args);
+Shown scene_map(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_walk(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_clash(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_minimap(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_army(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_hero(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_chronicle(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_summary(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_menu(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_save(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_settings(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_spells(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_spells_pages(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_battle(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_building(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_event(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_report(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_defeat(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_learnt(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_victory(AppContext& app, rules::game::Game& game, Args args);
+Shown scene_message(AppContext& app, rules::game::Game& game, Args args);
 
 }  // namespace ui::snapshot

@@ -8,6 +8,7 @@
 #include "rules/game/contacts.h"
 #include "runtime/diag.h"
 #include "ui/battle/view.h"
+#include "ui/core/frame_context.h"
 #include "ui/draw/pan.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/bar.h"
@@ -18,7 +19,6 @@
 #include "ui/map/camera/camera.h"
 #include "ui/map/view/tooltips.h"
 #include "ui/menu/main_menu.h"
-#include "ui/shell/app/app.h"
 #include "ui/staging/overlay.h"
 #include "ui/staging/staging.h"
 #include "ui/staging/values.h"
@@ -68,7 +68,7 @@ std::optional<std::uint8_t> word_index(const std::array<std::string_view, N>& wo
 }
 
 // Hover over the first hostile army: the hero two columns to its right.
-void army_hover(App& app) {
+void army_hover(AppContext& app) {
     if (!is_set("MORVEK_SCENE_ARMY_HOVER") || !app.game) return;
     rules::game::Game& game = *app.game;
     rules::world::Army* army = nullptr;
@@ -100,24 +100,24 @@ void army_hover(App& app) {
 }
 
 // The battle view of the current screen; `custom` admits the custom battle's.
-battle_view::BattleView* battle_view_of(App& app, bool custom) {
+battle_view::BattleView* battle_view_of(AppContext& app, bool custom) {
     if (auto* b = app.screen.get<screens::Battle>()) return b->view.get();
     if (custom)
         if (auto* c = app.screen.get<screens::CustomBattle>()) return c->view.get();
     return nullptr;
 }
 
-void console(App& app) {
+void console(AppContext& app) {
     if (auto value = env_text("MORVEK_SCENE_CONSOLE")) {
-        app.seams.console->show();
+        app.calls.console_show();
         for (const std::string& command : console_commands(*value)) {
-            app.seams.console->add_entered("> " + command);
-            if (auto next = app.run_cheat(command)) app.screen = std::move(*next);
+            app.calls.console_add_entered("> " + command);
+            if (auto next = app.calls.run_cheat(command)) app.screen = std::move(*next);
         }
     }
     if (auto line = env_text("MORVEK_SCENE_CONSOLE_LINE")) {
-        app.seams.console->show();
-        app.seams.console->set_input(*line);
+        app.calls.console_show();
+        app.calls.console_set_input(*line);
     }
 }
 
@@ -147,7 +147,7 @@ std::vector<std::string> console_commands(std::string_view value) {
     return out;
 }
 
-void stage(App& app) {
+void stage(AppContext& app) {
     // The lists a scene opens once, as if their control were clicked.
     main_menu::HOOKS.slot().open_mod_list = [] { return open_mod_list(); };
     new_game::BAR_HOOKS.slot().open_mod_list = [] { return open_mod_list(); };
@@ -210,15 +210,6 @@ void stage(App& app) {
         }
     // The cheat console.
     console(app);
-}
-
-Seams with_staging(Seams seams) {
-    seams.bench->stage = [](App& app) { stage(app); };
-    seams.bench->draw_overlay = [](Host& host) { draw_overlay(host); };
-    seams.bench->open_later = [](App& app, std::uint64_t frame) { return open_later(app, frame); };
-    seams.bench->preset_later = [](App& app, std::uint64_t frame) { preset_later(app, frame); };
-
-    return seams;
 }
 
 }  // namespace ui::snapshot

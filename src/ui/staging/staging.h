@@ -23,8 +23,7 @@ struct Game;
 }
 
 namespace ui {
-class App;
-struct Seams;
+struct AppContext;
 }  // namespace ui
 
 namespace ui::snapshot {
@@ -32,10 +31,7 @@ namespace ui::snapshot {
 using Staged = base::Result<void, std::string>;
 
 // The staging entry: the switches, the scene, the common parameters.
-void stage(App& app);
-
-// The seams with the staging entry and the font test overlay filled in.
-Seams with_staging(Seams seams);
+void stage(AppContext& app);
 
 // --- tables of the staging entry ---
 
@@ -53,7 +49,7 @@ std::vector<std::string> console_commands(std::string_view value);
 // --- the catalogue ---
 
 // Stages the scene of the text; its error text when it cannot.
-Staged try_stage(App& app, std::string_view text);
+Staged try_stage(AppContext& app, std::string_view text);
 // The first entry of the list named exactly `name`, or "no map {name} in the
 // install".
 base::Result<std::size_t, std::string> index_of(const std::vector<ScenarioEntry>& list,
@@ -64,9 +60,9 @@ base::Result<std::size_t, std::string> index_of(const std::vector<ScenarioEntry>
 // MORVEK_SCENE_OPEN's first item naming `frame` (the frames finished before
 // this one): its screen or window opened; false when none names the frame
 // or it cannot be met here (logged).
-bool open_later(App& app, std::uint64_t frame);
+bool open_later(AppContext& app, std::uint64_t frame);
 // MORVEK_SCENE_PRESET's quality preset, in the frame it names.
-void preset_later(App& app, std::uint64_t frame);
+void preset_later(AppContext& app, std::uint64_t frame);
 // MORVEK_SCENE_MOD_LIST and MORVEK_SCENE_LANGUAGE: true once per thread,
 // taken by the mod selector and the options' language row as a click.
 bool open_mod_list();
@@ -78,12 +74,12 @@ inline constinit local::Local<bool> LANGUAGE_OPENED{[] { return false; }};
 
 // Plays MORVEK_REPLAY's action list through the harness's runner up to the
 // 0-based action `step` (all without one) and shows the result.
-Staged stage_replay(App& app, std::optional<std::string_view> step);
+Staged stage_replay(AppContext& app, std::optional<std::string_view> step);
 // The watch screen over MORVEK_WATCH's replay, driven by the steps.
-Staged stage_watch(App& app, std::optional<std::string_view> steps);
+Staged stage_watch(AppContext& app, std::optional<std::string_view> steps);
 // Four days of generated chronicle entries in place of the game's chronicle.
 void sample_record(rules::game::Game& game);
 // A fresh game of the listed scenario written into its map's save slot.
-Staged seed_map_slot(App& app, std::size_t index);
+Staged seed_map_slot(AppContext& app, std::size_t index);
 
 }  // namespace ui::snapshot

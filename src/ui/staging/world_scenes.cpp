@@ -7,10 +7,10 @@
 #include "rules/game/routes.h"
 #include "rules/items/items.h"
 #include "ui/battle/tree/state.h"
+#include "ui/core/frame_context.h"
 #include "ui/games/summary.h"
 #include "ui/menu/options/options_rows.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/app/app.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/values.h"
 
@@ -34,7 +34,7 @@ void reveal_all(rules::game::Game& game) {
         for (std::int32_t x = 0; x < map.width; ++x) game.fog.mark(x, y);
 }
 
-Shown scene_map(App& app, rules::game::Game& game, Args args) {
+Shown scene_map(AppContext& app, rules::game::Game& game, Args args) {
     if (auto cell = arg(args, 0)) {
         if (auto parts = cut_first(*cell, ',')) {
             const auto x = signed_decimal32(parts->first);
@@ -51,7 +51,7 @@ Shown scene_map(App& app, rules::game::Game& game, Args args) {
             const auto y = signed_decimal32(base_trim(parts->second));
             if (!y) return base::err(std::string("bad target y"));
             const auto [cx, cy] = game.world.map.center(*x, *y);
-            app.seams.world_map->look_at(app, {cx, cy});
+            app.calls.look_at({cx, cy});
         }
     }
     if (auto explored = env_text("MORVEK_SCENE_EXPLORED"); explored && base_trim(*explored) == "1")
@@ -59,7 +59,7 @@ Shown scene_map(App& app, rules::game::Game& game, Args args) {
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_walk(App&, rules::game::Game& game, Args args) {
+Shown scene_walk(AppContext&, rules::game::Game& game, Args args) {
     const auto offset = arg(args, 0);
     const auto parts = offset ? cut_first(*offset, ',') : std::nullopt;
     if (!parts) return base::err(std::string("no offset dx,dy"));
@@ -74,19 +74,19 @@ Shown scene_walk(App&, rules::game::Game& game, Args args) {
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_clash(App&, rules::game::Game& game, Args) {
+Shown scene_clash(AppContext&, rules::game::Game& game, Args) {
     reveal_all(game);
     if (game.world.armies.size() >= 2) rules::ai::ai_battle(game, 0, rules::ai::Target::Army, 1);
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_minimap(App& app, rules::game::Game& game, Args) {
+Shown scene_minimap(AppContext& app, rules::game::Game& game, Args) {
     reveal_all(game);
-    app.seams.world_map->open_minimap(app);
+    app.calls.open_minimap();
     return Screen(screens::WorldMap{});
 }
 
-Shown scene_army(App&, rules::game::Game& game, Args args) {
+Shown scene_army(AppContext&, rules::game::Game& game, Args args) {
     const auto index = arg(args, 0) ? unsigned_decimal(*arg(args, 0)) : std::nullopt;
     if (!index) return Screen(screens::Army{});
     if (*index >= game.squad.size()) return base::err(std::string("no such squad member"));
@@ -120,7 +120,7 @@ Shown scene_army(App&, rules::game::Game& game, Args args) {
     return Screen(std::move(army));
 }
 
-Shown scene_hero(App&, rules::game::Game& game, Args args) {
+Shown scene_hero(AppContext&, rules::game::Game& game, Args args) {
     if (is_set("MORVEK_SCENE_QUEST"))
         game.journal.record(rules::journal::EntryKind::Completed, 1, 0, QUEST_TITLE, QUEST_TEXT);
     screens::Hero hero;
@@ -129,7 +129,7 @@ Shown scene_hero(App&, rules::game::Game& game, Args args) {
     return Screen(hero);
 }
 
-Shown scene_chronicle(App& app, rules::game::Game& game, Args) {
+Shown scene_chronicle(AppContext& app, rules::game::Game& game, Args) {
     if (auto at = index_of(app.scenarios, STAGED_MAP.slot()); !at) return base::err(at.error());
     sample_record(game);
     screens::Hero hero;
@@ -137,7 +137,7 @@ Shown scene_chronicle(App& app, rules::game::Game& game, Args) {
     return Screen(hero);
 }
 
-Shown scene_summary(App& app, rules::game::Game& game, Args args) {
+Shown scene_summary(AppContext& app, rules::game::Game& game, Args args) {
     if (auto at = index_of(app.scenarios, STAGED_MAP.slot()); !at) return base::err(at.error());
     sample_record(game);
     const bool defeat = arg(args, 0) == std::optional<std::string_view>("defeat");
@@ -148,17 +148,17 @@ Shown scene_summary(App& app, rules::game::Game& game, Args args) {
     return std::move(*screen);
 }
 
-Shown scene_menu(App&, rules::game::Game&, Args args) {
+Shown scene_menu(AppContext&, rules::game::Game&, Args args) {
     screens::Menu menu;
     menu.restart = arg(args, 0) == std::optional<std::string_view>("restart");
     return Screen(menu);
 }
 
-Shown scene_save(App&, rules::game::Game&, Args) {
+Shown scene_save(AppContext&, rules::game::Game&, Args) {
     return Screen(screens::Save{});
 }
 
-Shown scene_settings(App&, rules::game::Game&, Args args) {
+Shown scene_settings(AppContext&, rules::game::Game&, Args args) {
     if (auto name = arg(args, 0)) {
         const main_menu::Group group = main_menu::group_from_name(*name);
         if (group != main_menu::Group::General)
@@ -182,11 +182,11 @@ Shown spell_book(rules::game::Game& game, std::size_t count) {
 
 }  // namespace
 
-Shown scene_spells(App&, rules::game::Game& game, Args) {
+Shown scene_spells(AppContext&, rules::game::Game& game, Args) {
     return spell_book(game, 15);
 }
 
-Shown scene_spells_pages(App&, rules::game::Game& game, Args) {
+Shown scene_spells_pages(AppContext&, rules::game::Game& game, Args) {
     return spell_book(game, 20);
 }
 

@@ -1,6 +1,6 @@
 // The dialog builders: the daily report, victory and defeat, with the older
 // game's Russian texts winning over the catalogue when present.
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 
 #include <gtest/gtest.h>
 

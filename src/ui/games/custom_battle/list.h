@@ -11,7 +11,7 @@
 
 #include "gfx/types.h"
 #include "runtime/search.h"
-#include "ui/games/custom_battle/setup_view.h"
+#include "ui/core/custom_setup_view.h"
 
 namespace ui::custom_battle {
 

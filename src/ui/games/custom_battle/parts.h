@@ -10,7 +10,7 @@
 #include "rules/content/content.h"
 #include "ui/art/assets.h"
 #include "ui/audio/settings.h"
-#include "ui/games/custom_battle/setup_view.h"
+#include "ui/core/custom_setup_view.h"
 #include "ui/kit/widgets/tooltip.h"
 
 namespace ui::custom_battle::parts {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ui/games/custom_battle/setup_view.h"
+#include "ui/core/custom_setup_view.h"
 
 namespace rules::content {
 class Content;

@@ -33,7 +33,7 @@ bool offset_kind(std::uint8_t kind) {
     return kind >= 9 && kind <= 11;
 }
 
-gfx::Color rgb(float r, float g, float b) {
+gfx::Color object_rgb(float r, float g, float b) {
     return {r / 255.0f, g / 255.0f, b / 255.0f, SPRITE_VIS.slot()};
 }
 
@@ -80,28 +80,29 @@ void shape(const rules::map::MapObject& object, const Camera& camera) {
             const float k = tens * 0.5f + 1.0f;
             const gfx::Vec2 apex{a.x, a.y - 0.9f * t * k};
             paint::triangle(apex, {a.x - 0.6f * t * k, a.y}, {a.x + 0.6f * t * k, a.y},
-                            rgb(120, 116, 112));
+                            object_rgb(120, 116, 112));
             const float base = apex.y + 0.2f * t * k;
             paint::triangle(apex, {a.x - 0.15f * t * k, base}, {a.x + 0.15f * t * k, base},
-                            rgb(235, 235, 240));
+                            object_rgb(235, 235, 240));
             return;
         }
         case 8:
-            paint::circle(a.x, a.y - 0.2f * t, 0.25f * t, rgb(150, 150, 150));
+            paint::circle(a.x, a.y - 0.2f * t, 0.25f * t, object_rgb(150, 150, 150));
             return;
         case 9:
         case 10:
             paint::triangle({a.x, a.y - 1.1f * t}, {a.x - 0.35f * t, a.y - 0.1f * t},
                             {a.x + 0.35f * t, a.y - 0.1f * t},
-                            object.kind == 9 ? rgb(40, 100, 44) : rgb(110, 90, 50));
-            paint::line(a.x, a.y, a.x, a.y - 0.15f * t, 2.0f, rgb(80, 60, 40));
+                            object.kind == 9 ? object_rgb(40, 100, 44) : object_rgb(110, 90, 50));
+            paint::line(a.x, a.y, a.x, a.y - 0.15f * t, 2.0f, object_rgb(80, 60, 40));
             return;
         case 11:
-            paint::circle(a.x, a.y - 0.4f * t, 0.42f * t, rgb(24, 64, 30));
+            paint::circle(a.x, a.y - 0.4f * t, 0.42f * t, object_rgb(24, 64, 30));
             return;
         default: {
             const float k = tens * 0.4f + 1.0f;
-            ellipse({a.x, a.y - 0.2f * t * k}, 0.55f * t * k, 0.25f * t * k, rgb(120, 140, 70));
+            ellipse({a.x, a.y - 0.2f * t * k}, 0.55f * t * k, 0.25f * t * k,
+                    object_rgb(120, 140, 70));
             return;
         }
     }

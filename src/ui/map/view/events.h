@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "rules/game/events.h"
+#include "ui/core/dialog.h"
 #include "ui/core/screen.h"
-#include "ui/dialogs/dialog.h"
 
 namespace rules::game {
 struct Game;

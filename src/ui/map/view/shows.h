@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 #include "ui/map/scene/showing.h"
 
 namespace rules::game {

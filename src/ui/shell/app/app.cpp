@@ -71,11 +71,6 @@ void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     audio->backend->fade = fade;
 }
 
-App::App() = default;
-App::App(App&&) = default;
-App& App::operator=(App&&) noexcept = default;
-App::~App() = default;
-
 App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     App app;
     app.seams = std::move(seams);
@@ -596,7 +591,7 @@ void App::frame_content(Host& host) {
     if (!next && dialogs.empty()) game_events(next);
     if (dialogs.empty()) dialog_queue::fallen_army(*this, next);
     // 39: saving and the pending load.
-    session::saving_step(*this, playing_early_);
+    session::saving_step(*this, session, playing_early_);
     if (load_request) {
         std::string path = std::move(*load_request);
         load_request.reset();

@@ -19,13 +19,13 @@
 #include "ui/art/assets.h"
 #include "ui/audio/jukebox.h"
 #include "ui/audio/settings.h"
+#include "ui/core/dialog.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/host.h"
 #include "ui/core/map_repair.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
-#include "ui/dialogs/dialog.h"
 #include "ui/draw/upload.h"
-#include "ui/games/custom_battle/setup_view.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/seams.h"
@@ -46,31 +46,10 @@ class Audio;
 
 namespace ui {
 
-// The custom battle set-up with its session of rounds.
-struct CustomSetup {
-    std::shared_ptr<const rules::content::Content> content;
-    std::shared_ptr<rules::custom::Session> session;  // made on the first round
-    custom_battle::SetupView view;                    // the set-up screen's state
-};
-
-// What the frame hands the screen body and reads after it.
-struct FrameContext {
-    std::shared_ptr<const rules::content::Content> content;  // for custom battles
-    bool options_flag = true;  // the install's wide-row flag; true without one
-    bool restart = false;
-    bool quick_save_allowed = false;
-    // 0 the boxed screen, 1 finish a won game, 2 end the game, 3 watch, 4 none.
-    std::uint8_t summary = 4;
-    std::unique_ptr<Screen> summary_screen;
-    bool custom_round = false;
-};
-
-using Content = std::shared_ptr<const rules::content::Content>;
-
 class App {
   public:
-    // Defined in app.cpp: the members' moves and destructors are built there
-    // once rather than in every file that holds an app.
+    // Defined in context.cpp: the members' moves and destructors are built
+    // there once rather than in every file that holds an app.
     App();
     App(App&&);
     App& operator=(App&&) noexcept;
@@ -203,6 +182,10 @@ class App {
 
     // The content the screens use this frame.
     Content screens_content;
+    // The context through which the screens below the shell reach this app;
+    // the app converts to it wherever it is handed to one of them.
+    AppContext& context();
+    operator AppContext&() { return context(); }
     bool install_present() const;
     // The wide-row flag of the install; true without one.
     bool install_wide_row() const;
@@ -239,6 +222,10 @@ class App {
     void music_step();
     void entry_cues();
     bool playing_early_ = false;
+    // The context and the shell's calls on this app, made on first use at
+    // this address.
+    struct Reach;
+    std::unique_ptr<Reach> reach_;
 };
 
 // The text of the frame rate and its size.
@@ -247,8 +234,6 @@ std::string fps_text(std::uint32_t rate);
 std::uint32_t count_frame(App::FpsCount& count, double now);
 // The tune of a world-map track index.
 std::string_view music_tune(std::uint64_t track);
-// The play log's line of a game event ("GAME restart: map «…», hero …").
-std::string play_game_line(const rules::game::Game& game, std::string_view event);
 // The layout class of a building window: by the shown tab when it is among
 // the place's tabs (or they are none), else by the first tab.
 std::uint8_t building_class(std::uint8_t tab, const std::vector<std::uint8_t>& tabs);

@@ -12,9 +12,28 @@
 #include "ui/shell/town_seam.h"
 #include "ui/shell/trailer_seam.h"
 #include "ui/shell/windows_seam.h"
+#include "ui/staging/overlay.h"
 #include "ui/staging/staging.h"
 
 namespace ui {
+
+namespace {
+
+// The seams with the staging entry, the deferred openings and the font test
+// overlay filled in.
+Seams with_staging(Seams seams) {
+    seams.bench->stage = [](App& app) { snapshot::stage(app); };
+    seams.bench->draw_overlay = [](Host& host) { snapshot::draw_overlay(host); };
+    seams.bench->open_later = [](App& app, std::uint64_t frame) {
+        return snapshot::open_later(app, frame);
+    };
+    seams.bench->preset_later = [](App& app, std::uint64_t frame) {
+        snapshot::preset_later(app, frame);
+    };
+    return seams;
+}
+
+}  // namespace
 
 Seams program_seams() {
     Seams seams;
@@ -26,9 +45,10 @@ Seams program_seams() {
     seams.bench = std::make_unique<TrailerSeam>();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
     // The quick keys and the key help's page of the options.
-    hotkeys::COMMANDS.slot() = {quick_save, quick_load, load_latest_autosave,
-                                main_menu::open_keys_from_help};
-    return snapshot::with_staging(with_battle_screen(with_shell_screens(std::move(seams))));
+    hotkeys::COMMANDS.slot() = {
+        [](App& app) { quick_save(app); }, [](App& app) { quick_load(app); },
+        [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
+    return with_staging(with_battle_screen(with_shell_screens(std::move(seams))));
 }
 
 }  // namespace ui

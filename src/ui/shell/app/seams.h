@@ -18,9 +18,10 @@
 #include "rules/game/game.h"
 #include "rules/save/format.h"
 #include "ui/audio/choices.h"
+#include "ui/core/dialog.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/map_repair.h"
 #include "ui/core/screen.h"
-#include "ui/dialogs/dialog.h"
 #include "ui/windows/items_view.h"
 
 namespace ui {
@@ -379,12 +380,7 @@ struct Studio {
         return base::err(std::string());
     }
     // The map selector, the second selector and the option words.
-    struct Preselection {
-        std::optional<std::string> map;
-        std::optional<std::string> second;
-        std::vector<std::string> options;
-        bool operator==(const Preselection&) const = default;
-    };
+    using Preselection = StudioPreselection;
     virtual base::Result<void, std::string> preselect(App&, const Preselection&) {
         return base::err(std::string("the studio is not open"));
     }
@@ -427,7 +423,7 @@ struct Bench {
         return std::string("the performance test is not part of this build");
     }
     // Scene staging, once before the first frame, and the font test overlay,
-    // every frame (filled by `snapshot::with_staging`).
+    // every frame (filled by `program_seams`).
     std::function<void(App&)> stage = [](App&) {};
     std::function<void(Host&)> draw_overlay = [](Host&) {};
     // The deferred scene openings, at the start of every frame, given the

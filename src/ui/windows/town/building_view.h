@@ -15,8 +15,8 @@
 #include "rules/game/game.h"
 #include "runtime/local.h"
 #include "ui/core/building_view.h"
+#include "ui/core/dialog.h"
 #include "ui/core/screen.h"
-#include "ui/dialogs/dialog.h"
 
 namespace ui::assets {
 class Assets;

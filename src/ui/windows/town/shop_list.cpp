@@ -7,7 +7,7 @@
 #include "rules/items/pack_order.h"
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
-#include "ui/dialogs/dialog.h"
+#include "ui/core/dialog.h"
 #include "ui/dialogs/event_window.h"
 #include "ui/display/scale.h"
 #include "ui/input/input.h"

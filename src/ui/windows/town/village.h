@@ -13,8 +13,8 @@
 #include "rules/game/game.h"
 #include "runtime/local.h"
 #include "ui/core/building_view.h"
+#include "ui/core/dialog.h"
 #include "ui/core/screen.h"
-#include "ui/dialogs/dialog.h"
 #include "ui/windows/town/building_view.h"
 
 namespace ui::building_view {

@@ -1,0 +1,130 @@
+// The app's frame context: its parts as the screens below the shell see them
+// and the shell's calls on the app behind them.
+#include "rules/battle/battle.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/core/flow_hooks.h"
+#include "ui/dialogs/dialog_queue.h"
+#include "ui/shell/app/app.h"
+
+namespace ui {
+
+// The shell's calls on one app.
+struct ShellCalls final : AppCalls {
+    explicit ShellCalls(App& owner) : app(owner) {}
+    App& app;
+
+    const ka::install::KaInstall* install() override {
+        return app.assets.art ? &app.assets.art->install : nullptr;
+    }
+
+    std::optional<Screen> handle_events(std::vector<rules::game::Event> events) override {
+        return app.seams.world_map->handle_events(app, std::move(events));
+    }
+    bool holds_dialogs() override { return app.seams.world_map->holds_dialogs(app); }
+    void reset_game() override { app.seams.world_map->reset_game(app); }
+    void open_around_hero() override { app.seams.world_map->open_around_hero(app); }
+    void open_minimap() override { app.seams.world_map->open_minimap(app); }
+    void look_at(gfx::Vec2 at) override { app.seams.world_map->look_at(app, at); }
+    void open_debug() override { app.seams.world_map->open_debug(app); }
+
+    std::optional<Screen> summary(bool defeat) override {
+        return flow::hooks().summary(app, defeat);
+    }
+    std::optional<rules::game::Game> hand_over() override { return flow::hooks().hand_over(app); }
+    bool expert_ai() override { return flow::hooks().expert_ai(app); }
+    void custom_battle(screens::CustomBattle& shown, rules::battle::Battle&& battle) override {
+        flow::hooks().custom_battle(app, shown, std::move(battle));
+    }
+    void unbegun_battle(screens::Battle& shown, rules::battle::Battle&& battle,
+                        bool can_retreat) override {
+        flow::hooks().unbegun_battle(app, shown, std::move(battle), can_retreat);
+    }
+    std::optional<Screen> battle(bool keeper) override { return flow::hooks().battle(app, keeper); }
+    void follow_settings(rules::game::Game& game) override {
+        flow::hooks().follow_settings(app, game);
+    }
+    void story_show(std::uint16_t event, bool alternate) override {
+        flow::hooks().story_show(app, event, alternate);
+    }
+    void save_loaded(const std::filesystem::path& path, const rules::game::Game& game) override {
+        flow::hooks().save_loaded(app, path, game);
+    }
+    void load_game(const std::string& path) override { app.seams.new_game->load_game(app, path); }
+    std::optional<Screen> defeat_end() override { return app.seams.new_game->defeat_end(app); }
+    bool saves_move_busy() override { return app.seams.new_game->saves_move_busy(); }
+    std::optional<Screen> answer_offer(bool accepted) override {
+        return app.seams.town->answer_offer(app, accepted);
+    }
+
+    void menu_backdrop() override { app.seams.main_menu->menu_backdrop(app); }
+    void log_play(std::string_view label, std::string_view text) override {
+        app.log_play(label, text);
+    }
+    void rotate_music() override { app.rotate_music(); }
+    std::uint8_t draw_dialog(dialog::Dialog& d, rules::game::Game* game) override {
+        return ka_font::with_legacy_metrics(d, app.assets, game);
+    }
+
+    bool bench_running() override { return app.seams.bench->running(); }
+    std::optional<std::string> start_run(bool all) override {
+        return app.seams.bench->start_run(app, all);
+    }
+    bool event_answer(std::uint16_t event) override { return app.seams.bench->event_answer(event); }
+
+    std::optional<Screen> run_cheat(const std::string& command) override {
+        return app.run_cheat(command);
+    }
+    void console_show() override { app.seams.console->show(); }
+    void console_add_entered(std::string_view line) override {
+        app.seams.console->add_entered(line);
+    }
+    void console_set_input(std::string_view text) override { app.seams.console->set_input(text); }
+    void stage_greeting() override { app.seams.main_menu->stage_greeting(app); }
+    void stage_offer() override { app.seams.services->stage_offer(app); }
+    void stage_mod_busy() override { app.seams.new_game->stage_mod_busy(app); }
+    void stage_lacking(const std::string& file, const rules::save::SaveError& error,
+                       std::string_view offer) override {
+        app.seams.new_game->stage_lacking(app, file, error, offer);
+    }
+    Screen stage_hub(std::uint64_t tab, std::optional<std::string> pick,
+                     std::optional<std::string> search) override {
+        return app.seams.hub->stage(app, tab, std::move(pick), std::move(search));
+    }
+    void open_editor() override { app.open_editor(); }
+    void open_for_snapshot(const std::filesystem::path& map,
+                           std::optional<std::string> search) override {
+        app.seams.editor->open_for_snapshot(app, map, std::move(search));
+    }
+    base::Result<void, std::string> open_studio(const std::string& folder) override {
+        return app.open_studio(folder);
+    }
+    void open_studio_start() override { app.open_studio_start(); }
+    base::Result<void, std::string> studio_preselect(const StudioPreselection& selection) override {
+        return app.studio_preselect(selection);
+    }
+};
+
+struct App::Reach {
+    explicit Reach(App& app)
+        : calls(app),
+          context{calls,          app.game,         app.screen,           app.notice,
+                  app.load_error, app.dialogs,      app.settings,         app.scenarios,
+                  app.setup,      app.builtin,      app.content,          app.screens_content,
+                  app.test_play,  app.editor,       app.battle_won_music, app.continue_checked,
+                  app.help_open,  app.photo_request} {}
+    ShellCalls calls;
+    AppContext context;
+};
+
+App::App() = default;
+App::App(App&&) = default;
+App& App::operator=(App&&) noexcept = default;
+App::~App() = default;
+
+AppContext& App::context() {
+    // A moved app finds the parts of its old address here and makes its own.
+    if (!reach_ || &reach_->calls.app != this) reach_ = std::make_unique<Reach>(*this);
+    return reach_->context;
+}
+
+}  // namespace ui
