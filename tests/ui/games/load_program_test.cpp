@@ -14,6 +14,7 @@
 #include "../shell/task_fixture.h"
 #include "base/channel.h"
 #include "gfx/gfx.h"
+#include "gfx/window.h"
 #include "ka/install.h"
 #include "ka/install/startup.h"
 #include "rules/content/content.h"
@@ -287,6 +288,40 @@ TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
         ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the screen stays";
         EXPECT_EQ(listed(), c.left);
     }
+    end_run();
+}
+
+// A press on Cancel held while the window grows by a pixel (so that the
+// centred book moves by half a pixel) still clicks on its release.
+TEST_F(LoadInTheProgram, AClickAcrossAHalfPixelMoveActs) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const gfx::Rect load = ui::main_menu::oval_rect(1);
+    click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Load);
+    ASSERT_TRUE(task.frame());
+    const auto cancel = drawn(i18n::tr("Cancel"));
+    ASSERT_TRUE(cancel);
+    mouse(*cancel, std::nullopt);
+    ASSERT_TRUE(task.frame());
+    mouse(*cancel, true);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    gfx::set_window_size(W + 1, H);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    const auto moved = drawn(i18n::tr("Cancel"));
+    ASSERT_TRUE(moved);
+    ASSERT_NE(moved->x, cancel->x) << "the button moved";
+    mouse(*cancel, false);
+    for (int i = 0; i < 5 && app.screen.id() != ScreenId::MainMenu; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_EQ(app.screen.id(), ScreenId::MainMenu) << "the click acted";
     end_run();
 }
 
