@@ -8,12 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "record/record.h"
 
 namespace depth::cache {
 namespace fs = std::filesystem;
-
-std::atomic<std::uint64_t> COUNTER{0};
 
 namespace {
 
@@ -64,28 +63,6 @@ constexpr auto ENTRY_IN = record::table<EntryIn>(
 }
 [[maybe_unused]] bool from_json(record::Reader& in, EntryIn& v) {
     return ENTRY_IN.read(in, v);
-}
-
-std::error_code last_error() {
-    return {errno, std::generic_category()};
-}
-
-base::Result<void, std::error_code> write_whole(const fs::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return base::err(last_error());
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const auto ec = last_error();
-            ::close(fd);
-            return base::err(ec);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return base::err(last_error());
-    return {};
 }
 
 std::optional<std::string> read_whole(const fs::path& path) {
@@ -151,14 +128,12 @@ base::Result<void, std::error_code> write(const fs::path& folder, std::uint64_t 
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return base::err(ec);
-    const auto temporary = folder / fmt::format(".{:016x}.{}.{}.tmp", key, getpid(),
-                                                COUNTER.fetch_add(1, std::memory_order_relaxed));
-    if (auto written = write_whole(temporary, text); !written) return written;
-    fs::rename(temporary, folder / file_name(key), ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return base::err(ec);
+    // A cache entry is checked when read, and a lost one is computed again:
+    // replaced atomically, not flushed to disk.
+    const auto written = base::write_atomically(folder / file_name(key), text, {.sync = false});
+    if (!written) {
+        const int code = written.error().code;
+        return base::err(std::error_code(code != 0 ? code : EINVAL, std::generic_category()));
     }
     return {};
 }

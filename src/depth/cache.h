@@ -2,7 +2,6 @@
 // holding the cards computed for it (possibly none).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,12 +31,10 @@ std::optional<std::vector<ka::cards::Card>> read(const std::filesystem::path& fo
                                                  std::uint64_t key, std::uint32_t w,
                                                  std::uint32_t h);
 
-// Stores a sprite's cards through a temporary file renamed over the entry.
+// Stores a sprite's cards through the atomic writer (not flushed to disk: a
+// lost entry is computed again).
 base::Result<void, std::error_code> write(const std::filesystem::path& folder, std::uint64_t key,
                                           std::uint32_t w, std::uint32_t h,
                                           std::span<const ka::cards::Card> cards);
-
-// Numbers the temporary files of this process's writes.
-extern std::atomic<std::uint64_t> COUNTER;
 
 }  // namespace depth::cache

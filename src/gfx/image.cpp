@@ -9,6 +9,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/atomic_file.h"
+
 namespace gfx {
 
 std::uint32_t Image::pixel(std::uint32_t x, std::uint32_t y) const {
@@ -88,27 +90,8 @@ base::Result<void, std::string> write_png(const std::filesystem::path& path, con
                                           PngPack pack) {
     auto bytes = encode_png(image, pack);
     if (!bytes) return base::err(bytes.error());
-    std::filesystem::path part = path;
-    part += ".part";
-    {
-        std::FILE* file = std::fopen(part.c_str(), "wb");
-        if (!file) return base::err(path.string() + ": " + std::strerror(errno));
-        const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
-        const int saved = errno;
-        const bool closed = std::fclose(file) == 0;
-        if (!written || !closed) {
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            return base::err(path.string() + ": " + std::strerror(written ? errno : saved));
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        return base::err(path.string() + ": " + ec.message());
-    }
+    auto written = base::write_atomically(path, *bytes);
+    if (!written) return base::err(path.string() + ": " + written.error().text);
     return {};
 }
 

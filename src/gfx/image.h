@@ -38,8 +38,8 @@ enum class PngPack : std::uint8_t { Small, Fast };
 // Encodes the picture as an RGBA PNG.
 base::Result<std::vector<std::uint8_t>, std::string> encode_png(const Image& image,
                                                                 PngPack pack = PngPack::Small);
-// Writes the picture as PNG; the file appears whole or not at all (written
-// beside the target and renamed over it).
+// Writes the picture as PNG through the atomic writer: the file appears
+// whole or not at all. The error names the file, then the failed step.
 base::Result<void, std::string> write_png(const std::filesystem::path& path, const Image& image,
                                           PngPack pack = PngPack::Small);
 

@@ -1,6 +1,7 @@
 #include "gfx/text.h"
 
 #include <fmt/format.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -461,6 +462,30 @@ void draw_text(const Font& font, std::string_view text, float x, float y,
 
 std::size_t atlas_pages(const Font& font) {
     return font.face ? font.face->pages.size() : 0;
+}
+
+std::optional<std::vector<std::string>> system_font_files() {
+    // A configuration of its own each time, so that a changed FONTCONFIG_FILE
+    // is read afresh and nothing is shared with other threads.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return std::nullopt;
+    std::vector<std::string> files;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    if (FcFontSet* set = FcFontList(config, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                files.emplace_back(reinterpret_cast<const char*>(file));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
 }
 
 }  // namespace gfx

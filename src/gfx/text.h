@@ -102,4 +102,8 @@ void draw_text(const Font& font, std::string_view text, float x, float y, const 
 // The glyph atlas textures a font has made (for tests and the memory probe).
 std::size_t atlas_pages(const Font& font);
 
+// The font files of the system's font configuration (fontconfig's, which
+// `FONTCONFIG_FILE` can replace), sorted; nullopt when it cannot be loaded.
+std::optional<std::vector<std::string>> system_font_files();
+
 }  // namespace gfx

@@ -943,6 +943,26 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     return {};
 }
 
+namespace {
+
+struct CloseHooks {
+    std::mutex lock;
+    std::vector<void (*)()> drops;
+};
+
+CloseHooks& close_hooks() {
+    static CloseHooks* hooks = new CloseHooks;  // never destroyed: caches go at exit
+    return *hooks;
+}
+
+}  // namespace
+
+void on_window_close(void (*drop)()) {
+    CloseHooks& h = close_hooks();
+    std::lock_guard lock(h.lock);
+    if (std::find(h.drops.begin(), h.drops.end(), drop) == h.drops.end()) h.drops.push_back(drop);
+}
+
 void close_window() {
     Context* c = CONTEXT;
     if (!c) return;
@@ -958,6 +978,13 @@ void close_window() {
     SDL_DestroyWindow(c->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     delete c;
+    std::vector<void (*)()> drops;
+    {
+        CloseHooks& h = close_hooks();
+        std::lock_guard lock(h.lock);
+        drops = h.drops;
+    }
+    for (void (*drop)() : drops) drop();
 }
 
 bool window_open() {

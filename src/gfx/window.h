@@ -41,6 +41,10 @@ bool window_open();
 // Which opening of the window this is, counted from 1 in the process; 0
 // while none is open. GPU objects of another opening are not drawable.
 std::uint64_t window_generation();
+// Registers `drop` (once however often it is given) to run on the closing
+// thread whenever the window closes: where each cache lets go of what its
+// thread keeps of the closed window's textures and targets.
+void on_window_close(void (*drop)());
 
 // Flushes the batch, presents the frame, and pumps the events into the input
 // state; resets the camera, scissor and material to their defaults.

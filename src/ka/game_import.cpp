@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "base/atomic_file.h"
 #include "ka/install/locate.h"
 #include "ka/stored.h"
 #include "ka/stored/compress.h"
@@ -44,21 +45,8 @@ std::string errno_text(int code = errno) {
 
 void write_marker(const Path& staging) {
     const Path marker = staging / std::string(stored::OWNED_MARKER);
-    const int fd =
-        ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    int failure = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        const std::string_view text = stored::OWNED_MARKER_TEXT;
-        std::size_t at = 0;
-        while (at < text.size() && failure == 0) {
-            const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-            if (n < 0 && errno != EINTR) failure = errno;
-            if (n > 0) at += static_cast<std::size_t>(n);
-        }
-        if (::close(fd) != 0 && failure == 0) failure = errno;
-    }
-    if (failure != 0)
-        diag::log("game import: the owned marker is not written: " + errno_text(failure));
+    if (auto written = base::write_atomically(marker, stored::OWNED_MARKER_TEXT); !written)
+        diag::log("game import: the owned marker is not written: " + written.error().text);
 }
 
 base::Result<void, std::string> move_file(const Path& from, const Path& to) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
@@ -312,12 +313,20 @@ base::Result<std::size_t, std::string> repair(const Path& folder, const Manifest
         fs::create_directories(parent, ec);
         if (ec) return base::err(shown(parent) + ": " + ec.message());
 
-        Path temp = dest;
-        temp += ".morvek-part";
-        if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-            return base::err(shown(temp) + ": " + errno_text());
-        Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
-        if (out.fd < 0) return base::err(shown(temp) + ": " + errno_text());
+        // Streamed into "<name>.morvek-part" beside the file (a leftover or a
+        // link there removed, never followed), checked, then renamed over it;
+        // any failure removes the temporary. The log has the failed step.
+        const auto failed = [&](const base::WriteError& e) {
+            diag::log("integrity: " + e.text);
+            return base::err(shown(dest) + ": " +
+                             (e.code != 0
+                                  ? std::error_code(e.code, std::generic_category()).message()
+                                  : e.text));
+        };
+        base::WriteOptions options;
+        options.temp_name = dest.filename().native() + ".morvek-part";
+        auto out = base::AtomicFile::create(dest, options);
+        if (!out) return failed(out.error());
 
         // At most one byte more than expected, so that a longer member shows.
         const std::uint64_t limit = entry->size + 1;
@@ -329,35 +338,19 @@ base::Result<std::size_t, std::string> repair(const Path& folder, const Manifest
             const la_ssize_t got = archive_read_data(zip->get(), buffer.data(), want);
             if (got < 0) return base::err(path + ": " + archive_message(zip->get()));
             if (got == 0) break;
-            std::size_t at = 0;
-            while (at < static_cast<std::size_t>(got)) {
-                const ssize_t put =
-                    ::write(out.fd, buffer.data() + at, static_cast<std::size_t>(got) - at);
-                if (put < 0 && errno == EINTR) continue;
-                if (put < 0) return base::err(path + ": " + errno_text());
-                at += static_cast<std::size_t>(put);
-            }
+            const auto put =
+                out->write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            if (!put) return failed(put.error());
             copied += static_cast<std::uint64_t>(got);
         }
-        if (::fsync(out.fd) != 0) return base::err(path + ": " + errno_text());
-        const int closed = ::close(out.fd);
-        out.fd = -1;
-        if (closed != 0) return base::err(path + ": " + errno_text());
+        if (auto synced = out->sync(); !synced) return failed(synced.error());
 
-        const auto digest = update::sha256_file(temp);
+        const auto digest = update::sha256_file(out->temp_path());
         if (copied != entry->size || !digest || *digest != entry->sha256) {
-            (void)::unlink(temp.c_str());
+            out->abandon();
             return base::err("the archive's copy of " + path + " is not the expected file");
         }
-        if (::rename(temp.c_str(), dest.c_str()) != 0) {
-            const std::string why = errno_text();
-            (void)::unlink(temp.c_str());
-            return base::err(shown(dest) + ": " + why);
-        }
-        if (const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-            (void)::fsync(dir);
-            ::close(dir);
-        }
+        if (auto committed = out->commit(); !committed) return failed(committed.error());
         ++restored;
     }
     return restored;

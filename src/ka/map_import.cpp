@@ -9,10 +9,12 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "ka/archive.h"
 #include "ka/install/lookup.h"
 #include "ka/stored.h"
+#include "runtime/diag.h"
 
 namespace ka::map_import {
 
@@ -145,23 +147,6 @@ std::optional<std::string> on_disk(const std::vector<std::string>& names, std::s
     return std::nullopt;
 }
 
-base::Result<void, std::string> write_temporary(const Path& path,
-                                                const std::vector<std::uint8_t>& bytes) {
-    // A stale file (or a planted link) goes first; the new one is made afresh.
-    ::unlink(path.c_str());
-    Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (file.fd < 0) return base::err(errno_text());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return base::err(errno_text());
-        at += static_cast<std::size_t>(n);
-    }
-    if (::fsync(file.fd) != 0) return base::err(errno_text());
-    return {};
-}
-
 // The path, compared component by component, without a trailing separator.
 Path without_trailing(const Path& p) {
     Path n = p.lexically_normal();
@@ -279,13 +264,11 @@ base::Result<std::vector<std::string>, std::string> write_maps(const Path& folde
         const Path target = folder / (existing ? *existing : m.file_name);
         if (without_trailing(target.parent_path()) != self)
             return base::err(m.file_name + ": not a file of the maps folder");
-        const Path tmp = folder / (".import-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(index) + ".tmp");
-        auto w = write_temporary(tmp, m.bytes);
-        if (w && ::rename(tmp.c_str(), target.c_str()) != 0) w = base::err(errno_text());
-        if (!w) {
-            ::unlink(tmp.c_str());
-            return base::err(m.file_name + ": " + w.error());
+        if (auto w = base::write_atomically(target, m.bytes); !w) {
+            // The player sees the system's message; the log has the step.
+            diag::log("map import: " + w.error().text);
+            const int code = w.error().code;
+            return base::err(m.file_name + ": " + (code != 0 ? errno_text(code) : w.error().text));
         }
         written.push_back(target.filename().string());
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/panic.h"
 #include "ka/stored.h"
 #include "runtime/platform.h"
@@ -289,24 +290,14 @@ bool store(Budget& budget, const Path& folder, std::uint64_t key,
         if (next > CAP) return false;
         budget.total = next;
     }
-    const Path tmp =
-        folder / fmt::format(".{:016x}.{}.{}.tmp", key, static_cast<long>(::getpid()), now_ns());
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            ok = !out.fail();
-        }
-    }
-    if (ok) {
-        fs::rename(tmp, entry_path(folder, key), ec);
-        ok = !ec;
-    }
-    if (ok) return true;
-    fs::remove(tmp, ec);
+    // The temporary's name carries this process's id, which `prune_in`
+    // reads; an entry is checked by its hash when read, so it is replaced
+    // atomically without being flushed to disk.
+    base::WriteOptions options;
+    options.temp_name =
+        fmt::format(".{:016x}.{}.{}.tmp", key, static_cast<long>(::getpid()), now_ns());
+    options.sync = false;
+    if (base::write_atomically(entry_path(folder, key), bytes, options)) return true;
     std::lock_guard lock(budget.mutex);
     if (budget.total) budget.total = *budget.total > size ? *budget.total - size : 0;
     return false;

@@ -100,6 +100,15 @@ std::string decode(std::string_view bytes) {
     return decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+std::vector<std::uint8_t> encode(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        out.push_back(cp1251_byte(unicode::next_lossy(text, i)).value_or('?'));
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> encode_any(std::string_view text) {
     std::vector<std::uint8_t> out;
     out.reserve(text.size());

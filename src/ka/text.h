@@ -19,6 +19,10 @@ bool in_cp1251(char32_t c);
 std::string decode(std::span<const std::uint8_t> bytes);
 std::string decode(std::string_view bytes);
 
+// The Windows-1251 bytes of `text`, '?' for each character the code page
+// lacks and for each byte that starts no well-formed UTF-8 sequence.
+std::vector<std::uint8_t> encode(std::string_view text);
+
 // The Windows-1251 bytes of `text` when every character has one, else the
 // text's UTF-8 bytes unchanged.
 std::vector<std::uint8_t> encode_any(std::string_view text);

@@ -85,6 +85,8 @@ struct Alias {
     std::string_view name;
     E value;
 };
+template <class E>
+Alias(std::string_view, E) -> Alias<E>;
 
 template <class E, class... A>
 consteval std::array<Alias<E>, 1 + sizeof...(A)> aliases(Alias<E> first, A... rest) {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "net/update/https_server.h"
 #include "net/update/sha256.h"
+#include "support/https_server.h"
 #include "support/support.h"
 
 namespace {

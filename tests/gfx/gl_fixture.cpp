@@ -20,13 +20,17 @@ namespace gfx_test {
 }
 
 void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relative) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / relative.filename();
-    // Packed fast: a picture to look at, four times quicker to write.
-    ASSERT_TRUE(gfx::write_png(out, shot, gfx::PngPack::Fast));
+    // This run's picture, to look at, when it is not the reviewed one.
+    const auto kept = [&] {
+        const std::filesystem::path out = testing_support::kept_dir() / relative.filename();
+        // Packed fast: four times quicker to write.
+        (void)gfx::write_png(out, shot, gfx::PngPack::Fast);
+        return out.string();
+    };
     const auto reviewed = gfx::read_png(testing_support::data_dir() / relative);
-    ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << out;
-    ASSERT_EQ(reviewed->width, shot.width);
-    ASSERT_EQ(reviewed->height, shot.height);
+    ASSERT_TRUE(reviewed) << "no reviewed picture; this run's is " << kept();
+    ASSERT_EQ(reviewed->width, shot.width) << kept();
+    ASSERT_EQ(reviewed->height, shot.height) << kept();
     std::size_t off = 0;
     for (std::size_t i = 0; i < shot.bytes.size(); i += 4) {
         for (std::size_t c = 0; c < 3; ++c) {
@@ -36,7 +40,8 @@ void same_as_reviewed(const gfx::Image& shot, const std::filesystem::path& relat
             }
         }
     }
-    EXPECT_LE(off, shot.bytes.size() / 4 / 200) << "pixels off; this run's picture: " << out;
+    if (off > shot.bytes.size() / 4 / 200)
+        ADD_FAILURE() << off << " pixels off; this run's picture: " << kept();
 }
 
 gfx::Image screen_top_left(std::uint32_t w, std::uint32_t h) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "support/support.h"
 
 namespace {
@@ -17,7 +20,10 @@ TEST(Png, RoundTripKeepsEveryByteAndRowOrder) {
     testing_support::TempDir dir;
     const gfx::Image image = sample();
     ASSERT_TRUE(gfx::write_png(dir / "a.png", image));
-    EXPECT_FALSE(std::filesystem::exists(dir / "a.png.part"));
+    // No temporary is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
     const auto back = gfx::read_png(dir / "a.png");
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*back, image);

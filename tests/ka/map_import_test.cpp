@@ -175,7 +175,7 @@ TEST(MapImportWrite, ConflictsKeepTheDiskSpelling) {
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().starts_with("Three.KAm: ")) << failed.error();
     for (const auto& name : ka::map_import::existing_names(maps))
-        EXPECT_FALSE(name.starts_with(".import-")) << name;
+        EXPECT_FALSE(name.starts_with(".") && name.ends_with(".tmp")) << name;
 }
 
 TEST(MapImportRead, LimitedReads) {

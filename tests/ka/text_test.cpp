@@ -69,6 +69,32 @@ TEST(TextEncode, Rule) {
     EXPECT_EQ(encode_any("\xFF"), bytes("\xFF"));
 }
 
+TEST(TextEncode, QuestionMarkForWhatTheCodePageLacks) {
+    const struct {
+        const char* what;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"empty", "", ""},
+        {"ascii and NUL", "a\0b"s, "a\0b"s},
+        {"russian", PRIVET, PRIVET_CP},
+        {"euro, numero, 0x98", "€№\u0098", "\x88\xB9\x98"},
+        // Each character outside the code page alone; the rest is kept.
+        {"mixed", "Привет é ✓", PRIVET_CP + " ? ?"},
+        {"outside the BMP", "\U0001F600x", "?x"},
+        {"byte-order mark", "\uFEFFa", "?a"},
+        {"stray bytes one by one",
+         "a\xFF\xC3"
+         "b",
+         "a??b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ka::text::encode(c.in), bytes(c.out)) << c.what;
+
+    std::vector<std::uint8_t> all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(ka::text::encode(ka::text::decode(std::span<const std::uint8_t>(all))), all);
+}
+
 TEST(TextEncode, RoundTripsEveryByte) {
     std::vector<std::uint8_t> all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<std::uint8_t>(b));

@@ -139,7 +139,8 @@ std::optional<std::int32_t> key_named(std::string_view name) {
 
 Player::Player(Options options) : options_(std::move(options)) {
     saves_ = dir_ / "saves";
-    shots_ = fs::temp_directory_path() / ("play-" + options_.name);
+    // Kept after a failed run, to look at.
+    shots_ = testing_support::kept_dir() / ("play-" + options_.name);
     std::error_code ec;
     fs::remove_all(shots_, ec);
     fs::create_directories(shots_, ec);
@@ -175,6 +176,10 @@ Player::Player(Options options) : options_(std::move(options)) {
 
 Player::~Player() {
     stop();
+    if (!::testing::Test::HasFailure()) {
+        std::error_code ec;
+        fs::remove_all(shots_, ec);
+    }
     ui::text_probe::detail::FORCE_ON.slot() = false;
     ui::touch_probe::ON.slot() = false;
     ui::world_view::tile_probe::ON.slot() = false;

@@ -35,6 +35,28 @@ struct OwnConfigHome {
 
 const OwnConfigHome OWN_CONFIG_HOME;
 
+// Every test process, and every program it starts, sees only the fonts
+// scripts/setup installs, whatever else the machine has: a font configuration
+// of its own replaces the system's (and any inherited one).
+struct OwnFontSet {
+    std::filesystem::path dir;
+    OwnFontSet() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "morvek-fonts-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        dir = tmpl;
+        write_file(dir / "fonts.conf", font_config({}));
+        setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    }
+    ~OwnFontSet() {
+        if (dir.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+const OwnFontSet OWN_FONT_SET;
+
 }  // namespace
 
 TempDir::TempDir() {
@@ -101,6 +123,39 @@ EnvVar::~EnvVar() {
     } else {
         unsetenv(name_.c_str());
     }
+}
+
+std::filesystem::path kept_dir() {
+    // Removed at the end when nothing was left in it.
+    struct Kept {
+        std::filesystem::path dir;
+        Kept() {
+            std::string tmpl =
+                (std::filesystem::temp_directory_path() / "morvek-kept-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+            dir = tmpl;
+        }
+        ~Kept() {
+            std::error_code ec;
+            if (std::filesystem::is_empty(dir, ec)) std::filesystem::remove(dir, ec);
+        }
+    };
+    static const Kept kept;
+    return kept.dir;
+}
+
+std::string font_config(const std::vector<std::filesystem::path>& more) {
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        "<fontconfig>\n";
+    std::vector<std::filesystem::path> dirs = {"/usr/share/fonts/truetype/paratype",
+                                               "/usr/share/fonts/truetype/noto",
+                                               "/usr/share/fonts/truetype/dejavu"};
+    dirs.insert(dirs.end(), more.begin(), more.end());
+    for (const auto& d : dirs) text += "  <dir>" + d.string() + "</dir>\n";
+    // The system's caches are read; folders they lack are scanned.
+    text += "  <cachedir>/var/cache/fontconfig</cachedir>\n</fontconfig>\n";
+    return text;
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -56,6 +56,15 @@ class FakeOpener {
     std::optional<EnvVar> path_;
 };
 
+// A fontconfig configuration listing only the font folders of the packages
+// scripts/setup installs, then `more`. Every test process starts with one of
+// these as its FONTCONFIG_FILE.
+std::string font_config(const std::vector<std::filesystem::path>& more);
+
+// A folder of this process's own under the temporary folder, made on first
+// use and kept after the run: for what a failed test leaves to look at.
+std::filesystem::path kept_dir();
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 

@@ -1,7 +1,5 @@
 #include "ka/install/locate.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "ka/install/lookup.h"
 #include "runtime/diag.h"
@@ -150,22 +149,10 @@ void remember(const std::optional<Path>& file, const Path& folder) {
     if (!file) return;
     std::error_code ec;
     if (file->has_parent_path()) fs::create_directories(file->parent_path(), ec);
-    // Written beside the file and renamed over it, so a reader never sees
-    // half a path.
-    Path part = *file;
-    part += ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << base::unicode::replace_invalid(folder.native());
-        out.close();
-        if (!out) {
-            fs::remove(part, ec);
-            return;
-        }
-    }
-    fs::rename(part, *file, ec);
-    if (ec) fs::remove(part, ec);
+    // Through the atomic writer, so a reader never sees half a path.
+    const auto written =
+        base::write_atomically(*file, base::unicode::replace_invalid(folder.native()));
+    if (!written) diag::log("install: the found folder is not remembered: " + written.error().text);
 }
 
 std::optional<Path> search(const Path& folder, unsigned depth) {

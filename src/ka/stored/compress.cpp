@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/thread.h"
 #include "ka/text.h"
 #include "runtime/diag.h"
@@ -140,35 +141,11 @@ IoResult<std::vector<std::uint8_t>> read_whole(const Path& path) {
     return out;
 }
 
-IoResult<void> write_all(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return base::err(errno_error());
-        at += static_cast<std::size_t>(put);
-    }
-    return {};
-}
-
-// Writes `bytes` as a new file at `part` (a stale one removed first, never
-// written through a link) and flushes it to disk.
-IoResult<void> write_part(const Path& part, std::span<const std::uint8_t> bytes) {
-    if (::unlink(part.c_str()) != 0 && errno != ENOENT) return base::err(errno_error());
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return base::err(errno_error());
-    auto written = write_all(fd, bytes);
-    if (written && ::fsync(fd) != 0) written = base::err(errno_error());
-    if (::close(fd) != 0 && written) written = base::err(errno_error());
-    return written;
-}
-
-void sync_folder(const Path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+// A failed step of the atomic writer: the system's error, the step logged.
+IoError write_error(const base::WriteError& e) {
+    diag::log("stored: " + e.text);
+    if (e.code == 0) return IoError::invalid(e.text);
+    return IoError::from(std::error_code(e.code, std::generic_category()));
 }
 
 struct Entry {
@@ -343,25 +320,28 @@ IoResult<Path> compress_file(const Path& plain) {
     auto content = read_whole(plain);
     if (!content) return base::err(std::move(content.error()));
 
-    Path part = plain;
-    part += ".lz4.part";
     Path copy = plain;
     copy += ".lz4";
-    const auto fail = [&](IoError e) -> IoResult<Path> {
-        (void)::unlink(part.c_str());
-        return base::err(std::move(e));
-    };
-    if (auto written = write_part(part, encode(*content)); !written)
-        return fail(std::move(written.error()));
-    auto back = read_whole(part);
-    if (!back) return fail(std::move(back.error()));
+    // Written whole into "<name>.lz4.part" (the name the clean-up of
+    // leftover parts knows; a stale one or a link there is removed, never
+    // followed), flushed and read back before it is renamed into place. An
+    // early return removes the part.
+    base::WriteOptions options;
+    options.temp_name = plain.filename().native() + ".lz4.part";
+    auto part = base::AtomicFile::create(copy, options);
+    if (!part) return base::err(write_error(part.error()));
+    if (auto written = part->write(encode(*content)); !written)
+        return base::err(write_error(written.error()));
+    if (auto synced = part->sync(); !synced) return base::err(write_error(synced.error()));
+    auto back = read_whole(part->temp_path());
+    if (!back) return base::err(std::move(back.error()));
     auto decoded = decode(*back);
     if (!decoded || *decoded != *content)
-        return fail(
+        return base::err(
             IoError::invalid(name + ": the converted copy does not decode to the original"));
     const detail::Swapping swapping;
-    if (::rename(part.c_str(), copy.c_str()) != 0) return fail(errno_error());
-    sync_folder(plain.parent_path());
+    if (auto committed = part->commit(); !committed)
+        return base::err(write_error(committed.error()));
     if (auto removed = remove_file(plain); !removed) return base::err(std::move(removed.error()));
     return copy;
 }

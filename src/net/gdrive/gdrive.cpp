@@ -8,18 +8,12 @@
 #include <optional>
 #include <system_error>
 
-#include "net/parts/fetch.h"
-#include "net/update/curl.h"
+#include "net/mirror/hosts.h"
+#include "net/update/download.h"
 #include "net/update/sha256.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 
-#ifndef MORVEK_GAME_GITHUB_HOST
-#define MORVEK_GAME_GITHUB_HOST "https://github.com"
-#endif
-#ifndef MORVEK_GAME_OWN_HOST
-#define MORVEK_GAME_OWN_HOST ""
-#endif
 #ifndef MORVEK_GAME_SHA256
 #define MORVEK_GAME_SHA256 ""
 #endif
@@ -67,10 +61,10 @@ Archive Archive::at_urls(std::vector<std::string> urls, std::uint64_t size, std:
 }
 
 Archive game() {
+    const auto hosts = mirror::hosts();
     std::vector<std::string> links;
-    for (const auto& [host, path] :
-         {std::pair{std::string_view(MORVEK_GAME_GITHUB_HOST), GITHUB_PATH},
-          std::pair{std::string_view(MORVEK_GAME_OWN_HOST), OWN_PATH}}) {
+    for (const auto& [host, path] : {std::pair{std::string_view(hosts->game_github), GITHUB_PATH},
+                                     std::pair{std::string_view(hosts->game_own), OWN_PATH}}) {
         if (!host.empty()) links.push_back(std::string(host) + std::string(path));
     }
     return Archive::at_urls(std::move(links), 44'619'982, MORVEK_GAME_SHA256,
@@ -86,15 +80,8 @@ base::Result<std::uint16_t, std::string> Http::get(std::string_view address, con
                                                    std::uint64_t speed_floor,
                                                    const OnBytes& progress,
                                                    const IsCancelled& cancel) {
-    if (resume == 0) {
-        auto sized = parts::fetch_sized(update::Ranged{LIMIT_SECONDS}, address, file,
-                                        std::uint64_t(1) << 40, std::nullopt, floored, speed_floor,
-                                        progress, cancel, parts::Hedging{});
-        if (!sized) return base::err(sized.error());
-        if (*sized == parts::Sized::Complete) return std::uint16_t{200};
-    }
-    return update::stream_watched(address, file, resume, LIMIT_SECONDS, floored, speed_floor,
-                                  progress, cancel);
+    return update::download_watched(address, file, resume, LIMIT_SECONDS, floored, speed_floor,
+                                    progress, cancel);
 }
 
 base::Result<void, std::string> verify(const Archive& archive, const Path& file) {

@@ -31,7 +31,7 @@ std::filesystem::path curl_program(const std::optional<std::filesystem::path>& o
 // followed, https only, the program's user agent, the connect time-out of the
 // address's host and a minimum transfer speed (`floor` bytes per second over
 // 20 s, else 1 byte per second over the connect time-out). Callers append
-// their own arguments, the address last.
+// their own arguments, the address last as the value of "--url".
 Command curl_floored(std::string_view address, std::optional<std::uint64_t> floor);
 
 // The short reason of a failed run from its exit code and error output:
@@ -60,8 +60,9 @@ base::Result<Finished, std::string> run_watched(const Command& command,
 
 // Fetches `address` into `destination` in one curl stream, from `resume`
 // bytes on when that is above 0, within `limit_seconds`; with `floored`, at
-// no less than `speed_floor` bytes per second. The result is the HTTP status
-// the server answered (any status: the caller judges it) or an error text.
+// no less than `speed_floor` bytes per second, and a time-out then marks the
+// host slow. The result is the HTTP status the server answered (any status:
+// the caller judges it) or an error text.
 base::Result<std::uint16_t, std::string> stream_watched(
     std::string_view address, const std::filesystem::path& destination, std::uint64_t resume,
     std::uint32_t limit_seconds, bool floored, std::uint64_t speed_floor, const Progress& progress,

@@ -10,12 +10,12 @@
 #include <memory>
 #include <utility>
 
+#include "base/atomic_file.h"
 #include "base/panic.h"
 #include "ka/install/dotenv.h"
 #include "ka/install/locate.h"
 #include "rules/difftest/replay.h"
 #include "rules/difftest/runner.h"
-#include "rules/save/files.h"
 
 namespace difftest {
 
@@ -98,12 +98,12 @@ base::Result<void, std::string> run(const std::vector<std::string>& args, CliIo&
     fs::create_directories(folder, ec);
     if (ec) return base::unexpected(fmt::format("{}: {}", *out, ec.message()));
     const fs::path state_file = folder / "morvek.jsonl";
-    if (auto failed = rules::save::write_atomically(state_file, states)) {
-        return base::unexpected(fmt::format("{}: {}", state_file.string(), *failed));
+    if (auto written = base::write_atomically(state_file, states); !written) {
+        return base::unexpected(fmt::format("{}: {}", state_file.string(), written.error().text));
     }
     const fs::path run_file = folder / "morvek-run.jsonl";
-    if (auto failed = rules::save::write_atomically(run_file, run_lines(*result))) {
-        return base::unexpected(fmt::format("{}: {}", run_file.string(), *failed));
+    if (auto written = base::write_atomically(run_file, run_lines(*result)); !written) {
+        return base::unexpected(fmt::format("{}: {}", run_file.string(), written.error().text));
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/diag.h"
 #include "runtime/platform.h"
 
 namespace rules::save {
@@ -41,52 +42,21 @@ std::optional<std::string> read_whole(const fs::path& file) {
     return text;
 }
 
-std::optional<std::string> write_atomically(const fs::path& file, std::string_view bytes) {
-    fs::path temp = file;
-    temp += ".tmp";
-    return write_atomically(file, bytes, temp);
+base::WriteOptions beside_tmp(const fs::path& file) {
+    base::WriteOptions options;
+    options.temp_name = file.filename().native() + ".tmp";
+    return options;
 }
 
-std::optional<std::string> write_atomically(const fs::path& file, std::string_view bytes,
-                                            const fs::path& temp) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::strerror(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return error;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const std::string error = std::strerror(errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    if (::close(fd) != 0) {
-        const std::string error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const std::string error = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return error;
-    }
-    // Make the rename itself last; a folder that cannot be synced changes nothing.
-    const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
+std::optional<std::string> store_file(const fs::path& file, std::string_view bytes,
+                                      const std::string& temp_name) {
+    base::WriteOptions options;
+    options.temp_name = temp_name;
+    const auto written = base::write_atomically(file, bytes, options);
+    if (written) return std::nullopt;
+    diag::log("save store: " + written.error().text);
+    if (written.error().code == 0) return written.error().text;
+    return std::string(std::strerror(written.error().code));
 }
 
 }  // namespace rules::save

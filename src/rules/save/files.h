@@ -1,4 +1,4 @@
-// The save root and the one atomic file write every save-store writer uses.
+// The save root, and the store's writes through the one atomic file writer.
 #pragma once
 
 #include <filesystem>
@@ -6,20 +6,29 @@
 #include <string>
 #include <string_view>
 
+#include "base/atomic_file.h"
+
 namespace rules::save {
 
 // $MORVEK_SAVE_DIR when set and not empty (used unchanged), else
 // "morvek/saves" under the user's configuration folder; none without one.
 std::optional<std::filesystem::path> default_dir();
 
-// Writes `bytes` to `temp` (by default `file` + ".tmp"), flushes it to disk,
-// renames it over `file` and syncs the folder. The previous file stays whole
-// until the rename. The error text of the first step that failed, or none.
-std::optional<std::string> write_atomically(const std::filesystem::path& file,
-                                            std::string_view bytes);
-std::optional<std::string> write_atomically(const std::filesystem::path& file,
-                                            std::string_view bytes,
-                                            const std::filesystem::path& temp);
+// Writes `bytes` as the whole of `file` through the one atomic writer
+// (base/atomic_file.h), with the store's fixed temporary `temp_name` beside
+// it: "X.tmp" for a save "X.mvsave", "session.tmp", "session.live.tmp",
+// "pinned.txt.tmp", "moved.txt.tmp". A leftover of a killed write at that
+// name is taken over by the next write. The error, when it fails, is the
+// system's message (what the player may be shown); the step and the path go
+// to the log.
+std::optional<std::string> store_file(const std::filesystem::path& file, std::string_view bytes,
+                                      const std::string& temp_name);
+
+// The atomic writer's options for a settings file of the save folder
+// ("settings.json", "audio.json", "marks.json"): the fixed temporary
+// "<name>.tmp" beside it, as the store's own files have, so that a killed
+// write's leftover is taken over by the next write instead of piling up.
+base::WriteOptions beside_tmp(const std::filesystem::path& file);
 
 // The whole file, or none when it cannot be read.
 std::optional<std::string> read_whole(const std::filesystem::path& file);

@@ -353,9 +353,9 @@ SaveResult<std::string> encode(const SaveMeta& meta, const game::Game& game) {
 
 SaveResult<fs::path> put_bytes(const fs::path& target, const SaveMeta& meta,
                                std::string_view body) {
-    fs::path temp = target;
+    fs::path temp = target.filename();
     temp.replace_extension("tmp");
-    if (auto error = write_atomically(target, body, temp)) {
+    if (auto error = store_file(target, body, temp.native())) {
         return base::err(SaveError::io(std::move(*error)));
     }
     if (const auto stamp = stamp_of(target)) remember_meta(target, *stamp, meta);

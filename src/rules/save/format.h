@@ -141,8 +141,9 @@ SaveResult<std::string> encode_json(const SaveMeta& meta, const game::Game& game
 SaveResult<std::string> pack_with(std::string_view bytes, int level);
 // encode_json, then pack_with at SAVE_LEVEL.
 SaveResult<std::string> encode(const SaveMeta& meta, const game::Game& game);
-// Writes a finished body through "X.tmp" beside the target (flushed to disk,
-// renamed over it, the folder synced) and feeds the header cache.
+// Writes a finished body through "X.tmp" beside the target (the atomic
+// writer: flushed to disk, renamed over it, the folder synced) and feeds the
+// header cache.
 SaveResult<std::filesystem::path> put_bytes(const std::filesystem::path& target,
                                             const SaveMeta& meta, std::string_view body);
 // A manual save of the game under the name.

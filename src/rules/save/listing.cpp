@@ -248,7 +248,7 @@ std::optional<std::string> set_pinned(const fs::path& save, bool on) {
         text += n;
         text += '\n';
     }
-    return write_atomically(folder / "pinned.txt", text);
+    return store_file(folder / "pinned.txt", text, "pinned.txt.tmp");
 }
 
 std::optional<std::string> delete_save(const fs::path& save) {
@@ -397,7 +397,7 @@ std::optional<std::string> write_waiting(const fs::path& root,
         text += line;
         text += '\n';
     }
-    return write_atomically(file, text);
+    return store_file(file, text, "moved.txt.tmp");
 }
 
 std::size_t remaining(const fs::path& folder) {

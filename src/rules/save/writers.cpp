@@ -1,13 +1,8 @@
 #include "rules/save/writers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "base/thread.h"
@@ -250,17 +245,15 @@ SaveResult<std::pair<SaveMeta, std::string>> session_json(const game::Game& game
 SaveResult<Path> write_session(const Path& games, const SaveMeta& meta, std::string_view json) {
     if (auto made = make_dirs(games / "auto"); !made) return base::err(made.error());
     const Path target = session_path(games);
-    const Path temp = games / "auto" / "session.tmp";
     auto bytes = pack_with(json, SAVE_LEVEL);
     if (!bytes) return base::err(bytes.error());
-    if (auto error = write_atomically(target, *bytes, temp)) {
+    if (auto error = store_file(target, *bytes, "session.tmp")) {
         return base::err(SaveError::io(std::move(*error)));
     }
     if (const auto stamp = stamp_of(target)) remember_meta(target, *stamp, meta);
-    const int fd =
-        ::open(session_marker(games).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return base::err(SaveError::io(std::strerror(errno)));
-    ::close(fd);
+    if (auto error = store_file(session_marker(games), "", "session.live.tmp")) {
+        return base::err(SaveError::io(std::move(*error)));
+    }
     return target;
 }
 

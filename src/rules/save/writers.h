@@ -47,7 +47,8 @@ SaveResult<void> write_autosave_in_background(const Path& games, std::string_vie
 void finish_pending_writes();
 
 SaveResult<std::pair<SaveMeta, std::string>> session_json(const game::Game& game);
-// Writes auto/"session.mvsave" through "session.tmp", then "session.live".
+// Writes auto/"session.mvsave" through "session.tmp", then the marker "session.live"
+// (through "session.live.tmp"; a link at either name is replaced, never followed).
 SaveResult<Path> write_session(const Path& games, const SaveMeta& meta, std::string_view json);
 
 }  // namespace rules::save

@@ -562,13 +562,6 @@ std::string named_text(const std::map<std::string, std::string>& texts, std::str
 base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::Package& package,
                                                      std::string_view lang, std::string_view map,
                                                      const ::pack::resolve::Resolve& resolve,
-                                                     std::uint32_t seed) {
-    return compile(package, lang, map, resolve, seed, ::pack::aliases::builtin());
-}
-
-base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::Package& package,
-                                                     std::string_view lang, std::string_view map,
-                                                     const ::pack::resolve::Resolve& resolve,
                                                      std::uint32_t seed,
                                                      const ::pack::aliases::Table& aliases) {
     const std::map<std::string, std::uint8_t> spawned = spawned_codes(package);

@@ -28,11 +28,8 @@ struct StoryError {
 };
 
 // The story of `map` with the texts of `lang`, or the errors in the order
-// found. This form looks references up in the built-in alias table.
-base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::Package& package,
-                                                     std::string_view lang, std::string_view map,
-                                                     const ::pack::resolve::Resolve& resolve,
-                                                     std::uint32_t seed);
+// found. References to the older game's content are looked up in `aliases`
+// (the package library's `pack::aliases::table()`).
 base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::Package& package,
                                                      std::string_view lang, std::string_view map,
                                                      const ::pack::resolve::Resolve& resolve,

@@ -20,12 +20,3 @@ std::string to_string(const Ref& ref) {
 }
 
 }  // namespace pack::refs
-
-namespace pack::aliases {
-
-const Table& builtin() {
-    static const Table table;
-    return table;
-}
-
-}  // namespace pack::aliases

@@ -5,9 +5,9 @@
 //
 // Plain types only, kept in the rules library so that the rules do not
 // depend on the package library. The package readers (pack::triggers,
-// pack::load, pack::refs), the alias file reader (pack::aliases) and the map
-// compiler (pack::resolve's MapNames) fill and implement them; until the
-// alias file reader lands, `pack::aliases::builtin()` is an empty table.
+// pack::load, pack::refs), the alias file reader (pack::aliases, whose
+// `table()` is the built-in table) and the map compiler (pack::resolve's
+// MapNames) fill and implement them.
 #pragma once
 
 #include <cstdint>
@@ -397,10 +397,6 @@ struct Table {
     std::map<std::string, std::uint32_t, std::less<>> item;
     std::map<std::string, std::uint32_t, std::less<>> spell;
 };
-
-// The built-in table, built once on first use; empty until the alias file
-// reader replaces it.
-const Table& builtin();
 
 }  // namespace pack::aliases
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "record/record.h"
 #include "rules/save/files.h"
@@ -241,8 +242,9 @@ void Records::save() const {
         diag::log(fmt::format("{}: {}", file->string(), ec.message()));
         return;
     }
-    if (auto error = save::write_atomically(*file, to_json())) {
-        diag::log(fmt::format("{}: {}", file->string(), *error));
+    if (auto written = base::write_atomically(*file, to_json(), save::beside_tmp(*file));
+        !written) {
+        diag::log(fmt::format("{}: {}", file->string(), written.error().text));
     }
 }
 

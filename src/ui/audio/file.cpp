@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "record/reader.h"
 #include "rules/save/files.h"
 #include "runtime/diag.h"
@@ -80,8 +81,9 @@ void write_file(std::string_view text) {
         return;
     }
     keep_aside(state, *path);
-    if (auto error = rules::save::write_atomically(*path, text)) {
-        diag::log(fmt::format("{}: {}", path->string(), *error));
+    if (auto written = base::write_atomically(*path, text, rules::save::beside_tmp(*path));
+        !written) {
+        diag::log(fmt::format("{}: {}", path->string(), written.error().text));
     }
 }
 

@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
-#include "rules/save/files.h"
+#include "base/atomic_file.h"
+#include "base/num.h"
+#include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
 #include "ui/bench/run.h"
@@ -32,7 +35,8 @@ morvek_wire::cloud::BenchReport cloud_record(const Report& report, std::int64_t 
     for (std::size_t i = 0; i < report.header_lines.size(); ++i)
         out.settings.emplace("setup" + std::to_string(i), report.header_lines[i]);
     for (const CellResult& r : report.results)
-        out.scenes.push_back({r.name, r.stats.frame_ms_med, r.stats.frame_ms_p99, r.stats.frames});
+        out.scenes.push_back({r.name, r.stats.frame_ms_med, r.stats.frame_ms_p99,
+                              base::sat_narrow<std::uint32_t>(r.stats.frames)});
     return out;
 }
 
@@ -124,8 +128,12 @@ base::Result<std::filesystem::path, std::string> save_in(
     std::filesystem::create_directories(*dir, ec);
     if (ec) return base::err(ec.message());
     const std::filesystem::path file = *dir / file_name(seconds);
-    if (auto error = rules::save::write_atomically(file, report_text(report)))
-        return base::err(std::move(*error));
+    if (auto written = base::write_atomically(file, report_text(report)); !written) {
+        // The screen shows the system's message; the log has the step and the path.
+        diag::log("bench report: " + written.error().text);
+        const int code = written.error().code;
+        return base::err(code != 0 ? std::string(std::strerror(code)) : written.error().text);
+    }
     cloud_store::bench_finished(cloud_record(report, seconds));
     return file;
 }

@@ -51,6 +51,9 @@ std::optional<Credits> load_credits() {
 }
 
 const std::optional<Credits>& credits() {
+    // Made again in the next window, from the art it has.
+    static const bool hooked = (gfx::on_window_close([] { CREDITS.slot().reset(); }), true);
+    (void)hooked;
     auto& slot = CREDITS.slot();
     if (!slot) slot = load_credits();
     return *slot;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "ka/english.h"
 #include "record/record.h"
@@ -159,8 +160,9 @@ void Settings::save(const Settings& s) {
         if (unreadable_record(*old)) {
             std::filesystem::path bad = *path;
             bad += ".bad";
-            if (auto failed = rules::save::write_atomically(bad, *old)) {
-                diag::log(bad.string() + ": " + *failed);
+            if (auto kept = base::write_atomically(bad, *old, rules::save::beside_tmp(bad));
+                !kept) {
+                diag::log(bad.string() + ": " + kept.error().text);
             } else {
                 diag::log(path->string() + ": unreadable settings kept as " + bad.string());
             }
@@ -190,8 +192,9 @@ void Settings::save(const Settings& s) {
         diag::log(path->string() + ": " + ec.message());
         return;
     }
-    if (auto failed = rules::save::write_atomically(*path, text))
-        diag::log(path->string() + ": " + *failed);
+    if (auto written = base::write_atomically(*path, text, rules::save::beside_tmp(*path));
+        !written)
+        diag::log(path->string() + ": " + written.error().text);
 }
 
 bool add_won(std::map<std::string, std::vector<std::string>>& by_mod,

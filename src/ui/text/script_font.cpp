@@ -126,8 +126,27 @@ Chain Chain::make(std::vector<std::string> system_files, ReadFile read) {
     return chain;
 }
 
+std::vector<std::string> installed(const std::vector<std::string>& wanted,
+                                   const std::optional<std::vector<std::string>>& known) {
+    if (!known) return wanted;
+    std::vector<std::string> out;
+    for (const std::string& path : wanted) {
+        if (std::binary_search(known->begin(), known->end(), path)) {
+            out.push_back(path);
+            continue;
+        }
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+        const auto same = std::find_if(known->begin(), known->end(), [&](const std::string& k) {
+            return k.size() > name.size() && k.ends_with(name) &&
+                   k[k.size() - name.size() - 1] == '/';
+        });
+        if (same != known->end()) out.push_back(*same);
+    }
+    return out;
+}
+
 Chain Chain::make() {
-    return make(system_font_files(), read_whole);
+    return make(installed(system_font_files(), gfx::system_font_files()), read_whole);
 }
 
 std::optional<std::size_t> Chain::primary(std::span<const std::uint8_t> bytes) {
@@ -209,8 +228,22 @@ std::shared_ptr<const Shaped> Chain::shaped(std::size_t face, std::string_view t
     return result;
 }
 
+namespace {
+
+// The glyph textures of the closed window go with it.
+void drop_glyphs() {
+    auto& chain = CHAIN.slot();
+    if (chain.borrowed()) return;  // closed from inside a text's drawing: kept
+    auto cell = chain.borrow();
+    if (*cell) (*cell)->glyph_cache.clear();
+}
+
+}  // namespace
+
 std::optional<std::shared_ptr<const GlyphTex>> Chain::glyph(std::size_t face, std::uint16_t glyph,
                                                             std::uint16_t pixel_size) {
+    static const bool hooked = (gfx::on_window_close(drop_glyphs), true);
+    (void)hooked;
     if (glyph_cache.size() > 8192) glyph_cache.clear();
     const auto key = std::make_tuple(face, glyph, pixel_size);
     if (auto hit = glyph_cache.find(key); hit != glyph_cache.end()) return hit->second;

@@ -87,6 +87,12 @@ using Outline = gfx::Outline;
 // The system font files tried, in order, for characters no loaded face has.
 std::vector<std::string> system_font_files();
 
+// The files of `wanted` the system's font configuration has, in order: a file
+// by its own path, else the first `known` file of the same name; all of
+// `wanted` when there is no configuration.
+std::vector<std::string> installed(const std::vector<std::string>& wanted,
+                                   const std::optional<std::vector<std::string>>& known);
+
 using ReadFile = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& path)>;
 
 struct Chain {

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <system_error>
 #include <utility>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "ka/sound.h"
 #include "net/update/sha256.h"
@@ -191,15 +191,9 @@ void mux_sound(const Config& config, const fs::path& out, std::string_view progr
     }
     const std::vector<std::uint8_t> wav = ::trailer::mix_wav(items, shot.duration);
     const fs::path wav_path = with_extension(out, "mix.wav");
-    {
-        std::ofstream file(wav_path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(wav.data()),
-                   static_cast<std::streamsize>(wav.size()));
-        file.close();
-        if (!file) {
-            warn(wav_path.string() + ": " + std::strerror(errno));
-            return;
-        }
+    if (auto written = base::write_atomically(wav_path, wav); !written) {
+        warn(wav_path.string() + ": " + written.error().text);
+        return;
     }
     const fs::path muxed = with_extension(out, "muxed.mp4");
     auto child =

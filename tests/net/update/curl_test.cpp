@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "net/update/https_server.h"
+#include "net/mirror/hosts.h"
+#include "support/https_server.h"
 #include "support/support.h"
 
 namespace {
@@ -45,6 +46,25 @@ TEST(Curl, BaseCommandAndFloor) {
     const auto floored = update::curl_floored("https://example.org/a", 50000);
     const std::vector<std::string> tail(floored.args.end() - 4, floored.args.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"--speed-limit", "50000", "--speed-time", "20"}));
+}
+
+TEST(Curl, ConnectTimeOutByHostKind) {
+    mirror::Hosts hosts;
+    hosts.own = "own.example";
+    mirror::set_hosts(hosts);
+    struct Case {
+        const char* address;
+        const char* timeout;
+    };
+    for (const Case& c : {Case{"https://own.example/hub/quillane/morvek/a", "10"},
+                          Case{"https://own.example/v1/ping", "30"},
+                          Case{"https://github.com/quillane/morvek/a", "30"},
+                          Case{"https://example.org/a", "30"}}) {
+        const auto args = update::curl_floored(c.address, std::nullopt).args;
+        EXPECT_EQ(args[6], c.timeout) << c.address;
+        EXPECT_EQ(args.back(), c.timeout) << c.address;
+    }
+    mirror::set_hosts(mirror::Hosts::built_in());
 }
 
 TEST(Curl, ToolBesideTheProgramWins) {
@@ -150,6 +170,15 @@ TEST(Curl, StreamAnswersTheStatusAndKeepsToHttps) {
     ASSERT_FALSE(redirected);
     EXPECT_NE(redirected.error().find("http"), std::string::npos) << redirected.error();
     EXPECT_EQ(redirected.error().find("connect"), std::string::npos) << redirected.error();
+}
+
+TEST(Curl, AnAddressIsNeverReadAsAnOption) {
+    const TempDir dir;
+    const auto none = [](std::uint64_t) {};
+    const auto never = [] { return false; };
+    // As a bare word "-V" would print curl's version and end with code 0.
+    auto run = update::stream_watched("-V", dir / "v", 0, 10, false, 0, none, never);
+    EXPECT_FALSE(run) << *run;
 }
 
 }  // namespace curl_tests

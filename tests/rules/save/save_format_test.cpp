@@ -344,6 +344,22 @@ TEST(SaveFormat, AFailedWriteLeavesTheEarlierSave) {
     EXPECT_EQ(save::read_meta(target)->name, "old");
 }
 
+TEST(SaveFormat, ALinkOrLeftoverAtTheTemporaryIsRemovedNotFollowed) {
+    TempDir dir;
+    const fs::path target = dir / "a.mvsave";
+    write_file(dir / "victim", "not a save");
+    fs::create_symlink(dir / "victim", dir / "a.tmp");
+    ASSERT_TRUE(save::put_bytes(target, meta("new"), small_body(meta("new"))));
+    EXPECT_EQ(read_file(dir / "victim"), "not a save");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.tmp")));
+    EXPECT_EQ(save::read_meta(target)->name, "new");
+    // A killed write's leftover goes with the next write.
+    write_file(dir / "a.tmp", "half a sa");
+    ASSERT_TRUE(save::put_bytes(target, meta("next"), small_body(meta("next"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "a.tmp")));
+    EXPECT_EQ(save::read_meta(target)->name, "next");
+}
+
 TEST(SaveFormat, OfMapHashesTheFile) {
     TempDir dir;
     write_file(dir / "Isles.KAm", "map bytes");

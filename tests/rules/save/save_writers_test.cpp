@@ -216,4 +216,28 @@ TEST_F(SaveWriters, SessionSave) {
     EXPECT_EQ(save::list_files(root(), save::SaveKind::Auto).size(), 1u);
 }
 
+TEST_F(SaveWriters, SessionSaveNeverWritesThroughALink) {
+    // Links planted at the temporary, the session and the marker: each is
+    // replaced or removed, and the files they point at stay as they were.
+    testing_support::TempDir other;
+    for (const char* name : {"tmp-victim", "save-victim", "marker-victim"}) {
+        write_file(other / name, name);
+    }
+    fs::create_directories(root() / "auto");
+    fs::create_symlink(other / "tmp-victim", root() / "auto" / "session.tmp");
+    fs::create_symlink(other / "save-victim", save::session_path(root()));
+    fs::create_symlink(other / "marker-victim", save::session_marker(root()));
+    const auto parts = save::session_json(demo_game());
+    ASSERT_TRUE(parts);
+    const auto path = save::write_session(root(), parts->first, parts->second);
+    ASSERT_TRUE(path) << save::message(path.error());
+    for (const char* name : {"tmp-victim", "save-victim", "marker-victim"}) {
+        EXPECT_EQ(read_file(other / name), name);
+    }
+    EXPECT_EQ(files_in(root() / "auto"), (std::vector<std::string>{"session.mvsave"}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(*path)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save::session_marker(root()))));
+    EXPECT_EQ(save::read_meta_uncached(*path), parts->first);
+}
+
 }  // namespace

@@ -565,17 +565,6 @@ TEST(StoryCompile, NamedCharactersNumberedByTheFirstPass) {
                                                             rt::RemoveUnit{200, rt::Player{}}}));
 }
 
-TEST(StoryCompile, BuiltInAliasesStandIn) {
-    // The built-in table is empty until the alias file is read.
-    Package p;
-    add(p, 1, on("t", pe::GameStart{}, {pa::GiveUnit{ka("knight")}}));
-    const Names names;
-    const Compiled r = rt::compile::compile(p, "en", "north", names, 1);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), (std::vector<StoryError>{
-                             t004("triggers/main.toml:1", "unit `ka:knight` does not resolve")}));
-}
-
 TEST(StoryGoalText, Describes) {
     rt::Story s;
     s.army_names = {{3, "wolves"}};

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "ka/stored.h"
-#include "net/update/https_server.h"
 #include "net/update/sha256.h"
 #include "runtime/i18n.h"
+#include "support/https_server.h"
 #include "support/support.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/install/standins.h"

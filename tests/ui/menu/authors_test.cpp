@@ -90,6 +90,9 @@ class AuthorsClosing : public ui_test::InputTest {
     }
     void TearDown() override {
         mm::SHOWN.slot().reset();
+        ui::widgets::BLOCKED.slot() = false;
+        ui::widgets::SWALLOWED.slot() = false;
+        ui::widgets::OUTSIDE_TAP.slot() = false;
         sharp_test::reset_context();
         chrome_test::reset_chrome();
         gfx::close_window();

@@ -14,12 +14,14 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
+#include "gfx/text.h"
 #include "ka/text.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/bench/run.h"
 #include "ui/core/clock.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/game_import.h"
@@ -32,6 +34,7 @@
 #include "ui/shell/window.h"
 #include "ui/staging/overlay.h"
 #include "ui/text/language.h"
+#include "ui/text/script_font.h"
 #include "ui/text/text_probe.h"
 
 namespace {
@@ -316,11 +319,11 @@ TEST_F(StagingProgram, StagedRussianClassChoiceIsTheOneReachedFromTheMenu) {
         if (std::abs(int(staged.bytes[i]) - int(reached.bytes[i])) > 3) ++off;
     }
     if (off != 0) {
-        (void)gfx::write_png(fs::temp_directory_path() / "staged-classes-ru.png", staged);
-        (void)gfx::write_png(fs::temp_directory_path() / "reached-classes-ru.png", reached);
+        (void)gfx::write_png(testing_support::kept_dir() / "staged-classes-ru.png", staged);
+        (void)gfx::write_png(testing_support::kept_dir() / "reached-classes-ru.png", reached);
     }
     EXPECT_EQ(off, 0u) << "the staged and the reached class choice differ; both are in "
-                       << fs::temp_directory_path();
+                       << testing_support::kept_dir();
 }
 
 TEST_F(StagingProgram, FontSpecimenAsReviewed) {
@@ -331,6 +334,31 @@ TEST_F(StagingProgram, FontSpecimenAsReviewed) {
     EXPECT_TRUE(ui::snapshot::FONTS_SCENE.slot());
     EXPECT_EQ(task.app().screen.id(), ScreenId::MainMenu);
     gfx_test::same_as_reviewed(settled(task), "ui/staging/fonts.png");
+}
+
+// A machine with one more system font, one the chain would load for the
+// specimen's Chinese and Japanese lines: the test program, started with a
+// font configuration that lists it, still draws the reviewed specimen.
+TEST(StagingFonts, AnotherSystemFontChangesNoReviewedPicture) {
+    TempDir dir;
+    fs::create_directories(dir / "more");
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                  dir / "more" / "DroidSansFallbackFull.ttf");
+    testing_support::write_file(dir / "machine.conf", testing_support::font_config({dir / "more"}));
+    {
+        EnvVar machine("FONTCONFIG_FILE", (dir / "machine.conf").string());
+        const auto files = ui::script_font::installed(ui::script_font::system_font_files(),
+                                                      gfx::system_font_files());
+        ASSERT_NE(std::find(files.begin(), files.end(),
+                            (dir / "more/DroidSansFallbackFull.ttf").string()),
+                  files.end());
+    }
+    const std::string command =
+        "cd " + quoted(dir.path().string()) +
+        " && env -u XDG_CONFIG_HOME FONTCONFIG_FILE=" + quoted((dir / "machine.conf").string()) +
+        " " + quoted(fs::read_symlink("/proc/self/exe").string()) +
+        " --gtest_filter=StagingProgram.FontSpecimenAsReviewed >out.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testing_support::read_file(dir / "out.txt");
 }
 
 TEST_F(StagingProgram, StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice) {
@@ -377,11 +405,11 @@ TEST_F(StagingProgram, StagedMapIsTheOneReachedThroughNewGameAndTheClassChoice) 
     for (std::size_t i = 0; i < staged.bytes.size(); ++i)
         if (std::abs(int(staged.bytes[i]) - int(reached.bytes[i])) > 3) ++off;
     if (off != 0) {
-        (void)gfx::write_png(fs::temp_directory_path() / "staged-map-valley.png", staged);
-        (void)gfx::write_png(fs::temp_directory_path() / "reached-map-valley.png", reached);
+        (void)gfx::write_png(testing_support::kept_dir() / "staged-map-valley.png", staged);
+        (void)gfx::write_png(testing_support::kept_dir() / "reached-map-valley.png", reached);
     }
     EXPECT_EQ(off, 0u) << "the staged and the reached world map differ; both are in "
-                       << fs::temp_directory_path();
+                       << testing_support::kept_dir();
 }
 
 // Each scene staged in the real program and read back as the player sees it.
@@ -431,6 +459,8 @@ TEST_F(StagingProgram, ScenesAsReviewed) {
         ui::new_game::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
     }
+    // The performance test's staged window goes too.
+    ui::bench::put_state(ui::bench::State{ui::bench::Idle{}});
 }
 
 }  // namespace staging_program_tests

@@ -212,6 +212,21 @@ TEST_F(LanguageFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(text(), R"({"language":"en"})");
 }
 
+TEST_F(LanguageFile, ALinkAtTheTemporaryIsRemovedNotFollowed) {
+    keep_xp_setting(false);
+    write_file(file(), R"({"language":"en"})");
+    TempDir other;
+    write_file(other / "victim", "not settings");
+    std::filesystem::create_symlink(other / "victim", dir / "settings.json.tmp");
+    lang::Settings s;
+    s.language = "ru";
+    lang::Settings::save(s);
+    EXPECT_EQ(read_file(other / "victim"), "not settings");
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(dir / "settings.json.tmp")));
+    EXPECT_EQ(lang::Settings::load().language, "ru");
+}
+
 TEST_F(LanguageFile, NoSaveFolderMeansNoFile) {
     EnvVar none("MORVEK_SAVE_DIR", std::nullopt);
     EnvVar home("HOME", std::nullopt);

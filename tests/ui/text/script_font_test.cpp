@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "gfx/gfx.h"
+#include "gfx/text.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/text/fonts.h"
 
@@ -40,6 +42,34 @@ TEST_F(ScriptChain, EmbeddedFallbacksInOrder) {
     EXPECT_EQ(chain.fallback_names(),
               (std::vector<std::string>{"PT Sans", "Noto Sans", "Noto Sans Devanagari"}));
     EXPECT_EQ(sf::system_font_files().size(), 15u);
+}
+
+TEST(SystemFonts, TakenFromTheFontConfigurationByPathThenByName) {
+    const std::vector<std::string> wanted = {
+        "/usr/share/fonts/a/One.ttf", "/usr/share/fonts/b/Two.ttf", "/usr/share/fonts/c/Three.ttf"};
+    // No configuration: every listed file is tried.
+    EXPECT_EQ(sf::installed(wanted, std::nullopt), wanted);
+    // Its own path first, else a file of the same name elsewhere; a name
+    // that only ends alike is not the same file.
+    const std::vector<std::string> known = {"/home/u/.fonts/Three.ttf", "/opt/x/AnotherTwo.ttf",
+                                            "/usr/share/fonts/a/One.ttf",
+                                            "/usr/share/fonts/z/One.ttf"};
+    EXPECT_EQ(sf::installed(wanted, known),
+              (std::vector<std::string>{"/usr/share/fonts/a/One.ttf", "/home/u/.fonts/Three.ttf"}));
+    EXPECT_TRUE(sf::installed(wanted, std::vector<std::string>{}).empty());
+}
+
+TEST(SystemFonts, TheTestsSeeOnlyTheFontsOfSetup) {
+    // The test process's own font configuration (tests/support) lists only
+    // the setup's font folders.
+    const auto known = gfx::system_font_files();
+    ASSERT_TRUE(known);
+    EXPECT_TRUE(std::binary_search(known->begin(), known->end(), std::string(DEJAVU)));
+    for (const std::string& file : *known)
+        EXPECT_TRUE(file.starts_with("/usr/share/fonts/truetype/paratype/") ||
+                    file.starts_with("/usr/share/fonts/truetype/noto/") ||
+                    file.starts_with("/usr/share/fonts/truetype/dejavu/"))
+            << file;
 }
 
 TEST_F(ScriptChain, CoveredTextsGiveNoRuns) {

@@ -1,16 +1,15 @@
 #include "ui/map/photo/photo.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "base/atomic_file.h"
+#include "runtime/diag.h"
 
 namespace ui::photo {
 
@@ -163,33 +162,24 @@ base::Result<std::string, std::string> save_shot(gfx::Image picture,
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return base::err(folder.string() + ": " + ec.message());
+    // The player's toast names the shot and the system's message; the log
+    // has the failed step too.
+    const std::filesystem::path first = folder / shot_name(unix_seconds, 1);
+    const auto failed = [&](const base::WriteError& e) {
+        diag::log("photo: " + e.text);
+        return base::err(first.string() + ": " +
+                         (e.code != 0 ? std::string(std::strerror(e.code)) : e.text));
+    };
+    // Written whole into a temporary once, then named with the first free
+    // name (never over a file), so a shot appears whole or not at all.
+    auto file = base::AtomicFile::create(first);
+    if (!file) return failed(file.error());
+    if (auto written = file->write(*bytes); !written) return failed(written.error());
     for (int n = 1;; ++n) {
         const std::string name = shot_name(unix_seconds, n);
-        const std::filesystem::path path = folder / name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return base::err(path.string() + ": " + std::strerror(errno));
-        }
-        const std::uint8_t* p = bytes->data();
-        std::size_t left = bytes->size();
-        int error = 0;
-        while (left > 0) {
-            const ssize_t got = ::write(fd, p, left);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-                break;
-            }
-            p += got;
-            left -= static_cast<std::size_t>(got);
-        }
-        if (::close(fd) != 0 && error == 0) error = errno;
-        if (error != 0) {
-            ::unlink(path.c_str());
-            return base::err(path.string() + ": " + std::strerror(error));
-        }
-        return name;
+        const auto placed = file->commit_new(name);
+        if (!placed) return failed(placed.error());
+        if (*placed) return name;
     }
 }
 

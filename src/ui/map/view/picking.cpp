@@ -104,8 +104,13 @@ bool outside_bounds(const std::array<gfx::Vec2, 4>& c, gfx::Vec2 p) {
     std::memcpy(&b, &c[2], sizeof b);  // x2 y2 x3 y3
     V4 lo = a < b ? a : b;
     V4 hi = a < b ? b : a;
+#if defined(__clang__)
+    const V4 lo_swapped = __builtin_shufflevector(lo, lo, 2, 3, 0, 1);
+    const V4 hi_swapped = __builtin_shufflevector(hi, hi, 2, 3, 0, 1);
+#else
     const V4 lo_swapped = __builtin_shuffle(lo, M4{2, 3, 0, 1});
     const V4 hi_swapped = __builtin_shuffle(hi, M4{2, 3, 0, 1});
+#endif
     lo = lo < lo_swapped ? lo : lo_swapped;  // min x, min y, twice
     hi = hi < hi_swapped ? hi_swapped : hi;
     const V4 q{p.x, p.y, p.x, p.y};

@@ -3,9 +3,8 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
-#include <system_error>
 
+#include "base/atomic_file.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"
 #include "ui/display/display.h"
@@ -57,18 +56,8 @@ std::string touch_file(float dp, float width, float height,
 }
 
 bool write_file(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f << text;
-        if (!f.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
+    // Rewritten every frame: atomic for the reader, not flushed to disk.
+    return bool(base::write_atomically(path, text, {.sync = false}));
 }
 
 }  // namespace ui::probes

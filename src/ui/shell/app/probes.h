@@ -17,8 +17,9 @@ std::string text_file(float dp, float width, float height,
                       const std::vector<text_probe::Drawn>& log);
 std::string touch_file(float dp, float width, float height,
                        const std::vector<touch_probe::Touch>& log);
-// Writes the whole file over the old one (through a temporary and a
-// rename); false when it could not be written.
+// Writes the whole file over the old one (through the atomic writer, not
+// flushed to disk: the file is rewritten every frame); false when it could
+// not be written.
 bool write_file(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace ui::probes

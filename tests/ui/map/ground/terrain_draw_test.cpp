@@ -152,8 +152,7 @@ std::pair<int, int> compare(const gfx::Image& a, const gfx::Image& b) {
 void keep(const std::string& name, const gfx::Image& image) {
     const char* dir = std::getenv("MORVEK_GFX_KEEP_DIR");
     const std::filesystem::path out =
-        (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) /
-        (name + ".png");
+        (dir ? std::filesystem::path(dir) : testing_support::kept_dir()) / (name + ".png");
     EXPECT_TRUE(gfx::write_png(out, image));
 }
 

@@ -1,0 +1,329 @@
+#include "base/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace base {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The longest name a folder entry can have, in bytes.
+constexpr std::size_t NAME_MAX_BYTES = 255;
+// ".", ".", 16 hexadecimal digits and ".tmp" around the file's name.
+constexpr std::size_t UNIQUE_EXTRA = 22;
+// Fresh names tried before a taken one counts as a failure.
+constexpr int UNIQUE_TRIES = 8;
+
+constexpr int CREATE_FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+std::string system_text(int code) {
+    return std::strerror(code);
+}
+
+WriteError error_at(const char* step, const std::string& what, int code) {
+    return WriteError{code, std::string(step) + " " + what + ": " + system_text(code)};
+}
+
+// A name of one folder entry: not empty, not "." or "..", no '/' or NUL.
+bool plain_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.size() <= NAME_MAX_BYTES &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::uint64_t random_word() {
+    std::uint64_t word = 0;
+    if (::getrandom(&word, sizeof word, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof word)) {
+        return word;
+    }
+    // No random bytes yet (early boot): the process, the time and a count.
+    static std::atomic<std::uint64_t> count{0};
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (static_cast<std::uint64_t>(::getpid()) << 40) ^ now ^
+           (count.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
+}
+
+std::string hex16(std::uint64_t v) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = DIGITS[v & 0xF];
+    return out;
+}
+
+// ".<name>.<random>.tmp", the name cut (at a character's start) to fit.
+std::string unique_name(std::string_view name) {
+    std::size_t room = NAME_MAX_BYTES - UNIQUE_EXTRA;
+    if (name.size() > room) {
+        while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80) --room;
+        name = name.substr(0, room);
+    }
+    std::string out = ".";
+    out += name;
+    out += '.';
+    out += hex16(random_word());
+    out += ".tmp";
+    return out;
+}
+
+int sync_fd(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOptions& options) {
+    AtomicFile out;
+    out.name_ = file.filename().native();
+    if (!plain_name(out.name_)) {
+        return err(WriteError{EINVAL, "writing " + file.string() + ": no file name"});
+    }
+    const std::string& fixed = options.temp_name;
+    if (!fixed.empty() && (!plain_name(fixed) || fixed == out.name_)) {
+        return err(WriteError{EINVAL, "writing " + file.string() + ": the temporary name \"" +
+                                          fixed + "\" is not another plain name in its folder"});
+    }
+    out.folder_ = file.parent_path();
+    out.sync_ = options.sync;
+    const fs::path folder = out.folder_.empty() ? fs::path(".") : out.folder_;
+    out.dir_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (out.dir_ < 0) return err(error_at("opening the folder", folder.string(), errno));
+
+    if (!fixed.empty()) {
+        out.temp_ = fixed;
+        out.fd_ = ::openat(out.dir_, fixed.c_str(), CREATE_FLAGS, options.mode);
+        if (out.fd_ < 0 && errno == EEXIST) {
+            // A leftover or a planted entry: the entry itself goes (a link is
+            // removed, never followed), then one more exclusive create.
+            if (::unlinkat(out.dir_, fixed.c_str(), 0) != 0 && errno != ENOENT) {
+                return err(
+                    error_at("removing the stale temporary", out.temp_path().string(), errno));
+            }
+            out.fd_ = ::openat(out.dir_, fixed.c_str(), CREATE_FLAGS, options.mode);
+        }
+    } else {
+        for (int i = 0; i < UNIQUE_TRIES; ++i) {
+            out.temp_ = unique_name(out.name_);
+            out.fd_ = ::openat(out.dir_, out.temp_.c_str(), CREATE_FLAGS, options.mode);
+            if (out.fd_ >= 0 || errno != EEXIST) break;
+        }
+    }
+    if (out.fd_ < 0) {
+        return err(error_at("creating the temporary", out.temp_path().string(), errno));
+    }
+    struct stat st {};
+    if (::fstat(out.fd_, &st) != 0) {
+        const WriteError e = error_at("reading the temporary", out.temp_path().string(), errno);
+        (void)::unlinkat(out.dir_, out.temp_.c_str(), 0);
+        return err(e);
+    }
+    out.dev_ = st.st_dev;
+    out.ino_ = st.st_ino;
+    out.owns_temp_ = true;
+    return out;
+}
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : dir_(std::exchange(other.dir_, -1)),
+      fd_(std::exchange(other.fd_, -1)),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      temp_(std::move(other.temp_)),
+      dev_(other.dev_),
+      ino_(other.ino_),
+      sync_(other.sync_),
+      synced_(other.synced_),
+      owns_temp_(std::exchange(other.owns_temp_, false)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        dir_ = std::exchange(other.dir_, -1);
+        fd_ = std::exchange(other.fd_, -1);
+        folder_ = std::move(other.folder_);
+        name_ = std::move(other.name_);
+        temp_ = std::move(other.temp_);
+        dev_ = other.dev_;
+        ino_ = other.ino_;
+        sync_ = other.sync_;
+        synced_ = other.synced_;
+        owns_temp_ = std::exchange(other.owns_temp_, false);
+    }
+    return *this;
+}
+
+AtomicFile::~AtomicFile() {
+    abandon();
+}
+
+fs::path AtomicFile::temp_path() const {
+    return folder_ / temp_;
+}
+
+fs::path AtomicFile::target() const {
+    return folder_ / name_;
+}
+
+WriteError AtomicFile::failed(const char* step, int code) {
+    WriteError e = error_at(step, temp_path().string(), code);
+    abandon();
+    return e;
+}
+
+WriteResult<> AtomicFile::write(std::string_view bytes) {
+    if (fd_ < 0) return err(WriteError{EBADF, "writing " + temp_path().string() + ": not open"});
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, at, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return err(failed("writing the temporary", errno));
+        }
+        // A regular file takes at least one byte or says why not.
+        if (n == 0) return err(failed("writing the temporary", EIO));
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+WriteResult<> AtomicFile::write(std::span<const std::uint8_t> bytes) {
+    return write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+WriteResult<> AtomicFile::sync() {
+    if (fd_ < 0) return err(WriteError{EBADF, "flushing " + temp_path().string() + ": not open"});
+    if (!sync_ || synced_) return {};
+    if (const int code = sync_fd(fd_); code != 0) {
+        return err(failed("flushing the temporary", code));
+    }
+    synced_ = true;
+    return {};
+}
+
+WriteResult<> AtomicFile::finish_writing() {
+    if (!owns_temp_) {
+        return err(WriteError{EBADF, "committing " + target().string() + ": no temporary"});
+    }
+    if (fd_ >= 0) {
+        if (auto synced = sync(); !synced) return synced;
+        // Linux closes the descriptor even when close reports EINTR.
+        const int closed = ::close(fd_);
+        const int code = errno;
+        fd_ = -1;
+        if (closed != 0 && code != EINTR) return err(failed("closing the temporary", code));
+    }
+    if (!still_ours()) {
+        // Not this writer's file any more: it is left to whoever made it.
+        owns_temp_ = false;
+        const std::string path = temp_path().string();
+        abandon();
+        return err(WriteError{EBUSY, "renaming the temporary " + path +
+                                         ": another entry took its name; nothing was replaced"});
+    }
+    return {};
+}
+
+WriteResult<> AtomicFile::sync_folder() {
+    int code = 0;
+    if (sync_) code = sync_fd(dir_);
+    const fs::path folder = folder_.empty() ? fs::path(".") : folder_;
+    ::close(dir_);
+    dir_ = -1;
+    // EINVAL: a file system that cannot flush folders.
+    if (code != 0 && code != EINVAL) {
+        return err(WriteError{code, "syncing the folder " + folder.string() + " (" +
+                                        target().string() +
+                                        " is already replaced): " + system_text(code)});
+    }
+    return {};
+}
+
+WriteResult<> AtomicFile::commit() {
+    if (auto finished = finish_writing(); !finished) return finished;
+    if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
+        const int code = errno;
+        WriteError e{code, "renaming the temporary " + temp_path().string() + " over " +
+                               target().string() + ": " + system_text(code)};
+        abandon();
+        return err(std::move(e));
+    }
+    owns_temp_ = false;
+    return sync_folder();
+}
+
+WriteResult<bool> AtomicFile::commit_new(std::string_view name) {
+    if (!plain_name(name) || name == temp_) {
+        const WriteError e{EINVAL, "committing " + temp_path().string() + ": \"" +
+                                       std::string(name) + "\" is not another plain name"};
+        abandon();
+        return err(e);
+    }
+    if (auto finished = finish_writing(); !finished) return err(std::move(finished.error()));
+    const std::string wanted(name);
+    int code = 0;
+    if (::renameat2(dir_, temp_.c_str(), dir_, wanted.c_str(), RENAME_NOREPLACE) != 0) {
+        code = errno;
+        if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
+            // A file system without RENAME_NOREPLACE: a link to a taken name
+            // fails the same way.
+            code = ::linkat(dir_, temp_.c_str(), dir_, wanted.c_str(), 0) == 0 ? 0 : errno;
+            if (code == 0) (void)::unlinkat(dir_, temp_.c_str(), 0);
+        }
+    }
+    if (code == EEXIST) return false;
+    if (code != 0) {
+        WriteError e{code, "renaming the temporary " + temp_path().string() + " to " +
+                               (folder_ / wanted).string() + ": " + system_text(code)};
+        abandon();
+        return err(std::move(e));
+    }
+    owns_temp_ = false;
+    name_ = wanted;
+    if (auto synced = sync_folder(); !synced) return err(std::move(synced.error()));
+    return true;
+}
+
+bool AtomicFile::still_ours() const {
+    struct stat st {};
+    return dir_ >= 0 && ::fstatat(dir_, temp_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_dev == dev_ && st.st_ino == ino_;
+}
+
+void AtomicFile::abandon() {
+    if (owns_temp_ && still_ours()) (void)::unlinkat(dir_, temp_.c_str(), 0);
+    owns_temp_ = false;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (dir_ >= 0) ::close(dir_);
+    dir_ = -1;
+}
+
+WriteResult<> write_atomically(const fs::path& file, std::string_view bytes,
+                               const WriteOptions& options) {
+    auto out = AtomicFile::create(file, options);
+    if (!out) return err(std::move(out.error()));
+    if (auto written = out->write(bytes); !written) return written;
+    return out->commit();
+}
+
+WriteResult<> write_atomically(const fs::path& file, std::span<const std::uint8_t> bytes,
+                               const WriteOptions& options) {
+    return write_atomically(
+        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options);
+}
+
+}  // namespace base

@@ -1,0 +1,124 @@
+// The one safe atomic file writer. A file the program keeps is replaced whole
+// or not at all: a temporary is made in the file's folder (created afresh,
+// never through a symbolic link), written whole, flushed to disk, renamed over
+// the file, and the folder is flushed. Every name is used relative to the
+// folder, opened once. A failure at any step removes the temporary, leaves the
+// old file as it was and says which step failed and why.
+//
+// A link found at the file's own name is replaced by the new file (the link,
+// never its target). A link or stale file at a fixed temporary name is removed
+// as an entry, never opened.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace base {
+
+// Why a write failed: the errno of the failed step (0 for a name refused
+// before any step) and a text naming the step, the name and the system's
+// message, e.g. "creating the temporary /d/.a.json.1f2e3d4c5b6a7980.tmp: No
+// space left on device". Internal (logged, passed up), not for the player.
+struct WriteError {
+    int code = 0;
+    std::string text;
+};
+
+template <class T = void>
+using WriteResult = Result<T, WriteError>;
+
+struct WriteOptions {
+    // The temporary's name in the file's folder, for a caller whose stored
+    // names or start-up clean-up know it (a plain name: no '/', not the
+    // file's own name). Whatever is at that name already (a leftover, a link)
+    // is removed as an entry and the exclusive create tried once more.
+    // Empty: a fresh name ".<file name>.<16 random hex digits>.tmp", tried
+    // again with new digits when taken.
+    std::string temp_name;
+    // The new file's permission bits (less the umask).
+    mode_t mode = 0644;
+    // Flushes the file and then its folder to disk. Off only for files whose
+    // loss in a power cut costs nothing (files rewritten every frame, caches
+    // that check their entries on reading): the replacement stays atomic for
+    // readers, but a crash of the machine may lose it.
+    bool sync = true;
+};
+
+// Writes `bytes` as the whole new content of `file`. When only the last step
+// (flushing the folder) fails, the new content is already in place and the
+// error says so.
+WriteResult<> write_atomically(const std::filesystem::path& file, std::string_view bytes,
+                               const WriteOptions& options = {});
+WriteResult<> write_atomically(const std::filesystem::path& file,
+                               std::span<const std::uint8_t> bytes,
+                               const WriteOptions& options = {});
+
+// The two-step form, for a writer that streams its content: `create` makes
+// the temporary, the caller writes through `write` (or the descriptor), and
+// `commit` puts it in place the way `write_atomically` does; `abandon`, a
+// failed step, or the end of an uncommitted one removes the temporary.
+class AtomicFile {
+  public:
+    static WriteResult<AtomicFile> create(const std::filesystem::path& file,
+                                          const WriteOptions& options = {});
+
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&& other) noexcept;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    // The temporary's descriptor (open for writing), -1 once committed or
+    // abandoned. A caller writing through it reports its own errors.
+    int fd() const { return fd_; }
+    // The temporary's path, for reading it back before the commit.
+    std::filesystem::path temp_path() const;
+    // The file it replaces.
+    std::filesystem::path target() const;
+
+    // Writes all of `bytes` at the end of what is written so far.
+    WriteResult<> write(std::string_view bytes);
+    WriteResult<> write(std::span<const std::uint8_t> bytes);
+    // Flushes the temporary to disk now (when syncing), so that `commit`
+    // only renames and flushes the folder.
+    WriteResult<> sync();
+    // Renames the temporary over the target and flushes the folder.
+    WriteResult<> commit();
+    // Renames the temporary to `name` in the same folder only where nothing
+    // is at that name (a plain name, as `temp_name`); false when something
+    // is there, and the temporary stays for another name.
+    WriteResult<bool> commit_new(std::string_view name);
+    // Removes the temporary (only while it is still the one this made).
+    void abandon();
+
+  private:
+    AtomicFile() = default;
+    // The error of `step` on the temporary; the temporary is abandoned.
+    WriteError failed(const char* step, int code);
+    // Flushes and closes the temporary and checks it is still this one's.
+    WriteResult<> finish_writing();
+    // Flushes the folder after the rename and closes it.
+    WriteResult<> sync_folder();
+    // The entry at the temporary's name is still the file this made.
+    bool still_ours() const;
+
+    int dir_ = -1;
+    int fd_ = -1;
+    std::filesystem::path folder_;
+    std::string name_;
+    std::string temp_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool sync_ = true;
+    bool synced_ = false;
+    bool owns_temp_ = false;
+};
+
+}  // namespace base

@@ -1,0 +1,236 @@
+#include "pack/toml/toml.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/utf8.h"
+#include "runtime/diag/text.h"
+
+static_assert(TOML_LIB_MAJOR == 3, "pack/toml/toml.h declares toml++ 3's node and table");
+
+namespace pack::toml {
+
+Lines::Lines(std::string_view text) : text_(text) {
+    starts_.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') starts_.push_back(static_cast<std::uint32_t>(i + 1));
+}
+
+std::uint32_t Lines::line_of(std::size_t offset) const {
+    const std::size_t capped = std::min(offset, text_.size());
+    // Starts after the first line that lie at or before `capped`.
+    const auto it = std::upper_bound(starts_.begin() + 1, starts_.end(), capped);
+    return static_cast<std::uint32_t>(it - starts_.begin());
+}
+
+std::uint32_t Lines::offset(std::uint32_t line, std::uint32_t column) const {
+    if (line == 0) return 0;
+    if (line > starts_.size()) return static_cast<std::uint32_t>(text_.size());
+    std::size_t pos = starts_[line - 1];
+    const std::size_t end = line < starts_.size() ? starts_[line] : text_.size();
+    for (std::uint32_t c = 1; c < column && pos < end; ++c)
+        (void)base::unicode::next_lossy(text_, pos);
+    return static_cast<std::uint32_t>(std::min(pos, end));
+}
+
+std::string unknown_field(std::string_view key, std::span<const std::string_view> keys) {
+    std::string out = "unknown field `" + std::string(key) + "`, ";
+    if (keys.empty()) return out + "there are no fields";
+    out += "expected ";
+    if (keys.size() == 1) return out + "`" + std::string(keys[0]) + "`";
+    if (keys.size() == 2)
+        return out + "`" + std::string(keys[0]) + "` or `" + std::string(keys[1]) + "`";
+    out += "one of ";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += "`" + std::string(keys[i]) + "`";
+    }
+    return out;
+}
+
+std::string missing_field(std::string_view key) {
+    return "missing field `" + std::string(key) + "`";
+}
+
+namespace {
+
+std::string number(std::int64_t v) {
+    return std::to_string(v);
+}
+
+// The value as the type errors name it.
+std::string unexpected(const ::toml::node& node) {
+    switch (node.type()) {
+        case ::toml::node_type::string:
+            return "string " + ::diag::text::quoted(node.as_string()->get());
+        case ::toml::node_type::integer:
+            return "integer `" + number(node.as_integer()->get()) + "`";
+        case ::toml::node_type::floating_point: {
+            char buf[64];
+            const auto r = std::to_chars(buf, buf + sizeof buf, node.as_floating_point()->get());
+            return "floating point `" + std::string(buf, r.ptr) + "`";
+        }
+        case ::toml::node_type::boolean:
+            return std::string("boolean `") + (node.as_boolean()->get() ? "true" : "false") + "`";
+        case ::toml::node_type::array:
+            return "sequence";
+        case ::toml::node_type::table:
+            return "map";
+        case ::toml::node_type::date:
+            return "date";
+        case ::toml::node_type::time:
+            return "time";
+        case ::toml::node_type::date_time:
+            return "date-time";
+        case ::toml::node_type::none:
+            break;
+    }
+    return "nothing";
+}
+
+std::string invalid_type(const ::toml::node& node, std::string_view expected) {
+    return "invalid type: " + unexpected(node) + ", expected " + std::string(expected);
+}
+
+}  // namespace
+
+Doc::Doc(std::string_view text, std::unique_ptr<::toml::table> root)
+    : root_(std::move(root)), lines_(text) {}
+Doc::Doc(Doc&&) noexcept = default;
+Doc& Doc::operator=(Doc&&) noexcept = default;
+Doc::~Doc() = default;
+
+Read<Doc> Doc::parse(std::string_view text) {
+    const Lines lines(text);
+    try {
+        auto root = std::make_unique<::toml::table>(::toml::parse(text));
+        return Doc(text, std::move(root));
+    } catch (const ::toml::parse_error& e) {
+        const auto& begin = e.source().begin;
+        std::optional<std::uint32_t> at;
+        if (begin.line > 0) at = lines.offset(begin.line, begin.column);
+        return base::err(Error{std::string(e.description()), at});
+    } catch (const std::exception& e) {
+        return base::err(Error{e.what(), std::nullopt});
+    }
+}
+
+const ::toml::table& Doc::root() const {
+    return *root_;
+}
+
+std::optional<std::uint32_t> Doc::at(const ::toml::node& node) const {
+    const auto& begin = node.source().begin;
+    if (begin.line == 0) return std::nullopt;
+    return lines_.offset(begin.line, begin.column);
+}
+
+Span Doc::span(const ::toml::node& node) const {
+    const auto& src = node.source();
+    if (src.begin.line == 0) return {};
+    return Span{lines_.offset(src.begin.line, src.begin.column),
+                lines_.offset(src.end.line, src.end.column)};
+}
+
+Error Doc::error(const ::toml::node& where, std::string message) const {
+    return Error{std::move(message), at(where)};
+}
+
+Read<void> Doc::record(const ::toml::node& node, std::string_view name, std::span<const Key> keys,
+                       const Field& field) const {
+    if (const auto* arr = node.as_array()) {
+        if (arr->size() < keys.size())
+            return base::err(error(node, "invalid length " + std::to_string(arr->size()) +
+                                             ", expected " + std::string(name) + " with " +
+                                             std::to_string(keys.size()) + " elements"));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (auto r = field(i, *arr->get(i)); !r) return r;
+        return {};
+    }
+    const auto* table = node.as_table();
+    if (!table) return base::err(error(node, invalid_type(node, name)));
+    std::vector<bool> seen(keys.size(), false);
+    std::vector<std::string_view> names;
+    names.reserve(keys.size());
+    for (const Key& k : keys) names.push_back(k.name);
+    // The table keeps its keys in byte order.
+    for (auto&& [key, value] : *table) {
+        const auto it = std::find(names.begin(), names.end(), key.str());
+        if (it == names.end()) {
+            const auto& begin = key.source().begin;
+            std::optional<std::uint32_t> at;
+            if (begin.line > 0)
+                at = lines_.offset(begin.line, begin.column);
+            else
+                at = this->at(value);
+            return base::err(Error{unknown_field(key.str(), names), at});
+        }
+        const auto index = static_cast<std::size_t>(it - names.begin());
+        seen[index] = true;
+        if (auto r = field(index, value); !r) return r;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].required && !seen[i])
+            return base::err(error(node, missing_field(keys[i].name)));
+    return {};
+}
+
+Read<void> Doc::map(const ::toml::node& node, const Entry& entry) const {
+    const auto* table = node.as_table();
+    if (!table) return base::err(error(node, invalid_type(node, "a map")));
+    for (auto&& [key, value] : *table)
+        if (auto r = entry(key.str(), value); !r) return r;
+    return {};
+}
+
+Read<void> Doc::array(const ::toml::node& node, const Element& element) const {
+    const auto* arr = node.as_array();
+    if (!arr) return base::err(error(node, invalid_type(node, "a sequence")));
+    for (const ::toml::node& value : *arr)
+        if (auto r = element(value); !r) return r;
+    return {};
+}
+
+Read<std::string> Doc::string(const ::toml::node& node) const {
+    if (const auto* s = node.as_string()) return s->get();
+    return base::err(error(node, invalid_type(node, "a string")));
+}
+
+Read<std::int64_t> Doc::integer(const ::toml::node& node, std::int64_t min, std::int64_t max,
+                                std::string_view expected) const {
+    const auto* i = node.as_integer();
+    if (!i) return base::err(error(node, invalid_type(node, expected)));
+    const std::int64_t v = i->get();
+    if (v < min || v > max)
+        return base::err(error(
+            node, "invalid value: integer `" + number(v) + "`, expected " + std::string(expected)));
+    return v;
+}
+
+Read<std::int32_t> Doc::i32(const ::toml::node& node) const {
+    return integer(node, INT32_MIN, INT32_MAX, "i32").map([](std::int64_t v) {
+        return static_cast<std::int32_t>(v);
+    });
+}
+
+Read<std::uint32_t> Doc::u32(const ::toml::node& node) const {
+    return integer(node, 0, UINT32_MAX, "u32").map([](std::int64_t v) {
+        return static_cast<std::uint32_t>(v);
+    });
+}
+
+Read<std::vector<std::string>> Doc::strings(const ::toml::node& node) const {
+    std::vector<std::string> out;
+    auto r = array(node, [&](const ::toml::node& v) -> Read<void> {
+        auto s = string(v);
+        if (!s) return base::err(std::move(s.error()));
+        out.push_back(std::move(*s));
+        return {};
+    });
+    if (!r) return base::err(std::move(r.error()));
+    return out;
+}
+
+}  // namespace pack::toml
