@@ -284,7 +284,7 @@ Framed frame_bar(std::string_view title, const Lines& lines, std::optional<float
     const float h = std::min(bar_room + b + 92 * k * f + n * 20 * k * f, sh - 16 * k);
     const gfx::Rect rect{(sw - w) / 2, (sh - h) / 2, w, h};
     const chrome::Styled styled = dense ? chrome::window_grown(rect, title, 0, true)
-                                        : chrome::window_styled(rect, title, 0, true, {}, 0.0f);
+                                        : chrome::window_styled(rect, title, 0, true, {}, 1.0f);
     const gfx::Rect& c = styled.content;
     for (std::size_t i = 0; i < wrapped.size(); ++i) {
         const float x = c.x + 24 * k * f;
