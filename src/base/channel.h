@@ -1,13 +1,20 @@
 // A small multi-producer channel: many senders, one or more receivers.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "base/result.h"
+
 namespace base {
+
+// Why a receive with a time limit gave no value.
+enum class NoValue : std::uint8_t { TimedOut, Closed };
 
 template <class T>
 class Channel {
@@ -34,6 +41,26 @@ class Channel {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return closed_ || !queue_.empty(); });
         return pop();
+    }
+
+    // Waits at most `limit` for a value (not at all for a limit of 0 or
+    // less); without a limit when the steady clock cannot represent the
+    // deadline. Closed once the channel is closed and drained.
+    template <class Rep, class Period>
+    Result<T, NoValue> recv_for(std::chrono::duration<Rep, Period> limit) {
+        using Clock = std::chrono::steady_clock;
+        std::unique_lock lock(mutex_);
+        const auto ready = [&] { return closed_ || !queue_.empty(); };
+        const auto now = Clock::now();
+        // Compared as floating seconds, so that no limit overflows on the way.
+        using Seconds = std::chrono::duration<long double>;
+        if (Seconds(limit) >= Seconds(Clock::time_point::max() - now)) {
+            ready_.wait(lock, ready);
+        } else if (limit > limit.zero()) {
+            ready_.wait_until(lock, now + std::chrono::ceil<Clock::duration>(limit), ready);
+        }
+        if (auto v = pop()) return std::move(*v);
+        return err(closed_ ? NoValue::Closed : NoValue::TimedOut);
     }
 
     // Values already sent stay receivable; later sends fail.

@@ -11,6 +11,7 @@
 #include "base/thread.h"
 #include "net/parts/fetch.h"
 #include "net/update/curl.h"
+#include "net/update/ranged.h"
 #include "net/update/sha256.h"
 #include "runtime/diag.h"
 
@@ -148,10 +149,10 @@ base::Result<void, std::string> fetch_model(const Release& release) {
             if (cell.phase == Phase::Downloading) cell.percent = percent_of(bytes, size);
         };
         const update::Cancel never = [] { return false; };
-        const auto sized =
-            parts::fetch_sized(update::Ranged{LIMIT_SECONDS}, address, temporary,
-                               std::numeric_limits<std::uint64_t>::max(), std::nullopt, false, 0,
-                               progress, never, parts::Hedging{});
+        update::Ranged ranged(LIMIT_SECONDS);
+        const auto sized = parts::fetch_sized(
+            ranged, address, temporary, std::numeric_limits<std::uint64_t>::max(), std::nullopt,
+            false, 0, progress, never, parts::Hedging{});
         if (!sized) return base::err(sized.error());
         if (*sized == parts::Sized::OneStream) {
             const auto stream = update::stream_watched(address, temporary, 0, LIMIT_SECONDS, false,

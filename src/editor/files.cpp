@@ -1,7 +1,5 @@
 #include "editor/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
@@ -18,49 +17,6 @@ namespace editor::files {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::error_code last_error() {
-    return {errno, std::generic_category()};
-}
-
-// Stands in for the shared atomic writer of src/base/ until that lands, and
-// is to be replaced by a call to it (with this temporary name, keeping the
-// temporary file on failure); `write_atomically` is its one caller.
-//
-// Writes `bytes` into a fresh `temp` (a stale file or link of that name is
-// unlinked first, and a link planted after that is not followed), syncs it,
-// renames it over `target` and syncs the folder. A failure leaves the
-// temporary file where it is.
-base::Result<void, std::error_code> write_through(const Path& temp, const Path& target,
-                                                  const Path& folder,
-                                                  std::span<const std::uint8_t> bytes) {
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return base::err(last_error());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return base::err(last_error());
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::error_code error = last_error();
-            ::close(fd);
-            return base::err(error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const std::error_code error = last_error();
-        ::close(fd);
-        return base::err(error);
-    }
-    if (::close(fd) != 0) return base::err(last_error());
-    if (::rename(temp.c_str(), target.c_str()) != 0) return base::err(last_error());
-    // The rename is made to last; a folder that cannot be synced changes nothing.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-}
 
 std::string lossy(const Path& path) {
     return base::unicode::replace_invalid(path.native());
@@ -172,8 +128,15 @@ base::Result<void, std::error_code> write_atomically(const Path& target,
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return base::err(ec);
-    const Path temp = folder / ("." + lossy(target.filename()) + ".morvek-tmp");
-    return write_through(temp, target, folder, bytes);
+    base::WriteOptions options;
+    options.temp_name = "." + lossy(target.filename()) + ".morvek-tmp";
+    auto written = base::write_atomically(target, bytes, options);
+    if (!written) {
+        // A name refused before any step carries no errno of its own.
+        const int code = written.error().code != 0 ? written.error().code : EINVAL;
+        return base::err(std::error_code(code, std::generic_category()));
+    }
+    return {};
 }
 
 std::vector<ListedMap> list_dir(const Path& folder) {

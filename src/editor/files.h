@@ -26,12 +26,12 @@ using Path = std::filesystem::path;
 // configuration folder; none without one. The folder need not exist.
 std::optional<Path> user_maps_dir();
 
-// Writes `bytes` to `target` through the hidden sibling ".{name}.morvek-tmp",
-// created with the target's missing folders, then renamed over the target; a
-// target with no folder is written in the working folder. Returns the
-// system's error of the first step that failed; the target is then
-// untouched, and a temporary file written already stays where it is. Writes
-// to one target from several threads take turns.
+// Writes `bytes` to `target` through the shared atomic writer, with the
+// hidden sibling ".{name}.morvek-tmp" as its temporary, after creating the
+// target's missing folders; a target with no folder is written in the working
+// folder. Returns the system's error of the first step that failed; the
+// target is then untouched and the temporary removed. Writes to one target
+// from several threads take turns.
 base::Result<void, std::error_code> write_atomically(const Path& target,
                                                      std::span<const std::uint8_t> bytes);
 

@@ -4,13 +4,20 @@
 
 #include <string_view>
 
+#include "base/file_name.h"
+
 namespace hub {
 
-// One file name that is safe on every system the game runs on: 1 to 255
-// bytes; not "." or ".."; no leading blank, no trailing blank or "."; no
-// control character (below U+0020, U+007F to U+009F); none of / \ < > : " |
-// ? *; and not a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9) before its
-// first ".".
-bool safe_name(std::string_view name);
+// A catalogue id: 1 to 64 bytes, each an ASCII letter, digit, "-" or "_".
+bool safe_id(std::string_view id);
+
+// A portable file name, by the program's one rule (`base::safe_file_name`).
+inline bool safe_name(std::string_view name) {
+    return base::safe_file_name(name);
+}
+
+// A relative path inside a folder: not empty, no leading "/", no backslash,
+// and no part between slashes empty, "..", or holding a colon ("." passes).
+bool safe_path(std::string_view path);
 
 }  // namespace hub

@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace record {
@@ -384,7 +385,10 @@ bool Reader::read_f32(float& out) {
     Number n;
     if (!scan_number(n)) return false;
     // Straight from the digits, so that the shortest float text reads back exactly.
-    if (!token_to_float(n.token, out)) return fail("number out of range");
+    if (token_to_float(n.token, out)) return true;
+    if (!saturate_f32_) return fail("number out of range");
+    const float max = std::numeric_limits<float>::max();
+    out = n.token[0] == '-' ? -max : max;
     return true;
 }
 

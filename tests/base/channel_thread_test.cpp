@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "base/channel.h"
@@ -34,6 +35,34 @@ TEST(Channel, TryRecvDoesNotBlockAndRecvWaits) {
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, "hello");
     ASSERT_TRUE(t.join());
+}
+
+TEST(Channel, ReceiveWithALimit) {
+    using namespace std::chrono_literals;
+    auto ch = base::make_channel<int>();
+    EXPECT_EQ(ch->recv_for(0s).error(), base::NoValue::TimedOut);
+    EXPECT_EQ(ch->recv_for(-5s).error(), base::NoValue::TimedOut);
+    EXPECT_EQ(ch->recv_for(1ms).error(), base::NoValue::TimedOut);
+    ch->send(1);
+    EXPECT_EQ(ch->recv_for(0s).value_or(0), 1);
+
+    // Limits past the clock's end wait for the value instead of giving up.
+    for (const auto limit :
+         {std::chrono::nanoseconds::max(), std::chrono::nanoseconds::max() / 2}) {
+        auto late = base::spawn("late", [ch] { ch->send(2); });
+        EXPECT_EQ(ch->recv_for(limit).value_or(0), 2);
+        ASSERT_TRUE(late.join());
+    }
+    auto late = base::spawn("late", [ch] { ch->send(3); });
+    EXPECT_EQ(ch->recv_for(std::chrono::hours::max()).value_or(0), 3);
+    ASSERT_TRUE(late.join());
+
+    // A value sent before the close is still received; then the close shows.
+    ch->send(4);
+    ch->close();
+    EXPECT_EQ(ch->recv_for(1h).value_or(0), 4);
+    EXPECT_EQ(ch->recv_for(1h).error(), base::NoValue::Closed);
+    EXPECT_EQ(ch->recv_for(std::chrono::hours::max()).error(), base::NoValue::Closed);
 }
 
 TEST(Thread, NamesItselfAndPanicEndsOnlyThatThread) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +63,7 @@ TEST(WriteAtomically, MakesTheFoldersAndLeavesOnlyTheTarget) {
     EXPECT_EQ(read_file(target), "");
 }
 
-TEST(WriteAtomically, AFailedRenameLeavesTheTemporaryFile) {
+TEST(WriteAtomically, AFailedRenameRemovesTheTemporaryFile) {
     TempDir dir;
     const Path target = dir / "a/b/c.KAm";
     fs::create_directories(target);
@@ -70,8 +71,16 @@ TEST(WriteAtomically, AFailedRenameLeavesTheTemporaryFile) {
     const auto result = editor::files::write_atomically(target, bytes("map"));
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error());
-    EXPECT_EQ(read_file(dir / "a/b/.c.KAm.morvek-tmp"), "map");
+    EXPECT_EQ(names_in(dir / "a/b"), std::vector<std::string>{"c.KAm"});
     EXPECT_EQ(read_file(target / "inside"), "kept");
+}
+
+TEST(WriteAtomically, ATargetWithoutAFileNameIsRefused) {
+    TempDir dir;
+    const auto result = editor::files::write_atomically(dir / "a/", bytes("map"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), std::error_code(EINVAL, std::generic_category()));
+    EXPECT_TRUE(fs::is_empty(dir / "a"));
 }
 
 TEST(WriteAtomically, ABareNameGoesToTheWorkingFolder) {

@@ -57,6 +57,23 @@ struct OwnFontSet {
 
 const OwnFontSet OWN_FONT_SET;
 
+// No test process, nor any program it starts, reaches a host off this
+// machine: curl sends every request for another host to a closed loopback
+// port through a proxy setting, and reaches loopback directly.
+struct LoopbackOnly {
+    LoopbackOnly() {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            setenv(name, "http://127.0.0.1:9", 1);
+        }
+        for (const char* name : {"no_proxy", "NO_PROXY"}) {
+            setenv(name, "127.0.0.1,localhost,::1", 1);
+        }
+    }
+};
+
+const LoopbackOnly LOOPBACK_ONLY;
+
 }  // namespace
 
 TempDir::TempDir() {

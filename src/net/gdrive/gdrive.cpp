@@ -9,23 +9,15 @@
 #include <system_error>
 
 #include "net/mirror/hosts.h"
+#include "net/mirror/pauses.h"
 #include "net/update/download.h"
 #include "net/update/sha256.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 
-#ifndef MORVEK_GAME_SHA256
-#define MORVEK_GAME_SHA256 ""
-#endif
-
 namespace gdrive {
 
 namespace {
-
-constexpr std::string_view GITHUB_PATH =
-    "/quillane/morvek-community/releases/download/game-hu-1.2/kovendar-ages-hu.zip";
-constexpr std::string_view OWN_PATH =
-    "/hub/quillane/morvek-community/releases/download/game-hu-1.2/kovendar-ages-hu.zip";
 
 void remove_quietly(const Path& file) {
     std::error_code ec;
@@ -60,15 +52,12 @@ Archive Archive::at_urls(std::vector<std::string> urls, std::uint64_t size, std:
     return Archive{std::move(urls), std::move(sha256), std::move(name), size};
 }
 
+Archive archive_from(const remote_config::Game& game) {
+    return Archive{game.links, game.sha256, game.name, game.size};
+}
+
 Archive game() {
-    const auto hosts = mirror::hosts();
-    std::vector<std::string> links;
-    for (const auto& [host, path] : {std::pair{std::string_view(hosts->game_github), GITHUB_PATH},
-                                     std::pair{std::string_view(hosts->game_own), OWN_PATH}}) {
-        if (!host.empty()) links.push_back(std::string(host) + std::string(path));
-    }
-    return Archive::at_urls(std::move(links), 44'619'982, MORVEK_GAME_SHA256,
-                            "kovendar-ages-hu.zip");
+    return archive_from(remote_config::game_info());
 }
 
 std::string file_page(const Archive& archive) {
@@ -111,7 +100,17 @@ Outcome download_game(Net& net, const Archive& archive, const Path& destination,
     std::string last = "no address";
     std::vector<std::string> list;
     for (const auto& url : archive.urls) {
-        if (std::find(list.begin(), list.end(), url) == list.end()) list.push_back(url);
+        for (auto& address : mirror::expand(url, true)) {
+            if (std::find(list.begin(), list.end(), address) == list.end()) {
+                list.push_back(std::move(address));
+            }
+        }
+    }
+    {
+        auto [usable, held] = mirror::usable_first(list);
+        usable.insert(usable.end(), std::make_move_iterator(held.begin()),
+                      std::make_move_iterator(held.end()));
+        list = std::move(usable);
     }
     if (list.empty()) return {Outcome::Failed{last}};
 
@@ -189,6 +188,7 @@ Outcome download_game(Net& net, const Archive& archive, const Path& destination,
                 asked_after_check = true;
             }
         }
+        mirror::note_failure(address, *failure, std::nullopt);
         last = *failure;
     }
     return {Outcome::Failed{last}};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "net/remote_config/config.h"
 
 namespace gdrive {
 
@@ -30,7 +31,9 @@ struct Archive {
     bool operator==(const Archive&) const = default;
 };
 
-// The built-in description of the game archive.
+// The four fields of the remote configuration's game record.
+Archive archive_from(const remote_config::Game& game);
+// The game archive of the current remote configuration.
 Archive game();
 // The first address, or an empty text.
 std::string file_page(const Archive& archive);
@@ -105,7 +108,9 @@ struct Outcome {
 // The file against the description's size and digest.
 base::Result<void, std::string> verify(const Archive& archive, const Path& file);
 
-// Downloads the archive into `destination` (through `destination` + ".part").
+// Downloads the archive into `destination` (through `destination` + ".part")
+// from each address's mirror list, GitHub first, repeats dropped and held-back
+// hosts last; each failed address goes to the host record.
 Outcome download_game(Net& net, const Archive& archive, const Path& destination,
                       Progress& progress);
 

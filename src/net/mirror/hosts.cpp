@@ -109,15 +109,17 @@ Host Host::of(std::string_view address, const Hosts& hosts) {
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
         authority.remove_prefix(at + 1);
     }
-    authority = authority.substr(0, authority.find(':'));
-    if (authority.empty()) return Other;
-    std::string host(authority);
-    std::transform(host.begin(), host.end(), host.begin(),
+    std::string with_port(authority);
+    std::transform(with_port.begin(), with_port.end(), with_port.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const std::string host = with_port.substr(0, with_port.find(':'));
+    if (host.empty()) return Other;
+    // A host of the build named with a port is that port's only.
+    const auto is = [&](const std::string& name) { return name == host || name == with_port; };
 
-    if (!hosts.own.empty() && host == hosts.own) return starts_with(path, "/hub/") ? Own : Other;
-    if (host == hosts.github_web || host == hosts.github_api || host == hosts.github_assets ||
-        host == hosts.github_objects) {
+    if (!hosts.own.empty() && is(hosts.own)) return starts_with(path, "/hub/") ? Own : Other;
+    if (is(hosts.github_web) || is(hosts.github_api) || is(hosts.github_assets) ||
+        is(hosts.github_objects)) {
         return GitHub;
     }
     const std::string pages = "." + hosts.pages_domain;

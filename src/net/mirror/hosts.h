@@ -16,7 +16,9 @@ namespace mirror {
 // mirrored repositories, with the older game's archive links. Tests point
 // them at loopback with `set_hosts`.
 struct Hosts {
-    std::string own;  // the own server's host name; empty when the build names none
+    // The own server's host name; empty when the build names none. A host
+    // named with ":port" matches addresses of that port only.
+    std::string own;
     std::string github_web = "github.com";
     std::string github_api = "api.github.com";
     std::string github_assets = "release-assets.githubusercontent.com";

@@ -93,7 +93,8 @@ base::Result<Finished, std::string> run_watched(const Command& command,
         }
         progress(size_of(watched));
         child->drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The end of the child's outputs wakes the wait, so its exit is seen at once.
+        child->await(std::chrono::milliseconds(150));
     }
 }
 

@@ -68,9 +68,4 @@ base::Result<std::uint16_t, std::string> stream_watched(
     std::uint32_t limit_seconds, bool floored, std::uint64_t speed_floor, const Progress& progress,
     const Cancel& cancel);
 
-// The ranged transport over curl: the time limit of each range request.
-struct Ranged {
-    std::uint32_t limit_seconds = 900;
-};
-
 }  // namespace update

@@ -8,6 +8,7 @@
 
 #include "net/mirror/pauses.h"
 #include "net/parts/fetch.h"
+#include "net/update/ranged.h"
 
 namespace update {
 namespace {
@@ -30,9 +31,9 @@ base::Result<void, std::string> download_known(std::string_view address,
                                                bool floored) {
     const Progress nothing = [](std::uint64_t) {};
     const Cancel never = [] { return false; };
-    auto sized =
-        parts::fetch_sized(Ranged{KNOWN_LIMIT_SECONDS}, address, destination, size_limit, expected,
-                           floored, KNOWN_FLOOR, nothing, never, parts::Hedging{});
+    Ranged ranged(KNOWN_LIMIT_SECONDS);
+    auto sized = parts::fetch_sized(ranged, address, destination, size_limit, expected, floored,
+                                    KNOWN_FLOOR, nothing, never, parts::Hedging{});
     if (!sized) return base::err(std::move(sized.error()));
     if (*sized == parts::Sized::Complete) return {};
 
@@ -75,7 +76,8 @@ base::Result<std::uint16_t, std::string> download_watched(
     std::uint32_t limit_seconds, bool floored, std::uint64_t speed_floor, const Progress& progress,
     const Cancel& cancel) {
     if (resume == 0) {
-        auto sized = parts::fetch_sized(Ranged{limit_seconds}, address, destination,
+        Ranged ranged(limit_seconds);
+        auto sized = parts::fetch_sized(ranged, address, destination,
                                         std::numeric_limits<std::uint64_t>::max(), std::nullopt,
                                         floored, speed_floor, progress, cancel, parts::Hedging{});
         if (!sized) return base::err(std::move(sized.error()));

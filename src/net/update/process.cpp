@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "base/thread.h"
 
@@ -166,7 +169,31 @@ void Child::drain() {
     if (err_fd_ >= 0 && !read_some(err_fd_, err)) close_fd(err_fd_);
 }
 
+void Child::await(std::chrono::milliseconds timeout) {
+    if (out_fd_ >= 0 || err_fd_ >= 0) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        for (const int fd : {out_fd_, err_fd_}) {
+            if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+        }
+        poll(fds, count, static_cast<int>(timeout.count()));
+        return;
+    }
+    // Both outputs ended: the child is ending, or went on without them.
+    constexpr std::chrono::milliseconds STEP{2};
+    for (auto left = timeout; left.count() > 0 && pid_ > 0 && !code_; left -= STEP) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            code_ = exit_code(status);
+            return;
+        }
+        std::this_thread::sleep_for(std::min(left, STEP));
+    }
+}
+
 std::optional<std::uint32_t> Child::poll_exit() {
+    if (code_) return std::exchange(code_, std::nullopt);
     if (pid_ <= 0) return std::nullopt;
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
@@ -175,6 +202,10 @@ std::optional<std::uint32_t> Child::poll_exit() {
 }
 
 base::Result<std::uint32_t, std::error_code> Child::wait() {
+    if (code_) {
+        drain();
+        return *std::exchange(code_, std::nullopt);
+    }
     while (out_fd_ >= 0 || err_fd_ >= 0) {
         pollfd fds[2];
         nfds_t count = 0;

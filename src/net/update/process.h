@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ class Child {
     // The exit code once the child has ended (128 + the signal for a death by
     // signal), without waiting; none while it runs.
     std::optional<std::uint32_t> poll_exit();
+    // Returns after at most `timeout`, early when output comes, an output
+    // ends or the child has ended.
+    void await(std::chrono::milliseconds timeout);
     // Reads both outputs to their end, then waits for the child.
     base::Result<std::uint32_t, std::error_code> wait();
     void kill_and_reap();
@@ -49,6 +53,7 @@ class Child {
     bool read_some(int fd, std::string& into);
 
     pid_t pid_ = -1;
+    std::optional<std::uint32_t> code_;  // reaped by `await`
     int out_fd_ = -1;
     int err_fd_ = -1;
 };

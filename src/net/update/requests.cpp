@@ -1,9 +1,5 @@
 #include "net/update/requests.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -11,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
 #include "net/mirror/pauses.h"
@@ -67,48 +64,6 @@ std::optional<StoredCopy> kept_copy(const std::filesystem::path& path, std::stri
     copy->etag = std::move(clean.etag);
     copy->last_modified = std::move(clean.last_modified);
     return std::move(*copy);
-}
-
-// STAND-IN for the shared atomic file writer of src/base/, which is not in
-// the tree yet: the kept copy's one write goes through here and this function
-// gives way to that writer once it lands. A fresh file beside the target,
-// written, synced and renamed over it, then the folder synced.
-base::Result<void, std::string> write_kept_copy(const std::filesystem::path& path,
-                                                std::string_view text) {
-    static std::atomic<std::uint64_t> next{0};
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const auto temporary = folder / fmt::format(".{}.{}-{}.tmp", path.filename().string(), getpid(),
-                                                next.fetch_add(1));
-    const auto fail = [&](int code) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return base::err(std::error_code(code, std::generic_category()).message());
-    };
-    const int fd =
-        ::open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return base::err(std::error_code(errno, std::generic_category()).message());
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : EIO;
-            ::close(fd);
-            return fail(code);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail(code);
-    }
-    if (::close(fd) != 0) return fail(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
 }
 
 struct Block {
@@ -310,8 +265,9 @@ base::Result<Bytes, std::string> fetch_cached(std::string_view address, std::uin
     if (!base::unicode::is_valid(text)) return std::move(fresh.body);
     const StoredCopy stored{std::string(address), fresh.validators.etag,
                             fresh.validators.last_modified, std::string(text)};
-    if (auto written = write_kept_copy(*copy, record::to_text(stored)); !written) {
-        diag::log(fmt::format("http: the copy of {} is not kept: {}", address, written.error()));
+    if (auto written = base::write_atomically(*copy, record::to_text(stored)); !written) {
+        diag::log(
+            fmt::format("http: the copy of {} is not kept: {}", address, written.error().text));
     }
     return std::move(fresh.body);
 }

@@ -90,11 +90,185 @@ std::string unexpected(const ::toml::node& node) {
     return "nothing";
 }
 
-std::string invalid_type(const ::toml::node& node, std::string_view expected) {
-    return "invalid type: " + unexpected(node) + ", expected " + std::string(expected);
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// A byte that may stand in a bare key; the bytes of non-ASCII characters
+// count too, so that a reader taking them as key characters is never
+// undercounted.
+bool is_key_byte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '_' ||
+           c == '-' || u >= 0x80;
+}
+
+// The end of the string that opens at `i` (a quote): basic strings skip
+// their escapes, literal ones have none; a one-line string stops at the end
+// of its line, and a multi-line one takes up to two more quotes before its
+// closing three.
+std::size_t skip_string(std::string_view t, std::size_t i) {
+    const char q = t[i];
+    const bool basic = q == '"';
+    const std::string_view three = basic ? std::string_view("\"\"\"") : std::string_view("'''");
+    if (t.substr(i, 3) == three) {
+        i += 3;
+        while (i < t.size()) {
+            if (basic && t[i] == '\\') {
+                i += 2;
+            } else if (t.substr(i, 3) == three) {
+                i += 3;
+                for (int extra = 0; extra < 2 && i < t.size() && t[i] == q; ++extra) ++i;
+                return i;
+            } else {
+                ++i;
+            }
+        }
+        return t.size();
+    }
+    ++i;
+    while (i < t.size() && t[i] != '\n') {
+        if (basic && t[i] == '\\') {
+            i += 2;
+        } else if (t[i] == q) {
+            return i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return std::min(i, t.size());
+}
+
+// The number of parts of the dotted key that starts at `i`, and its end.
+std::pair<std::size_t, std::size_t> key_parts(std::string_view t, std::size_t i) {
+    std::size_t parts = 1;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c == '"' || c == '\'') {
+            i = skip_string(t, i);
+        } else if (c == '.') {
+            ++parts;
+            ++i;
+        } else if (is_space(c) || is_key_byte(c)) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return {parts, i};
+}
+
+// The offset of the first header, key or bracket that nests tables and
+// arrays deeper than `limit`, found lexically in one pass: headers, dotted
+// keys, arrays and inline tables count; strings and comments are skipped. A
+// text that is not TOML is left to the parser, which stops at its first
+// fault before nesting any further.
+std::optional<std::size_t> too_deep(std::string_view t, std::size_t limit) {
+    // The open arrays and inline tables, innermost last: the closing byte and
+    // the container's depth.
+    struct Open {
+        char close;
+        std::size_t depth;
+    };
+    std::vector<Open> open;
+    // What comes next: a header or a key at the start of a line, a key of an
+    // inline table, a value, or the rest of a value or header.
+    enum class Want : std::uint8_t { Line, Key, Value, Rest };
+    Want want = Want::Line;
+    std::size_t table = 0;  // the depth of the current [table]
+    std::size_t value = 0;  // the containers around the value to come
+    std::size_t i = t.starts_with("\xef\xbb\xbf") ? 3 : 0;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (is_space(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '#') {
+            while (i < t.size() && t[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '\n') {
+            ++i;
+            if (open.empty()) want = Want::Line;
+            continue;
+        }
+        if (!open.empty() && (c == ']' || c == '}')) {
+            open.pop_back();
+            ++i;
+            want = Want::Rest;
+            continue;
+        }
+        if (!open.empty() && c == ',') {
+            ++i;
+            if (open.back().close == '}') {
+                want = Want::Key;
+            } else {
+                want = Want::Value;
+                value = open.back().depth;
+            }
+            continue;
+        }
+        switch (want) {
+            case Want::Line:
+                if (c == '[') {
+                    const bool array = i + 1 < t.size() && t[i + 1] == '[';
+                    const auto [parts, end] = key_parts(t, i + (array ? 2 : 1));
+                    table = parts + (array ? 1 : 0);
+                    if (table > limit) return i;
+                    i = end;
+                    want = Want::Rest;
+                    break;
+                }
+                [[fallthrough]];
+            case Want::Key: {
+                const std::size_t around = open.empty() ? table : open.back().depth;
+                const auto [parts, end] = key_parts(t, i);
+                if (end == i) {
+                    ++i;
+                    want = Want::Rest;
+                    break;
+                }
+                value = around + parts - 1;
+                if (value > limit) return i;
+                i = end;
+                if (i < t.size() && t[i] == '=') ++i;
+                want = Want::Value;
+                break;
+            }
+            case Want::Value:
+                if (c == '[' || c == '{') {
+                    if (value + 1 > limit) return i;
+                    open.push_back({c == '[' ? ']' : '}', value + 1});
+                    ++i;
+                    if (c == '[')
+                        value = open.back().depth;
+                    else
+                        want = Want::Key;
+                } else if (c == '"' || c == '\'') {
+                    i = skip_string(t, i);
+                    want = Want::Rest;
+                } else {
+                    // A number, a date or a boolean, up to the next delimiter.
+                    while (i < t.size() && !is_space(t[i]) && t[i] != '\n' && t[i] != '#' &&
+                           t[i] != ',' && t[i] != ']' && t[i] != '}')
+                        ++i;
+                    want = Want::Rest;
+                }
+                break;
+            case Want::Rest:
+                i = c == '"' || c == '\'' ? skip_string(t, i) : i + 1;
+                break;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
+
+std::string invalid_type(const ::toml::node& node, std::string_view expected) {
+    return "invalid type: " + unexpected(node) + ", expected " + std::string(expected);
+}
 
 Doc::Doc(std::string_view text, std::unique_ptr<::toml::table> root)
     : root_(std::move(root)), lines_(text) {}
@@ -104,6 +278,10 @@ Doc::~Doc() = default;
 
 Read<Doc> Doc::parse(std::string_view text) {
     const Lines lines(text);
+    if (const auto at = too_deep(text, MAX_NESTING))
+        return base::err(
+            Error{"tables and arrays nest more than " + std::to_string(MAX_NESTING) + " deep",
+                  static_cast<std::uint32_t>(*at)});
     try {
         auto root = std::make_unique<::toml::table>(::toml::parse(text));
         return Doc(text, std::move(root));

@@ -72,9 +72,11 @@ class Lines {
     std::vector<std::uint32_t> starts_;
 };
 
-// The three record messages.
+// The record messages.
 std::string unknown_field(std::string_view key, std::span<const std::string_view> keys);
 std::string missing_field(std::string_view key);
+// "invalid type: {the value}, expected {expected}".
+std::string invalid_type(const ::toml::node& node, std::string_view expected);
 
 // One declared key of a record.
 struct Key {
@@ -85,8 +87,16 @@ struct Key {
 // The reading of one text: its parsed document and its line index.
 class Doc {
   public:
+    // How deep tables and arrays may nest below the root table: `[a.b]`
+    // nests 2, `[[a]]` 2 (the array and its table), `a.b.c = 1` 2 and
+    // `x = [[1]]` 2. The parser itself bounds only arrays and inline tables,
+    // and releases what it built by recursion.
+    static constexpr std::size_t MAX_NESTING = 256;
+
     // Parses `text`, which must outlive the Doc; a syntax error is placed
-    // where the parser stopped.
+    // where the parser stopped. A text that nests deeper than MAX_NESTING is
+    // refused at the header, key or bracket that goes too deep, before the
+    // parser sees it.
     static Read<Doc> parse(std::string_view text);
     Doc(Doc&&) noexcept;
     Doc& operator=(Doc&&) noexcept;

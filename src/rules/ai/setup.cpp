@@ -141,12 +141,15 @@ void ai_init(game::Game& g, bool loaded) {
         }
     }
 
-    const auto reset_talk = [](world::Army& a) {
-        a.talk = 0;
-        a.mind.talk.clear();
-    };
-    for (auto& a : armies) reset_talk(a);
-    for (auto& a : g.world.inactive) reset_talk(a);
+    // A loaded game keeps the meeting counters it saved.
+    if (!loaded) {
+        const auto reset_talk = [](world::Army& a) {
+            a.talk = 0;
+            a.mind.talk.clear();
+        };
+        for (auto& a : armies) reset_talk(a);
+        for (auto& a : g.world.inactive) reset_talk(a);
+    }
 
     if (!loaded) {
         const auto paid_at = base::sat_cast<std::uint64_t>(now);

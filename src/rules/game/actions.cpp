@@ -173,9 +173,9 @@ base::Result<void, EquipError> unequip(Game& game, std::uint64_t squad, std::uin
 
 bool promote(Game& game, std::uint64_t squad, content::UnitId kind) {
     ActionScope scope(game, act::Promote{arg32(squad), kind.value});
-    if (squad == 0 || squad >= game.squad.size()) return true;
+    if (squad == 0 || squad >= game.squad.size()) return false;
     auto& unit = game.squad[static_cast<std::size_t>(squad)];
-    return !unit.promote(*game.content, kind, game.experimental.keep_xp, false);
+    return unit.promote(*game.content, kind, game.experimental.keep_xp, false);
 }
 
 bool move_unit(Game& game, std::uint64_t squad, formation::Row row, std::uint8_t col) {

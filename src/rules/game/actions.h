@@ -50,7 +50,8 @@ base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint6
 base::Result<void, EquipError> equip(Game& game, std::uint64_t squad, std::uint64_t cell);
 // Takes a worn item (cell 0 to 5) off into the pack.
 base::Result<void, EquipError> unequip(Game& game, std::uint64_t squad, std::uint64_t worn);
-// True when the promotion was refused.
+// Promotes a squad unit into an open upgrade kind; false, changing nothing,
+// for the hero, a unit past the squad or a kind that is not open to it.
 bool promote(Game& game, std::uint64_t squad, content::UnitId kind);
 // Moves a unit to a slot of the formation, swapping with a unit there.
 bool move_unit(Game& game, std::uint64_t squad, formation::Row row, std::uint8_t col);

@@ -108,6 +108,7 @@ std::uint32_t game_start(bool restored) {
         seed = recorded;
     }
     if (!seed) {
+        battle::set_patch_globals(battle::PatchGlobals{});
         const auto since = std::chrono::system_clock::now().time_since_epoch();
         const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
         const std::uint64_t n = nanos > 0 ? static_cast<std::uint64_t>(nanos) : 0;

@@ -127,8 +127,10 @@ std::optional<CapturedBattle> take_battle_tap();
 void record_battle_start(const battle_start::BattleStart& start);
 
 // The seed of a game's map-event generator: the oldest recorded start during
-// playback (whose patch becomes the live patch), else one from the clock.
-// Recorded as a Start entry when anyone listens.
+// playback (whose patch becomes the live patch), else one from the clock, with
+// the live patch back at its defaults so that nothing of an earlier game on
+// this thread reaches the new one. Recorded as a Start entry when anyone
+// listens.
 std::uint32_t game_start(bool restored);
 
 }  // namespace rules::recording::hook

@@ -10,6 +10,7 @@
 #include "rules/recording/hook.h"
 #include "rules/recording/snapshot.h"
 #include "rules/world/music.h"
+#include "runtime/i18n.h"
 
 #include <fmt/format.h>
 
@@ -64,12 +65,13 @@ Player::Player(game::Game g, std::uint64_t last) : game(std::move(g)), last_trac
 Played<void> Player::tick_toward(std::uint64_t target, std::optional<std::uint32_t> exact) {
     if (target < game.stretches) {
         return base::err(
-            fmt::format("the game passed the recorded stretch {} (now {})", target, shown(now())));
+            i18n::fill(i18n::tr("the game passed the recorded stretch {t} (now {now})"),
+                       {{"t", target}, {"now", shown(now())}}));
     }
     ticks += 1;
     if (ticks > MAX_TICKS) {
-        return base::err(
-            fmt::format("the game never reached stretch {} (now {})", target, shown(now())));
+        return base::err(i18n::fill(i18n::tr("the game never reached stretch {t} (now {now})"),
+                                    {{"t", target}, {"now", shown(now())}}));
     }
     game.stop_at_stretch = target + 1;
     game.ask_limit = exact;
@@ -105,8 +107,9 @@ Played<Progress> Player::reach_exact(std::uint64_t stretch, std::uint32_t ask, f
             return Progress::Applied;
         }
         if (game.stretches == stretch && game.asks > ask) {
-            return base::err(fmt::format("the game passed the recorded place {} (now {})",
-                                         shown({stretch, ask}), shown(now())));
+            return base::err(
+                i18n::fill(i18n::tr("the game passed the recorded place {recorded} (now {now})"),
+                           {{"recorded", shown({stretch, ask})}, {"now", shown(now())}}));
         }
         if (budget <= 0) return Progress::NotYet;
         const auto exact = game.stretches == stretch && game.asks < ask
@@ -155,13 +158,14 @@ Played<void> Player::run_enemy(const std::optional<BattleAct>& next) {
             if (const auto* report = std::get_if<battle::max_ai::MaxReport>(&answer)) {
                 battle::max_ai::apply_max(b, *report);
             } else if (std::holds_alternative<battle::max_ai::NotYet>(answer)) {
-                return base::err(std::string("«Ravirozo» has no recorded move here"));
+                return base::err(std::string(i18n::tr("«Ravirozo» has no recorded move here")));
             } else {
                 built_in = true;
             }
         }
         if (built_in) battle::ai_step(b);
-        if (++steps >= MAX_ENEMY_STEPS) return base::err(std::string("the battle does not end"));
+        if (++steps >= MAX_ENEMY_STEPS)
+            return base::err(std::string(i18n::tr("the battle does not end")));
     }
 }
 
@@ -174,7 +178,7 @@ Played<void> Player::battle_act(const BattleAct& act, const std::optional<Battle
         battle->battle.begin();
         if (auto r = run_enemy(act); !r) return r;
     }
-    if (!battle) return base::err(std::string("a battle's action, none under way"));
+    if (!battle) return base::err(std::string(i18n::tr("a battle's action, none under way")));
     actions::apply_battle(battle->battle, act);
     return run_enemy(next);
 }
@@ -190,17 +194,18 @@ Played<void> Player::give_back(battle::Battle b, const std::vector<BattleAct>& a
             i + 1 < acts.size() ? std::optional<BattleAct>(acts[i + 1]) : std::nullopt;
         if (auto r = battle_act(acts[i], next); !r) return r;
     }
-    if (!battle) return base::err(std::string("a battle to end, none under way"));
+    if (!battle) return base::err(std::string(i18n::tr("a battle to end, none under way")));
     battle::Battle ended = std::move(battle->battle);
     battle.reset();
     if (retreat) {
         if (!game::retreat_battle(game)) {
-            return base::err(std::string("the retreat the recording made is not offered"));
+            return base::err(
+                std::string(i18n::tr("the retreat the recording made is not offered")));
         }
         return {};
     }
     if (ended.outcome() == battle::Outcome::Ongoing) {
-        return base::err(std::string("the battle is not over at its recorded end"));
+        return base::err(std::string(i18n::tr("the battle is not over at its recorded end")));
     }
     game::resolve_battle(game, ended);
     return {};
@@ -215,8 +220,11 @@ Played<Progress> Player::apply_budget(const stream::Entry& entry, float& budget)
         if (battle) game::battle_write_back(game, battle->battle);
         const auto hash = snapshot::state_hash(game);
         if (hash != sh->hash) {
-            return base::err(fmt::format("drift at {}: the state hashes {}, recorded {}",
-                                         shown(entry.stamp), hex16(hash), hex16(sh->hash)));
+            return base::err(i18n::fill(
+                i18n::tr("drift at {stamp}: the state hashes {hash}, recorded {rechash}"),
+                {{"stamp", shown(entry.stamp)},
+                 {"hash", hex16(hash)},
+                 {"rechash", hex16(sh->hash)}}));
         }
         return Progress::Applied;
     }
@@ -226,7 +234,8 @@ Played<Progress> Player::apply_budget(const stream::Entry& entry, float& budget)
         const auto track = music::rotate(last_track, game.rng).first;
         hook::record_at(now(), stream::Music{static_cast<std::uint8_t>(track)});
         if (track != m->track) {
-            return base::err(fmt::format("the music track is {}, recorded {}", track, m->track));
+            return base::err(i18n::fill(i18n::tr("the music track is {track}, recorded {rectrack}"),
+                                        {{"track", track}, {"rectrack", m->track}}));
         }
         last_track = track;
         return Progress::Applied;
@@ -246,15 +255,16 @@ Played<Progress> Player::apply_budget(const stream::Entry& entry, float& budget)
         battle.emplace(std::move(started));
         if (auto r = run_enemy(next_act); !r) return base::err(std::move(r.error()));
     } else if (std::holds_alternative<actions::ResolveBattle>(action)) {
-        if (!battle) return base::err(std::string("a battle to resolve, none under way"));
+        if (!battle) return base::err(std::string(i18n::tr("a battle to resolve, none under way")));
         battle::Battle ended = std::move(battle->battle);
         battle.reset();
         game::resolve_battle(game, ended);
     } else if (std::holds_alternative<actions::RetreatBattle>(action)) {
-        if (!battle) return base::err(std::string("a retreat, none under way"));
+        if (!battle) return base::err(std::string(i18n::tr("a retreat, none under way")));
         battle.reset();
         if (!game::retreat_battle(game)) {
-            return base::err(std::string("the retreat the recording made is not offered"));
+            return base::err(
+                std::string(i18n::tr("the retreat the recording made is not offered")));
         }
     } else {
         auto got = actions::apply_game_events(game, action);

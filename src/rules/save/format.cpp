@@ -208,8 +208,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
             if (d < 0) return std::nullopt;  // "=" elsewhere, or a foreign byte
             v = v << 6 | static_cast<std::uint32_t>(d);
         }
-        if (pad == 2 && (v & 0xFFFF) != 0) return std::nullopt;
-        if (pad == 1 && (v & 0xFF) != 0) return std::nullopt;
+        // The unused bits of a padded group are dropped, whatever they hold.
         out.push_back(static_cast<char>(v >> 16));
         if (pad < 2) out.push_back(static_cast<char>((v >> 8) & 0xFF));
         if (pad < 1) out.push_back(static_cast<char>(v & 0xFF));

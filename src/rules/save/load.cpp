@@ -264,8 +264,8 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
     game.rng = draws.rng;
     game.music_wait = static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(std::int64_t{90000} + draws.music, 0, UINT32_MAX));
-    // During playback the seed comes from the recording's next start, which
-    // also sets this thread's PATCH: a load that fails after it puts both back.
+    // The game start sets this thread's PATCH (from the recording's next start
+    // during playback): a load that fails after it puts both back.
     const battle::PatchGlobals patch_before = battle::PATCH.slot();
     recording::hook::Hook& hook = recording::hook::HOOK.slot();
     std::optional<std::pair<std::uint32_t, recording::stream::PatchWords>> start_before;

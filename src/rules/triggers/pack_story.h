@@ -112,41 +112,60 @@ using GoalSpec = std::variant<goal::GoTo, goal::GoToBuilding, goal::Follow, goal
 
 // One variant per event keyword.
 namespace event {
-struct GameStart {};
-struct DayStart {};
-struct WeekStart {};
-struct NewMoon {};
+struct GameStart {
+    bool operator==(const GameStart&) const = default;
+};
+struct DayStart {
+    bool operator==(const DayStart&) const = default;
+};
+struct WeekStart {
+    bool operator==(const WeekStart&) const = default;
+};
+struct NewMoon {
+    bool operator==(const NewMoon&) const = default;
+};
 struct HeroEnters {
     CellOrArea at;
+    bool operator==(const HeroEnters&) const = default;
 };
 struct HeroEntersBuilding {
     std::string building;
+    bool operator==(const HeroEntersBuilding&) const = default;
 };
 struct ArmyDefeated {
     std::string army;
+    bool operator==(const ArmyDefeated&) const = default;
 };
 struct BuildingCaptured {
     std::string building;
+    bool operator==(const BuildingCaptured&) const = default;
 };
 struct BuildingLost {
     std::string building;
+    bool operator==(const BuildingLost&) const = default;
 };
-struct SimVictory {};
+struct SimVictory {
+    bool operator==(const SimVictory&) const = default;
+};
 struct DialogChoice {
     std::string dialog;
     std::string choice;
+    bool operator==(const DialogChoice&) const = default;
 };
 struct VarChanged {
     std::string var;
+    bool operator==(const VarChanged&) const = default;
 };
 // At most one of `at` and `building`.
 struct ArmyArrives {
     std::string army;
     std::optional<Cell> at;
     std::optional<std::string> building;
+    bool operator==(const ArmyArrives&) const = default;
 };
 struct HeroMeetsArmy {
     std::string army;
+    bool operator==(const HeroMeetsArmy&) const = default;
 };
 }  // namespace event
 using Event =
@@ -161,43 +180,53 @@ struct Var {
     std::string name;
     Compare compare = Compare::Eq;
     VarValue value;
+    bool operator==(const Var&) const = default;
 };
 struct Random {
     std::uint8_t percent = 0;
+    bool operator==(const Random&) const = default;
 };
 struct HeroAt {
     CellOrArea at;
+    bool operator==(const HeroAt&) const = default;
 };
 struct ArmyAt {
     std::string army;
-    Cell at;
+    CellOrArea at;
+    bool operator==(const ArmyAt&) const = default;
 };
 struct HasNamedUnit {
     std::string name;
     refs::Ref unit;
     Holder in = holder::Player{};
     bool value = true;
+    bool operator==(const HasNamedUnit&) const = default;
 };
 struct HasItem {
     refs::Ref item;
     Holder in = holder::Player{};
+    bool operator==(const HasItem&) const = default;
 };
 struct Gold {
     std::int64_t amount = 0;
     Compare compare = Compare::Ge;
+    bool operator==(const Gold&) const = default;
 };
 struct ArmyAlive {
     std::string army;
     bool value = true;
+    bool operator==(const ArmyAlive&) const = default;
 };
 struct BuildingOwner {
     std::string building;
     std::uint8_t faction = 1;
+    bool operator==(const BuildingOwner&) const = default;
 };
 struct HasSpell {
     refs::Ref spell;
     Holder in = holder::Player{};
     bool all = false;
+    bool operator==(const HasSpell&) const = default;
 };
 }  // namespace cond
 using Cond =

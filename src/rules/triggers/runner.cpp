@@ -276,7 +276,7 @@ bool holds(game::Game& game, const Story& story, const Cond& cond) {
                 return inside(c.place, game::tile(game));
             } else if constexpr (std::is_same_v<T, ArmyAt>) {
                 for (const auto& a : game.world.armies)
-                    if (a.id == c.army) return a.tile(game.world.map) == map::Tile{c.at.x, c.at.y};
+                    if (a.id == c.army) return inside(c.at, a.tile(game.world.map));
                 return false;
             } else if constexpr (std::is_same_v<T, HasNamedUnit>) {
                 return named_present(game, c) == c.value;

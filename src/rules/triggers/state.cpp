@@ -1,6 +1,8 @@
 #include "rules/triggers/state.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "record/record.h"
@@ -24,6 +26,16 @@ void to_json(record::Writer& out, const VarValue& v) {
 }
 
 bool from_json(record::Reader& in, VarValue& v) {
+    // A bare string names a variant without its value: for a known name that
+    // is a wrong type, for any other an unknown variant.
+    if (in.peek() == record::Reader::Kind::String) {
+        std::string name;
+        if (!in.read_string(name)) return false;
+        if (std::find(VAR_NAMES.begin(), VAR_NAMES.end(), name) == VAR_NAMES.end()) {
+            return in.unknown_variant(name, VAR_NAMES);
+        }
+        return in.fail("invalid type: string \"" + name + "\", expected enum VarValue");
+    }
     if (in.peek() != record::Reader::Kind::Object) return in.invalid_type("enum VarValue");
     if (!in.begin_object({})) return false;
     std::string_view name;

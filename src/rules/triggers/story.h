@@ -153,7 +153,7 @@ struct HeroAt {
 };
 struct ArmyAt {
     std::uint8_t army = 0;
-    Cell at;
+    CellOrArea at;  // the army's cell, or an area it lies in
     bool operator==(const ArmyAt&) const = default;
 };
 struct HasNamedUnit {

@@ -241,6 +241,7 @@ void BattleView::quick_battle() {
     if (battle.max_ai) {
         auto rx = base::make_channel<QuickResult>();
         const rules::battle::PatchGlobals patch = rules::battle::patch_globals();
+        const i18n::Lang lang = i18n::lang();
         // The act goes into the record here: the worker's thread has no recorder.
         { const actions::Scope scope = actions::battle_scope(actions::MaxPlayToEnd{}); }
         // Closes the channel when the last copy of the work is gone, however
@@ -254,10 +255,11 @@ void BattleView::quick_battle() {
         };
         auto closer = std::make_shared<Closer>(rx);
         auto spawned = max_ai::spawn_search_thread(
-            "max-quick", [closer, clone = battle.clone(), patch]() mutable {
+            "max-quick", [closer, clone = battle.clone(), patch, lang]() mutable {
                 rules::battle::PatchGlobals after;
                 {
-                    const max_ai::ThreadState state(patch);
+                    // Its log lines are the battle's own, in the game's language.
+                    const max_ai::ThreadState state(patch, lang);
                     max_ai::max_play_to_end(clone, max_ai::MaxOptions::quick());
                     after = rules::battle::patch_globals();
                 }

@@ -12,6 +12,9 @@ class App;
 namespace standin {
 namespace telemetry {
 void start(std::optional<std::string> ka_dir);
+// Not switched off by the environment: MORVEK_TELEMETRY is not "off", and
+// neither MORVEK_SNAPSHOT nor MORVEK_SCENE is set.
+bool active();
 bool hub();
 // The play session's end and the last performance report.
 void session_end();

@@ -7,6 +7,7 @@
 
 #include "base/panic.h"
 #include "gfx/window.h"
+#include "net/server_status/status.h"
 #include "rules/recording/header.h"
 #include "runtime/frame_probe.h"
 #include "runtime/i18n.h"
@@ -639,13 +640,23 @@ std::string version_label() {
     return "v" + std::string(rules::recording::header::MORVEK_VERSION);
 }
 
+std::optional<std::uint8_t> menu_status(std::uint8_t server_state) {
+    switch (server_state) {
+        case server_status::ONLINE:
+            return 1;
+        case server_status::NO_LINK:
+            return 2;
+        case server_status::OFF:
+            return 3;
+        case server_status::UNKNOWN:
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::optional<std::uint8_t> forced_status(std::optional<std::string_view> env) {
-    if (!env) return std::nullopt;
-    if (*env == "online") return 1;
-    if (*env == "offline") return 2;
-    if (*env == "off") return 3;
-    if (*env == "unknown") return 0;
-    return std::nullopt;
+    return menu_status(server_status::forced_from(env));
 }
 
 bool can_draw() {

@@ -163,9 +163,12 @@ inline constexpr std::string_view STORE_URL = "https://morvek.itch.io/morvek";
 
 // "v1.7.1", or "v0.0.0" while the clock runs in screenshot or fixed-step mode.
 std::string version_label();
-// The forced server status of MORVEK_SERVER_STATUS: 0 undecided, 1 online,
-// 2 no link, 3 off; none when not forced.
+// The forced server status of MORVEK_SERVER_STATUS (`server_status::forced_from`)
+// in the menu's numbers: 0 undecided, 1 online, 2 no link, 3 off; none when
+// not forced.
 std::optional<std::uint8_t> forced_status(std::optional<std::string_view> env);
+// A state of `server_status` in the menu's numbers; none for "not forced".
+std::optional<std::uint8_t> menu_status(std::uint8_t server_state);
 
 // Whether there is anything to draw into: a window, or the text seam of tests.
 bool can_draw();

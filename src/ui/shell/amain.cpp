@@ -12,6 +12,8 @@
 #include "base/utf8.h"
 #include "ka/game_import.h"
 #include "ka/pic_cache.h"
+#include "net/remote_config/config.h"
+#include "net/server_status/status.h"
 #include "rules/content/content.h"
 #include "rules/script/run.h"
 #include "runtime/diag.h"
@@ -121,7 +123,7 @@ void Task::first_black_frame() {
     // put back a game folder that an interrupted import left aside.
     if (const auto dir = platform::unpack_dir()) ka::game_import::recover(*dir);
     // Background services only start threads: nothing slow runs before the black frame.
-    standin::updater::remote_config_start();
+    remote_config::start();
     standin::telemetry::start(hooks_.env("MORVEK_KA_DIR"));
     std::thread([] { (void)base::run_root(standin::saves::tidy_app_dir); }).detach();
     std::thread([] { (void)base::run_root(ka::picture_cache::prune); }).detach();
@@ -179,7 +181,7 @@ void Task::startup() {
     }
     standin::telemetry::install_loaded(assets.art.has_value());
     if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
-    standin::updater::server_status_probe(standin::cloud::has_account());
+    server_status::start_probe(standin::telemetry::active(), standin::cloud::has_account());
     app_ = App::make(std::move(assets), content_, hooks_.seams ? hooks_.seams() : Seams{});
     standin::telemetry::session_start(*app_);
     standin::app::launch_start();

@@ -1,8 +1,11 @@
 #include "ui/shell/program_hooks.h"
 
+#include "net/remote_config/config.h"
+#include "net/server_status/status.h"
 #include "rules/battle/custom.h"
 #include "ui/battle/view.h"
 #include "ui/bench/run.h"
+#include "ui/core/cloud_standin.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
@@ -12,6 +15,7 @@
 #include "ui/map/living.h"
 #include "ui/map/sky/daylight.h"
 #include "ui/map/sky/mist.h"
+#include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/staging/staging.h"
 #include "ui/windows/items_view.h"
@@ -75,11 +79,21 @@ bool ProgramOptions::language_list_asked() {
     return snapshot::open_language_list();
 }
 
+bool ProgramOptions::cloud_allowed() {
+    return remote_config::cloud_allowed();
+}
+
 void use_program_hooks() {
     thread_local ProgramHooks hooks;
     thread_local ProgramOptions options;
     flow::set_hooks(&hooks);
     main_menu::set_services(&options);
+    // The cloud client's link code is 0 until it lands.
+    main_menu::HOOKS.slot().server_mark = [] {
+        return main_menu::menu_status(server_status::mark(remote_config::telemetry_allowed(),
+                                                          standin::cloud::has_account(), 0))
+            .value_or(0);
+    };
     dialog::use_item_cards();
 }
 

@@ -31,9 +31,11 @@ class ProgramOptions : public main_menu::OptionServices {
     void saves_move_open() override;
     void bench_open() override;
     bool language_list_asked() override;
+    bool cloud_allowed() override;
 };
 
-// Sets this thread's flow hooks and option services to the program's.
+// Sets this thread's flow hooks, option services and the main menu's server
+// line to the program's.
 void use_program_hooks();
 
 // Fills the display follower's questions of the map's once-read switches:

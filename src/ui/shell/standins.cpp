@@ -27,8 +27,6 @@ void set_install(const std::string& folder) {
 namespace updater {
 void init() {}
 void restart() {}
-void remote_config_start() {}
-void server_status_probe(bool) {}
 }  // namespace updater
 
 namespace saves {

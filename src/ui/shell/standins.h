@@ -59,8 +59,6 @@ void set_install(const std::string& folder);
 namespace updater {
 void init();
 void restart();
-void remote_config_start();
-void server_status_probe(bool has_account);
 }  // namespace updater
 
 // --- saves (tidying the program's folder) -----------------------------------

@@ -45,6 +45,14 @@ TEST(MirrorHosts, KindOfAnAddress) {
     for (const auto& c : cases) {
         EXPECT_EQ(mirror::Host::of(c.address, hosts), c.kind) << c.address;
     }
+    // A host named with its port is that port's only.
+    mirror::Hosts ported = own_example();
+    ported.own = "own.example:8443";
+    ported.github_web = "localhost:9443";
+    EXPECT_EQ(mirror::Host::of("https://own.example:8443/hub/x", ported), mirror::Host::Own);
+    EXPECT_EQ(mirror::Host::of("https://own.example/hub/x", ported), mirror::Host::Other);
+    EXPECT_EQ(mirror::Host::of("https://localhost:9443/quillane/x", ported), mirror::Host::GitHub);
+    EXPECT_EQ(mirror::Host::of("https://localhost:9444/quillane/x", ported), mirror::Host::Other);
     // Without an own server nothing is Own.
     EXPECT_EQ(mirror::Host::of("https://own.example/hub/x", mirror::Hosts{}), mirror::Host::Other);
     EXPECT_EQ(mirror::Host(mirror::Host::Own).key(), "own");

@@ -44,11 +44,10 @@ TEST(AiDayHash, FixedAtEveryPlannerThreadCount) {
                                               rules::content::Content::builtin()),
                                           0);
          },
-         14400, 0xa98a8fbd6ba3ff87},
+         14400, 0x0a336583708d2e4c},
     };
-    // The battle globals are part of the state and outlive a game on its
-    // thread: start from a fresh thread's, whatever ran here before.
-    rules::battle::PATCH.slot() = rules::battle::PatchGlobals{};
+    // The battle globals are part of the state; a game starts from their
+    // defaults, whatever ran on the thread before.
     for (const DayRun& run : runs) {
         Game start = run.make();
         start.event_rng = 0x5EED;  // seeded from the clock at the start

@@ -155,23 +155,25 @@ TEST(Promote, RefusesTheHeroAndClosedKinds) {
         std::uint64_t squad;
         std::int32_t level;
         std::uint32_t kind;
-        bool refused;
+        bool promoted;
     };
     const Case cases[] = {
-        {0, 3, 6, true},  // the hero
-        {5, 3, 6, true},  // past the squad
-        {1, 1, 6, true},  // level 1 has no open upgrade
-        {1, 2, 1, true},  // not an upgrade of the kind
-        {1, 2, 7, false},
+        {0, 3, 6, false},  // the hero
+        {5, 3, 6, false},  // past the squad
+        {1, 1, 6, false},  // level 1 has no open upgrade
+        {1, 2, 1, false},  // not an upgrade of the kind
+        {1, 2, 7, true},
     };
     for (const auto& c : cases) {
         Game g = squad_game();
         for (auto& u : g.squad) u.level = c.level;
-        const bool refused = promote(g, c.squad, UnitId(c.kind));
-        EXPECT_EQ(refused, c.refused) << c.squad << " to " << c.kind;
-        if (!c.refused) {
+        const Game before = g;
+        EXPECT_EQ(promote(g, c.squad, UnitId(c.kind)), c.promoted) << c.squad << " to " << c.kind;
+        if (c.promoted) {
             EXPECT_EQ(g.squad[c.squad].def, UnitId(c.kind));
             EXPECT_EQ(g.squad[c.squad].level, 1);  // keep_xp off
+        } else {
+            EXPECT_EQ(g.squad, before.squad) << c.squad << " to " << c.kind;
         }
     }
 }
@@ -282,7 +284,7 @@ TEST(SquadActions, AreRecordedEvenWhenRefused) {
         rules_test::ActionLog log;
         Game g = squad_game();
         EXPECT_FALSE(equip(g, 9, 9));
-        EXPECT_TRUE(promote(g, 0, UnitId(6)));
+        EXPECT_FALSE(promote(g, 0, UnitId(6)));
         EXPECT_FALSE(move_unit(g, 1, Row::Front, 9));
         seen = log.seen();
     }

@@ -161,10 +161,12 @@ TEST_F(Hooked, RecorderGetsStartsAndBattleSetUps) {
     rules_test::TapeLog tape;
     battle::set_patch_globals(battle::PatchGlobals{{7, 8}, 4, 5, 6});
     h().stamp = {2, 9};
+    // A start from the clock puts the live patch back at its defaults first.
     const std::uint32_t seed = hook::game_start(true);
+    EXPECT_EQ(battle::patch_globals(), battle::PatchGlobals{});
     EXPECT_EQ(tape.entries(),
               std::vector<Entry>{
-                  entry(stream::Start{true, seed, stream::PatchWords{{7, 8}, 4, 5, 6}}, {2, 9})});
+                  entry(stream::Start{true, seed, stream::PatchWords{{0, 0}, 3, 3, 0}}, {2, 9})});
     hook::record_battle_start(battle_start::BattleStart{});
     EXPECT_EQ(h().battle_starts.size(), 1u);
     EXPECT_FALSE(hook::battle_tap_open());  // not armed
@@ -180,8 +182,8 @@ TEST_F(Hooked, PlaybackStartsAreTakenInOrderThenTheClock) {
     EXPECT_EQ(battle::patch_globals(), (battle::PatchGlobals{{1, 2}, 3, 4, 5}));
     EXPECT_EQ(hook::game_start(true), 222u);
     EXPECT_EQ(battle::patch_globals(), (battle::PatchGlobals{{6, 7}, 8, 9, 10}));
-    hook::game_start(false);  // from the clock; the patch stays
-    EXPECT_EQ(battle::patch_globals(), (battle::PatchGlobals{{6, 7}, 8, 9, 10}));
+    hook::game_start(false);  // from the clock, with the patch's defaults
+    EXPECT_EQ(battle::patch_globals(), battle::PatchGlobals{});
     const auto starts = tape.items<stream::Start>();
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[0], (stream::Start{false, 111, p1}));

@@ -4,8 +4,11 @@
 
 #include "rules/recording/hook.h"
 #include "rules/save/load_helpers.h"
+#include "runtime/i18n.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace rules::recording::play {
 namespace {
@@ -72,6 +75,26 @@ TEST_F(Playing, BattleEntriesWithoutABattleFail) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), c.error);
     }
+}
+
+// The reasons are texts of the game, in the language of its thread.
+TEST_F(Playing, ReasonsReadInTheLanguageOfTheGame) {
+    const std::optional<i18n::Lang> before = i18n::OVERRIDE.slot();
+    i18n::OVERRIDE.slot() = i18n::Lang::Ru;
+    float budget = 1;
+    auto r = player.apply_budget(state_hash_at(0), budget);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("расхождение в Stamp { stretch: 0, ask: 0 }: хеш состояния ", 0), 0u)
+        << r.error();
+    r = player.apply_budget(stream::Entry{stream::Action{actions::ResolveBattle{}}, {}}, budget);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "нужно подвести итог битвы, а битвы нет");
+    player.game.stretches = 10;
+    r = player.apply_budget(state_hash_at(9), budget);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(),
+              "игра уже миновала записанный промежуток 9 (сейчас Stamp { stretch: 10, ask: 0 })");
+    i18n::OVERRIDE.slot() = before;
 }
 
 TEST_F(Playing, RecordedMaxMoveAsksTheInstalledTables) {

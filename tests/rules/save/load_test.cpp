@@ -123,6 +123,11 @@ TEST(SaveLoad, DecodeRefusals) {
     ASSERT_TRUE(empty);
     ASSERT_TRUE(empty->second.map_bytes);
     EXPECT_TRUE(empty->second.map_bytes->empty());
+    // Set unused bits in the last group are dropped.
+    const auto loose = save::decode(with_map("QR=="));
+    ASSERT_TRUE(loose) << save::message(loose.error());
+    ASSERT_TRUE(loose->second.map_bytes);
+    EXPECT_EQ(*loose->second.map_bytes, std::vector<std::uint8_t>{0x41});
 }
 
 TEST(SaveLoad, KeepXpProbe) {

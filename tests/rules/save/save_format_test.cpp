@@ -203,10 +203,13 @@ TEST(SaveFormat, Base64DecoderIsStrict) {
     }
     EXPECT_EQ(save::base64_encode("foobar"), "Zm9vYmFy");
     EXPECT_EQ(save::base64_encode("fo"), "Zm8=");
-    for (const char* bad :
-         {"Zm8", "Zm=8", "Z===", "Zm8=Zm8=", "Zm9v\n", "Zm9-", "Zm9=", "Zg=a", "Zh=="}) {
+    for (const char* bad : {"Zm8", "Zm=8", "Z===", "Zm8=Zm8=", "Zm9v\n", "Zm9-", "Zg=a"}) {
         EXPECT_FALSE(save::base64_decode(bad)) << bad;
     }
+    // The unused bits of the last group may be set; they are dropped.
+    const std::pair<const char*, const char*> loose[] = {
+        {"QR==", "A"}, {"Zh==", "f"}, {"Zm9=", "fo"}, {"Zm9vZm9=", "foofo"}};
+    for (const auto& [text, bytes] : loose) EXPECT_EQ(save::base64_decode(text), bytes) << text;
 }
 
 TEST(SaveFormat, FoeIds) {

@@ -163,6 +163,7 @@ TEST(TriggerStateRecord, Errors) {
         {R"({"spawned": [256]})", "invalid value"},
         {R"({"vars": {}, "vars": {}})", "duplicate field `vars`"},
         {R"({"vars": {"v": "Int"}})", "invalid type"},
+        {R"({"vars": {"v": "Float"}})", "unknown variant `Float`, expected one of `Int`, `Bool`"},
         {R"({"vars": {"v": {"Float": 1}}})", "unknown variant `Float`"},
         {R"({"vars": {"v": {"Int": 1, "Bool": true}}})", "single key"},
         {R"({"vars": {"v": {"Int": true}}})", "invalid type"},

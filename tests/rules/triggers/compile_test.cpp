@@ -409,7 +409,8 @@ TEST(StoryCompile, ActionsAndConditionsCompile) {
             pa::ArmyGoal{"wolves", pt::goal::Attack{"bandits"}},
             pa::ArmyGoal{"wolves", pt::goal::Clear{}}, pa::ArmySpeed{"wolves", 250},
             pa::Quest{"q", "quest.title", "Find it"}, pa::CompleteQuest{"q"}, pa::RestoreArmy{}},
-           {pc::HeroAt{rt::Cell{1, 1}}, pc::ArmyAt{"wolves", {2, 2}}, pc::Gold{5, rt::Compare::Lt},
+           {pc::HeroAt{rt::Cell{1, 1}}, pc::ArmyAt{"wolves", rt::Cell{2, 2}},
+            pc::ArmyAt{"wolves", rt::Area{2, 2, 3, 3}}, pc::Gold{5, rt::Compare::Lt},
             pc::HasSpell{ka_spell("haste"), pt::holder::Army{"bandits"}, true},
             pc::HasNamedUnit{"bran", own("squire"), pt::holder::Pack{}, false}}));
     const Compiled r = build(p);
@@ -417,10 +418,11 @@ TEST(StoryCompile, ActionsAndConditionsCompile) {
     ASSERT_EQ(r->triggers.size(), 1u);
     const rt::Trigger& t = r->triggers[0];
     EXPECT_EQ(t.when, (rt::When{rt::HeroEnters{rt::Area{1, 2, 3, 4}}}));
-    EXPECT_EQ(t.conds, (std::vector<rt::Cond>{rt::HeroAt{rt::Cell{1, 1}}, rt::ArmyAt{3, {2, 2}},
-                                              rt::Gold{5, rt::Compare::Lt},
-                                              rt::HasSpell{3, rt::Army{7}, true},
-                                              rt::HasNamedUnit{200, 40, rt::Pack{}, false}}));
+    EXPECT_EQ(t.conds, (std::vector<rt::Cond>{
+                           rt::HeroAt{rt::Cell{1, 1}}, rt::ArmyAt{3, rt::Cell{2, 2}},
+                           rt::ArmyAt{3, rt::Area{2, 2, 3, 3}}, rt::Gold{5, rt::Compare::Lt},
+                           rt::HasSpell{3, rt::Army{7}, true},
+                           rt::HasNamedUnit{200, 40, rt::Pack{}, false}}));
     EXPECT_EQ(t.acts, (std::vector<rt::Act>{
                           rt::Set{"x", integer(2)},
                           rt::RandomVar{"x", -3, 3},

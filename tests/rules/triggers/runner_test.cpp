@@ -270,6 +270,8 @@ TEST(StoryRunner, ConditionTable) {
         {HeroAt{Area{0, 0, 2, 8}}, false},
         {ArmyAt{3, Cell{6, 6}}, true},
         {ArmyAt{4, Cell{0, 0}}, false},  // inactive
+        {ArmyAt{3, Area{5, 5, 2, 2}}, true},
+        {ArmyAt{3, Area{7, 6, 2, 2}}, false},
         {HasNamedUnit{201, soldier, Named{201}, true}, true},
         {HasNamedUnit{201, soldier, Player{}, false}, false},
         {HasNamedUnit{202, soldier, Army{4}, true}, true},

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "rules/battle/max_ai/search_state.h"
 #include "rules/content/content.h"
 #include "rules/recording/tape.h"
+#include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/layout.h"
 #include "ui/input/cursor.h"
@@ -469,9 +473,32 @@ void play_out(View& t, BattleView& v, std::size_t limit = 20000) {
     }
 }
 
+// This thread's language for the scope's lifetime.
+class LangScope {
+  public:
+    explicit LangScope(i18n::Lang lang) : saved_(i18n::OVERRIDE.slot()) {
+        i18n::OVERRIDE.slot() = lang;
+    }
+    ~LangScope() { i18n::OVERRIDE.slot() = saved_; }
+    LangScope(const LangScope&) = delete;
+    LangScope& operator=(const LangScope&) = delete;
+
+  private:
+    std::optional<i18n::Lang> saved_;
+};
+
 TEST_F(View, RecordedBattlesReplayThroughTheView) {
-    for (const bool search : {false, true}) {
-        SCOPED_TRACE(search ? "search AI" : "built-in AI");
+    struct Case {
+        const char* name;
+        bool search;
+        i18n::Lang lang;
+    };
+    for (const Case& c :
+         {Case{"built-in AI", false, i18n::Lang::En}, Case{"search AI", true, i18n::Lang::En},
+          Case{"search AI in Russian", true, i18n::Lang::Ru}}) {
+        SCOPED_TRACE(c.name);
+        const bool search = c.search;
+        const LangScope lang(c.lang);
         Battle start = battle_of({0, 0}, {0, 0});
         start.max_ai = search;
         to_player(start);
@@ -506,12 +533,16 @@ TEST_F(View, RecordedBattlesReplayThroughTheView) {
         ASSERT_EQ(replay.battle.fighters.size(), ended.fighters.size());
         for (std::size_t i = 0; i < ended.fighters.size(); ++i)
             EXPECT_EQ(replay.battle.fighters[i].hp, ended.fighters[i].hp) << i;
-        // The worker plays silently: its lines are there, their words not.
-        if (search) {
-            EXPECT_EQ(replay.battle.log.size(), ended.log.size());
-        } else {
-            EXPECT_EQ(replay.battle.log, ended.log);
-        }
+        // The worker's lines are those of the battle played here, in the
+        // language of this thread.
+        EXPECT_EQ(replay.battle.log, ended.log);
+        ASSERT_FALSE(ended.log.empty());
+        EXPECT_FALSE(ended.log.front().empty());
+        const auto cyrillic = [](const std::string& line) {
+            return line.find("\xd0") != std::string::npos || line.find("\xd1") != std::string::npos;
+        };
+        EXPECT_EQ(std::any_of(ended.log.begin(), ended.log.end(), cyrillic),
+                  c.lang == i18n::Lang::Ru);
     }
 }
 

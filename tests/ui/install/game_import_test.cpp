@@ -142,11 +142,14 @@ struct Fixture {
                                    bool loaded = false) {
         std::vector<bool> out;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < end) {
+        // `done` is asked once a frame: a state it saw (a short-lived curl
+        // child) may be gone by a second look.
+        bool held = false;
+        while (!(held = done()) && std::chrono::steady_clock::now() < end) {
             out.push_back(gi::tick(install, loaded));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_TRUE(done());
+        EXPECT_TRUE(held);
         return out;
     }
     // Picks `path` through the picker thread and frames until it is handled.

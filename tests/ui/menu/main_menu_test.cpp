@@ -143,6 +143,12 @@ TEST(MainMenuLabels, VersionAndStatus) {
     EXPECT_EQ(mm::forced_status("unknown"), 0);
     EXPECT_EQ(mm::forced_status("Online"), std::nullopt);
     EXPECT_EQ(mm::forced_status(std::nullopt), std::nullopt);
+    // The server status's states in the menu's numbers.
+    EXPECT_EQ(mm::menu_status(0), 1);
+    EXPECT_EQ(mm::menu_status(1), 2);
+    EXPECT_EQ(mm::menu_status(2), 3);
+    EXPECT_EQ(mm::menu_status(3), 0);
+    EXPECT_EQ(mm::menu_status(4), std::nullopt);
 }
 
 // Frames of the menu at 1024 x 768 with fed input and no install.

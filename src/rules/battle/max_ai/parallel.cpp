@@ -35,18 +35,27 @@ base::Result<base::Thread, std::string> spawn_search_thread(std::string name,
 }
 
 ThreadState::ThreadState(const PatchGlobals& use)
-    : patch(patch_globals()), silent(i18n::SILENT.slot()) {
+    : patch(patch_globals()), silent(i18n::SILENT.slot()), lang(i18n::OVERRIDE.slot()) {
     set_patch_globals(use);
     i18n::SILENT.slot() = true;
 }
 
-ThreadState::ThreadState() : patch(patch_globals()), silent(i18n::SILENT.slot()) {
+ThreadState::ThreadState()
+    : patch(patch_globals()), silent(i18n::SILENT.slot()), lang(i18n::OVERRIDE.slot()) {
     i18n::SILENT.slot() = true;
+}
+
+ThreadState::ThreadState(const PatchGlobals& use, i18n::Lang texts)
+    : patch(patch_globals()), silent(i18n::SILENT.slot()), lang(i18n::OVERRIDE.slot()) {
+    set_patch_globals(use);
+    i18n::SILENT.slot() = false;
+    i18n::OVERRIDE.slot() = texts;
 }
 
 ThreadState::~ThreadState() {
     set_patch_globals(patch);
     i18n::SILENT.slot() = silent;
+    i18n::OVERRIDE.slot() = lang;
 }
 
 // --- Parallel root search ---

@@ -4,6 +4,7 @@
 
 #include "base/thread.h"
 #include "rules/battle/max_ai/search.h"
+#include "runtime/i18n.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -41,13 +42,18 @@ void set_spawner(Spawner spawner);
 base::Result<base::Thread, std::string> spawn_search_thread(std::string name,
                                                             std::function<void()> body);
 
-// Sets the thread's rule patch values and text switch for a search, and puts
-// the previous ones back on the way out.
+// Sets the thread's rule patch values and texts for a search, and puts the
+// previous ones back on the way out.
 struct ThreadState {
     PatchGlobals patch;
     bool silent;
+    std::optional<i18n::Lang> lang;
+    // A search: the given patch values (else the thread's own), texts silenced.
     explicit ThreadState(const PatchGlobals& use);
     ThreadState();
+    // A battle played out for the game on another thread (the quick battle):
+    // the game's patch values, its texts filled in the game's language.
+    ThreadState(const PatchGlobals& use, i18n::Lang texts);
     ~ThreadState();
     ThreadState(const ThreadState&) = delete;
     ThreadState& operator=(const ThreadState&) = delete;

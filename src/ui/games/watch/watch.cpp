@@ -249,8 +249,9 @@ void WatchView::watching(const assets::Assets& assets, float bar_top) {
         return;
     }
     battle_view.reset();
-    stop_at_drift(rw::Drift{rw::day_of(player.player->game), player.head.morvek, player.pos,
-                            "the battle waits for a recorded action it does not have"});
+    stop_at_drift(rw::Drift{
+        rw::day_of(player.player->game), player.head.morvek, player.pos,
+        std::string(i18n::tr("the battle waits for a recorded action it does not have"))});
 }
 
 bool WatchView::frame(float delta, const assets::Assets& assets) {

@@ -4,6 +4,7 @@
 #include "ui/session/app_load.h"
 #include "ui/shell/app/imports.h"
 #include "ui/shell/bench_seam.h"
+#include "ui/shell/console_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
@@ -42,6 +43,7 @@ Seams program_seams() {
     seams.town = std::make_unique<TownSeam>();
     seams.windows = std::make_unique<WindowsSeam>();
     seams.world_map = std::make_unique<MapSeam>();
+    seams.console = std::make_unique<ConsoleSeam>();
     seams.bench = std::make_unique<TrailerSeam>();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
     // The quick keys and the key help's page of the options.

@@ -302,11 +302,10 @@ void promotion_step(ArmyFrame& in, screens::Army& page, std::int64_t now) {
     }
     const std::int64_t t = now - pr.start_ms;
     if (pr.stage == Promotion::WAITING && t > pr.duration_ms - 100) {
-        const bool refused = rules::game::promote(game, pr.unit, pr.to_kind);
-        if (refused)
-            in.notice = std::string(i18n::tr("Not possible."));
-        else
+        if (rules::game::promote(game, pr.unit, pr.to_kind))
             in.notice.reset();
+        else
+            in.notice = std::string(i18n::tr("Not possible."));
         pr.stage = Promotion::PROMOTED;
     }
     if (t < pr.duration_ms) {
