@@ -1,6 +1,7 @@
 // Where a finished performance test goes beyond its window: the cloud
-// worker's upload queue and the automatic test's trigger file. Both do
-// nothing until their subsystems land; tests watch them through the hooks.
+// worker's upload queue and the automatic test's trigger file (its result
+// files, written by ui/bench/autorun's writer); tests watch them through the
+// hooks.
 #pragma once
 
 #include <filesystem>
@@ -32,10 +33,15 @@ inline constinit local::Local<bool> FROM_FILE{[] { return false; }};
 inline constinit local::Local<std::function<void(const Outcome&)>> FINISHED_HOOK{
     [] { return std::function<void(const Outcome&)>{}; }};
 
+// Writes the trigger's result files; set by the trigger's start.
+inline constinit local::Local<void (*)(const Outcome&)> FINISHED_WRITER{
+    []() -> void (*)(const Outcome&) { return nullptr; }};
+
 // The test started from the trigger file ended: the saved report's path, or
 // why there is none.
 inline void finished(const Outcome& outcome) {
     if (auto& hook = FINISHED_HOOK.slot()) hook(outcome);
+    if (auto* writer = FINISHED_WRITER.slot()) writer(outcome);
 }
 
 }  // namespace ui::bench_autorun

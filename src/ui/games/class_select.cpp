@@ -165,6 +165,7 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
             diag::log("saves move: the start waits until the folder is read");
             continue;
         }
+        if (map && map_import::hero_refused(entry->name, map->title, unit, content)) continue;
         audio::cue(audio::Cue::Kind::MenuPress);
         flow::hooks().reset_items_view();
         auto game = start_game_with_rules(builtin, entry, install, c, name, rules);

@@ -198,10 +198,10 @@ std::optional<std::vector<std::string>> tick(const ka::install::KaInstall* insta
     return take_picked(Picked{***answer, false}, install_maps_folder(*install), content);
 }
 
-bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
-             const rules::content::Content& content) {
-    const auto unknown = rules::map_refs::unknown(scenario, content);
-    if (unknown.units.empty() && unknown.items.empty()) return false;
+namespace {
+
+void refuse(std::string_view file_name, std::string_view title,
+            const rules::map_refs::Unknown& unknown) {
     const bool blank = std::all_of(title.begin(), title.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r';
     });
@@ -209,6 +209,24 @@ bool refused(std::string_view file_name, std::string_view title, const ka::kam::
         i18n::tr("The map «{title}» uses units or items that are not in your game ({ids}). It "
                  "needs a mod, so it cannot be started."),
         {{"title", blank ? file_name : title}, {"ids", unknown.text()}})});
+}
+
+}  // namespace
+
+bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
+             const rules::content::Content& content) {
+    const auto unknown = rules::map_refs::unknown(scenario, content);
+    if (unknown.units.empty() && unknown.items.empty()) return false;
+    refuse(file_name, title, unknown);
+    return true;
+}
+
+bool hero_refused(std::string_view file_name, std::string_view title, std::uint32_t hero_unit,
+                  const rules::content::Content& content) {
+    if (content.try_unit(rules::content::UnitId(hero_unit))) return false;
+    rules::map_refs::Unknown unknown;
+    unknown.units.push_back(hero_unit);
+    refuse(file_name, title, unknown);
     return true;
 }
 
@@ -266,7 +284,7 @@ Framed frame_bar(std::string_view title, const Lines& lines, std::optional<float
     const float h = std::min(bar_room + b + 92 * k * f + n * 20 * k * f, sh - 16 * k);
     const gfx::Rect rect{(sw - w) / 2, (sh - h) / 2, w, h};
     const chrome::Styled styled = dense ? chrome::window_grown(rect, title, 0, true)
-                                        : chrome::window_styled(rect, title, 0, true, {}, 0.0f);
+                                        : chrome::window_styled(rect, title, 0, true, {}, 1.0f);
     const gfx::Rect& c = styled.content;
     for (std::size_t i = 0; i < wrapped.size(); ++i) {
         const float x = c.x + 24 * k * f;

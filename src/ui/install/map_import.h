@@ -72,8 +72,13 @@ Path install_maps_folder(const ka::install::KaInstall& install);
 // Handles a picked file: read, checked, confirmed or written.
 std::optional<std::vector<std::string>> take_picked(const Picked& picked, const Path& folder,
                                                     const rules::content::Content* content);
+// True, with the refusal notice, when the map names units or items the
+// content lacks.
 bool refused(std::string_view file_name, std::string_view title, const ka::kam::Scenario& scenario,
              const rules::content::Content& content);
+// The same refusal for a start on a hero class whose unit the content lacks.
+bool hero_refused(std::string_view file_name, std::string_view title, std::uint32_t hero_unit,
+                  const rules::content::Content& content);
 PickAnswer desktop_dialog();
 std::optional<std::vector<std::string>> write(const Path& folder,
                                               const std::vector<ka::map_import::Map>& maps,

@@ -1,6 +1,8 @@
 #include "ui/shell/bench_seam.h"
 
 #include <utility>
+
+#include "ui/bench/autorun.h"
 #include "ui/bench/bench_view.h"
 
 #include "ui/core/frame_state.h"
@@ -59,6 +61,17 @@ std::vector<std::string> BenchPort::header_lines(const audio::Settings& settings
 bool BenchSeam::handle_escape(App& app) {
     BenchPort port(app);
     return bench::handle_escape(port);
+}
+
+void BenchSeam::autorun_tick(App& app) {
+    bench_autorun::Moment now;
+    now.install = app.content != nullptr;
+    now.quiet = app.screen.is<screens::MainMenu>() && app.dialogs.empty() && !app.notice &&
+                !app.update_window && bench::PHASE.slot() == bench::Phase::Idle;
+    bench_autorun::tick(now, [&app](const bench_autorun::Trigger& t) {
+        BenchPort port(app);
+        return bench::start_run(port, t.all, t.map, t.profile, t.pan);
+    });
 }
 
 void BenchSeam::before_frame(App& app) {

@@ -34,6 +34,7 @@ class BenchSeam : public seams::Bench {
   public:
     bool present() const override { return true; }
     bool handle_escape(App& app) override;
+    void autorun_tick(App& app) override;
     void before_frame(App& app) override;
     // The test's window is open: it holds the input of the screen beneath.
     bool running() const override;

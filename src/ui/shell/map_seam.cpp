@@ -112,6 +112,8 @@ std::optional<Screen> MapSeam::frame(App& app) {
         return next.has_value();
     };
     world.clear_targeting = [] { world_view::TARGETING.slot().reset(); };
+    // A shot still being written when photo mode ended is reported on the map.
+    if (!photo::MODE.slot()) photo::collect_shots(view_, view_.clock);
     pan::draw_world_map(photo::MODE.slot().has_value(), world);
     const pan::IdleAsk ask = idle_ask(app, view_);
     frame_cap::IDLE.store(pan::map_idle(ask, last_state_));

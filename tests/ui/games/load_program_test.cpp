@@ -14,10 +14,12 @@
 #include "../shell/task_fixture.h"
 #include "base/channel.h"
 #include "gfx/gfx.h"
+#include "gfx/window.h"
 #include "ka/install.h"
 #include "ka/install/startup.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
+#include "rules/game/wait.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
@@ -29,6 +31,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/games/watch/watch.h"
+#include "ui/input/keymap.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
@@ -230,6 +233,135 @@ TEST_F(LoadInTheProgram, AQuickSaveOfOneRunLoadsInTheNext) {
         EXPECT_EQ(shown->view->saves[shown->view->selected].path, chosen);
     }
 
+    end_run();
+}
+
+// Clear all deletes every unpinned save only on Enter or its Yes button: a
+// stray key and Escape close the question and keep the saves.
+TEST_F(LoadInTheProgram, ClearAllTakesYesOnlyFromEnter) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    ASSERT_TRUE(task.frame());
+    const auto games = rules::save::games_dir();
+    ASSERT_TRUE(games);
+    const auto game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    for (const char* name : {"First", "Second"})
+        ASSERT_TRUE(rules::save::write(*games, false, name, game));
+    rules::save::finish_pending_writes();
+    const auto listed = [&] {
+        const auto* load = app.screen.get<ui::screens::Load>();
+        return load && load->view ? load->view->saves.size() : std::size_t{0};
+    };
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const gfx::Rect load = ui::main_menu::oval_rect(1);
+    click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Load);
+    for (int i = 0; i < 60 && !drawn("Second"); ++i) {
+        rules::save::wait_for_meta_readers();
+        ASSERT_TRUE(task.frame());
+    }
+    ASSERT_EQ(listed(), 2u);
+
+    const std::string question(i18n::tr("Delete the save"));
+    struct Case {
+        const char* what;
+        SDL_Keycode code;
+        std::size_t left;
+    };
+    for (const Case& c : {Case{"a stray key", SDLK_a, 2}, Case{"space", SDLK_SPACE, 2},
+                          Case{"Escape", SDLK_ESCAPE, 2}, Case{"Enter", SDLK_RETURN, 0}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(task.frame());
+        const auto clear = drawn(i18n::tr("Clear all"));
+        ASSERT_TRUE(clear);
+        click(task, *clear);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(drawn(question)) << "the question is open";
+        tap(task, c.code);
+        ASSERT_TRUE(task.frame());
+        EXPECT_FALSE(drawn(question)) << "the key answers the question";
+        ASSERT_EQ(app.screen.id(), ScreenId::Load) << "the screen stays";
+        EXPECT_EQ(listed(), c.left);
+    }
+    end_run();
+}
+
+// A press on Cancel held while the window grows by a pixel (so that the
+// centred book moves by half a pixel) still clicks on its release.
+TEST_F(LoadInTheProgram, AClickAcrossAHalfPixelMoveActs) {
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game.reset();
+    for (int i = 0; i < 120 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    const gfx::Rect load = ui::main_menu::oval_rect(1);
+    click(task, {load.x + load.w / 2, load.y + load.h / 2});
+    for (int i = 0; i < 30 && app.screen.id() != ScreenId::Load; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Load);
+    ASSERT_TRUE(task.frame());
+    const auto cancel = drawn(i18n::tr("Cancel"));
+    ASSERT_TRUE(cancel);
+    mouse(*cancel, std::nullopt);
+    ASSERT_TRUE(task.frame());
+    mouse(*cancel, true);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    gfx::set_window_size(W + 1, H);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    const auto moved = drawn(i18n::tr("Cancel"));
+    ASSERT_TRUE(moved);
+    ASSERT_NE(moved->x, cancel->x) << "the button moved";
+    mouse(*cancel, false);
+    for (int i = 0; i < 5 && app.screen.id() != ScreenId::MainMenu; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_EQ(app.screen.id(), ScreenId::MainMenu) << "the click acted";
+    end_run();
+}
+
+// With the default keys F6 stops an endless wait, F5 quick-saves, and the
+// key help of the world map shows both.
+TEST_F(LoadInTheProgram, F6StopsTheEndlessWaitAndF5QuickSaves) {
+    ui::keymap::reset();
+    ASSERT_TRUE(ui_test::open_offscreen(W, H));
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    start(task);
+    ui::App& app = task.app();
+    app.game = rules::game::new_game(
+        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
+    app.screen = ui::Screen(ui::screens::WorldMap{});
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
+
+    tap(task, SDLK_F1);
+    ASSERT_TRUE(app.help_open);
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(drawn("F6")) << "the stop-waiting key's tile";
+    EXPECT_TRUE(drawn("stop waiting"));
+    EXPECT_TRUE(drawn("F5")) << "the quick save's tile";
+    tap(task, SDLK_ESCAPE);
+    ASSERT_FALSE(app.help_open);
+
+    rules::game::begin_endless_wait(*app.game);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(app.game->endless_wait);
+    tap(task, SDLK_F6);
+    ASSERT_TRUE(task.frame());
+    EXPECT_FALSE(app.game->endless_wait) << "F6 stopped the wait";
+    EXPECT_NE(app.notice, i18n::tr("Quick save written (F9 loads it).")) << "and saved nothing";
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    tap(task, SDLK_F5);
+    EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
+    rules::save::finish_pending_writes();
     end_run();
 }
 

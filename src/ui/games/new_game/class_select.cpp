@@ -351,6 +351,14 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
             diag::log("saves move: the start waits until the folder is read");
             return std::nullopt;
         }
+        // A class whose hero unit the install lacks cannot start: the refusal
+        // shows over this screen, which stays. The Enter that asked is used
+        // up, so that it does not close the refusal at once.
+        if (map_import::hero_refused(entry->name, map.title, static_cast<std::uint32_t>(chosen + 1),
+                                     content)) {
+            widgets::SWALLOWED.slot() = true;
+            return std::nullopt;
+        }
         audio::cue(audio::Cue::Kind::ButtonDown);
         flow::hooks().reset_items_view();
         keep_rules(EXPERIMENTAL.slot());

@@ -577,7 +577,7 @@ std::optional<Screen> load_screen(const LoadBehind& behind, LoadView& view,
             "^" +
             i18n::fill(i18n::tr("Delete every save of the \"{tab}\" tab? The pinned ones stay."),
                        {{"tab", tab_label}});
-        if (auto answer = question_box(texts.delete_title, text, true)) {
+        if (auto answer = question_box(texts.delete_title, text, true, YesKeys::EnterOnly)) {
             if (*answer == Answer::Yes) {
                 for (const auto& s : view.saves) {
                     if (s.pinned) continue;

@@ -4,6 +4,7 @@
 // dims nor blocks what lies beneath it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +13,11 @@
 namespace ui::saves {
 
 enum class Answer : bool { No = false, Yes = true };
+
+// Which keys answer yes: any key but the ones that answer no (the plain
+// question), or Enter alone, every other answering key saying no (a question
+// whose yes cannot be undone).
+enum class YesKeys : std::uint8_t { Any, EnterOnly };
 
 // The colour of an older-game markup line by its style (0 plain, 1 '*',
 // 2 '|', 3 '@').
@@ -23,6 +29,7 @@ gfx::Rect question_rect();
 // Draws the box with `title` and `text` (both translated by the caller):
 // plain text wrapped, or the older game's markup with "\n" as a line
 // break; at most three lines show. None while unanswered.
-std::optional<Answer> question_box(std::string_view title, std::string_view text, bool markup);
+std::optional<Answer> question_box(std::string_view title, std::string_view text, bool markup,
+                                   YesKeys yes_keys = YesKeys::Any);
 
 }  // namespace ui::saves

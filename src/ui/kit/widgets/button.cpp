@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "ui/display/display.h"
@@ -66,6 +67,24 @@ bool marble(gfx::Rect r, std::string_view label, bool enabled, Label kind, float
 
 constexpr audio::Cue CLICK{audio::Cue::Kind::ButtonDown, 0};
 
+std::uint64_t site_of(const Here& where) {
+    std::uint64_t h = std::hash<const void*>{}(where.file_name());
+    h = h * 0x100000001b3u ^ where.line();
+    h = h * 0x100000001b3u ^ where.column();
+    return h;
+}
+
+// The captured button: the same rectangle (a hint drawn over the button
+// shares its press), or the same site with the captured rectangle's centre
+// inside (the button moved a little since the press).
+bool same_button(const ButtonCapture& capture, std::uint64_t site, gfx::Rect rect) {
+    if (capture.rect == rect) return true;
+    if (capture.site != site) return false;
+    const float cx = capture.rect.x + capture.rect.w / 2.0f;
+    const float cy = capture.rect.y + capture.rect.h / 2.0f;
+    return cx >= rect.x && cx <= rect.x + rect.w && cy >= rect.y && cy <= rect.y + rect.h;
+}
+
 // The tick of a checkbox box of side g at (x, y).
 void tick(float x, float y, float g) {
     const float q = g / 18.0f;
@@ -82,17 +101,19 @@ ButtonFlags button_state_in(gfx::Rect rect, gfx::Rect hit, bool enabled, Here wh
     const bool pressed = input::is_mouse_button_pressed(input::Button::Left);
     flags.down = input::is_mouse_button_down(input::Button::Left);
     const bool released = input::is_mouse_button_released(input::Button::Left);
-    std::optional<gfx::Rect>& capture = BUTTON_CAPTURE.slot();
+    std::optional<ButtonCapture>& capture = BUTTON_CAPTURE.slot();
     if (BLOCKED.slot()) {
         flags.down = false;
         return flags;
     }
+    const std::uint64_t site = site_of(where);
     if (pressed && flags.hovered) {
-        capture = rect;
+        capture = ButtonCapture{site, rect};
     } else if (!flags.down && !released) {
         capture.reset();
     }
-    const bool mine = capture && *capture == rect;
+    const bool mine = capture && same_button(*capture, site, rect);
+    if (mine) capture->rect = rect;
     if (mine && flags.hovered) {
         flags.clicked = released;
     } else {

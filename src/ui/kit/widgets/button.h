@@ -24,9 +24,19 @@ inline constexpr gfx::Color BRIGHT{0.93f, 0.9f, 0.82f, 1.0f};
 inline constexpr gfx::Color DIM{0.65f, 0.62f, 0.55f, 1.0f};
 inline constexpr gfx::Color GOLD{0.95f, 0.78f, 0.3f, 1.0f};
 
-// The drawn rectangle of the button that holds the current press.
-inline constinit local::Local<std::optional<gfx::Rect>> BUTTON_CAPTURE{
-    [] { return std::optional<gfx::Rect>{}; }};
+// The button that holds the current press: the call site that draws it and
+// its drawn rectangle, followed while the press lasts. A button is the one
+// captured when it has the captured rectangle, or comes from the same site
+// and its rectangle still holds the captured one's centre: a window moving
+// under the pointer by a pixel keeps the press, while the other buttons of
+// one site (the rows of a list) never take it.
+struct ButtonCapture {
+    std::uint64_t site = 0;
+    gfx::Rect rect;
+    bool operator==(const ButtonCapture&) const = default;
+};
+inline constinit local::Local<std::optional<ButtonCapture>> BUTTON_CAPTURE{
+    [] { return std::optional<ButtonCapture>{}; }};
 
 struct ButtonFlags {
     bool hovered = false;

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
+#include "base/channel.h"
+#include "base/thread.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
@@ -61,27 +66,27 @@ gfx::Vec2 look_point(const rules::game::Game& game, const world_view::MapView& v
     return view.view_override.value_or(gfx::Vec2{game.pos.first, game.pos.second});
 }
 
-// Takes the shot and reports it in the toasts.
-void take_shot(world_view::MapView& view, double now) {
-    std::optional<gfx::Image> picture = crt::target_image();
-    if (!picture) picture = gfx::read_screen();
-    const std::optional<platform::Path> dir = platform::app_dir();
-    const auto failed = [&](const std::string& error) {
-        world_view::push_toast(
-            view.toasts,
-            i18n::fill(i18n::tr("The shot was not saved: {error}"), {{"error", error}}), now);
-    };
-    if (!dir) {
-        failed("no folder for the photos");
-        return;
-    }
-    const std::filesystem::path folder = std::filesystem::path(*dir) / "photos";
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-    auto saved = save_shot(std::move(*picture), folder, seconds);
+using ShotResult = base::Result<std::string, std::string>;
+
+// A shot being encoded and written on its own thread.
+struct ShotJob {
+    std::shared_ptr<base::Channel<ShotResult>> done;
+    base::Thread thread;
+    std::filesystem::path folder;
+};
+
+constinit local::Local<std::vector<ShotJob>> JOBS{[] { return std::vector<ShotJob>{}; }};
+
+void failed_toast(world_view::MapView& view, const std::string& error, double now) {
+    world_view::push_toast(
+        view.toasts, i18n::fill(i18n::tr("The shot was not saved: {error}"), {{"error", error}}),
+        now);
+}
+
+void shot_toasts(world_view::MapView& view, const ShotResult& saved,
+                 const std::filesystem::path& folder, double now) {
     if (!saved) {
-        failed(saved.error());
+        failed_toast(view, saved.error(), now);
         return;
     }
     world_view::push_toast(view.toasts,
@@ -92,7 +97,55 @@ void take_shot(world_view::MapView& view, double now) {
             i18n::fill(i18n::tr("Photos folder: {folder}"), {{"folder", folder.string()}}), now);
 }
 
+// Takes the picture on this thread and hands its encoding and writing to a
+// thread of its own, so that the frames go on meanwhile; the toasts come
+// when it is written (`collect_shots`).
+void take_shot(world_view::MapView& view, double now) {
+    std::optional<gfx::Image> picture = crt::target_image();
+    if (!picture) picture = gfx::read_screen();
+    const std::optional<platform::Path> dir = platform::app_dir();
+    if (!dir) {
+        failed_toast(view, "no folder for the photos", now);
+        return;
+    }
+    const std::filesystem::path folder = std::filesystem::path(*dir) / "photos";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    auto done = base::make_channel<ShotResult>();
+    auto shared = std::make_shared<gfx::Image>(std::move(*picture));
+    std::function<void()> hold = detail::BEFORE_WRITE.slot();
+    auto thread = base::try_spawn("photo", [done, shared, folder, seconds, hold] {
+        if (hold) hold();
+        done->send(save_shot(std::move(*shared), folder, seconds));
+    });
+    if (!thread) {
+        // No thread to be had: written here, at the frame's cost.
+        shot_toasts(view, save_shot(std::move(*shared), folder, seconds), folder, now);
+        return;
+    }
+    JOBS.slot().push_back(ShotJob{std::move(done), std::move(*thread), folder});
+}
+
 }  // namespace
+
+void collect_shots(world_view::MapView& view, double now) {
+    auto& jobs = JOBS.slot();
+    for (auto it = jobs.begin(); it != jobs.end();) {
+        std::optional<ShotResult> result = it->done->try_recv();
+        if (!result) {
+            ++it;
+            continue;
+        }
+        if (auto joined = it->thread.join(); !joined) result = base::err(joined.error());
+        shot_toasts(view, *result, it->folder, now);
+        it = jobs.erase(it);
+    }
+}
+
+bool shots_pending() {
+    return !JOBS.slot().empty();
+}
 
 void open(world_view::MapView& view, const pan::PhotoStart& start) {
     State st;
@@ -242,7 +295,8 @@ bool photo_frame(rules::game::Game& game, const assets::Assets* assets, world_vi
     if (!on_button && !(touchpad::OFFSCREEN.slot() && touchpad::SETTING.slot().value_or(false)))
         cursor::slots().want = cursor::NONE;
 
-    // 7. The toasts.
+    // 7. The toasts, with those of the shots written since the last frame.
+    collect_shots(view, now);
     const float bottom = st.strip ? strip.box.y - 8.0f * k : h - 14.0f * k;
     world_view::draw_toasts(view.toasts, now, bottom, dp > 0.0f, 16.0f * dp);
     while (view.toasts.size() > world_view::MAX_TOASTS) view.toasts.pop_front();

@@ -8,6 +8,7 @@
 #include "gfx/draw.h"
 #include "gfx/window.h"
 #include "rules/game/game.h"
+#include "rules/game/shown.h"
 #include "runtime/frame_probe.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"

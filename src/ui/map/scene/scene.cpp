@@ -1,6 +1,7 @@
 #include "ui/map/scene/scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,7 @@
 #include "ui/display/map_anim.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/render_cache.h"
+#include "ui/draw/replay_floor.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sprite_fog.h"
 #include "ui/draw/static_draw.h"
@@ -65,6 +67,23 @@ struct Hash {
         }
     }
 };
+
+// The replay floor's key of a frame's sprite pass: the static words, the
+// listed items, the hero's shown point, the game clock and the animation
+// clock, so that only a frame drawn from the same inputs replays.
+template <class Store>
+std::uint64_t sprite_key(const rules::game::Game& game, const Store& store) {
+    Hash h;
+    for (const std::uint64_t w : store.static_key) h.word(w);
+    h.word(store.entries.size());
+    for (const auto& e : store.entries) h.word((std::uint64_t{e.capturable} << 63) ^ e.object);
+    h.word(std::bit_cast<std::uint32_t>(game.pos.first));
+    h.word(std::bit_cast<std::uint32_t>(game.pos.second));
+    h.word(std::bit_cast<std::uint64_t>(game.clock.minutes));
+    h.word(game.world.armies.size());
+    h.word(std::bit_cast<std::uint64_t>(map_anim::now()));
+    return h.h;
+}
 
 std::uint32_t side_u32(double v) {
     const double n = std::max(std::ceil(v), 1.0);
@@ -532,7 +551,10 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
     const ViewKey key = view_key(game, camera, range);
     const bool static_keyed =
         lab::static_draw() && !lab::replay_floor() && !sharp::retain::enabled::ON.get();
-    if (static_keyed) static_draw_key(game, art, camera, range, ctx, args.light, store.static_key);
+    // The replay floor keys the sprite pass by the same words.
+    const bool floor_keyed = lab::replay_floor() && !sharp::retain::enabled::ON.get();
+    if (static_keyed || floor_keyed)
+        static_draw_key(game, art, camera, range, ctx, args.light, store.static_key);
     Candidates& c = store.candidates;
     note("10 candidates");
     find_candidates(game, camera, range, key, c);
@@ -669,7 +691,8 @@ void draw_world_in(const rules::game::Game& game, const ka_art::KaArt* art, cons
                      : std::nullopt,
         tilted ? 1 : 0, store.entries, false);
     note("25 sprites");
-    sharp::session_pass(args.live, std::nullopt, [&] { layers::draw_items(layer, list, pass); });
+    replay_floor::sprites(floor_keyed ? sprite_key(game, store) : 0, floor_keyed, args.live,
+                          std::nullopt, [&] { layers::draw_items(layer, list, pass); });
     pass.finish(map.objects.size());
 
     // 26 to 29.

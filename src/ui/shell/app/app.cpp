@@ -206,6 +206,9 @@ void App::minimap_placement() {
         audio->settings = settings;
         audio->save_now();
         settings = audio->settings;
+    } else {
+        settings = settings.clamped();
+        audio::Settings::save(settings);
     }
 }
 

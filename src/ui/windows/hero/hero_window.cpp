@@ -1,5 +1,6 @@
 #include "ui/windows/hero/hero_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "rules/game/game.h"
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
+#include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
@@ -20,6 +22,7 @@
 #include "ui/kit/paint.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/text.h"
 #include "ui/windows/hero/diary.h"
 #include "ui/windows/hero/hero_panes.h"
 
@@ -63,6 +66,17 @@ void carried_item(const HeroFrame& in, float k) {
     const float side = 55 * k;
     in.assets.draw_item(*in.game.held_item, at.x - side / 2, at.y - side / 2, side);
     cursor::slots().want = cursor::NONE;
+}
+
+// The notice line under the window, as the building window shows its own:
+// a dark box centred under the window, kept on the screen.
+void notice_box(const std::string& text, const gfx::Rect& window) {
+    const float w = widgets::measure(text, 20).width;
+    const float y = std::min(window.y + window.h + 6, frame_state::screen_h() - 30);
+    const gfx::Rect box{window.x + window.w / 2 - (w + 40) / 2, y, w + 40, 30};
+    paint::fill(box, gfx::Color{0.12f, 0.11f, 0.10f, 0.92f});
+    widgets::text_centered(text, window.x + window.w / 2, box.y + 21, 20,
+                           gfx::Color{0.95f, 0.78f, 0.3f, 1.0f});
 }
 
 // Closing, else the screen the game bar asked for; either clears the notice.
@@ -139,7 +153,8 @@ std::optional<Screen> hero_window(HeroFrame in, screens::Hero& page) {
     if (auto summary = diary_pane(in.game, page, behind, PanePlace{l.right, l.k, l.s, l.t}))
         return summary;
 
-    // 9 to 11.
+    // 9 to 11, with the notice line (the refusal of the last item click).
+    if (in.notice) notice_box(*in.notice, l.window);
     carried_item(in, l.k);
     return finish(in, styled.closed, std::move(bar));
 }

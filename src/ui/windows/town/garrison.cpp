@@ -61,13 +61,15 @@ bool explained(ServiceError e) {
     return e == ServiceError::Hero || e == ServiceError::Named || e == ServiceError::Dead;
 }
 
-// A rules call's outcome: done sounds and drops the selection; a refusal
-// the divider explains keeps it; any other is written to the message line.
+// A rules call's outcome: done sounds, drops the selection and clears the
+// message line (it told of an earlier action); a refusal the divider
+// explains keeps the selection; any other is written to the message line.
 std::uint8_t settle(const base::Result<void, rules::town::Refusal>& r, BuildingView& view,
                     std::optional<std::string>& message) {
     if (r) {
         audio::cue(audio::Cue::Kind::CardMove);
         view.selection = Selection{};
+        message.reset();
         return DONE;
     }
     if (explained(r.error().error)) return static_cast<std::uint8_t>(r.error().error);
@@ -76,10 +78,12 @@ std::uint8_t settle(const base::Result<void, rules::town::Refusal>& r, BuildingV
     return static_cast<std::uint8_t>(r.error().error);
 }
 
-// A move within one squad: it always sounds and drops the selection.
-std::uint8_t moved(BuildingView& view) {
+// A move within one squad: it always sounds, drops the selection and
+// clears the message line.
+std::uint8_t moved(BuildingView& view, std::optional<std::string>& message) {
     audio::cue(audio::Cue::Kind::CardMove);
     view.selection = Selection{};
+    message.reset();
     return DONE;
 }
 
@@ -116,11 +120,11 @@ std::uint8_t garrison_act(rules::game::Game& game, BuildingView& view,
                 return NO_CALL;
             }
             rules::town::move_guard(game, hand, guards[on_guards.index].slot);
-            return moved(view);
+            return moved(view, message);
         }
         if (on_guards.tag == Tag::Empty) {
             rules::town::move_guard(game, hand, slot_of(on_guards));
-            return moved(view);
+            return moved(view, message);
         }
         if (on_unit(on_army, army.size()))
             return settle(rules::town::swap_with_garrison(game, on_army.index, hand, true), view,
@@ -149,11 +153,11 @@ std::uint8_t garrison_act(rules::game::Game& game, BuildingView& view,
         }
         const Slot to = army[on_army.index].slot;
         rules::game::move_unit(game, hand, to.row, to.col);
-        return moved(view);
+        return moved(view, message);
     }
     if (on_army.tag == Tag::Empty) {
         rules::game::move_unit(game, hand, slot_of(on_army).row, on_army.column);
-        return moved(view);
+        return moved(view, message);
     }
     if (on_unit(on_guards, guards.size()))
         return settle(rules::town::swap_with_garrison(game, hand, on_guards.index, false), view,

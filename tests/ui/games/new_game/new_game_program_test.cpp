@@ -157,5 +157,58 @@ TEST_F(NewGameProgram, FromTheMainMenuToTheWorldMap) {
     EXPECT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
 }
 
+// An install that lacks the Archmage's hero unit: the class screen refuses
+// Start on him with the map's refusal and stays, and the Knight still starts.
+TEST_F(NewGameProgram, StartOnAClassWhoseHeroUnitIsMissingIsRefused) {
+    test_install::Install knight_only = test_install::with_tutorial();
+    knight_only.units = {"Рыцарь"};
+    test_install::write(dir / "Kovendar", knight_only);
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::App& app = task.app();
+    ASSERT_TRUE(app.install_present());
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+    click(task, oval(0));
+    tap(task, SDLK_n);
+    ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+    ASSERT_TRUE(task.frame());
+    const auto row = drawn("The Valley");
+    ASSERT_TRUE(row);
+    click(task, *row);
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+
+    ASSERT_TRUE(task.frame());
+    const auto start = drawn("Start");
+    ASSERT_TRUE(start);
+    const float k = ui::chrome::k();
+    const gfx::Vec2 archmage{start->x - 156.0f * k, start->y - 365.0f * k};
+    for (const bool by_enter : {false, true}) {
+        SCOPED_TRACE(by_enter ? "Enter" : "Start clicked");
+        click(task, archmage);
+        if (by_enter) {
+            tap(task, SDLK_RETURN);
+        } else {
+            click(task, *start);
+        }
+        ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect) << "the start is refused";
+        EXPECT_FALSE(app.game);
+        bool told = false;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            told = told || d.text.find("cannot be started") != std::string::npos;
+        EXPECT_TRUE(told) << "the refusal is shown";
+        tap(task, SDLK_ESCAPE);
+        ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect) << "Escape closes the refusal only";
+    }
+
+    // The Knight's unit is there: he starts.
+    click(task, {start->x - 353.0f * k, start->y - 365.0f * k});
+    click(task, *start);
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+    ASSERT_TRUE(app.game);
+}
+
 }  // namespace new_game_program_tests
 }  // namespace

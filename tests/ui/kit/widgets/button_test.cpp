@@ -169,6 +169,24 @@ TEST_F(Buttons, ButtonsWithOneRectangleShareThePress) {
     EXPECT_FALSE(state(A).clicked);
 }
 
+// A window that moves under a held press (half a pixel, as the start-up
+// nudge does) keeps the press on the button drawn by the same call.
+TEST_F(Buttons, AButtonThatMovesAHalfPixelKeepsThePress) {
+    const gfx::Rect moved{A.x + 0.5f, A.y, A.w + 0.5f, A.h};
+    frame(20, 20, Edge::Press);
+    EXPECT_TRUE(state(A).down);
+    frame(20, 20);
+    EXPECT_TRUE(state(moved).down);
+    frame(20, 20, Edge::Release);
+    EXPECT_TRUE(state(moved).clicked);
+    EXPECT_FALSE(w::BUTTON_CAPTURE.slot());
+    // Another call's button at the moved place is not the pressed one.
+    frame(20, 20, Edge::Press);
+    EXPECT_TRUE(state(A).down);
+    frame(20, 20, Edge::Release);
+    EXPECT_FALSE(w::button_state(moved, true).clicked);
+}
+
 TEST_F(ButtonsDrawn, WhichFrameActs) {
     const gfx::Rect r = A;
     const struct {

@@ -3,8 +3,11 @@
 // "photos", and the strip is drawn on desktop and touch, in both languages.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
@@ -12,6 +15,7 @@
 #include "runtime/i18n.h"
 #include "ui/display/display.h"
 #include "ui/map/photo/photo.h"
+#include "ui/map/photo/photo_frame.h"
 #include "ui/map/view/map_view.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/map_seam.h"
@@ -28,14 +32,31 @@ class PhotoProgram : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(program.open(1280, 800)); }
     void TearDown() override {
+        open_gate();
+        ui::photo::detail::BEFORE_WRITE.slot() = {};
         ui::photo::MODE.slot().reset();
         program.close();
     }
+    void open_gate() {
+        if (!gate_open) gate.set_value();
+        gate_open = true;
+    }
+
+    std::promise<void> gate;
+    bool gate_open = false;
 
     town_program::ProgramWindow program;
     testing_support::TempDir config;
     testing_support::EnvVar xdg{"XDG_CONFIG_HOME", config.path().string()};
 };
+
+// Frames until a shot's toasts come (its writing thread is done).
+void until_toasts(ui::Task& task, const ui::world_view::MapView& view) {
+    for (int i = 0; i < 400 && view.toasts.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(task.frame());
+    }
+}
 
 void press(ui::Task& task, gfx::Key key) {
     gfx::input_mut().pressed.push_back(key);
@@ -64,8 +85,19 @@ TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
     EXPECT_FALSE(app.photo_request);
 
     const std::filesystem::path photos = config.path() / "morvek" / "photos";
+    ui::world_view::MapView& view = dynamic_cast<ui::MapSeam&>(*app.seams.world_map).view();
+    // The shot is written on a thread of its own: while it is held the
+    // frames go on, with no file and no toast yet.
+    ui::photo::detail::BEFORE_WRITE.slot() = [wait = gate.get_future().share()] { wait.wait(); };
     press(task, gfx::Key::Space);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
     ASSERT_TRUE(ui::photo::MODE.slot());
+    EXPECT_TRUE(ui::photo::shots_pending());
+    EXPECT_TRUE(view.toasts.empty());
+    EXPECT_FALSE(std::filesystem::exists(photos) && !std::filesystem::is_empty(photos));
+    open_gate();
+    until_toasts(task, view);
+    EXPECT_FALSE(ui::photo::shots_pending());
     ASSERT_TRUE(std::filesystem::is_directory(photos));
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(photos)) {
@@ -77,7 +109,6 @@ TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
         ++files;
     }
     EXPECT_EQ(files, 1);
-    ui::world_view::MapView& view = dynamic_cast<ui::MapSeam&>(*app.seams.world_map).view();
     ASSERT_EQ(view.toasts.size(), 2u);
     EXPECT_EQ(view.toasts[0].text.rfind("Shot saved: morvek-", 0), 0u) << view.toasts[0].text;
     EXPECT_EQ(view.toasts[1].text, "Photos folder: " + photos.string());
@@ -87,6 +118,7 @@ TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
     testing_support::write_file(photos, "a file in the way");
     view.toasts.clear();
     press(task, gfx::Key::Space);
+    until_toasts(task, view);
     ASSERT_TRUE(ui::photo::MODE.slot());
     ASSERT_EQ(view.toasts.size(), 1u);
     EXPECT_EQ(view.toasts[0].text.rfind("The shot was not saved: ", 0), 0u) << view.toasts[0].text;

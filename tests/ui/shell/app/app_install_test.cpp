@@ -334,6 +334,16 @@ TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
     EXPECT_EQ(app.settings.minimap_size, (std::array<float, 2>{200, 150}));
     EXPECT_EQ(app.settings.minimap_corner, ui::minimap::Corner::BottomRight);
     EXPECT_EQ(app.audio->saved.minimap_size, app.settings.minimap_size) << "saved at once";
+    EXPECT_EQ(ui::audio::Settings::load().minimap_corner, ui::minimap::Corner::BottomRight);
+
+    // A program without its audio engine saves the placement too.
+    app.audio.reset();
+    map_fake->now->corner = ui::minimap::Corner::TopLeft;
+    app.frame(host);
+    EXPECT_EQ(app.settings.minimap_corner, ui::minimap::Corner::TopLeft);
+    const ui::audio::Settings written = ui::audio::Settings::load();
+    EXPECT_EQ(written.minimap_corner, ui::minimap::Corner::TopLeft);
+    EXPECT_EQ(written.minimap_size, (std::array<float, 2>{200, 150}));
 }
 
 TEST_F(AppInstall, FrameStepsAroundTheBody) {

@@ -43,6 +43,24 @@ TEST_F(HeroWindow, KeysAndOutsideTapsCloseUnlessInputIsTaken) {
     }
 }
 
+// A refusal in the notice line is drawn under the window, on the screen.
+TEST_F(HeroWindow, TheNoticeIsDrawnUnderTheWindow) {
+    rules::game::Game g = hero_game({RING});
+    ui::screens::Hero page;
+    input(away());
+    EXPECT_FALSE(run(g, page));
+    EXPECT_FALSE(drew("The pack is full."));
+    notice = "The pack is full.";
+    input(away());
+    EXPECT_FALSE(run(g, page));
+    bool under = false;
+    const iv::HeroLayout l = layout();
+    for (const auto& s : log())
+        if (s.kind == ui::paint::Kind::Text && s.text == *notice)
+            under = s.rect.y > l.window.y + l.window.h / 2 && s.rect.y < 800;
+    EXPECT_TRUE(under) << "the notice under the window";
+}
+
 TEST_F(HeroWindow, TheJournalKeyFollowsItsBinding) {
     rules::game::Game g = hero_game({});
     ui::screens::Hero page;

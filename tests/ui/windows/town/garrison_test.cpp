@@ -369,7 +369,17 @@ TEST_F(Garrison, TheDecisionTable) {
         if (c.code != bv::DONE) {
             EXPECT_EQ(g.squad, before.squad) << c.what;
             EXPECT_EQ(stationed(), before.world.locations[1].stationed) << c.what;
+            continue;
         }
+        // A move that is done clears what the line said of an earlier one.
+        reset();
+        g.gold = c.gold;
+        notice = "An earlier refusal.";
+        view = bv::BuildingView{};
+        view.tab = bv::BuildingTab::Garrison;
+        view.selection = c.side == Side::None ? Selection{} : Selection{c.side, c.hand};
+        EXPECT_EQ(act(c.side, c.hand, c.on_guards, c.on_army), c.code) << c.what;
+        EXPECT_FALSE(notice) << c.what;
     }
 }
 
@@ -664,7 +674,8 @@ TEST_F(Garrison, PlayedInputsAreTheTapeAndReplay) {
         frame();
         const gfx::Rect box = bv::take_back_box(ui::window_layout::window());
         tap({box.x + box.w - 10 - 2 * 85.0f - 10 + 85.0f / 2, box.y + 6 + 16});  // paid
-        drag(army_at(3), guard_at(0));                                           // swap
+        EXPECT_EQ(notice, "Back in your army.");
+        drag(army_at(3), guard_at(0));  // swap
         tape = log.actions();
     }
     ASSERT_EQ(tape.size(), 7u);
@@ -674,7 +685,7 @@ TEST_F(Garrison, PlayedInputsAreTheTapeAndReplay) {
     EXPECT_TRUE(std::holds_alternative<act::SwapWithGarrison>(tape[6]));
     ASSERT_EQ(g.squad.size(), 4u);
     EXPECT_EQ(g.gold, 10'000 - g.content->wage(rules::content::UnitId(2)));
-    EXPECT_EQ(notice, "Back in your army.") << "no refusal was reported after";
+    EXPECT_FALSE(notice) << "the swap, done, cleared the line; no refusal was reported";
     rules::game::Game replayed = start;
     for (const auto& a : tape) EXPECT_TRUE(act::apply_game(replayed, a));
     EXPECT_EQ(testing_support::game_record(replayed), testing_support::game_record(g));
