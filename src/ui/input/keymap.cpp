@@ -40,7 +40,7 @@ constexpr std::array<KeyCode, ACTION_COUNT> DEFAULT_KEYS = {
     '1',     // Wait1
     '4',     // Wait4
     F1 + 3,  // EndlessWait: F4
-    F1 + 5,  // EndEndlessWait: F6, so that F5 stays the quick save's alone
+    F1 + 4,  // EndEndlessWait: F5, shared with QuickSave
     'M',     // Minimap
     'J',     // Journal
     'B',     // SpellBook
@@ -99,9 +99,8 @@ KeyCode looked_up(const Bindings& map, Action a) {
     return it != map.end() ? it->second : default_key(a);
 }
 
-// The other action of the pair that may share one key (stopping the endless
-// wait and the quick save), if `a` is one.
-std::optional<Action> shared_partner(Action a) {
+// The other action of the pair that shares F5 by default, if `a` is one.
+std::optional<Action> f5_partner(Action a) {
     if (a == Action::EndEndlessWait) return Action::QuickSave;
     if (a == Action::QuickSave) return Action::EndEndlessWait;
     return std::nullopt;
@@ -117,7 +116,7 @@ KeyCode key(Action a) {
 void assign(Bindings& map, Action a, KeyCode key) {
     const KeyCode old = looked_up(map, a);
     map[a] = key;
-    const std::optional<Action> partner = shared_partner(a);
+    const std::optional<Action> partner = f5_partner(a);
     for (const Action x : all_actions()) {
         if (x == a || x == partner) continue;
         const auto it = map.find(x);

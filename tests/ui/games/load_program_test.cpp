@@ -19,7 +19,6 @@
 #include "ka/install/startup.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
-#include "rules/game/wait.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
@@ -31,7 +30,6 @@
 #include "ui/display/display_mode.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/games/watch/watch.h"
-#include "ui/input/keymap.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
@@ -324,44 +322,6 @@ TEST_F(LoadInTheProgram, AClickAcrossAHalfPixelMoveActs) {
     mouse(*cancel, false);
     for (int i = 0; i < 5 && app.screen.id() != ScreenId::MainMenu; ++i) ASSERT_TRUE(task.frame());
     EXPECT_EQ(app.screen.id(), ScreenId::MainMenu) << "the click acted";
-    end_run();
-}
-
-// With the default keys F6 stops an endless wait, F5 quick-saves, and the
-// key help of the world map shows both.
-TEST_F(LoadInTheProgram, F6StopsTheEndlessWaitAndF5QuickSaves) {
-    ui::keymap::reset();
-    ASSERT_TRUE(ui_test::open_offscreen(W, H));
-    ui::GfxHost host;
-    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
-    start(task);
-    ui::App& app = task.app();
-    app.game = rules::game::new_game(
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
-    app.screen = ui::Screen(ui::screens::WorldMap{});
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(task.frame());
-
-    tap(task, SDLK_F1);
-    ASSERT_TRUE(app.help_open);
-    ASSERT_TRUE(task.frame());
-    EXPECT_TRUE(drawn("F6")) << "the stop-waiting key's tile";
-    EXPECT_TRUE(drawn("stop waiting"));
-    EXPECT_TRUE(drawn("F5")) << "the quick save's tile";
-    tap(task, SDLK_ESCAPE);
-    ASSERT_FALSE(app.help_open);
-
-    rules::game::begin_endless_wait(*app.game);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
-    ASSERT_TRUE(app.game->endless_wait);
-    tap(task, SDLK_F6);
-    ASSERT_TRUE(task.frame());
-    EXPECT_FALSE(app.game->endless_wait) << "F6 stopped the wait";
-    EXPECT_NE(app.notice, i18n::tr("Quick save written (F9 loads it).")) << "and saved nothing";
-
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
-    tap(task, SDLK_F5);
-    EXPECT_EQ(app.notice, i18n::tr("Quick save written (F9 loads it)."));
-    rules::save::finish_pending_writes();
     end_run();
 }
 

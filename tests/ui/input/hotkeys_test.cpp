@@ -76,7 +76,7 @@ TEST_F(Hotkeys, RowsOfEachPlaceEndWithTheEightCommonOnes) {
 }
 
 TEST_F(Hotkeys, FillKeysUsesTheBoundKeys) {
-    EXPECT_EQ(ui::hotkeys::fill_keys("{EndlessWait} / {EndEndlessWait}"), "F4 / F6");
+    EXPECT_EQ(ui::hotkeys::fill_keys("{EndlessWait} / {EndEndlessWait}"), "F4 / F5");
     EXPECT_EQ(ui::hotkeys::fill_keys("{Console}, {Console}"), "~, ~");
     EXPECT_EQ(ui::hotkeys::fill_keys("{Nothing} and {Help}"), "{Nothing} and F1");
     EXPECT_EQ(ui::hotkeys::fill_keys("{help} {"), "{help} {");
@@ -131,9 +131,9 @@ TEST_F(Hotkeys, TilesOfOneRow) {
     EXPECT_EQ(save[0].action, Action::QuickSave);
 }
 
-TEST_F(Hotkeys, StopWaitingHasItsOwnTileUnlessItSharesTheQuickSaveKey) {
+TEST_F(Hotkeys, WorldMapSharesF5UntilStopWaitingHasItsOwnKey) {
     auto tiles = ui::hotkeys::tiles(HelpPlace::WorldMap);
-    auto shown = keys_of(tiles);
+    const auto shown = keys_of(tiles);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), f_key(5)), 1);
     const Tile* f5 = tile_with(tiles, f_key(5));
     ASSERT_TRUE(f5);
@@ -141,26 +141,22 @@ TEST_F(Hotkeys, StopWaitingHasItsOwnTileUnlessItSharesTheQuickSaveKey) {
     EXPECT_EQ(f5->what, "quick save");
     EXPECT_EQ(std::count(shown.begin(), shown.end(), f_key(9)), 1)
         << "the common quick-load row adds no second F9 tile";
+    EXPECT_TRUE(has_text_row(HelpPlace::WorldMap, "{EndlessWait} / {EndEndlessWait}"));
+    EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "{QuickLoad}"))
+        << "a row whose tile was dropped as a duplicate is no text row";
+    EXPECT_TRUE(has_text_row(HelpPlace::WorldMap, "Click"));
+    EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "Right click / Space"));
+
+    bind(Action::EndEndlessWait, f_key(6));
+    tiles = ui::hotkeys::tiles(HelpPlace::WorldMap);
     const Tile* f6 = tile_with(tiles, f_key(6));
     ASSERT_TRUE(f6);
     EXPECT_EQ(f6->what, "stop waiting");
     EXPECT_EQ(f6->action, Action::EndEndlessWait);
     EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "{EndlessWait} / {EndEndlessWait}"));
-    EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "{QuickLoad}"))
-        << "a row whose tile was dropped as a duplicate is no text row";
-    EXPECT_TRUE(has_text_row(HelpPlace::WorldMap, "Click"));
-    EXPECT_FALSE(has_text_row(HelpPlace::WorldMap, "Right click / Space"));
-    EXPECT_EQ(std::set<std::uint16_t>(shown.begin(), shown.end()).size(), shown.size())
+    const auto keys = keys_of(tiles);
+    EXPECT_EQ(std::set<std::uint16_t>(keys.begin(), keys.end()).size(), keys.size())
         << "one tile a key";
-
-    // Bound to the quick save's key, stopping the wait shares its tile.
-    bind(Action::EndEndlessWait, f_key(5));
-    tiles = ui::hotkeys::tiles(HelpPlace::WorldMap);
-    shown = keys_of(tiles);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), f_key(5)), 1);
-    EXPECT_EQ(tile_with(tiles, f_key(5))->action, Action::QuickSave);
-    EXPECT_FALSE(tile_with(tiles, f_key(6)));
-    EXPECT_TRUE(has_text_row(HelpPlace::WorldMap, "{EndlessWait} / {EndEndlessWait}"));
 }
 
 TEST_F(Hotkeys, MapEditorHasOnlyTheCommonTiles) {
