@@ -169,6 +169,24 @@ TEST_F(UpdateOffer, ShownOverTheMenuAndPutOff) {
     EXPECT_TRUE(update::status().is<Status::Available>());
     EXPECT_FALSE(drawn("A new version of Morvek"));
     keep(gfx::read_screen(), "update_later");
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_FALSE(task.app().update_window) << "put off for the rest of the run";
+
+    // "Check now" of the options brings a new offer; Escape puts it off again.
+    view::check_by_hand();
+    up = false;
+    for (int i = 0; i < 1500 && !up; ++i) {
+        ASSERT_TRUE(task.frame());
+        up = task.app().update_window;
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(up);
+    gfx::input_mut().pressed.push_back(gfx::Key::Escape);
+    ASSERT_TRUE(task.frame());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_FALSE(task.app().update_window);
+    EXPECT_TRUE(view::LATER.slot());
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu) << "Escape went to the window";
     ui::text_probe::detail::FORCE_ON.slot() = false;
     // Nothing was downloaded: only the feed was asked for.
     for (const auto& r : server.requests()) EXPECT_EQ(r.path, "/feed.json");
