@@ -40,6 +40,10 @@ std::string filled_v(std::string_view english, const update::Release& r) {
 
 }  // namespace
 
+std::string_view release_page() {
+    return MORVEK_RELEASE_PAGE;
+}
+
 std::string running_text() {
     if (clock::fixed_step()) return "0.0.0";
     return API.slot().current().text();
@@ -296,7 +300,7 @@ update::Release staged_release() {
     using update::Note;
     update::Release r;
     r.version = {9, 9, 9};
-    r.page = std::string(RELEASE_PAGE);
+    r.page = std::string(release_page());
     r.notes = {
         Note::of_version({9, 9, 9}),
         Note::heading("Добавлено"),

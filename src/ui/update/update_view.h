@@ -45,8 +45,8 @@ struct Api {
 };
 inline constinit local::Local<Api> API{[] { return Api{}; }};
 
-// The release page of the staged offer.
-inline constexpr std::string_view RELEASE_PAGE = "https://github.com/quillane/morvek/releases";
+// The program's release page (a build setting), which the staged offer names.
+std::string_view release_page();
 
 // The running version as the texts name it: "0.0.0" while the interface
 // clock runs on its fixed step.

@@ -298,9 +298,6 @@ TEST_F(FeedServer, KeptCopyAnswersNotModified) {
 TEST_F(FeedServer, TheSecondAddressServes) {
     write_file(server.root() / "bad.json", feed({release("1.9.0", {asset("SHA256SUMS")})}));
     write_file(server.root() / "feed.json", feed({release("1.8.0", PLAIN)}));
-    struct Case {
-        std::vector<std::string> first;
-    };
     for (const char* first : {"/missing.json", "/bad.json", "/close"}) {
         SCOPED_TRACE(first);
         const auto got =
@@ -347,10 +344,7 @@ TEST_F(FeedServer, CheckSetsTheStatus) {
         }
         return update::status();
     };
-    struct Case {
-        std::optional<std::string> as;
-        update::Status::Value want;
-    };
+    // The built-in 1.7.1 finds 1.8.0 (Available); 9.0.0 is up to date.
     for (const auto& [as, done] :
          std::vector<std::pair<std::optional<std::string>, int>>{{std::nullopt, 4}, {"9.0.0", 2}}) {
         const EnvVar env("MORVEK_UPDATE_AS", as);

@@ -314,7 +314,7 @@ TEST_F(UpdateView, StagedOffer) {
     ASSERT_TRUE(s.is<Status::Available>());
     const Release& r = s.get<Status::Available>()->release;
     EXPECT_EQ(r.version, (update::Version{9, 9, 9}));
-    EXPECT_EQ(r.page, view::RELEASE_PAGE);
+    EXPECT_EQ(r.page, "https://github.com/quillane/morvek/releases");
     EXPECT_TRUE(r.url.empty() && r.asset.empty() && r.sums.empty() && !r.member);
     ASSERT_EQ(r.notes.size(), 6u);
     EXPECT_EQ(r.notes[1], Note::heading("Добавлено"));
