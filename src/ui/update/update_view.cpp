@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "net/remote_config/config.h"
 #include "runtime/i18n.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
@@ -169,7 +170,9 @@ Outcome apply(Act act, const Status& status, update::Mode& mode) {
             TOLD.slot() = true;
             break;
         case Act::OpenPage:
-            if (const auto* r = status.release()) api.open_page(r->page);
+            // The page comes from the feed: only an https address is opened.
+            if (const auto* r = status.release(); r && remote_config::good_address(r->page))
+                api.open_page(r->page);
             break;
     }
     return out;

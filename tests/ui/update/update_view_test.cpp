@@ -237,6 +237,13 @@ TEST_F(UpdateView, ActingOnTheAnswers) {
     view::apply(Act::OpenPage, {Status::InstallFailed{r, "x"}}, mode);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"install 1.8.0", "install 1.8.0", "restart",
                                                     "open https://example.com/r/1.8.0"}));
+    // A feed's page that is no https address is never handed to the opener.
+    for (const std::string page : {"/home", "file:///etc/passwd", "http://example.com/r", ""}) {
+        Release odd = r;
+        odd.page = page;
+        view::apply(Act::OpenPage, {Status::InstallFailed{odd, "x"}}, mode);
+    }
+    EXPECT_EQ(fake.calls.size(), 4u);
 }
 
 TEST_F(UpdateView, PerFrameRules) {
