@@ -9,8 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../menu/menu_art_fixture.h"
@@ -27,7 +29,9 @@
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
+#include "ui/display/display.h"
 #include "ui/display/display_mode.h"
+#include "ui/display/scale.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
@@ -311,6 +315,36 @@ TEST_F(UpdatePictures, FailedInstall) {
     const gfx::Image shot = picture([&] { (void)view::frame(mode, true); });
     gfx_test::same_as_reviewed(shot, "ui/update/update_failed.png");
     EXPECT_FALSE(view::TOLD.slot());
+}
+
+// However long the failure text, the body shows 5 lines (8 on the phone
+// layout).
+TEST_F(UpdatePictures, TheBodyKeepsToItsLines) {
+    std::string why;
+    for (int i = 0; i < 80; ++i) why += "curl: (35) the handshake failed ";
+    update::set({Status::InstallFailed{release(), why}});
+    view::ASKED.slot() = true;
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    for (const auto& [dp, size, lines] :
+         std::vector<std::tuple<float, float, std::size_t>>{{0.0f, 14.0f, 5}, {1.5f, 22.5f, 8}}) {
+        ui::display::DP.store(dp);
+        update::Mode mode = update::Mode::Ask;
+        (void)picture([&] {
+            ui::text_probe::LOG.slot().clear();
+            (void)view::frame(mode, true);
+        });
+        // Each line is drawn twice, its shadow a little right and below.
+        const float drawn = dp > 0.0f ? size : size * ui::chrome::k();
+        float left = 1e9f;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (std::abs(d.size - drawn) < 0.01f) left = std::min(left, d.x);
+        std::set<float> baselines;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (std::abs(d.size - drawn) < 0.01f && d.x == left) baselines.insert(d.y);
+        EXPECT_EQ(baselines.size(), lines) << "DP " << dp;
+    }
+    ui::display::DP.store(0.0f);
+    ui::text_probe::detail::FORCE_ON.slot() = false;
 }
 
 TEST_F(UpdatePictures, MenuLineOnceInstalled) {
