@@ -32,6 +32,7 @@
 #include "ui/display/display.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/scale.h"
+#include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
@@ -345,6 +346,41 @@ TEST_F(UpdatePictures, TheBodyKeepsToItsLines) {
     }
     ui::display::DP.store(0.0f);
     ui::text_probe::detail::FORCE_ON.slot() = false;
+}
+
+// Long notes scroll by the arrow keys and the wheel over the panel, never
+// above the top or past the end.
+TEST_F(UpdatePictures, NotesScroll) {
+    update::Release r = release();
+    r.notes.push_back(update::Note::of_version(r.version));
+    for (int i = 0; i < 40; ++i)
+        r.notes.push_back(update::Note::bullet("A change of the release."));
+    update::set({Status::Available{r}});
+    update::Mode mode = update::Mode::Ask;
+    const auto step = [&](std::optional<gfx::Key> key, float wheel) {
+        (void)picture([&] {
+            if (key) gfx::input_mut().pressed.push_back(*key);
+            gfx::input_mut().mouse = {640, 400};
+            gfx::input_mut().wheel = {0, wheel};
+            ui::widgets::SWALLOWED.slot() = false;
+            (void)view::frame(mode, true);
+        });
+        return view::SCROLL.slot();
+    };
+    const float row = 18 * ui::chrome::k();
+    EXPECT_FLOAT_EQ(step(std::nullopt, 0), 0);
+    EXPECT_FLOAT_EQ(step(gfx::Key::Up, 0), 0);
+    EXPECT_FLOAT_EQ(step(gfx::Key::Down, 0), 3 * row);
+    EXPECT_FLOAT_EQ(step(std::nullopt, -1), 6 * row);
+    EXPECT_FLOAT_EQ(step(std::nullopt, 1), 3 * row);
+    float end = 0;
+    for (int i = 0; i < 100; ++i) end = step(gfx::Key::Down, 0);
+    EXPECT_GT(end, 6 * row);
+    EXPECT_FLOAT_EQ(step(std::nullopt, -5), end);
+    for (int i = 0; i < 100; ++i) step(std::nullopt, 3);
+    EXPECT_FLOAT_EQ(view::SCROLL.slot(), 0);
+    EXPECT_EQ(mode, update::Mode::Ask);
+    EXPECT_FALSE(view::LATER.slot() || view::ASKED.slot()) << "scrolling answers nothing";
 }
 
 TEST_F(UpdatePictures, MenuLineOnceInstalled) {
