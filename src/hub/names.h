@@ -16,6 +16,9 @@ inline bool safe_name(std::string_view name) {
     return base::safe_file_name(name);
 }
 
+// A mod's file name: "/"-separated parts, each a `safe_name`.
+bool safe_mod_file_name(std::string_view name);
+
 // A relative path inside a folder: not empty, no leading "/", no backslash,
 // and no part between slashes empty, "..", or holding a colon ("." passes).
 bool safe_path(std::string_view path);
