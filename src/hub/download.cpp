@@ -32,14 +32,6 @@ void remove_quietly(const fs::path& path) {
     fs::remove(path, ec);
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-}
-
 // The length first; the digest only when the length is right.
 bool matches(const Bytes& bytes, const FileRef& file) {
     return bytes.size() == file.size && update::sha256_hex(bytes) == lower_ascii(file.sha256);

@@ -2,6 +2,7 @@
 // and manifests inside its folders.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/file_name.h"
@@ -18,6 +19,9 @@ inline bool safe_name(std::string_view name) {
 
 // A mod's file name: "/"-separated parts, each a `safe_name`.
 bool safe_mod_file_name(std::string_view name);
+
+// The text with only the letters A to Z turned to lower case.
+std::string lower_ascii(std::string_view text);
 
 // A relative path inside a folder: not empty, no leading "/", no backslash,
 // and no part between slashes empty, "..", or holding a colon ("." passes).

@@ -19,6 +19,7 @@ namespace hub {
 
 struct Catalog;
 struct FileRef;
+struct Installed;
 struct Root;
 struct Got;
 enum class Kind : std::uint8_t;
@@ -85,6 +86,11 @@ struct Hub {
                                                                   std::string_view version,
                                                                   std::string_view lang) const;
     base::Result<Bytes, std::string> fetch(std::string_view name) const;
+
+    // The installed-items record (hub/installed.h).
+    Installed installed() const;
+    static base::Result<void, std::string> save_installed(const std::filesystem::path& hub_dir,
+                                                          const Installed& installed);
 
     // Checked downloads (hub/download.h).
     base::Result<void, std::string> download(std::string_view address,
