@@ -20,3 +20,12 @@ extern char HOOK_MSG_BUF[HOOK_MSG_CAP];
 extern std::atomic<std::size_t> HOOK_MSG_LEN;
 
 }  // namespace telemetry::native
+
+namespace telemetry {
+
+// Whether telemetry runs in this process: not when MORVEK_TELEMETRY is
+// exactly "off", nor in a snapshot run (MORVEK_SNAPSHOT) or a staged scene
+// (MORVEK_SCENE).
+bool active();
+
+}  // namespace telemetry
