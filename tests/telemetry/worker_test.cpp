@@ -252,3 +252,31 @@ TEST(TelemetrySender, TheLoopWaitsForPermissionAndWakesOnAQueuedItem) {
 
 }  // namespace
 }  // namespace telemetry::worker
+
+namespace telemetry {
+namespace {
+
+TEST(TelemetryStart, OnlyExactlyOffSwitchesItOff) {
+    testing_support::TempDir dir;
+    testing_support::EnvVar config("XDG_CONFIG_HOME", dir.path().string());
+    {
+        testing_support::EnvVar off("MORVEK_TELEMETRY", "off");
+        start(std::nullopt);
+        EXPECT_EQ(hub(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(dir / "morvek" / "telemetry"));
+    }
+    testing_support::EnvVar upper("MORVEK_TELEMETRY", "OFF");
+    testing_support::EnvVar snapshot("MORVEK_SNAPSHOT", std::nullopt);
+    testing_support::EnvVar scene("MORVEK_SCENE", std::nullopt);
+    start(std::string("/games/ka"));
+    ASSERT_NE(hub(), nullptr);
+    EXPECT_EQ(hub()->folder(), dir / "morvek" / "telemetry");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "morvek" / "telemetry" / "queue"));
+    EXPECT_EQ(ka_dir(), std::filesystem::path("/games/ka"));
+    Hub* first = hub();
+    start(std::nullopt);
+    EXPECT_EQ(hub(), first);
+}
+
+}  // namespace
+}  // namespace telemetry

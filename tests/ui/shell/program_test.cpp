@@ -164,6 +164,31 @@ TEST(Program, QuitAfterThreeFrames) {
     expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}}));
 }
 
+// Telemetry starts with the program: one ping queued in its own folder,
+// none at all when switched off.
+TEST(Program, TelemetryQueuesTheDaysPing) {
+    for (const char* setting : {"", "off"}) {
+        TempDir dir;
+        expect_clean_quit(
+            run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}, {"MORVEK_TELEMETRY", setting}}));
+        const auto queue = dir / "morvek" / "telemetry" / "queue";
+        std::vector<std::string> items;
+        if (std::filesystem::exists(queue)) {
+            for (const auto& entry : std::filesystem::directory_iterator(queue)) {
+                items.push_back(testing_support::read_file(entry.path()));
+            }
+        }
+        if (*setting) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "morvek" / "telemetry"));
+            continue;
+        }
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].rfind("{\"seq\":1,\"path\":\"/v1/ping\",\"class\":\"always\"", 0), 0u)
+            << items[0];
+        EXPECT_NE(items[0].find("\"game\":\"ka\""), std::string::npos) << items[0];
+    }
+}
+
 // The ".env" of the working folder is read before the window opens: its
 // frame limit and window size are used, while a variable the caller set wins.
 TEST(Program, TheDotEnvFileSetsWhatTheEnvironmentLacks) {
