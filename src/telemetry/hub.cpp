@@ -16,8 +16,9 @@ namespace {
 namespace wire = morvek_wire;
 using queue::Class;
 
+// The published hub is never destroyed: the detached sender uses it until
+// the process ends.
 std::mutex PUBLISH_LOCK;
-std::unique_ptr<Hub> PUBLISHED;
 std::atomic<Hub*> PUBLISHED_HUB{nullptr};
 
 std::mutex GAME_ID_LOCK;
@@ -280,9 +281,8 @@ Hub* hub() {
 
 bool publish(std::unique_ptr<Hub> made) {
     std::lock_guard lock(PUBLISH_LOCK);
-    if (PUBLISHED) return false;
-    PUBLISHED = std::move(made);
-    PUBLISHED_HUB.store(PUBLISHED.get(), std::memory_order_release);
+    if (PUBLISHED_HUB.load()) return false;
+    PUBLISHED_HUB.store(made.release(), std::memory_order_release);
     return true;
 }
 
@@ -330,8 +330,5 @@ std::uint64_t now_secs() {
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
     return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
 }
-
-// Filled by the crash reports: turns a pending crash record into a report.
-void crash_check(Hub&, std::string_view) {}
 
 }  // namespace telemetry

@@ -167,7 +167,8 @@ std::uint64_t now_secs();
 // store sit above telemetry, so the shell fills this in.
 void set_active_mod_lookup(std::function<std::optional<std::string>()> lookup);
 
-// The crash check, run by the first set_context that finds a hub.
+// The crash check, run by the first set_context that finds a hub: a pending
+// crash record becomes a queued report (report.h).
 void crash_check(Hub& hub, std::string_view game_id);
 
 // SplitMix64's output step.

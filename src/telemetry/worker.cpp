@@ -27,8 +27,9 @@ std::optional<std::filesystem::path> ka_dir() {
     return KA_DIR;
 }
 
-// Filled by the native crash capture.
-void arm_capture(const std::filesystem::path&) {}
+void arm_capture(const std::filesystem::path& record) {
+    (void)native::arm(record.string());
+}
 
 void start(std::optional<std::string> ka) {
     if (!active()) return;

@@ -146,6 +146,8 @@ void on_crash(int sig, siginfo_t* si, void* context) {
     if (!IN_CRASH.exchange(true)) {
         int saved_errno = errno;
         std::uint32_t code = format::code_for_signal(sig, stack_overflow(sig, si, context));
+        // The pending crash record first, then the log's report.
+        telemetry::native::on_fault(code, reinterpret_cast<std::uintptr_t>(si ? si->si_addr : nullptr));
         char head[160];
         std::size_t head_len =
             format::fault_head(head, sizeof head, code, instruction_address(si, context));
@@ -156,6 +158,12 @@ void on_crash(int sig, siginfo_t* si, void* context) {
         if (fd >= 0) write_fault_report(fd, head, head_len, frames, n, nanos);
         write_fault_report(STDERR_FILENO, head, head_len, frames, n, nanos);
         errno = saved_errno;
+    } else {
+        // Another thread is writing its report: give it time to finish
+        // before this fault ends the process.
+        timespec wait{2, 0};
+        while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
     }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;

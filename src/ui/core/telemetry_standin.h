@@ -1,8 +1,6 @@
-// Stand-in for the play analytics and crash reports until they land: every
-// call does nothing.
+// Stand-in for the play analytics and the performance reports until they
+// land: every call does nothing.
 #pragma once
-
-#include <string_view>
 
 namespace ui {
 class App;
@@ -14,6 +12,5 @@ namespace telemetry {
 void session_end();
 void send_perf(double since_start_secs);
 void session_start(ui::App& app);
-void set_screen(std::string_view name);
 }  // namespace telemetry
 }  // namespace standin

@@ -21,6 +21,7 @@
 #include "runtime/i18n.h"
 #include "runtime/lab.h"
 #include "runtime/platform.h"
+#include "runtime/telemetry/crash.h"
 #include "runtime/telemetry/native.h"
 #include "telemetry/worker.h"
 #include "ui/art/assets.h"
@@ -394,10 +395,8 @@ bool Task::frame() {
     host_.next_frame();
     (void)pacer_.pace(frame_cap::this_frame(), !target_ && !trailer::working());
     app.seams.bench->after_frame(app, work_time, Clock::now() - start);
-    if (frames_ == 1) {
-        hooks_.step("first frame shown");
-        standin::telemetry::set_screen(screen_name(app.screen));
-    }
+    if (frames_ == 1) hooks_.step("first frame shown");
+    telemetry::crash::set_screen(screen_name(app.screen));
     // Profiling and the slow-frame line.
     if (hooks_.profiling()) {
         const Clock::duration total_time = Clock::now() - start;
