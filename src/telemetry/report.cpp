@@ -41,7 +41,8 @@ std::string first_chars(std::string_view text, std::size_t n) {
 
 // The last 200 lines of the previous log, cleaned and cut; none when it
 // cannot be read whole as text.
-std::vector<std::string> log_tail(const std::optional<fs::path>& log, const sanitize::Paths& paths) {
+std::vector<std::string> log_tail(const std::optional<fs::path>& log,
+                                  const sanitize::Paths& paths) {
     std::vector<std::string> lines;
     if (!log) return lines;
     const auto text = read_whole(*log);

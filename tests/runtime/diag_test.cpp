@@ -17,8 +17,8 @@
 
 #include "base/panic.h"
 #include "base/thread.h"
-#include "runtime/diag/format.h"
 #include "record/record.h"
+#include "runtime/diag/format.h"
 #include "runtime/diag/text.h"
 #include "runtime/telemetry/crash.h"
 #include "runtime/telemetry/native.h"

@@ -20,11 +20,10 @@ using testing_support::write_file;
 struct Bench {
     TempDir dir;
     std::unique_ptr<Hub> hub;
-    sanitize::Paths paths = sanitize::Paths::make(fs::path("/home/player"), std::nullopt, std::nullopt);
+    sanitize::Paths paths =
+        sanitize::Paths::make(fs::path("/home/player"), std::nullopt, std::nullopt);
 
-    explicit Bench(std::uint64_t cap = 64 << 20) {
-        hub = std::move(*Hub::open(dir.path(), cap));
-    }
+    explicit Bench(std::uint64_t cap = 64 << 20) { hub = std::move(*Hub::open(dir.path(), cap)); }
     void pend(std::string screen, std::string text) {
         write_file(dir / "crash-pending.json",
                    record::to_text(Pending{1700000000, std::move(screen), std::move(text)}));
@@ -134,7 +133,8 @@ TEST(CrashReport, ARefusedReportIsLoggedAndAsksNothing) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(b.collect_now());
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("telemetry: the crash report is not queued: Queue(TooBig { len: "), std::string::npos)
+    EXPECT_NE(err.find("telemetry: the crash report is not queued: Queue(TooBig { len: "),
+              std::string::npos)
         << err;
     EXPECT_FALSE(question());
 }
@@ -156,7 +156,8 @@ TEST(CrashReport, AnsweringQueuesTheSaveOnce) {
     EXPECT_FALSE(save.token);
     EXPECT_EQ(record::to_text(*save.header),
               "{\"crash_id\":\"\",\"install_id\":\"" + b.hub->install_id() +
-                  "\",\"len\":10,\"schema\":1,\"sha256\":\"ee0726341b2ed00c153f39e48ed6c764001f1ae2ed353844d907d7efacf08f73\"}");
+                  "\",\"len\":10,\"schema\":1,\"sha256\":"
+                  "\"ee0726341b2ed00c153f39e48ed6c764001f1ae2ed353844d907d7efacf08f73\"}");
 
     // Without a save, or declined, nothing follows.
     b.pend("map", "boom");
@@ -225,14 +226,16 @@ TEST(CrashReport, TheNewestSave) {
 TEST(PathCleaning, PlaceholdersLongestFirst) {
     const auto windows = sanitize::Paths::make(fs::path("C:\\Users\\player"), std::nullopt,
                                                fs::path("C:\\Users\\player\\Saves"));
-    EXPECT_EQ(windows.clean("open C:/users/player/saves/x.mvsave failed"), "open <saves>/x.mvsave failed");
+    EXPECT_EQ(windows.clean("open C:/users/player/saves/x.mvsave failed"),
+              "open <saves>/x.mvsave failed");
     EXPECT_EQ(windows.clean("C:\\Users\\player\\notes"), "<home>\\notes");
-    const auto linux_paths =
-        sanitize::Paths::make(fs::path("/home/ann/"), fs::path("/games/ka"), fs::path("/home/ann/.config/morvek/saves"));
+    const auto linux_paths = sanitize::Paths::make(fs::path("/home/ann/"), fs::path("/games/ka"),
+                                                   fs::path("/home/ann/.config/morvek/saves"));
     EXPECT_EQ(linux_paths.clean("/home/ann/.config/morvek/saves/a.mvsave /GAMES/KA/x /home/ann/y"),
               "<saves>/a.mvsave <ka>/x <home>/y");
     EXPECT_TRUE(sanitize::Paths::make(fs::path("///"), std::nullopt, std::nullopt).list().empty());
-    const auto trailing = sanitize::Paths::make(fs::path("C:\\Users\\player\\"), std::nullopt, std::nullopt);
+    const auto trailing =
+        sanitize::Paths::make(fs::path("C:\\Users\\player\\"), std::nullopt, std::nullopt);
     EXPECT_EQ(trailing.clean("C:\\Users\\player\\a"), "<home>\\a");
 }
 

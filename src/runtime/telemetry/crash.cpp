@@ -17,9 +17,17 @@ constexpr auto PENDING = record::table<Pending>("Pending", record::key("at", &Pe
 
 // Compared as written, letter case and spelling included.
 constexpr std::string_view SOUND_FAILURES[] = {
-    "PCM",           "ALSA",           "no sound device",        "software parameters",
-    "harware parameters", "Can't set rate.", "channels number", "Cant's set buffer size",
-    "interleaved mode",   "start mode",      "audio interface",
+    "PCM",
+    "ALSA",
+    "no sound device",
+    "software parameters",
+    "harware parameters",
+    "Can't set rate.",
+    "channels number",
+    "Cant's set buffer size",
+    "interleaved mode",
+    "start mode",
+    "audio interface",
 };
 
 }  // namespace
@@ -59,8 +67,7 @@ void note_panic(std::string_view text) {
         pending.screen = SCREEN.name;
     }
     pending.panic_text = std::string(text);
-    (void)base::write_atomically(*folder / PENDING_FILE, record::to_text(pending),
-                                 {.mode = 0600});
+    (void)base::write_atomically(*folder / PENDING_FILE, record::to_text(pending), {.mode = 0600});
 }
 
 void set_screen(std::string_view name) {

@@ -95,7 +95,8 @@ std::size_t format_report(char* buf, std::size_t cap, const Report& r) {
     out.text(",\"screen\":\"");
     out.escaped(r.screen);
     out.text("\",\"panic_text\":\"native crash: Windows exception 0x");
-    for (int shift = 28; shift >= 0; shift -= 4) out.put("0123456789ABCDEF"[(r.code >> shift) & 15]);
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out.put("0123456789ABCDEF"[(r.code >> shift) & 15]);
     out.text("\\nfault address: ");
     out.addr(r.fault_address);
     out.text("\\nmodule base: ");
@@ -137,7 +138,8 @@ void on_fault(std::uint32_t code, std::uint64_t fault_address) noexcept {
     if (!ARMED.load()) return;
     if (IN_HANDLER.exchange(true) || PANICKED.load()) return;
     char screen[SCREEN_CAP];
-    const std::size_t screen_len = std::min<std::uint64_t>(SCREEN_LEN.load(std::memory_order_acquire), SCREEN_USED);
+    const std::size_t screen_len =
+        std::min<std::uint64_t>(SCREEN_LEN.load(std::memory_order_acquire), SCREEN_USED);
     for (std::size_t i = 0; i < screen_len; ++i) screen[i] = SCREEN_BUF[i];
     char message[HOOK_MSG_CAP];
     const std::size_t message_len =

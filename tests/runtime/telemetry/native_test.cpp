@@ -37,10 +37,11 @@ TEST(NativeReport, GoldenTexts) {
     bare.code = ACCESS_VIOLATION;
     bare.fault_address = 0x10;
     bare.time = 1700000000;
-    EXPECT_EQ(formatted(bare),
-              R"({"at":1700000000,"screen":"","panic_text":"native crash: Windows exception 0xC0000005)"
-              R"(\nfault address: 0x0000000000000010\nmodule base: 0x0000000000000000\nframes:)"
-              R"(\npanic hook: entered 0"})");
+    EXPECT_EQ(
+        formatted(bare),
+        R"({"at":1700000000,"screen":"","panic_text":"native crash: Windows exception 0xC0000005)"
+        R"(\nfault address: 0x0000000000000010\nmodule base: 0x0000000000000000\nframes:)"
+        R"(\npanic hook: entered 0"})");
 
     Report framed = bare;
     framed.code = 0xC000001D;
@@ -51,11 +52,12 @@ TEST(NativeReport, GoldenTexts) {
     framed.hook_entries = 2;
     framed.screen = "world \"map\"\\";
     framed.panic_message = std::string_view("a\nb\x7f\x01", 5);
-    EXPECT_EQ(formatted(framed),
-              R"({"at":1700000000,"screen":"world \"map\"\\","panic_text":"native crash: Windows )"
-              R"(exception 0xC000001D\nfault address: 0x0000000000000000\nmodule base: )"
-              R"(0x0000000000005000\nframes:\n0x0000000000001000\n0x0000000000005000 morvek+0x0)"
-              R"(\n0x0000000000005abc morvek+0xabc\npanic hook: entered 2\npanic message: a\nb  "})");
+    EXPECT_EQ(
+        formatted(framed),
+        R"({"at":1700000000,"screen":"world \"map\"\\","panic_text":"native crash: Windows )"
+        R"(exception 0xC000001D\nfault address: 0x0000000000000000\nmodule base: )"
+        R"(0x0000000000005000\nframes:\n0x0000000000001000\n0x0000000000005000 morvek+0x0)"
+        R"(\n0x0000000000005abc morvek+0xabc\npanic hook: entered 2\npanic message: a\nb  "})");
 
     // Without a module base no frame names it.
     Report no_base = framed;
@@ -147,8 +149,9 @@ TEST(NativeFault, AnAccessViolationLeavesItsRecord) {
     ASSERT_TRUE(f.record.starts_with("{\"at\":")) << f.record;
     auto pending = record::from_text<crash::Pending>(f.record);
     ASSERT_TRUE(pending) << f.record;
-    EXPECT_TRUE(pending->panic_text.starts_with("native crash: Windows exception 0xC0000005\n"
-                                                "fault address: 0x0000000000000010\n"))
+    EXPECT_TRUE(
+        pending->panic_text.starts_with("native crash: Windows exception 0xC0000005\n"
+                                        "fault address: 0x0000000000000010\n"))
         << pending->panic_text;
     const auto frames = pending->panic_text.find("\nframes:\n0x");
     EXPECT_NE(frames, std::string::npos) << pending->panic_text;
@@ -167,8 +170,9 @@ TEST(NativeFault, AStackOverflowWritesFromTheSignalStack) {
     EXPECT_EQ(f.outcome.signal, SIGSEGV);
     auto pending = record::from_text<crash::Pending>(f.record);
     ASSERT_TRUE(pending) << f.record;
-    EXPECT_TRUE(pending->panic_text.starts_with("native crash: Windows exception 0xC00000FD\n"
-                                                "fault address: 0x0000000000000000\n"))
+    EXPECT_TRUE(
+        pending->panic_text.starts_with("native crash: Windows exception 0xC00000FD\n"
+                                        "fault address: 0x0000000000000000\n"))
         << pending->panic_text;
 }
 
