@@ -17,10 +17,12 @@
 
 #include "base/panic.h"
 #include "base/thread.h"
+#include "record/record.h"
 #include "runtime/diag/format.h"
 #include "runtime/diag/text.h"
 #include "runtime/telemetry/crash.h"
 #include "runtime/telemetry/native.h"
+#include "support/child.h"
 #include "support/support.h"
 
 namespace {
@@ -31,53 +33,9 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-// ---------------------------------------------------------------------------
-// Child processes: diagnostics keep process-wide state (the log, the switches
-// read once, the crash record, signal handlers), so each run is a fork.
-
-using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-struct Outcome {
-    int code = -1;    // exit code; -1 when a signal ended the child
-    int signal = 0;   // the signal that ended it
-    std::string out;  // what the body reported
-    std::string err;  // its standard error
-};
-
-Outcome in_child(const Env& env, const std::function<int(std::string&)>& body) {
-    TempDir io;
-    fs::path out_path = io / "out";
-    fs::path err_path = io / "err";
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::FILE* err = std::freopen(err_path.c_str(), "w", stderr);
-        if (!err) _exit(97);
-        for (const auto& [name, value] : env) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        std::string out;
-        int code = 98;
-        try {
-            code = body(out);
-        } catch (...) {
-            out += "child: exception escaped\n";
-        }
-        write_file(out_path, out);
-        _exit(code);
-    }
-    Outcome o;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) o.code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-    o.out = read_file(out_path);
-    o.err = read_file(err_path);
-    return o;
-}
+using testing_support::Env;
+using testing_support::in_child;
+using testing_support::Outcome;
 
 // The length of a stamp "[" seconds "] " at the start of a line whose
 // seconds are right-aligned in 8 characters with `decimals` decimals, else 0.
@@ -406,7 +364,13 @@ class DiagRun : public ::testing::Test {
     fs::path folder = tmp / "logs" / "deep";
     fs::path log = folder / "morvek.log";
 
-    Env env() const { return with(unattended_off(), {{"MORVEK_LOG", log.string()}, {"CI", "1"}}); }
+    Env env() const {
+        return with(unattended_off(), {{"MORVEK_LOG", log.string()},
+                                       {"CI", "1"},
+                                       {"XDG_CONFIG_HOME", (tmp / "config").string()},
+                                       {"MORVEK_TELEMETRY", std::nullopt},
+                                       {"MORVEK_SCENE", std::nullopt}});
+    }
     std::string file(const char* name) const { return read_file(folder / name); }
     bool exists(const char* name) const { return fs::exists(folder / name); }
 };
@@ -678,18 +642,22 @@ TEST_F(DiagRun, WorkerPanicEndsOnlyThatThread) {
         // A thread started without the helper's name.
         std::thread([] { (void)base::run_root([] { base::panic("fixed text"); }); }).join();
         diag::log("main goes on");
-        auto note = telemetry::crash::last_note();
-        out += fmt::format("panicked={:d}\n", telemetry::crash::panicked());
-        out += "note=" + (note ? note->substr(0, note->find('\n')) : std::string("-")) + "\n";
+        out += fmt::format("panicked={:d}\n", telemetry::native::PANICKED.load());
         return 0;
     });
     ASSERT_EQ(o.code, 0) << o.err;
     auto out = fmtd::split_lines(o.out);
-    ASSERT_EQ(out.size(), 4u) << o.out;
+    ASSERT_EQ(out.size(), 3u) << o.out;
     std::string at(out[0]);
     EXPECT_EQ(out[1], "joined: bad unit 42");
     EXPECT_EQ(out[2], "panicked=1");
-    EXPECT_TRUE(out[3].starts_with("note=fixed text at ")) << out[3];
+    // The later panic's record replaced the first's.
+    auto pending = record::from_text<telemetry::crash::Pending>(
+        read_file(tmp / "config" / "morvek" / "telemetry" / "crash-pending.json"));
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(pending->panic_text.starts_with("fixed text at ")) << pending->panic_text;
+    EXPECT_NE(pending->panic_text.find('\n'), std::string::npos);
+    EXPECT_EQ(pending->screen, "");
 
     auto lines = unstamped(file("morvek.log"));
     EXPECT_TRUE(has_line(lines, "PANIC in thread 'loader'" + at + ": bad unit 42")) << at;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "runtime/diag/state.h"
 #include "runtime/telemetry/crash.h"
 #include "runtime/telemetry/native.h"
+#include "runtime/telemetry/state.h"
 
 extern char** environ;
 
@@ -146,6 +148,9 @@ void on_crash(int sig, siginfo_t* si, void* context) {
     if (!IN_CRASH.exchange(true)) {
         int saved_errno = errno;
         std::uint32_t code = format::code_for_signal(sig, stack_overflow(sig, si, context));
+        // The pending crash record first, then the log's report.
+        telemetry::native::on_fault(code,
+                                    reinterpret_cast<std::uintptr_t>(si ? si->si_addr : nullptr));
         char head[160];
         std::size_t head_len =
             format::fault_head(head, sizeof head, code, instruction_address(si, context));
@@ -156,6 +161,12 @@ void on_crash(int sig, siginfo_t* si, void* context) {
         if (fd >= 0) write_fault_report(fd, head, head_len, frames, n, nanos);
         write_fault_report(STDERR_FILENO, head, head_len, frames, n, nanos);
         errno = saved_errno;
+    } else {
+        // Another thread is writing its report: give it time to finish
+        // before this fault ends the process.
+        timespec wait{2, 0};
+        while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
     }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -231,7 +242,18 @@ void install_crash_reports() {
 
 void crash_test(std::string_view what) {
     if (what == "panic") base::panic("MORVEK_CRASH_TEST=panic");
-    if (what == "crash") access_violation();
+    if (what == "crash") {
+        // The test fault comes before telemetry starts: arm the capture as
+        // its start would, so the fault leaves its record.
+        if (telemetry::active()) {
+            if (const auto folder = telemetry::state::telemetry_dir()) {
+                std::error_code ignored;
+                std::filesystem::create_directories(*folder, ignored);
+                (void)telemetry::native::arm((*folder / telemetry::crash::PENDING_FILE).string());
+            }
+        }
+        access_violation();
+    }
 }
 
 }  // namespace detail

@@ -17,7 +17,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "runtime/diag.h"
-#include "ui/core/telemetry_standin.h"
+#include "telemetry/hub.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"
 #include "ui/text/ka_font.h"
@@ -171,7 +171,7 @@ Announce default_announce() {
         rules::save::set_install(ka::install::base_dir().value_or(root));
     };
     a.warm_meta_cache = [] { rules::save::warm_meta_cache(); };
-    a.install_loaded = [](bool has_art) { standin::telemetry::install_loaded(has_art); };
+    a.install_loaded = [](bool has_art) { telemetry::install_loaded(has_art); };
     return a;
 }
 

@@ -21,6 +21,9 @@
 #include "runtime/i18n.h"
 #include "runtime/lab.h"
 #include "runtime/platform.h"
+#include "runtime/telemetry/crash.h"
+#include "runtime/telemetry/native.h"
+#include "telemetry/worker.h"
 #include "ui/art/assets.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
@@ -124,7 +127,7 @@ void Task::first_black_frame() {
     if (const auto dir = platform::unpack_dir()) ka::game_import::recover(*dir);
     // Background services only start threads: nothing slow runs before the black frame.
     remote_config::start();
-    standin::telemetry::start(hooks_.env("MORVEK_KA_DIR"));
+    telemetry::start(hooks_.env("MORVEK_KA_DIR"));
     std::thread([] { (void)base::run_root(standin::saves::tidy_app_dir); }).detach();
     std::thread([] { (void)base::run_root(ka::picture_cache::prune); }).detach();
     hooks_.step(fmt::format("window open: {}, {}", host_.backend(), host_.gl_version()));
@@ -179,9 +182,9 @@ void Task::startup() {
             break;
         }
     }
-    standin::telemetry::install_loaded(assets.art.has_value());
+    telemetry::install_loaded(assets.art.has_value());
     if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
-    server_status::start_probe(standin::telemetry::active(), standin::cloud::has_account());
+    server_status::start_probe(telemetry::active(), standin::cloud::has_account());
     app_ = App::make(std::move(assets), content_, hooks_.seams ? hooks_.seams() : Seams{});
     standin::telemetry::session_start(*app_);
     standin::app::launch_start();
@@ -392,10 +395,8 @@ bool Task::frame() {
     host_.next_frame();
     (void)pacer_.pace(frame_cap::this_frame(), !target_ && !trailer::working());
     app.seams.bench->after_frame(app, work_time, Clock::now() - start);
-    if (frames_ == 1) {
-        hooks_.step("first frame shown");
-        standin::telemetry::set_screen(screen_name(app.screen));
-    }
+    if (frames_ == 1) hooks_.step("first frame shown");
+    telemetry::crash::set_screen(screen_name(app.screen));
     // Profiling and the slow-frame line.
     if (hooks_.profiling()) {
         const Clock::duration total_time = Clock::now() - start;

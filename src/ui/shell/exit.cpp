@@ -14,6 +14,7 @@
 #include "rules/save/writers.h"
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
+#include "telemetry/hub.h"
 #include "ui/audio/engine.h"
 #include "ui/core/snapshot.h"
 #include "ui/session/session_recording.h"
@@ -94,9 +95,9 @@ ExitHooks ExitHooks::real() {
 void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     const auto& log = hooks.log;
     // Telemetry: the session end and the performance report, when the hub exists.
-    if (standin::telemetry::hub()) standin::telemetry::session_end();
+    if (telemetry::hub()) standin::telemetry::session_end();
     double since_start = std::chrono::duration<double>(diag::since_start()).count();
-    if (standin::telemetry::hub()) standin::telemetry::send_perf(since_start);
+    if (telemetry::hub()) standin::telemetry::send_perf(since_start);
     // A last cloud push, waited for at most 4 seconds.
     if (standin::cloud::active() && standin::cloud::on()) {
         standin::cloud::submit_push();

@@ -164,6 +164,74 @@ TEST(Program, QuitAfterThreeFrames) {
     expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}}));
 }
 
+// Telemetry starts with the program: one ping queued in its own folder,
+// none at all when switched off.
+TEST(Program, TelemetryQueuesTheDaysPing) {
+    for (const char* setting : {"", "off"}) {
+        TempDir dir;
+        expect_clean_quit(
+            run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "3"}, {"MORVEK_TELEMETRY", setting}}));
+        const auto queue = dir / "morvek" / "telemetry" / "queue";
+        std::vector<std::string> items;
+        if (std::filesystem::exists(queue)) {
+            for (const auto& entry : std::filesystem::directory_iterator(queue)) {
+                items.push_back(testing_support::read_file(entry.path()));
+            }
+        }
+        if (*setting) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "morvek" / "telemetry"));
+            continue;
+        }
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].rfind("{\"seq\":1,\"path\":\"/v1/ping\",\"class\":\"always\"", 0), 0u)
+            << items[0];
+        EXPECT_NE(items[0].find("\"game\":\"ka\""), std::string::npos) << items[0];
+    }
+}
+
+// A crash leaves its record; the next start, with consent given, queues
+// its report with the previous log's tail and no home path.
+TEST(Program, ACrashIsReportedAtTheNextStart) {
+    const struct {
+        const char* test;
+        const char* text;
+    } cases[] = {
+        {"crash", "native crash: Windows exception 0xC0000005"},
+        {"panic", "MORVEK_CRASH_TEST=panic at "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.test);
+        TempDir dir;
+        const auto telemetry = dir / "morvek" / "telemetry";
+        std::filesystem::create_directories(telemetry);
+        testing_support::write_file(telemetry / "state.json", R"({"consent":"yes"})");
+        const std::map<std::string, std::string> vars = {{"HOME", dir.path().string()},
+                                                         {"CI", "1"}};
+        auto crash_vars = vars;
+        crash_vars["MORVEK_CRASH_TEST"] = c.test;
+        const Ran crashed = run_program(dir, {}, crash_vars);
+        EXPECT_NE(crashed.code, 0);
+        const std::string record = testing_support::read_file(telemetry / "crash-pending.json");
+        EXPECT_NE(record.find(c.text), std::string::npos) << record;
+
+        auto next = vars;
+        next["MORVEK_QUIT_AFTER"] = "3";
+        expect_clean_quit(run_program(dir, {}, next));
+        EXPECT_FALSE(std::filesystem::exists(telemetry / "crash-pending.json"));
+        std::vector<std::string> reports;
+        for (const auto& entry : std::filesystem::directory_iterator(telemetry / "queue")) {
+            const std::string item = testing_support::read_file(entry.path());
+            if (item.find("\"path\":\"/v1/crash\"") != std::string::npos) reports.push_back(item);
+        }
+        ASSERT_EQ(reports.size(), 1u);
+        const std::string& report = reports[0];
+        EXPECT_NE(report.find(c.text), std::string::npos) << report;
+        EXPECT_NE(report.find("\"log\":[\""), std::string::npos) << report;
+        EXPECT_NE(report.find("<home>"), std::string::npos) << report;
+        EXPECT_EQ(report.find(dir.path().string()), std::string::npos) << report;
+    }
+}
+
 // The ".env" of the working folder is read before the window opens: its
 // frame limit and window size are used, while a variable the caller set wins.
 TEST(Program, TheDotEnvFileSetsWhatTheEnvironmentLacks) {

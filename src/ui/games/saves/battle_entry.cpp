@@ -15,7 +15,7 @@
 #include "rules/save/writers.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
-#include "ui/core/telemetry_standin.h"
+#include "telemetry/hub.h"
 #include "ui/games/saves/services.h"
 #include "ui/session/autosave.h"
 
@@ -54,7 +54,7 @@ Screen battle(rules::game::Game& game, const SaveNow& keeper, const Unbegun& unb
     // (The performance collector lands with telemetry; until then there is
     // no hub and nothing to mark.)
     const auto since = diag::since_start();
-    if (standin::telemetry::hub()) (void)since;
+    if (telemetry::hub()) (void)since;
     // 2, 3. The title; the foe is away until the snapshot is taken.
     const std::string title = battle_title(game);
     const std::optional<rules::game::Foe> foe = std::exchange(game.foe, std::nullopt);

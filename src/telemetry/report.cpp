@@ -1,0 +1,194 @@
+#include "telemetry/report.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "base/utf8.h"
+#include "net/cloud_http/http.h"
+#include "net/update/sha256.h"
+#include "record/record.h"
+#include "rules/recording/header.h"
+#include "rules/save/folders.h"
+#include "runtime/diag.h"
+#include "runtime/platform.h"
+#include "runtime/telemetry/crash.h"
+#include "telemetry/worker.h"
+#include "wire/analytics.h"
+#include "wire/ids.h"
+
+namespace telemetry::crash {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> read_whole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string first_chars(std::string_view text, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t count = 0; at < text.size() && count < n; ++count) {
+        (void)base::unicode::next_lossy(text, at);
+    }
+    return std::string(text.substr(0, at));
+}
+
+// The last 200 lines of the previous log, cleaned and cut; none when it
+// cannot be read whole as text.
+std::vector<std::string> log_tail(const std::optional<fs::path>& log,
+                                  const sanitize::Paths& paths) {
+    std::vector<std::string> lines;
+    if (!log) return lines;
+    const auto text = read_whole(*log);
+    if (!text || !base::unicode::is_valid(*text)) return lines;
+    std::size_t at = 0;
+    while (at < text->size()) {
+        std::size_t end = text->find('\n', at);
+        if (end == std::string::npos) end = text->size();
+        std::string_view line(text->data() + at, end - at);
+        if (end < text->size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        at = end + 1;
+    }
+    if (lines.size() > LOG_LINES) lines.erase(lines.begin(), lines.end() - LOG_LINES);
+    for (auto& line : lines) line = first_chars(paths.clean(line), LOG_LINE_CHARS);
+    return lines;
+}
+
+Refused invalid(std::string text) {
+    return refused::Invalid{std::move(text)};
+}
+
+}  // namespace
+
+AskCell ASK;
+
+std::optional<Ask> collect(Hub& hub, const std::optional<fs::path>& previous_log,
+                           const sanitize::Paths& paths, const std::string& game,
+                           const std::map<std::string, std::string>& settings,
+                           const std::optional<fs::path>& save) {
+    const fs::path file = hub.folder() / PENDING_FILE;
+    const auto bytes = read_whole(file);
+    if (!bytes) return std::nullopt;
+    const Consent consent = hub.consent();
+    if (consent == Consent::Unknown) return std::nullopt;
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    if (consent == Consent::No) return std::nullopt;
+    auto pending = record::from_text<Pending>(*bytes);
+    if (!pending) return std::nullopt;
+    std::vector<std::string> log = log_tail(previous_log, paths);
+    const std::string install_id = hub.install_id();
+    if (!morvek_wire::ids::InstallId::parse(install_id)) return std::nullopt;
+
+    morvek_wire::analytics::CrashReport report;
+    report.install_id = install_id;
+    report.morvek = std::string(cloud::http::VERSION);
+    report.platform = rules::recording::header::platform();
+    report.game = game;
+    report.screen = pending->screen.empty() ? "unknown" : pending->screen;
+    report.at = pending->at;
+    report.settings = settings;
+    report.panic_text = first_chars(paths.clean(pending->panic_text), PANIC_CHARS);
+    report.log = std::move(log);
+    report.has_save = save.has_value();
+    const std::string token = state::new_install_id();
+    auto queued = hub.enqueue_token("/v1/crash", queue::Class::Consent, report, token);
+    if (!queued) {
+        diag::log("telemetry: the crash report is not queued: " + describe(queued.error()));
+        return std::nullopt;
+    }
+    Ask ask{token, save};
+    std::lock_guard lock(ASK.lock);
+    ASK.ask = ask;
+    return ask;
+}
+
+void collect_saves(const fs::path& folder, int depth, std::vector<Found>& out) {
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) return;
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
+        if (error) return;
+        std::error_code kind_error;
+        const fs::path path = entries->path();
+        if (entries->is_directory(kind_error)) {
+            if (depth > 0) collect_saves(path, depth - 1, out);
+            continue;
+        }
+        if (path.extension() != ".mvsave") continue;
+        std::error_code time_error;
+        const auto changed = fs::last_write_time(path, time_error);
+        if (!time_error) out.emplace_back(changed, path);
+    }
+}
+
+std::optional<Found> newest_save(const fs::path& folder) {
+    std::vector<Found> found;
+    collect_saves(folder, 3, found);
+    std::optional<Found> best;
+    for (auto& entry : found) {
+        if (!best || entry.first >= best->first) best = std::move(entry);
+    }
+    return best;
+}
+
+std::optional<Ask> question() {
+    std::lock_guard lock(ASK.lock);
+    return ASK.ask;
+}
+
+std::optional<base::Result<std::uint64_t, Refused>> answer(Hub& hub, bool send) {
+    std::optional<Ask> ask;
+    {
+        std::lock_guard lock(ASK.lock);
+        ask = std::exchange(ASK.ask, std::nullopt);
+    }
+    if (!ask || !send || !ask->save) return std::nullopt;
+    return queue_save(hub, ask->crash_id, *ask->save);
+}
+
+base::Result<std::uint64_t, Refused> queue_save(Hub& hub, const std::string& crash_id,
+                                                const fs::path& save) {
+    std::ifstream in(save, std::ios::binary);
+    if (!in) {
+        std::error_code why(errno, std::generic_category());
+        return base::err(invalid("the save: " + why.message()));
+    }
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    if (in.bad()) return base::err(invalid("the save: read failed"));
+    if (bytes.size() > SAVE_CAP) return base::err(invalid("the save is too big"));
+    record::Value::Object header;
+    header.push_back({"crash_id", record::Value("")});
+    header.push_back({"install_id", record::Value(hub.install_id())});
+    header.push_back({"len", record::Value(static_cast<std::uint64_t>(bytes.size()))});
+    header.push_back({"schema", record::Value(1)});
+    header.push_back({"sha256", record::Value(update::sha256_hex(bytes))});
+    return hub.enqueue_bytes("/v1/crash/save", queue::Class::Consent, bytes,
+                             record::Value(std::move(header)), std::nullopt, crash_id, 0);
+}
+
+}  // namespace telemetry::crash
+
+namespace telemetry {
+
+void crash_check(Hub& hub, std::string_view game) {
+    std::optional<std::filesystem::path> previous_log;
+    if (auto log = diag::log_path()) previous_log = log->parent_path() / "morvek.previous.log";
+    const auto saves = rules::save::games_dir();
+    const auto paths = sanitize::Paths::make(platform::System::current().home, ka_dir(), saves);
+    std::optional<std::filesystem::path> save;
+    if (saves) {
+        if (auto found = crash::newest_save(*saves)) save = found->second;
+    }
+    (void)crash::collect(hub, previous_log, paths, std::string(game), {}, save);
+}
+
+}  // namespace telemetry

@@ -1,0 +1,31 @@
+// Path cleaning for crash reports: every user path in a text replaced by
+// "<home>", "<ka>" or "<saves>" before it leaves the machine.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace telemetry::sanitize {
+
+class Paths {
+  public:
+    // Each folder given, without its trailing separators, in its own, the
+    // forward-slash and the backslash form; longest first.
+    static Paths make(const std::optional<std::filesystem::path>& home,
+                      const std::optional<std::filesystem::path>& ka,
+                      const std::optional<std::filesystem::path>& saves);
+
+    // Every listed path replaced by its placeholder, A-Z matched either case.
+    std::string clean(std::string_view text) const;
+
+    const std::vector<std::pair<std::string, std::string>>& list() const { return list_; }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> list_;  // (text, placeholder)
+};
+
+}  // namespace telemetry::sanitize
