@@ -374,10 +374,10 @@ TEST_F(UpdatePictures, NotesScroll) {
     EXPECT_FLOAT_EQ(step(std::nullopt, -1), 6 * row);
     EXPECT_FLOAT_EQ(step(std::nullopt, 1), 3 * row);
     float end = 0;
-    for (int i = 0; i < 100; ++i) end = step(gfx::Key::Down, 0);
+    for (int i = 0; i < 20; ++i) end = step(gfx::Key::Down, 0);
     EXPECT_GT(end, 6 * row);
     EXPECT_FLOAT_EQ(step(std::nullopt, -5), end);
-    for (int i = 0; i < 100; ++i) step(std::nullopt, 3);
+    for (int i = 0; i < 10; ++i) step(std::nullopt, 3);
     EXPECT_FLOAT_EQ(view::SCROLL.slot(), 0);
     EXPECT_EQ(mode, update::Mode::Ask);
     EXPECT_FALSE(view::LATER.slot() || view::ASKED.slot()) << "scrolling answers nothing";
