@@ -805,6 +805,62 @@ base::Result<Bytes, KaError> Scenario::to_payload() const {
     return out;
 }
 
+namespace {
+
+template <class R>
+Bytes bytes_of(const R& r, std::size_t size) {
+    Bytes out(size, 0);
+    Put put{out.data()};
+    layout(put, r);
+    return out;
+}
+
+template <class R>
+void read_from(std::span<const std::uint8_t> bytes, std::size_t size, R& r) {
+    if (bytes.size() < size) return;
+    Get get{bytes.data()};
+    layout(get, r);
+}
+
+}  // namespace
+
+Bytes record_bytes(const Header& r) {
+    return bytes_of(r, HEADER_SIZE);
+}
+Bytes record_bytes(const HeroClass& r) {
+    return bytes_of(r, WireSize<HeroClass>::value);
+}
+Bytes record_bytes(const Building& r) {
+    return bytes_of(r, BUILDING_SIZE);
+}
+Bytes record_bytes(const Army& r) {
+    return bytes_of(r, ARMY_SIZE);
+}
+Bytes record_bytes(const Point& r) {
+    return bytes_of(r, POINT_SIZE);
+}
+Bytes record_bytes(const Event& r) {
+    return bytes_of(r, EVENT_SIZE);
+}
+void read_record(std::span<const std::uint8_t> bytes, Header& r) {
+    read_from(bytes, HEADER_SIZE, r);
+}
+void read_record(std::span<const std::uint8_t> bytes, HeroClass& r) {
+    read_from(bytes, WireSize<HeroClass>::value, r);
+}
+void read_record(std::span<const std::uint8_t> bytes, Building& r) {
+    read_from(bytes, BUILDING_SIZE, r);
+}
+void read_record(std::span<const std::uint8_t> bytes, Army& r) {
+    read_from(bytes, ARMY_SIZE, r);
+}
+void read_record(std::span<const std::uint8_t> bytes, Point& r) {
+    read_from(bytes, POINT_SIZE, r);
+}
+void read_record(std::span<const std::uint8_t> bytes, Event& r) {
+    read_from(bytes, EVENT_SIZE, r);
+}
+
 std::optional<std::uint8_t> Scenario::terrain_at(std::uint32_t x, std::uint32_t y) const {
     if (x >= header.width || y >= header.height) return std::nullopt;
     const std::uint64_t i = std::uint64_t(y) * header.width + x;

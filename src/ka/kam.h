@@ -425,6 +425,24 @@ struct NamedCharacter {
     bool operator==(const NamedCharacter&) const = default;
 };
 
+// The fixed bytes of one record as the map file holds them, and a record's
+// fields read back from such bytes (at least the record's size). Texts,
+// pictures and flag scripts are not part of them; in a header the counts,
+// lengths and offsets the writer derives stay 0, and the event picture
+// length at 163 is not written.
+Bytes record_bytes(const Header& r);     // 303
+Bytes record_bytes(const HeroClass& r);  // 50
+Bytes record_bytes(const Building& r);   // 358
+Bytes record_bytes(const Army& r);       // 89
+Bytes record_bytes(const Point& r);      // 99
+Bytes record_bytes(const Event& r);      // 171
+void read_record(std::span<const std::uint8_t> bytes, Header& r);
+void read_record(std::span<const std::uint8_t> bytes, HeroClass& r);
+void read_record(std::span<const std::uint8_t> bytes, Building& r);
+void read_record(std::span<const std::uint8_t> bytes, Army& r);
+void read_record(std::span<const std::uint8_t> bytes, Point& r);
+void read_record(std::span<const std::uint8_t> bytes, Event& r);
+
 struct Scenario {
     Bytes terrain;  // one code per cell, row by row
     std::vector<Object> objects;

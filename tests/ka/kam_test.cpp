@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -719,4 +720,55 @@ TEST(KamScenario, OfferedClasses) {
     }
 }
 
+}  // namespace
+
+namespace {
+namespace kam_record_bytes {
+
+// Random record bytes read into a record come back from record_bytes and
+// stand at the record's place in the payload.
+template <class R>
+void expect_record_bytes(std::size_t size, std::vector<R> Scenario::*list, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    R record;
+    ka::kam::read_record(bytes, record);
+    Scenario s;
+    (s.*list).push_back(record);
+    const Bytes payload = write(s);
+    const Bytes at(payload.begin() + 303,
+                   payload.begin() + 303 + static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(ka::kam::record_bytes(record), at);
+    EXPECT_EQ(at, bytes);
+}
+
+TEST(KamRecordBytes, MatchTheWriter) {
+    for (std::uint32_t seed = 1; seed < 20; ++seed) {
+        expect_record_bytes<ka::kam::Building>(358, &Scenario::buildings, seed);
+        expect_record_bytes<ka::kam::Army>(89, &Scenario::armies, seed);
+        expect_record_bytes<ka::kam::Point>(99, &Scenario::points, seed);
+    }
+    // An event's bytes 163 and 164 hold the picture length, which the record leaves 0.
+    std::mt19937 rng(7);
+    Bytes bytes(171);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+    ka::kam::Event e;
+    ka::kam::read_record(bytes, e);
+    Bytes expected = bytes;
+    expected[163] = expected[164] = 0;
+    EXPECT_EQ(ka::kam::record_bytes(e), expected);
+}
+
+TEST(KamRecordBytes, HeaderLeavesTheDerivedFieldsZero) {
+    Bytes bytes(303, 0xAB);
+    ka::kam::Header h;
+    ka::kam::read_record(bytes, h);
+    const Bytes back = ka::kam::record_bytes(h);
+    for (std::size_t i : {0, 8, 24, 28, 48, 238, 284}) EXPECT_EQ(back[i], 0) << i;
+    for (std::size_t i : {12, 20, 56, 60, 209, 210, 222, 239, 272, 288, 302})
+        EXPECT_EQ(back[i], 0xAB) << i;
+}
+
+}  // namespace kam_record_bytes
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <toml++/toml.h>
 
+#include "pack/load/package.h"
 #include "pack/triggers/closest.h"
 #include "pack/triggers/spawned.h"
 
@@ -415,8 +416,8 @@ TEST(PackTriggerRead, SpawnedArmiesOfTriggersAndDialogChoices) {
     Dialog d;
     d.choice = {Choice{"no", "No", {}, {}}, Choice{"yes", "Yes", {}, {spawn("ghosts")}}};
     p.dialogs.push_back({"dialogs/a.toml", d, 1});
-    EXPECT_EQ(spawned_armies(p), (std::set<std::string>{"bandits", "ghosts", "rebels"}));
-    EXPECT_TRUE(spawned_armies(pack::load::Package{}).empty());
+    EXPECT_EQ(spawned_armies(p.story()), (std::set<std::string>{"bandits", "ghosts", "rebels"}));
+    EXPECT_TRUE(spawned_armies(pack::load::Package{}.story()).empty());
 }
 
 }  // namespace read_test

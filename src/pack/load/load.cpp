@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
+#include <unordered_map>
 
 #include "base/utf8.h"
 #include "pack/triggers/closest.h"
@@ -49,6 +51,41 @@ std::optional<std::uint32_t> key_line(std::string_view text, std::string_view ke
         if (rest.starts_with('=')) return number;
     }
     return std::nullopt;
+}
+
+std::vector<std::optional<std::uint32_t>> key_lines(std::string_view text,
+                                                    std::span<const std::string_view> keys) {
+    std::vector<std::optional<std::uint32_t>> out(keys.size());
+    // The keys by text, and their lengths: a line's key is one of its
+    // prefixes of those lengths.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> index;
+    std::set<std::size_t> lengths;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        index[keys[i]].push_back(i);
+        lengths.insert(keys[i].size());
+    }
+    std::size_t left = index.size();
+    std::uint32_t number = 0;
+    std::size_t start = 0;
+    while (start < text.size() && left > 0) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r') && end < text.size()) line.remove_suffix(1);
+        start = next;
+        ++number;
+        const std::string_view rest = skip_space(line);
+        for (const std::size_t n : lengths) {
+            if (n > rest.size()) break;
+            const auto it = index.find(rest.substr(0, n));
+            if (it == index.end() || !skip_space(rest.substr(n)).starts_with('=')) continue;
+            for (const std::size_t i : it->second) out[i] = number;
+            index.erase(it);
+            --left;
+        }
+    }
+    return out;
 }
 
 bool is_game_file(std::string_view path) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ std::uint32_t line_of(std::string_view text, std::size_t offset);
 // The first line (from 1) of `text` that assigns `key` ("key =" after
 // white space), or none. A table header does not assign its name.
 std::optional<std::uint32_t> key_line(std::string_view text, std::string_view key);
+
+// key_line for each of `keys` over one walk of the text's lines.
+std::vector<std::optional<std::uint32_t>> key_lines(std::string_view text,
+                                                    std::span<const std::string_view> keys);
 
 // Whether `path` ends in one of the older game's own file kinds (".kam",
 // ".dll", ".exe", ".ini", ".lit", ".spi", ".ugs", ASCII case ignored).

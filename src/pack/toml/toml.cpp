@@ -329,12 +329,14 @@ Read<void> Doc::record(const ::toml::node& node, std::string_view name, std::spa
             if (auto r = field(i, *arr->get(i)); !r) return r;
         return {};
     }
-    const auto* table = node.as_table();
-    if (!table) return base::err(error(node, invalid_type(node, name)));
-    std::vector<bool> seen(keys.size(), false);
     std::vector<std::string_view> names;
     names.reserve(keys.size());
     for (const Key& k : keys) names.push_back(k.name);
+    if (node.is_date() || node.is_time() || node.is_date_time())
+        return base::err(error(node, unknown_field(DATETIME_MARKER, names)));
+    const auto* table = node.as_table();
+    if (!table) return base::err(error(node, invalid_type(node, name)));
+    std::vector<bool> seen(keys.size(), false);
     // The table keeps its keys in byte order.
     for (auto&& [key, value] : *table) {
         const auto it = std::find(names.begin(), names.end(), key.str());

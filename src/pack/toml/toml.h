@@ -79,6 +79,10 @@ std::string missing_field(std::string_view key);
 // "invalid type: {the value}, expected {expected}".
 std::string invalid_type(const ::toml::node& node, std::string_view expected);
 
+// The key a date-time given where a record is wanted is refused under, as an
+// unknown field of that record.
+inline constexpr std::string_view DATETIME_MARKER = "$__toml_private_datetime";
+
 // One declared key of a record.
 struct Key {
     std::string_view name;
@@ -113,7 +117,8 @@ class Doc {
     // Visits a record at `node` (a table, or an array of its values in
     // declared order): calls `field` with the index of each key present and
     // its value, then checks the required keys. `name` is the record's name
-    // in messages ("struct UnitSpec"). An array needs its first `least`
+    // in messages ("struct UnitSpec"); a date-time in place of the record is
+    // its unknown field DATETIME_MARKER. An array needs its first `least`
     // values, all of them when none is given.
     using Field = std::function<Read<void>(std::size_t index, const ::toml::node& value)>;
     Read<void> record(const ::toml::node& node, std::string_view name, std::span<const Key> keys,

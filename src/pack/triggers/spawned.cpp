@@ -11,7 +11,7 @@ void add(std::set<std::string>& into, const std::vector<Action>& actions) {
 
 }  // namespace
 
-std::set<std::string> spawned_armies(const load::Package& package) {
+std::set<std::string> spawned_armies(const load::StoryParts& package) {
     std::set<std::string> out;
     for (const auto& t : package.triggers) add(out, t.value.then);
     for (const auto& d : package.dialogs)

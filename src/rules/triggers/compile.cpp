@@ -33,7 +33,7 @@ void add_opened(const std::vector<pt::Action>& acts, std::vector<std::string>& o
 }
 
 // The spawned armies' codes, fixed before the first pass.
-std::map<std::string, std::uint8_t> spawned_codes(const ::pack::load::Package& package) {
+std::map<std::string, std::uint8_t> spawned_codes(const ::pack::load::StoryParts& package) {
     std::map<std::string, std::uint8_t> spawned;
     const auto take = [&](const std::vector<pt::Action>& acts) {
         for (const pt::Action& a : acts) {
@@ -58,7 +58,7 @@ std::string place_of(const std::string& file, std::uint32_t line) {
 
 }  // namespace
 
-Builder::Builder(const ::pack::load::Package& package, const ::pack::resolve::Resolve& resolve,
+Builder::Builder(const ::pack::load::StoryParts& package, const ::pack::resolve::Resolve& resolve,
                  const ::pack::aliases::Table& aliases,
                  const std::map<std::string, std::uint8_t>& spawned)
     : package_(package), resolve_(resolve), aliases_(aliases), spawned_(spawned) {}
@@ -156,7 +156,8 @@ std::optional<std::uint32_t> Builder::spell(const ::pack::refs::Ref& ref) {
 }
 
 bool Builder::declared(const std::string& var) {
-    for (const pt::Var& v : package_.vars) {
+    for (const auto& located : package_.vars) {
+        const pt::Var& v = located.value;
         if (v.name == var) return true;
     }
     fail(std::string(V001), quoted("variable `", var, "` is not declared"));
@@ -559,7 +560,7 @@ std::string named_text(const std::map<std::string, std::string>& texts, std::str
     return std::string(name);
 }
 
-base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::Package& package,
+base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::StoryParts& package,
                                                      std::string_view lang, std::string_view map,
                                                      const ::pack::resolve::Resolve& resolve,
                                                      std::uint32_t seed,
@@ -578,7 +579,8 @@ base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::Package
 
     Story story;
     story.seed = seed == 0 ? 1 : seed;
-    for (const pt::Var& v : package.vars) {
+    for (const auto& located : package.vars) {
+        const pt::Var& v = located.value;
         const VarKind kind =
             std::holds_alternative<bool>(v.initial.value) ? VarKind::Bool : VarKind::Int;
         story.vars.insert_or_assign(v.name, VarDecl{kind, v.initial});

@@ -30,7 +30,7 @@ struct StoryError {
 // The story of `map` with the texts of `lang`, or the errors in the order
 // found. References to the older game's content are looked up in `aliases`
 // (the package library's `pack::aliases::table()`).
-base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::Package& package,
+base::Result<Story, std::vector<StoryError>> compile(const ::pack::load::StoryParts& package,
                                                      std::string_view lang, std::string_view map,
                                                      const ::pack::resolve::Resolve& resolve,
                                                      std::uint32_t seed,
@@ -46,7 +46,7 @@ std::string named_text(const std::map<std::string, std::string>& texts, std::str
 // exactly one error and gives nothing.
 class Builder {
   public:
-    Builder(const ::pack::load::Package& package, const ::pack::resolve::Resolve& resolve,
+    Builder(const ::pack::load::StoryParts& package, const ::pack::resolve::Resolve& resolve,
             const ::pack::aliases::Table& aliases,
             const std::map<std::string, std::uint8_t>& spawned);
 
@@ -81,7 +81,7 @@ class Builder {
     std::optional<Choice> choice(const ::pack::triggers::Choice& c);
     void fail(std::string code, std::string message);
 
-    const ::pack::load::Package& package_;
+    const ::pack::load::StoryParts package_;
     const ::pack::resolve::Resolve& resolve_;
     const ::pack::aliases::Table& aliases_;
     const std::map<std::string, std::uint8_t>& spawned_;

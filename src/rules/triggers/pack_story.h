@@ -1,6 +1,6 @@
 // The package's parsed story as the story compiler reads it: the parsed
 // trigger and dialog records, references to content, the located entries
-// and the story parts of a package, the older game's alias table and a map's
+// and the view of a package's story parts, the older game's alias table and a map's
 // name resolver.
 //
 // Plain types only, kept in the rules library so that the rules do not
@@ -463,13 +463,14 @@ struct Located {
 };
 
 // The story parts of a parsed package, each list in package order (files in
-// order, entries in file order).
-struct Package {
-    std::vector<Located<triggers::Trigger>> triggers;
-    std::vector<Located<triggers::Dialog>> dialogs;
-    std::vector<triggers::Var> vars;
+// order, entries in file order): a view of the package's own lists, which
+// must outlive it.
+struct StoryParts {
+    const std::vector<Located<triggers::Trigger>>& triggers;
+    const std::vector<Located<triggers::Dialog>>& dialogs;
+    const std::vector<Located<triggers::Var>>& vars;
     // language code -> text key -> text
-    std::map<std::string, std::map<std::string, std::string>> texts;
+    const std::map<std::string, std::map<std::string, std::string>>& texts;
 };
 
 }  // namespace pack::load

@@ -24,7 +24,24 @@ namespace pe = ::pack::triggers::event;
 namespace pc = ::pack::triggers::cond;
 namespace rt = ::rules::triggers;
 using ::pack::load::Located;
-using ::pack::load::Package;
+
+// The story parts of a package, built from records as the package parse
+// would give them.
+struct Package {
+    std::vector<Located<pt::Trigger>> triggers;
+    std::vector<Located<pt::Dialog>> dialogs;
+    std::vector<Located<pt::Var>> vars;
+    std::map<std::string, std::map<std::string, std::string>> texts;
+    operator ::pack::load::StoryParts() const { return {triggers, dialogs, vars, texts}; }
+};
+
+// Declared variables, each on a line of its own of one triggers file.
+std::vector<Located<pt::Var>> declared(std::vector<pt::Var> vars) {
+    std::vector<Located<pt::Var>> out;
+    std::uint32_t line = 1;
+    for (auto& v : vars) out.push_back({"triggers/vars.toml", std::move(v), line++});
+    return out;
+}
 using ::pack::refs::Ref;
 using rt::compile::StoryError;
 
@@ -135,7 +152,7 @@ StoryError t005(std::string place, std::string feature) {
 
 TEST(StoryCompile, EmptyPackageKeepsVariablesAndTexts) {
     Package p;
-    p.vars = {{"met", flag(false)}, {"count", integer(0)}, {"count", integer(3)}};
+    p.vars = declared({{"met", flag(false)}, {"count", integer(0)}, {"count", integer(3)}});
     p.texts = {{"en", {{"hello", "Hello"}}}, {"ru", {{"hello", "Привет"}}}};
     const Compiled r = build(p, 0, "ru");
     ASSERT_TRUE(r);
@@ -156,7 +173,7 @@ TEST(StoryCompile, EmptyPackageKeepsVariablesAndTexts) {
 // reached through another dialog's choice.
 Package small_story() {
     Package p;
-    p.vars = {{"met", flag(false)}, {"count", integer(0)}};
+    p.vars = declared({{"met", flag(false)}, {"count", integer(0)}});
     p.texts = {{"en", {{"named.bran", "Bran the Bold"}, {"title", "Hi"}}},
                {"ru", {{"named.bran", "Бран"}}}};
     add(p, 1,
@@ -263,7 +280,7 @@ TEST(StoryCompile, SameInputsGiveEqualStoriesAndCopiesAreDeep) {
 // triggers first, then the dialogs they can open.
 TEST(StoryCompile, ErrorMessagesInOrder) {
     Package p;
-    p.vars = {{"known", integer(0)}};
+    p.vars = declared({{"known", integer(0)}});
     const std::string f = "triggers/bad.toml";
     const auto bad = [&](std::uint32_t line, pt::Event when, std::vector<pt::Action> then = {},
                          std::vector<pt::Cond> conds = {}) {
@@ -393,7 +410,7 @@ TEST(StoryCompile, ResolutionOrderAndFirstProblem) {
 
 TEST(StoryCompile, ActionsAndConditionsCompile) {
     Package p;
-    p.vars = {{"x", integer(0)}};
+    p.vars = declared({{"x", integer(0)}});
     add(p, 1, dialog("d"));
     add(p, 3,
         on("all", pe::HeroEnters{rt::Area{1, 2, 3, 4}},
