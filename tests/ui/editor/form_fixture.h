@@ -42,6 +42,7 @@ class FormTest : public kit_test::KitTest {
         in().mouse = at;
         if (down) button(gfx::MouseButton::Left, *down);
         if (!typing.empty()) in().chars = std::exchange(typing, {});
+        in().wheel = {0, std::exchange(wheel_notches, 0.0f)};
         for (gfx::Key k : keys) press(k);
         ui::input::begin_frame();
         ui::widgets::track_held_key();
@@ -83,7 +84,16 @@ class FormTest : public kit_test::KitTest {
     }
     static const std::vector<ui::paint::Shape>& shapes() { return *ui::paint::LOG.slot(); }
 
+    // The first text drawn that starts so.
+    std::string texts_starting(std::string_view start) const {
+        for (const auto& d : seam_.drawn) {
+            if (d.text.starts_with(start)) return d.text;
+        }
+        return {};
+    }
+
     std::u32string typing;
+    float wheel_notches = 0.0f;
     std::vector<gfx::Key> keys;
 };
 
