@@ -94,11 +94,16 @@ std::string_view figure_of(std::uint8_t model) {
 
 // A closed line of 48 segments along an ellipse.
 void ring(gfx::Vec2 c, float rx, float ry, float thickness, gfx::Color colour) {
+    static const std::array<gfx::Vec2, 49> UNIT = [] {
+        std::array<gfx::Vec2, 49> u{};
+        for (std::size_t i = 0; i <= 48; ++i) {
+            const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i % 48) / 48.0f;
+            u[i] = {std::cos(a), std::sin(a)};
+        }
+        return u;
+    }();
     std::array<gfx::Vec2, 49> points{};
-    for (std::size_t i = 0; i <= 48; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i % 48) / 48.0f;
-        points[i] = {c.x + rx * std::cos(a), c.y + ry * std::sin(a)};
-    }
+    for (std::size_t i = 0; i <= 48; ++i) points[i] = {c.x + rx * UNIT[i].x, c.y + ry * UNIT[i].y};
     paint::polyline(points, thickness, colour);
 }
 
@@ -111,6 +116,28 @@ void draw_slot(const ka_art::Atlas& atlas, const ka_art::Slot& s, float x, float
                float alpha) {
     paint::image(atlas.texture, {s.src[0], s.src[1], s.src[2], s.src[3]},
                  {x, y, s.size[0] * k, s.size[1] * k}, {1, 1, 1, alpha});
+}
+
+// The camera's mapping made once for the many points of a frame.
+struct Placer {
+    explicit Placer(const Cam& c) : zoom(c.zoom), cam(c), world(c.camera()) {}
+    gfx::Vec2 screen(float mx, float my) const {
+        return world_view::flat_point(world, {mx, my * rules::map::SQUARE_ROW});
+    }
+    std::array<float, 4> edges() const { return cam.edges(); }
+    std::optional<CellRect> visible(std::uint32_t w, std::uint32_t h) const {
+        return cam.visible(w, h);
+    }
+    float zoom;
+    const Cam& cam;
+    world_view::Camera world;
+};
+
+void outline_at(const Placer& cam, const CellRect& cells, float thickness, gfx::Color colour) {
+    const gfx::Vec2 a = cam.screen(static_cast<float>(cells.left), static_cast<float>(cells.top));
+    const gfx::Vec2 b = cam.screen(static_cast<float>(std::int64_t{cells.right} + 1),
+                                   static_cast<float>(std::int64_t{cells.bottom} + 1));
+    paint::outline({a.x, a.y, b.x - a.x, b.y - a.y}, thickness, colour);
 }
 
 }  // namespace
@@ -269,10 +296,7 @@ std::optional<gfx::Texture> Overview::texture(const ::editor::doc::EditorDoc& do
 // --- The map -----------------------------------------------------------------------
 
 void outline(const Cam& cam, const CellRect& cells, float thickness, gfx::Color colour) {
-    const gfx::Vec2 a = cam.screen(static_cast<float>(cells.left), static_cast<float>(cells.top));
-    const gfx::Vec2 b = cam.screen(static_cast<float>(std::int64_t{cells.right} + 1),
-                                   static_cast<float>(std::int64_t{cells.bottom} + 1));
-    paint::outline({a.x, a.y, b.x - a.x, b.y - a.y}, thickness, colour);
+    outline_at(Placer(cam), cells, thickness, colour);
 }
 
 std::vector<Drawn> depth_list(const ka::kam::Scenario& s, const Cam& cam) {
@@ -287,9 +311,19 @@ std::vector<Drawn> depth_list(const ka::kam::Scenario& s, const Cam& cam) {
         return left - 10 <= x && x <= right + 10 && top <= y && y <= bottom + 12;
     };
     if (!(cam.zoom < 0.3f && s.objects.size() >= 20000)) {
-        for (std::size_t i = 0; i < s.objects.size(); ++i) {
-            const ka::kam::Object& o = s.objects[i];
-            if (near(o.x, o.y)) list.push_back({static_cast<float>(o.y), Drawn::Kind::Object, i});
+        // Positions are 16-bit: the window widened and cut to 0 .. 65535.
+        const auto lo = [](std::int64_t v) {
+            return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 65536));
+        };
+        const std::uint32_t x0 = lo(left - 10), x1 = lo(right + 10);
+        const std::uint32_t y0 = lo(top), y1 = lo(bottom + 12);
+        const ka::kam::Object* objects = s.objects.data();
+        for (std::size_t i = 0, n = s.objects.size(); i < n; ++i) {
+            const std::uint32_t x = objects[i].x;
+            const std::uint32_t y = objects[i].y;
+            if ((x - x0 <= x1 - x0) & (y - y0 <= y1 - y0)) {
+                list.push_back({static_cast<float>(y), Drawn::Kind::Object, i});
+            }
         }
     }
     for (std::size_t i = 0; i < s.buildings.size(); ++i) {
@@ -314,7 +348,7 @@ std::vector<Drawn> depth_list(const ka::kam::Scenario& s, const Cam& cam) {
 
 namespace {
 
-void draw_ground(const ka::kam::Scenario& s, const ka_art::KaArt* art, const Cam& cam,
+void draw_ground(const ka::kam::Scenario& s, const ka_art::KaArt* art, const Placer& cam,
                  const CellRect& view, const std::optional<gfx::Texture>& overview) {
     const std::uint32_t w = s.header.width;
     const std::uint32_t h = s.header.height;
@@ -377,7 +411,7 @@ void draw_ground(const ka::kam::Scenario& s, const ka_art::KaArt* art, const Cam
     }
 }
 
-void draw_object(const ka::kam::Object& o, const ka_art::Atlas* atlas, const Cam& cam) {
+void draw_object(const ka::kam::Object& o, const ka_art::Atlas* atlas, const Placer& cam) {
     const float z = cam.zoom;
     const gfx::Vec2 bottom = cam.screen(o.x + 0.5f, o.y + 1.0f);
     const float cx = bottom.x;
@@ -420,7 +454,7 @@ void draw_object(const ka::kam::Object& o, const ka_art::Atlas* atlas, const Cam
     }
 }
 
-void draw_army(const ka::kam::Army& a, const ka_art::KaArt* art, const Cam& cam) {
+void draw_army(const ka::kam::Army& a, const ka_art::KaArt* art, const Placer& cam) {
     const float z = cam.zoom;
     const gfx::Vec2 c = cam.screen(a.x + 0.5f, a.y + 0.5f);
     const float hh = 64.0f * z;
@@ -445,10 +479,11 @@ void draw_army(const ka::kam::Army& a, const ka_art::KaArt* art, const Cam& cam)
 
 }  // namespace
 
-void draw_building_sprite(const ka_art::KaArt* art, const Cam& cam, std::uint16_t x,
-                          std::uint16_t y, std::uint8_t width, std::uint8_t height,
-                          std::uint8_t picture_type, std::uint8_t variant, std::string_view label,
-                          float alpha) {
+namespace {
+
+void building_sprite(const ka_art::KaArt* art, const Placer& cam, std::uint16_t x, std::uint16_t y,
+                     std::uint8_t width, std::uint8_t height, std::uint8_t picture_type,
+                     std::uint8_t variant, std::string_view label, float alpha) {
     const float z = cam.zoom;
     const gfx::Vec2 k = cam.screen(x + 1.0f, y + 1.0f);
     const ka_art::Atlas* atlas = world_view::atlas_of(art);
@@ -472,23 +507,32 @@ void draw_building_sprite(const ka_art::KaArt* art, const Cam& cam, std::uint16_
                            {0.1f, 0.08f, 0.05f, alpha});
 }
 
-void draw_map(const ::editor::doc::EditorDoc& doc, const ka_art::KaArt* art, const Cam& cam,
+}  // namespace
+
+void draw_building_sprite(const ka_art::KaArt* art, const Cam& cam, std::uint16_t x,
+                          std::uint16_t y, std::uint8_t width, std::uint8_t height,
+                          std::uint8_t picture_type, std::uint8_t variant, std::string_view label,
+                          float alpha) {
+    building_sprite(art, Placer(cam), x, y, width, height, picture_type, variant, label, alpha);
+}
+
+void draw_map(const ::editor::doc::EditorDoc& doc, const ka_art::KaArt* art, const Cam& camera,
               const std::optional<gfx::Texture>& overview) {
+    const Placer cam(camera);
     const ka::kam::Scenario& s = doc.scenario;
     const std::optional<CellRect> view = cam.visible(s.header.width, s.header.height);
     if (!view) return;
     draw_ground(s, art, cam, *view, overview);
     const ka_art::Atlas* atlas = world_view::atlas_of(art);
-    for (const Drawn& d : depth_list(s, cam)) {
+    for (const Drawn& d : depth_list(s, camera)) {
         switch (d.kind) {
             case Drawn::Kind::Object:
                 draw_object(s.objects[d.index], atlas, cam);
                 break;
             case Drawn::Kind::Building: {
                 const ka::kam::Building& b = s.buildings[d.index];
-                draw_building_sprite(
-                    art, cam, b.x, b.y, b.size_x, b.size_y, b.picture_type, b.variant,
-                    first_char(::editor::palette::building_type_label(b.kind)), 1.0f);
+                building_sprite(art, cam, b.x, b.y, b.size_x, b.size_y, b.picture_type, b.variant,
+                                first_char(::editor::palette::building_type_label(b.kind)), 1.0f);
                 break;
             }
             case Drawn::Kind::Army:
@@ -502,15 +546,15 @@ void draw_map(const ::editor::doc::EditorDoc& doc, const ka_art::KaArt* art, con
 
 namespace {
 
-void cell_outline(const Cam& cam, std::int32_t x, std::int32_t y, float thickness,
+void cell_outline(const Placer& cam, std::int32_t x, std::int32_t y, float thickness,
                   gfx::Color colour) {
-    outline(cam, {x, y, x, y}, thickness, colour);
+    outline_at(cam, {x, y, x, y}, thickness, colour);
 }
 
-void footprint_outline(const Cam& cam, const Footprint& fp, float body, float roof,
+void footprint_outline(const Placer& cam, const Footprint& fp, float body, float roof,
                        gfx::Color body_colour, gfx::Color roof_colour) {
-    outline(cam, fp.main, body, body_colour);
-    if (fp.roof) outline(cam, *fp.roof, roof, roof_colour);
+    outline_at(cam, fp.main, body, body_colour);
+    if (fp.roof) outline_at(cam, *fp.roof, roof, roof_colour);
 }
 
 bool on_map(const CellRect& r, std::uint32_t w, std::uint32_t h) {
@@ -527,7 +571,7 @@ Visit(F...) -> Visit<F...>;
 
 void hover_outline(const ::editor::doc::EditorDoc& doc, const ::editor::tools::ToolState& tools,
                    const ::editor::palette::Palette& palette, const ka_art::KaArt* art,
-                   const Cam& cam, std::int32_t x, std::int32_t y) {
+                   const Placer& cam, std::int32_t x, std::int32_t y) {
     namespace tool = ::editor::tools::tool;
     namespace placed = ::editor::doc::placed;
     const ka::kam::Scenario& s = doc.scenario;
@@ -555,17 +599,17 @@ void hover_outline(const ::editor::doc::EditorDoc& doc, const ::editor::tools::T
                                      const Footprint fp =
                                          Footprint::of(r.x, r.y, r.size_x, r.size_y);
                                      const std::int32_t t = fp.roof ? fp.roof->top : fp.main.top;
-                                     outline(cam, {fp.main.left, t, r.x, r.y}, 1.5f, HOVER);
+                                     outline_at(cam, {fp.main.left, t, r.x, r.y}, 1.5f, HOVER);
                                  }},
                            *hit);
             },
             [&](const tool::Terrain& t) {
                 using ::editor::tools::TerrainMode;
                 if (t.mode == TerrainMode::Brush) {
-                    outline(cam, CellRect::brush(x, y, t.brush), 1.5f, HOVER);
+                    outline_at(cam, CellRect::brush(x, y, t.brush), 1.5f, HOVER);
                 } else if (t.mode == TerrainMode::Rectangle) {
                     const auto* r = std::get_if<::editor::tools::drag::Rectangle>(&tools.drag);
-                    outline(
+                    outline_at(
                         cam,
                         r ? CellRect::spanning(r->start.x, r->start.y, x, y) : CellRect{x, y, x, y},
                         2.0f, HOVER);
@@ -574,10 +618,10 @@ void hover_outline(const ::editor::doc::EditorDoc& doc, const ::editor::tools::T
                 }
             },
             [&](const tool::Objects& o) {
-                outline(cam, CellRect::brush(x, y, o.brush), 1.5f, HOVER);
+                outline_at(cam, CellRect::brush(x, y, o.brush), 1.5f, HOVER);
             },
             [&](const tool::Erase& e) {
-                outline(cam, CellRect::brush(x, y, e.brush), 1.5f, HOVER);
+                outline_at(cam, CellRect::brush(x, y, e.brush), 1.5f, HOVER);
             },
             [&](const tool::Building& b) {
                 if (x < 0 || y < 0 || std::int64_t{x} >= std::int64_t{s.header.width} ||
@@ -586,9 +630,9 @@ void hover_outline(const ::editor::doc::EditorDoc& doc, const ::editor::tools::T
                 }
                 const ::editor::palette::Size size = palette.footprint(b.picture_type, b.variant);
                 const Footprint fp = Footprint::of(x, y, size.width, size.height);
-                draw_building_sprite(art, cam, std::uint16_t(x), std::uint16_t(y), size.width,
-                                     size.height, b.picture_type, b.variant,
-                                     ::editor::palette::building_type_label(b.kind), 0.55f);
+                building_sprite(art, cam, std::uint16_t(x), std::uint16_t(y), size.width,
+                                size.height, b.picture_type, b.variant,
+                                ::editor::palette::building_type_label(b.kind), 0.55f);
                 const bool fits = on_map(fp.main, s.header.width, s.header.height) &&
                                   (!fp.roof || on_map(*fp.roof, s.header.width, s.header.height));
                 const gfx::Color c =
@@ -604,8 +648,9 @@ void hover_outline(const ::editor::doc::EditorDoc& doc, const ::editor::tools::T
 
 void draw_overlays(const ::editor::doc::EditorDoc& doc, const ::editor::tools::ToolState& tools,
                    const ::editor::palette::Palette& palette, const ka_art::KaArt* art,
-                   const Cam& cam, std::optional<std::array<std::int32_t, 2>> hover,
+                   const Cam& camera, std::optional<std::array<std::int32_t, 2>> hover,
                    const Switches& switches) {
+    const Placer cam(camera);
     const ka::kam::Scenario& s = doc.scenario;
     const float z = cam.zoom;
     const std::optional<CellRect> view = cam.visible(s.header.width, s.header.height);
@@ -628,7 +673,16 @@ void draw_overlays(const ::editor::doc::EditorDoc& doc, const ::editor::tools::T
         }
     }
     if (switches.hills) {
+        // A cover ends at its object's own cell and reaches at most 25 cells up and left.
+        const auto cut = [](std::int64_t v) {
+            return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 65536));
+        };
+        const std::uint32_t x0 = cut(view->left), x1 = cut(std::int64_t{view->right} + 25);
+        const std::uint32_t y0 = cut(view->top), y1 = cut(std::int64_t{view->bottom} + 25);
         for (const ka::kam::Object& o : s.objects) {
+            const std::uint32_t x = o.x;
+            const std::uint32_t y = o.y;
+            if (!((x - x0 <= x1 - x0) & (y - y0 <= y1 - y0))) continue;
             if (!::editor::geometry::is_massif(o.object_class)) continue;
             const CellRect r = ::editor::geometry::object_cover(o);
             if (r.right < view->left || r.left > view->right || r.bottom < view->top ||
