@@ -1,5 +1,9 @@
 #include "ui/kit/paint.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <utility>
 
 #include "gfx/window.h"
@@ -43,6 +47,57 @@ void triangle(gfx::Vec2 a, gfx::Vec2 b, gfx::Vec2 c, gfx::Color color) {
 void circle(float x, float y, float radius, gfx::Color color) {
     note({.kind = Kind::Circle, .rect = {x, y, radius, radius}, .color = color});
     if (drawing()) gfx::draw_circle(x, y, radius, color);
+}
+
+namespace {
+
+// A fan of triangles from the centre through the corners, in order.
+void fan(gfx::Vec2 centre, std::span<const gfx::Vec2> corners, gfx::Color color) {
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        gfx::draw_triangle(centre, corners[i], corners[(i + 1) % corners.size()], color);
+    }
+}
+
+}  // namespace
+
+void ellipse(float x, float y, float rx, float ry, gfx::Color color) {
+    note({.kind = Kind::Ellipse, .rect = {x, y, rx, ry}, .color = color});
+    if (!drawing()) return;
+    const float r = std::max(std::abs(rx), std::abs(ry));
+    const int sides = std::clamp(static_cast<int>(r), 12, 64);
+    std::vector<gfx::Vec2> corners;
+    corners.reserve(static_cast<std::size_t>(sides));
+    for (int i = 0; i < sides; ++i) {
+        const float a =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(sides);
+        corners.push_back({x + rx * std::cos(a), y + ry * std::sin(a)});
+    }
+    fan({x, y}, corners, color);
+}
+
+void circle_outline(float x, float y, float radius, float thickness, gfx::Color color) {
+    note({.kind = Kind::CircleOutline,
+          .rect = {x, y, radius, radius},
+          .color = color,
+          .thickness = thickness});
+    if (drawing()) gfx::draw_circle_lines(x, y, radius, thickness, color);
+}
+
+void polygon(float x, float y, std::uint32_t sides, float radius, float degrees, gfx::Color color) {
+    note({.kind = Kind::Polygon,
+          .rect = {x, y, radius, static_cast<float>(sides)},
+          .color = color,
+          .thickness = degrees});
+    if (!drawing() || sides < 3) return;
+    const float turn = degrees * std::numbers::pi_v<float> / 180.0f;
+    std::vector<gfx::Vec2> corners;
+    corners.reserve(sides);
+    for (std::uint32_t i = 0; i < sides; ++i) {
+        const float a = turn + 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) /
+                                   static_cast<float>(sides);
+        corners.push_back({x + radius * std::cos(a), y + radius * std::sin(a)});
+    }
+    fan({x, y}, corners, color);
 }
 
 void polyline(std::span<const gfx::Vec2> points, float thickness, gfx::Color color) {

@@ -29,7 +29,10 @@ enum class Kind : std::uint8_t {
     Tile,        // `thickness` is the scale
     Surface,     // `texture` is the surface kind, colour alpha the opacity
     Text,
-    Mesh,  // `points` are the vertex positions
+    Mesh,           // `points` are the vertex positions
+    Ellipse,        // centre in (x, y), radii in (w, h)
+    CircleOutline,  // centre in (x, y), radius in w
+    Polygon,        // centre in (x, y), radius in w, sides in h, `thickness` the turn in degrees
 };
 
 // One drawn piece. Circles keep their centre in (x, y) and radius in w.
@@ -63,6 +66,13 @@ void outline(gfx::Rect rect, float thickness, gfx::Color color);
 void line(float x1, float y1, float x2, float y2, float thickness, gfx::Color color);
 void triangle(gfx::Vec2 a, gfx::Vec2 b, gfx::Vec2 c, gfx::Color color);
 void circle(float x, float y, float radius, gfx::Color color);
+// A filled ellipse of radii rx, ry about its centre.
+void ellipse(float x, float y, float rx, float ry, gfx::Color color);
+// A circle's outline, `thickness` wide.
+void circle_outline(float x, float y, float radius, float thickness, gfx::Color color);
+// A filled regular polygon of `sides` corners at `radius` from its centre,
+// its first corner turned `degrees` clockwise from the right.
+void polygon(float x, float y, std::uint32_t sides, float radius, float degrees, gfx::Color color);
 // Joined segments through the points, each `thickness` wide.
 void polyline(std::span<const gfx::Vec2> points, float thickness, gfx::Color color);
 

@@ -414,6 +414,46 @@ struct FlatRun {
 
 }  // namespace
 
+std::vector<WrappedPiece> wrapped_pieces(float tw, float th, gfx::Rect dest, float ax, float ay,
+                                         float sx, float sy) {
+    std::vector<WrappedPiece> out;
+    if (!(tw > 0.0f) || !(th > 0.0f) || !(sx - 0.01f > 0.0f) || !(sy - 0.01f > 0.0f)) return out;
+    ax = std::fmod(ax, tw);
+    if (ax < 0.0f) ax += tw;
+    if (!(ax < tw)) ax = 0.0f;  // NaN, or a tiny negative rounded up to tw
+    ay = std::fmod(ay, th);
+    if (ay < 0.0f) ay += th;
+    if (!(ay < th)) ay = 0.0f;
+    const float kx = dest.w / sx;
+    const float ky = dest.h / sy;
+    for (float dv = 0.0f; dv < sy - 0.01f;) {
+        const float v = dv == 0.0f ? ay : 0.0f;
+        const float ph = std::min(sy - dv, th - v);
+        for (float du = 0.0f; du < sx - 0.01f;) {
+            const float u = du == 0.0f ? ax : 0.0f;
+            const float pw = std::min(sx - du, tw - u);
+            out.push_back({{u, v, pw, ph},
+                           {dest.x + kx * du, dest.y + ky * dv},
+                           {kx * pw + 0.6f, ky * ph + 0.6f}});
+            du += pw;
+        }
+        dv += ph;
+    }
+    return out;
+}
+
+void draw_wrapped(const gfx::Texture& texture, gfx::Rect dest, float ax, float ay, float sx,
+                  float sy) {
+    for (const WrappedPiece& p :
+         wrapped_pieces(static_cast<float>(texture.width()), static_cast<float>(texture.height()),
+                        dest, ax, ay, sx, sy)) {
+        gfx::DrawTextureParams params;
+        params.source = p.source;
+        params.dest_size = p.size;
+        sharp::draw(texture, p.at.x, p.at.y, gfx::WHITE, params);
+    }
+}
+
 void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera) {
     const rules::map::TileMap& map = game.world.map;
     const float p = row_step(camera.square);
@@ -458,26 +498,8 @@ void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const
                     run.add(x, L, T, t + 0.5f, p * t + 0.5f, flat);
                     continue;
                 }
-                const float tw = static_cast<float>(texture->width());
-                const float tw2 = static_cast<float>(texture->height());
-                float su = std::fmod(cx * 32.0f, tw);
-                if (su < 0.0f) su += tw;
-                float sv = std::fmod(cy * 32.0f, tw2);
-                if (sv < 0.0f) sv += tw2;
-                for (float dv = 0.0f; dv < th - 0.01f;) {
-                    const float v = std::fmod(sv + dv, tw2);
-                    const float ph = std::min(th - dv, tw2 - v);
-                    for (float du = 0.0f; du < 31.99f;) {
-                        const float u = std::fmod(su + du, tw);
-                        const float pw = std::min(32.0f - du, tw - u);
-                        gfx::DrawTextureParams params;
-                        params.source = gfx::Rect{u, v, pw, ph};
-                        params.dest_size = gfx::Vec2{pw * f + 0.6f, ph * f + 0.6f};
-                        sharp::draw(*texture, L + du * f, T + dv * f, gfx::WHITE, params);
-                        du += pw;
-                    }
-                    dv += ph;
-                }
+                draw_wrapped(*texture, {L, T, 32.0f * f, th * f}, cx * 32.0f, cy * 32.0f, 32.0f,
+                             th);
             }
             run.flush();
         }

@@ -10,7 +10,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "gfx/texture.h"
+#include "gfx/types.h"
 #include "rules/map/flow.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/ground/terrain_layer.h"
@@ -34,6 +37,24 @@ void draw_ground(const rules::game::Game& game, const ka_art::KaArt* art, const 
 // The terrain layer's quad over the visible part of the map in one pass.
 void terrain_quad(const rules::game::Game& game, terrain::TerrainLayer& layer, const Camera& camera,
                   terrain::TerrainPass pass, std::span<const rules::flow::Dir> flow);
+
+// One piece of a wrapped texture: its source rectangle, where it is drawn
+// and at what size.
+struct WrappedPiece {
+    gfx::Rect source;
+    gfx::Vec2 at;
+    gfx::Vec2 size;
+    bool operator==(const WrappedPiece&) const = default;
+};
+
+// The pieces showing, in `dest`, the window (ax, ay, sx, sy) of a tw × th
+// texture repeated without end: rows top down, each left to right, every
+// piece drawn 0.6 pixel larger to hide the seams. None for a span of 0.
+std::vector<WrappedPiece> wrapped_pieces(float tw, float th, gfx::Rect dest, float ax, float ay,
+                                         float sx, float sy);
+// Draws those pieces of the texture, sharp and untinted.
+void draw_wrapped(const gfx::Texture& texture, gfx::Rect dest, float ax, float ay, float sx,
+                  float sy);
 
 // The visible cells from the art's terrain textures, or in flat colours.
 void draw_terrain(const rules::game::Game& game, const ka_art::KaArt* art, const Camera& camera);
