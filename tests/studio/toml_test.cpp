@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace toml_test {
 
 using studio::toml::Document;
 using studio::toml::Item;
@@ -150,4 +151,5 @@ TEST(StudioToml, DottedLinesStayInTheBodyTheyWereWrittenIn) {
     EXPECT_EQ(doc.render(), text);
 }
 
+}  // namespace toml_test
 }  // namespace
