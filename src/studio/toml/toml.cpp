@@ -496,7 +496,7 @@ std::string Document::render() const {
     walk.bodies.resize(walk.headers.size() + 1);
     std::size_t next = 1;
     walk.lines(*root_, 0, path, next);
-    std::string out;
+    std::string out = preamble_;
     const auto body = [&](std::vector<Leaf>& leaves) {
         order_by_position(leaves, [](const Leaf& l) { return l.kv->position; });
         for (const Leaf& leaf : leaves) render_leaf(leaf, out, &eol_);
@@ -1962,6 +1962,7 @@ base::Result<Document, ParseError> Document::parse(std::string_view text) {
     Document doc;
     Parser p(text);
     if (!p.document(*doc.root_, doc.trailing_, doc.eol_)) return base::err(std::move(*p.error));
+    if (doc.root_->empty()) std::swap(doc.preamble_, doc.trailing_);
     return doc;
 }
 

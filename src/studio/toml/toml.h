@@ -229,6 +229,10 @@ class Document {
 
   private:
     Box<Table> root_{Table(Table::Kind::Header)};
+    // The text of a document without keys or tables (blank lines and
+    // comments), which stays above whatever is added.
+    std::string preamble_;
+    // The text after the last key or table.
     std::string trailing_;
     std::string eol_ = "\n";
 };
