@@ -22,6 +22,7 @@
 #include "studio/doc.h"
 #include "studio/edit.h"
 #include "studio/history.h"
+#include "studio/splice.h"
 
 namespace studio {
 
@@ -111,8 +112,40 @@ class Workspace {
     void end_group(std::string label);
     void cancel_group();
 
+    // --- map edits
+
+    // One entry edit of the map file its locator names: spliced in place
+    // when it can be, else applied to the whole text; one undo step.
+    Result<> apply(const edit::Edit& edit);
+    // A list of entry edits: on one file, one text change and one step under
+    // `label`; over several files, each edit on its own.
+    Result<> apply_all(const std::string& label, std::span<const edit::Edit> edits);
+    // The entry spans of the file's current text.
+    Result<std::vector<edit::Span>> spans(const std::string& file) const;
+    // Runs `f` over the cached spans of the file's current text; `f` must not
+    // call back into the span queries.
+    template <class F>
+    auto with_spans(const std::string& file, F&& f) const
+        -> Result<std::invoke_result_t<F, const std::vector<edit::Span>&>> {
+        auto entry = fill(file);
+        if (!entry) return base::err(entry.error());
+        return f(static_cast<const std::vector<edit::Span>&>((*entry)->spans));
+    }
+    // A share of the object rows of the file's current text.
+    Result<std::shared_ptr<const std::vector<brush::ObjectRow>>> object_rows(
+        const std::string& file) const;
+    // The entry whose span holds the byte `at`; none between entries.
+    std::optional<edit::Locator> locator_at(const std::string& file, std::size_t at) const;
+
   private:
     Result<> set_doc_text(std::string_view path, const std::string& text);
+    // The cache entry of the file's current text, made when missing or old.
+    Result<SpanCache*> fill(const std::string& file) const;
 };
+
+// Brings object rows up to date with one in-place change.
+void shift_rows(std::vector<brush::ObjectRow>& rows, const edit::Shift& shift);
+// ... with the `Changed` records of a batch.
+void shift_rows_changed(std::vector<brush::ObjectRow>& rows, std::span<const edit::Shift> shifts);
 
 }  // namespace studio

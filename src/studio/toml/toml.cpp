@@ -1958,7 +1958,16 @@ class Parser {
 
 }  // namespace
 
+namespace {
+thread_local std::size_t PARSES = 0;
+}  // namespace
+
+std::size_t parse_count() {
+    return PARSES;
+}
+
 base::Result<Document, ParseError> Document::parse(std::string_view text) {
+    ++PARSES;
     Document doc;
     Parser p(text);
     if (!p.document(*doc.root_, doc.trailing_, doc.eol_)) return base::err(std::move(*p.error));

@@ -237,6 +237,10 @@ class Document {
     std::string eol_ = "\n";
 };
 
+// How many documents the calling thread has parsed: what a cache of parsed
+// results saves is measured with it.
+std::size_t parse_count();
+
 // Parses one value standing alone in `text` (no blanks around it).
 base::Result<Value, ParseError> parse_value(std::string_view text);
 
