@@ -137,6 +137,22 @@ class Workspace {
     // The entry whose span holds the byte `at`; none between entries.
     std::optional<edit::Locator> locator_at(const std::string& file, std::size_t at) const;
 
+    // --- document edits
+
+    // The edits applied to one file as one undo step.
+    Result<> apply_doc(const std::string& file, const std::string& label,
+                       const std::vector<doc::DocEdit>& edits);
+    // Each file's edits applied to its current text, every file checked
+    // before any changes; all new texts one undo step.
+    Result<> apply_docs(
+        const std::string& label,
+        const std::vector<std::pair<std::string, std::vector<doc::DocEdit>>>& files);
+    // New whole texts of several files as one undo step (files whose text
+    // does not change take no part). Every file is opened before any text
+    // changes.
+    Result<> set_texts(const std::string& label,
+                       const std::vector<std::pair<std::string, std::string>>& texts);
+
   private:
     Result<> set_doc_text(std::string_view path, const std::string& text);
     // The cache entry of the file's current text, made when missing or old.
