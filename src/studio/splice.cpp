@@ -113,7 +113,9 @@ std::pair<std::size_t, std::size_t> removed_lines(std::string_view text, std::si
 
 std::string remove_lines(std::string_view text, std::size_t start, std::size_t end) {
     const auto [a, b] = removed_lines(text, start, end);
-    std::string out(text.substr(0, a));
+    std::string out;
+    out.reserve(text.size() - (b - a));
+    out += text.substr(0, a);
     out += text.substr(b);
     return out;
 }
@@ -147,8 +149,9 @@ base::Result<Spliced, std::string> splice_table(std::string_view text, std::span
             p = after_lf(text, p);
     }
     const std::string eol = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    std::string out(text.substr(0, p));
+    std::string out;
     out.reserve(text.size() + entry.size() + 8);
+    out += text.substr(0, p);
     if (!out.empty()) {
         if (out.back() != '\n') out += eol;
         if (!out.ends_with(eol + eol)) out += eol;
@@ -226,7 +229,9 @@ InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, co
     if (!edited) return std::nullopt;
     const auto one = spans_of_one(loc.file, *edited);
     if (!one) return std::nullopt;
-    std::string out(text.substr(0, old.start));
+    std::string out;
+    out.reserve(text.size() - (end - old.start) + edited->size());
+    out += text.substr(0, old.start);
     out += *edited;
     out += text.substr(end);
     spans[at] = Span{Locator{loc.file, old.locator.kind, one->locator.id, old.locator.index},

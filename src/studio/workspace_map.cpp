@@ -148,7 +148,13 @@ Result<> Workspace::apply(const edit::Edit& edit) {
     const std::string& file = edit.locator().file;
     const auto index = open_doc(file);
     if (!index) return base::err(index.error());
-    std::string old = docs[*index].text;
+    // The document's text is taken out while the edit is made, and put back
+    // unless the edit lands.
+    std::string old = std::move(docs[*index].text);
+    const auto keep = [&](Error e) -> Result<> {
+        docs[*index].text = std::move(old);
+        return base::err(std::move(e));
+    };
     std::optional<std::string> next;
     SpanCache* entry = nullptr;
     if (const auto it = span_cache.find(file); it != span_cache.end() && it->second.text == old) {
@@ -161,15 +167,15 @@ Result<> Workspace::apply(const edit::Edit& edit) {
         if (auto done = edit::edit_in_place(old, entry->spans, edit)) {
             change_rows(entry->rows, {&done->second, 1},
                         [&](auto& rows) { shift_rows(rows, done->second); });
-            entry->text = done->first;
+            entry->text.assign(done->first);
             next = std::move(done->first);
         }
     }
     if (!next) {
         if (const auto broken = edit::parse_error(old))
-            return base::err(stale(file, broken->first, broken->second));
+            return keep(stale(file, broken->first, broken->second));
         auto whole = edit::apply_to_text(old, edit);
-        if (!whole) return base::err(whole.error());
+        if (!whole) return keep(whole.error());
         next = std::move(*whole);
     }
     docs[*index].text = *next;

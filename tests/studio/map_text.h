@@ -33,4 +33,10 @@ inline std::string big_map_text() {
     return out;
 }
 
+// The generated text, made once.
+inline const std::string& big_map() {
+    static const std::string text = big_map_text();
+    return text;
+}
+
 }  // namespace studio_test

@@ -10,36 +10,34 @@
 
 namespace {
 
-const std::string& text() {
-    static const std::string t = studio_test::big_map_text();
-    return t;
-}
-
 void BM_TomlppParse(benchmark::State& state) {
     for (auto _ : state) {
-        auto table = ::toml::parse(text());
+        auto table = ::toml::parse(studio_test::big_map());
         benchmark::DoNotOptimize(table);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * studio_test::big_map().size()));
 }
 BENCHMARK(BM_TomlppParse)->Unit(benchmark::kMillisecond);
 
 void BM_StudioParseAndRender(benchmark::State& state) {
     for (auto _ : state) {
-        auto doc = studio::toml::Document::parse(text());
+        auto doc = studio::toml::Document::parse(studio_test::big_map());
         std::string back = doc->render();
         benchmark::DoNotOptimize(back);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * studio_test::big_map().size()));
 }
 BENCHMARK(BM_StudioParseAndRender)->Unit(benchmark::kMillisecond);
 
 void BM_StudioParse(benchmark::State& state) {
     for (auto _ : state) {
-        auto doc = studio::toml::Document::parse(text());
+        auto doc = studio::toml::Document::parse(studio_test::big_map());
         benchmark::DoNotOptimize(doc);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * studio_test::big_map().size()));
 }
 BENCHMARK(BM_StudioParse)->Unit(benchmark::kMillisecond);
 
