@@ -157,7 +157,12 @@ bool Table::remove(std::string_view key) {
     if (!entries_) return false;
     const auto i = entries_->find(key);
     if (!i) return false;
-    entries_->list.erase(entries_->list.begin() + static_cast<std::ptrdiff_t>(*i));
+    auto& list = entries_->list;
+    // The last entry of an inline table holds the spacing before "}".
+    if (kind == Kind::Inline && *i + 1 == list.size() && *i > 0 && list[*i].second.is_value() &&
+        list[*i - 1].second.is_value())
+        list[*i - 1].second.kv.value.suffix = list[*i].second.kv.value.suffix;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(*i));
     entries_->index.clear();
     return true;
 }
