@@ -98,7 +98,8 @@ WriteResult<AtomicFile> AtomicFile::create(const fs::path& file, const WriteOpti
     out.folder_ = file.parent_path();
     out.sync_ = options.sync;
     const fs::path folder = out.folder_.empty() ? fs::path(".") : out.folder_;
-    out.dir_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    out.dir_ = options.folder_fd >= 0 ? ::fcntl(options.folder_fd, F_DUPFD_CLOEXEC, 0)
+                                      : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (out.dir_ < 0) return err(error_at("opening the folder", folder.string(), errno));
 
     if (!fixed.empty()) {

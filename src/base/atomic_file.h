@@ -49,6 +49,11 @@ struct WriteOptions {
     // that check their entries on reading): the replacement stays atomic for
     // readers, but a crash of the machine may lose it.
     bool sync = true;
+    // An open folder to write in, used in place of opening the file's folder
+    // by its path (it is duplicated, not taken); `file` then names the file
+    // inside it, its folder part only for messages. For a caller that has
+    // checked the folder it opened.
+    int folder_fd = -1;
 };
 
 // Writes `bytes` as the whole new content of `file`. When only the last step

@@ -454,6 +454,20 @@ std::optional<std::uint32_t> date_part(std::string_view s) {
 
 }  // namespace
 
+std::vector<std::string_view> entry_keys(std::string_view table) {
+    const auto names = [](std::span<const Key> keys) {
+        std::vector<std::string_view> out;
+        for (const Key& k : keys) out.push_back(k.name);
+        return out;
+    };
+    if (table == "hero") return names(HERO_KEYS);
+    if (table == "building") return names(BUILDING_KEYS);
+    if (table == "army") return names(ARMY_KEYS);
+    if (table == "point") return names(POINT_KEYS);
+    if (table == "object") return names(OBJECT_KEYS);
+    return {};
+}
+
 base::Result<Victory, std::string> victory_of(const VictoryRepr& repr) {
     const bool army = repr.army.has_value(), building = repr.building.has_value(),
                cell = repr.cell.has_value();

@@ -173,6 +173,10 @@ struct MapFile {
 // Reads the text of a `map.toml`.
 toml::Read<MapFile> read(std::string_view text);
 
+// The keys the reader declares for one entry table ("hero", "building",
+// "army", "point", "object"), in declared order; none for other names.
+std::vector<std::string_view> entry_keys(std::string_view table);
+
 // One map of a package: the folder `maps/<id>/`.
 struct MapEntry {
     std::string id;

@@ -1,0 +1,44 @@
+// The object rows of a map file as the brushes and the span cache see them,
+// and the reading and moving of one entry's text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace studio::brush {
+
+// One [[object]] table of a map file.
+struct ObjectRow {
+    std::optional<std::int64_t> sprite;  // its "sprite" when an integer
+    std::string kind;
+    std::size_t index = 0;  // among all [[object]] tables, those without a row included
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const ObjectRow&) const = default;
+};
+
+// The rows of the "object" array of tables, in order: one per table with a
+// string "kind" and a "cell" whose first two elements are integers. Empty
+// when the text does not parse or has no such array.
+std::vector<ObjectRow> object_rows(std::string_view text);
+// The "cell" of the first table of the text's first top-level array of
+// tables (keys in byte order); none when there is none.
+std::optional<std::pair<std::int64_t, std::int64_t>> cell_of_fragment(std::string_view text);
+
+// A new id for a moved entry, with the name keys that go with it.
+struct NewId {
+    std::string id;
+    std::vector<std::pair<std::string, std::string>> names;  // key, text key
+};
+// The entry text rendered again with its "cell" set to [x, y] and, with a
+// new id, its "id" and name keys rewritten; none when the text does not
+// parse or holds no entry table.
+std::optional<std::string> retarget(std::string_view text, std::int64_t x, std::int64_t y,
+                                    const std::optional<NewId>& new_id);
+
+}  // namespace studio::brush

@@ -1,0 +1,167 @@
+// The open package: the studio's only way to its files, the owner of the
+// open text documents, the span cache of its map files and the one undo
+// history.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "pack/diag/diag.h"
+#include "studio/brush.h"
+#include "studio/doc.h"
+#include "studio/edit.h"
+#include "studio/history.h"
+#include "studio/splice.h"
+
+namespace studio {
+
+// An open text document.
+struct Doc {
+    std::string path;   // the package path it was opened with
+    std::string text;   // the current text, unsaved edits included
+    std::string saved;  // the text as last read from or written to the disk
+
+    bool is_dirty() const { return text != saved; }
+};
+
+// The entry spans of one exact version of a map file's text, and its object
+// rows once asked for (shared read-only; changed only as a copy).
+struct SpanCache {
+    std::string text;
+    std::vector<edit::Span> spans;
+    std::shared_ptr<const std::vector<brush::ObjectRow>> rows;
+};
+
+using Error = std::string;
+template <class T = void>
+using Result = base::Result<T, Error>;
+
+// Whether a package path names a text file: it ends in ".md", ".lua", ".txt"
+// or ".toml", in any case.
+bool is_text(std::string_view rel);
+// The path when it is made of plain names only; else
+// "not a package path: " and the path quoted.
+Result<std::filesystem::path> safe_rel(std::string_view rel);
+// Lists the files under `folder` (a folder of the resolved package `root`)
+// into `out` with `prefix` before their names: dot names passed over, folders
+// below depth 33 read, links listed only when they resolve to a regular file
+// inside the package.
+Result<> list(const std::filesystem::path& root, const std::filesystem::path& folder,
+              const std::string& prefix, std::size_t depth, std::vector<std::string>& out);
+
+class Workspace {
+  public:
+    std::filesystem::path root;        // as given when opening, not resolved
+    std::vector<std::string> entries;  // every file of the package, sorted
+    std::vector<Doc> docs;             // in the order they were opened
+    std::vector<pack::diag::Diagnostic> diagnostics;
+    history::History history;
+    std::vector<std::string> unanswered;  // changed on disk while edited here
+    // Filled by read-only queries too; never held across another operation.
+    mutable std::unordered_map<std::string, SpanCache> span_cache;
+    std::optional<std::pair<std::string, std::string>> typing;  // (path, text at its start)
+    std::optional<std::vector<history::Change>> group;
+
+    static Result<Workspace> open(const std::filesystem::path& folder);
+
+    // --- files
+
+    // The package folder resolved, or "cannot read {folder}: {error}".
+    Result<std::filesystem::path> canon_root() const;
+    Result<std::vector<std::uint8_t>> read_bytes(std::string_view rel) const;
+    Result<std::string> read_text(std::string_view rel) const;
+    // The open document's current text, else the file's.
+    Result<std::string> text_of(std::string_view rel) const;
+    // The index of the document of `rel`, opening it when it is not open.
+    Result<std::size_t> open_doc(std::string_view rel);
+    Result<> save(std::size_t index);
+    // Saves every changed document; the errors joined with "; ".
+    Result<> save_all();
+    bool any_dirty() const;
+    Result<> refresh_entries();
+    // A new text file as an open document (reaching the disk when saved),
+    // recorded as one undo step.
+    Result<> create_text_file(std::string_view rel, std::string text, std::string label);
+    // Writes the whole file inside the package, never through a link and
+    // never leaving it half written.
+    Result<> write_package_file(std::string_view rel, std::span<const std::uint8_t> bytes);
+
+    // --- history
+
+    // Records a step, into the running edit group when there is one.
+    void record(history::Step step);
+    // The label of the step undone, none when there was nothing to undo, or
+    // why the change could not be applied.
+    Result<std::optional<std::string>> undo();
+    Result<std::optional<std::string>> redo();
+    Result<> apply_change(const history::Change& change, bool backward);
+    void begin_text_edit(std::string_view path, std::string_view text);
+    void end_text_edit();
+    void begin_group();
+    void end_group(std::string label);
+    void cancel_group();
+
+    // --- map edits
+
+    // One entry edit of the map file its locator names: spliced in place
+    // when it can be, else applied to the whole text; one undo step.
+    Result<> apply(const edit::Edit& edit);
+    // A list of entry edits: on one file, one text change and one step under
+    // `label`; over several files, each edit on its own.
+    Result<> apply_all(const std::string& label, std::span<const edit::Edit> edits);
+    // The entry spans of the file's current text.
+    Result<std::vector<edit::Span>> spans(const std::string& file) const;
+    // Runs `f` over the cached spans of the file's current text; `f` must not
+    // call back into the span queries.
+    template <class F>
+    auto with_spans(const std::string& file, F&& f) const
+        -> Result<std::invoke_result_t<F, const std::vector<edit::Span>&>> {
+        auto entry = fill(file);
+        if (!entry) return base::err(entry.error());
+        return f(static_cast<const std::vector<edit::Span>&>((*entry)->spans));
+    }
+    // A share of the object rows of the file's current text.
+    Result<std::shared_ptr<const std::vector<brush::ObjectRow>>> object_rows(
+        const std::string& file) const;
+    // The entry whose span holds the byte `at`; none between entries.
+    std::optional<edit::Locator> locator_at(const std::string& file, std::size_t at) const;
+
+    // --- document edits
+
+    // The edits applied to one file as one undo step.
+    Result<> apply_doc(const std::string& file, const std::string& label,
+                       const std::vector<doc::DocEdit>& edits);
+    // Each file's edits applied to its current text, every file checked
+    // before any changes; all new texts one undo step.
+    Result<> apply_docs(
+        const std::string& label,
+        const std::vector<std::pair<std::string, std::vector<doc::DocEdit>>>& files);
+    // New whole texts of several files as one undo step (files whose text
+    // does not change take no part). Every file is opened before any text
+    // changes.
+    Result<> set_texts(const std::string& label,
+                       const std::vector<std::pair<std::string, std::string>>& texts);
+
+  private:
+    Result<> set_doc_text(std::string_view path, const std::string& text);
+    // The cache entry of the file's current text, made when missing or old.
+    Result<SpanCache*> fill(const std::string& file) const;
+};
+
+// Brings object rows up to date with one in-place change.
+void shift_rows(std::vector<brush::ObjectRow>& rows, const edit::Shift& shift);
+// ... with the `Changed` records of a batch.
+void shift_rows_changed(std::vector<brush::ObjectRow>& rows, std::span<const edit::Shift> shifts);
+
+}  // namespace studio

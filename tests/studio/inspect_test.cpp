@@ -1,0 +1,123 @@
+// The Inspector's field model: keys and types, shown texts, typed inputs.
+#include "studio/inspect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace inspect_test {
+
+using namespace studio::inspect;
+using studio::edit::Kind;
+using studio::edit::Locator;
+
+const Locator GUARDS{"maps/m1/map.toml", Kind::Army, "guards", 0};
+const Locator HERO{"maps/m1/map.toml", Kind::Hero, std::nullopt, 0};
+const Locator POINT{"maps/m1/map.toml", Kind::Point, std::nullopt, 0};
+
+TEST(StudioInspect, KnownKeysAndTypes) {
+    EXPECT_TRUE(known(Kind::Army, "gold"));
+    EXPECT_EQ(known(Kind::Hero, "id").error(), "[[hero]] has no key `id`");
+    EXPECT_EQ(known(Kind::Army, "Gold").error(), "[[army]] has no key `Gold`");
+    EXPECT_EQ(reset(HERO, "id").error(), "[[hero]] has no key `id`");
+    EXPECT_EQ(set(HERO, "id", "x").error(), "[[hero]] has no key `id`");
+    EXPECT_EQ(ty_of("cell"), Ty::Cell);
+    EXPECT_EQ(ty_of("gold_max"), Ty::Int);
+    EXPECT_EQ(ty_of("active"), Ty::Bool);
+    EXPECT_EQ(ty_of("garrison"), Ty::Raw);
+    EXPECT_EQ(ty_of("sprite"), Ty::Text);
+    EXPECT_EQ(ty_of("anything"), Ty::Text);
+    const auto r = reset(GUARDS, "gold");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->label(), "remove gold from army guards");
+}
+
+TEST(StudioInspect, TypedInputs) {
+    struct Case {
+        const Locator* loc;
+        std::string key;
+        std::string typed;
+        std::string result;  // the new value's text, "move x y", "list n", or the error
+    };
+    const std::vector<Case> cases = {
+        {&GUARDS, "gold", " 42 ", "42"},
+        {&GUARDS, "gold", "+7", "7"},
+        {&GUARDS, "gold", "-9223372036854775808", "-9223372036854775808"},
+        {&GUARDS, "gold", "", "`gold` takes a whole number, not \"\""},
+        {&GUARDS, "gold", "-", "`gold` takes a whole number, not \"-\""},
+        {&GUARDS, "gold", " 1_000 ", "`gold` takes a whole number, not \" 1_000 \""},
+        {&GUARDS, "gold", "4.5", "`gold` takes a whole number, not \"4.5\""},
+        {&GUARDS, "gold", "0x10", "`gold` takes a whole number, not \"0x10\""},
+        {&GUARDS, "gold", "9223372036854775808",
+         "`gold` takes a whole number, not \"9223372036854775808\""},
+        {&GUARDS, "gold", "+-1", "`gold` takes a whole number, not \"+-1\""},
+        {&POINT, "active", "True", "`active` takes true or false, not \"True\""},
+        {&POINT, "active", " false ", "false"},
+        {&GUARDS, "cell", "[3, 4]", "move 3 4"},
+        {&GUARDS, "cell", "3,4", "move 3 4"},
+        {&GUARDS, "cell", " 3 , 4 ", "move 3 4"},
+        {&GUARDS, "cell", "[[3, 4]]", "move 3 4"},
+        {&GUARDS, "cell", "-1, 2", "move -1 2"},
+        {&GUARDS, "cell", "3", "`cell` takes x, y, not \"3\""},
+        {&GUARDS, "cell", "1, 2, 3", "`cell` takes x, y, not \"1, 2, 3\""},
+        {&GUARDS, "cell", "a, 2", "`cell` takes x, y, not \"a, 2\""},
+        {&GUARDS, "cell", "3.5, 4", "`cell` takes x, y, not \"3.5, 4\""},
+        {&GUARDS, "cell", "2147483648, 0", "`cell` takes x, y, not \"2147483648, 0\""},
+        {&GUARDS, "name", "  spaced  ", "\"  spaced  \""},
+        {&GUARDS, "name", "say \"hi\"", "\"say \\\"hi\\\"\""},
+        {&GUARDS, "troops", " [1, 2] ", "list 2"},
+        {&GUARDS, "leader", "{ unit = \"x\", name = \"n\" }", "{ unit = \"x\", name = \"n\" }"},
+    };
+    for (const Case& c : cases) {
+        const auto r = set(*c.loc, c.key, c.typed);
+        std::string got;
+        if (!r) {
+            got = r.error();
+        } else if (const auto* m = std::get_if<studio::edit::Move>(&r->change)) {
+            got = "move " + std::to_string(m->x) + " " + std::to_string(m->y);
+            EXPECT_EQ(m->locator, *c.loc);
+        } else if (const auto* l = std::get_if<studio::edit::SetList>(&r->change)) {
+            got = "list " + std::to_string(l->values.size());
+            EXPECT_EQ(l->key, c.key);
+        } else {
+            const auto& s = std::get<studio::edit::Set>(r->change);
+            EXPECT_EQ(s.key, c.key);
+            got = s.value.text();
+        }
+        EXPECT_EQ(got, c.result) << c.key << " = [" << c.typed << "]";
+    }
+    const auto words = set(GUARDS, "troops", "two words");
+    ASSERT_FALSE(words);
+    EXPECT_TRUE(words.error().starts_with("`troops`: ")) << words.error();
+    EXPECT_GT(words.error().size(), std::string("`troops`: ").size());
+}
+
+TEST(StudioInspect, FieldsOfAnEntry) {
+    const std::string text =
+        "[[army]]\nid = \"guards\"\nname = \"say \\\"hi\\\"\"\ncell = [ 3,  4 ]  # here\ngold = "
+        "100\n"
+        "troops = [ # two\n  1, 2 ]\n[army.leader]\nunit = \"x\"\n";
+    const auto fields = fields_of(text, GUARDS);
+    ASSERT_EQ(fields.size(), studio::edit::known_keys(Kind::Army).size());
+    std::map<std::string_view, std::optional<std::string>> by_key;
+    for (const Field& f : fields) by_key[f.key] = f.value;
+    EXPECT_EQ(fields[0].key, "id");
+    EXPECT_EQ(fields[2].ty, Ty::Cell);
+    EXPECT_EQ(by_key["id"], "guards");
+    EXPECT_EQ(by_key["name"], "say \"hi\"");
+    EXPECT_EQ(by_key["cell"], "[ 3,  4 ]");
+    EXPECT_EQ(by_key["gold"], "100");
+    EXPECT_EQ(by_key["troops"], "[ # two\n  1, 2 ]");
+    EXPECT_EQ(by_key["leader"], std::nullopt) << "a sub-table shows no value";
+    EXPECT_EQ(by_key["ship"], std::nullopt);
+
+    for (const std::string& unreadable :
+         {std::string("[[army]\n"), std::string("[[point]]\nid = \"p\"\n")}) {
+        const auto none = fields_of(unreadable, GUARDS);
+        ASSERT_EQ(none.size(), studio::edit::known_keys(Kind::Army).size());
+        EXPECT_EQ(none[9].key, "battle");
+        for (const Field& f : none) EXPECT_FALSE(f.value) << f.key;
+    }
+}
+
+}  // namespace inspect_test
+}  // namespace
