@@ -115,7 +115,7 @@ std::optional<BattleView::CellAt> BattleView::cell_under_mouse(const Layout& lay
     for (const Team side : {Team::Player, Team::Enemy}) {
         for (std::uint8_t row = 0; row < 3; ++row) {
             for (std::uint8_t col = 0; col < 6; ++col) {
-                if (!battle.cell_exists(side, row, col)) continue;
+                if (!Layout::on_board(battle.formation, row, col)) continue;
                 if (widgets::mouse_in(layout.card(battle.formation, side, row, col)))
                     return CellAt{side, row, col};
             }

@@ -48,6 +48,15 @@ struct Layout {
     static Layout of(bool three_rows, std::uint32_t columns, bool custom, float k, gfx::Vec2 screen,
                      float text_size, float top, float bar_height, const gfx::Rect* portrait_panel);
 
+    // Whether a side's row and column is a cell of the board: one of the
+    // formation's slots. The battle's own grid of cells may list more (a row
+    // that stepped forward leaves six behind); those have no place of their
+    // own on the board.
+    static bool on_board(const rules::formation::Formation& formation, std::uint8_t row,
+                         std::uint8_t col) {
+        return row < 3 && col < 6 &&
+               formation.contains(static_cast<rules::formation::Row>(row), col);
+    }
     // The top-left corner of a side's cell.
     gfx::Vec2 cell(const rules::formation::Formation& formation, rules::battle::Team side,
                    std::uint8_t row, std::uint8_t col) const;

@@ -355,7 +355,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
     for (const Team side : {Team::Enemy, Team::Player}) {
         for (std::uint8_t row = 0; row < 3; ++row) {
             for (std::uint8_t col = 0; col < 6; ++col) {
-                if (!battle.cell_exists(side, row, col) || shown_alive_at(side, row, col)) continue;
+                if (!Layout::on_board(shape, row, col) || shown_alive_at(side, row, col)) continue;
                 gfx::Vec2 at = layout.cell(shape, side, row, col);
                 at.x += off.x;
                 at.y += off.y;
@@ -531,7 +531,7 @@ bool BattleView::draw(const Layout& layout, std::string_view title, std::uint64_
     }
     // 10. Fighters sat out.
     for (const Fighter& f : battle.bench) {
-        if (!battle.cell_exists(f.team, f.row, f.col)) continue;
+        if (!Layout::on_board(shape, f.row, f.col)) continue;
         gfx::Vec2 at = layout.cell(shape, f.team, f.row, f.col);
         at.x += off.x;
         at.y += off.y;

@@ -292,9 +292,10 @@ struct Shown {
 };
 
 // A card's size: the seam's, the default card at least 1.5 icon sides tall,
-// a spell card grown by 1.6 pad in the spell cards' arrangement.
+// a spell card grown by 1.6 pad in the spell cards' arrangement, there at
+// most `across` wide and tall enough for its text within the margin.
 gfx::Vec2 card_size(const Tip& tip, const rules::game::Game& game, float s, float pad,
-                    bool default_card) {
+                    bool default_card, float across) {
     gfx::Vec2 size = cards().size(tip, game, s);
     size.y = std::min(size.y, frame_state::screen_h() - 8);
     if (default_card) {
@@ -303,8 +304,10 @@ gfx::Vec2 card_size(const Tip& tip, const rules::game::Game& game, float s, floa
         size.y = std::max(size.y, 1.5f * icon);
     }
     if (tip.kind == 1 && pad > 0) {
-        size.x += 1.6f * pad;
+        size.x = std::min(size.x + 1.6f * pad, across);
         size.y += 1.6f * pad;
+        const float text = cards().height_within(tip, game, size.x, s, 0.8f * pad);
+        size.y = std::min(std::max(size.y, text), frame_state::screen_h() - 8);
     }
     return size;
 }
@@ -321,14 +324,15 @@ std::optional<Tip> default_card(const Dialog& d, const rules::game::Game& game, 
 }
 
 // The tallest card of the spells shown, as placed under the title.
-float tallest_card(const Dialog& d, const rules::game::Game* game, float s, float pad) {
+float tallest_card(const Dialog& d, const rules::game::Game* game, float s, float pad,
+                   float across) {
     if (!game) return 0;
     float tallest = 0;
     const std::size_t n = std::min<std::size_t>(d.spells.size(), 4);
     for (std::size_t i = 0; i < n; ++i) {
         if (!known_spell(*game, d.spells[i])) continue;
         const Tip tip{d.spells[i], 1, 0, 0};
-        tallest = std::max(tallest, card_size(tip, *game, s, pad, i == 0).y);
+        tallest = std::max(tallest, card_size(tip, *game, s, pad, i == 0, across).y);
     }
     return tallest;
 }
@@ -369,11 +373,14 @@ std::optional<Shown> shown_tip(Dialog& d, const std::vector<Target>& targets,
     }
     if (!tip) return std::nullopt;
     if (tip->kind == 1 && !known_spell(*game, tip->id)) return std::nullopt;
-    const gfx::Vec2 size = card_size(*tip, *game, s, pad, fallback);
+    // Under the title a spell card spans the window less 4 units and the
+    // margin on each side.
+    const float across = window.w - 2 * (4 * s + pad);
+    const gfx::Vec2 size = card_size(*tip, *game, s, pad, fallback, across);
     gfx::Rect box{tip->x - size.x / 2.0f, tip->y - size.y / 2.0f, size.x, size.y};
     if (tip->kind == 1 && pad > 0) {
         // Across the window under the title.
-        box.w = std::min(size.x, window.w - 2 * (4 * s + pad));
+        box.w = std::min(size.x, across);
         box.x = window.x + (window.w - box.w) / 2.0f;
         box.y = window.y + 31 * s + title_grow + pad;
     } else {
@@ -472,9 +479,11 @@ std::uint8_t draw_content(Dialog& d, assets::Assets& assets, const rules::game::
     // Spell cards under the title: a margin on every side and room at the top.
     const bool on_top = spell_cards_on_top(d);
     const float pad = on_top ? 14 * display::DP.load() : 0;
-    const float lift =
-        on_top ? std::max(0.0f, tallest_card(d, game, s, pad) + pad - (10 + L.box_h) * s) : 0;
     const float iw = L.width * s;
+    const float lift =
+        on_top
+            ? std::max(0.0f, tallest_card(d, game, s, pad, iw - 8 * s) + pad - (10 + L.box_h) * s)
+            : 0;
     const float ww = iw + 2 * pad;
     const float wh = L.height * s + title_grow + growth + 2 * pad + lift;
     const float x = std::floor((sw - ww) / 2.0f);

@@ -108,6 +108,19 @@ void ItemCards::draw(const Tip& tip, const rules::game::Game& game, gfx::Rect re
     });
 }
 
+float ItemCards::height_within(const Tip& tip, const rules::game::Game& game, float width, float s,
+                               float margin) {
+    const ka::data::SpellDef* spell = spell_of(tip, game);
+    if (!spell || margin <= 0) return 0;
+    // The text as `draw` lays it out beside the enlarged icon.
+    const float k = chrome::k();
+    const float room = width - 2 * margin - 1.5f * icon_side(s);
+    const spellbook::CardText laid = ka_font::with_face(Face::Sans, [&] {
+        return spellbook::card_layout(game, *spell, room, false, spell_tip_scale(s));
+    });
+    return laid.height() + 6 * k + 2 * margin;
+}
+
 void use_item_cards() {
     static thread_local ItemCards cards;
     CARDS.slot() = &cards;

@@ -13,6 +13,8 @@ class ItemCards : public Cards {
     gfx::Vec2 size(const Tip& tip, const rules::game::Game& game, float s) override;
     void draw(const Tip& tip, const rules::game::Game& game, gfx::Rect rect, float s,
               float margin) override;
+    float height_within(const Tip& tip, const rules::game::Game& game, float width, float s,
+                        float margin) override;
 
   private:
     // A floating box draws no picture, so no art is needed.

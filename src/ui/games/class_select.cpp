@@ -40,20 +40,27 @@ bool any_char(char32_t) {
     return true;
 }
 
-// The stat lines, centred under the figure.
-void draw_stats(const rules::content::Content& content, std::uint32_t unit, float cx) {
+// The layout's extent: the three cards with a margin each side across, down
+// to the name box, with the Back button below the cards.
+constexpr float FIT_W = 1000;
+float fit_height(float t) {
+    return std::max(650.0f, 596.0f + 44.0f * t);
+}
+
+// The stat lines, centred under the figure; f the layout's scale.
+void draw_stats(const rules::content::Content& content, std::uint32_t unit, float cx, float f) {
     using ka::data::Stat;
     const auto stats = rules::units::Stats::of_level(content, rules::content::UnitId(unit), 1);
     widgets::text_centered(i18n::fill(i18n::tr("Hits {hp}   Defence {blow}/{shot}"),
                                       {{"hp", stats.max_hp()},
                                        {"blow", stats[Stat::DefenceBlow]},
                                        {"shot", stats[Stat::DefenceShot]}}),
-                           cx, 385, 18, DIM);
-    widgets::text_centered(stats.role() + ": " + attack_line(stats), cx, 409, 18, DIM);
+                           cx, 385 * f, 18 * f, DIM);
+    widgets::text_centered(stats.role() + ": " + attack_line(stats), cx, 409 * f, 18 * f, DIM);
     widgets::text_centered(
         i18n::fill(i18n::tr("Initiative {ini}   Actions {act}"),
                    {{"ini", stats[Stat::Initiative]}, {"act", stats[Stat::Manevres]}}),
-        cx, 433, 18, DIM);
+        cx, 433 * f, 18 * f, DIM);
 }
 
 }  // namespace
@@ -107,57 +114,65 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
         if (map_import::refused(entry->name, entry->scenario->title, *entry->scenario, *install))
             return Screen(screens::ScenarioSelect{});
     }
-    const float sw = frame_state::screen_w();
-    const float sh = frame_state::screen_h();
     const float t = std::max(display::TEXT_SIZE.load(), 1.0f);
+    // A window too small for the layout gets all of it scaled down by f, so
+    // every card and control stays on screen; sw and sh are the window in
+    // the layout's units.
+    const float f =
+        std::min({1.0f, frame_state::screen_w() / FIT_W, frame_state::screen_h() / fit_height(t)});
+    const float sw = frame_state::screen_w() / f;
+    const float sh = frame_state::screen_h() / f;
     gfx::clear_background({24 / 255.0f, 22 / 255.0f, 20 / 255.0f, 1});
     const auto& rules = new_game::EXPERIMENTAL.slot();
     const rules::content::Content content = (entry ? *install : *builtin).with_experimental(rules);
     const ka::kam::Scenario* map = entry ? entry->scenario.get() : nullptr;
 
     widgets::text_centered(map ? std::string_view(map->title) : i18n::tr("An age of Kovendar"),
-                           sw / 2, 100, 44, GOLD);
-    widgets::text_centered(i18n::tr("Choose who you are."), sw / 2, 140, 26, DIM);
+                           sw / 2 * f, 100 * f, 44 * f, GOLD);
+    widgets::text_centered(i18n::tr("Choose who you are."), sw / 2 * f, 140 * f, 26 * f, DIM);
     if (map && map->header.scenario_kind == 2)
         widgets::text_centered(i18n::tr("A later campaign map: the original carries gold and "
                                         "army over from the previous one."),
-                               sw / 2, 168, 18, DIM);
+                               sw / 2 * f, 168 * f, 18 * f, DIM);
     const std::array<bool, 3> offered =
         map ? map->header.offered_classes() : std::array<bool, 3>{true, true, true};
     if (std::none_of(offered.begin(), offered.end(), [](bool b) { return b; }))
         return Screen(screens::MainMenu{});
 
     const float m = (sw - 420) / 2;
-    widgets::text_fit(i18n::tr("Hero's name (type it; empty: the class's name):"), m, 592, 420, 18,
-                      DIM);
-    gfx::draw_rectangle(m, 600, 420, 36, CARD_FILL);
-    gfx::draw_rectangle_lines(m, 600, 420, 36, 2, GOLD);
-    const std::string name = hero_name_field({m + 10, 600, 400, 36}, 625, {PALE, 20});
-    if (name.empty()) widgets::text(i18n::tr("(the class's name)"), m + 14, 625, 20, DIM);
+    widgets::text_fit(i18n::tr("Hero's name (type it; empty: the class's name):"), m * f, 592 * f,
+                      420 * f, 18 * f, DIM);
+    gfx::draw_rectangle(m * f, 600 * f, 420 * f, 36 * f, CARD_FILL);
+    gfx::draw_rectangle_lines(m * f, 600 * f, 420 * f, 36 * f, 2, GOLD);
+    const std::string name =
+        hero_name_field({(m + 10) * f, 600 * f, 400 * f, 36 * f}, 625 * f, {PALE, 20 * f});
+    if (name.empty())
+        widgets::text(i18n::tr("(the class's name)"), (m + 14) * f, 625 * f, 20 * f, DIM);
 
     for (std::uint8_t c = 0; c < 3; ++c) {
-        const gfx::Rect r{c * 330.0f + (sw - 960) / 2, 180, 300, 380};
-        const float cx = r.x + 150;
+        const gfx::Rect r{(c * 330.0f + (sw - 960) / 2) * f, 180 * f, 300 * f, 380 * f};
+        const float cx = r.x + 150 * f;
         const bool hovered = offered[c] && widgets::mouse_in(r);
         gfx::draw_rectangle(r.x, r.y, r.w, r.h, CARD_FILL);
         gfx::draw_rectangle_lines(r.x, r.y, r.w, r.h, 2, hovered ? GOLD : DIM);
         const std::uint32_t unit = c + 1u;
-        assets.draw_unit(unit, false, cx, 260, 96);
+        assets.draw_unit(unit, false, cx, 260 * f, 96 * f);
         if (const auto* def = content.try_unit(rules::content::UnitId(unit))) {
-            widgets::text_centered(def->name, cx, 350, 30, PALE);
-            draw_stats(content, unit, cx);
+            widgets::text_centered(def->name, cx, 350 * f, 30 * f, PALE);
+            draw_stats(content, unit, cx, f);
         }
         if (map) {
             const ka::kam::HeroClass& block = map->header.classes[c];
             widgets::text_centered(i18n::fill(i18n::tr("Gold: {gold}"), {{"gold", block.gold}}), cx,
-                                   470, 24, GOLD);
-            const auto lines = widgets::wrap(army_line(block, content), 280, 17);
+                                   470 * f, 24 * f, GOLD);
+            const auto lines = widgets::wrap(army_line(block, content), 280 * f, 17 * f);
             for (std::size_t k = 0; k < lines.size() && k < 3; ++k)
-                widgets::text_centered(lines[k], cx, 498 + 20 * static_cast<float>(k), 17, PALE);
+                widgets::text_centered(lines[k], cx, (498 + 20 * static_cast<float>(k)) * f, 17 * f,
+                                       PALE);
         } else {
             const auto gold = content.start_gold(static_cast<rules::content::HeroClass::Value>(c));
-            widgets::text_centered(i18n::fill(i18n::tr("Gold: {gold}"), {{"gold", gold}}), cx, 480,
-                                   24, GOLD);
+            widgets::text_centered(i18n::fill(i18n::tr("Gold: {gold}"), {{"gold", gold}}), cx,
+                                   480 * f, 24 * f, GOLD);
         }
         if (!offered[c]) gfx::draw_rectangle(r.x, r.y, r.w, r.h, {0, 0, 0, 0.6f});
         if (!hovered || !widgets::clicked()) continue;
@@ -174,7 +189,8 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
         return Screen(screens::WorldMap{});
     }
 
-    if (widgets::button(30, sh - 26 - 44 * t, 160 * t, 44 * t, i18n::tr("Back"), true))
+    if (widgets::button(30 * f, (sh - 26 - 44 * t) * f, 160 * t * f, 44 * t * f, i18n::tr("Back"),
+                        true))
         return Screen(screens::ScenarioSelect{});
     return std::nullopt;
 }

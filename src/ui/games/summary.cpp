@@ -118,6 +118,16 @@ std::pair<Layout, bool> layout_at(const LayoutInput& in, float size) {
     return {out, fits};
 }
 
+// The bounds' picture in the box: scaled to fit with its proportions kept,
+// centred.
+gfx::Rect fitted_of(gfx::Rect box, const Bounds& b) {
+    const float cols = float(std::max(1u, b[2] - b[0]));
+    const float rows = float(std::max(1u, b[3] - b[1]));
+    const float scale = std::min(box.w / cols, box.h / rows);
+    return {box.x + (box.w - cols * scale) / 2.0f, box.y + (box.h - rows * scale) / 2.0f,
+            cols * scale, rows * scale};
+}
+
 void cross(gfx::Vec2 at, float d, float k, gfx::Color colour) {
     for (const auto& [w, c] : {std::pair{4.0f * k, BLACK}, std::pair{2.4f * k, colour}}) {
         gfx::draw_line(at.x - d, at.y - d, at.x + d, at.y + d, w, c);
@@ -128,11 +138,7 @@ void cross(gfx::Vec2 at, float d, float k, gfx::Color colour) {
 void draw_picture(const rules::game::Game& game, const View& view, gfx::Rect box, float k) {
     gfx::draw_rectangle(box.x, box.y, box.w, box.h, BLACK);
     const auto& b = view.bounds;
-    const float cols = float(std::max(1u, b[2] - b[0]));
-    const float rows = float(std::max(1u, b[3] - b[1]));
-    const float scale = std::min(box.w / cols, box.h / rows);
-    const gfx::Rect fitted{box.x + (box.w - cols * scale) / 2.0f,
-                           box.y + (box.h - rows * scale) / 2.0f, cols * scale, rows * scale};
+    const gfx::Rect fitted = fitted_of(box, b);
     if (const auto& minimap = MINIMAP.slot()) minimap(game, fitted, b);
     const Picture pic = picture_of(game, view, box, k);
     const float line = std::max(2.5f * k, 2.0f);
@@ -252,12 +258,15 @@ Layout layout(const LayoutInput& in) {
 Picture picture_of(const rules::game::Game& game, const View& view, gfx::Rect box, float k) {
     Picture out;
     const auto& b = view.bounds;
-    const float cw = box.w / float(std::max(1u, b[2] - b[0]));
-    const float ch = box.h / float(std::max(1u, b[3] - b[1]));
+    // The marks stand on the map's picture, which keeps its proportions in
+    // the box: a tile's cell is the picture's, not the box's.
+    const gfx::Rect map = fitted_of(box, b);
+    const float cw = map.w / float(std::max(1u, b[2] - b[0]));
+    const float ch = map.h / float(std::max(1u, b[3] - b[1]));
     const float side = std::min(cw, ch);
     const auto centre = [&](std::int64_t x, std::int64_t y) {
-        return gfx::Vec2{box.x + (float(x - b[0]) + 0.5f) * cw,
-                         box.y + (float(y - b[1]) + 0.5f) * ch};
+        return gfx::Vec2{map.x + (float(x - b[0]) + 0.5f) * cw,
+                         map.y + (float(y - b[1]) + 0.5f) * ch};
     };
     const auto& route = view.summary.route;
     if (route.size() >= 2) {

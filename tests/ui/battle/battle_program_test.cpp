@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -381,6 +384,103 @@ TEST_F(BattleTask, AMapBattleFromTheMenuToTheMap) {
         EXPECT_EQ(view(task)->speed, 4);
         for (int i = 0; i < 20000 && task.app().screen.is<ui::screens::Battle>(); ++i) frame(task);
         EXPECT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    }
+}
+
+// The hero alone stands in the reserve, so the rear steps forward when the
+// battle begins and the battle's grid of cells lists a whole row more than
+// the formation's slots. Each slot of both sides keeps its own place on the
+// board: the pointer over it finds it, and its empty cell shows its row's
+// picture once, as the same row of the other side does.
+TEST_F(BattleTask, EverySlotOfTheBoardHasItsOwnCell) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::clock::fixed::FIXED.store(true);  // the start-up reads it from the environment
+    frame(task);
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    const gfx::Rect card = ui::screens::card_rects(task.app().scenarios.size() + 1, 1280)[0];
+    click(task, {card.x + card.w / 2, card.y + card.h / 2});
+    click(task, {(1280 - 960) / 2.0f + 150, 300});
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::WorldMap);
+    meet_nearest(task);
+    gfx::input_mut().mouse = {5, 5};
+    // The hero passes his first action; then the rear steps forward.
+    const auto stepped = [&] {
+        const BattleView& v = *view(task);
+        for (std::uint8_t row = 0; row < 3; ++row)
+            for (std::uint8_t col = 0; col < 6; ++col)
+                if (v.battle.cell_exists(Team::Player, row, col) &&
+                    !Layout::on_board(v.battle.formation, row, col))
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 2000 && !(stepped() && !view(task)->fx); ++i) {
+        const BattleView& v = *view(task);
+        if (!v.fx && v.battle.active && v.battle.fighters[*v.battle.active].team == Team::Player)
+            key(task, gfx::Key::Space);
+        else
+            frame(task);
+    }
+    ASSERT_TRUE(stepped()) << "the player's rear did not step forward";
+    frame(task);
+    const BattleView& v = *view(task);
+    ASSERT_FALSE(v.decided());
+    const auto& shape = v.battle.formation;
+
+    const Layout l = Layout::make(shape.three_rows, shape.cols, v.is_custom);
+    const gfx::Image picture = gfx::read_screen();
+    if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+        (void)gfx::write_png(fs::path(shots) / "stepped.png", picture);
+    // The mean difference of two empty cells' squares, 0 to 255.
+    const auto differ = [&](gfx::Rect a, gfx::Rect b) {
+        double sum = 0;
+        const int n = int(l.card_w);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const std::uint32_t pa =
+                    picture.pixel(std::uint32_t(a.x) + x, std::uint32_t(a.y) + y);
+                const std::uint32_t pb =
+                    picture.pixel(std::uint32_t(b.x) + x, std::uint32_t(b.y) + y);
+                for (int c = 8; c < 32; c += 8)
+                    sum += std::abs(int((pa >> c) & 0xff) - int((pb >> c) & 0xff));
+            }
+        return sum / (3.0 * n * n);
+    };
+    const auto fighter_at = [&](Team side, std::uint8_t row, std::uint8_t col) {
+        for (const auto& f : v.battle.fighters)
+            if (f.team == side && f.row == row && f.col == col && f.standing()) return true;
+        return false;
+    };
+    // The cells a move may enter are lit on the player's turn.
+    std::vector<rules::battle::Cell> lit;
+    if (!v.fx && v.battle.active && v.battle.fighters[*v.battle.active].team == Team::Player)
+        lit = v.battle.moves(*v.battle.active);
+    const auto is_lit = [&](Team side, std::uint8_t row, std::uint8_t col) {
+        return side == Team::Player &&
+               std::any_of(lit.begin(), lit.end(), [&](const rules::battle::Cell& c) {
+                   return c.row == row && c.col == col;
+               });
+    };
+    std::array<std::optional<gfx::Rect>, 3> first_empty;
+    for (const Team side : {Team::Enemy, Team::Player}) {
+        for (std::uint8_t row = 0; row < 3; ++row) {
+            for (std::uint8_t col = 0; col < 6; ++col) {
+                if (!Layout::on_board(shape, row, col)) continue;
+                SCOPED_TRACE(testing::Message() << (side == Team::Player ? "player" : "enemy")
+                                                << " row " << int(row) << " column " << int(col));
+                const gfx::Rect r = l.card(shape, side, row, col);
+                gfx::input_mut().mouse = {r.x + r.w / 2, r.y + r.w / 2};
+                frame(task);
+                const auto under = view(task)->cell_under_mouse(l);
+                EXPECT_TRUE(under && (*under == BattleView::CellAt{side, row, col}));
+                if (fighter_at(side, row, col) || is_lit(side, row, col)) continue;
+                if (!first_empty[row]) first_empty[row] = r;
+                const double d = differ(*first_empty[row], r);
+                EXPECT_LT(d, 8.0);
+            }
+        }
     }
 }
 

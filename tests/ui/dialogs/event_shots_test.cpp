@@ -24,6 +24,7 @@
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/script_font.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 
@@ -211,7 +212,16 @@ TEST_F(UprightShots, SpellCardsAndTheBigButton) {
     for (const auto& s : game.content->spells()) {
         if (spells.spells.size() < 3) spells.spells.push_back(s.id);
     }
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::text_probe::LOG.slot().clear();
     shot(spells, "event-upright-spells");
+    // The first spell's card shows its text down to its last line, the
+    // duration, within the card's margin.
+    bool last_line = false;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        last_line = last_line || d.text == "Instant effect" || d.text.starts_with("Lasts:");
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    EXPECT_TRUE(last_line);
     Dialog found = event_dialog();
     shot(found, "event-upright");
 }

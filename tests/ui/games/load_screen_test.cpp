@@ -5,11 +5,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../shell/sdl_events.h"
 #include "gfx/gfx.h"
@@ -591,7 +594,9 @@ TEST_F(LoadScreenPortrait, RowsFollowTheHandheldLayout) {
     std::optional<std::string> request;
     std::optional<std::string> error;
     saves::LackingBox lacking;
+    ui::text_probe::detail::FORCE_ON.slot() = true;
     for (int i = 0; i < 40 && !view.metas_done; ++i) {
+        ui::text_probe::LOG.slot().clear();
         gfx::next_frame();
         ui::input::begin_frame();
         gfx::clear_background({0.2f, 0.2f, 0.25f, 1});
@@ -599,8 +604,27 @@ TEST_F(LoadScreenPortrait, RowsFollowTheHandheldLayout) {
         gfx::flush();
         rules::save::wait_for_meta_readers();
     }
+    ui::text_probe::detail::FORCE_ON.slot() = false;
     EXPECT_TRUE(view.metas_done);
     EXPECT_EQ(view.saves.size(), 2u);
+    // The second column's lines are drawn smaller before they are cut: the
+    // other row's shows whole, and the map's name even beside the selected
+    // row's buttons.
+    // (A shadowed line is drawn twice, a pixel or two apart.)
+    const auto lines = [](auto&& wanted) {
+        std::vector<float> ys;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (!wanted(d.text)) continue;
+            if (std::none_of(ys.begin(), ys.end(), [&](float y) { return std::abs(y - d.y) < 5; }))
+                ys.push_back(d.y);
+        }
+        return ys.size();
+    };
+    EXPECT_EQ(lines([](const std::string& t) { return t == "Demo kingdom"; }), 2u);
+    EXPECT_EQ(lines([](const std::string& t) {
+                  return t.starts_with("Time:") && !t.ends_with("\u2026");
+              }),
+              1u);
     if (shots) (void)gfx::write_png(fs::path(shots) / "load_portrait.png", gfx::read_screen());
     ui::display::DP.store(0.0f);
     ui::frame_state::SCREEN.slot() = {};

@@ -86,6 +86,23 @@ TEST_F(Pictured, RouteRunsBlueToOrangeAndSkipsWhatLiesOutside) {
     EXPECT_TRUE(picture().route.empty());
 }
 
+// Bounds wider than high: the map's picture stands centred in the square
+// box, and the marks on its cells, not on the box's.
+TEST_F(Pictured, MarksStandOnTheFittedMap) {
+    view.bounds = {0, 0, 20, 10};  // cells of 10 x 10, the map 100 high from y 100
+    view.summary.route = {{0, 0}, {19, 9}};
+    view.summary.sites = {{.captured = false, .won = true, .location = 0, .at = {10, 5}}};
+    const auto p = picture();
+    ASSERT_EQ(p.route.size(), 1u);
+    EXPECT_FLOAT_EQ(p.route[0].from.x, 105.0f);
+    EXPECT_FLOAT_EQ(p.route[0].from.y, 105.0f);
+    EXPECT_FLOAT_EQ(p.route[0].to.x, 295.0f);
+    EXPECT_FLOAT_EQ(p.route[0].to.y, 195.0f);
+    ASSERT_EQ(p.battles.size(), 1u);
+    EXPECT_FLOAT_EQ(p.battles[0].at.y, 155.0f);
+    EXPECT_FLOAT_EQ(p.battles[0].d, 11.0f);
+}
+
 TEST_F(Pictured, MarksAndSkull) {
     rules::world::Location place;
     place.id = 7;

@@ -394,7 +394,10 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
                                 gfx::Color ink) {
             if (text.empty()) return;
             ka_font::with_face(face, [&] {
-                const float size = portrait() ? 13 * dp : grown_size(text, column, 11 * k, t);
+                // As on the desktop, a line too long for the column is first
+                // drawn smaller, down to 70 % of its size, then cut.
+                const float size = portrait() ? widgets::fit_size(text, column, 13 * dp)
+                                              : grown_size(text, column, 11 * k, t);
                 const std::string cut = widgets::ellipsize(text, column, size);
                 chrome::shadow_centered(cut, centre, yy, size, ink);
             });

@@ -67,6 +67,15 @@ Band band_of(gfx::Rect r, float grow) {
     return b;
 }
 
+}  // namespace
+
+float band_below(gfx::Rect rect, float grow) {
+    const Band b = band_of(rect, grow);
+    return b.g - b.e - b.extra;
+}
+
+namespace {
+
 // A window's rectangle replaces BIGGEST when it is strictly larger; both
 // sides of the comparison include the shadow margin.
 void offer_biggest(gfx::Rect candidate) {

@@ -43,6 +43,10 @@ Styled window_with_title_color_grown(gfx::Rect rect, std::string_view title, std
                                      bool closable, gfx::Color title_colour);
 // The title growth of the grown windows (touch screens, text size).
 float grown_title_factor();
+// How far the title band of a window at `rect` reaches below its desktop
+// height into the rectangle: the touch band's extra height when the window
+// cannot be lifted for it (its top would pass the safe-area top), else 0.
+float band_below(gfx::Rect rect, float grow);
 // Only the outer steel outline and the title separator, at art pixel `p`.
 void window_frames_titled(gfx::Rect rect, float p);
 // Records a window drawn by other means.

@@ -186,12 +186,15 @@ std::optional<Screen> general(Frame& in, BuildingView& view, const rules::town::
     // The frame and its lines are those of the current stacking in the tall
     // layout (the phone market frames its description box).
     const std::uint8_t cls = is_tall ? stack : std::uint8_t{0};
-    const gfx::Rect up = window_layout::upper(window_layout::Frame::now(), cls, w);
+    // The phone market's panes, and so its frames, stand below all of the
+    // title band.
+    const gfx::Rect framed = is_tall && stack == 3 ? market_phone_area(w) : w;
+    const gfx::Rect up = window_layout::upper(window_layout::Frame::now(), cls, framed);
     chrome::silver_frame(gfx::Rect{up.x + 2 * k, up.y + 2 * k, up.w - 4 * k, up.h - 4 * k}, k);
     if (in.assets) side_panel(game, *in.assets, view, w);
 
     const window_layout::Frame f = window_layout::Frame::now();
-    for (const auto& line : window_layout::frame_lines(f, cls, w, chrome::opx()))
+    for (const auto& line : window_layout::frame_lines(f, cls, framed, chrome::opx()))
         chrome::silver_line(line.x0, line.y0, line.x1, line.y1, chrome::opx());
     widgets::draw_later();
     if (in.notice) {

@@ -21,6 +21,7 @@
 #include "ui/input/keymap.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/frames.h"
+#include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_texts.h"
@@ -457,10 +458,15 @@ std::optional<Screen> market(Frame& in, const gfx::Rect& window, BuildingView& v
     return ka_font::with_face(Face::Body, [&] { return hall_offers_in_face(in, window, view); });
 }
 
+gfx::Rect market_phone_area(const gfx::Rect& window) {
+    const float below = chrome::band_below(window, chrome::grown_title_factor());
+    return {window.x, window.y + below, window.w, window.h - below};
+}
+
 void market_phone(Frame& in, const gfx::Rect& window, BuildingView& view) {
     const float k = chrome::k();
     const window_layout::MarketPanes m =
-        window_layout::market_panes_in(window_layout::Frame::now(), window, k);
+        window_layout::market_panes_in(window_layout::Frame::now(), market_phone_area(window), k);
     Layout at;
     at.description = m.panes[0];
     at.heading_cx = m.panes[0].x + m.panes[0].w / 2;

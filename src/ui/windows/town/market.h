@@ -71,5 +71,8 @@ void market_trade(rules::game::Game& game, BuildingView& view, std::optional<std
 std::optional<Screen> market(Frame& in, const gfx::Rect& window, BuildingView& view);
 // The whole pane in the phone layout.
 void market_phone(Frame& in, const gfx::Rect& window, BuildingView& view);
+// The rectangle the phone layout's panes are measured in: the window less
+// the part of its title band that could not be lifted above it.
+gfx::Rect market_phone_area(const gfx::Rect& window);
 
 }  // namespace ui::building_view

@@ -5,12 +5,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "../../shell/sdl_events.h"
 #include "../../shell/task_fixture.h"
+#include "gfx/gfx.h"
+#include "gfx/image.h"
 #include "ka/text.h"
 #include "rules/content/content.h"
 #include "rules/game/settings.h"
@@ -22,6 +27,7 @@
 #include "support/support.h"
 #include "ui/core/screen.h"
 #include "ui/display/scale.h"
+#include "ui/games/class_select.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
@@ -44,7 +50,7 @@ using testing_support::TempDir;
 using ui::ScreenId;
 
 class NewGameProgram : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         test_install::write(dir / "Kovendar", test_install::with_tutorial());
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
@@ -208,6 +214,86 @@ TEST_F(NewGameProgram, StartOnAClassWhoseHeroUnitIsMissingIsRefused) {
     click(task, *start);
     ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
     ASSERT_TRUE(app.game);
+}
+
+// The demo's class choice on small windows, from the main menu without an
+// install: every text of the screen lies on it, the name typed lands in the
+// field, and a click on a class's name starts the game.
+class SmallClassChoice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::language::reset_for_tests();
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+    }
+    void TearDown() override {
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        gfx::close_window();
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+    }
+
+    TempDir dir;
+    EnvVar ka{"MORVEK_KA_DIR", (dir / "none").string()};
+    EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
+};
+
+TEST_F(SmallClassChoice, EveryControlIsOnScreenAndUsable) {
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{640, 480}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        ui::screens::HERO_NAME.slot().clear();
+        ui::screens::HERO_EDIT.slot() = {};
+        // A fresh save folder: no game to continue.
+        const fs::path folder = dir / fmt::format("saves-{}", w);
+        testing_support::write_file(folder / "settings.json", R"({"language":"en"})");
+        testing_support::write_file(folder / "audio.json", "{}");
+        EnvVar saves{"MORVEK_SAVE_DIR", folder.string()};
+        ASSERT_TRUE(ui_test::open_offscreen(w, h));
+        {
+            ui::GfxHost host;
+            ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+            task.startup();
+            ui::App& app = task.app();
+            ASSERT_TRUE(task.frame());
+            ASSERT_EQ(app.screen.id(), ScreenId::MainMenu);
+            const auto start = NewGameProgram::drawn("New game");
+            ASSERT_TRUE(start);
+            NewGameProgram::click(task, *start);
+            ASSERT_EQ(app.screen.id(), ScreenId::ScenarioSelect);
+            ASSERT_TRUE(task.frame());
+            const auto demo = NewGameProgram::drawn("Built-in demo: the bandit kingdom");
+            ASSERT_TRUE(demo);
+            NewGameProgram::click(task, *demo);
+            ASSERT_EQ(app.screen.id(), ScreenId::ClassSelect);
+            ASSERT_TRUE(task.frame());
+            if (const char* shots = std::getenv("MORVEK_TEST_SHOTS"))
+                (void)gfx::write_png(fs::path(shots) / fmt::format("classes-{}.png", w),
+                                     gfx::read_screen());
+            const float sw = gfx::screen_width();
+            const float sh = gfx::screen_height();
+            for (const auto& d : ui::text_probe::LOG.slot()) {
+                EXPECT_GE(d.x, 0) << d.text;
+                EXPECT_LE(d.x + d.width, sw) << d.text;
+                EXPECT_GE(d.y - d.ascent, 0) << d.text;
+                EXPECT_LE(d.y, sh) << d.text;
+            }
+            SDL_Event e{};
+            e.type = SDL_TEXTINPUT;
+            std::snprintf(e.text.text, sizeof e.text.text, "%s", "Aldric");
+            push(e);
+            ASSERT_TRUE(task.frame());
+            ASSERT_TRUE(task.frame());
+            ASSERT_TRUE(NewGameProgram::drawn("Aldric")) << "the name is drawn in its field";
+            const auto knight = NewGameProgram::drawn("Knight");
+            ASSERT_TRUE(knight);
+            NewGameProgram::click(task, *knight);
+            ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+            ASSERT_TRUE(app.game);
+            EXPECT_EQ(app.game->hero_name, std::optional<std::string>("Aldric"));
+        }
+        gfx::close_window();
+    }
 }
 
 }  // namespace new_game_program_tests

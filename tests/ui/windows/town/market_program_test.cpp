@@ -26,10 +26,12 @@
 #include "ui/display/window_layout.h"
 #include "ui/games/scenario_list.h"
 #include "ui/install/game_import.h"
+#include "ui/kit/chrome/styled_window.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
+#include "ui/text/text_probe.h"
 #include "ui/windows/town/building_view.h"
 #include "ui/windows/town/market.h"
 #include "ui/windows/town/town_program.h"
@@ -119,7 +121,8 @@ class MarketProgram : public ::testing::TestWithParam<MarketScreen> {
         const float n = float(tabs);
         const float tw = (586.0f - 4.0f * (n - 1)) / n;
         p.tab = {w.x + k * (2 + float(market) * (tw + 4) + tw / 2), w.y + w.h - 108 * k};
-        const auto m = ui::window_layout::market_panes_in(ui::window_layout::Frame::now(), w, k);
+        const auto m = ui::window_layout::market_panes_in(ui::window_layout::Frame::now(),
+                                                          bv::market_phone_area(w), k);
         p.first_row = {m.panes[3].x + 100 * (m.panes[3].w - 18 * k) / 283,
                        m.panes[3].y + 0.5f * m.row_h * k};
         const auto centre = [](const gfx::Rect& r) {
@@ -170,17 +173,36 @@ TEST_P(MarketProgram, OakfordsMarketBuysAndSells) {
     type(task, name.substr(0, cut));
     building = task.app().screen.get<ui::screens::Building>();
     ASSERT_EQ(building->view.search_text, name.substr(0, cut));
+    ui::text_probe::detail::FORCE_ON.slot() = true;
     settle(task);
+    ui::text_probe::detail::FORCE_ON.slot() = false;
     gfx_test::same_as_reviewed(
         screen(), std::string("ui/windows/program-market-buy-") + GetParam().name + ".png");
+    if (bv::tall_layout()) {
+        // The description's heading stands clear below the window's title
+        // band, which the window at the screen's top cannot lift.
+        ui::window_layout::KeepScale keep;
+        ui::window_layout::set_class_scale(3);
+        const gfx::Rect w = ui::window_layout::window();
+        const float grow = ui::chrome::grown_title_factor();
+        const float band =
+            w.y + std::round(26 * ui::chrome::k() * grow) + ui::chrome::band_below(w, grow);
+        bool seen = false;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            if (d.text != i18n::tr("Item description")) continue;
+            seen = true;
+            EXPECT_GE(d.y - d.ascent * 1.2f, band);
+        }
+        EXPECT_TRUE(seen);
+    }
     if (bv::tall_layout()) {
         // No frame line of another stacking crosses the group row: the gaps
         // between its buttons show no silver.
         ui::window_layout::KeepScale keep;
         ui::window_layout::set_class_scale(3);
         const float k = ui::chrome::k();
-        const auto m = ui::window_layout::market_panes_in(ui::window_layout::Frame::now(),
-                                                          ui::window_layout::window(), k);
+        const auto m = ui::window_layout::market_panes_in(
+            ui::window_layout::Frame::now(), bv::market_phone_area(ui::window_layout::window()), k);
         const gfx::Rect row = m.panes[2];
         const float bw = (586 * k - 28 * k) / 8;
         const gfx::Image shot = screen();
