@@ -331,12 +331,14 @@ void leaf(DockState& state, std::size_t surface, std::size_t at, TabViewer& view
     ImGui::PushStyleColor(ImGuiCol_ChildBg, PANEL);
     const ImVec2 body(v.max.x - v.min.x, v.max.y - v.min.y);
     if (body.x >= 1 && body.y >= 1) {
-        ImGui::BeginChild("##body", body, false, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::BeginChild(
+            "##body", body, false,
+            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysUseWindowPadding);
         if (node.active < node.tabs.size()) viewer.ui(node.tabs[node.active]);
         ImGui::EndChild();
         drop_target(surface, at, pending);
-        if (ImGui::IsItemHovered(ImGuiHoveredFlags_ChildWindows) &&
-            ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+            ImGui::IsMouseHoveringRect(ImVec2(v.min.x, v.min.y), ImVec2(v.max.x, v.max.y))) {
             tree.focused_node = at;
             state.focused_surface = surface;
         }
