@@ -98,6 +98,25 @@ TEST_F(GuiTest, TextIsDrawnFromTheUploadedAtlas) {
     EXPECT_GT(lit, 100);
 }
 
+TEST_F(GuiTest, ATexturesIdDrawsThatTexture) {
+    const std::vector<std::uint8_t> green(4 * 4 * 4, 0);
+    std::vector<std::uint8_t> rgba = green;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i + 1] = 200;
+        rgba[i + 3] = 255;
+    }
+    const gfx::Texture texture = gfx::Texture::make(4, 4, rgba, gfx::Filter::Nearest);
+    frame([&] {
+        ImGui::SetCursorPos(ImVec2(100, 50));
+        ImGui::Image(gfx::gui::texture_id(texture), ImVec2(40, 40));
+    });
+    const gfx::Image shot = gfx::read_screen();
+    const Rgb at = pixel(shot, 120, 70);
+    EXPECT_EQ(at.r, 0);
+    EXPECT_EQ(at.g, 200);
+    EXPECT_EQ(pixel(shot, 160, 70).g, 0) << "drawn beyond its size";
+}
+
 TEST_F(GuiTest, AClickOfTheWindowsPointerPressesAButton) {
     const auto button = [] {
         ImGui::SetCursorPos(ImVec2(40, 40));

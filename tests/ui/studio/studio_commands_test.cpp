@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "base/panic.h"
 #include "runtime/i18n.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/icons.h"
@@ -217,6 +218,15 @@ TEST(StudioCommands, TheGridsCaptureRefusesKeysWithoutAName) {
     EXPECT_TRUE(changed);
     EXPECT_EQ(keys.at("save"), "Ctrl+Esc");
     EXPECT_FALSE(grid.note);
+}
+
+TEST(StudioCommands, AButtonOfAnUnknownCommandIsAFault) {
+    try {
+        commands::cmd_button("no-such-command", {}, true, false);
+        ADD_FAILURE() << "no panic";
+    } catch (const base::Panic& p) {
+        EXPECT_NE(std::string(p.what()).find("a studio command"), std::string::npos) << p.what();
+    }
 }
 
 TEST(StudioCommands, KeyNamesOfTheInputLayersCodes) {
