@@ -51,6 +51,7 @@ struct Binding {
     std::vector<Vertex> vertices;
     std::vector<std::uint16_t> indices;
     std::vector<std::int32_t> remap;
+    std::vector<std::size_t> used;
 };
 
 Binding& binding() {
@@ -199,12 +200,17 @@ void draw_command(Binding& b, const ImDrawList& list, const ImDrawCmd& cmd,
                   const Texture* texture) {
     const std::uint32_t vertex_room = MAX_VERTICES - 3;
     const std::uint32_t index_room = MAX_INDICES - MAX_INDICES % 3;
-    b.remap.assign(static_cast<std::size_t>(list.VtxBuffer.Size), -1);
+    // `remap` holds -1 everywhere between pieces; only the places a piece
+    // used are put back.
+    if (b.remap.size() < static_cast<std::size_t>(list.VtxBuffer.Size))
+        b.remap.resize(static_cast<std::size_t>(list.VtxBuffer.Size), -1);
     b.vertices.clear();
     b.indices.clear();
+    b.used.clear();
     const auto flush = [&] {
         if (!b.indices.empty()) draw_mesh(b.vertices, b.indices, texture);
-        for (std::size_t i = 0; i < b.remap.size(); ++i) b.remap[i] = -1;
+        for (std::size_t at : b.used) b.remap[at] = -1;
+        b.used.clear();
         b.vertices.clear();
         b.indices.clear();
     };
@@ -213,9 +219,10 @@ void draw_command(Binding& b, const ImDrawList& list, const ImDrawCmd& cmd,
         if (b.vertices.size() > vertex_room || b.indices.size() + 3 > index_room) flush();
         for (unsigned int k = 0; k < 3; ++k) {
             const std::size_t at = idx[t + k] + cmd.VtxOffset;
-            if (at >= b.remap.size()) continue;
+            if (at >= static_cast<std::size_t>(list.VtxBuffer.Size)) continue;
             if (b.remap[at] < 0) {
                 b.remap[at] = static_cast<std::int32_t>(b.vertices.size());
+                b.used.push_back(at);
                 b.vertices.push_back(vertex_of(list.VtxBuffer[static_cast<int>(at)]));
             }
             b.indices.push_back(static_cast<std::uint16_t>(b.remap[at]));
@@ -235,8 +242,8 @@ void render(Binding& b, const ImDrawData& data) {
                     cmd.UserCallback(&list, &cmd);
                 continue;
             }
-            const float x0 = (cmd.ClipRect.x - data.DisplayPos.x) * scale.x;
-            const float y0 = (cmd.ClipRect.y - data.DisplayPos.y) * scale.y;
+            const float x0 = std::max(0.0f, (cmd.ClipRect.x - data.DisplayPos.x) * scale.x);
+            const float y0 = std::max(0.0f, (cmd.ClipRect.y - data.DisplayPos.y) * scale.y);
             const float x1 = (cmd.ClipRect.z - data.DisplayPos.x) * scale.x;
             const float y1 = (cmd.ClipRect.w - data.DisplayPos.y) * scale.y;
             if (x1 <= x0 || y1 <= y0) continue;

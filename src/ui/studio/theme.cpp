@@ -200,9 +200,15 @@ void apply(ImGuiContext* context, std::uint32_t scale) {
     } else if (std::fabs(z - fonts().zoom) > FLT_EPSILON) {
         build_fonts(z);
     }
-    ImGuiStyle style = base_style();
-    style.ScaleAllSizes(z);
-    ImGui::GetStyle() = style;
+    // The style scaled from a fresh copy of the base one, made once a zoom.
+    static ImGuiStyle scaled;
+    static float scaled_for = 0.0f;
+    if (scaled_for != z) {
+        scaled = base_style();
+        scaled.ScaleAllSizes(z);
+        scaled_for = z;
+    }
+    ImGui::GetStyle() = scaled;
 }
 
 float current_zoom() {
