@@ -644,6 +644,26 @@ Matched pressed(std::span<const Press> presses, const Keys& keys, bool story_sho
     return out;
 }
 
+Matched clipboard(std::span<const Press> presses, bool text_field) {
+    Matched out;
+    if (text_field) return out;
+    for (const Press& p : presses) {
+        if (!p.ctrl || p.alt) continue;
+        std::string_view id;
+        if (p.name == "C") {
+            id = "copy";
+        } else if (p.name == "X") {
+            id = "cut";
+        } else if (p.name == "V") {
+            id = p.shift ? "paste-in-place" : "paste";
+        }
+        if (id.empty()) continue;
+        out.ids.push_back(id);
+        out.taken.push_back(p.code);
+    }
+    return out;
+}
+
 std::optional<Captured> capture(std::span<const Press> presses) {
     if (presses.empty()) return std::nullopt;
     const Press& p = presses.front();

@@ -90,6 +90,11 @@ struct Matched {
 Matched pressed(std::span<const Press> presses, const Keys& keys, bool story_shown,
                 bool text_field);
 
+// The clipboard's keys, which the matching never starts: unless a text field
+// has the keyboard, Ctrl+C gives `copy`, Ctrl+X `cut`, Ctrl+V `paste`, or
+// `paste-in-place` with Shift held, in press order.
+Matched clipboard(std::span<const Press> presses, bool text_field);
+
 struct Cancel {
     bool operator==(const Cancel&) const = default;
 };

@@ -15,7 +15,11 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown, command
     if (grid && grid->capturing) {
         hidden = grid->take(presses, keys, out.keys_changed);
     } else {
-        out.commands = commands::pressed(presses, keys, story_shown, gfx::gui::want_text_input());
+        const bool field = gfx::gui::want_text_input();
+        out.commands = commands::pressed(presses, keys, story_shown, field);
+        const commands::Matched clip = commands::clipboard(presses, field);
+        out.commands.ids.insert(out.commands.ids.end(), clip.ids.begin(), clip.ids.end());
+        out.commands.taken.insert(out.commands.taken.end(), clip.taken.begin(), clip.taken.end());
         hidden = out.commands.taken;
     }
     gfx::gui::begin_frame(hidden);

@@ -11,7 +11,7 @@
 namespace ui::studio::gui_frame {
 
 struct Begun {
-    commands::Matched commands;  // the commands the keys start this frame
+    commands::Matched commands;  // the commands the keys start this frame, then the clipboard's
     bool keys_changed = false;   // the capture changed the bindings
 };
 

@@ -150,6 +150,14 @@ TEST(StudioCommands, MatchingPresses) {
     EXPECT_TRUE(run({press("Ctrl+S")}, {{"save", "F2"}}).empty());
 }
 
+TEST(StudioCommands, TheClipboardsKeysReachTheFixedCommands) {
+    const std::vector<Press> presses{press("Ctrl+C"),       press("Ctrl+X"),     press("Ctrl+V"),
+                                     press("Ctrl+Shift+V"), press("Ctrl+Alt+V"), press("C")};
+    EXPECT_EQ(commands::clipboard(presses, false).ids,
+              (std::vector<std::string_view>{"copy", "cut", "paste", "paste-in-place"}));
+    EXPECT_TRUE(commands::clipboard(presses, true).ids.empty()) << "the field's own clipboard";
+}
+
 TEST(StudioCommands, CapturingAKey) {
     const auto captured = [](std::vector<Press> presses) { return commands::capture(presses); };
     EXPECT_FALSE(captured({}));
