@@ -333,6 +333,35 @@ TEST_F(StudioScreen, DraggingATabToAnotherPaneIsStoredAndResetRestoresIt) {
     EXPECT_EQ(ws::to_json(layouts.shown()), layouts.saved_layouts[0]);
 }
 
+TEST_F(StudioScreen, DraggingASplitterChangesTheStoredFraction) {
+    frame();
+    const auto& nodes = layouts.shown().main().nodes;
+    // The splitter between the map and the right-hand column.
+    const gfx::Vec2 from{nodes[1].rect.max.x + studio::dock::SPLITTER / 2, 400};
+    const float before = nodes[0].fraction;
+    frame([&](gfx::Input& in) { in.mouse = from; });
+    frame([&](gfx::Input& in) {
+        in.mouse = from;
+        in.buttons_held = 1;
+        in.buttons_pressed = 1;
+    });
+    for (int step = 1; step <= 4; ++step) {
+        frame([&](gfx::Input& in) {
+            in.mouse = {from.x - 25.0f * step, from.y};
+            in.buttons_held = 1;
+        });
+    }
+    frame([&](gfx::Input& in) {
+        in.buttons_held = 0;
+        in.buttons_released = 1;
+    });
+    const float width = nodes[0].rect.max.x - nodes[0].rect.min.x - studio::dock::SPLITTER;
+    EXPECT_NEAR(layouts.shown().main().nodes[0].fraction, before - 100.0f / width, 0.002f);
+    ASSERT_TRUE(prefs.layouts.contains("mvpack-map-3"));
+    EXPECT_EQ(ws::from_json(prefs.layouts.at("mvpack-map-3"))->main().nodes[0].fraction,
+              layouts.shown().main().nodes[0].fraction);
+}
+
 TEST_F(StudioScreen, CtrlSInAFocusedFieldSavesOnceAndTypesNothing) {
     frame();
     click({field_rect.x + 10, field_rect.y + field_rect.h / 2});
