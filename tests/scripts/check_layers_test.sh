@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include-order check on a copy of the tree: it passes as the tree stands,
 # and fails on a planted upward include, on a stale line of its list, on the
-# rules including the screens, on a platform header outside src/gfx/, on an
+# rules including the screens, on a platform header outside src/gfx/, on one
+# of the GUI toolkit's backends anywhere, on an
 # upward include between the root's folders, on a stray file or folder at the
 # root, and on each headless library including the screens or the platform.
 set -uo pipefail
@@ -106,6 +107,18 @@ expect "FreeType inside the platform layer" 0 ""
 fresh
 plant '#include <imgui.h>' src/ui/core/clock.cpp
 expect "the GUI toolkit outside the platform layer" 1 'only src/gfx/ includes platform headers'
+
+fresh
+plant '#include <imgui.h>' src/gfx/gui.cpp
+expect "the GUI toolkit inside the platform layer" 0 ""
+
+fresh
+plant '#include <backends/imgui_impl_sdl.h>' src/gfx/gui.cpp
+expect "a GUI toolkit backend, even in the platform layer" 1 'no GUI toolkit backend is used'
+
+fresh
+plant '#include "imgui_impl_opengl3.h"' src/gfx/gui.cpp
+expect "a GUI toolkit backend by its plain name" 1 'no GUI toolkit backend is used'
 
 fresh
 plant '#include "rules/game/game.h"' src/ka/ini.cpp

@@ -31,6 +31,15 @@ MORVEK_EMBED(morvek_face_sans, "PTS55F.ttf");
 MORVEK_EMBED_NOTO(morvek_face_noto, "NotoSans-Regular.ttf");
 MORVEK_EMBED_NOTO(morvek_face_devanagari, "NotoSansDevanagari-Regular.ttf");
 
+// The studio's icon glyphs come from fonts-material-design-icons-iconfont.
+#define MORVEK_EMBED_ICONS(symbol, file)                                              \
+    asm(".pushsection .rodata\n.balign 16\n.global " #symbol "\n" #symbol             \
+        ":\n"                                                                         \
+        ".incbin \"" MORVEK_ICON_DIR "/" file "\"\n.global " #symbol "_end\n" #symbol \
+        "_end:\n.popsection\n")
+
+MORVEK_EMBED_ICONS(morvek_face_icons, "MaterialIcons-Regular.ttf");
+
 extern "C" {
 extern const std::uint8_t morvek_face_serif[], morvek_face_serif_end[];
 extern const std::uint8_t morvek_face_serif_bold[], morvek_face_serif_bold_end[];
@@ -39,6 +48,7 @@ extern const std::uint8_t morvek_face_subtitle[], morvek_face_subtitle_end[];
 extern const std::uint8_t morvek_face_sans[], morvek_face_sans_end[];
 extern const std::uint8_t morvek_face_noto[], morvek_face_noto_end[];
 extern const std::uint8_t morvek_face_devanagari[], morvek_face_devanagari_end[];
+extern const std::uint8_t morvek_face_icons[], morvek_face_icons_end[];
 }
 
 namespace ui::fonts {
@@ -68,6 +78,10 @@ std::span<const std::uint8_t> face(std::size_t index) {
 
 std::span<const std::uint8_t> main_face() {
     return between(morvek_face_sans, morvek_face_sans_end);
+}
+
+std::span<const std::uint8_t> icon_face() {
+    return between(morvek_face_icons, morvek_face_icons_end);
 }
 
 std::span<const std::uint8_t> noto_sans() {

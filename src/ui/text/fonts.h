@@ -15,6 +15,8 @@ namespace ui::fonts {
 // subtitle (PT Serif Caption); and the main fallback face (PT Sans).
 std::span<const std::uint8_t> face(std::size_t index);
 std::span<const std::uint8_t> main_face();
+// The studio's icon face (Material Icons).
+std::span<const std::uint8_t> icon_face();
 // The fallback faces of other scripts: Noto Sans and Noto Sans Devanagari.
 std::span<const std::uint8_t> noto_sans();
 std::span<const std::uint8_t> noto_devanagari();

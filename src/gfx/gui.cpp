@@ -1,0 +1,350 @@
+#include "gfx/gui.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gfx/batch.h"
+#include "gfx/camera.h"
+#include "gfx/draw.h"
+#include "gfx/input.h"
+#include "gfx/window.h"
+
+namespace gfx::gui {
+
+namespace {
+
+// The toolkit's key slots: printable keys at their ASCII code, the named
+// keys from 128 on.
+constexpr std::array<Key, 16> NAMED_KEYS{Key::Tab,   Key::Left,   Key::Right,    Key::Up,
+                                         Key::Down,  Key::PageUp, Key::PageDown, Key::Home,
+                                         Key::End,   Key::Insert, Key::Delete,   Key::Backspace,
+                                         Key::Space, Key::Enter,  Key::Escape,   Key::KeypadEnter};
+
+int key_slot(Key key) {
+    const auto k = static_cast<std::int32_t>(key);
+    if (k > 0 && k < 128) return k;
+    for (std::size_t i = 0; i < NAMED_KEYS.size(); ++i)
+        if (NAMED_KEYS[i] == key) return 128 + static_cast<int>(i);
+    return -1;
+}
+
+struct Binding {
+    ImGuiContext* context = nullptr;
+    Vec2 headless_size{1280.0f, 800.0f};
+    bool fonts_dirty = true;
+    Texture font_texture;
+    std::uint64_t font_generation = 0;
+    std::unordered_map<std::uintptr_t, Texture> textures;  // this frame's, by id
+    std::vector<Key> masked;                               // hidden keys still down
+    std::string clipboard;
+    bool want_text = false;
+    bool want_keys = false;
+    bool want_mouse = false;
+    bool in_frame = false;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint16_t> indices;
+    std::vector<std::int32_t> remap;
+    std::vector<std::size_t> used;
+};
+
+Binding& binding() {
+    static Binding b;
+    return b;
+}
+
+const char* get_clipboard(void*) {
+    Binding& b = binding();
+    b.clipboard = clipboard_text().value_or(std::string{});
+    return b.clipboard.c_str();
+}
+
+void set_clipboard(void*, const char* text) {
+    set_clipboard_text(text ? std::string(text) : std::string{});
+}
+
+void build_fonts(Binding& b) {
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (window_open()) {
+        b.font_texture = Texture::make(
+            static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+            std::span<const std::uint8_t>(pixels, static_cast<std::size_t>(w) * h * 4));
+        b.font_generation = window_generation();
+    } else {
+        b.font_texture =
+            Texture::unbacked(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+        b.font_generation = 0;
+    }
+    io.Fonts->SetTexID(
+        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(b.font_texture.id())));
+    b.fonts_dirty = false;
+}
+
+void fill_input(Binding& b, std::span<const std::uint16_t> hidden) {
+    ImGuiIO& io = ImGui::GetIO();
+    const Input& in = input();
+    if (window_open()) {
+        io.DisplaySize = ImVec2(screen_width(), screen_height());
+        const float scale = dpi_scale();
+        io.DisplayFramebufferScale = ImVec2(scale, scale);
+    } else {
+        io.DisplaySize = ImVec2(b.headless_size.x, b.headless_size.y);
+        io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    }
+    const double now = window_open() ? get_time() : 0.0;
+    static double last = 0.0;
+    io.DeltaTime = now > last ? static_cast<float>(now - last) : 1.0f / 60.0f;
+    last = now;
+
+    // Keys hidden this frame stay hidden until they are let go.
+    std::erase_if(b.masked, [&](Key k) { return !in.key_down(k) && !in.key_pressed(k); });
+    for (Key k : in.pressed) {
+        const std::uint16_t code = key_code(k);
+        if (code != 0 && std::find(hidden.begin(), hidden.end(), code) != hidden.end() &&
+            std::find(b.masked.begin(), b.masked.end(), k) == b.masked.end())
+            b.masked.push_back(k);
+    }
+    const auto masked = [&](Key k) {
+        return std::find(b.masked.begin(), b.masked.end(), k) != b.masked.end();
+    };
+    std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+    for (Key k : in.held) {
+        const int slot = key_slot(k);
+        if (slot >= 0 && !masked(k)) io.KeysDown[slot] = true;
+    }
+    // A key pressed and let go within one frame still counts as a press.
+    for (Key k : in.pressed) {
+        const int slot = key_slot(k);
+        if (slot >= 0 && !masked(k)) io.KeysDown[slot] = true;
+    }
+    io.KeyCtrl = in.control();
+    io.KeyShift = in.shift();
+    io.KeyAlt = in.alt();
+    io.KeySuper = in.key_down(Key::LeftSuper) || in.key_down(Key::RightSuper);
+    for (char32_t c : in.chars) {
+        if (c < 0x80 && masked(char_key(static_cast<char>(c)))) continue;
+        io.AddInputCharacter(static_cast<unsigned int>(c));
+    }
+
+    io.MousePos = ImVec2(in.mouse.x, in.mouse.y);
+    constexpr std::array<MouseButton, 5> BUTTONS{MouseButton::Left, MouseButton::Right,
+                                                 MouseButton::Middle, MouseButton::X1,
+                                                 MouseButton::X2};
+    for (std::size_t i = 0; i < BUTTONS.size(); ++i)
+        io.MouseDown[i] = in.button_down(BUTTONS[i]) || in.button_pressed(BUTTONS[i]);
+    io.MouseWheel = in.wheel.y;
+    io.MouseWheelH = in.wheel.x;
+}
+
+ImGuiContext* make_context() {
+    IMGUI_CHECKVERSION();
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "morvek-gfx";
+    io.BackendRendererName = "morvek-gfx";
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    io.SetClipboardTextFn = set_clipboard;
+    io.GetClipboardTextFn = get_clipboard;
+    io.KeyMap[ImGuiKey_Tab] = key_slot(Key::Tab);
+    io.KeyMap[ImGuiKey_LeftArrow] = key_slot(Key::Left);
+    io.KeyMap[ImGuiKey_RightArrow] = key_slot(Key::Right);
+    io.KeyMap[ImGuiKey_UpArrow] = key_slot(Key::Up);
+    io.KeyMap[ImGuiKey_DownArrow] = key_slot(Key::Down);
+    io.KeyMap[ImGuiKey_PageUp] = key_slot(Key::PageUp);
+    io.KeyMap[ImGuiKey_PageDown] = key_slot(Key::PageDown);
+    io.KeyMap[ImGuiKey_Home] = key_slot(Key::Home);
+    io.KeyMap[ImGuiKey_End] = key_slot(Key::End);
+    io.KeyMap[ImGuiKey_Insert] = key_slot(Key::Insert);
+    io.KeyMap[ImGuiKey_Delete] = key_slot(Key::Delete);
+    io.KeyMap[ImGuiKey_Backspace] = key_slot(Key::Backspace);
+    io.KeyMap[ImGuiKey_Space] = key_slot(Key::Space);
+    io.KeyMap[ImGuiKey_Enter] = key_slot(Key::Enter);
+    io.KeyMap[ImGuiKey_Escape] = key_slot(Key::Escape);
+    io.KeyMap[ImGuiKey_KeyPadEnter] = key_slot(Key::KeypadEnter);
+    io.KeyMap[ImGuiKey_A] = 'a';
+    io.KeyMap[ImGuiKey_C] = 'c';
+    io.KeyMap[ImGuiKey_V] = 'v';
+    io.KeyMap[ImGuiKey_X] = 'x';
+    io.KeyMap[ImGuiKey_Y] = 'y';
+    io.KeyMap[ImGuiKey_Z] = 'z';
+    ImGui::StyleColorsDark();
+    return ctx;
+}
+
+Vertex vertex_of(const ImDrawVert& v) {
+    Vertex out;
+    out.position = {v.pos.x, v.pos.y, 0.0f};
+    out.texcoord = {v.uv.x, v.uv.y};
+    out.color = {static_cast<std::uint8_t>(v.col >> IM_COL32_R_SHIFT),
+                 static_cast<std::uint8_t>(v.col >> IM_COL32_G_SHIFT),
+                 static_cast<std::uint8_t>(v.col >> IM_COL32_B_SHIFT),
+                 static_cast<std::uint8_t>(v.col >> IM_COL32_A_SHIFT)};
+    return out;
+}
+
+// Draws one command's triangles in pieces that fit one draw call.
+void draw_command(Binding& b, const ImDrawList& list, const ImDrawCmd& cmd,
+                  const Texture* texture) {
+    const std::uint32_t vertex_room = MAX_VERTICES - 3;
+    const std::uint32_t index_room = MAX_INDICES - MAX_INDICES % 3;
+    // `remap` holds -1 everywhere between pieces; only the places a piece
+    // used are put back.
+    if (b.remap.size() < static_cast<std::size_t>(list.VtxBuffer.Size))
+        b.remap.resize(static_cast<std::size_t>(list.VtxBuffer.Size), -1);
+    b.vertices.clear();
+    b.indices.clear();
+    b.used.clear();
+    const auto flush = [&] {
+        if (!b.indices.empty()) draw_mesh(b.vertices, b.indices, texture);
+        for (std::size_t at : b.used) b.remap[at] = -1;
+        b.used.clear();
+        b.vertices.clear();
+        b.indices.clear();
+    };
+    const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+    for (unsigned int t = 0; t + 2 < cmd.ElemCount; t += 3) {
+        if (b.vertices.size() > vertex_room || b.indices.size() + 3 > index_room) flush();
+        for (unsigned int k = 0; k < 3; ++k) {
+            const std::size_t at = idx[t + k] + cmd.VtxOffset;
+            if (at >= static_cast<std::size_t>(list.VtxBuffer.Size)) continue;
+            if (b.remap[at] < 0) {
+                b.remap[at] = static_cast<std::int32_t>(b.vertices.size());
+                b.used.push_back(at);
+                b.vertices.push_back(vertex_of(list.VtxBuffer[static_cast<int>(at)]));
+            }
+            b.indices.push_back(static_cast<std::uint16_t>(b.remap[at]));
+        }
+    }
+    flush();
+}
+
+void render(Binding& b, const ImDrawData& data) {
+    set_default_camera();
+    const ImVec2 scale = data.FramebufferScale;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList& list = *data.CmdLists[n];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback) {
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
+                    cmd.UserCallback(&list, &cmd);
+                continue;
+            }
+            const float x0 = std::max(0.0f, (cmd.ClipRect.x - data.DisplayPos.x) * scale.x);
+            const float y0 = std::max(0.0f, (cmd.ClipRect.y - data.DisplayPos.y) * scale.y);
+            const float x1 = (cmd.ClipRect.z - data.DisplayPos.x) * scale.x;
+            const float y1 = (cmd.ClipRect.w - data.DisplayPos.y) * scale.y;
+            if (x1 <= x0 || y1 <= y0) continue;
+            set_scissor(IRect{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
+                              static_cast<std::int32_t>(x1 - x0 + 0.5f),
+                              static_cast<std::int32_t>(y1 - y0 + 0.5f)});
+            const auto id = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
+            const Texture* texture = nullptr;
+            if (id == b.font_texture.id()) {
+                texture = &b.font_texture;
+            } else if (auto it = b.textures.find(id); it != b.textures.end()) {
+                texture = &it->second;
+            }
+            draw_command(b, list, cmd, texture);
+        }
+    }
+    set_scissor(std::nullopt);
+}
+
+}  // namespace
+
+ImGuiContext* context() {
+    Binding& b = binding();
+    if (!b.context) b.context = make_context();
+    return b.context;
+}
+
+void set_headless_size(Vec2 size) {
+    binding().headless_size = size;
+}
+
+void begin_frame(std::span<const std::uint16_t> hidden) {
+    Binding& b = binding();
+    ImGui::SetCurrentContext(context());
+    const bool stale =
+        window_open() ? b.font_generation != window_generation() : b.font_generation != 0;
+    if (b.fonts_dirty || stale || !ImGui::GetIO().Fonts->IsBuilt()) build_fonts(b);
+    fill_input(b, hidden);
+    ImGui::NewFrame();
+    b.in_frame = true;
+}
+
+void end_frame() {
+    Binding& b = binding();
+    if (!b.in_frame) return;
+    b.in_frame = false;
+    ImGui::Render();
+    const ImGuiIO& io = ImGui::GetIO();
+    b.want_text = io.WantTextInput;
+    b.want_keys = io.WantCaptureKeyboard;
+    b.want_mouse = io.WantCaptureMouse;
+    if (window_open()) {
+        if (const ImDrawData* data = ImGui::GetDrawData()) render(b, *data);
+        set_system_cursor(system_cursor(ImGui::GetMouseCursor()));
+    }
+    b.textures.clear();
+}
+
+bool want_text_input() {
+    return binding().want_text;
+}
+
+bool want_keyboard() {
+    return binding().want_keys;
+}
+
+bool want_pointer() {
+    return binding().want_mouse;
+}
+
+void* texture_id(const Texture& texture) {
+    const auto id = static_cast<std::uintptr_t>(texture.id());
+    if (id != 0) binding().textures.insert_or_assign(id, texture);
+    return reinterpret_cast<void*>(id);
+}
+
+void fonts_changed() {
+    binding().fonts_dirty = true;
+}
+
+std::uint8_t system_cursor(int toolkit_cursor) {
+    switch (toolkit_cursor) {
+        case ImGuiMouseCursor_TextInput:
+            return 5;
+        case ImGuiMouseCursor_ResizeAll:
+            return 6;
+        case ImGuiMouseCursor_ResizeNS:
+            return 9;
+        case ImGuiMouseCursor_ResizeEW:
+            return 8;
+        case ImGuiMouseCursor_ResizeNESW:
+            return 10;
+        case ImGuiMouseCursor_ResizeNWSE:
+            return 11;
+        case ImGuiMouseCursor_Hand:
+            return 2;
+        case ImGuiMouseCursor_NotAllowed:
+            return 7;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace gfx::gui

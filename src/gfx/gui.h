@@ -1,0 +1,48 @@
+// The studio's immediate-mode GUI toolkit bound to the window: one context
+// for the process, fed each frame from the window's input and drawn through
+// the batcher after its pass. Without a window it runs headless: the font
+// atlas is built on the CPU and the draw data is dropped. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "gfx/texture.h"
+#include "gfx/types.h"
+
+struct ImGuiContext;
+
+namespace gfx::gui {
+
+// The context, made on first use (with the toolkit's stock dark look).
+ImGuiContext* context();
+
+// The display size used while no window is open (logical pixels).
+void set_headless_size(Vec2 size);
+
+// Starts the toolkit's frame: fills its input from `gfx::input()` (pointer,
+// buttons, wheel, typed characters, keys, modifiers), the display size and
+// scale from the window, builds and uploads the font atlas when it changed,
+// and begins the pass. Keys whose `key_code` is in `hidden` are not shown to
+// the toolkit while they stay down, nor are the characters they typed.
+void begin_frame(std::span<const std::uint16_t> hidden = {});
+// Ends the pass and draws it over the window with the default camera; sets
+// the system cursor to the toolkit's shape. Headless: the pass is dropped.
+void end_frame();
+
+// The last finished frame's wishes.
+bool want_text_input();
+bool want_keyboard();
+bool want_pointer();
+
+// The toolkit's id of a texture, drawable in this frame's pass.
+void* texture_id(const Texture& texture);
+
+// The font atlas was changed: it is built and uploaded again before the next
+// frame.
+void fonts_changed();
+
+// The toolkit's cursor shape as a system cursor code (`set_system_cursor`).
+std::uint8_t system_cursor(int toolkit_cursor);
+
+}  // namespace gfx::gui

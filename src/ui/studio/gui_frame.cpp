@@ -1,0 +1,34 @@
+#include "ui/studio/gui_frame.h"
+
+#include "gfx/gui.h"
+#include "ui/input/cursor.h"
+#include "ui/studio/theme.h"
+
+namespace ui::studio::gui_frame {
+
+Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown, commands::Grid* grid) {
+    ImGuiContext* context = gfx::gui::context();
+    theme::apply(context, scale);
+    Begun out;
+    const std::vector<commands::Press> presses = commands::presses();
+    std::vector<std::uint16_t> hidden;
+    if (grid && grid->capturing) {
+        hidden = grid->take(presses, keys, out.keys_changed);
+    } else {
+        const bool field = gfx::gui::want_text_input();
+        out.commands = commands::pressed(presses, keys, story_shown, field);
+        const commands::Matched clip = commands::clipboard(presses, field);
+        out.commands.ids.insert(out.commands.ids.end(), clip.ids.begin(), clip.ids.end());
+        out.commands.taken.insert(out.commands.taken.end(), clip.taken.begin(), clip.taken.end());
+        hidden = out.commands.taken;
+    }
+    gfx::gui::begin_frame(hidden);
+    cursor::slots().toolkit = true;
+    return out;
+}
+
+void end() {
+    gfx::gui::end_frame();
+}
+
+}  // namespace ui::studio::gui_frame

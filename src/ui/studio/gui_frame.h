@@ -1,0 +1,26 @@
+// The studio's frame over the GUI toolkit: the theme applied between
+// frames, this frame's key presses matched to commands (or taken by the
+// bindings grid's capture) before the toolkit sees them, the matched ones
+// hidden from it, and the toolkit's pass drawn at the end.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/studio/commands.h"
+
+namespace ui::studio::gui_frame {
+
+struct Begun {
+    commands::Matched commands;  // the commands the keys start this frame, then the clipboard's
+    bool keys_changed = false;   // the capture changed the bindings
+};
+
+// Starts the frame. `story_shown` tells that the Story workspace is shown;
+// a text field of the last frame holding the keyboard filters the presses.
+// While `grid` captures a key, it takes the presses instead of the commands.
+Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown,
+            commands::Grid* grid = nullptr);
+// Ends the toolkit's pass and draws it; the toolkit owns the pointer's shape.
+void end();
+
+}  // namespace ui::studio::gui_frame

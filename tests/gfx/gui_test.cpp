@@ -1,0 +1,202 @@
+// The GUI toolkit over the offscreen window: its pass drawn through the
+// batcher with its clip rectangles, and the window's input reaching it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gfx/gui.h"
+#include "gfx/gui_toolkit.h"
+#include "gfx/input.h"
+#include "gfx/window.h"
+#include "gl_fixture.h"
+
+namespace {
+
+constexpr int W = 320;
+constexpr int H = 200;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const gfx::Image& image, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.bytes[at], image.bytes[at + 1], image.bytes[at + 2]};
+}
+
+class GuiTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gfx_test::open_test_window(W, H)); }
+    static void TearDownTestSuite() { gfx::close_window(); }
+
+    // One frame of the toolkit; `body` draws inside a borderless window that
+    // fills the screen. `prepare` sets this frame's synthetic input.
+    template <class Prepare, class Body>
+    void frame(Prepare prepare, Body body, std::span<const std::uint16_t> hidden = {}) {
+        gfx::next_frame();
+        gfx::clear_background(gfx::BLACK);
+        prepare(gfx::input_mut());
+        gfx::gui::begin_frame(hidden);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(W, H));
+        ImGui::Begin("##gui-test", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                         ImGuiWindowFlags_NoSavedSettings);
+        body();
+        ImGui::End();
+        gfx::gui::end_frame();
+    }
+    template <class Body>
+    void frame(Body body) {
+        frame([](gfx::Input&) {}, body);
+    }
+};
+
+TEST_F(GuiTest, FilledShapesAreDrawnInsideTheirClipRectangle) {
+    frame([] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->PushClipRect(ImVec2(10, 10), ImVec2(60, 60));
+        list->AddRectFilled(ImVec2(0, 0), ImVec2(100, 100), IM_COL32(255, 0, 0, 255));
+        list->PopClipRect();
+        list->AddRectFilled(ImVec2(200, 100), ImVec2(220, 120), IM_COL32(0, 0, 255, 255));
+    });
+    const gfx::Image shot = gfx::read_screen();
+    const Rgb inside = pixel(shot, 30, 30);
+    EXPECT_EQ(inside.r, 255);
+    EXPECT_EQ(inside.g, 0);
+    const Rgb clipped = pixel(shot, 80, 30);
+    EXPECT_EQ(clipped.r, 0) << "drawn outside its clip rectangle";
+    EXPECT_EQ(pixel(shot, 210, 110).b, 255);
+}
+
+TEST_F(GuiTest, ACommandLargerThanOneDrawCallIsDrawnWhole) {
+    // 4000 rectangles in one command: 16000 vertices and 24000 indices.
+    frame([] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->PushClipRectFullScreen();
+        for (int i = 0; i < 4000; ++i) {
+            const float x = static_cast<float>(i % 80) * 4.0f;
+            const float y = static_cast<float>(i / 80) * 4.0f;
+            list->AddRectFilled(ImVec2(x, y), ImVec2(x + 3, y + 3), IM_COL32(0, 255, 0, 255));
+        }
+        list->PopClipRect();
+    });
+    const gfx::Image shot = gfx::read_screen();
+    EXPECT_EQ(pixel(shot, 1, 1).g, 255);
+    EXPECT_EQ(pixel(shot, 79 * 4 + 1, 49 * 4 + 1).g, 255) << "the last rectangle is missing";
+}
+
+TEST_F(GuiTest, TextIsDrawnFromTheUploadedAtlas) {
+    frame([] {
+        ImGui::SetWindowFontScale(3.0f);
+        ImGui::TextUnformatted("MMMM");
+    });
+    const gfx::Image shot = gfx::read_screen();
+    int lit = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 150; ++x) lit += pixel(shot, x, y).r > 128;
+    EXPECT_GT(lit, 100);
+}
+
+TEST_F(GuiTest, ATexturesIdDrawsThatTexture) {
+    const std::vector<std::uint8_t> green(4 * 4 * 4, 0);
+    std::vector<std::uint8_t> rgba = green;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i + 1] = 200;
+        rgba[i + 3] = 255;
+    }
+    const gfx::Texture texture = gfx::Texture::make(4, 4, rgba, gfx::Filter::Nearest);
+    frame([&] {
+        ImGui::SetCursorPos(ImVec2(100, 50));
+        ImGui::Image(gfx::gui::texture_id(texture), ImVec2(40, 40));
+    });
+    const gfx::Image shot = gfx::read_screen();
+    const Rgb at = pixel(shot, 120, 70);
+    EXPECT_EQ(at.r, 0);
+    EXPECT_EQ(at.g, 200);
+    EXPECT_EQ(pixel(shot, 160, 70).g, 0) << "drawn beyond its size";
+}
+
+TEST_F(GuiTest, AClickOfTheWindowsPointerPressesAButton) {
+    const auto button = [] {
+        ImGui::SetCursorPos(ImVec2(40, 40));
+        return ImGui::Button("Press", ImVec2(80, 30));
+    };
+    bool pressed = false;
+    frame([](gfx::Input& in) { in.mouse = {70, 55}; }, [&] { pressed |= button(); });
+    frame(
+        [](gfx::Input& in) {
+            in.buttons_held = 1;
+            in.buttons_pressed = 1;
+        },
+        [&] { pressed |= button(); });
+    frame(
+        [](gfx::Input& in) {
+            in.buttons_held = 0;
+            in.buttons_released = 1;
+        },
+        [&] { pressed |= button(); });
+    EXPECT_TRUE(pressed);
+}
+
+TEST_F(GuiTest, TypedCharactersReachAFieldAndAHiddenKeysDoNot) {
+    static char text[32] = "";
+    const auto field = [] { ImGui::InputText("##field", text, sizeof text); };
+    frame([&] {
+        ImGui::SetKeyboardFocusHere();
+        field();
+    });
+    frame(field);
+    frame(
+        [](gfx::Input& in) {
+            in.pressed = {gfx::char_key('a')};
+            in.held = {gfx::char_key('a')};
+            in.chars = U"a";
+        },
+        field);
+    frame([](gfx::Input& in) { in.held.clear(); }, field);
+    const std::uint16_t hidden[] = {gfx::key_code(gfx::char_key('s'))};
+    frame(
+        [](gfx::Input& in) {
+            in.pressed = {gfx::char_key('s')};
+            in.held = {gfx::char_key('s')};
+            in.chars = U"sк";
+        },
+        field, hidden);
+    frame([](gfx::Input& in) { in.held.clear(); }, field);
+    EXPECT_EQ(std::string(text), "aк");
+    EXPECT_TRUE(gfx::gui::want_text_input());
+}
+
+TEST_F(GuiTest, TheClipboardIsTheWindows) {
+    gfx::set_clipboard_text("копия");
+    std::string seen;
+    frame([&] {
+        seen = ImGui::GetClipboardText();
+        ImGui::SetClipboardText("back");
+    });
+    EXPECT_EQ(seen, "копия");
+    EXPECT_EQ(gfx::clipboard_text().value_or(""), "back");
+}
+
+TEST(GuiHeadless, AFrameRunsWithoutAWindow) {
+    ASSERT_FALSE(gfx::window_open());
+    gfx::gui::set_headless_size({640, 480});
+    gfx::gui::begin_frame();
+    EXPECT_EQ(ImGui::GetIO().DisplaySize.x, 640.0f);
+    EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
+    ImGui::Begin("headless");
+    ImGui::TextUnformatted("text");
+    ImGui::End();
+    gfx::gui::end_frame();
+}
+
+TEST(GuiCursor, ToolkitShapesBecomeSystemCursors) {
+    EXPECT_EQ(gfx::gui::system_cursor(ImGuiMouseCursor_Arrow), 0);
+    EXPECT_EQ(gfx::gui::system_cursor(ImGuiMouseCursor_TextInput), 5);
+    EXPECT_EQ(gfx::gui::system_cursor(ImGuiMouseCursor_ResizeEW), 8);
+    EXPECT_EQ(gfx::gui::system_cursor(ImGuiMouseCursor_ResizeNS), 9);
+    EXPECT_EQ(gfx::gui::system_cursor(ImGuiMouseCursor_Hand), 2);
+}
+
+}  // namespace
