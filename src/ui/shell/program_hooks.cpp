@@ -18,6 +18,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/staging/staging.h"
+#include "ui/telemetry/analytics.h"
 #include "ui/windows/items_view.h"
 
 namespace ui {
@@ -81,6 +82,11 @@ bool ProgramOptions::language_list_asked() {
 
 bool ProgramOptions::cloud_allowed() {
     return remote_config::cloud_allowed();
+}
+
+void ProgramOptions::count_hint() {
+    analytics::with_tracker(
+        [](telemetry::events::Tracker& t, telemetry::Hub& hub) { t.count_hint(hub); });
 }
 
 void use_program_hooks() {

@@ -8,6 +8,7 @@
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
+#include "ui/shell/services_seam.h"
 #include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/town_seam.h"
@@ -45,6 +46,7 @@ Seams program_seams() {
     seams.world_map = std::make_unique<MapSeam>();
     seams.console = std::make_unique<ConsoleSeam>();
     seams.bench = std::make_unique<TrailerSeam>();
+    seams.services = std::make_unique<ServicesSeam>();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {
