@@ -11,6 +11,7 @@
 
 #include "base/thread.h"
 #include "ka/install/dotenv.h"
+#include "net/update/install.h"
 #include "rules/difftest/cli.h"
 #include "runtime/diag.h"
 #include "runtime/lab.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
         diag::init();
         lab::set(lab::Flags::from_env());
         ka::install::load_dotenv();
-        standin::updater::init();
+        update::init();
         auto size = ui::entry::window_size(ui::trailer::CONFIG::get(), ui::snapshot::size());
         diag::step(fmt::format("opening the window ({}x{}, OpenGL)", size.width, size.height));
         ui::run_window(size, args);

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "editor/fields.h"
-#include "runtime/i18n.h"
+#include "ka/new_map.h"
 
 namespace editor::defaults {
 
@@ -14,37 +14,10 @@ namespace {
 constexpr std::size_t NEIGHBOUR = 2;
 constexpr std::size_t ENEMY = 3;
 
-constexpr std::array<std::array<std::int8_t, 4>, 4> NEW_MAP_ATTITUDES = {{
-    {3, 2, 1, -2},
-    {2, 3, 1, -2},
-    {1, 1, 3, 1},
-    {-2, -2, 1, 3},
-}};
-
-std::uint16_t half(std::uint32_t side) {
-    return static_cast<std::uint16_t>(std::min<std::uint32_t>(side / 2, 0xFFFF));
-}
-
 }  // namespace
 
 ka::kam::Scenario new_scenario(const MapSize& size) {
-    ka::kam::Scenario s;
-    s.terrain.assign(std::size_t{size.width} * size.height,
-                     std::min<std::uint8_t>(size.surface, 15));
-    s.title = std::string(i18n::tr("New scenario"));
-    ka::kam::Header& h = s.header;
-    h.width = size.width;
-    h.height = size.height;
-    h.clock_start = NEW_MAP_START;
-    h.attitudes = NEW_MAP_ATTITUDES;
-    for (std::size_t k = 0; k < h.classes.size(); ++k) {
-        ka::kam::HeroClass& c = h.classes[k];
-        c.gold = 500;
-        c.mana = k == static_cast<std::size_t>(ka::kam::HeroClassIndex::Archmage) ? 50 : 0;
-        c.start_x = half(size.width);
-        c.start_y = half(size.height);
-    }
-    return s;
+    return ka::new_map::scenario(size.width, size.height, size.surface);
 }
 
 ka::kam::Building new_building(const ka::kam::Header& header, std::uint16_t x, std::uint16_t y,

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ka/kam.h"
+#include "ka/new_map.h"
 
 namespace editor::defaults {
 
@@ -17,7 +18,7 @@ struct MapSize {
 };
 
 // Game minutes at the start of a new map: year 1200, first month, day 0, 9:00.
-inline constexpr std::uint32_t NEW_MAP_START = 622080540;
+inline constexpr std::uint32_t NEW_MAP_START = ka::new_map::START;
 
 // A map of `size` cells of the surface (at most 15), titled "New scenario",
 // with no records, the usual attitudes between the factions and every hero

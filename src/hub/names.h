@@ -2,6 +2,7 @@
 // and manifests inside its folders.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/file_name.h"
@@ -15,6 +16,12 @@ bool safe_id(std::string_view id);
 inline bool safe_name(std::string_view name) {
     return base::safe_file_name(name);
 }
+
+// A mod's file name: "/"-separated parts, each a `safe_name`.
+bool safe_mod_file_name(std::string_view name);
+
+// The text with only the letters A to Z turned to lower case.
+std::string lower_ascii(std::string_view text);
 
 // A relative path inside a folder: not empty, no leading "/", no backslash,
 // and no part between slashes empty, "..", or holding a colon ("." passes).

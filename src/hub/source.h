@@ -2,14 +2,27 @@
 // where the hub keeps its cache, installed items and downloads.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
+
 namespace hub {
+
+struct Catalog;
+struct FileRef;
+struct Installed;
+struct Root;
+struct Got;
+enum class Kind : std::uint8_t;
 
 struct Source {
     // The remote hub addresses of the remote configuration.
@@ -49,10 +62,55 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
-// The hub folder and the source; workers get their own copy.
+// Waits between two files or items of one operation; empty: sleeps.
+using Pacer = std::function<void(std::chrono::milliseconds)>;
+
+// The hub folder and the source; workers get their own copy. Everything here
+// blocks on the disk or the network.
 struct Hub {
+    using Bytes = std::vector<std::uint8_t>;
+    // Gives success or an error text for a downloaded file.
+    using Check = std::function<base::Result<void, std::string>(const std::filesystem::path&)>;
+
     std::filesystem::path dir;
     Source source;
+    Pacer pace;
+
+    // The catalogue and single files (hub/fetch.h).
+    base::Result<Root, std::string> root() const;
+    base::Result<Catalog, std::string> catalog() const;
+    base::Result<Catalog, std::string> fetch_catalog() const;
+    std::optional<Catalog> cached_catalog() const;
+    std::optional<std::filesystem::file_time_type> cache_time() const;
+    base::Result<std::vector<FileRef>, std::string> catalog_files(std::string_view id,
+                                                                  std::string_view version,
+                                                                  std::string_view lang) const;
+    base::Result<Bytes, std::string> fetch(std::string_view name) const;
+
+    // The installed-items record (hub/installed.h).
+    Installed installed() const;
+    static base::Result<void, std::string> save_installed(const std::filesystem::path& hub_dir,
+                                                          const Installed& installed);
+
+    // Checked downloads (hub/download.h).
+    base::Result<void, std::string> download(std::string_view address,
+                                             const std::filesystem::path& destination,
+                                             std::uint64_t cap,
+                                             std::optional<std::uint64_t> expected) const;
+    base::Result<void, std::string> download_checked(const FileRef& file,
+                                                     const std::filesystem::path& destination,
+                                                     std::uint64_t cap,
+                                                     std::optional<std::uint64_t> expected,
+                                                     const Check& check) const;
+    base::Result<Bytes, std::string> wrapped_from(const FileRef& file, std::string_view address,
+                                                  const std::filesystem::path& wrapper, bool direct,
+                                                  bool more) const;
+    base::Result<std::vector<std::pair<FileRef, Got>>, std::string> fetch_files(
+        std::string_view id, Kind kind, const std::vector<FileRef>& files,
+        const std::filesystem::path& downloads) const;
+
+    // Sleeps `gap` through `pace`, or for real without one.
+    void wait(std::chrono::milliseconds gap) const;
 };
 
 // MORVEK_HUB_DIR when set and not empty (as it is), else "morvek/hub" in the

@@ -72,17 +72,6 @@ void clean_mirrors(std::vector<std::string>& mirrors, std::string_view path) {
     mirrors = std::move(kept);
 }
 
-bool safe_mod_file_name(std::string_view name) {
-    if (name.empty()) return false;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = name.find('/', start);
-        if (!safe_name(name.substr(start, slash - start))) return false;
-        if (slash == std::string_view::npos) return true;
-        start = slash + 1;
-    }
-}
-
 // "dddd-mm-dd" with a month 01 to 12 and a day 01 to 31.
 bool good_day(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

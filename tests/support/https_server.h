@@ -16,6 +16,10 @@
 //   /to-http           302 to a plain http address
 // POST /echo?status=N&retry-after=S answers N (200 by default) with the
 // request's body.
+// A GET of a path given a scripted answer (`answer`: 429 or 503 with a
+// Retry-After, a 200 with other bytes, ...) takes the first one left for
+// that path, the query and a leading "/hub" left out; once they are used up
+// the path is served as before.
 // GET and POST of /v1/..., and every PUT and DELETE: the next reply of the
 // script (`script`), or 599 with the body "no scripted reply" when it has
 // none left. Once given a cloud state (`cloud`), those requests are answered
@@ -55,6 +59,7 @@ script_path = os.path.join(os.path.dirname(log_path), 'script')
 cloud_path = os.path.join(os.path.dirname(log_path), 'cloud')
 fault_path = os.path.join(os.path.dirname(log_path), 'faults')
 release_path = os.path.join(os.path.dirname(log_path), 'release')
+answers_path = os.path.join(os.path.dirname(log_path), 'answers')
 log_lock = threading.Lock()
 digests = {}
 
@@ -227,10 +232,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers = [('Retry-After', query['retry-after'][0])] if 'retry-after' in query else []
         self.reply(status, body, headers, body)
 
+    # The first scripted answer of this path ("path<TAB>status<TAB>retry-after
+    # or -<TAB>body in hex" lines), taken; None when there is none.
+    def scripted(self, path):
+        with log_lock:
+            lines = open(answers_path).read().splitlines() if os.path.exists(answers_path) else []
+            for i, line in enumerate(lines):
+                where, status, retry, hex_body = line.split('\t')
+                if where == path:
+                    del lines[i]
+                    open(answers_path, 'w').write(''.join(l + '\n' for l in lines))
+                    return int(status), retry, bytes.fromhex(hex_body)
+        return None
+
     def do_GET(self):
         path, query = self.target()
         if path.startswith('/v1/'):
             return self.api()
+        answer = self.scripted(path)
+        if answer:
+            status, retry, body = answer
+            return self.reply(status, body, [] if retry == '-' else [('Retry-After', retry)])
         if path == '/close':
             self.close_connection = True
             self.note(0)
@@ -486,6 +508,19 @@ class Server {
         testing_support::write_file(file, lines);
     }
     void release() const { testing_support::write_file(script_.parent_path() / "release", ""); }
+
+    // The next GET of `path` (as the server sees it: no query, no leading
+    // "/hub") answered with `reply`, after the answers of that path not yet
+    // taken; a path's file is served again once its answers are used up.
+    void answer(const std::string& path, const Scripted& reply) const {
+        const auto file = script_.parent_path() / "answers";
+        std::string lines =
+            std::filesystem::exists(file) ? testing_support::read_file(file) : std::string();
+        lines += path + "\t" + std::to_string(reply.status) + "\t" +
+                 (reply.retry_after ? std::to_string(*reply.retry_after) : std::string("-")) +
+                 "\t" + hex(reply.body) + "\n";
+        testing_support::write_file(file, lines);
+    }
 
     // The requests so far, in the order they were answered.
     std::vector<Request> requests() const {

@@ -74,11 +74,12 @@ base::Result<std::vector<ManifestFile>, std::string> manifest_files(
     std::vector<ManifestFile> out;
     out.reserve(files.size());
     for (const ModFile& f : files) {
-        const auto len = f.stored.logical_len();
-        if (!len) return base::err(f.path + ": " + len.error().text);
-        auto digest = logical_sha256(f.stored);
-        if (!digest) return base::err(f.path + ": " + digest.error());
-        out.push_back({f.path, *len, std::move(*digest)});
+        const ka::stored::Stored stored{f.path, f.compressed};
+        const auto len = stored.logical_len();
+        if (!len) return base::err(f.logical + ": " + len.error().text);
+        auto digest = logical_sha256(stored);
+        if (!digest) return base::err(f.logical + ": " + digest.error());
+        out.push_back({f.logical, *len, std::move(*digest)});
     }
     return out;
 }

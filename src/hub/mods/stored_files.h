@@ -27,10 +27,12 @@ struct ManifestFile {
 void to_json(record::Writer& out, const ManifestFile& v);
 bool from_json(record::Reader& in, ManifestFile& v);
 
-// One file of a mod being written.
+// One file that a mod layer brings (hub/mods/layers.h lists them).
 struct ModFile {
-    std::string path;
-    ka::stored::Stored stored;
+    std::string logical;  // its logical relative path, "/"-separated
+    std::string rel;      // as stored under the mod's files folder
+    std::filesystem::path path;
+    bool compressed = false;  // the stored file is a picture's ".lz4" copy
     bool operator==(const ModFile&) const = default;
 };
 
@@ -45,8 +47,8 @@ base::Result<std::string, std::string> logical_sha256(const ka::stored::Stored& 
 // another logical length or of another digest.
 bool is_damaged(const ManifestFile& entry, const std::filesystem::path& root);
 
-// The manifest entries of the files in order; the first failure stops the
-// whole list with "{relative path}: {error}".
+// The manifest entries of the files in order, by logical path; the first
+// failure stops the whole list with "{logical path}: {error}".
 base::Result<std::vector<ManifestFile>, std::string> manifest_files(
     const std::vector<ModFile>& files);
 

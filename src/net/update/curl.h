@@ -39,6 +39,10 @@ Command curl_floored(std::string_view address, std::optional<std::uint64_t> floo
 // trimmed, else "curl: exit code: " and the code.
 std::string curl_why(std::uint32_t code, std::string_view error_output);
 
+// curl's own words for a transfer stopped at its size limit (exit code 63);
+// a limit the program enforces itself while the data comes gives the same.
+inline constexpr std::string_view TOO_BIG = "curl: (63) Maximum file size exceeded";
+
 struct Finished {
     std::uint32_t code = 0;
     std::string out;  // empty when not valid UTF-8

@@ -13,9 +13,6 @@
 namespace update {
 namespace {
 
-// curl's own words when a download passes "--max-filesize" (exit code 63).
-constexpr std::string_view TOO_BIG = "curl: (63) Maximum file size exceeded";
-
 std::uint64_t written_size(const std::filesystem::path& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);

@@ -1,8 +1,11 @@
 #include "net/update/requests.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -148,6 +151,38 @@ base::Result<Ran, std::string> run_curl(const Command& command,
     return std::move(*ran);
 }
 
+// Room for the header blocks of a "-D -" run beside a limited body.
+constexpr std::uint64_t HEADER_ROOM = 65'536;
+
+// As `run_curl`, but the run is stopped once its output passes `limit`
+// bytes, and the result is `TOO_BIG`.
+base::Result<Ran, std::string> run_curl_limited(const Command& command, std::uint64_t limit) {
+    auto child = Child::start(command, std::nullopt);
+    if (!child) return base::err(fmt::format("curl: {}", errno_text(child.error())));
+    for (;;) {
+        const auto code = child->poll_exit();
+        child->drain();
+        if (child->out.size() > limit) {
+            if (!code) child->kill_and_reap();
+            return base::err(std::string(TOO_BIG));
+        }
+        if (code) {
+            if (*code != 0) {
+                return base::err(curl_why(*code, base::unicode::replace_invalid(child->err)));
+            }
+            return Ran{*code, std::move(child->out), std::move(child->err)};
+        }
+        child->await(std::chrono::milliseconds(100));
+    }
+}
+
+void push_limit(Command& command, std::optional<std::uint64_t> max_bytes) {
+    if (!max_bytes) return;
+    const auto cap = std::min<std::uint64_t>(*max_bytes, std::numeric_limits<std::int64_t>::max());
+    command.args.push_back("--max-filesize");
+    command.args.push_back(std::to_string(cap));
+}
+
 }  // namespace
 
 void to_json(record::Writer& out, const StoredCopy& v) {
@@ -198,13 +233,15 @@ base::Result<Conditional, std::string> read_conditional(std::string_view output)
     return base::err(fmt::format("HTTP {}", status));
 }
 
-base::Result<Bytes, std::string> fetch(std::string_view address, std::uint32_t limit_seconds) {
+base::Result<Bytes, std::string> fetch(std::string_view address, std::uint32_t limit_seconds,
+                                       std::optional<std::uint64_t> max_bytes) {
     mirror::wait_host(address, never_stop);
     Command command = curl_floored(address, std::nullopt);
     push_all(command, {"-f", "--max-time"});
     command.args.push_back(std::to_string(limit_seconds));
+    push_limit(command, max_bytes);
     push_all(command, {"--url", address});
-    auto ran = run_curl(command, std::nullopt);
+    auto ran = max_bytes ? run_curl_limited(command, *max_bytes) : run_curl(command, std::nullopt);
     if (!ran) {
         mirror::note_failure(address, ran.error(), std::nullopt);
         return base::err(std::move(ran.error()));
@@ -215,8 +252,9 @@ base::Result<Bytes, std::string> fetch(std::string_view address, std::uint32_t l
 
 base::Result<Bytes, std::string> fetch_cached(std::string_view address, std::uint32_t limit_seconds,
                                               const std::optional<std::filesystem::path>& copy,
-                                              const Accept& accept) {
-    if (!copy) return fetch(address, limit_seconds);
+                                              const Accept& accept,
+                                              std::optional<std::uint64_t> max_bytes) {
+    if (!copy) return fetch(address, limit_seconds, max_bytes);
     const auto kept = kept_copy(*copy, address);
 
     mirror::wait_host(address, never_stop);
@@ -232,9 +270,11 @@ base::Result<Bytes, std::string> fetch_cached(std::string_view address, std::uin
         command.args.push_back("-H");
         command.args.push_back("If-Modified-Since: " + *kept->last_modified);
     }
+    push_limit(command, max_bytes);
     push_all(command, {"--url", address});
 
-    auto ran = run_curl(command, std::nullopt);
+    auto ran = max_bytes ? run_curl_limited(command, *max_bytes + HEADER_ROOM)
+                         : run_curl(command, std::nullopt);
     auto outcome = ran ? read_conditional(ran->out)
                        : base::Result<Conditional, std::string>(base::err(std::move(ran.error())));
     if (!outcome) {
@@ -254,10 +294,14 @@ base::Result<Bytes, std::string> fetch_cached(std::string_view address, std::uin
                                  kept->body.size());
             if (accept(body)) return Bytes(body.begin(), body.end());
         }
-        return fetch(address, limit_seconds);
+        return fetch(address, limit_seconds, max_bytes);
     }
 
     auto& fresh = std::get<Conditional::Fresh>(outcome->value);
+    if (max_bytes && fresh.body.size() > *max_bytes) {
+        mirror::note_failure(address, TOO_BIG, std::nullopt);
+        return base::err(std::string(TOO_BIG));
+    }
     if (!fresh.validators.etag && !fresh.validators.last_modified) return std::move(fresh.body);
     if (!accept(fresh.body)) return std::move(fresh.body);
     const std::string_view text(reinterpret_cast<const char*>(fresh.body.data()),

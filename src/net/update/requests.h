@@ -63,8 +63,10 @@ struct Conditional {
 base::Result<Conditional, std::string> read_conditional(std::string_view output);
 
 // GET `address` with "-f" within `limit_seconds`, after waiting for its host;
-// the outcome goes to the host record.
-base::Result<Bytes, std::string> fetch(std::string_view address, std::uint32_t limit_seconds);
+// the outcome goes to the host record. With `max_bytes`, a body longer than
+// that is refused with `TOO_BIG` (curl.h) as soon as it passes the limit.
+base::Result<Bytes, std::string> fetch(std::string_view address, std::uint32_t limit_seconds,
+                                       std::optional<std::uint64_t> max_bytes = std::nullopt);
 
 // Whether a body is worth keeping and reusing.
 using Accept = std::function<bool(std::span<const std::uint8_t>)>;
@@ -72,10 +74,11 @@ using Accept = std::function<bool(std::span<const std::uint8_t>)>;
 // A GET that sends the validators of the copy kept at `copy` (when it is of
 // this very address) and answers a 304 from it; a fresh 2xx body with a
 // validator that `accept` takes and that is valid UTF-8 replaces the copy.
-// Without `copy`, as `fetch`.
-base::Result<Bytes, std::string> fetch_cached(std::string_view address, std::uint32_t limit_seconds,
-                                              const std::optional<std::filesystem::path>& copy,
-                                              const Accept& accept);
+// Without `copy`, as `fetch`; `max_bytes` as there.
+base::Result<Bytes, std::string> fetch_cached(
+    std::string_view address, std::uint32_t limit_seconds,
+    const std::optional<std::filesystem::path>& copy, const Accept& accept,
+    std::optional<std::uint64_t> max_bytes = std::nullopt);
 
 // POSTs the JSON `body` with the build headers `version` and `commit`; an
 // HTTP error status is a reply. Neither waits for the host nor reports to it.

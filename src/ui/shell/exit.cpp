@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/utf8.h"
+#include "net/update/install.h"
 #include "rules/save/writers.h"
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
@@ -141,7 +142,7 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     auto t6 = Clock::now();
     log("exit: releasing morvek.lock");
     log("exit: morvek.lock released, update restart check");
-    standin::updater::restart();
+    update::restart();
 
     log("exit: flushing the standard output and error");
     std::fflush(stdout);

@@ -19,6 +19,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/staging/staging.h"
 #include "ui/telemetry/analytics.h"
+#include "ui/update/update_view.h"
 #include "ui/windows/items_view.h"
 
 namespace ui {
@@ -89,6 +90,14 @@ void ProgramOptions::count_hint() {
         [](telemetry::events::Tracker& t, telemetry::Hub& hub) { t.count_hint(hub); });
 }
 
+std::string ProgramOptions::update_status() {
+    return update_view::status_label();
+}
+
+void ProgramOptions::update_check() {
+    update_view::check_by_hand();
+}
+
 void use_program_hooks() {
     thread_local ProgramHooks hooks;
     thread_local ProgramOptions options;
@@ -100,6 +109,7 @@ void use_program_hooks() {
                                                           standin::cloud::has_account(), 0))
             .value_or(0);
     };
+    main_menu::HOOKS.slot().update_line = [] { update_view::title_line(); };
     dialog::use_item_cards();
 }
 

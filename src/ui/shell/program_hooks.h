@@ -1,8 +1,8 @@
 // The program's answers of the flow hooks and the options window's services
 // that the screens above them fill: the battle entry, the quick save's line,
 // a loaded game's content, the map slot alone, the battle screen's views and
-// the saves move's offer; and the display follower's questions of the
-// environment.
+// the saves move's offer, the updater's options row and menu line; and the display follower's
+// questions of the environment.
 #pragma once
 
 #include "ui/core/flow_hooks.h"
@@ -33,6 +33,8 @@ class ProgramOptions : public main_menu::OptionServices {
     bool language_list_asked() override;
     bool cloud_allowed() override;
     void count_hint() override;
+    std::string update_status() override;
+    void update_check() override;
 };
 
 // Sets this thread's flow hooks, option services and the main menu's server

@@ -1,11 +1,47 @@
 #include "ui/shell/services_seam.h"
 
+#include "rules/game/settings.h"
+#include "ui/kit/widgets/popup.h"
 #include "ui/shell/analytics_glue.h"
+#include "ui/shell/app/app.h"
+#include "ui/update/update_view.h"
 
 namespace ui {
 
+bool update_window_allowed(App& app) {
+    const ScreenId id = app.screen.id();
+    const bool quiet = app.dialogs.empty();
+    bool screen = false;
+    if (id == ScreenId::MainMenu || id == ScreenId::Options || id == ScreenId::Settings) {
+        screen = quiet;
+    } else if (id == ScreenId::WorldMap) {
+        screen = quiet && app.game && !app.game->foe && !rules::game::step_playing(*app.game);
+    }
+    return screen && !app.help_open && !app.seams.console->open() &&
+           !app.seams.world_map->building_pending(app) && !widgets::POPUP.slot();
+}
+
 void ServicesSeam::analytics_frame(App& app) {
     analytics::frame(analytics_view(app));
+}
+
+void ServicesSeam::update_poll(App& app) {
+    update_view::poll(app.settings.updates);
+}
+
+bool ServicesSeam::update_window_up(App& app) {
+    if (!update_window_allowed(app)) return false;
+    return update_view::wants(update_view::API.slot().status(), app.settings.updates);
+}
+
+void ServicesSeam::update_window(App& app) {
+    const ScreenId id = app.screen.id();
+    const bool restart_here = id == ScreenId::MainMenu || id == ScreenId::Options;
+    if (update_view::frame(app.settings.updates, restart_here).quit) app.quit_requested = true;
+}
+
+void ServicesSeam::stage_offer(App&) {
+    update_view::stage_offer();
 }
 
 }  // namespace ui

@@ -24,11 +24,6 @@ void set_install(const std::string& folder) {
 }
 }  // namespace chrome
 
-namespace updater {
-void init() {}
-void restart() {}
-}  // namespace updater
-
 namespace saves {
 void tidy_app_dir() {}
 }  // namespace saves

@@ -54,12 +54,6 @@ namespace chrome {
 void set_install(const std::string& folder);
 }  // namespace chrome
 
-// --- updater (self-update, remote configuration, server status) -------------
-namespace updater {
-void init();
-void restart();
-}  // namespace updater
-
 // --- saves (tidying the program's folder) -----------------------------------
 namespace saves {
 void tidy_app_dir();

@@ -60,14 +60,15 @@ TEST(HubModFiles, ManifestOfModFiles) {
     const auto copy = ka::stored::compress_file(dir / "b.lit");
     ASSERT_TRUE(copy);
     const std::vector<hub::mods::ModFile> files = {
-        {"x/a.ugs", {dir / "a.ugs", false}},
-        {"x/b.lit", {*copy, true}},
+        {"x/a.ugs", "x/a.ugs", dir / "a.ugs", false},
+        {"x/b.lit", "x/b.lit.lz4", *copy, true},
     };
     const auto manifest = hub::mods::manifest_files(files);
     ASSERT_TRUE(manifest) << manifest.error();
     EXPECT_EQ(*manifest, (std::vector<ManifestFile>{{"x/a.ugs", 5, digest("plain")},
                                                     {"x/b.lit", 6, digest("copied")}}));
-    const auto failed = hub::mods::manifest_files({files[0], {"x/c.ugs", {dir / "c.ugs", false}}});
+    const auto failed =
+        hub::mods::manifest_files({files[0], {"x/c.ugs", "x/c.ugs", dir / "c.ugs", false}});
     EXPECT_EQ(failed.error(), "x/c.ugs: No such file or directory");
     EXPECT_TRUE(hub::mods::matches_entry("ABCdef", "abcdef"));
     EXPECT_FALSE(hub::mods::matches_entry("abcde", "abcdef"));

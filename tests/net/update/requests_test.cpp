@@ -136,6 +136,30 @@ TEST_F(Loopback, FetchAnswersTheBodyOrCurlsMessage) {
     EXPECT_FALSE(mirror::paused(server_.url("/doc.json")));
 }
 
+TEST_F(Loopback, ALimitedFetchRefusesALongerBody) {
+    write_file(server_.root() / "ten.txt", "0123456789");
+    // With and without a length announced in advance.
+    for (const char* path : {"/ten.txt", "/nolength/ten.txt"}) {
+        const auto url = server_.url(path);
+        auto exact = update::fetch(url, 20, 10);
+        ASSERT_TRUE(exact) << path << ": " << exact.error();
+        EXPECT_EQ(text_of(*exact), "0123456789");
+        auto over = update::fetch(url, 20, 9);
+        ASSERT_FALSE(over) << path;
+        EXPECT_EQ(over.error(), update::TOO_BIG) << path;
+
+        const auto copy = dir_ / "copy.json";
+        auto cached = update::fetch_cached(url, 20, copy, YES, 9);
+        ASSERT_FALSE(cached) << path;
+        EXPECT_EQ(cached.error(), update::TOO_BIG) << path;
+        EXPECT_FALSE(std::filesystem::exists(copy)) << path;
+        auto kept = update::fetch_cached(url, 20, copy, YES, 10);
+        ASSERT_TRUE(kept) << path << ": " << kept.error();
+        EXPECT_EQ(text_of(*kept), "0123456789");
+        std::filesystem::remove(copy);
+    }
+}
+
 TEST_F(Loopback, AnAddressWithSpacesAndQuotesArrivesIntact) {
     // curl itself refuses a raw space: the address reaches it as one word.
     const std::string spaced = server_.url("/a b'c\"d $(true);&");

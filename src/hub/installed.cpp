@@ -1,0 +1,102 @@
+#include "hub/installed.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#include "hub/fetch.h"
+#include "hub/files.h"
+#include "hub/json_object.h"
+#include "hub/names.h"
+#include "record/record.h"
+
+namespace hub {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto INSTALLED_ENTRY = record::table<InstalledEntry>(
+    "InstalledEntry", record::key("version", &InstalledEntry::version),
+    record::key("kind", &InstalledEntry::kind),
+    record::key("lang", &InstalledEntry::lang).or_default(),
+    record::key("title", &InstalledEntry::title).or_default(),
+    record::key("requires", &InstalledEntry::requires_).or_default(),
+    record::key("files", &InstalledEntry::files),
+    record::key("sources", &InstalledEntry::sources).or_default());
+
+constexpr auto INSTALLED =
+    record::table<Installed>("Installed", record::key("entries", &Installed::entries).or_default());
+
+fs::path record_path(const fs::path& hub_dir) {
+    return hub_dir / "installed.json";
+}
+
+std::optional<std::string> whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+HUB_RECORD_CODEC(InstalledEntry, INSTALLED_ENTRY)
+HUB_RECORD_CODEC(Installed, INSTALLED)
+
+bool Installed::has(std::string_view id) const {
+    return entries.find(std::string(id)) != entries.end();
+}
+
+Installed read_installed(const fs::path& hub_dir) {
+    const auto text = whole(record_path(hub_dir));
+    if (!text) return {};
+    auto record = record::from_text<Installed>(*text);
+    if (!record) return {};
+    return std::move(*record);
+}
+
+Installed Hub::installed() const {
+    return read_installed(dir);
+}
+
+base::Result<void, std::string> Hub::save_installed(const fs::path& hub_dir,
+                                                    const Installed& installed) {
+    const fs::path path = record_path(hub_dir);
+    // A record that no longer reads is kept aside, so that what it held is
+    // not lost when this one replaces it.
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        const auto text = whole(path);
+        if (!text) {
+            return base::err("installed.json: " +
+                             std::make_error_code(std::errc::io_error).message());
+        }
+        if (!record::from_text<Installed>(*text)) {
+            if (auto kept = write_file(hub_dir / "installed.json.bad", *text); !kept) {
+                return base::err("installed.json.bad: " + kept.error());
+            }
+        }
+    }
+    if (auto written = write_file(path, record::to_text(installed, {.pretty = true})); !written) {
+        return base::err("installed.json: " + written.error());
+    }
+    return {};
+}
+
+std::map<std::string, std::string> cached_file_langs(const fs::path& hub_dir) {
+    std::map<std::string, std::string> langs;
+    const auto key = cache_key(Source::from_env());
+    if (!key) return langs;
+    const auto catalog = read_cache(hub_dir, *key);
+    if (!catalog) return langs;
+    for (const auto& entry : catalog->entries) {
+        for (const auto& file : entry.files) {
+            if (file.lang) langs[lower_ascii(file.name)] = *file.lang;
+        }
+    }
+    return langs;
+}
+
+}  // namespace hub

@@ -1,0 +1,127 @@
+#include "ui/shell/services_seam.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rules/content/content.h"
+#include "rules/game/start.h"
+#include "ui/core/clock.h"
+#include "ui/kit/widgets/popup.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_services.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/program_hooks.h"
+#include "ui/update/update_view.h"
+
+namespace {
+namespace services_seam_tests {
+
+namespace view = ui::update_view;
+using update::Status;
+
+struct OpenConsole : ui::seams::Console {
+    bool open() const override { return true; }
+};
+
+class UpdateWindowPlaces : public ::testing::Test {
+  protected:
+    UpdateWindowPlaces() {
+        app.builtin =
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+        update::Release r;
+        r.version = {1, 8, 0};
+        view::API.slot().status = [r] { return Status{Status::Available{r}}; };
+        view::LATER.slot() = false;
+    }
+    ~UpdateWindowPlaces() override {
+        view::API.slot() = view::Api{};
+        ui::widgets::POPUP.slot().reset();
+    }
+    ui::App app;
+    ui::ServicesSeam seam;
+};
+
+TEST_F(UpdateWindowPlaces, OnlyOnTheScreensThatAllowIt) {
+    struct Case {
+        std::string name;
+        ui::Screen (*screen)();
+        bool game;
+        bool dialog;
+        bool foe;
+        bool up;
+    };
+    const std::vector<Case> cases = {
+        {"main menu", +[] { return ui::Screen(ui::screens::MainMenu{}); }, false, false, false,
+         true},
+        {"main menu, a dialog", +[] { return ui::Screen(ui::screens::MainMenu{}); }, false, true,
+         false, false},
+        {"options", +[] { return ui::Screen(ui::screens::Options{}); }, false, false, false, true},
+        {"in-game settings", +[] { return ui::Screen(ui::screens::Settings{}); }, true, false,
+         false, true},
+        {"world map", +[] { return ui::Screen(ui::screens::WorldMap{}); }, true, false, false,
+         true},
+        {"world map, no game", +[] { return ui::Screen(ui::screens::WorldMap{}); }, false, false,
+         false, false},
+        {"world map, a dialog", +[] { return ui::Screen(ui::screens::WorldMap{}); }, true, true,
+         false, false},
+        {"world map, a battle due", +[] { return ui::Screen(ui::screens::WorldMap{}); }, true,
+         false, true, false},
+        {"scenario list", +[] { return ui::Screen(ui::screens::ScenarioSelect{}); }, false, false,
+         false, false},
+        {"authors", +[] { return ui::Screen(ui::screens::Authors{}); }, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.screen = c.screen();
+        app.game.reset();
+        if (c.game) app.game = rules::game::new_game(app.builtin, 0);
+        if (c.foe) app.game->foe = rules::game::Foe{rules::game::Army{0}};
+        app.dialogs.clear();
+        if (c.dialog) app.dialogs.emplace_back();
+        EXPECT_EQ(seam.update_window_up(app), c.up);
+    }
+    app.screen = ui::Screen(ui::screens::MainMenu{});
+    app.game.reset();
+    app.dialogs.clear();
+    app.help_open = true;
+    EXPECT_FALSE(seam.update_window_up(app)) << "the key help is open";
+    app.help_open = false;
+    ui::widgets::POPUP.slot().emplace();
+    EXPECT_FALSE(seam.update_window_up(app)) << "a popup list is open";
+    ui::widgets::POPUP.slot().reset();
+    app.seams.console = std::make_unique<OpenConsole>();
+    EXPECT_FALSE(seam.update_window_up(app)) << "the console is open";
+    app.seams.console = std::make_unique<ui::seams::Console>();
+    EXPECT_TRUE(seam.update_window_up(app));
+    app.settings.updates = update::Mode::Always;
+    EXPECT_FALSE(seam.update_window_up(app)) << "always installs without a window";
+    app.settings.updates = update::Mode::Ask;
+    view::LATER.slot() = true;
+    EXPECT_FALSE(seam.update_window_up(app)) << "put off for the run";
+}
+
+// The options row and the menu line reach the window's texts through the
+// program's hooks.
+TEST(UpdateHooks, OptionsRowAndMenuLine) {
+    ui::use_program_hooks();
+    update::Release r;
+    r.version = {1, 8, 0};
+    std::vector<std::string> calls;
+    view::API.slot().status = [r] { return Status{Status::Installed{r}}; };
+    view::API.slot().check = [&] { calls.push_back("check"); };
+    ui::clock::fixed::FIXED.store(false);
+    EXPECT_EQ(ui::main_menu::services().update_status(), "1.8.0 starts next time");
+    ui::main_menu::services().update_check();
+    EXPECT_EQ(calls, std::vector<std::string>{"check"});
+    EXPECT_TRUE(view::BY_HAND.slot());
+    EXPECT_NE(ui::main_menu::HOOKS.slot().update_line, ui::main_menu::Hooks{}.update_line);
+    view::API.slot() = view::Api{};
+    view::BY_HAND.slot() = false;
+    ui::main_menu::set_services(nullptr);
+    ui::main_menu::HOOKS.slot() = {};
+}
+
+}  // namespace services_seam_tests
+}  // namespace
