@@ -30,12 +30,13 @@ using telemetry::Hub;
 constexpr std::string_view MENU_SCREENS[] = {"main menu",       "authors",        "options",
                                              "scenario select", "tutorial offer", "class select"};
 constexpr std::string_view BASE_SCREENS[] = {
-    "battle",     "defeat",      "authors",      "options",        "victory",
-    "main menu",  "world map",   "class select", "tutorial offer", "scenario select",
+    "battle",    "defeat",    "authors",      "options",        "victory",
+    "main menu", "world map", "class select", "tutorial offer", "scenario select",
 };
 
 bool is_menu_screen(std::string_view name) {
-    return std::find(std::begin(MENU_SCREENS), std::end(MENU_SCREENS), name) != std::end(MENU_SCREENS);
+    return std::find(std::begin(MENU_SCREENS), std::end(MENU_SCREENS), name) !=
+           std::end(MENU_SCREENS);
 }
 
 std::string hex16(std::uint64_t v) {
@@ -76,7 +77,8 @@ void arm_tap(const rules::game::Game& game) {
 }  // namespace
 
 bool is_base_screen(std::string_view name) {
-    return std::find(std::begin(BASE_SCREENS), std::end(BASE_SCREENS), name) != std::end(BASE_SCREENS);
+    return std::find(std::begin(BASE_SCREENS), std::end(BASE_SCREENS), name) !=
+           std::end(BASE_SCREENS);
 }
 
 std::string ai_key(const audio::Settings& settings, bool expert_ai) {
@@ -132,7 +134,9 @@ void frame(const AppView& app) {
     const bool in_game = app.game && !is_menu_screen(name);
     const std::string ai = app.settings ? ai_key(*app.settings, app.expert_ai) : "original";
     with_tracker([&](telemetry::events::Tracker& t, Hub& hub) {
-        if (start) t.map_start(hub, now, {start->map, start->map_hash, start->difficulty, ai, start->experiments});
+        if (start)
+            t.map_start(hub, now,
+                        {start->map, start->map_hash, start->difficulty, ai, start->experiments});
         if (previous && !is_base_screen(name)) t.count_window(hub, std::string(name));
         for (std::size_t i = dialogs_before; i < app.dialogs; ++i) t.count_window(hub, "dialog");
         if (changed) t.settings_changed(hub, now, std::move(*changed));
@@ -185,10 +189,12 @@ void campaign_started(const rules::game::Game& game) {
     arm_tap(game);
     const auto* map = map_of(game);
     if (!hub || !map) return;
-    GLUE.slot().start = Start{map->file, hex16(map->hash), difficulty_of(game), experiment_names(game.experimental)};
+    GLUE.slot().start = Start{map->file, hex16(map->hash), difficulty_of(game),
+                              experiment_names(game.experimental)};
 }
 
-void save_loaded(const AppView& app, const std::filesystem::path& save, const rules::game::Game& game) {
+void save_loaded(const AppView& app, const std::filesystem::path& save,
+                 const rules::game::Game& game) {
     Hub* hub = telemetry::hub();
     if (hub) perf_analytics::mark_map(diag::since_start());
     if (rules::recording::hook::battle_tap_open()) GLUE.slot().reload = true;
@@ -196,7 +202,7 @@ void save_loaded(const AppView& app, const std::filesystem::path& save, const ru
     auto meta = rules::save::read_meta(save);
     if (!meta) return;
     wire::SaveSource source = meta->kind == rules::save::SaveKind::Auto ? wire::SaveSource::Auto
-                                                                          : wire::SaveSource::Manual;
+                                                                        : wire::SaveSource::Manual;
     if (meta->name == "Quick save") source = wire::SaveSource::Quick;
     if (meta->name == "Last session") source = wire::SaveSource::Session;
     const std::string ai = app.settings ? ai_key(*app.settings, app.expert_ai) : "original";
@@ -231,7 +237,9 @@ void battle_ended(const rules::game::Game& game, const rules::battle::Battle& ba
         }
     }
     const std::uint64_t now = telemetry::now_secs();
-    if (hub) with_tracker([&](telemetry::events::Tracker& t, Hub& h) { t.battle_ended(h, now, outcome); });
+    if (hub)
+        with_tracker(
+            [&](telemetry::events::Tracker& t, Hub& h) { t.battle_ended(h, now, outcome); });
     Glue& glue = GLUE.slot();
     const auto started = std::exchange(glue.battle_started, std::nullopt);
     const bool autobattle = std::exchange(glue.autobattle, false);

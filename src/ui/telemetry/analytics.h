@@ -75,7 +75,8 @@ void session_start(const AppView& app);
 // A new game on a scenario.
 void campaign_started(const rules::game::Game& game);
 // A save loaded and its screen shown.
-void save_loaded(const AppView& app, const std::filesystem::path& save, const rules::game::Game& game);
+void save_loaded(const AppView& app, const std::filesystem::path& save,
+                 const rules::game::Game& game);
 // A battle over; `defeat`: the player lost.
 void battle_ended(const rules::game::Game& game, const rules::battle::Battle& battle, bool defeat);
 // The battle screen's quick battle finished the fight.

@@ -20,8 +20,9 @@ using std::chrono::nanoseconds;
 std::uint32_t ms_of(nanoseconds d) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
     if (ms <= 0) return 0;
-    return ms > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                          : static_cast<std::uint32_t>(ms);
+    return ms > std::numeric_limits<std::uint32_t>::max()
+               ? std::numeric_limits<std::uint32_t>::max()
+               : static_cast<std::uint32_t>(ms);
 }
 
 std::uint32_t pixels(float v) {
@@ -86,8 +87,9 @@ std::map<std::string, std::string> quality(const audio::Settings& s) {
     for (const auto& [key, on] : flags) q[key] = on ? "true" : "false";
     q["map_anim"] = variant_name(s.map_anim);
     q["map_light"] = variant_name(s.map_light);
-    q["map_light_quality"] =
-        s.map_light_quality ? "some(" + variant_name(*s.map_light_quality) + ")" : std::string("none");
+    q["map_light_quality"] = s.map_light_quality
+                                 ? "some(" + variant_name(*s.map_light_quality) + ")"
+                                 : std::string("none");
     q["map_shadows"] = variant_name(s.map_shadows);
     q["map_mist"] = variant_name(s.map_mist);
     q["map_water_rate"] = variant_name(s.map_water_rate);
@@ -110,7 +112,8 @@ Device device(const FrameView& view) {
         info.gpu_driver = gl_text(view.gl_string(GL_VERSION));
     }
     const double pct = std::round(static_cast<double>(view.scale) * 100.0);
-    info.scale_pct = static_cast<std::uint32_t>(std::clamp(std::isfinite(pct) ? pct : 100.0, 1.0, 1000.0));
+    info.scale_pct =
+        static_cast<std::uint32_t>(std::clamp(std::isfinite(pct) ? pct : 100.0, 1.0, 1000.0));
     if (view.settings) d.quality = quality(*view.settings);
     return d;
 }
