@@ -62,9 +62,14 @@ std::string difficulty_of(const rules::game::Game& game) {
     return game.content ? std::to_string(game.content->globals().price_percent) : std::string("0");
 }
 
+// "original", "low", "medium", "high" or "custom".
 std::string graphics_of(const audio::Settings& settings) {
     const auto preset = quality_preset::current(settings);
-    return preset ? std::string(quality_preset::name(*preset)) : std::string("custom");
+    std::string name = preset ? std::string(quality_preset::name(*preset)) : std::string("custom");
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
 }
 
 // Arms the battle tap for a consenting player on a map-file game.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "record/record.h"
+#include "rules/game/game.h"
 #include "support/support.h"
 #include "telemetry/hub.h"
 #include "ui/telemetry/perf_analytics.h"
@@ -54,6 +55,20 @@ TEST(AnalyticsHooks, WindowsDialogsAndSettingsLeavingTheOptions) {
     const auto* changed = std::get_if<morvek_wire::analytics::SettingsChanged>(&pending[1].kind);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->changed, (std::vector<morvek_wire::analytics::Setting>{{"map_tilt", "on"}}));
+}
+
+TEST(AnalyticsHooks, TheDemoStartsNoMapRun) {
+    TempDir dir;
+    hub_with(dir, telemetry::Consent::Yes);
+    rules::game::Game demo;
+    demo.origin = rules::save::Demo{};
+    campaign_started(demo);
+    EXPECT_FALSE(GLUE.slot().start);
+    rules::game::Game map;
+    map.origin = rules::save::MapRef{"North", 0xab};
+    campaign_started(map);
+    ASSERT_TRUE(GLUE.slot().start);
+    EXPECT_EQ(GLUE.slot().start->map_hash, "00000000000000ab");
 }
 
 TEST(AnalyticsHooks, NamesAndKeys) {
