@@ -275,6 +275,15 @@ std::int64_t Hub::battle_offset(std::int64_t slot, std::uint64_t seed) {
     });
 }
 
+std::size_t Hub::count_queued(std::string_view path, std::uint64_t not_before) {
+    std::lock_guard lock(queue_lock_);
+    std::size_t n = 0;
+    for (const auto& item : queue_.items()) {
+        if (item.meta.path == path && item.meta.not_before == not_before) ++n;
+    }
+    return n;
+}
+
 Hub* hub() {
     return PUBLISHED_HUB.load(std::memory_order_acquire);
 }

@@ -124,6 +124,8 @@ class Hub {
     }
     // The delay within hour `slot` for battle uploads, kept for one slot.
     std::int64_t battle_offset(std::int64_t slot, std::uint64_t seed);
+    // How many queued items of `path` wait for exactly `not_before`.
+    std::size_t count_queued(std::string_view path, std::uint64_t not_before);
 
     // The sender's side.
     std::mutex& queue_lock() { return queue_lock_; }

@@ -12,7 +12,6 @@
 #include "rules/recording/play.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/battle/analytics_standin.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/input/cursor.h"
@@ -20,6 +19,7 @@
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/widgets/button.h"
+#include "ui/telemetry/analytics.h"
 #include "ui/text/font_slots.h"
 
 namespace ui::battle_view {
@@ -234,7 +234,7 @@ std::optional<Fx> BattleView::replay_act(const Layout& layout, std::size_t a) {
 }
 
 void BattleView::quick_battle() {
-    analytics_standin::mark_quick();
+    analytics::mark_autobattle();
     fx.reset();
     line.reset();
     rest_thinkers();

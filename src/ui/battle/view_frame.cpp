@@ -14,7 +14,6 @@
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
-#include "ui/battle/analytics_standin.h"
 #include "ui/battle/frame_keep.h"
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
@@ -39,6 +38,7 @@
 #include "ui/kit/widgets/wrap.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/backdrops.h"
+#include "ui/telemetry/analytics.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
 
@@ -165,8 +165,8 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
             if (outcome == Outcome::Victory) audio::cue(audio::Cue::Kind::Triumph);
         }
         if (outcome != Outcome::Victory) {
-            const auto result = rules::game::resolve_battle(game, battle);
-            analytics_standin::battle_ended(game, battle, result);
+            (void)rules::game::resolve_battle(game, battle);
+            analytics::battle_ended(game, battle, outcome == Outcome::Defeat);
             up.queue_defeat(clock::now() + 0.25);
             message.reset();
             return Screen(screens::WorldMap{});
@@ -179,7 +179,7 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
         victory_time += clock::frame_dt();
         if (victory_time * 1000 >= VICTORY_MS - VICTORY_SLACK_MS) {
             const auto result = rules::game::resolve_battle(game, battle);
-            analytics_standin::battle_ended(game, battle, result);
+            analytics::battle_ended(game, battle, false);
             if (rules::game::won(game)) return Screen(screens::Victory{});
             up.queue_victory(result, clock::now() + 0.25);
             message.reset();

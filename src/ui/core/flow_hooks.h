@@ -63,9 +63,9 @@ struct Hooks {
     // 26: the battle entry: writes the battle autosave (with the session
     // snapshot when `keeper`) and starts the battle; its screen.
     virtual std::optional<Screen> battle(App&, bool /*keeper*/) { return std::nullopt; }
-    // 37: analytics.
-    virtual void save_loaded(App&, const std::filesystem::path&, const rules::game::Game&) {}
-    virtual void campaign_started(const rules::game::Game&) {}
+    // 37: analytics, answered by the shell.
+    virtual void save_loaded(App&, const std::filesystem::path&, const rules::game::Game&);
+    virtual void campaign_started(const rules::game::Game&);
 
     // The shell's own end screens, answered by the shell itself: the summary
     // window (none when it cannot open), the silent campaign hand-over and

@@ -23,6 +23,7 @@
 #include "runtime/platform.h"
 #include "runtime/telemetry/crash.h"
 #include "runtime/telemetry/native.h"
+#include "telemetry/hub.h"
 #include "telemetry/worker.h"
 #include "ui/art/assets.h"
 #include "ui/audio/engine.h"
@@ -44,6 +45,7 @@
 #include "ui/map/camera/camera.h"
 #include "ui/map/photo/photo.h"
 #include "ui/menu/main_menu.h"
+#include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/perf_log.h"
@@ -186,7 +188,7 @@ void Task::startup() {
     if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
     server_status::start_probe(telemetry::active(), standin::cloud::has_account());
     app_ = App::make(std::move(assets), content_, hooks_.seams ? hooks_.seams() : Seams{});
-    standin::telemetry::session_start(*app_);
+    analytics::session_start(analytics_view(*app_, host_));
     standin::app::launch_start();
     if (receiver) prep_wait(receiver);
     hooks_.step("started");
@@ -390,7 +392,12 @@ bool Task::frame() {
     }
     if (lab::gpu_finish()) frame_probe::time(frame_probe::Stage::Finish, gpu_finish);
     if (auto swap = lab::take_swap()) host_.set_swap_interval(*swap);
-    // The telemetry feed needs the hub, which does not exist yet.
+    // The performance report's frame step.
+    if (telemetry::hub()) {
+        const float work_ms =
+            std::chrono::duration<float, std::milli>(Clock::now() - start).count();
+        perf_analytics::step(perf_view(app, host_), diag::since_start(), work_ms);
+    }
     // Present, then hold the frame rate to the cap.
     host_.next_frame();
     (void)pacer_.pace(frame_cap::this_frame(), !target_ && !trailer::working());

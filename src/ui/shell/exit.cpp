@@ -19,6 +19,8 @@
 #include "ui/core/snapshot.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/app/app.h"
+#include "ui/telemetry/analytics.h"
+#include "ui/telemetry/perf_analytics.h"
 
 namespace ui {
 
@@ -95,9 +97,8 @@ ExitHooks ExitHooks::real() {
 void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     const auto& log = hooks.log;
     // Telemetry: the session end and the performance report, when the hub exists.
-    if (telemetry::hub()) standin::telemetry::session_end();
-    double since_start = std::chrono::duration<double>(diag::since_start()).count();
-    if (telemetry::hub()) standin::telemetry::send_perf(since_start);
+    if (telemetry::hub()) analytics::session_end();
+    if (telemetry::hub()) perf_analytics::at_exit(diag::since_start());
     // A last cloud push, waited for at most 4 seconds.
     if (standin::cloud::active() && standin::cloud::on()) {
         standin::cloud::submit_push();

@@ -4,6 +4,7 @@
 #include "ui/games/summary.h"
 #include "ui/games/victory.h"
 #include "ui/menu/not_found.h"
+#include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/app.h"
 
 namespace ui::flow {
@@ -25,6 +26,15 @@ std::optional<rules::game::Game> Hooks::hand_over(App& app) {
 
 std::optional<std::string> Hooks::install_problem() {
     return screens::install_problem();
+}
+
+void Hooks::save_loaded(App& app, const std::filesystem::path& save,
+                        const rules::game::Game& game) {
+    analytics::save_loaded(analytics_view(app), save, game);
+}
+
+void Hooks::campaign_started(const rules::game::Game& game) {
+    analytics::campaign_started(game);
 }
 
 }  // namespace ui::flow

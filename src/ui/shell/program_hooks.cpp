@@ -18,6 +18,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/staging/staging.h"
+#include "ui/telemetry/analytics.h"
 #include "ui/update/update_view.h"
 #include "ui/windows/items_view.h"
 
@@ -82,6 +83,11 @@ bool ProgramOptions::language_list_asked() {
 
 bool ProgramOptions::cloud_allowed() {
     return remote_config::cloud_allowed();
+}
+
+void ProgramOptions::count_hint() {
+    analytics::with_tracker(
+        [](telemetry::events::Tracker& t, telemetry::Hub& hub) { t.count_hint(hub); });
 }
 
 std::string ProgramOptions::update_status() {

@@ -32,6 +32,7 @@ class ProgramOptions : public main_menu::OptionServices {
     void bench_open() override;
     bool language_list_asked() override;
     bool cloud_allowed() override;
+    void count_hint() override;
     std::string update_status() override;
     void update_check() override;
 };

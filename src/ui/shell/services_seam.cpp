@@ -2,6 +2,7 @@
 
 #include "rules/game/settings.h"
 #include "ui/kit/widgets/popup.h"
+#include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/app.h"
 #include "ui/update/update_view.h"
 
@@ -18,6 +19,10 @@ bool update_window_allowed(App& app) {
     }
     return screen && !app.help_open && !app.seams.console->open() &&
            !app.seams.world_map->building_pending(app) && !widgets::POPUP.slot();
+}
+
+void ServicesSeam::analytics_frame(App& app) {
+    analytics::frame(analytics_view(app));
 }
 
 void ServicesSeam::update_poll(App& app) {

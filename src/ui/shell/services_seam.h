@@ -1,5 +1,6 @@
-// The app shell's services seam: the updater's per-frame rules, the update
-// window on the screens that allow it, and its staged offer.
+// The app shell's services seam: the play analytics' frame hook, the
+// updater's per-frame rules, the update window on the screens that allow it,
+// and its staged offer.
 #pragma once
 
 #include "ui/shell/app/seams.h"
@@ -9,6 +10,7 @@ namespace ui {
 class ServicesSeam : public seams::Services {
   public:
     bool present() const override { return true; }
+    void analytics_frame(App& app) override;
     void update_poll(App& app) override;
     bool update_window_up(App& app) override;
     void update_window(App& app) override;

@@ -25,7 +25,6 @@
 #include "ui/audio/settings.h"
 #include "ui/core/cloud_standin.h"
 #include "ui/core/host.h"
-#include "ui/core/telemetry_standin.h"
 #include "ui/core/trailer.h"
 #include "ui/shell/perf_log.h"
 

@@ -189,6 +189,43 @@ TEST(Program, TelemetryQueuesTheDaysPing) {
     }
 }
 
+// With consent the session's play events and the performance report are
+// queued at exit; without it neither is, and no map run is kept.
+TEST(Program, PlayAnalyticsFollowConsent) {
+    for (const char* consent : {"yes", "no"}) {
+        SCOPED_TRACE(consent);
+        TempDir dir;
+        const auto telemetry = dir / "morvek" / "telemetry";
+        std::filesystem::create_directories(telemetry);
+        testing_support::write_file(telemetry / "state.json",
+                                    std::string(R"({"consent":")") + consent + "\"}");
+        expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "5"}}));
+        std::map<std::string, std::string> queued;  // path -> body
+        for (const auto& entry : std::filesystem::directory_iterator(telemetry / "queue")) {
+            const std::string item = testing_support::read_file(entry.path());
+            const auto path_at = item.find("\"path\":\"") + 8;
+            queued[item.substr(path_at, item.find('"', path_at) - path_at)] =
+                item.substr(item.find('\n') + 1);
+        }
+        EXPECT_FALSE(std::filesystem::exists(telemetry / "runs.json"));
+        if (std::string(consent) == "no") {
+            EXPECT_EQ(queued.size(), 1u);
+            EXPECT_TRUE(queued.count("/v1/ping"));
+            continue;
+        }
+        ASSERT_TRUE(queued.count("/v1/events"));
+        const std::string& events = queued["/v1/events"];
+        EXPECT_NE(events.find("\"kind\":\"session_start\""), std::string::npos) << events;
+        EXPECT_NE(events.find("\"kind\":\"session_end\""), std::string::npos) << events;
+        EXPECT_EQ(events.find("\"kind\":\"map_start\""), std::string::npos) << events;
+        ASSERT_TRUE(queued.count("/v1/perf"));
+        const std::string& perf = queued["/v1/perf"];
+        EXPECT_NE(perf.find("\"screen\":\"main menu\""), std::string::npos) << perf;
+        EXPECT_NE(perf.find("\"what\":\"start\""), std::string::npos) << perf;
+        EXPECT_NE(perf.find("\"os\":\"linux\""), std::string::npos) << perf;
+    }
+}
+
 // A crash leaves its record; the next start, with consent given, queues
 // its report with the previous log's tail and no home path.
 TEST(Program, ACrashIsReportedAtTheNextStart) {

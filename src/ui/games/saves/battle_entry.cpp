@@ -18,6 +18,7 @@
 #include "telemetry/hub.h"
 #include "ui/games/saves/services.h"
 #include "ui/session/autosave.h"
+#include "ui/telemetry/perf_analytics.h"
 
 namespace ui::saves {
 
@@ -50,11 +51,8 @@ std::string battle_title(const rules::game::Game& game) {
 }
 
 Screen battle(rules::game::Game& game, const SaveNow& keeper, const Unbegun& unbegun) {
-    // 1. The battle mark of the performance report goes with telemetry.
-    // (The performance collector lands with telemetry; until then there is
-    // no hub and nothing to mark.)
-    const auto since = diag::since_start();
-    if (telemetry::hub()) (void)since;
+    // 1. The battle mark of the performance report.
+    if (telemetry::hub()) perf_analytics::mark_battle(diag::since_start());
     // 2, 3. The title; the foe is away until the snapshot is taken.
     const std::string title = battle_title(game);
     const std::optional<rules::game::Foe> foe = std::exchange(game.foe, std::nullopt);
