@@ -1,0 +1,124 @@
+// The start-up map repair in the running program (the real task and its
+// frames in an offscreen window) over the mock hub installed in a folder of
+// the test's own: a damaged installed map is downloaded again and the main
+// menu gets the notice.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "gfx/window.h"
+#include "hub/fetch.h"
+#include "hub/install.h"
+#include "hub/repair.h"
+#include "runtime/i18n.h"
+#include "support/support.h"
+#include "ui/display/display_mode.h"
+#include "ui/install/game_import.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/hub_seam.h"
+#include "ui/shell/task_fixture.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+
+namespace {
+namespace hub_maps_program_tests {
+
+namespace fs = std::filesystem;
+using testing_support::EnvVar;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+class HubMapsInProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui_test::open_offscreen(1000, 700));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        write_file(tmp / "settings.json", R"({"language":"en"})");
+        ui::language::reset_for_tests();
+        ui::main_menu::reset_options_state();
+        ui::display::state() = {};
+    }
+    void TearDown() override {
+        task.reset();
+        ui::display::state() = {};
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        ui::main_menu::reset_options_state();
+        gfx::close_window();
+    }
+
+    TempDir tmp;
+    fs::path hub_dir = tmp / "hub";
+    EnvVar saves{"MORVEK_SAVE_DIR", tmp.path().string()};
+    EnvVar config{"XDG_CONFIG_HOME", (tmp / "config").string()};
+    EnvVar source{"MORVEK_HUB", "mock"};
+    EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
+    ui::GfxHost host;
+    std::unique_ptr<ui::Task> task;
+};
+
+TEST_F(HubMapsInProgram, ADamagedMapIsRestoredAtStartUp) {
+    const hub::Hub hub{hub_dir, {hub::Source::Mock{}}};
+    const auto catalog = hub.catalog();
+    ASSERT_TRUE(catalog) << catalog.error();
+    ASSERT_TRUE(hub.install(*catalog, "ford-outpost", false));
+    const fs::path map = hub_dir / "maps/Hub_Ford.KAm";
+    const std::string sound = read_file(map);
+    write_file(map, "spoilt");
+    ASSERT_EQ(hub::damaged_map_files(hub_dir), std::vector<fs::path>{map});
+
+    task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                      ui_test::quiet_hooks([](ui::App&, std::string_view reason) {
+                                          ADD_FAILURE() << "exit: " << reason;
+                                      }));
+    task->startup();
+    // The notice the main menu keeps once the "hub-maps" worker answers.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!task->app().notice && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(task->frame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(task->app().notice, "The hub's damaged or missing maps were restored.");
+    EXPECT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+    EXPECT_EQ(read_file(map), sound);
+    EXPECT_TRUE(hub::damaged_map_files(hub_dir).empty());
+}
+
+TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
+    const TempDir tmp;
+    const EnvVar source{"MORVEK_HUB", "mock"};
+    const hub::Hub hub{tmp.path(), {hub::Source::Mock{}}};
+    const auto catalog = hub.catalog();
+    ASSERT_TRUE(catalog) << catalog.error();
+    for (const char* id : {"black-wood", "ford-outpost", "north-march"})
+        ASSERT_TRUE(hub.install(*catalog, id, false)) << id;
+    ui::HubSeam seam;
+    EXPECT_EQ(seam.map_check(tmp.path())().restored, std::vector<std::string>{});
+
+    // One restored; two that cannot be, their lines joined.
+    hub::Installed installed = hub::read_installed(tmp.path());
+    for (const char* id : {"black-wood", "north-march"}) {
+        installed.entries.at(id).sources.clear();
+        installed.entries.at(id).version = "0.1";
+    }
+    ASSERT_TRUE(hub::Hub::save_installed(tmp.path(), installed));
+    for (const char* map : {"Hub_BlackWood.KAm", "Hub_Ford.KAm", "Hub_North2.KAm"})
+        fs::remove(tmp.path() / "maps" / map);
+    const ui::MapRepair repair = seam.map_check(tmp.path())();
+    EXPECT_EQ(repair.restored,
+              std::vector<std::string>{(tmp.path() / "maps/Hub_Ford.KAm").string()});
+    EXPECT_EQ(repair.failure,
+              "black-wood: black-wood: the hub has version 1.0, 0.1 is installed; north-march: "
+              "north-march: the hub has version 1.0, 0.1 is installed");
+}
+
+}  // namespace hub_maps_program_tests
+}  // namespace
