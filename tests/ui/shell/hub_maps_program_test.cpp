@@ -13,7 +13,10 @@
 #include "gfx/window.h"
 #include "hub/fetch.h"
 #include "hub/install.h"
+#include "hub/mods/prepare.h"
+#include "hub/mods/store.h"
 #include "hub/repair.h"
+#include "ka/install/startup.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/display/display_mode.h"
@@ -118,6 +121,60 @@ TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
     EXPECT_EQ(repair.failure,
               "black-wood: black-wood: the hub has version 1.0, 0.1 is installed; north-march: "
               "north-march: the hub has version 1.0, 0.1 is installed");
+}
+
+TEST(HubSeam, GatesModsAndTheFolderToLoad) {
+    const TempDir tmp;
+    const fs::path hub_dir = tmp / "hub";
+    const EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
+    hub::Installed installed;
+    installed.entries["m"].kind = hub::Kind::Mod;
+    installed.entries["m"].title = {"Мод", "The mod"};
+    installed.entries["c"].kind = hub::Kind::Campaign;
+    installed.entries["c"].requires_ = {"m"};
+    installed.entries["c"].files = {"maps/C.KAm"};
+    installed.entries["p"].files = {"maps/P.KAm"};
+    ASSERT_TRUE(hub::Hub::save_installed(hub_dir, installed));
+    write_file(hub_dir / "mods/m/files/data.ini", "[mod]");
+    ASSERT_TRUE(hub::mods::write_manifest(
+        hub_dir, "m",
+        {{{"data.ini", 5, hub::mods::logical_sha256({hub_dir / "mods/m/files/data.ini"}).value()}},
+         {}}));
+
+    const ui::HubMapsSource source;
+    EXPECT_EQ(source.local_dir(), hub_dir);
+    auto gate = source.gate(hub_dir);
+    EXPECT_EQ(gate->maps(), 0u);
+    EXPECT_EQ(gate->group("C.KAm", false), 2);
+    EXPECT_EQ(gate->group("P.KAm", false), 0);
+    EXPECT_EQ(gate->group("P.KAm", true), 2);
+    ASSERT_TRUE(hub::mods::write_active(hub_dir, "m"));
+    gate = source.gate(hub_dir);
+    EXPECT_EQ(gate->maps(), 1u);
+    EXPECT_EQ(gate->group("c.kam", false), 1);
+    EXPECT_EQ(gate->group("P.KAm", false), 0);
+
+    write_file(tmp / "base/Maps/One.KAm", "one");
+    write_file(tmp / "install/Maps/One.KAm", "one");
+    write_file(tmp / "install/Maps/Two.KAm", "two");
+    const auto base = source.base_maps({{"One", tmp / "base/Maps/One.KAm"}});
+    EXPECT_TRUE(base->is_base(tmp / "install/Maps/One.KAm"));
+    EXPECT_FALSE(base->is_base(tmp / "install/Maps/Two.KAm"));
+    EXPECT_TRUE(source.install_has_same(
+        tmp / "base/Maps/One.KAm", {tmp / "install/Maps/Two.KAm", tmp / "install/Maps/One.KAm"}));
+
+    ui::HubSeam seam;
+    EXPECT_EQ(seam.installed_mods(hub_dir),
+              (std::vector<std::pair<std::string, std::string>>{{"m", "The mod"}}));
+    EXPECT_EQ(seam.active_mod(hub_dir), "m");
+
+    ui::use_hub_mod_store();
+    const auto store = ka::install::mod_store();
+    EXPECT_EQ(store->hub_dir(), hub_dir);
+    EXPECT_FALSE(store->install_waits_for_conversion(hub_dir, tmp / "base"));
+    EXPECT_EQ(store->active_install_dir(tmp / "base"), hub::mods::mod_game_dir(hub_dir, "m"));
+    EXPECT_EQ(testing_support::read_file(hub_dir / "mods/m/game/data.ini"), "[mod]");
+    ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
 }
 
 }  // namespace hub_maps_program_tests
