@@ -10,6 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/input.h"
 #include "gfx/window.h"
 #include "hub/fetch.h"
 #include "hub/install.h"
@@ -20,6 +23,8 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/display/display_mode.h"
+#include "ui/games/scenarios.h"
+#include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
@@ -28,6 +33,7 @@
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace hub_maps_program_tests {
@@ -175,6 +181,133 @@ TEST(HubSeam, GatesModsAndTheFolderToLoad) {
     EXPECT_EQ(store->active_install_dir(tmp / "base"), hub::mods::mod_game_dir(hub_dir, "m"));
     EXPECT_EQ(testing_support::read_file(hub_dir / "mods/m/game/data.ini"), "[mod]");
     ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
+}
+
+// The main menu's mod link in the running program over the mock hub with
+// "varnel-mock" installed and a small install of the older game.
+class ModLinkInProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui_test::open_offscreen(1000, 700));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        write_file(tmp / "settings.json", R"({"language":"en"})");
+        ui::language::reset_for_tests();
+        ui::main_menu::reset_options_state();
+        ui::display::state() = {};
+        test_install::write(tmp / "ka", test_install::with_tutorial());
+        const hub::Hub hub{hub_dir, {hub::Source::Mock{}}};
+        const auto catalog = hub.catalog();
+        ASSERT_TRUE(catalog) << catalog.error();
+        ASSERT_TRUE(hub.install(*catalog, "varnel-mock", false));
+    }
+    void TearDown() override {
+        task.reset();
+        ui::display::state() = {};
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        ui::main_menu::reset_options_state();
+        ui::hub_maps::set_source(nullptr);
+        ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
+        gfx::input_mut() = {};
+        gfx::close_window();
+    }
+    void frame(std::optional<gfx::Vec2> press = {}, std::optional<gfx::Vec2> release = {}) {
+        gfx::Input& in = gfx::input_mut();
+        in.buttons_pressed = in.buttons_released = in.buttons_held = 0;
+        if (press) {
+            in.mouse = *press;
+            in.buttons_pressed = in.buttons_held = 1;
+        } else if (release) {
+            in.mouse = *release;
+            in.buttons_released = 1;
+        }
+        ASSERT_TRUE(task->frame());
+    }
+    ::testing::AssertionResult click_text(std::string_view text) {
+        std::optional<gfx::Vec2> at;
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        if (!at) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
+        frame(at);
+        frame({}, at);
+        frame();
+        return ::testing::AssertionSuccess();
+    }
+    bool drawn(std::string_view text) const {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return true;
+        return false;
+    }
+    // Frames until the switch is done; whether "Preparing the mod…" showed.
+    bool until_switched() {
+        bool preparing = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            frame();
+            if (!preparing && drawn("Preparing the mod…")) {
+                preparing = true;
+                shot = gfx_test::screen_top_left(1000, 700);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (task->app().mod_switch && std::chrono::steady_clock::now() < until);
+        frame();
+        return preparing;
+    }
+
+    // The window as the first frame of "Preparing the mod…" left it.
+    gfx::Image shot;
+    TempDir tmp;
+    fs::path hub_dir = tmp / "hub";
+    EnvVar saves{"MORVEK_SAVE_DIR", tmp.path().string()};
+    EnvVar config{"XDG_CONFIG_HOME", (tmp / "config").string()};
+    EnvVar source{"MORVEK_HUB", "mock"};
+    EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
+    EnvVar ka{"MORVEK_KA_DIR", (tmp / "ka").string()};
+    ui::GfxHost host;
+    std::unique_ptr<ui::Task> task;
+};
+
+TEST_F(ModLinkInProgram, ChoosingTheModReloadsTheInstallFromItsFolder) {
+    task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                      ui_test::quiet_hooks([](ui::App&, std::string_view reason) {
+                                          ADD_FAILURE() << "exit: " << reason;
+                                      }));
+    task->startup();
+    ui::display::state().nudges = 2;
+    frame();
+    ASSERT_TRUE(task->app().install_present());
+    EXPECT_EQ(task->app().assets.art->install.root, tmp / "ka");
+
+    ASSERT_TRUE(click_text("Mod: No mod"));
+    ASSERT_TRUE(click_text("Mod: Varnel (mock)"));
+    ASSERT_TRUE(task->app().mod_switch);
+    EXPECT_TRUE(until_switched()) << "the link says so while the switch runs";
+    // The mod link's corner of the menu as reviewed (the rest of the menu is
+    // its own pictures' business).
+    gfx::Image corner;
+    corner.width = 240;
+    corner.height = 40;
+    for (std::uint32_t y = 656; y < 696; ++y)
+        for (std::uint32_t x = 760; x < 1000; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c)
+                corner.bytes.push_back(shot.bytes[(std::size_t{y} * shot.width + x) * 4 + c]);
+    gfx_test::same_as_reviewed(corner, "ui/menu/menu_mod_switch.png");
+    EXPECT_EQ(task->app().active_mod, "varnel-mock");
+    EXPECT_EQ(task->app().assets.art->install.root, hub_dir / "mods/varnel-mock/game");
+    EXPECT_TRUE(fs::is_regular_file(hub_dir / "active.json"));
+    EXPECT_TRUE(fs::is_regular_file(hub_dir / "mods/varnel-mock/game/mod.json"));
+    EXPECT_FALSE(task->app().notice) << *task->app().notice;
+
+    ASSERT_TRUE(click_text("Mod: Varnel (mock)"));
+    ASSERT_TRUE(click_text("Mod: No mod"));
+    until_switched();
+    EXPECT_EQ(task->app().active_mod, std::nullopt);
+    EXPECT_FALSE(fs::exists(hub_dir / "active.json"));
+    EXPECT_EQ(task->app().assets.art->install.root, tmp / "ka");
 }
 
 }  // namespace hub_maps_program_tests
