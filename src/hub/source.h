@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,6 +23,7 @@ struct FileRef;
 struct Installed;
 struct Root;
 struct Got;
+struct MapRepair;
 enum class Kind : std::uint8_t;
 
 struct Source {
@@ -72,9 +74,14 @@ struct Hub {
     // Gives success or an error text for a downloaded file.
     using Check = std::function<base::Result<void, std::string>(const std::filesystem::path&)>;
 
+    // Renames a folder; empty: `std::filesystem::rename`. Tests make it fail.
+    using Renamer = std::function<std::error_code(const std::filesystem::path& from,
+                                                  const std::filesystem::path& to)>;
+
     std::filesystem::path dir;
     Source source;
     Pacer pace;
+    Renamer rename_dir;
 
     // The catalogue and single files (hub/fetch.h).
     base::Result<Root, std::string> root() const;
@@ -108,6 +115,19 @@ struct Hub {
     base::Result<std::vector<std::pair<FileRef, Got>>, std::string> fetch_files(
         std::string_view id, Kind kind, const std::vector<FileRef>& files,
         const std::filesystem::path& downloads) const;
+
+    // Installs, updates and removals (hub/install.h).
+    base::Result<std::vector<std::string>, std::string> install(const Catalog& catalog,
+                                                                std::string_view id,
+                                                                bool russian) const;
+    base::Result<std::vector<std::string>, std::string> write_mod(
+        const std::filesystem::path& hub_dir, std::string_view id,
+        const std::vector<std::pair<FileRef, Got>>& files) const;
+    base::Result<void, std::string> remove(const Catalog& catalog, std::string_view id) const;
+
+    // Repairs of installed maps and mods (hub/repair.h).
+    MapRepair repair_maps() const;
+    base::Result<bool, std::string> repair_mod(std::string_view id) const;
 
     // Sleeps `gap` through `pace`, or for real without one.
     void wait(std::chrono::milliseconds gap) const;

@@ -48,6 +48,7 @@
 #include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
+#include "ui/shell/hub_seam.h"
 #include "ui/shell/perf_log.h"
 #include "ui/shell/program_hooks.h"
 #include "ui/studio/requested.h"
@@ -153,6 +154,8 @@ void Task::startup() {
     language::init();
     content_ = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     hooks_.step("loading the art and sounds");
+    // The active mod's prepared folder is what the install loader loads.
+    use_hub_mod_store();
     auto started = prep_line::start();
     prep_line::InstallReceiver receiver;
     std::optional<ui::ka_art::KaArt> art;

@@ -13,7 +13,8 @@
 namespace ui::main_menu {
 
 std::uint8_t Seam::frame(App& app) {
-    return main_menu::frame(!app.install_present(), app.installed_mods, app.active_mod, false);
+    return main_menu::frame(!app.install_present(), app.installed_mods, app.active_mod,
+                            app.mod_switch.has_value());
 }
 
 std::optional<Screen> Seam::authors(App&, screens::Authors& screen) {

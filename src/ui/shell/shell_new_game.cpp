@@ -69,7 +69,8 @@ std::optional<Screen> ShellNewGame::scenario_select(App& app) {
     const bool portrait =
         display::DP.load() > 0 && frame_state::screen_w() < frame_state::screen_h();
     return new_game::scenario_select_screen(app.scenarios, app.install_present(),
-                                            app.installed_mods, app.active_mod, false, portrait);
+                                            app.installed_mods, app.active_mod,
+                                            app.mod_switch.has_value(), portrait);
 }
 
 std::optional<Screen> ShellNewGame::tutorial_offer(App& app) {
@@ -100,6 +101,10 @@ std::optional<Screen> ShellNewGame::load(App& app, screens::Load& state) {
 
 bool ShellNewGame::tutorial_offered(App& app) {
     return new_game::tutorial_map(app.scenarios).has_value();
+}
+
+void ShellNewGame::stage_mod_busy(App& app) {
+    app.mod_switch = ModSwitch{base::make_channel<ModBuilt>(), std::nullopt};
 }
 
 bool ShellNewGame::saves_move_busy() {

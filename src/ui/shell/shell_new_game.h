@@ -21,6 +21,8 @@ class ShellNewGame : public seams::NewGame {
     std::optional<Screen> load(App&, screens::Load&) override;
     bool tutorial_offered(App&) override;
     bool saves_move_busy() override;
+    // A switch under way without a status text: an empty channel.
+    void stage_mod_busy(App& app) override;
     bool saves_move_open() override;
     void saves_move_modal(App&) override;
     std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view title,

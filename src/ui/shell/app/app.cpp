@@ -216,7 +216,7 @@ void App::hub_mod_updates() {
     for (const std::string& id : std::exchange(updated_mods, {})) {
         if (!active_mod || *active_mod != id) continue;
         diag::log("hub: the played mod " + id + " is updated; it is loaded again");
-        seams.mods->choose_mod(*this, id);
+        choose_mod(id);
     }
 }
 
@@ -284,7 +284,7 @@ void App::frame(Host& host) {
         seams.bench->autorun_tick(*this);
         seams.services->ads_tick(*this);
         seams.hub->holiday_files_tick(*this, install_present(), game_import::busy());
-        seams.mods->poll_mod_switch(*this);
+        poll_mod_switch();
         seams.mods->poll_lacking(*this);
         poll_map_repair();
     });
@@ -491,8 +491,7 @@ void App::frame_content(Host& host) {
         frame_probe::time(frame_probe::Stage::ScreenBody, [&] { return body(host, ctx); });
     if (answer) next = std::move(answer);  // the body's answer wins over the cheat's
     // 34: the request slots.
-    if (auto mod = std::exchange(new_game::MOD_REQUEST.slot(), std::nullopt))
-        seams.mods->choose_mod(*this, *mod);
+    if (auto mod = std::exchange(new_game::MOD_REQUEST.slot(), std::nullopt)) choose_mod(*mod);
     if (auto path = std::exchange(new_game::CONTINUE_REQUEST.slot(), std::nullopt)) {
         seams.new_game->load_game(*this, *path);
         if (load_error) {

@@ -28,6 +28,7 @@
 #include "ui/draw/upload.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/session/session.h"
+#include "ui/shell/app/mod_switch.h"
 #include "ui/shell/app/seams.h"
 #include "ui/shell/standins.h"
 
@@ -91,6 +92,10 @@ class App {
 
     std::vector<std::pair<std::string, std::string>> installed_mods;
     std::optional<std::string> active_mod;
+    // The mod switch under way, and the choice made meanwhile (none inside:
+    // the base game).
+    std::optional<ModSwitch> mod_switch;
+    std::optional<std::optional<std::string>> queued_mod;
 
     std::uint64_t music_track = 0;
     double music_next_at = 0;
@@ -134,6 +139,14 @@ class App {
     void reload_hub_maps();
     // Takes and shows the hub map check's result.
     void poll_map_repair();
+    // Mod switching (mod_switch.cpp): a switch to the mod (none: the base
+    // game) started, or queued while one runs; its answer taken once a
+    // frame and adopted; the store's mods read again with the seasonal
+    // bookkeeping.
+    void choose_mod(std::optional<std::string> id);
+    void poll_mod_switch();
+    void apply_mod(const std::optional<std::string>& requested, ModBuilt built);
+    void refresh_mods();
     // Drives the archive unpacker and adopts the install it produced; only on
     // the main menu and the scenario list while no install content is in use.
     void mobile_install_poll();

@@ -219,7 +219,7 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
                     answer = seams.new_game->scenario_select(*this);
                 }
                 if (auto mod = std::exchange(new_game::MOD_REQUEST.slot(), std::nullopt)) {
-                    seams.mods->choose_mod(*this, *mod);
+                    choose_mod(*mod);
                     return std::nullopt;
                 }
                 return answer;

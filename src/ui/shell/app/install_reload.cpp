@@ -47,13 +47,13 @@ void App::adopt_started_install(ka::install::KaInstall install) {
     ka::preload::forget_ready();
     adopt(ka_art::KaArt::load(std::move(install)));
     continue_checked = false;
-    seams.mods->refresh_mods(*this);
+    refresh_mods();
 }
 
 void App::reload_install() {
     ka::preload::forget_ready();
     if (auto art = ka_art::KaArt::from_env()) adopt(std::move(*art));
-    seams.mods->refresh_mods(*this);
+    refresh_mods();
 }
 
 void App::maps_written(const std::vector<std::string>& names) {
@@ -86,7 +86,7 @@ void App::replace_hub_entries() {
 
 void App::reload_hub_maps() {
     if (active_mod) reload_install();
-    seams.mods->refresh_mods(*this);
+    refresh_mods();
     replace_hub_entries();
 }
 

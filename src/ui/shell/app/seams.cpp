@@ -6,6 +6,7 @@
 #include "ui/shell/bench_seam.h"
 #include "ui/shell/console_seam.h"
 #include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/hub_seam.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/services_seam.h"
@@ -47,6 +48,9 @@ Seams program_seams() {
     seams.console = std::make_unique<ConsoleSeam>();
     seams.bench = std::make_unique<TrailerSeam>();
     seams.services = std::make_unique<ServicesSeam>();
+    seams.hub = std::make_unique<HubSeam>();
+    // The scenario lists' hub, set on the UI thread before the app is made.
+    use_hub_maps_source();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {

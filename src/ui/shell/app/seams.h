@@ -261,11 +261,7 @@ struct Mods {
     virtual ~Mods() = default;
     // False for this do-nothing default.
     virtual bool present() const { return false; }
-    virtual void choose_mod(App&, std::optional<std::string>) {}
-    // Reads the installed and the active mods again.
-    virtual void refresh_mods(App&) {}
-    // The running mod switch and the missing-mod poll, once a frame.
-    virtual void poll_mod_switch(App&) {}
+    // The missing-mod poll, once a frame.
     virtual void poll_lacking(App&) {}
 };
 

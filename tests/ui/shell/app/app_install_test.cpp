@@ -53,6 +53,7 @@ struct HubFake : ui::seams::Hub {
     explicit HubFake(Record& r) : record(r) {}
     bool present() const override { return true; }
     std::vector<std::pair<std::string, std::string>> installed_mods(const fs::path&) override {
+        record.log.push_back("installed_mods");
         return {{"winter", "Winter"}, {"sea", "Sea"}};
     }
     std::optional<std::string> active_mod(const fs::path&) override { return "sea"; }
@@ -73,10 +74,6 @@ struct ModsFake : ui::seams::Mods {
     Record& record;
     explicit ModsFake(Record& r) : record(r) {}
     bool present() const override { return true; }
-    void choose_mod(ui::App&, std::optional<std::string> id) override {
-        record.log.push_back("choose_mod " + id.value_or("-"));
-    }
-    void refresh_mods(ui::App&) override { record.log.push_back("refresh_mods"); }
 };
 
 struct MenuFake : ui::seams::MainMenu {
@@ -277,7 +274,7 @@ TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
         app.maps_written(c.names);
         EXPECT_EQ(ui::new_game::PICK.slot(), c.pick);
         EXPECT_EQ(app.scenarios.size(), 1u);
-        EXPECT_FALSE(record.has("refresh_mods")) << "no mod: the install is not reloaded";
+        EXPECT_FALSE(record.has("installed_mods")) << "no mod: the install is not reloaded";
     }
     // With a mod, the install is reloaded first.
     testing_support::EnvVar ka("MORVEK_KA_DIR", (tmp.path() / "none").string());
@@ -285,7 +282,7 @@ TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
     app.active_mod = "sea";
     record.log.clear();
     app.maps_written({"x.KAm"});
-    EXPECT_TRUE(record.has("refresh_mods"));
+    EXPECT_TRUE(record.has("installed_mods")) << "the store's mods are read again";
 }
 
 TEST_F(AppInstall, HubMapsReload) {
@@ -349,12 +346,15 @@ TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
 TEST_F(AppInstall, FrameStepsAroundTheBody) {
     ui::App app = make(fakes());
     app.continue_checked = true;
-    // The hub's mod updates: the played mod is loaded again, once per report.
-    app.updated_mods = {"sea", "winter", "sea"};
+    // The hub's mod updates: the played mod is chosen again, never another;
+    // a switch under way takes the choice as its queued one.
+    app.mod_switch = ui::ModSwitch{base::make_channel<ui::ModBuilt>(), "sea"};
+    app.updated_mods = {"winter", "sea", "winter"};
     app.frame(host);
     EXPECT_TRUE(app.updated_mods.empty());
-    EXPECT_EQ(std::count(record.log.begin(), record.log.end(), "choose_mod sea"), 2);
-    EXPECT_FALSE(record.has("choose_mod winter"));
+    EXPECT_EQ(app.queued_mod, std::optional<std::optional<std::string>>("sea"));
+    app.mod_switch.reset();
+    app.queued_mod.reset();
     // The seasonal look and English maps steps run on the main menu only.
     EXPECT_TRUE(record.has("holiday_step"));
     EXPECT_LT(record.at("holiday_step"), record.at("english_maps_step"));

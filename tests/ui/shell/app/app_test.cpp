@@ -471,19 +471,14 @@ TEST_F(AppFrame, ScreensThatShowTheGameAnswerTheMainMenuWithoutOne) {
 }
 
 TEST_F(AppFrame, AModRequestIsAppliedAndAContinueFailureGoesToTheMenu) {
-    struct Mods : ui::seams::Mods {
-        std::vector<std::optional<std::string>> chosen;
-        void choose_mod(ui::App&, std::optional<std::string> mod) override {
-            chosen.push_back(mod);
-        }
-    };
-    auto m = std::make_unique<Mods>();
-    Mods* mods = m.get();
-    app.seams.mods = std::move(m);
+    // A switch under way takes the request as its queued choice.
+    app.mod_switch = ui::ModSwitch{base::make_channel<ui::ModBuilt>(), std::nullopt};
     ui::new_game::MOD_REQUEST.slot() = std::optional<std::string>("forest-pack");
     frame();
-    EXPECT_EQ(mods->chosen, (std::vector<std::optional<std::string>>{"forest-pack"}));
+    EXPECT_EQ(app.queued_mod, std::optional<std::optional<std::string>>("forest-pack"));
     EXPECT_FALSE(ui::new_game::MOD_REQUEST.slot());
+    app.mod_switch.reset();
+    app.queued_mod.reset();
     struct Loads : FakeNewGame {
         using FakeNewGame::FakeNewGame;
         void load_game(ui::App& a, const std::string&) override { a.load_error = "Cannot load."; }

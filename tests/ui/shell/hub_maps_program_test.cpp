@@ -1,0 +1,314 @@
+// The start-up map repair in the running program (the real task and its
+// frames in an offscreen window) over the mock hub installed in a folder of
+// the test's own: a damaged installed map is downloaded again and the main
+// menu gets the notice.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/input.h"
+#include "gfx/window.h"
+#include "hub/fetch.h"
+#include "hub/install.h"
+#include "hub/mods/prepare.h"
+#include "hub/mods/store.h"
+#include "hub/repair.h"
+#include "ka/install/startup.h"
+#include "runtime/i18n.h"
+#include "support/support.h"
+#include "ui/display/display_mode.h"
+#include "ui/games/scenarios.h"
+#include "ui/games/test_install.h"
+#include "ui/install/game_import.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/hub_seam.h"
+#include "ui/shell/task_fixture.h"
+#include "ui/shell/window.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace hub_maps_program_tests {
+
+namespace fs = std::filesystem;
+using testing_support::EnvVar;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+class HubMapsInProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui_test::open_offscreen(1000, 700));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        write_file(tmp / "settings.json", R"({"language":"en"})");
+        ui::language::reset_for_tests();
+        ui::main_menu::reset_options_state();
+        ui::display::state() = {};
+    }
+    void TearDown() override {
+        task.reset();
+        ui::display::state() = {};
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        ui::main_menu::reset_options_state();
+        gfx::close_window();
+    }
+
+    TempDir tmp;
+    fs::path hub_dir = tmp / "hub";
+    EnvVar saves{"MORVEK_SAVE_DIR", tmp.path().string()};
+    EnvVar config{"XDG_CONFIG_HOME", (tmp / "config").string()};
+    EnvVar source{"MORVEK_HUB", "mock"};
+    EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
+    ui::GfxHost host;
+    std::unique_ptr<ui::Task> task;
+};
+
+TEST_F(HubMapsInProgram, ADamagedMapIsRestoredAtStartUp) {
+    const hub::Hub hub{hub_dir, {hub::Source::Mock{}}};
+    const auto catalog = hub.catalog();
+    ASSERT_TRUE(catalog) << catalog.error();
+    ASSERT_TRUE(hub.install(*catalog, "ford-outpost", false));
+    const fs::path map = hub_dir / "maps/Hub_Ford.KAm";
+    const std::string sound = read_file(map);
+    write_file(map, "spoilt");
+    ASSERT_EQ(hub::damaged_map_files(hub_dir), std::vector<fs::path>{map});
+
+    task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                      ui_test::quiet_hooks([](ui::App&, std::string_view reason) {
+                                          ADD_FAILURE() << "exit: " << reason;
+                                      }));
+    task->startup();
+    // The notice the main menu keeps once the "hub-maps" worker answers.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!task->app().notice && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(task->frame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(task->app().notice, "The hub's damaged or missing maps were restored.");
+    EXPECT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+    EXPECT_EQ(read_file(map), sound);
+    EXPECT_TRUE(hub::damaged_map_files(hub_dir).empty());
+}
+
+TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
+    const TempDir tmp;
+    const EnvVar source{"MORVEK_HUB", "mock"};
+    const hub::Hub hub{tmp.path(), {hub::Source::Mock{}}};
+    const auto catalog = hub.catalog();
+    ASSERT_TRUE(catalog) << catalog.error();
+    for (const char* id : {"black-wood", "ford-outpost", "north-march"})
+        ASSERT_TRUE(hub.install(*catalog, id, false)) << id;
+    ui::HubSeam seam;
+    EXPECT_EQ(seam.map_check(tmp.path())().restored, std::vector<std::string>{});
+
+    // One restored; two that cannot be, their lines joined.
+    hub::Installed installed = hub::read_installed(tmp.path());
+    for (const char* id : {"black-wood", "north-march"}) {
+        installed.entries.at(id).sources.clear();
+        installed.entries.at(id).version = "0.1";
+    }
+    ASSERT_TRUE(hub::Hub::save_installed(tmp.path(), installed));
+    for (const char* map : {"Hub_BlackWood.KAm", "Hub_Ford.KAm", "Hub_North2.KAm"})
+        fs::remove(tmp.path() / "maps" / map);
+    const ui::MapRepair repair = seam.map_check(tmp.path())();
+    EXPECT_EQ(repair.restored,
+              std::vector<std::string>{(tmp.path() / "maps/Hub_Ford.KAm").string()});
+    EXPECT_EQ(repair.failure,
+              "black-wood: black-wood: the hub has version 1.0, 0.1 is installed; north-march: "
+              "north-march: the hub has version 1.0, 0.1 is installed");
+}
+
+TEST(HubSeam, GatesModsAndTheFolderToLoad) {
+    const TempDir tmp;
+    const fs::path hub_dir = tmp / "hub";
+    const EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
+    hub::Installed installed;
+    installed.entries["m"].kind = hub::Kind::Mod;
+    installed.entries["m"].title = {"Мод", "The mod"};
+    installed.entries["c"].kind = hub::Kind::Campaign;
+    installed.entries["c"].requires_ = {"m"};
+    installed.entries["c"].files = {"maps/C.KAm"};
+    installed.entries["p"].files = {"maps/P.KAm"};
+    ASSERT_TRUE(hub::Hub::save_installed(hub_dir, installed));
+    write_file(hub_dir / "mods/m/files/data.ini", "[mod]");
+    ASSERT_TRUE(hub::mods::write_manifest(
+        hub_dir, "m",
+        {{{"data.ini", 5, hub::mods::logical_sha256({hub_dir / "mods/m/files/data.ini"}).value()}},
+         {}}));
+
+    const ui::HubMapsSource source;
+    EXPECT_EQ(source.local_dir(), hub_dir);
+    auto gate = source.gate(hub_dir);
+    EXPECT_EQ(gate->maps(), 0u);
+    EXPECT_EQ(gate->group("C.KAm", false), 2);
+    EXPECT_EQ(gate->group("P.KAm", false), 0);
+    EXPECT_EQ(gate->group("P.KAm", true), 2);
+    ASSERT_TRUE(hub::mods::write_active(hub_dir, "m"));
+    gate = source.gate(hub_dir);
+    EXPECT_EQ(gate->maps(), 1u);
+    EXPECT_EQ(gate->group("c.kam", false), 1);
+    EXPECT_EQ(gate->group("P.KAm", false), 0);
+
+    write_file(tmp / "base/Maps/One.KAm", "one");
+    write_file(tmp / "install/Maps/One.KAm", "one");
+    write_file(tmp / "install/Maps/Two.KAm", "two");
+    const auto base = source.base_maps({{"One", tmp / "base/Maps/One.KAm"}});
+    EXPECT_TRUE(base->is_base(tmp / "install/Maps/One.KAm"));
+    EXPECT_FALSE(base->is_base(tmp / "install/Maps/Two.KAm"));
+    EXPECT_TRUE(source.install_has_same(
+        tmp / "base/Maps/One.KAm", {tmp / "install/Maps/Two.KAm", tmp / "install/Maps/One.KAm"}));
+
+    ui::HubSeam seam;
+    EXPECT_EQ(seam.installed_mods(hub_dir),
+              (std::vector<std::pair<std::string, std::string>>{{"m", "The mod"}}));
+    EXPECT_EQ(seam.active_mod(hub_dir), "m");
+
+    ui::use_hub_mod_store();
+    const auto store = ka::install::mod_store();
+    EXPECT_EQ(store->hub_dir(), hub_dir);
+    EXPECT_FALSE(store->install_waits_for_conversion(hub_dir, tmp / "base"));
+    EXPECT_EQ(store->active_install_dir(tmp / "base"), hub::mods::mod_game_dir(hub_dir, "m"));
+    EXPECT_EQ(testing_support::read_file(hub_dir / "mods/m/game/data.ini"), "[mod]");
+    ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
+}
+
+// The main menu's mod link in the running program over the mock hub with
+// "varnel-mock" installed and a small install of the older game.
+class ModLinkInProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui_test::open_offscreen(1000, 700));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        write_file(tmp / "settings.json", R"({"language":"en"})");
+        ui::language::reset_for_tests();
+        ui::main_menu::reset_options_state();
+        ui::display::state() = {};
+        test_install::write(tmp / "ka", test_install::with_tutorial());
+        const hub::Hub hub{hub_dir, {hub::Source::Mock{}}};
+        const auto catalog = hub.catalog();
+        ASSERT_TRUE(catalog) << catalog.error();
+        ASSERT_TRUE(hub.install(*catalog, "varnel-mock", false));
+    }
+    void TearDown() override {
+        task.reset();
+        ui::display::state() = {};
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        ui::main_menu::reset_options_state();
+        ui::hub_maps::set_source(nullptr);
+        ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
+        gfx::input_mut() = {};
+        gfx::close_window();
+    }
+    void frame(std::optional<gfx::Vec2> press = {}, std::optional<gfx::Vec2> release = {}) {
+        gfx::Input& in = gfx::input_mut();
+        in.buttons_pressed = in.buttons_released = in.buttons_held = 0;
+        if (press) {
+            in.mouse = *press;
+            in.buttons_pressed = in.buttons_held = 1;
+        } else if (release) {
+            in.mouse = *release;
+            in.buttons_released = 1;
+        }
+        ASSERT_TRUE(task->frame());
+    }
+    ::testing::AssertionResult click_text(std::string_view text) {
+        std::optional<gfx::Vec2> at;
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        if (!at) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
+        frame(at);
+        frame({}, at);
+        frame();
+        return ::testing::AssertionSuccess();
+    }
+    bool drawn(std::string_view text) const {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return true;
+        return false;
+    }
+    // Frames until the switch is done; whether "Preparing the mod…" showed.
+    bool until_switched() {
+        bool preparing = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            frame();
+            if (!preparing && drawn("Preparing the mod…")) {
+                preparing = true;
+                shot = gfx_test::screen_top_left(1000, 700);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (task->app().mod_switch && std::chrono::steady_clock::now() < until);
+        frame();
+        return preparing;
+    }
+
+    // The window as the first frame of "Preparing the mod…" left it.
+    gfx::Image shot;
+    TempDir tmp;
+    fs::path hub_dir = tmp / "hub";
+    EnvVar saves{"MORVEK_SAVE_DIR", tmp.path().string()};
+    EnvVar config{"XDG_CONFIG_HOME", (tmp / "config").string()};
+    EnvVar source{"MORVEK_HUB", "mock"};
+    EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
+    EnvVar ka{"MORVEK_KA_DIR", (tmp / "ka").string()};
+    ui::GfxHost host;
+    std::unique_ptr<ui::Task> task;
+};
+
+TEST_F(ModLinkInProgram, ChoosingTheModReloadsTheInstallFromItsFolder) {
+    task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                      ui_test::quiet_hooks([](ui::App&, std::string_view reason) {
+                                          ADD_FAILURE() << "exit: " << reason;
+                                      }));
+    task->startup();
+    ui::display::state().nudges = 2;
+    frame();
+    ASSERT_TRUE(task->app().install_present());
+    EXPECT_EQ(task->app().assets.art->install.root, tmp / "ka");
+
+    ASSERT_TRUE(click_text("Mod: No mod"));
+    ASSERT_TRUE(click_text("Mod: Varnel (mock)"));
+    ASSERT_TRUE(task->app().mod_switch);
+    EXPECT_TRUE(until_switched()) << "the link says so while the switch runs";
+    // The mod link's corner of the menu as reviewed (the rest of the menu is
+    // its own pictures' business).
+    gfx::Image corner;
+    corner.width = 240;
+    corner.height = 40;
+    for (std::uint32_t y = 656; y < 696; ++y)
+        for (std::uint32_t x = 760; x < 1000; ++x)
+            for (std::uint32_t c = 0; c < 4; ++c)
+                corner.bytes.push_back(shot.bytes[(std::size_t{y} * shot.width + x) * 4 + c]);
+    gfx_test::same_as_reviewed(corner, "ui/menu/menu_mod_switch.png");
+    EXPECT_EQ(task->app().active_mod, "varnel-mock");
+    EXPECT_EQ(task->app().assets.art->install.root, hub_dir / "mods/varnel-mock/game");
+    EXPECT_TRUE(fs::is_regular_file(hub_dir / "active.json"));
+    EXPECT_TRUE(fs::is_regular_file(hub_dir / "mods/varnel-mock/game/mod.json"));
+    EXPECT_FALSE(task->app().notice) << *task->app().notice;
+
+    ASSERT_TRUE(click_text("Mod: Varnel (mock)"));
+    ASSERT_TRUE(click_text("Mod: No mod"));
+    until_switched();
+    EXPECT_EQ(task->app().active_mod, std::nullopt);
+    EXPECT_FALSE(fs::exists(hub_dir / "active.json"));
+    EXPECT_EQ(task->app().assets.art->install.root, tmp / "ka");
+}
+
+}  // namespace hub_maps_program_tests
+}  // namespace
