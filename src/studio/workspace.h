@@ -24,9 +24,23 @@
 #include "studio/edit.h"
 #include "studio/history.h"
 #include "studio/paint.h"
+#include "studio/reconcile.h"
 #include "studio/splice.h"
 
+namespace pack::load {
+struct Package;
+}
+namespace ka::install {
+struct KaInstall;
+}
+
 namespace studio {
+
+namespace build {
+struct Job;
+struct Fast;
+struct Installed;
+}  // namespace build
 
 // An open text document.
 struct Doc {
@@ -100,6 +114,10 @@ class Workspace {
     std::optional<std::vector<history::Change>> group;
     std::vector<paint::TerrainDoc> terrain;  // in the order opened, never closed
     std::optional<Stroke> stroke;
+    // The last good build's package (shared read-only with the build
+    // thread) and the files of the last build that do not parse.
+    std::shared_ptr<const pack::load::Package> package;
+    std::vector<Stale> stale;
 
     static Result<Workspace> open(const std::filesystem::path& folder);
 
@@ -208,6 +226,16 @@ class Workspace {
     void take(std::size_t index, const std::string& disk);
     Result<> keep_mine(const std::string& path, const std::string& disk);
     Result<> take_disk(const std::string& path, const std::string& disk);
+
+    // --- the background build (build.cpp)
+
+    // The snapshot a build job carries.
+    build::Job job(std::optional<std::string> map, std::string lang,
+                   std::shared_ptr<const ka::install::KaInstall> install) const;
+    // Takes in a fast result; none when a stale file keeps the last good
+    // build, else what goes on to the map view.
+    std::optional<build::Installed> install_fast(build::Fast fast);
+    void install_slow(std::vector<pack::diag::Diagnostic> report);
 
   private:
     // Starts or continues the stroke on the map's document; its index.
