@@ -65,6 +65,9 @@ struct Fast {
     std::optional<std::string> map;
     std::optional<MapSpans> spans;
     std::optional<CompileResult> compiled;
+    // Read by the build thread's later stages while the UI thread installs
+    // it: the package holds plain values only (no cache filled on first use),
+    // so shared read-only it needs no lock.
     std::shared_ptr<const pack::load::Package> package;
 };
 
