@@ -109,25 +109,33 @@ Mask Mask::of_wand(std::span<const std::uint8_t> codes, std::uint32_t width, std
         for (std::size_t i = 0; i < codes.size(); ++i) m.cells[i] = codes[i] == code ? 1 : 0;
         return m;
     }
-    // The mask itself marks the cells reached; the queue holds cells.
+    // The cells reached through side neighbours, filled a row run at a time
+    // (the set is the flood's; only its order differs): each seed's run is
+    // widened left and right, and the rows above and below give new seeds.
     const std::uint8_t code = codes[cx + std::size_t{cy} * width];
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> queue;
-    queue.reserve(codes.size());
-    queue.emplace_back(cx, cy);
-    m.cells[cx + std::size_t{cy} * width] = 1;
-    const auto offer = [&](std::uint32_t nx, std::uint32_t ny) {
-        const std::size_t j = nx + std::size_t{ny} * width;
-        if (m.cells[j] == 0 && codes[j] == code) {
-            m.cells[j] = 1;
-            queue.emplace_back(nx, ny);
+    const auto open = [&](std::size_t i) { return m.cells[i] == 0 && codes[i] == code; };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seeds{{cx, cy}};
+    while (!seeds.empty()) {
+        const auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        const std::size_t row = std::size_t{sy} * width;
+        if (!open(row + sx)) continue;
+        std::uint32_t left = sx, right = sx;
+        while (left > 0 && open(row + left - 1)) --left;
+        while (right + 1 < width && open(row + right + 1)) ++right;
+        std::fill(m.cells.begin() + static_cast<std::ptrdiff_t>(row + left),
+                  m.cells.begin() + static_cast<std::ptrdiff_t>(row + right + 1), std::uint8_t{1});
+        for (const std::int64_t ny : {std::int64_t{sy} - 1, std::int64_t{sy} + 1}) {
+            if (ny < 0 || ny >= height) continue;
+            const std::size_t nrow = static_cast<std::size_t>(ny) * width;
+            // One seed for each run of open cells along the filled run.
+            bool in_run = false;
+            for (std::uint32_t x0 = left; x0 <= right; ++x0) {
+                const bool o = open(nrow + x0);
+                if (o && !in_run) seeds.emplace_back(x0, static_cast<std::uint32_t>(ny));
+                in_run = o;
+            }
         }
-    };
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const auto [x0, y0] = queue[head];
-        if (x0 > 0) offer(x0 - 1, y0);
-        if (x0 + 1 < width) offer(x0 + 1, y0);
-        if (y0 > 0) offer(x0, y0 - 1);
-        if (y0 + 1 < height) offer(x0, y0 + 1);
     }
     return m;
 }

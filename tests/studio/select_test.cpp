@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 namespace select_test {
@@ -69,6 +70,22 @@ TEST(StudioSelect, TheWand) {
     EXPECT_TRUE(Mask::of_wand(codes, 4, 3, 4, 0, true).is_empty());
     EXPECT_TRUE(Mask::of_wand(codes, 4, 3, -1, 0, false).is_empty());
     EXPECT_TRUE(Mask::of_wand(codes, 5, 3, 0, 0, false).is_empty()) << "codes of another size";
+}
+
+// The contiguous wand selects exactly the cells the breadth-first flood
+// reaches, on random grids of few codes (many pockets and bays).
+TEST(StudioSelect, TheWandReachesWhatTheFloodReaches) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        const std::uint32_t w = 1 + rng() % 12, h = 1 + rng() % 12;
+        std::vector<std::uint8_t> codes(std::size_t{w} * h);
+        for (auto& c : codes) c = static_cast<std::uint8_t>(rng() % 3);
+        const std::uint32_t x = rng() % w, y = rng() % h;
+        Mask flooded = Mask::empty(w, h);
+        for (const auto& [fx, fy] : flood_within(codes, w, h, x, y, Mask::all(w, h)))
+            flooded.cells[fx + std::size_t{fy} * w] = 1;
+        EXPECT_EQ(Mask::of_wand(codes, w, h, x, y, true), flooded) << round;
+    }
 }
 
 TEST(StudioSelect, Combining) {
