@@ -230,12 +230,20 @@ Result<> Workspace::save_all() {
             errors += r.error();
         }
     }
+    for (std::size_t i = 0; i < terrain.size(); ++i) {
+        if (auto r = save_terrain(i); !r) {
+            if (!errors.empty()) errors += "; ";
+            errors += r.error();
+        }
+    }
     if (!errors.empty()) return base::err(errors);
     return {};
 }
 
 bool Workspace::any_dirty() const {
-    return std::any_of(docs.begin(), docs.end(), [](const Doc& d) { return d.is_dirty(); });
+    return std::any_of(docs.begin(), docs.end(), [](const Doc& d) { return d.is_dirty(); }) ||
+           std::any_of(terrain.begin(), terrain.end(),
+                       [](const paint::TerrainDoc& t) { return t.is_dirty(); });
 }
 
 Result<> Workspace::refresh_entries() {
@@ -336,8 +344,26 @@ Result<> Workspace::set_doc_text(std::string_view path, const std::string& text)
 Result<> Workspace::apply_change(const history::Change& change, bool backward) {
     if (const auto* t = std::get_if<history::Text>(&change.kind))
         return set_doc_text(t->path, backward ? t->before : t->after);
-    if (const auto* t = std::get_if<history::Terrain>(&change.kind))
-        return base::err(t->path + " is not open for painting");
+    if (const auto* t = std::get_if<history::Terrain>(&change.kind)) {
+        const auto doc =
+            std::find_if(terrain.begin(), terrain.end(),
+                         [&](const paint::TerrainDoc& d) { return d.path == t->path; });
+        if (doc == terrain.end()) return base::err(t->path + " is not open for painting");
+        const std::vector<std::uint8_t>& codes = backward ? t->before : t->after;
+        if (codes.size() != std::size_t{t->w} * t->h)
+            return base::err(t->path + ": the step's codes do not fill its rectangle");
+        // Cells the document does not have (it changed size) are passed over.
+        for (std::uint32_t row = 0; row < t->h; ++row) {
+            const std::uint64_t y = std::uint64_t{t->y} + row;
+            if (y >= doc->height()) break;
+            for (std::uint32_t col = 0; col < t->w; ++col) {
+                const std::uint64_t x = std::uint64_t{t->x} + col;
+                if (x >= doc->width()) break;
+                doc->terrain.codes[y * doc->width() + x] = codes[std::size_t{row} * t->w + col];
+            }
+        }
+        return {};
+    }
     const auto& members = std::get<history::Group>(change.kind).members;
     // Each document of the group's own text members is written once: with
     // the last `after` going forward, the first `before` going backward.
@@ -373,6 +399,7 @@ Result<> Workspace::apply_change(const history::Change& change, bool backward) {
 
 Result<std::optional<std::string>> Workspace::undo() {
     end_text_edit();
+    paint_end();
     if (history.undo.empty()) return std::optional<std::string>();
     history::Step step = std::move(history.undo.back());
     history.undo.pop_back();
@@ -387,6 +414,7 @@ Result<std::optional<std::string>> Workspace::undo() {
 
 Result<std::optional<std::string>> Workspace::redo() {
     end_text_edit();
+    paint_end();
     if (history.redo.empty()) return std::optional<std::string>();
     history::Step step = std::move(history.redo.back());
     history.redo.pop_back();
@@ -419,10 +447,12 @@ void Workspace::end_text_edit() {
 
 void Workspace::begin_group() {
     end_text_edit();
+    paint_end();
     group = std::vector<history::Change>();
 }
 
 void Workspace::end_group(std::string label) {
+    paint_end();
     if (!group) return;
     std::vector<history::Change> changes = std::move(*group);
     group.reset();
@@ -432,6 +462,7 @@ void Workspace::end_group(std::string label) {
 }
 
 void Workspace::cancel_group() {
+    paint_end();
     if (!group) return;
     std::vector<history::Change> changes = std::move(*group);
     group.reset();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,9 +23,24 @@
 #include "studio/doc.h"
 #include "studio/edit.h"
 #include "studio/history.h"
+#include "studio/paint.h"
+#include "studio/reconcile.h"
 #include "studio/splice.h"
 
+namespace pack::load {
+struct Package;
+}
+namespace ka::install {
+struct KaInstall;
+}
+
 namespace studio {
+
+namespace build {
+struct Job;
+struct Fast;
+struct Installed;
+}  // namespace build
 
 // An open text document.
 struct Doc {
@@ -60,6 +76,30 @@ Result<std::filesystem::path> safe_rel(std::string_view rel);
 Result<> list(const std::filesystem::path& root, const std::filesystem::path& folder,
               const std::string& prefix, std::size_t depth, std::vector<std::string>& out);
 
+// A running paint stroke: the code each touched cell held before the
+// stroke first painted it, by (column, row).
+struct Stroke {
+    std::string path;  // the terrain document's picture path
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint8_t> before;
+};
+
+// One cell painted with its own code.
+struct CellCode {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::uint8_t code = 0;
+};
+
+// What offering the workspace a file's new text on disk came to.
+struct DiskChange {
+    enum class Kind : std::uint8_t { Same, Reloaded, Pending };
+    Kind kind = Kind::Same;
+    std::string path;  // Pending: the document and the disk's text
+    std::string disk;
+
+    bool operator==(const DiskChange&) const = default;
+};
+
 class Workspace {
   public:
     std::filesystem::path root;        // as given when opening, not resolved
@@ -72,6 +112,12 @@ class Workspace {
     mutable std::unordered_map<std::string, SpanCache> span_cache;
     std::optional<std::pair<std::string, std::string>> typing;  // (path, text at its start)
     std::optional<std::vector<history::Change>> group;
+    std::vector<paint::TerrainDoc> terrain;  // in the order opened, never closed
+    std::optional<Stroke> stroke;
+    // The last good build's package (shared read-only with the build
+    // thread) and the files of the last build that do not parse.
+    std::shared_ptr<const pack::load::Package> package;
+    std::vector<Stale> stale;
 
     static Result<Workspace> open(const std::filesystem::path& folder);
 
@@ -153,7 +199,48 @@ class Workspace {
     Result<> set_texts(const std::string& label,
                        const std::vector<std::pair<std::string, std::string>>& texts);
 
+    // --- terrain (workspace_terrain.cpp)
+
+    // The index of the map's terrain document, opened on first use.
+    Result<std::size_t> open_terrain(const std::string& map_id);
+    // Writes the picture when it has unsaved painting.
+    Result<> save_terrain(std::size_t index);
+    // Sets the listed cells to `code` within the running stroke; cells off
+    // the map are passed over.
+    Result<> paint(const std::string& map_id,
+                   std::span<const std::pair<std::int64_t, std::int64_t>> cells, std::uint8_t code);
+    Result<> paint_codes(const std::string& map_id, std::vector<CellCode> cells);
+    // Closes the running stroke as one step over the rectangle it touched.
+    void paint_end();
+    // True when the picture was reloaded from the new bytes; a document with
+    // unsaved painting keeps it.
+    Result<bool> on_disk_terrain(const std::string& path, std::span<const std::uint8_t> bytes);
+    // The map's palette: the defaults with the `terrain_palette` of its
+    // map.toml (the open document's text when open).
+    Result<pack::terrain::Palette> palette_of(const std::string& map_id) const;
+
+    // --- outside changes (reconcile.cpp)
+
+    DiskChange on_disk_change(const std::string& path, const std::string& disk);
+    // The document takes the disk's text as one undo step of its own.
+    void take(std::size_t index, const std::string& disk);
+    Result<> keep_mine(const std::string& path, const std::string& disk);
+    Result<> take_disk(const std::string& path, const std::string& disk);
+
+    // --- the background build (build.cpp)
+
+    // The snapshot a build job carries.
+    build::Job job(std::optional<std::string> map, std::string lang,
+                   std::shared_ptr<const ka::install::KaInstall> install) const;
+    // Takes in a fast result; none when a stale file keeps the last good
+    // build, else what goes on to the map view.
+    std::optional<build::Installed> install_fast(build::Fast fast);
+    void install_slow(std::vector<pack::diag::Diagnostic> report);
+
   private:
+    // Starts or continues the stroke on the map's document; its index.
+    Result<std::size_t> stroke_on(const std::string& map_id);
+    void unlist(const std::string& path);
     Result<> set_doc_text(std::string_view path, const std::string& text);
     // The cache entry of the file's current text, made when missing or old.
     Result<SpanCache*> fill(const std::string& file) const;

@@ -8,7 +8,7 @@ namespace studio {
 
 namespace {
 
-std::string stale(const std::string& file, std::uint32_t line, const std::string& message) {
+std::string stale_text(const std::string& file, std::uint32_t line, const std::string& message) {
     return "stale: " + file + " line " + std::to_string(line) + ": " + message;
 }
 
@@ -173,7 +173,7 @@ Result<> Workspace::apply(const edit::Edit& edit) {
     }
     if (!next) {
         if (const auto broken = edit::parse_error(old))
-            return keep(stale(file, broken->first, broken->second));
+            return keep(stale_text(file, broken->first, broken->second));
         auto whole = edit::apply_to_text(old, edit);
         if (!whole) return keep(whole.error());
         next = std::move(*whole);
@@ -210,8 +210,8 @@ Result<> Workspace::apply_all(const std::string& label, std::span<const edit::Ed
         auto list = edit::spans(file, old);
         if (!list) {
             const auto broken = edit::parse_error(old);
-            return base::err(broken ? stale(file, broken->first, broken->second)
-                                    : stale(file, 1, "does not parse"));
+            return base::err(broken ? stale_text(file, broken->first, broken->second)
+                                    : stale_text(file, 1, "does not parse"));
         }
         entry = SpanCache{old, std::move(*list), nullptr};
     }

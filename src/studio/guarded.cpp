@@ -1,0 +1,244 @@
+#include "studio/guarded.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/utf8.h"
+#include "runtime/diag/text.h"
+
+namespace studio::guarded {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string display(const fs::path& p) {
+    return base::unicode::replace_invalid(p.string());
+}
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd >= 0) ::close(fd);
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool inside(const fs::path& outer, const fs::path& inner) {
+    auto a = outer.begin(), b = inner.begin();
+    for (; a != outer.end(); ++a, ++b)
+        if (b == inner.end() || *a != *b) return false;
+    return true;
+}
+
+std::string link_error(const fs::path& p) {
+    return display(p) + " is a link: nothing is written or read through it";
+}
+
+// One step down from the open folder `parent` to its entry `name` (shown
+// as `shown`), which must be a real folder: its descriptor, none when it is
+// missing and not to be made, or the error.
+Result<std::optional<Fd>> step(int parent, const std::string& name, const fs::path& shown,
+                               bool create) {
+    struct stat st {};
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return base::err("cannot read " + display(shown) + ": " + std::strerror(errno));
+        if (!create) return std::optional<Fd>();
+        if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
+            return base::err("cannot make " + display(shown) + ": " + std::strerror(errno));
+    } else if (S_ISLNK(st.st_mode)) {
+        return base::err(link_error(shown));
+    } else if (!S_ISDIR(st.st_mode)) {
+        return base::err(display(shown) + " is not a folder");
+    }
+    // Opened without following a link, so the entry looked at above cannot
+    // have been swapped for one on the way.
+    Fd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd < 0) {
+        if (errno == ELOOP) return base::err(link_error(shown));
+        if (errno == ENOTDIR) return base::err(display(shown) + " is not a folder");
+        return base::err("cannot read " + display(shown) + ": " + std::strerror(errno));
+    }
+    if (::fstat(fd.fd, &st) != 0)
+        return base::err("cannot read " + display(shown) + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return base::err(display(shown) + " is not a folder");
+    return std::optional<Fd>(std::move(fd));
+}
+
+struct Walked {
+    Fd fd;
+    fs::path shown;  // the folder reached, under the package folder as given
+};
+
+// From the resolved package folder down through `.editor` and the folders
+// of `parts` (all of them, or all but the last): the last folder's
+// descriptor, none when one is missing and `create` is off.
+Result<std::optional<Walked>> walk(const fs::path& root, const fs::path& canon_root,
+                                   const std::vector<std::string>& parts, std::size_t count,
+                                   bool create) {
+    Fd top(::open(canon_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top.fd < 0) return base::err("cannot read " + display(root) + ": " + std::strerror(errno));
+    fs::path shown = root / ".editor";
+    auto next = step(top.fd, ".editor", shown, create);
+    if (!next) return base::err(next.error());
+    if (!*next) return std::optional<Walked>();
+    Fd fd = std::move(**next);
+    for (std::size_t i = 0; i < count; ++i) {
+        shown /= parts[i];
+        auto below = step(fd.fd, parts[i], shown, create);
+        if (!below) return base::err(below.error());
+        if (!*below) return std::optional<Walked>();
+        fd = std::move(**below);
+    }
+    return std::optional<Walked>(Walked{std::move(fd), std::move(shown)});
+}
+
+std::optional<fs::path> path_of_fd(int fd) {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (ec) return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> parts_of(std::string_view path) {
+    const auto refused = [&]() {
+        return base::err(::diag::text::quoted(path) + " is not a path under .editor/");
+    };
+    if (path.empty() || path.find('\\') != std::string_view::npos ||
+        path.find(':') != std::string_view::npos)
+        return refused();
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return refused();
+        parts.emplace_back(part);
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+Result<bool> real_dir(const fs::path& folder, bool create) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return base::err("cannot read " + display(folder) + ": " + std::strerror(errno));
+        if (!create) return false;
+        if (::mkdir(folder.c_str(), 0755) != 0)
+            return base::err("cannot make " + display(folder) + ": " + std::strerror(errno));
+        return true;
+    }
+    if (S_ISLNK(st.st_mode)) return base::err(link_error(folder));
+    if (!S_ISDIR(st.st_mode)) return base::err(display(folder) + " is not a folder");
+    return true;
+}
+
+Result<std::pair<fs::path, fs::path>> canonical(const fs::path& root) {
+    std::error_code ec;
+    fs::path canon = fs::canonical(root, ec);
+    if (ec) return base::err("cannot read " + display(root) + ": " + ec.message());
+    fs::path editor = canon / ".editor";
+    return std::pair{std::move(canon), std::move(editor)};
+}
+
+bool real_folder(const fs::path& root, std::string_view path) {
+    const auto parts = parts_of(path);
+    if (!parts) return false;
+    const auto canon = guarded::canonical(root);
+    if (!canon) return false;
+    const auto walked = walk(root, canon->first, *parts, parts->size(), false);
+    return walked && walked->has_value();
+}
+
+std::optional<std::vector<std::uint8_t>> read(const fs::path& root, std::string_view path) {
+    const auto parts = parts_of(path);
+    if (!parts) return std::nullopt;
+    const auto canon = guarded::canonical(root);
+    if (!canon) return std::nullopt;
+    const auto walked = walk(root, canon->first, *parts, parts->size() - 1, false);
+    if (!walked || !*walked) return std::nullopt;
+    const Fd file(::openat((*walked)->fd.fd, parts->back().c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto where = path_of_fd(file.fd);
+    if (!where || !inside(canon->second, *where)) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(file.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    return bytes;
+}
+
+Result<> write(const fs::path& root, std::string_view path, std::span<const std::uint8_t> bytes) {
+    const auto parts = parts_of(path);
+    if (!parts) return base::err(parts.error());
+    const auto canon = guarded::canonical(root);
+    if (!canon) return base::err(canon.error());
+    auto walked = walk(root, canon->first, *parts, parts->size() - 1, true);
+    if (!walked) return base::err(walked.error());
+    // Made above when missing; a folder removed meanwhile is a read failure.
+    if (!*walked)
+        return base::err("cannot read " + display(root / ".editor") + ": " + std::strerror(ENOENT));
+    const Walked& folder = **walked;
+    const auto where = path_of_fd(folder.fd.fd);
+    if (!where)
+        return base::err("cannot read " + display(folder.shown) + ": " + std::strerror(errno));
+    if (!inside(canon->second, *where))
+        return base::err(display(folder.shown) + " is outside the package's .editor folder");
+
+    const std::string& name = parts->back();
+    const fs::path target = folder.shown / name;
+    struct stat st {};
+    if (::fstatat(folder.fd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return base::err("cannot read " + display(target) + ": " + std::strerror(errno));
+    } else if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) {
+        return base::err(display(target) + " is not a regular file: nothing is written over it");
+    }
+    const std::string cannot = "cannot write " + display(target) + ": ";
+    const std::string temp = "." + name + "." + std::to_string(::getpid()) + ".tmp";
+    // Whatever holds the temporary's name is left alone.
+    if (::fstatat(folder.fd.fd, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return base::err(cannot + std::strerror(EEXIST));
+    if (errno != ENOENT) return base::err(cannot + std::strerror(errno));
+    base::WriteOptions options;
+    options.temp_name = temp;
+    options.folder_fd = folder.fd.fd;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (auto r = base::write_atomically(target, text, options); !r)
+        return base::err(cannot +
+                         (r.error().code != 0 ? std::strerror(r.error().code) : r.error().text));
+    return {};
+}
+
+}  // namespace studio::guarded

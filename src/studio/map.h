@@ -1,0 +1,116 @@
+// The model side of the Map workspace: which map is shown and its last
+// compiled form, what can be picked on a map and how a pick ties to its
+// entry in map.toml, an entry's cell and footprint, and the problem marks
+// laid over the map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "pack/diag/diag.h"
+#include "pack/map/map.h"
+#include "studio/build.h"
+#include "studio/edit.h"
+#include "studio/geometry.h"
+
+namespace pack::load {
+struct Package;
+}
+
+namespace studio {
+class Workspace;
+}
+
+namespace studio::map {
+
+// What is picked on the map.
+struct Hero {
+    bool operator==(const Hero&) const = default;
+};
+struct Building {
+    std::string id;
+    bool operator==(const Building&) const = default;
+};
+struct Army {
+    std::string id;
+    bool operator==(const Army&) const = default;
+};
+struct Point {
+    std::size_t index = 0;
+    bool operator==(const Point&) const = default;
+};
+struct Object {
+    std::size_t index = 0;
+    bool operator==(const Object&) const = default;
+};
+using Selection = std::variant<Hero, Building, Army, Point, Object>;
+
+// One problem mark on the map canvas.
+struct Mark {
+    Selection target;
+    std::string message;
+    bool warning = false;
+    bool operator==(const Mark&) const = default;
+};
+
+// The id of the map a package path lies under ("maps/<id>/…").
+std::optional<std::string_view> map_of_file(std::string_view path);
+// The package's map ids in byte order.
+std::vector<std::string> map_ids(const pack::load::Package& package);
+// The map of the file being edited when the package has it, else the first.
+std::optional<std::string> choose_map(const pack::load::Package& package, std::string_view path);
+
+std::optional<edit::Locator> locator_of(const std::string& file, const pack::map::MapFile& map,
+                                        const Selection& pick);
+// As `locator_of`, with points and objects checked against the file's
+// current entry spans.
+std::optional<edit::Locator> locator_now(const Workspace& ws, const std::string& file,
+                                         const pack::map::MapFile& map, const Selection& pick);
+std::optional<Selection> selection_of(const edit::Locator& locator);
+std::optional<pack::map::Cell> cell_of(const pack::map::MapFile& map, const Selection& pick);
+std::optional<std::pair<float, float>> centre_of(const pack::map::MapFile& map,
+                                                 const Selection& pick);
+
+// The rows of a building's footprint, top first, each one CellRect.
+std::vector<geometry::CellRect> footprint_rects(std::int32_t x, std::int32_t y, std::int32_t w,
+                                                std::int32_t h);
+
+// The picks a diagnostic points at on the map file.
+std::vector<Selection> targets(const pack::diag::Diagnostic& d, const std::string& file,
+                               std::string_view text, std::span<const edit::Span> spans);
+std::vector<Mark> marks(const std::string& file, std::string_view text,
+                        std::span<const edit::Span> spans,
+                        std::span<const pack::diag::Diagnostic> diagnostics);
+
+// The shown map and the last good compile of it.
+struct View {
+    std::string map;
+    build::Compiled compiled;
+    std::pair<std::uint64_t, std::uint64_t> revision{0, 0};
+};
+
+class MapView {
+  public:
+    // True when the shown map changed.
+    bool show(const std::string& map);
+    const std::optional<std::string>& shown() const { return shown_; }
+    // The compiled view when it belongs to the shown map.
+    const View* current() const;
+    // Takes in a compile of `map`: the compiler's problems when it refused
+    // (the old view stays), else none; a compile of another map is dropped.
+    std::vector<pack::diag::Diagnostic> install(const std::string& map,
+                                                build::CompileResult result);
+
+  private:
+    std::optional<std::string> shown_;
+    std::optional<View> view_;
+    std::pair<std::uint64_t, std::uint64_t> counters_{0, 0};
+};
+
+}  // namespace studio::map

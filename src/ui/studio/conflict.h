@@ -1,0 +1,19 @@
+// One outside change of an open document that waits for the user's answer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui::studio {
+
+struct Conflict {
+    std::string path;  // the document's package path
+    std::string disk;  // the file's text as last reported
+    // The line comparison, once asked for (studio::reconcile::diff_lines).
+    std::optional<std::vector<std::string>> diff;
+
+    bool operator==(const Conflict&) const = default;
+};
+
+}  // namespace ui::studio
