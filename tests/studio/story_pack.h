@@ -50,16 +50,20 @@ struct Folder {
     testing_support::TempDir tmp;
     studio::Workspace ws;
     explicit Folder(const Files& files) {
+        testing_support::write_file(tmp / "package.toml", "");
         for (const auto& [path, text] : files) testing_support::write_file(tmp / path, text);
-        ws = std::move(*studio::Workspace::open(tmp.path()));
+        auto opened = studio::Workspace::open(tmp.path());
+        if (!opened)
+            ADD_FAILURE() << opened.error();
+        else
+            ws = std::move(*opened);
     }
-    // The package as the studio's build reads it from the current texts.
+    // The package as a build reads it from the current texts.
     pack::load::Package package() {
         pack::files::Files f;
-        for (const std::string& path : ws.entries) {
-            const auto text = ws.text_of(path);
-            if (text) f.insert(path, pack::files::Bytes(text->begin(), text->end()));
-        }
+        for (const std::string& path : ws.entries)
+            if (const auto text = ws.text_of(path))
+                f.insert(path, pack::files::Bytes(text->begin(), text->end()));
         for (const studio::Doc& d : ws.docs)
             f.insert(d.path, pack::files::Bytes(d.text.begin(), d.text.end()));
         return pack::load::Package::parse(std::move(f)).first;
@@ -80,7 +84,10 @@ struct Folder {
         }
         return {};
     }
-    std::string text(const std::string& path) { return *ws.text_of(path); }
+    std::string text(const std::string& path) {
+        auto t = ws.text_of(path);
+        return t ? *t : "(" + t.error() + ")";
+    }
 };
 
 }  // namespace story_test
