@@ -50,7 +50,9 @@ struct Folder {
     testing_support::TempDir tmp;
     studio::Workspace ws;
     explicit Folder(const Files& files) {
-        testing_support::write_file(tmp / "package.toml", "");
+        testing_support::write_file(tmp / "package.toml",
+                                    "id = \"p\"\nversion = \"0.1.0\"\nformat = 1\ntitle = \"P\"\n"
+                                    "author = \"A\"\nlicense = \"MIT\"\n");
         for (const auto& [path, text] : files) testing_support::write_file(tmp / path, text);
         auto opened = studio::Workspace::open(tmp.path());
         if (!opened)
