@@ -1,0 +1,80 @@
+// What the row editor and the row list editor decide from one frame's
+// input, apart from drawing: a row's answer from its kind pick, its grid's
+// change and message and the button clicked; a list's answer from its rows'
+// answers and the add button; and the binding of a pending map pick to the
+// row that armed it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "studio/story.h"
+#include "ui/studio/story_forms/values.h"
+
+namespace ui::studio::story_forms {
+
+namespace row_edit {
+struct Unchanged {};
+struct Changed {
+    story::Row row;
+};
+struct Remove {};
+struct Up {};
+struct Down {};
+struct Message {
+    std::string text;
+};
+}  // namespace row_edit
+using RowEdit = std::variant<row_edit::Unchanged, row_edit::Changed, row_edit::Remove, row_edit::Up,
+                             row_edit::Down, row_edit::Message>;
+
+namespace list_edit {
+struct Unchanged {};
+struct Rows {
+    std::vector<story::Row> rows;
+};
+struct Message {
+    std::string text;
+};
+}  // namespace list_edit
+using ListEdit = std::variant<list_edit::Unchanged, list_edit::Rows, list_edit::Message>;
+
+// A header button of a row editor.
+enum class RowButton : std::uint8_t { None, Up, Down, Remove };
+
+// What one row editor's frame gave: the kind picked in its chooser, the
+// grid's edited copy when it changed the row, the grid's last message, and
+// the button clicked.
+struct RowInput {
+    std::optional<std::string> picked_kind;
+    std::optional<story::Row> grid_row;
+    std::optional<std::string> grid_message;
+    RowButton button = RowButton::None;
+};
+
+// "message (hint)", or the message alone without a hint.
+std::string problem_text(const pack::triggers::Problem& problem);
+
+// The row editor's answer: a message wins over every button, a button over
+// a change; a changed row keeps its garrison form and must pass the check.
+RowEdit row_outcome(story::Section section, const story::Row& row, const RowInput& input,
+                    const story::Options& options);
+
+// The list's rows with its rows' answers applied in order and a row added
+// when `add` is set; the whole list is checked before it is handed back.
+ListEdit list_outcome(story::Section section, const std::vector<story::Row>& rows,
+                      const std::vector<RowEdit>& answers, bool add, const story::Options& options);
+
+// Binds a pick armed in the list's row `index` (a request of the list's
+// section without a row yet) to that row.
+void bind_pick(std::optional<PickRequest>& slot, story::Section section, std::size_t index);
+
+// The id of row `index` of a list, and of a row's kind chooser.
+std::string row_id(std::string_view list_id, std::size_t index);
+std::string kind_id(std::string_view row_id);
+
+}  // namespace ui::studio::story_forms
