@@ -173,6 +173,10 @@ struct MapFile {
 // Reads the text of a `map.toml`.
 toml::Read<MapFile> read(std::string_view text);
 
+// Reads a fragment whose one key is `object`, an array of `[[object]]`
+// tables; no key gives no objects.
+toml::Read<std::vector<ObjectSpec>> read_objects(std::string_view text);
+
 // One map of a package: the folder `maps/<id>/`.
 struct MapEntry {
     std::string id;
