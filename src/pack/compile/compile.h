@@ -115,6 +115,10 @@ struct Compiled {
     MapNames names;
 };
 
+// The package check, then compile_map when the check found no error; else
+// the check's whole report, warnings included.
+Outcome<Compiled> compile_with(const load::Package& package, const KaTables& tables,
+                               std::string_view lang, std::string_view map_id);
 // The package's units and items, then map `map_id`, without the package
 // check.
 Outcome<Compiled> compile_map(const load::Package& package, const KaTables& tables,
