@@ -3,7 +3,6 @@
 #include <toml++/toml.h>
 
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <set>
 
@@ -296,50 +295,39 @@ std::vector<Site> unreached(const rules::map::TileMap& map, Cell start,
         return x >= 0 && y >= 0 && x < w && y < h;
     };
     std::map<Cell, std::vector<std::uint8_t>> reach;
+    std::vector<std::int32_t> queue(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const bool square = map.grid == rules::map::Grid::Square;
+    const std::uint16_t* costs = map.costs.data();
     const auto reach_of = [&](Cell from) -> const std::vector<std::uint8_t>& {
         auto [it, fresh] = reach.try_emplace(from);
         if (!fresh) return it->second;
         std::vector<std::uint8_t>& marks = it->second;
         marks.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
         if (!inside(from.x, from.y)) return marks;
-        std::vector<std::int32_t> queue;
-        queue.reserve(marks.size());
-        marks[static_cast<std::size_t>(from.y) * w + from.x] = 1;
-        queue.push_back(from.y * w + from.x);
-        const bool square = map.grid == rules::map::Grid::Square;
-        for (std::size_t head = 0; head < queue.size(); ++head) {
-            const std::int32_t x = queue[head] % w, y = queue[head] / w;
-            std::array<Cell, 8> next;
-            std::size_t n = 0;
-            if (square) {
-                next = {{{x - 1, y},
-                         {x + 1, y},
-                         {x, y - 1},
-                         {x, y + 1},
-                         {x - 1, y - 1},
-                         {x + 1, y - 1},
-                         {x - 1, y + 1},
-                         {x + 1, y + 1}}};
-                n = 8;
-            } else {
+        // Plain locals and pointers: a byte store may alias anything the
+        // loop would otherwise keep in registers.
+        std::uint8_t* m = marks.data();
+        std::int32_t* q = queue.data();
+        const std::int32_t cols = w, rows = h;
+        std::size_t head = 0, tail = 0;
+        m[static_cast<std::size_t>(from.y) * cols + from.x] = 1;
+        q[tail++] = from.y * cols + from.x;
+        std::array<std::array<std::int32_t, 2>, 8> steps{
+            {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
+        const std::size_t n = square ? 8 : 6;
+        while (head < tail) {
+            const std::int32_t at = q[head++], x = at % cols, y = at / cols;
+            if (!square) {
                 const std::int32_t o = y & 1;
-                next = {{{x - 1, y},
-                         {x + 1, y},
-                         {x - 1 + o, y - 1},
-                         {x + o, y - 1},
-                         {x - 1 + o, y + 1},
-                         {x + o, y + 1}}};
-                n = 6;
+                steps = {{{-1, 0}, {1, 0}, {-1 + o, -1}, {o, -1}, {-1 + o, 1}, {o, 1}}};
             }
             for (std::size_t k = 0; k < n; ++k) {
-                const Cell c = next[k];
-                if (!inside(c.x, c.y)) continue;
-                const std::int32_t at = c.y * w + c.x;
-                if (marks[static_cast<std::size_t>(at)] ||
-                    map.costs[static_cast<std::size_t>(at)] == 0)
-                    continue;
-                marks[static_cast<std::size_t>(at)] = 1;
-                queue.push_back(at);
+                const std::int32_t nx = x + steps[k][0], ny = y + steps[k][1];
+                if (nx < 0 || ny < 0 || nx >= cols || ny >= rows) continue;
+                const std::int32_t next = ny * cols + nx;
+                if (m[next] || costs[next] == 0) continue;
+                m[next] = 1;
+                q[tail++] = next;
             }
         }
         return marks;
