@@ -8,6 +8,7 @@
 
 #include "pack/compile/compile.h"
 #include "pack/kam_events/kam_events.h"
+#include "pack/map/kinds.h"
 #include "pack/terrain/terrain.h"
 
 namespace pack::compile {
