@@ -101,7 +101,6 @@ class MapNames : public resolve::Resolve {
     std::optional<std::uint32_t> item(std::string_view name) const override;
     std::optional<std::uint8_t> army(std::string_view name) const override;
     std::optional<std::uint16_t> building(std::string_view name) const override;
-
 };
 
 struct Compiled {
