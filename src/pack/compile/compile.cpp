@@ -1,6 +1,7 @@
 #include "pack/compile/compile.h"
 
 #include <algorithm>
+#include <array>
 #include <variant>
 
 #include "base/utf8.h"
@@ -304,21 +305,33 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> default_footprint(std::st
 }
 
 OrderedObjects order_objects(std::vector<ka::kam::Object> objects, bool sort) {
-    // (y, x, file index) in one number: the cells are 16 bits each, so an
-    // ordinary sort of the keys is the stable sort by cell.
-    std::vector<std::uint64_t> keys(objects.size());
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        keys[i] =
-            (sort ? (std::uint64_t{objects[i].y} << 48 | std::uint64_t{objects[i].x} << 32) : 0) |
-            i;
-    if (sort) std::sort(keys.begin(), keys.end());
+    const std::size_t n = objects.size();
+    std::vector<std::uint32_t> index(n);
+    for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<std::uint32_t>(i);
+    if (sort && n > 1) {
+        // A stable radix sort on (y, x) a byte at a time: x low, x high, y
+        // low, y high.
+        std::vector<std::uint32_t> spare(n);
+        const auto digit = [&](std::uint32_t i, int pass) -> std::uint8_t {
+            const ka::kam::Object& o = objects[i];
+            const std::uint16_t v = pass < 2 ? o.x : o.y;
+            return static_cast<std::uint8_t>(pass % 2 == 0 ? v : v >> 8);
+        };
+        for (int pass = 0; pass < 4; ++pass) {
+            std::array<std::uint32_t, 257> start{};
+            for (const std::uint32_t i : index) ++start[digit(i, pass) + 1u];
+            if (start[digit(index[0], pass) + 1u] == n) continue;  // one digit only
+            for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+            for (const std::uint32_t i : index) spare[start[digit(i, pass)]++] = i;
+            index.swap(spare);
+        }
+    }
     OrderedObjects out;
-    out.positions.resize(objects.size());
-    out.objects.reserve(objects.size());
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        const auto i = static_cast<std::uint32_t>(keys[k]);
-        out.positions[i] = static_cast<std::uint32_t>(k);
-        out.objects.push_back(objects[i]);
+    out.positions.resize(n);
+    out.objects.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        out.positions[index[k]] = static_cast<std::uint32_t>(k);
+        out.objects.push_back(objects[index[k]]);
     }
     return out;
 }
