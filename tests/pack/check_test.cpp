@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/check/check.h"
+#include "pack/codes.h"
 #include "pack/compile/compile.h"
 #include "pack/load/package.h"
 #include "pack/terrain/terrain.h"
@@ -224,12 +225,30 @@ TEST(PackCheck, StoryErrorsOfTheTrialCompileAreReportedOnce) {
                                     {"maps/n/terrain.png", picture()},
                                     {"triggers/a.toml", trigger}});
     const auto r = checked(p);
-    // Whatever the story says about `ghost`, it is said once per place.
-    auto ghost = with(r, "ghost");
-    std::sort(ghost.begin(), ghost.end());
-    EXPECT_EQ(std::adjacent_find(ghost.begin(), ghost.end()), ghost.end())
-        << testing::PrintToString(r);
-    EXPECT_FALSE(ghost.empty());
+    // The story compiler's error, met on both maps, is reported once, with
+    // its code and the first line of the code's explanation as hint.
+    const auto coded = with(r, "| T004");
+    ASSERT_EQ(coded.size(), 1u) << testing::PrintToString(r);
+    EXPECT_EQ(coded[0].rfind("E triggers/a.toml:1: no army `ghost`: a spawn_army of this package "
+                             "or a scenario army | ",
+                             0),
+              0u)
+        << coded[0];
+    const pack::codes::Entry* t004 = pack::codes::find("T004");
+    ASSERT_NE(t004, nullptr);
+    const std::string first(t004->explanation.substr(0, t004->explanation.find('\n')));
+    EXPECT_NE(coded[0].find("| " + first + " | T004"), std::string::npos);
+}
+
+TEST(PackCheck, TheTrialCompileLeavesWhatIsNotBuiltYetToTheStoryCheck) {
+    const std::string trigger =
+        "[[trigger]]\nid = 'look'\nwhen = { event = 'game_start' }\n"
+        "then = [{ hero_figure = 'default' }]\n";
+    const auto r = checked(good_package({{"triggers/a.toml", trigger}}));
+    // The story check names it once, as T005; the trial compile's own T005
+    // for it is skipped.
+    EXPECT_EQ(with(r, "hero_figure").size(), 1u) << testing::PrintToString(r);
+    EXPECT_EQ(with(r, "| T005").size(), 1u);
 }
 
 TEST(PackCheck, BattleRules) {
