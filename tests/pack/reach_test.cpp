@@ -115,6 +115,20 @@ TEST(PackReach, DiagonalStepsConnect) {
     EXPECT_TRUE(warnings(package_of("[hero]\ncell = [0, 0]\n" + army("a", 3, 3)), g).empty());
 }
 
+TEST(PackReach, HexRowsStepToTheirSixNeighbours) {
+    // Land at (0, 0) and (1, 1) only: corner neighbours on squares, not on
+    // hex rows, where odd rows are shifted right.
+    std::vector<std::uint8_t> codes(4, WATER);
+    codes[0] = LAND;
+    codes[3] = LAND;
+    const std::vector<Site> sites{{"corner", "f", Cell{1, 1}, std::nullopt, true}};
+    const auto square = rules::map::TileMap::from_codes(rules::map::Grid::Square, 2, 2, codes, {});
+    EXPECT_TRUE(unreached(square, {0, 0}, sites).empty());
+    const auto hex = rules::map::TileMap::from_codes(rules::map::Grid::Hex, 2, 2, codes, {});
+    EXPECT_EQ(unreached(hex, {0, 0}, sites).size(), 1u);
+    EXPECT_EQ(unreached(hex, {1, 1}, {{{"back", "f", Cell{0, 0}, std::nullopt, true}}}).size(), 1u);
+}
+
 TEST(PackReach, StorySitesAndTheirWalkers) {
     const std::string map = HERO + army("ship", 8, 2, "ship = \"pirate\"\n") +
                             army("boat", 2, 2, "ship = \"none\"\n") + army("far", 8, 4) +
