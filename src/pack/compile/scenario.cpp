@@ -126,9 +126,7 @@ Outcome<ka::kam::Building> building_of(const MapContext& c, const map::MapFile& 
         recruits[3 * k + 1] = b.recruit[k].start;
         recruits[3 * k + 2] = b.recruit[k].max;
     }
-    const std::uint16_t gold_max =
-        b.gold_max ? *b.gold_max
-                   : static_cast<std::uint16_t>(b.income >= 16384 ? 65535u : 4u * b.income);
+    const std::uint16_t gold_max = map::gold_cap(b);
     MORVEK_TRY(name, c.text(b.name));
     MORVEK_TRY(description, c.text_or_empty(b.description));
 
