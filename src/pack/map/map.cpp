@@ -516,6 +516,25 @@ toml::Read<MapFile> read(std::string_view text) {
     });
 }
 
+toml::Read<std::vector<ObjectSpec>> read_objects(std::string_view text) {
+    using Objects = std::vector<ObjectSpec>;
+    return toml::guarded<Objects>([&]() -> toml::Read<Objects> {
+        auto doc = toml::Doc::parse(text);
+        if (!doc) return base::err(std::move(doc.error()));
+        static constexpr std::array<Key, 1> keys{{{"object"}}};
+        std::vector<toml::Spanned<ObjectSpec>> spanned;
+        auto r = doc->record(doc->root(), "struct Fragment", keys,
+                             [&](std::size_t, const Node& v) -> toml::Read<void> {
+                                 return set(spanned, entries<ObjectSpec>(*doc, v, object));
+                             });
+        if (!r) return base::err(std::move(r.error()));
+        Objects out;
+        out.reserve(spanned.size());
+        for (auto& o : spanned) out.push_back(std::move(o.value));
+        return out;
+    });
+}
+
 base::Result<Date, std::string> parse_date(std::string_view text) {
     std::array<std::string_view, 3> parts;
     std::size_t count = 0, start = 0;

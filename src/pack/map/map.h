@@ -177,6 +177,10 @@ toml::Read<MapFile> read(std::string_view text);
 // "army", "point", "object"), in declared order; none for other names.
 std::vector<std::string_view> entry_keys(std::string_view table);
 
+// Reads a fragment whose one key is `object`, an array of `[[object]]`
+// tables; no key gives no objects.
+toml::Read<std::vector<ObjectSpec>> read_objects(std::string_view text);
+
 // One map of a package: the folder `maps/<id>/`.
 struct MapEntry {
     std::string id;

@@ -1,0 +1,18 @@
+// The compile of a package that is about to be played: checked first.
+#include <algorithm>
+
+#include "pack/check/check.h"
+#include "pack/compile/compile.h"
+
+namespace pack::compile {
+
+Outcome<Compiled> compile_with(const load::Package& package, const KaTables& tables,
+                               std::string_view lang, std::string_view map_id) {
+    diag::Report report = check::check(package);
+    if (std::any_of(report.items.begin(), report.items.end(),
+                    [](const diag::Diagnostic& d) { return d.severity == diag::Severity::Error; }))
+        return base::err(std::move(report));
+    return compile_map(package, tables, lang, map_id);
+}
+
+}  // namespace pack::compile
