@@ -4,6 +4,7 @@
 #include "ui/kit/widgets/popup.h"
 #include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/app.h"
+#include "ui/telemetry/view.h"
 #include "ui/update/update_view.h"
 
 namespace ui {
@@ -23,6 +24,14 @@ bool update_window_allowed(App& app) {
 
 void ServicesSeam::analytics_frame(App& app) {
     analytics::frame(analytics_view(app));
+}
+
+void ServicesSeam::modals(App&) {
+    telemetry_view::modal();
+}
+
+bool ServicesSeam::modals_up(App&) {
+    return telemetry_view::up();
 }
 
 void ServicesSeam::update_poll(App& app) {

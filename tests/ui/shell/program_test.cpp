@@ -199,7 +199,8 @@ TEST(Program, PlayAnalyticsFollowConsent) {
         std::filesystem::create_directories(telemetry);
         testing_support::write_file(telemetry / "state.json",
                                     std::string(R"({"consent":")") + consent + "\"}");
-        expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "5"}}));
+        expect_clean_quit(
+            run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "5"}, {"MORVEK_TELEMETRY", ""}}));
         std::map<std::string, std::string> queued;  // path -> body
         for (const auto& entry : std::filesystem::directory_iterator(telemetry / "queue")) {
             const std::string item = testing_support::read_file(entry.path());
