@@ -1,6 +1,7 @@
 #include "ui/shell/services_seam.h"
 
 #include "rules/game/settings.h"
+#include "ui/core/trailer.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/app.h"
@@ -26,12 +27,18 @@ void ServicesSeam::analytics_frame(App& app) {
     analytics::frame(analytics_view(app));
 }
 
-void ServicesSeam::modals(App&) {
-    telemetry_view::modal();
+// The telemetry windows stand aside while the trailer plays or plans and
+// while the performance test runs: nobody is there to answer them.
+bool telemetry_windows_allowed(const App& app) {
+    return !trailer::working() && !app.seams.bench->running();
 }
 
-bool ServicesSeam::modals_up(App&) {
-    return telemetry_view::up();
+void ServicesSeam::modals(App& app) {
+    if (telemetry_windows_allowed(app)) telemetry_view::modal();
+}
+
+bool ServicesSeam::modals_up(App& app) {
+    return telemetry_windows_allowed(app) && telemetry_view::up();
 }
 
 void ServicesSeam::update_poll(App& app) {

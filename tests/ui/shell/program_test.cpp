@@ -243,8 +243,8 @@ TEST(Program, ACrashIsReportedAtTheNextStart) {
         const auto telemetry = dir / "morvek" / "telemetry";
         std::filesystem::create_directories(telemetry);
         testing_support::write_file(telemetry / "state.json", R"({"consent":"yes"})");
-        const std::map<std::string, std::string> vars = {{"HOME", dir.path().string()},
-                                                         {"CI", "1"}};
+        const std::map<std::string, std::string> vars = {
+            {"HOME", dir.path().string()}, {"CI", "1"}, {"MORVEK_TELEMETRY", ""}};
         auto crash_vars = vars;
         crash_vars["MORVEK_CRASH_TEST"] = c.test;
         const Ran crashed = run_program(dir, {}, crash_vars);
