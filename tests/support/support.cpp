@@ -74,6 +74,15 @@ struct LoopbackOnly {
 
 const LoopbackOnly LOOPBACK_ONLY;
 
+// Telemetry off in every test process and the programs it starts, so that
+// its first-start question does not stand over the screens a test drives;
+// the telemetry tests switch it on where they look at it.
+struct TelemetryOff {
+    TelemetryOff() { setenv("MORVEK_TELEMETRY", "off", 0); }
+};
+
+const TelemetryOff TELEMETRY_OFF;
+
 }  // namespace
 
 TempDir::TempDir() {

@@ -9,6 +9,9 @@
 #ifndef MORVEK_CHAT_INVITE
 #define MORVEK_CHAT_INVITE ""
 #endif
+#ifndef MORVEK_WHAT_WE_SEND
+#define MORVEK_WHAT_WE_SEND ""
+#endif
 
 namespace gdrive::links {
 
@@ -18,6 +21,10 @@ std::string_view guide(bool russian) {
 
 std::string_view chat_invite() {
     return MORVEK_CHAT_INVITE;
+}
+
+std::string_view what_we_send() {
+    return MORVEK_WHAT_WE_SEND;
 }
 
 }  // namespace gdrive::links

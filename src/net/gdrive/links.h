@@ -1,6 +1,7 @@
 // The maker's fixed addresses beside the game archive's: the web guide pages
-// on installing the older game and the community chat invite. Set with the
-// archive's hosts in the build's configuration.
+// on installing the older game, the community chat invite and the page that
+// explains what telemetry sends. Set with the archive's hosts in the build's
+// configuration.
 #pragma once
 
 #include <string_view>
@@ -10,5 +11,7 @@ namespace gdrive::links {
 // The install guide page, in Russian or in English.
 std::string_view guide(bool russian);
 std::string_view chat_invite();
+// The page named by the telemetry consent question.
+std::string_view what_we_send();
 
 }  // namespace gdrive::links

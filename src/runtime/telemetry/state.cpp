@@ -106,8 +106,11 @@ base::WriteResult<> save(const std::filesystem::path& folder, const State& recor
         return base::err(base::WriteError{error.value(),
                                           "creating " + folder.string() + ": " + error.message()});
     }
+    // Rewritten by every hub operation, some of them each frame: replaced
+    // atomically but not flushed to disk (a record lost in a power cut reads
+    // as the default one).
     return base::write_atomically(folder / FILE_NAME, encode(record),
-                                  {.temp_name = "state.json.part"});
+                                  {.temp_name = "state.json.part", .sync = false});
 }
 
 std::string new_install_id() {

@@ -21,6 +21,7 @@
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/hub_view.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
@@ -268,9 +269,17 @@ Framed frame_bar(std::string_view title, const Lines& lines, std::optional<float
     const float size = 14 * k * f;
     Lines wrapped;
     const auto wrap_all = [&] {
+        // A word wider than the window (an address) is broken at characters.
         for (const auto& line : lines) {
-            auto parts = widgets::wrap(line, w - 48 * k * f, size);
-            wrapped.insert(wrapped.end(), parts.begin(), parts.end());
+            for (auto& part : widgets::wrap(line, w - 48 * k * f, size)) {
+                if (part.empty()) {
+                    wrapped.push_back(std::move(part));
+                    continue;
+                }
+                for (auto& piece : hub_view::break_long(part, size, w - 48 * k * f)) {
+                    wrapped.push_back(std::move(piece));
+                }
+            }
         }
     };
     if (dense) {

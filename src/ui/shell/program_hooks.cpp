@@ -19,6 +19,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/staging/staging.h"
 #include "ui/telemetry/analytics.h"
+#include "ui/telemetry/view.h"
 #include "ui/update/update_view.h"
 #include "ui/windows/items_view.h"
 
@@ -88,6 +89,18 @@ bool ProgramOptions::cloud_allowed() {
 void ProgramOptions::count_hint() {
     analytics::with_tracker(
         [](telemetry::events::Tracker& t, telemetry::Hub& hub) { t.count_hint(hub); });
+}
+
+bool ProgramOptions::telemetry_consent() {
+    return telemetry_view::consent_yes();
+}
+
+void ProgramOptions::telemetry_toggle() {
+    telemetry_view::toggle_consent();
+}
+
+void ProgramOptions::telemetry_open(std::uint8_t page) {
+    telemetry_view::open(page);
 }
 
 std::string ProgramOptions::update_status() {

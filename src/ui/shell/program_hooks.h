@@ -33,6 +33,9 @@ class ProgramOptions : public main_menu::OptionServices {
     bool language_list_asked() override;
     bool cloud_allowed() override;
     void count_hint() override;
+    bool telemetry_consent() override;
+    void telemetry_toggle() override;
+    void telemetry_open(std::uint8_t page) override;
     std::string update_status() override;
     void update_check() override;
 };

@@ -1,9 +1,11 @@
 #include "ui/shell/services_seam.h"
 
 #include "rules/game/settings.h"
+#include "ui/core/trailer.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/app.h"
+#include "ui/telemetry/view.h"
 #include "ui/update/update_view.h"
 
 namespace ui {
@@ -23,6 +25,20 @@ bool update_window_allowed(App& app) {
 
 void ServicesSeam::analytics_frame(App& app) {
     analytics::frame(analytics_view(app));
+}
+
+// The telemetry windows stand aside while the trailer plays or plans and
+// while the performance test runs: nobody is there to answer them.
+bool telemetry_windows_allowed(const App& app) {
+    return !trailer::working() && !app.seams.bench->running();
+}
+
+void ServicesSeam::modals(App& app) {
+    if (telemetry_windows_allowed(app)) telemetry_view::modal();
+}
+
+bool ServicesSeam::modals_up(App& app) {
+    return telemetry_windows_allowed(app) && telemetry_view::up();
 }
 
 void ServicesSeam::update_poll(App& app) {

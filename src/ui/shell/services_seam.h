@@ -11,6 +11,8 @@ class ServicesSeam : public seams::Services {
   public:
     bool present() const override { return true; }
     void analytics_frame(App& app) override;
+    void modals(App& app) override;
+    bool modals_up(App& app) override;
     void update_poll(App& app) override;
     bool update_window_up(App& app) override;
     void update_window(App& app) override;

@@ -199,7 +199,8 @@ TEST(Program, PlayAnalyticsFollowConsent) {
         std::filesystem::create_directories(telemetry);
         testing_support::write_file(telemetry / "state.json",
                                     std::string(R"({"consent":")") + consent + "\"}");
-        expect_clean_quit(run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "5"}}));
+        expect_clean_quit(
+            run_program(dir, {}, {{"MORVEK_QUIT_AFTER", "5"}, {"MORVEK_TELEMETRY", ""}}));
         std::map<std::string, std::string> queued;  // path -> body
         for (const auto& entry : std::filesystem::directory_iterator(telemetry / "queue")) {
             const std::string item = testing_support::read_file(entry.path());
@@ -242,8 +243,8 @@ TEST(Program, ACrashIsReportedAtTheNextStart) {
         const auto telemetry = dir / "morvek" / "telemetry";
         std::filesystem::create_directories(telemetry);
         testing_support::write_file(telemetry / "state.json", R"({"consent":"yes"})");
-        const std::map<std::string, std::string> vars = {{"HOME", dir.path().string()},
-                                                         {"CI", "1"}};
+        const std::map<std::string, std::string> vars = {
+            {"HOME", dir.path().string()}, {"CI", "1"}, {"MORVEK_TELEMETRY", ""}};
         auto crash_vars = vars;
         crash_vars["MORVEK_CRASH_TEST"] = c.test;
         const Ran crashed = run_program(dir, {}, crash_vars);

@@ -174,8 +174,8 @@ void App::outside_taps() {
     const std::optional<gfx::Vec2> press = std::exchange(pending_tap, std::nullopt);
     if (!press || !game || windows.empty()) return;
     if (!dialogs.empty() || notice || widgets::BLOCKED.slot() || widgets::POPUP.slot() ||
-        load_request || load_error || help_open || update_window || seams.console->open() ||
-        seams.world_map->building_pending(*this))
+        load_request || load_error || help_open || update_window || service_window ||
+        seams.console->open() || seams.world_map->building_pending(*this))
         return;
     const ScreenId id = screen.id();
     const auto* load = screen.get<screens::Load>();
@@ -448,6 +448,7 @@ void App::frame_content(Host& host) {
     hotkeys::note_place(*this);
     // 26: the update window.
     update_window = seams.services->update_window_up(*this);
+    service_window = seams.services->modals_up(*this);
     // 27: the console and its cheat.
     std::optional<Screen> next;
     console_typed = false;
@@ -455,7 +456,7 @@ void App::frame_content(Host& host) {
         const ScreenId id = screen.id();
         const bool typing = ((game && (id == ScreenId::WorldMap || id == ScreenId::Battle)) ||
                              id == ScreenId::CustomBattle) &&
-                            dialogs.empty() && !help_open && !update_window &&
+                            dialogs.empty() && !help_open && !update_window && !service_window &&
                             !widgets::FOCUS.slot() && !widgets::POPUP.slot();
         const seams::Console::Input in = seams.console->input(*this, typing);
         console_typed = in.typed;
@@ -468,16 +469,16 @@ void App::frame_content(Host& host) {
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
                                 !seams.world_map->building_pending(*this) && !update_window &&
-                                !seams.imports->holds_screen() &&
+                                !service_window && !seams.imports->holds_screen() &&
                                 !seams.new_game->saves_move_open() && !widgets::POPUP.slot()) ||
                               seams.bench->running();
     // 30: the frame context, and the first half of the playing judgement.
     FrameContext ctx;
     ctx.content = content ? content : builtin;
     ctx.options_flag = !install_present() || install_wide_row();
-    playing_early_ = dialogs.empty() && !update_window && !seams.bench->running() &&
-                     !seams.world_map->building_pending(*this) && game && !game->foe &&
-                     !game->endless_wait;
+    playing_early_ = dialogs.empty() && !update_window && !service_window &&
+                     !seams.bench->running() && !seams.world_map->building_pending(*this) && game &&
+                     !game->foe && !game->endless_wait;
     // 31: outside taps.
     outside_taps();
     // 32: the main menu's seasonal look and English maps; the hub's mod updates.

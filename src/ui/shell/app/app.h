@@ -110,6 +110,8 @@ class App {
     upload::FrameBudget warm_credit;  // the warm-up time still owed
     bool minimap_built = false;
     bool update_window = false;
+    // A telemetry or cloud window is up this frame.
+    bool service_window = false;
     std::optional<std::string> load_request;
     std::optional<std::string> studio_play;
     bool editor_notice = false;

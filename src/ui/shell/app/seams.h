@@ -314,8 +314,10 @@ struct Services {
     // Whether the update window is up this frame, and its drawing.
     virtual bool update_window_up(App&) { return false; }
     virtual void update_window(App&) {}
-    // The telemetry consent and cloud windows.
+    // The telemetry consent and cloud windows, and whether one is up this
+    // frame (the screen below then takes no input).
     virtual void modals(App&) {}
+    virtual bool modals_up(App&) { return false; }
     // Staging: the update offer with sample notes.
     virtual void stage_offer(App&) {}
 };

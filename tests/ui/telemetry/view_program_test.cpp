@@ -1,0 +1,273 @@
+// The telemetry windows in the program: the consent question, the crash
+// question after a crash, the id panels; staged pictures and scripted frames
+// of the app's real task.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../shell/sdl_events.h"
+#include "../shell/task_fixture.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
+#include "rules/save/folders.h"
+#include "rules/save/writers.h"
+#include "runtime/i18n.h"
+#include "runtime/telemetry/state.h"
+#include "support/support.h"
+#include "telemetry/hub.h"
+#include "telemetry/report.h"
+#include "ui/core/screen.h"
+#include "ui/games/new_game/state.h"
+#include "ui/games/test_install.h"
+#include "ui/install/game_import.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/telemetry/view.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+extern char** environ;
+
+namespace {
+namespace telemetry_view_tests {
+
+namespace fs = std::filesystem;
+using sdl_events::key;
+using sdl_events::mouse;
+using testing_support::EnvVar;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+// One snapshot run of the options screen with a staged telemetry window.
+gfx::Image staged_picture(const TempDir& dir, const std::string& name, const std::string& size,
+                          std::map<std::string, std::string> staged) {
+    const std::string shot = (dir / (name + ".png")).string();
+    std::map<std::string, std::string> vars = {{"SDL_VIDEODRIVER", "offscreen"},
+                                               {"MORVEK_SAVE_DIR", (dir / "saves").string()},
+                                               {"MORVEK_SIZE", size},
+                                               {"MORVEK_SCENE", "options"},
+                                               {"MORVEK_SNAPSHOT", shot},
+                                               {"MORVEK_SNAPSHOT_FRAMES", "6"},
+                                               {"MORVEK_LOG", (dir / (name + ".log")).string()},
+                                               {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                               {"HOME", dir.path().string()},
+                                               {"PATH", "/usr/bin:/bin"}};
+    for (auto& [k, v] : staged) vars[k] = v;
+    std::vector<std::string> env;
+    for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = testing_support::program().string();
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    auto picture = gfx::read_png(shot);
+    EXPECT_TRUE(picture) << name << ": " << (picture ? "" : picture.error());
+    return picture ? *picture : gfx::Image{};
+}
+
+TEST(TelemetryWindows, StagedPictures) {
+    TempDir dir;
+    struct Case {
+        std::string name;
+        std::string language;
+        std::string size;
+        std::map<std::string, std::string> staged;
+    };
+    const Case cases[] = {
+        {"consent", "en", "1280x800", {{"MORVEK_SCENE_CONSENT", "1"}}},
+        {"consent_russian", "ru", "1280x800", {{"MORVEK_SCENE_CONSENT", "1"}}},
+        {"consent_phone", "en", "800x1280", {{"MORVEK_SCENE_CONSENT", "1"}, {"MORVEK_DP", "1.5"}}},
+        {"crash_save", "en", "1280x800", {{"MORVEK_SCENE_CRASH", "save"}}},
+        {"crash_plain_russian", "ru", "1280x800", {{"MORVEK_SCENE_CRASH", "plain"}}},
+        {"crash_phone", "ru", "800x1280", {{"MORVEK_SCENE_CRASH", "save"}, {"MORVEK_DP", "1.5"}}},
+        {"panel_id", "en", "1280x800", {{"MORVEK_SCENE_TELEMETRY", "id"}}},
+        {"panel_delete_russian", "ru", "1280x800", {{"MORVEK_SCENE_TELEMETRY", "delete"}}},
+        {"panel_newid",
+         "en",
+         "800x1280",
+         {{"MORVEK_SCENE_TELEMETRY", "newid"}, {"MORVEK_DP", "1.5"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / "saves" / "settings.json", R"({"language":")" + c.language + R"("})");
+        const gfx::Image shot = staged_picture(dir, c.name, c.size, c.staged);
+        if (shot.width == 0) continue;
+        gfx_test::same_as_reviewed(shot, "ui/telemetry/" + c.name + ".png");
+    }
+}
+
+// Scripted frames of the app's real task over the fixture install.
+class TelemetryQuestions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_install::write(dir / "Kovendar", test_install::with_tutorial());
+        write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
+        write_file(dir / "saves" / "audio.json", "{}");
+        ASSERT_TRUE(ui_test::open_offscreen(1280, 800));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::language::reset_for_tests();
+        ui::new_game::reset_for_tests();
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        fs::create_directories(telemetry);
+    }
+    void TearDown() override {
+        rules::save::finish_pending_writes();
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::new_game::reset_for_tests();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        gfx::close_window();
+        ui::language::reset_for_tests();
+        rules::save::clear_install();
+        rules::save::forget_claims();
+        i18n::set_lang(i18n::Lang::En);
+    }
+    static bool shown(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return true;
+        return false;
+    }
+    static std::optional<gfx::Vec2> drawn(std::string_view text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return std::nullopt;
+    }
+    static void click(ui::Task& task, gfx::Vec2 at) {
+        mouse(at, std::nullopt);
+        ASSERT_TRUE(task.frame());
+        mouse(at, true);
+        ASSERT_TRUE(task.frame());
+        mouse(at, false);
+        ASSERT_TRUE(task.frame());
+        mouse({2, 2}, std::nullopt);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+    }
+    static void escape(ui::Task& task) {
+        key(SDLK_ESCAPE, true);
+        ASSERT_TRUE(task.frame());
+        key(SDLK_ESCAPE, false);
+        ASSERT_TRUE(task.frame());
+        ASSERT_TRUE(task.frame());
+    }
+    telemetry::state::Consent consent() const { return telemetry::state::load(telemetry).consent; }
+
+    TempDir dir;
+    fs::path telemetry = dir / "xdg" / "morvek" / "telemetry";
+    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    EnvVar ka{"MORVEK_KA_DIR", (dir / "Kovendar").string()};
+    EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
+    EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
+    EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
+};
+
+TEST_F(TelemetryQuestions, EscapeLeavesTheConsentUnansweredAndYesRecordsIt) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ASSERT_TRUE(telemetry::hub());
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(shown("Help Morvek?"));
+    escape(task);
+    EXPECT_FALSE(shown("Help Morvek?"));
+    EXPECT_EQ(consent(), telemetry::state::Consent::Unknown);
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu) << "the Escape was the window's";
+
+    // The next start asks again (the dismissal lasts for a run).
+    ui::telemetry_view::DISMISSED.slot() = false;
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    const auto yes = drawn("Yes");
+    ASSERT_TRUE(yes);
+    click(task, *yes);
+    EXPECT_EQ(consent(), telemetry::state::Consent::Yes);
+    EXPECT_EQ(telemetry::state::load(telemetry).asked_version, "1.7.1");
+    EXPECT_FALSE(shown("Help Morvek?"));
+}
+
+TEST_F(TelemetryQuestions, AnOpenPanelHoldsBackTheQuestions) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::telemetry_view::open(ui::telemetry_view::MY_ID);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(shown("My id"));
+    EXPECT_FALSE(shown("Help Morvek?"));
+    const auto copy = drawn("Copy");
+    ASSERT_TRUE(copy);
+    click(task, *copy);
+    EXPECT_EQ(gfx::clipboard_text(), telemetry::hub()->install_id());
+    EXPECT_TRUE(shown("Help Morvek?"));
+}
+
+TEST_F(TelemetryQuestions, AfterACrashSendQueuesTheNewestSave) {
+    write_file(telemetry / "state.json", R"({"consent":"yes"})");
+    // The crashed run, as a player's: the real program with the crash test.
+    {
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen",
+                                        "MORVEK_CRASH_TEST=crash",
+                                        "CI=1",
+                                        "XDG_CONFIG_HOME=" + (dir / "xdg").string(),
+                                        "MORVEK_LOG=" + (dir / "crash.log").string(),
+                                        "HOME=" + dir.path().string(),
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = testing_support::program().string();
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
+    }
+    const fs::path games = rules::save::saves_dir_of(dir / "saves", dir / "Kovendar");
+    write_file(games / "manual" / "old.mvsave", "old save");
+    write_file(games / "manual" / "new.mvsave", "new save");
+    fs::last_write_time(
+        games / "manual" / "old.mvsave",
+        fs::last_write_time(games / "manual" / "new.mvsave") - std::chrono::hours(1));
+
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(shown("The game crashed"));
+    const auto ask = telemetry::crash::question();
+    ASSERT_TRUE(ask);
+    const auto send = drawn("Send");
+    ASSERT_TRUE(send);
+    click(task, *send);
+    EXPECT_FALSE(telemetry::crash::question());
+    EXPECT_FALSE(shown("The game crashed"));
+    telemetry::Hub& hub = *telemetry::hub();
+    std::lock_guard lock(hub.queue_lock());
+    std::optional<telemetry::queue::Meta> save;
+    for (const auto& item : hub.queue().items()) {
+        if (item.meta.path == "/v1/crash/save") save = item.meta;
+    }
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->after, ask->crash_id);
+    auto body = hub.queue().body(save->seq);
+    EXPECT_EQ(std::string(body->begin(), body->end()), "new save");
+}
+
+}  // namespace telemetry_view_tests
+}  // namespace
