@@ -22,7 +22,6 @@ namespace lights_tests {
 
 using namespace scene_test;
 using rules::world::LocationKind;
-using scene_test::near;
 using ui::lights::Light;
 using ui::lights::LightKind;
 using ui::lights::Quality;
