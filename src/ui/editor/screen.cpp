@@ -150,12 +150,19 @@ ToolbarLayout toolbar_layout(std::span<const std::string_view> labels, float wid
     return out;
 }
 
+namespace {
+
+float height_of(const ToolbarLayout& layout, float k) {
+    const float r = static_cast<float>(layout.rows);
+    return 28.0f * k * r + 16.0f + 4.0f * (r - 1.0f);
+}
+
+}  // namespace
+
 float top() {
     const float k = k_scale();
     const auto labels = translated_labels();
-    const std::size_t rows = toolbar_layout(labels, frame_state::screen_w(), k).rows;
-    const float r = static_cast<float>(rows);
-    return 28.0f * k * r + 16.0f + 4.0f * (r - 1.0f);
+    return height_of(toolbar_layout(labels, frame_state::screen_w(), k), k);
 }
 
 bool hand_button(gfx::Rect rect, std::string_view label, std::source_location where) {
@@ -200,7 +207,10 @@ const ::editor::palette::Names& EditorScreen::panel_names() const {
 }
 
 gfx::Rect EditorScreen::canvas_rect() const {
-    const float t = top();
+    return canvas_below(top());
+}
+
+gfx::Rect EditorScreen::canvas_below(float t) const {
     return {0.0f, t, frame_state::screen_w() - 300.0f, frame_state::screen_h() - t - 26.0f};
 }
 
@@ -543,7 +553,7 @@ void EditorScreen::pointer(gfx::Rect canvas, bool blocked) {
     const auto h = doc.scenario.header.height;
     bool bare = inside(at, canvas);
     if (bare && tools.selection) {
-        const float t = top();
+        const float t = top_;
         if (at.x >= 8.0f && at.x <= 398.0f && at.y >= t + 8.0f &&
             at.y <= t + 8.0f + canvas.h - 16.0f)
             bare = false;
@@ -609,8 +619,8 @@ void EditorScreen::pointer(gfx::Rect canvas, bool blocked) {
 void EditorScreen::record_panel(bool selected_before) {
     if (!selected_before || !tools.selection) return;
     const float k = k_scale();
-    const float t = top();
-    const gfx::Rect canvas = canvas_rect();
+    const float t = top_;
+    const gfx::Rect canvas = canvas_below(t);
     const gfx::Rect rect{8.0f, t + 8.0f, 390.0f, canvas.h - 16.0f};
     std::optional<props::PanelEdit> edit;
     if (const auto* b = std::get_if<placed::Building>(&*tools.selection)) {
@@ -633,12 +643,12 @@ void EditorScreen::record_panel(bool selected_before) {
 
 void EditorScreen::toolbar(EditorAction& out) {
     const float k = k_scale();
-    const float t = top();
+    const float t = top_;
     const float sw = frame_state::screen_w();
     paint::fill({0.0f, 0.0f, sw, t}, TOOLBAR);
     paint::line(0.0f, t, sw, t, 1.0f, FRAME);
     const auto labels = translated_labels();
-    const ToolbarLayout layout = toolbar_layout(labels, sw, k);
+    const ToolbarLayout& layout = layout_;
     std::optional<std::size_t> clicked;
     for (const Slot& slot : layout.slots) {
         const float y = 8.0f + static_cast<float>(slot.row) * (28.0f * k + 4.0f);
@@ -779,8 +789,10 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     // 1.
     paint::fill({0.0f, 0.0f, sw, sh}, BACKGROUND);
     widgets::CLAIMED.slot() = false;
-    // 2.
-    const gfx::Rect canvas = canvas_rect();
+    // 2. The layout is made once a frame.
+    layout_ = toolbar_layout(translated_labels(), sw, k);
+    top_ = height_of(layout_, k);
+    const gfx::Rect canvas = canvas_below(top_);
     if (!cam) cam = canvas::Cam::centred(doc.scenario.header.width, doc.scenario.header.height);
     cam->origin = {canvas.x, canvas.y};
     cam->size = {canvas.w, canvas.h};

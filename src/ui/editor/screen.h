@@ -213,12 +213,17 @@ class EditorScreen {
     canvas::Switches switches;
 
   private:
+    gfx::Rect canvas_below(float top) const;
     void shortcuts(EditorAction& out);
     void pointer(gfx::Rect canvas, bool blocked);
     void record_panel(bool selected_before);
     void toolbar(EditorAction& out);
     void status_bar(std::optional<std::array<std::int32_t, 2>> hover);
     const ::editor::palette::Names& panel_names() const;
+
+    // This frame's toolbar.
+    ToolbarLayout layout_;
+    float top_ = 44.0f;
 };
 
 // The window of the open modal (the windows themselves come with their own
