@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -455,6 +456,31 @@ TEST(Program, StudioErrorsEndWithCodeTwo) {
     EXPECT_EQ(named.code, 2);
     EXPECT_TRUE(named.err.ends_with("\n--studio: the studio is not part of this build yet\n"))
         << named.err;
+}
+
+// The editor opened at start shows under its notice: the map's green and
+// the notice's text in the picture of its fifth frame.
+TEST(Program, TheEditorOptionShowsTheEditorUnderItsNotice) {
+    TempDir dir;
+    const std::string path = (dir / "e.png").string();
+    Ran ran = run_program(dir, {"--editor"},
+                          {{"MORVEK_SNAPSHOT", path}, {"MORVEK_SNAPSHOT_FRAMES", "5"}});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    auto picture = gfx::read_png(path);
+    ASSERT_TRUE(picture) << picture.error();
+    ASSERT_EQ(picture->width, 1280u);
+    // The canvas's grass beside the notice and the toolbar's fill above it.
+    const auto px = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &picture->bytes[(std::size_t{y} * picture->width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto grass = px(100, 600);
+    EXPECT_GT(grass[1], grass[0] + 30) << "green at (100, 600)";
+    const auto bar = px(1000, 30);
+    EXPECT_LT(bar[0], 60);
+    EXPECT_LT(bar[1], 60);
+    const auto notice = px(640, 420);
+    EXPECT_LT(notice[1], grass[1] - 40) << "the notice's dark surface in the middle";
 }
 
 TEST(Program, SnapshotSeries) {

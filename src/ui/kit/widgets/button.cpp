@@ -102,7 +102,8 @@ ButtonFlags button_state_in(gfx::Rect rect, gfx::Rect hit, bool enabled, Here wh
     flags.down = input::is_mouse_button_down(input::Button::Left);
     const bool released = input::is_mouse_button_released(input::Button::Left);
     std::optional<ButtonCapture>& capture = BUTTON_CAPTURE.slot();
-    if (BLOCKED.slot()) {
+    // Held input reads as no button: a capture made outside the hold stays.
+    if (BLOCKED.slot() || input::HELD.slot()) {
         flags.down = false;
         return flags;
     }

@@ -5,6 +5,7 @@
 #include "ui/shell/app/imports.h"
 #include "ui/shell/bench_seam.h"
 #include "ui/shell/console_seam.h"
+#include "ui/shell/editor_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/hub_seam.h"
 #include "ui/shell/map_seam.h"
@@ -45,6 +46,7 @@ Seams program_seams() {
     seams.town = std::make_unique<TownSeam>();
     seams.windows = std::make_unique<WindowsSeam>();
     seams.world_map = std::make_unique<MapSeam>();
+    seams.editor = std::make_unique<EditorSeam>();
     seams.console = std::make_unique<ConsoleSeam>();
     seams.bench = std::make_unique<TrailerSeam>();
     seams.services = std::make_unique<ServicesSeam>();

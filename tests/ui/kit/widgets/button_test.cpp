@@ -159,6 +159,24 @@ TEST_F(Buttons, PressUnderAModalNeverClicks) {
     EXPECT_FALSE(state(A).clicked);
 }
 
+// A screen drawn under held input before a window (the app's editor under
+// its notice) leaves the window's press alone.
+TEST_F(Buttons, ButtonsDrawnUnderHeldInputKeepAnotherButtonsPress) {
+    const auto held_then = [&](gfx::Rect r) {
+        ui::input::HELD.slot() = true;
+        const w::ButtonFlags under = w::button_state(B, true);
+        ui::input::HELD.slot() = false;
+        EXPECT_FALSE(under.hovered || under.down || under.clicked);
+        return state(r);
+    };
+    frame(20, 20, Edge::Press);
+    EXPECT_TRUE(held_then(A).down);
+    frame(20, 20);
+    EXPECT_TRUE(held_then(A).down);
+    frame(20, 20, Edge::Release);
+    EXPECT_TRUE(held_then(A).clicked);
+}
+
 TEST_F(Buttons, ButtonsWithOneRectangleShareThePress) {
     frame(20, 20, Edge::Press);
     EXPECT_TRUE(state(A).down);
