@@ -29,6 +29,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
+#include "ui/input/pointer.h"
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/map/camera/camera.h"
