@@ -16,6 +16,7 @@
 #include "runtime/frame_probe.h"
 #include "telemetry/hub.h"
 #include "ui/audio/engine.h"
+#include "ui/cloud/store.h"
 #include "ui/core/snapshot.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/app/app.h"
@@ -99,9 +100,9 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     double since_start = std::chrono::duration<double>(diag::since_start()).count();
     if (telemetry::hub()) standin::telemetry::send_perf(since_start);
     // A last cloud push, waited for at most 4 seconds.
-    if (standin::cloud::active() && standin::cloud::on()) {
-        standin::cloud::submit_push();
-        standin::cloud::finish(4.0);
+    if (cloud_store::active() && cloud_store::on()) {
+        cloud_store::submit(cloud::Job::Kind::Push, false);
+        (void)cloud_store::finish(std::chrono::seconds(4));
     }
     hooks.step("quitting");
     log(fmt::format("exit: path: {}", reason));
