@@ -59,8 +59,9 @@ std::map<std::string, std::string> synced_values(const audio::Settings& settings
                                                  const language::Settings& language);
 // Stamps the values against the state (a value unchanged since the state
 // saw it keeps its time; any other is stamped `now`) and records them.
-wire::SyncedSettings stamp(SyncState& state, const std::map<std::string, std::string>& values,
-                           std::uint64_t now);
+morvek_wire::cloud::SyncedSettings stamp(SyncState& state,
+                                         const std::map<std::string, std::string>& values,
+                                         std::uint64_t now);
 
 // Applies one synced value to the record when the key is one of its synced
 // keys and the value reads; anything else changes nothing.

@@ -1,5 +1,6 @@
 #include "ui/cloud/store.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
