@@ -93,7 +93,13 @@ void flush_deferred() {
     if (text) write_file(*text);
 }
 
+std::recursive_mutex& file_lock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 Settings Settings::load() {
+    const std::lock_guard hold(file_lock());
     Settings s;
     if (const auto path = file_path()) {
         if (const auto bytes = rules::save::read_whole(*path)) {
@@ -117,6 +123,7 @@ Settings Settings::load() {
 }
 
 void Settings::save(const Settings& s) {
+    const std::lock_guard hold(file_lock());
     if (bench::PHASE.slot() == bench::Phase::Running) return;
     // A shot's look, counter and zoom hold for its run only.
     const auto& trailer = trailer::CONFIG::get();

@@ -1,6 +1,7 @@
 // "audio.json" in the save root: the settings record's file.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ inline constinit local::Local<std::optional<std::string>> DEFERRED{
 // Writes `text` as "audio.json", whole or not at all. Writes from any thread
 // are taken one at a time. A failure is logged, not retried.
 void write_file(std::string_view text);
+
+// Held by every load–change–save of the file from its load to its save, so
+// that the UI and cloud threads never lose each other's change. Recursive:
+// `Settings::load` may save, and a holder loads and saves.
+std::recursive_mutex& file_lock();
 
 // Writes the parked text once the saves move is over; once per frame.
 void flush_deferred();

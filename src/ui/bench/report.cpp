@@ -13,7 +13,7 @@
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
 #include "ui/bench/run.h"
-#include "ui/core/bench_outlets.h"
+#include "ui/cloud/store.h"
 
 namespace ui::bench {
 

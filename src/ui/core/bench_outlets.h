@@ -1,7 +1,6 @@
-// Where a finished performance test goes beyond its window: the cloud
-// worker's upload queue and the automatic test's trigger file (its result
-// files, written by ui/bench/autorun's writer); tests watch them through the
-// hooks.
+// Where a finished performance test started from the automatic test's
+// trigger file goes: its result files, written by ui/bench/autorun's writer;
+// tests watch it through the hook.
 #pragma once
 
 #include <filesystem>
@@ -10,19 +9,6 @@
 
 #include "base/result.h"
 #include "runtime/local.h"
-#include "wire/cloud.h"
-
-namespace ui::cloud_store {
-
-inline constinit local::Local<std::function<void(const morvek_wire::cloud::BenchReport&)>>
-    BENCH_HOOK{[] { return std::function<void(const morvek_wire::cloud::BenchReport&)>{}; }};
-
-// Keeps a saved test's record for the cloud worker's upload.
-inline void bench_finished(const morvek_wire::cloud::BenchReport& report) {
-    if (auto& hook = BENCH_HOOK.slot()) hook(report);
-}
-
-}  // namespace ui::cloud_store
 
 namespace ui::bench_autorun {
 

@@ -7,8 +7,8 @@
 #include "gfx/draw.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "ui/cloud/store.h"
 #include "ui/core/clock.h"
-#include "ui/core/cloud_standin.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
@@ -90,7 +90,7 @@ void follow_focus() {
         if (e == gfx::WindowEvent::Restored) s.focused = true;
         if (e == gfx::WindowEvent::Minimized) {
             s.focused = false;
-            standin::cloud::submit_push();
+            cloud_store::submit(cloud::Job::Kind::Push, false);
         }
     }
     const gfx::Input& in = gfx::input();

@@ -17,8 +17,8 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/diag.h"
+#include "ui/cloud/store.h"
 #include "ui/core/clock.h"
-#include "ui/core/cloud_standin.h"
 
 namespace ui::session {
 
@@ -173,7 +173,7 @@ void restart(Starter start) {
 }  // namespace writer
 
 void flush_now() {
-    standin::cloud::submit_push();
+    cloud_store::submit(cloud::Job::Kind::Push, false);
     std::lock_guard write(WRITE_LOCK);
     std::optional<Snapshot> copy;
     {

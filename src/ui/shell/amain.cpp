@@ -28,6 +28,7 @@
 #include "ui/art/assets.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/cloud/store.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/gpu_probe.h"
@@ -188,8 +189,9 @@ void Task::startup() {
         }
     }
     telemetry::install_loaded(assets.art.has_value());
-    if (standin::cloud::active() && standin::cloud::on()) standin::cloud::submit_sync();
-    server_status::start_probe(telemetry::active(), standin::cloud::has_account());
+    if (cloud_store::active() && cloud_store::on())
+        cloud_store::submit(cloud::Job::Kind::Sync, false);
+    server_status::start_probe(telemetry::active(), cloud_store::has_account());
     app_ = App::make(std::move(assets), content_, hooks_.seams ? hooks_.seams() : Seams{});
     analytics::session_start(analytics_view(*app_, host_));
     standin::app::launch_start();

@@ -16,6 +16,7 @@
 #include "runtime/frame_probe.h"
 #include "telemetry/hub.h"
 #include "ui/audio/engine.h"
+#include "ui/cloud/store.h"
 #include "ui/core/snapshot.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/app/app.h"
@@ -100,9 +101,9 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     if (telemetry::hub()) analytics::session_end();
     if (telemetry::hub()) perf_analytics::at_exit(diag::since_start());
     // A last cloud push, waited for at most 4 seconds.
-    if (standin::cloud::active() && standin::cloud::on()) {
-        standin::cloud::submit_push();
-        standin::cloud::finish(4.0);
+    if (cloud_store::active() && cloud_store::on()) {
+        cloud_store::submit(cloud::Job::Kind::Push, false);
+        (void)cloud_store::finish(std::chrono::seconds(4));
     }
     hooks.step("quitting");
     log(fmt::format("exit: path: {}", reason));

@@ -5,7 +5,7 @@
 #include "rules/battle/custom.h"
 #include "ui/battle/view.h"
 #include "ui/bench/run.h"
-#include "ui/core/cloud_standin.h"
+#include "ui/cloud/store.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
@@ -119,7 +119,7 @@ void use_program_hooks() {
     // The cloud client's link code is 0 until it lands.
     main_menu::HOOKS.slot().server_mark = [] {
         return main_menu::menu_status(server_status::mark(remote_config::telemetry_allowed(),
-                                                          standin::cloud::has_account(), 0))
+                                                          cloud_store::has_account(), 0))
             .value_or(0);
     };
     main_menu::HOOKS.slot().update_line = [] { update_view::title_line(); };

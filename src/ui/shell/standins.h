@@ -23,7 +23,6 @@
 #include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/settings.h"
-#include "ui/core/cloud_standin.h"
 #include "ui/core/host.h"
 #include "ui/core/trailer.h"
 #include "ui/shell/perf_log.h"

@@ -5,13 +5,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "record/record.h"
 #include "support/support.h"
 #include "ui/bench/bench_view.h"
 #include "ui/bench/run.h"
-#include "ui/core/bench_outlets.h"
+#include "wire/cloud.h"
 
 namespace {
 namespace bench_report_tests {
@@ -147,30 +149,45 @@ TEST(BenchReport, FileNamesAndSaving) {
     report.device = bench::fake_device();
     report.header_lines = {"first", "second"};
     report.results = {near_result()};
-    std::vector<morvek_wire::cloud::BenchReport> handed;
-    ui::cloud_store::BENCH_HOOK.slot() = [&](const auto& r) { handed.push_back(r); };
+    testing_support::TempDir config;
+    testing_support::EnvVar xdg{"XDG_CONFIG_HOME", config.path().string()};
+    const std::filesystem::path bench_dir = config.path() / "morvek" / "cloud" / "bench";
+    // The reports waiting in the cloud folder for upload.
+    const auto handed = [&] {
+        std::vector<morvek_wire::cloud::BenchReport> out;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(bench_dir, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            out.push_back(record::from_text<morvek_wire::cloud::BenchReport>(
+                              testing_support::read_file(it->path()))
+                              .value());
+        }
+        return out;
+    };
     EXPECT_EQ(bench::save_in(report, std::nullopt, 5).error(), "No folder to save into.");
+    EXPECT_TRUE(handed().empty());
     testing_support::TempDir dir;
     const auto saved = bench::save_in(report, dir.path() / "a" / "b", 1798761599);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(*saved, dir.path() / "a" / "b" / "morvek-bench-2026-12-31-235959.txt");
     EXPECT_EQ(testing_support::read_file(*saved), bench::report_text(report));
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0].at, 1798761599u);
-    EXPECT_EQ(handed[0].version, "1.7.1");
-    EXPECT_EQ(handed[0].device.gpu, "NVIDIA GeForce RTX 4060/PCIe/SSE2");
-    EXPECT_EQ(handed[0].device.screen_w, 1920u);
-    EXPECT_GE(handed[0].device.cpu_cores, 1u);
-    EXPECT_EQ(handed[0].settings,
+    const auto kept = handed();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(bench_dir / "1798761599.json"));
+    EXPECT_EQ(kept[0].at, 1798761599u);
+    EXPECT_EQ(kept[0].version, "1.7.1");
+    EXPECT_EQ(kept[0].device.gpu, "NVIDIA GeForce RTX 4060/PCIe/SSE2");
+    EXPECT_EQ(kept[0].device.screen_w, 1920u);
+    EXPECT_GE(kept[0].device.cpu_cores, 1u);
+    EXPECT_EQ(kept[0].settings,
               (std::map<std::string, std::string>{{"setup0", "first"}, {"setup1", "second"}}));
-    ASSERT_EQ(handed[0].scenes.size(), 1u);
-    EXPECT_EQ(handed[0].scenes[0].frames, 720u);
-    EXPECT_EQ(handed[0].scenes[0].p99_ms, 30.007f);
+    ASSERT_EQ(kept[0].scenes.size(), 1u);
+    EXPECT_EQ(kept[0].scenes[0].frames, 720u);
+    EXPECT_EQ(kept[0].scenes[0].p99_ms, 30.007f);
     // A folder that cannot be made: its error, nothing handed on.
     testing_support::write_file(dir.path() / "file", "x");
     EXPECT_FALSE(bench::save_in(report, dir.path() / "file" / "sub", 7));
-    EXPECT_EQ(handed.size(), 1u);
-    ui::cloud_store::BENCH_HOOK.slot() = {};
+    EXPECT_EQ(handed().size(), 1u);
 }
 
 TEST(BenchReport, DeviceFacts) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,6 @@ class BenchRun : public ::testing::Test {
         bench::CLOCK.slot() = &fake_now;
         CLOCK_NOW = bench::Instant{} + 1000s;
         bench::LOG.slot() = [this](std::string_view l) { lines.emplace_back(l); };
-        ui::cloud_store::BENCH_HOOK.slot() = [this](const auto&) { handed += 1; };
         ui::bench_autorun::FINISHED_HOOK.slot() = [this](const ui::bench_autorun::Outcome& o) {
             outcomes.push_back(o ? o->string() : "error: " + o.error());
         };
@@ -111,7 +111,6 @@ class BenchRun : public ::testing::Test {
         bench::put_state(bench::State{bench::Idle{}});
         bench::CLOCK.slot() = &bench::Clock::now;
         bench::LOG.slot() = {};
-        ui::cloud_store::BENCH_HOOK.slot() = {};
         ui::bench_autorun::FINISHED_HOOK.slot() = {};
         ui::bench_autorun::FROM_FILE.slot() = false;
         ui::world_view::LAST_CAM.slot().reset();
@@ -141,7 +140,20 @@ class BenchRun : public ::testing::Test {
     FakeApp app;
     bool probe = false;  // the frame profiler sees the frames
     std::vector<std::string> lines;
-    int handed = 0;
+    // The reports waiting in the cloud folder for upload.
+    static std::size_t handed() {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        std::size_t n = 0;
+        for (std::filesystem::directory_iterator
+                 it(std::filesystem::path(config) / "morvek" / "cloud" / "bench", ec),
+             end;
+             !ec && it != end; it.increment(ec))
+            n += 1;
+        return n;
+    }
+    testing_support::TempDir home;
+    testing_support::EnvVar home_config{"XDG_CONFIG_HOME", home.path().string()};
     std::vector<std::string> outcomes;
     testing_support::EnvVar no_save{"MORVEK_BENCH_SAVE", std::nullopt};
 };
@@ -266,7 +278,7 @@ TEST_F(BenchRun, MySettingsMeasuresTwoCellsAndPutsEverythingBack) {
     // Started from the window and without MORVEK_BENCH_SAVE: no file, nothing handed on.
     EXPECT_FALSE(report->saved_to);
     EXPECT_FALSE(report->save_error);
-    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(handed(), 0u);
     EXPECT_TRUE(outcomes.empty());
 }
 
@@ -440,7 +452,7 @@ TEST_F(BenchRun, TheTriggerFileAndTheSaveSwitchWriteTheReport) {
     ASSERT_TRUE(report && report->saved_to);
     EXPECT_TRUE(std::filesystem::exists(*report->saved_to));
     EXPECT_EQ(report->saved_to->parent_path(), config.path() / "morvek");
-    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(handed(), 1u);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0], report->saved_to->string());
     // A cancelled run from the file says so.
@@ -471,7 +483,7 @@ TEST_F(BenchRun, NotSavedIsReportedToTheTrigger) {
     EXPECT_FALSE(report->saved_to);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0], "error: " + *report->save_error);
-    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(handed(), 0u);
 }
 
 TEST_F(BenchRun, AStagedRunNeitherOpensNorMeasures) {

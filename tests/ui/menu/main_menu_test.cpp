@@ -189,7 +189,7 @@ class MenuFrames : public ui_test::InputTest {
     paint_test::FakeText text;
 };
 
-using Kind = ui::audio::Cue::Kind;
+using CueKind = ui::audio::Cue::Kind;
 
 TEST_F(MenuFrames, HoverSoundsOnceAndAClickAnswersTheCode) {
     const float k = ui::chrome::k();
@@ -197,7 +197,7 @@ TEST_F(MenuFrames, HoverSoundsOnceAndAClickAnswersTheCode) {
     point(first);
     EXPECT_EQ(run(), mm::NOTHING);
     EXPECT_EQ(mm::HOVERED.slot(), 0u);
-    EXPECT_EQ(cues(), std::vector<Kind>{Kind::MenuSelect});
+    EXPECT_EQ(cues(), std::vector<CueKind>{CueKind::MenuSelect});
     EXPECT_EQ(run(), mm::NOTHING);
     EXPECT_TRUE(cues().empty());
     // A click on "Authors".
@@ -208,7 +208,7 @@ TEST_F(MenuFrames, HoverSoundsOnceAndAClickAnswersTheCode) {
     run();
     button(gfx::MouseButton::Left, false);
     EXPECT_EQ(run(), 3);
-    EXPECT_EQ(cues(), std::vector<Kind>{Kind::MenuPress});
+    EXPECT_EQ(cues(), std::vector<CueKind>{CueKind::MenuPress});
     // Off every oval the hover is forgotten.
     in().mouse = {5, 5};
     run();

@@ -1,8 +1,8 @@
 // What the session keeper needs of the rest of the interface, for the keeper
 // tests built on their own (keeper_tests): the cloud store's push does
-// nothing, as its stand-in in the full program does.
-#include "ui/core/cloud_standin.h"
+// nothing, as it does while the cloud is off in the full program.
+#include "ui/cloud/store.h"
 
-namespace standin::cloud {
-void submit_push() {}
-}  // namespace standin::cloud
+namespace ui::cloud_store {
+void submit(cloud::Job, bool) {}
+}  // namespace ui::cloud_store

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace perf = ui::perf_log;
+namespace plog = ui::perf_log;
 
 std::mutex PERF_LOCK;
 std::vector<std::string> PERF_LINES;
@@ -33,16 +33,16 @@ std::vector<std::string> perf_lines_of(const std::function<void()>& body) {
         std::lock_guard lock(PERF_LOCK);
         PERF_LINES.clear();
     }
-    perf::testing::set_log(perf_log_line);
+    plog::testing::set_log(perf_log_line);
     std::thread(body).join();
-    perf::testing::set_log(nullptr);
+    plog::testing::set_log(nullptr);
     std::lock_guard lock(PERF_LOCK);
     return PERF_LINES;
 }
 
 TEST(PerfLog, SettingsLine) {
     ui::audio::Settings s;
-    EXPECT_EQ(perf::settings_line(s),
+    EXPECT_EQ(plog::settings_line(s),
               "quality=Original map_render_scale=1 frame_cap=0 battery_saver=false map_anim=On "
               "map_light=Off map_light_quality=None map_shadows=Painted map_mist=Off "
               "map_live_water=false map_water_rate=EveryFrame map_water_quality=High "
@@ -64,7 +64,7 @@ TEST(PerfLog, SettingsLine) {
     s.ui_scale = 1.25f;
     s.display = ui::display::DisplayMode::Borderless;
     s.debug_mode = true;
-    std::string line = perf::settings_line(s);
+    std::string line = plog::settings_line(s);
     EXPECT_EQ(line,
               "quality=none map_render_scale=0.75 frame_cap=60 battery_saver=true map_anim=Near "
               "map_light=GameClock map_light_quality=Some(Low) map_shadows=Sun map_mist=Billows "
@@ -93,7 +93,7 @@ TEST(PerfLog, MapLinesDecision) {
         {"load", "world map", false, false},          {"battle", "world map", false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(perf::map_lines_due(c.now, c.before, c.logged), c.due)
+        EXPECT_EQ(plog::map_lines_due(c.now, c.before, c.logged), c.due)
             << c.before << " -> " << c.now << (c.logged ? " (logged)" : "");
 }
 
@@ -101,29 +101,29 @@ TEST(PerfLog, SettingsLineOnLeavingTheOptionsAndNoMapLinesWithoutAGame) {
     auto lines = perf_lines_of([] {
         ui::App app;
         app.screen = ui::Screen(ui::screens::MainMenu{});
-        perf::after_frame(app, "options");  // left: the first settings line
-        perf::after_frame(app, "options");  // the same line again: nothing
-        perf::after_frame(app, "main menu");
+        plog::after_frame(app, "options");  // left: the first settings line
+        plog::after_frame(app, "options");  // the same line again: nothing
+        plog::after_frame(app, "main menu");
         app.settings.map_tilt = true;
-        perf::after_frame(app, "settings");  // one change: a line
+        plog::after_frame(app, "settings");  // one change: a line
         app.screen = ui::Screen(ui::screens::Options{});
         app.settings.map_tilt = false;
-        perf::after_frame(app, "options");  // still on the options: nothing
+        plog::after_frame(app, "options");  // still on the options: nothing
         // The world map without a game writes no map lines.
         app.screen = ui::Screen(ui::screens::WorldMap{});
-        perf::after_frame(app, "load");
-        perf::after_frame(app, "world map");
-        EXPECT_FALSE(perf::MAP_LOGGED.slot());
+        plog::after_frame(app, "load");
+        plog::after_frame(app, "world map");
+        EXPECT_FALSE(plog::MAP_LOGGED.slot());
     });
     ui::audio::Settings tilted;
     tilted.map_tilt = true;
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "settings: " + perf::settings_line(ui::audio::Settings{}));
-    EXPECT_EQ(lines[1], "settings: " + perf::settings_line(tilted));
+    EXPECT_EQ(lines[0], "settings: " + plog::settings_line(ui::audio::Settings{}));
+    EXPECT_EQ(lines[1], "settings: " + plog::settings_line(tilted));
 }
 
 TEST(PerfLog, MapLines) {
-    perf::MapFacts f;
+    plog::MapFacts f;
     f.file = "demo";
     f.title = "The \"Old\" Road";
     f.mod = "none";
@@ -139,9 +139,9 @@ TEST(PerfLog, MapLines) {
     s.map_render_scale = 0.5f;
     s.map_tilt = true;
     // The view line asks the map camera through the log's hook.
-    perf::TILT_VIEW.store([] { return true; });
-    auto lines = perf::map_lines(f, perf::ScreenSize{1281, 721, 1.5f}, s, "opt=1+opt=2");
-    perf::TILT_VIEW.store(nullptr);
+    plog::TILT_VIEW.store([] { return true; });
+    auto lines = plog::map_lines(f, plog::ScreenSize{1281, 721, 1.5f}, s, "opt=1+opt=2");
+    plog::TILT_VIEW.store(nullptr);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "map: file=\"demo\" title=\"The 'Old' Road\" mod=none cells=64x48 objects=120 "
@@ -153,52 +153,52 @@ TEST(PerfLog, MapLines) {
 }
 
 TEST(PerfLog, Pieces) {
-    EXPECT_EQ(perf::shortest(1.0f), "1");
-    EXPECT_EQ(perf::shortest(0.75f), "0.75");
-    EXPECT_EQ(perf::shortest(0.1f), "0.1");
-    EXPECT_EQ(perf::shortest(0.00001f), "0.00001");
+    EXPECT_EQ(plog::shortest(1.0f), "1");
+    EXPECT_EQ(plog::shortest(0.75f), "0.75");
+    EXPECT_EQ(plog::shortest(0.1f), "0.1");
+    EXPECT_EQ(plog::shortest(0.00001f), "0.00001");
 
-    EXPECT_EQ(perf::map_render_size({0, 0, 1}, 0.5f), std::pair(1u, 1u));
-    EXPECT_EQ(perf::map_render_size({1281, 721, 1}, 0.75f), std::pair(961u, 541u));
-    EXPECT_EQ(perf::scale_percent(0.7505f), 75u);
-    EXPECT_EQ(perf::scale_percent(0.8f), 100u);
-    EXPECT_EQ(perf::scale_percent(0.5f), 50u);
-    EXPECT_EQ(perf::view_name(false, true), "flat");
-    EXPECT_EQ(perf::view_name(true, true), "first-person");
-    EXPECT_EQ(perf::view_name(true, false), "2.5D");
+    EXPECT_EQ(plog::map_render_size({0, 0, 1}, 0.5f), std::pair(1u, 1u));
+    EXPECT_EQ(plog::map_render_size({1281, 721, 1}, 0.75f), std::pair(961u, 541u));
+    EXPECT_EQ(plog::scale_percent(0.7505f), 75u);
+    EXPECT_EQ(plog::scale_percent(0.8f), 100u);
+    EXPECT_EQ(plog::scale_percent(0.5f), 50u);
+    EXPECT_EQ(plog::view_name(false, true), "flat");
+    EXPECT_EQ(plog::view_name(true, true), "first-person");
+    EXPECT_EQ(plog::view_name(true, false), "2.5D");
 
-    perf::GlFacts gl;
+    plog::GlFacts gl;
     gl.renderer = "llvmpipe \"x\"";
     gl.version = "3.2";
     gl.glsl = "3.20";
     gl.max_texture = 8192;
-    EXPECT_EQ(perf::gl_line(gl),
+    EXPECT_EQ(plog::gl_line(gl),
               "gl: vendor=\"unknown\" renderer=\"llvmpipe 'x'\" version=\"3.2\" glsl=\"3.20\" "
               "max_texture=8192");
-    EXPECT_EQ(perf::gl_string(perf::GlName::Vendor), "unknown");  // no window here
+    EXPECT_EQ(plog::gl_string(plog::GlName::Vendor), "unknown");  // no window here
 
-    EXPECT_EQ(perf::mem_line(std::nullopt, "gpu_tex_est_mb=0.0 top=[]"),
+    EXPECT_EQ(plog::mem_line(std::nullopt, "gpu_tex_est_mb=0.0 top=[]"),
               "mem: rss_mb=na gpu_tex_est_mb=0.0 top=[]");
-    EXPECT_EQ(perf::mem_line(512.4f, "t"), "mem: rss_mb=512 t");
+    EXPECT_EQ(plog::mem_line(512.4f, "t"), "mem: rss_mb=512 t");
 
-    EXPECT_EQ(perf::profile_line(0, 0, std::nullopt),
+    EXPECT_EQ(plog::profile_line(0, 0, std::nullopt),
               "profile: frame_cap setting=0 in_use=0 swap_interval=1 (default, vsync; requested, "
               "not read back)");
-    EXPECT_EQ(perf::profile_line(60, 60, 0),
+    EXPECT_EQ(plog::profile_line(60, 60, 0),
               "profile: frame_cap setting=60 in_use=60 swap_interval=0 (set by the lab)");
 
     std::string line = "a";
-    perf::push_extra(line, std::nullopt);
-    perf::push_extra(line, std::string());
+    plog::push_extra(line, std::nullopt);
+    plog::push_extra(line, std::string());
     EXPECT_EQ(line, "a");
-    perf::push_extra(line, std::string("b"));
+    plog::push_extra(line, std::string("b"));
     EXPECT_EQ(line, "a b");
 
-    EXPECT_TRUE(perf::device_text().starts_with("os=linux arch=")) << perf::device_text();
+    EXPECT_TRUE(plog::device_text().starts_with("os=linux arch=")) << plog::device_text();
     std::thread([] {
         ui::frame_state::SCREEN.slot() = {1280.4f, 720.6f, 2.0f};
-        EXPECT_EQ(perf::display_text(), "screen=1280x721 dpi=2");
-        auto header = perf::bench_header(ui::audio::Settings{});
+        EXPECT_EQ(plog::display_text(), "screen=1280x721 dpi=2");
+        auto header = plog::bench_header(ui::audio::Settings{});
         ASSERT_EQ(header.size(), 4u);
         EXPECT_EQ(header[2], "Render: window 1280x721, map 1280x721 (scale 100%), view flat");
         EXPECT_TRUE(header[3].starts_with("Settings: quality=Original "));
@@ -210,9 +210,9 @@ TEST(PerfLog, Pieces) {
 TEST(PerfLog, ProfileOnceAndNoMemoryLineOutsideDebugMode) {
     diag::set_debug(false);
     auto lines = perf_lines_of([] {
-        perf::tick();
-        perf::profile_once();
-        perf::profile_once();
+        plog::tick();
+        plog::profile_once();
+        plog::profile_once();
     });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("profile: frame_cap setting=0 in_use=0 ")) << lines[0];

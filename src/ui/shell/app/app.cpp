@@ -25,6 +25,7 @@
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/audio/inputs.h"
+#include "ui/cloud/synced.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_cap.h"
 #include "ui/core/requests.h"
@@ -248,6 +249,9 @@ void App::fill_audio_inputs() {
     in.touch_held = input::STATE.slot().frame.left_down;
     in.now = [] { return clock::now(); };
     in.frame_dt = clock::frame_dt();
+    for (auto& pulled : cloud_store::take_pulled()) in.cloud_pulled.push_back(std::move(pulled));
+    in.apply_language = [](const std::string& code) { language::apply_pulled_code(code); };
+    in.apply_synced_audio = cloud_store::apply_synced_audio;
 }
 
 void App::mobile_install_poll() {
@@ -420,13 +424,14 @@ void App::frame_content(Host& host) {
     hotkeys::music_key(*this);
     // 22: audio and the row setting.
     if (audio) {
-        // The screens change the settings record in place; the engine writes it.
+        // The screens change the settings record in place; the engine writes
+        // it. Pulled values land on the engine's copy after it took the app's.
+        audio->settings = settings;
+        fill_audio_inputs();
         if (audio->take_cloud_pulled()) {
             keymap::reset();
             keymap::load(audio->settings.keys);
         }
-        audio->settings = settings;
-        fill_audio_inputs();
         audio->frame(mood_for_engine(mood()));
         settings = audio->settings;
     }

@@ -88,7 +88,7 @@ TEST_F(Lights, AWidePlaceAveragesARowMoreThanItHas) {
     const auto& map = g.world.map;
     const auto [x0, y0] = map.center(5, 3);
     const auto [x1, y1] = map.center(6, 4);
-    near(lit[0].pos, {(x0 + x1) / 2.0f, (y0 + y1) / 2.0f}, "2 x 1 on 2 x 2 centres");
+    scene_test::near(lit[0].pos, {(x0 + x1) / 2.0f, (y0 + y1) / 2.0f}, "2 x 1 on 2 x 2 centres");
     EXPECT_EQ(lit[0].radius, 2.0f);
 }
 
@@ -107,7 +107,7 @@ TEST_F(Lights, ATorchCountsWithinItsMarginOutsideTheView) {
         ASSERT_EQ(torches.size(), counted ? 1u : 0u) << out;
         if (!counted) continue;
         // Without a heading straight up from the feet by 0.6 + 0.24 x 0.866 cells.
-        near(torches[0].pos, {5.0f - out, 4.0f - 0.6f - 0.24f * 0.8660254f}, "torch");
+        scene_test::near(torches[0].pos, {5.0f - out, 4.0f - 0.6f - 0.24f * 0.8660254f}, "torch");
         EXPECT_EQ(torches[0].radius, wv::TORCH_RADIUS);
     }
     // Aboard a ship, hidden or of no figure look: no torch.
@@ -154,7 +154,7 @@ TEST_F(Lights, NoLightBeyondTheHorizon) {
     EXPECT_FALSE(wv::light_screen(cam, ahead(9.0f)));
     // Unbent, the camera's own screen point.
     const wv::Camera level = flat(320, 200);
-    near(*wv::light_screen(level, {2.0f, 3.0f}), level.screen_at({2.0f, 3.0f}), "flat");
+    scene_test::near(*wv::light_screen(level, {2.0f, 3.0f}), level.screen_at({2.0f, 3.0f}), "flat");
 }
 
 TEST(LightGlow, TexelsWarmAtTheCentreClearAtTheCorners) {

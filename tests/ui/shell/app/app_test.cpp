@@ -16,6 +16,8 @@
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/engine.h"
+#include "ui/cloud/store.h"
+#include "ui/cloud/synced.h"
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
 #include "ui/core/requests.h"
@@ -329,6 +331,27 @@ TEST_F(AppFrame, PuttingAScreenInPlace) {
     app.load_error = "x";
     app.put_in_place(Screen(screens::Load{}));
     EXPECT_FALSE(app.load_error);
+}
+
+TEST_F(AppFrame, APulledSettingSurvivesTheFrame) {
+    testing_support::TempDir dir;
+    testing_support::EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
+    testing_support::EnvVar config{"XDG_CONFIG_HOME", (dir / "config").string()};
+    testing_support::EnvVar quiet{"MORVEK_NO_AUDIO", "1"};
+    app.audio = std::make_shared<ui::audio::Audio>(ui::audio::Audio::make(std::nullopt));
+    (void)ui::cloud_store::take_pulled();
+    morvek_wire::cloud::SyncedSettings pulled;
+    pulled.values["walk_speed"] = {"1.5", 10};
+    pulled.values["keys"] = {R"([["end_turn","F"]])", 10};
+    ui::cloud_store::Store().set_settings(pulled);
+    frame();
+    EXPECT_EQ(app.settings.walk_speed, 1.5f);
+    EXPECT_EQ(app.audio->settings.walk_speed, 1.5f);
+    EXPECT_EQ(app.settings.keys,
+              (std::vector<std::pair<std::string, std::string>>{{"end_turn", "F"}}));
+    frame();
+    EXPECT_EQ(app.settings.walk_speed, 1.5f);
+    app.audio.reset();
 }
 
 TEST_F(AppFrame, TheBuildingSwitchPlaysNoSecondCue) {
