@@ -1,6 +1,7 @@
 #include "editor/doc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -136,6 +137,11 @@ std::string display(const SaveError& error) {
 }
 
 // --- Making and opening -----------------------------------------------------------
+
+std::uint64_t Identity::next() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter.fetch_add(1, std::memory_order_relaxed);
+}
 
 EditorDoc EditorDoc::new_map(const defaults::MapSize& size) {
     EditorDoc doc;

@@ -196,6 +196,32 @@ inline constexpr std::size_t POINT_EVENTS = 5;
 // The kind word of a new map's container and of a raw payload's.
 inline constexpr std::uint16_t PLAIN_KIND = 19;
 
+// A number no other document shares while the program runs: a new one for
+// every document made, copied or copied over; a move carries it along. With
+// the revision it names one state of one document, for caches kept outside.
+class Identity {
+  public:
+    Identity() : value_(next()) {}
+    Identity(const Identity&) : value_(next()) {}
+    Identity(Identity&& other) noexcept : value_(other.value_) { other.value_ = next(); }
+    Identity& operator=(const Identity&) {
+        value_ = next();
+        return *this;
+    }
+    Identity& operator=(Identity&& other) noexcept {
+        if (this != &other) {
+            value_ = other.value_;
+            other.value_ = next();
+        }
+        return *this;
+    }
+    std::uint64_t value() const { return value_; }
+
+  private:
+    static std::uint64_t next();
+    std::uint64_t value_;
+};
+
 struct EditorDoc {
     Origin origin;
     ka::kam::Scenario scenario;
@@ -206,6 +232,7 @@ struct EditorDoc {
     std::uint64_t next_stamp = 1;
     std::uint64_t saved_stamp = 0;  // all ones: never saved
     std::uint64_t revision = 0;
+    Identity identity;
     std::uint16_t container_kind = PLAIN_KIND;
     // The events as last snapshotted, for sharing unchanged ones.
     std::vector<std::shared_ptr<const ka::kam::Event>> shared_events;

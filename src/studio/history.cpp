@@ -11,7 +11,7 @@ bool Change::is_noop() const {
     return std::all_of(members.begin(), members.end(), [](const Change& c) { return c.is_noop(); });
 }
 
-Step Step::text(std::string label, std::string path, std::string before, std::string after) {
+Step Step::text(std::string label, std::string path, SharedText before, SharedText after) {
     return Step{std::move(label),
                 Change(Text{std::move(path), std::move(before), std::move(after)})};
 }

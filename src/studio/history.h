@@ -4,17 +4,50 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+namespace studio {
+
+// A whole text held read-only and shared by every holder of the same
+// version (undo steps, the span cache): copying it copies no bytes.
+class SharedText {
+  public:
+    SharedText() : text_(std::make_shared<const std::string>()) {}
+    SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+    SharedText(const char* text) : SharedText(std::string(text)) {}
+
+    const std::string& str() const { return *text_; }
+    operator const std::string&() const { return *text_; }
+    operator std::string_view() const { return *text_; }
+    std::size_t size() const { return text_->size(); }
+    bool empty() const { return text_->empty(); }
+    // One buffer: equal without reading it.
+    bool same(const SharedText& other) const { return text_ == other.text_; }
+
+    friend bool operator==(const SharedText& a, const SharedText& b) {
+        return a.same(b) || *a.text_ == *b.text_;
+    }
+    friend bool operator==(const SharedText& a, const std::string& b) { return *a.text_ == b; }
+    friend bool operator==(const SharedText& a, std::string_view b) { return *a.text_ == b; }
+    friend bool operator==(const SharedText& a, const char* b) { return *a.text_ == b; }
+
+  private:
+    std::shared_ptr<const std::string> text_;
+};
+
+}  // namespace studio
 
 namespace studio::history {
 
 // The whole text of one package text document before and after.
 struct Text {
     std::string path;
-    std::string before;
-    std::string after;
+    SharedText before;
+    SharedText after;
 };
 
 // The terrain codes of a rectangle of one terrain document (its picture
@@ -51,7 +84,7 @@ struct Step {
     std::string label;
     Change change;
 
-    static Step text(std::string label, std::string path, std::string before, std::string after);
+    static Step text(std::string label, std::string path, SharedText before, SharedText after);
 };
 
 inline constexpr std::size_t MAX_STEPS = 200;

@@ -367,7 +367,7 @@ Result<> Workspace::apply_change(const history::Change& change, bool backward) {
     const auto& members = std::get<history::Group>(change.kind).members;
     // Each document of the group's own text members is written once: with
     // the last `after` going forward, the first `before` going backward.
-    std::map<std::string, const std::string*> texts;
+    std::map<std::string, const SharedText*> texts;
     const auto collect = [&](const history::Change& m) {
         if (const auto* t = std::get_if<history::Text>(&m.kind)) {
             if (!backward)
@@ -381,7 +381,7 @@ Result<> Workspace::apply_change(const history::Change& change, bool backward) {
         if (const auto* t = std::get_if<history::Text>(&m.kind)) {
             const auto it = texts.find(t->path);
             if (it == texts.end()) return {};
-            const std::string text = *it->second;
+            const SharedText text = *it->second;
             texts.erase(it);
             return set_doc_text(t->path, text);
         }

@@ -54,7 +54,7 @@ struct Doc {
 // The entry spans of one exact version of a map file's text, and its object
 // rows once asked for (shared read-only; changed only as a copy).
 struct SpanCache {
-    std::string text;
+    SharedText text;
     std::vector<edit::Span> spans;
     std::shared_ptr<const std::vector<brush::ObjectRow>> rows;
 };

@@ -148,14 +148,11 @@ Result<> Workspace::apply(const edit::Edit& edit) {
     const std::string& file = edit.locator().file;
     const auto index = open_doc(file);
     if (!index) return base::err(index.error());
-    // The document's text is taken out while the edit is made, and put back
-    // unless the edit lands.
-    std::string old = std::move(docs[*index].text);
-    const auto keep = [&](Error e) -> Result<> {
-        docs[*index].text = std::move(old);
-        return base::err(std::move(e));
-    };
-    std::optional<std::string> next;
+    const std::string& old = docs[*index].text;
+    // The old and the new text are each held once, by the cache entry and
+    // the undo step together; the document keeps its own copy of the new.
+    std::optional<SharedText> before;
+    std::optional<SharedText> next;
     SpanCache* entry = nullptr;
     if (const auto it = span_cache.find(file); it != span_cache.end() && it->second.text == old) {
         entry = &it->second;
@@ -167,19 +164,21 @@ Result<> Workspace::apply(const edit::Edit& edit) {
         if (auto done = edit::edit_in_place(old, entry->spans, edit)) {
             change_rows(entry->rows, {&done->second, 1},
                         [&](auto& rows) { shift_rows(rows, done->second); });
-            entry->text.assign(done->first);
-            next = std::move(done->first);
+            before = entry->text;
+            next = SharedText(std::move(done->first));
+            entry->text = *next;
         }
     }
     if (!next) {
         if (const auto broken = edit::parse_error(old))
-            return keep(stale_text(file, broken->first, broken->second));
+            return base::err(stale_text(file, broken->first, broken->second));
         auto whole = edit::apply_to_text(old, edit);
-        if (!whole) return keep(whole.error());
-        next = std::move(*whole);
+        if (!whole) return base::err(whole.error());
+        before = SharedText(old);
+        next = SharedText(std::move(*whole));
     }
-    docs[*index].text = *next;
-    record(history::Step::text(edit.label(), file, std::move(old), std::move(*next)));
+    docs[*index].text.assign(next->str());
+    record(history::Step::text(edit.label(), file, std::move(*before), std::move(*next)));
     return {};
 }
 
@@ -250,11 +249,14 @@ Result<> Workspace::apply_all(const std::string& label, std::span<const edit::Ed
             entry.rows.reset();
         }
     }
+    // Until here the entry's text is the old text; the new one is held once
+    // by the entry and the step.
     if (working != old) {
-        docs[*index].text = working;
-        record(history::Step::text(label, file, old, working));
+        SharedText before = std::move(entry.text);
+        entry.text = SharedText(std::move(working));
+        docs[*index].text = entry.text.str();
+        record(history::Step::text(label, file, std::move(before), entry.text));
     }
-    entry.text = std::move(working);
     span_cache[file] = std::move(entry);
     return {};
 }

@@ -1,10 +1,14 @@
 #include "ui/editor/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "base/num.h"
 #include "base/utf8.h"
@@ -13,6 +17,7 @@
 #include "editor/tools.h"
 #include "rules/map/map.h"
 #include "runtime/i18n.h"
+#include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -102,8 +107,11 @@ void ring(gfx::Vec2 c, float rx, float ry, float thickness, gfx::Color colour) {
         }
         return u;
     }();
-    std::array<gfx::Vec2, 49> points{};
-    for (std::size_t i = 0; i <= 48; ++i) points[i] = {c.x + rx * UNIT[i].x, c.y + ry * UNIT[i].y};
+    // Made in place: a filled array cleared first costs more than the points.
+    const auto points = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<gfx::Vec2, 49>{gfx::Vec2{c.x + rx * UNIT[I].x, c.y + ry * UNIT[I].y}...};
+    }
+    (std::make_index_sequence<49>{});
     paint::polyline(points, thickness, colour);
 }
 
@@ -299,7 +307,83 @@ void outline(const Cam& cam, const CellRect& cells, float thickness, gfx::Color 
     outline_at(Placer(cam), cells, thickness, colour);
 }
 
-std::vector<Drawn> depth_list(const ka::kam::Scenario& s, const Cam& cam) {
+namespace {
+
+// The objects by row, each row by column and then in list order: the depth
+// list and the hill cover look at the part of each row in view instead of
+// at every object.
+struct ObjectRows {
+    struct Entry {
+        std::uint16_t x = 0;
+        bool massif = false;
+        std::uint32_t index = 0;
+    };
+    std::vector<std::size_t> starts;  // row y's entries: starts[y] .. starts[y + 1]
+    std::vector<Entry> entries;
+
+    static ObjectRows of(std::span<const ka::kam::Object> objects) {
+        ObjectRows r;
+        std::uint32_t last = 0;
+        for (const ka::kam::Object& o : objects) last = std::max<std::uint32_t>(last, o.y);
+        r.starts.assign(objects.empty() ? 1 : std::size_t{last} + 2, 0);
+        for (const ka::kam::Object& o : objects) ++r.starts[std::size_t{o.y} + 1];
+        for (std::size_t y = 1; y < r.starts.size(); ++y) r.starts[y] += r.starts[y - 1];
+        r.entries.resize(objects.size());
+        std::vector<std::size_t> next(r.starts.begin(), r.starts.end() - 1);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const ka::kam::Object& o = objects[i];
+            r.entries[next[o.y]++] = {o.x, ::editor::geometry::is_massif(o.object_class),
+                                      static_cast<std::uint32_t>(i)};
+        }
+        for (std::size_t y = 0; y + 1 < r.starts.size(); ++y) {
+            std::stable_sort(r.entries.begin() + static_cast<std::ptrdiff_t>(r.starts[y]),
+                             r.entries.begin() + static_cast<std::ptrdiff_t>(r.starts[y + 1]),
+                             [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        }
+        return r;
+    }
+    std::size_t row_count() const { return starts.size() - 1; }
+    // Row y's entries in columns x0 .. x1.
+    std::span<const Entry> row(std::size_t y, std::uint32_t x0, std::uint32_t x1) const {
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(starts[y]);
+        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(starts[y + 1]);
+        const auto from =
+            std::partition_point(first, last, [&](const Entry& e) { return e.x < x0; });
+        const auto to = std::partition_point(from, last, [&](const Entry& e) { return e.x <= x1; });
+        return {from, to};
+    }
+};
+
+// The rows of the document drawn last, made again when another document or
+// another revision of it is drawn; and the hill cover's marks, all clear
+// between frames.
+struct RowsCache {
+    bool built = false;
+    std::uint64_t identity = 0;
+    std::uint64_t revision = 0;
+    std::size_t count = 0;
+    ObjectRows rows;
+    std::vector<std::uint64_t> marks;
+};
+inline constinit local::Local<RowsCache> ROWS{[] { return RowsCache{}; }};
+
+RowsCache& rows_of(const ::editor::doc::EditorDoc& doc) {
+    RowsCache& c = ROWS.slot();
+    const std::vector<ka::kam::Object>& objects = doc.scenario.objects;
+    if (!c.built || c.identity != doc.identity.value() || c.revision != doc.revision ||
+        c.count != objects.size()) {
+        c.rows = ObjectRows::of(objects);
+        c.marks.assign(objects.size() / 64 + 1, 0);
+        c.identity = doc.identity.value();
+        c.revision = doc.revision;
+        c.count = objects.size();
+        c.built = true;
+    }
+    return c;
+}
+
+std::vector<Drawn> depth_list_of(const ka::kam::Scenario& s, const Cam& cam,
+                                 const std::function<const ObjectRows&()>& rows_of_objects) {
     std::vector<Drawn> list;
     const std::optional<CellRect> view = cam.visible(s.header.width, s.header.height);
     if (!view) return list;
@@ -317,13 +401,17 @@ std::vector<Drawn> depth_list(const ka::kam::Scenario& s, const Cam& cam) {
         };
         const std::uint32_t x0 = lo(left - 10), x1 = lo(right + 10);
         const std::uint32_t y0 = lo(top), y1 = lo(bottom + 12);
-        const ka::kam::Object* objects = s.objects.data();
-        for (std::size_t i = 0, n = s.objects.size(); i < n; ++i) {
-            const std::uint32_t x = objects[i].x;
-            const std::uint32_t y = objects[i].y;
-            if ((x - x0 <= x1 - x0) & (y - y0 <= y1 - y0)) {
-                list.push_back({static_cast<float>(y), Drawn::Kind::Object, i});
+        const ObjectRows& rows = rows_of_objects();
+        const std::size_t end = std::min<std::size_t>(std::size_t{y1} + 1, rows.row_count());
+        // Row by row, each in list order: the order the stable sort below
+        // gives the objects of a list made in list order.
+        for (std::size_t y = y0; y < end; ++y) {
+            const std::size_t first = list.size();
+            for (const ObjectRows::Entry& e : rows.row(y, x0, x1)) {
+                list.push_back({static_cast<float>(y), Drawn::Kind::Object, e.index});
             }
+            std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(),
+                      [](const Drawn& a, const Drawn& b) { return a.index < b.index; });
         }
     }
     for (std::size_t i = 0; i < s.buildings.size(); ++i) {
@@ -344,6 +432,16 @@ std::vector<Drawn> depth_list(const ka::kam::Scenario& s, const Cam& cam) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
     return list;
+}
+
+}  // namespace
+
+std::vector<Drawn> depth_list(const ka::kam::Scenario& s, const Cam& cam) {
+    std::optional<ObjectRows> rows;
+    return depth_list_of(s, cam, [&]() -> const ObjectRows& {
+        if (!rows) rows = ObjectRows::of(s.objects);
+        return *rows;
+    });
 }
 
 namespace {
@@ -524,7 +622,8 @@ void draw_map(const ::editor::doc::EditorDoc& doc, const ka_art::KaArt* art, con
     if (!view) return;
     draw_ground(s, art, cam, *view, overview);
     const ka_art::Atlas* atlas = world_view::atlas_of(art);
-    for (const Drawn& d : depth_list(s, camera)) {
+    for (const Drawn& d :
+         depth_list_of(s, camera, [&]() -> const ObjectRows& { return rows_of(doc).rows; })) {
         switch (d.kind) {
             case Drawn::Kind::Object:
                 draw_object(s.objects[d.index], atlas, cam);
@@ -679,19 +778,30 @@ void draw_overlays(const ::editor::doc::EditorDoc& doc, const ::editor::tools::T
         };
         const std::uint32_t x0 = cut(view->left), x1 = cut(std::int64_t{view->right} + 25);
         const std::uint32_t y0 = cut(view->top), y1 = cut(std::int64_t{view->bottom} + 25);
-        for (const ka::kam::Object& o : s.objects) {
-            const std::uint32_t x = o.x;
-            const std::uint32_t y = o.y;
-            if (!((x - x0 <= x1 - x0) & (y - y0 <= y1 - y0))) continue;
-            if (!::editor::geometry::is_massif(o.object_class)) continue;
-            const CellRect r = ::editor::geometry::object_cover(o);
-            if (r.right < view->left || r.left > view->right || r.bottom < view->top ||
-                r.top > view->bottom) {
-                continue;
+        // The massifs near the view marked by row, then drawn in list order.
+        RowsCache& cache = rows_of(doc);
+        const ObjectRows& rows = cache.rows;
+        std::vector<std::uint64_t>& marks = cache.marks;
+        const std::size_t end = std::min<std::size_t>(std::size_t{y1} + 1, rows.row_count());
+        for (std::size_t y = y0; y < end; ++y) {
+            for (const ObjectRows::Entry& e : rows.row(y, x0, x1)) {
+                if (e.massif) marks[e.index / 64] |= std::uint64_t{1} << (e.index % 64);
             }
-            const gfx::Vec2 a = cam.screen(float(r.left), float(r.top));
-            const gfx::Vec2 b = cam.screen(float(r.right) + 1.0f, float(r.bottom) + 1.0f);
-            paint::fill({a.x, a.y, b.x - a.x, b.y - a.y}, {0.8f, 0.2f, 0.1f, 0.18f});
+        }
+        for (std::size_t word = 0; word < marks.size(); ++word) {
+            while (marks[word] != 0) {
+                const std::size_t i =
+                    word * 64 + static_cast<std::size_t>(std::countr_zero(marks[word]));
+                marks[word] &= marks[word] - 1;
+                const CellRect r = ::editor::geometry::object_cover(s.objects[i]);
+                if (r.right < view->left || r.left > view->right || r.bottom < view->top ||
+                    r.top > view->bottom) {
+                    continue;
+                }
+                const gfx::Vec2 a = cam.screen(float(r.left), float(r.top));
+                const gfx::Vec2 b = cam.screen(float(r.right) + 1.0f, float(r.bottom) + 1.0f);
+                paint::fill({a.x, a.y, b.x - a.x, b.y - a.y}, {0.8f, 0.2f, 0.1f, 0.18f});
+            }
         }
     }
     for (std::size_t n = 0; n < s.points.size(); ++n) {

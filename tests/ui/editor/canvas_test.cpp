@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "editor/command.h"
 #include "editor/doc.h"
 #include "editor/palette.h"
 #include "editor/tools.h"
@@ -342,6 +343,88 @@ TEST_F(CanvasOverlays, PatrolRingsAreNeverCulled) {
     cam = cam_at(2.5f, {1, 1});  // the first army far out of view
     draw();
     EXPECT_EQ(count(Kind::Polyline), 1u);
+}
+
+// The objects are looked up by row in an index kept between frames: an edit,
+// an undo or another document shows on the next frame exactly as a document
+// drawn for the first time.
+TEST_F(CanvasOverlays, EditsAndOtherDocumentsShowOnTheNextFrame) {
+    namespace command = editor::command;
+    switches.hills = true;
+    const auto drawn = [&](const editor::doc::EditorDoc& d) {
+        frame([&] {
+            canvas::draw_map(d, nullptr, cam, std::nullopt);
+            canvas::draw_overlays(d, tools, pal, nullptr, cam, std::nullopt, switches);
+        });
+        return shapes();
+    };
+    // The frame of a document drawn for the first time, and its count of a kind.
+    const auto fresh = [&](const editor::doc::EditorDoc& d) {
+        editor::doc::EditorDoc first = editor::doc::EditorDoc::new_map({20, 20, 0});
+        first.scenario = d.scenario;
+        return drawn(first);
+    };
+    const auto kinds = [](const std::vector<paint::Shape>& frame, Kind kind) {
+        return std::count_if(frame.begin(), frame.end(),
+                             [&](const paint::Shape& s) { return s.kind == kind; });
+    };
+    const auto place = [](editor::doc::EditorDoc& d, std::int32_t x, std::int32_t y,
+                          std::uint8_t cls) {
+        ASSERT_TRUE(d.apply_merging(command::PlaceObjects{x, y, 1, cls, 10}, std::nullopt));
+    };
+
+    place(doc, 10, 10, 9);  // a tree: a triangle
+    EXPECT_EQ(kinds(drawn(doc), Kind::Triangle), 1);
+    place(doc, 12, 11, 1);  // a massif: an ellipse and its hill cover
+    std::vector<paint::Shape> frame = drawn(doc);
+    EXPECT_EQ(kinds(frame, Kind::Triangle), 1);
+    EXPECT_EQ(kinds(frame, Kind::Ellipse), 1);
+    EXPECT_EQ(kinds(frame, Kind::Fill), 1);
+    EXPECT_EQ(frame, fresh(doc));
+
+    ASSERT_TRUE(doc.apply_merging(command::EraseObjects{10, 10, 1}, std::nullopt));
+    frame = drawn(doc);
+    EXPECT_EQ(kinds(frame, Kind::Triangle), 0);
+    EXPECT_EQ(frame, fresh(doc));
+    ASSERT_TRUE(doc.undo());
+    frame = drawn(doc);
+    EXPECT_EQ(kinds(frame, Kind::Triangle), 1);
+    EXPECT_EQ(frame, fresh(doc));
+    // The tree moved: as many objects as before.
+    doc.begin_group("move");
+    ASSERT_TRUE(doc.apply_merging(command::EraseObjects{10, 10, 1}, std::nullopt));
+    place(doc, 4, 12, 9);
+    doc.end_group();
+    const std::vector<paint::Shape> moved = drawn(doc);
+    EXPECT_NE(moved, frame);
+    EXPECT_EQ(moved, fresh(doc));
+
+    // Another document at the same revision with as many objects, drawn in
+    // turns with this one.
+    editor::doc::EditorDoc other = editor::doc::EditorDoc::new_map({20, 20, 0});
+    place(other, 5, 6, 9);
+    place(other, 7, 8, 9);
+    while (other.revision < doc.revision) {
+        ASSERT_TRUE(other.apply_merging(command::EraseObjects{5, 6, 1}, std::nullopt));
+        ASSERT_TRUE(other.undo());
+    }
+    ASSERT_EQ(other.revision, doc.revision);
+    ASSERT_EQ(other.scenario.objects.size(), doc.scenario.objects.size());
+    const std::vector<paint::Shape> of_doc = fresh(doc);
+    const std::vector<paint::Shape> of_other = fresh(other);
+    EXPECT_NE(of_doc, of_other);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(drawn(doc), of_doc);
+        EXPECT_EQ(drawn(other), of_other);
+    }
+    EXPECT_EQ(kinds(drawn(other), Kind::Triangle), 2);
+    EXPECT_EQ(kinds(drawn(other), Kind::Fill), 0);
+
+    // A document moved over the one drawn last.
+    doc = std::move(other);
+    frame = drawn(doc);
+    EXPECT_EQ(kinds(frame, Kind::Triangle), 2);
+    EXPECT_EQ(frame, fresh(doc));
 }
 
 // --- The overview and the minimap ------------------------------------------------
