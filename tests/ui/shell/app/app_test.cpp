@@ -18,6 +18,7 @@
 #include "ui/audio/engine.h"
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
+#include "ui/core/frame_state.h"
 #include "ui/core/requests.h"
 #include "ui/draw/pan.h"
 #include "ui/input/focus.h"
@@ -112,6 +113,8 @@ struct FakeServices : ui::seams::Services {
 class AppFrame : public ::testing::Test {
   protected:
     AppFrame() {
+        // No window and no screen: whatever an earlier test drew on.
+        ui::frame_state::SCREEN.slot() = {};
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
         app.play = [this](std::string_view label, std::string_view text) {
