@@ -83,6 +83,8 @@ struct Context {
     GLuint white = 0;
     // Whether textures of any size repeat; asked on first need.
     std::optional<bool> npot_repeat;
+    // The most texture units one draw or pass binding bound since last taken.
+    std::uint32_t most_units = 0;
 
     Material material;  // in use; empty: the default
     std::optional<RenderTarget> target;

@@ -183,10 +183,9 @@ void apply_pipeline(PipelineId pipeline) {
     s.shader = &shader;
     glUseProgram(shader.program);
     detail::apply_pipeline(p->second.params);
-    for (std::size_t i = 0; i < shader.image_locations.size(); ++i) {
-        if (shader.image_locations[i] >= 0) {
-            glUniform1i(shader.image_locations[i], static_cast<GLint>(i));
-        }
+    GLint unit = 0;
+    for (const GLint location : shader.image_locations) {
+        if (location >= 0) glUniform1i(location, unit++);
     }
 }
 
@@ -204,7 +203,7 @@ void apply_scissor_rect(IRect scissor) {
 void apply_bindings(const Bindings& bindings) {
     State& s = in_pass();
     const ShaderGL& shader = applied_shader(s);
-    const detail::Context& c = detail::need_context();
+    detail::Context& c = detail::need_context();
     glBindBuffer(GL_ARRAY_BUFFER, bindings.vertex_buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bindings.index_buffer);
     for (const AttributeGL& a : s.pipeline->attributes) {
@@ -215,12 +214,16 @@ void apply_bindings(const Bindings& bindings) {
                               static_cast<GLsizei>(s.pipeline->stride),
                               reinterpret_cast<const void*>(std::size_t{a.offset}));
     }
+    // Only the images the program reads take units, in order from 0.
+    GLint unit = 0;
     for (std::size_t i = 0; i < shader.image_locations.size(); ++i) {
+        if (shader.image_locations[i] < 0) continue;
         const TextureId id = i < bindings.images.size() ? bindings.images[i] : 0;
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit++));
         glBindTexture(GL_TEXTURE_2D, texture_name(c, id));
     }
     glActiveTexture(GL_TEXTURE0);
+    c.most_units = std::max(c.most_units, static_cast<std::uint32_t>(unit));
 }
 
 void apply_uniforms(std::span<const std::uint8_t> bytes) {

@@ -18,6 +18,10 @@ std::int64_t GlTextures::max_texture_size() {
     return size;
 }
 
+bool GlTextures::repeats_any_size() {
+    return npot_repeat();
+}
+
 Texture RecordingTextures::make(std::uint32_t width, std::uint32_t height,
                                 std::span<const std::uint8_t> rgba, Filter filter) {
     Texture texture = Texture::unbacked(width, height, filter);

@@ -20,6 +20,9 @@ class TextureFactory {
                          std::span<const std::uint8_t> rgba, Filter filter) = 0;
     // GL_MAX_TEXTURE_SIZE; 0 when unknown.
     virtual std::int64_t max_texture_size() = 0;
+    // Whether a texture whose sides are not powers of two repeats (see
+    // npot_repeat); where not, such a picture is stretched before it is made.
+    virtual bool repeats_any_size() { return true; }
     // Replaces w x h texels at (x, y) of a texture this factory made.
     virtual void update_part(Texture& texture, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h, std::span<const std::uint8_t> rgba) {
@@ -33,6 +36,7 @@ class GlTextures final : public TextureFactory {
     Texture make(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                  Filter filter) override;
     std::int64_t max_texture_size() override;
+    bool repeats_any_size() override;
 };
 
 // Keeps each request and answers with a handle that has a process-unique
@@ -52,6 +56,7 @@ class RecordingTextures final : public TextureFactory {
     Texture make(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
                  Filter filter) override;
     std::int64_t max_texture_size() override { return limit; }
+    bool repeats_any_size() override { return any_size_repeats; }
 
     // A partial update, kept as asked.
     struct Part {
@@ -69,6 +74,8 @@ class RecordingTextures final : public TextureFactory {
     const Made* find(TextureId id) const;
 
     std::int64_t limit;
+    // As OpenGL ES 2.0 without GL_OES_texture_npot when false.
+    bool any_size_repeats = true;
     std::vector<Made> made;   // in request order
     std::vector<Part> parts;  // in request order
     // Keep the bytes of each request (off for benchmarks).

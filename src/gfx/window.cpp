@@ -542,18 +542,23 @@ void submit(Context& c, const Batcher& b) {
             std::memcpy(bytes.data() + 64, call.model.data(), 64);
             set_uniforms(*pipeline, bytes);
         }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture_name(c, call.texture));
-        if (pipeline->texture_location >= 0) glUniform1i(pipeline->texture_location, 0);
+        // Only the samplers the program reads take units, in order from 0:
+        // OpenGL ES 2.0 promises no more than eight.
+        GLint units = 0;
+        if (pipeline->texture_location >= 0) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture_name(c, call.texture));
+            glUniform1i(pipeline->texture_location, units++);
+        }
         for (std::size_t i = 0; i < pipeline->sampler_locations.size(); ++i) {
+            if (pipeline->sampler_locations[i] < 0) continue;
             const TextureId id = i < call.samplers.size() ? call.samplers[i] : 0;
-            glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(units));
             glBindTexture(GL_TEXTURE_2D, texture_name(c, id));
-            if (pipeline->sampler_locations[i] >= 0) {
-                glUniform1i(pipeline->sampler_locations[i], static_cast<GLint>(i + 1));
-            }
+            glUniform1i(pipeline->sampler_locations[i], units++);
         }
         glActiveTexture(GL_TEXTURE0);
+        c.most_units = std::max(c.most_units, static_cast<std::uint32_t>(units));
         const GLenum mode = lines ? GL_LINES : GL_TRIANGLES;
         if (call.static_segment) {
             const StaticSegment& s = *call.static_segment;
@@ -1427,7 +1432,15 @@ ContextInfo context_info() {
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     info.max_texture_size = size;
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    info.max_texture_units = units;
     return info;
+}
+
+std::uint32_t take_most_texture_units() {
+    Context& c = detail::need_context();
+    return std::exchange(c.most_units, 0);
 }
 
 std::vector<std::string> gl_errors() {

@@ -147,8 +147,14 @@ struct ContextInfo {
     std::optional<std::string> vendor;
     // GL_MAX_TEXTURE_SIZE; 0 when the query leaves it unset.
     std::int64_t max_texture_size = 0;
+    // GL_MAX_TEXTURE_IMAGE_UNITS: the textures one fragment stage may read
+    // (OpenGL ES 2.0 promises 8); 0 when the query leaves it unset.
+    std::int64_t max_texture_units = 0;
 };
 ContextInfo context_info();
+// The most texture units one draw call or pass binding has bound since the
+// last call (0 for none); flush first to count the queued draws.
+std::uint32_t take_most_texture_units();
 
 // Submits the pending draw calls.
 void flush();

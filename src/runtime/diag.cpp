@@ -206,6 +206,17 @@ std::optional<fs::path> log_path() {
 
 void init() {
     (void)detail::start_nanos();
+    // The log's place is read afresh and the play log starts anew: a second
+    // start in one process (a test's run of the program) keeps its own files.
+    {
+        std::lock_guard lock(PATH_LOCK);
+        PATH = PathCache{};
+    }
+    {
+        std::lock_guard lock(PLAY_LOCK);
+        if (PLAY_FD >= 0) ::close(PLAY_FD);
+        PLAY_FD = -1;
+    }
     PLAY_ON.store(true);
     auto path = log_path();
     int fd = -1;

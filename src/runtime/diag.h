@@ -17,9 +17,10 @@
 
 namespace diag {
 
-// Starts diagnostics: opens the log (moving the previous run's aside), installs
-// the panic hook and crash filter, writes the run summary, and runs the
-// MORVEK_CRASH_TEST exercise ("panic" or "crash") when asked.
+// Starts diagnostics: reads the log's place, opens the log (moving the
+// previous run's aside) and starts the play log anew, installs the panic hook
+// and crash filter, writes the run summary, and runs the MORVEK_CRASH_TEST
+// exercise ("panic" or "crash") when asked.
 void init();
 
 // Writes each line of `text` stamped with the seconds since start, to the log

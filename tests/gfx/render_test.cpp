@@ -490,6 +490,68 @@ void main() {
     EXPECT_EQ(image.pixel(28, 4), BLUE);
 }
 
+// Eight samplers read by a program that does not read the drawn texture,
+// each picked in turn, and the units the draws took beside the device's
+// own limit: only the samplers the program reads take units.
+TEST_F(GlTest, OnlyTheSamplersAProgramReadsTakeTextureUnits) {
+    const gfx::ContextInfo info = gfx::context_info();
+    ASSERT_GE(info.max_texture_units, 8) << "every GL ES 2 device has eight";
+    struct Case {
+        const char* name;
+        bool reads_texture;
+        std::vector<std::string> samplers;  // declared; the first `read` are read
+        std::size_t read;
+        std::uint32_t units;
+    };
+    const std::vector<Case> cases = {
+        {"eight of eight", false, {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"}, 8, 8},
+        {"the texture and seven", true, {"S0", "S1", "S2", "S3", "S4", "S5", "S6"}, 7, 8},
+        {"two of four", true, {"S0", "S1", "S2", "S3"}, 2, 3},
+    };
+    const std::uint32_t colours[8] = {RED,         GREEN,       BLUE,        0xffff00ffu,
+                                      0x00ffffffu, 0xff00ffffu, 0x808080ffu, 0x804000ffu};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string fragment =
+            "#version 100\nprecision mediump float;\nvarying lowp vec4 color;\n"
+            "varying mediump vec2 uv;\nuniform sampler2D Texture;\nuniform float Pick;\n";
+        for (std::size_t i = 0; i < c.read; ++i)
+            fragment += "uniform sampler2D S" + std::to_string(i) + ";\n";
+        fragment += "void main() {\n    vec4 c = vec4(0.0);\n";
+        for (std::size_t i = 0; i < c.read; ++i) {
+            fragment += "    if (abs(Pick - " + std::to_string(i) + ".0) < 0.5) c = texture2D(S" +
+                        std::to_string(i) + ", uv);\n";
+        }
+        fragment += c.reads_texture ? "    gl_FragColor = c * texture2D(Texture, uv);\n}\n"
+                                    : "    gl_FragColor = c;\n}\n";
+        gfx::MaterialParams params;
+        params.uniforms = {{"Pick", gfx::UniformType::Float}};
+        params.textures = c.samplers;
+        auto material = gfx::load_material(VERTEX, fragment, params);
+        ASSERT_TRUE(material) << gfx::message(material.error());
+        std::vector<gfx::Texture> textures;
+        for (std::size_t i = 0; i < c.samplers.size(); ++i) {
+            textures.push_back(gfx::Texture::make(1, 1, rgba({colours[i]})));
+            material->set_texture(c.samplers[i], textures.back());
+        }
+        gfx::next_frame();
+        gfx::clear_background(gfx::BLACK);
+        (void)gfx::take_most_texture_units();
+        gfx::gl_use_material(*material);
+        for (std::size_t i = 0; i < c.read; ++i) {
+            material->set_uniform("Pick", static_cast<float>(i));
+            gfx::draw_rectangle(static_cast<float>(i) * 8, 0, 8, 8, gfx::WHITE);
+        }
+        gfx::gl_use_default_material();
+        const Image image = gfx::read_screen();
+        for (std::size_t i = 0; i < c.read; ++i)
+            EXPECT_EQ(image.pixel(static_cast<std::uint32_t>(i) * 8 + 4, 4), colours[i]) << i;
+        const std::uint32_t units = gfx::take_most_texture_units();
+        EXPECT_EQ(units, c.units);
+        EXPECT_LE(units, std::min<std::int64_t>(8, info.max_texture_units));
+    }
+}
+
 TEST_F(GlTest, AVec3UniformTakesTwelveBytesAndOnlyAVec3) {
     gfx::MaterialParams params;
     params.uniforms = {{"Tint", gfx::UniformType::Vec3}, {"Gain", gfx::UniformType::Float}};

@@ -13,6 +13,7 @@
 #include "ka/gfx/encoders.h"
 #include "ka/pic_cache.h"
 #include "ka/preload.h"
+#include "support/bench_dir.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using namespace gfx_encoders;
 namespace fs = std::filesystem;
 
 fs::path fresh_dir(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / name;
+    const fs::path dir = bench_support::own_dir() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -44,7 +45,7 @@ const Bytes& cached_big_lit() {
 }
 
 void BM_PictureCacheRead(benchmark::State& state) {
-    const fs::path dir = fresh_dir("morvek-pic-cache-bench");
+    const fs::path dir = fresh_dir("pic-cache");
     auto pictures = ka::gfx::decode_lit(cached_big_lit());
     std::vector<ka::gfx::Image> list{*pictures};
     ka::picture_cache::Budget budget;
@@ -73,7 +74,7 @@ class NoCache : public ka::preload::Seam {
 };
 
 struct Files {
-    fs::path dir = fresh_dir("morvek-preload-bench");
+    fs::path dir = fresh_dir("preload");
     std::vector<fs::path> paths;
     Files() {
         for (unsigned i = 0; i < 200; ++i) {

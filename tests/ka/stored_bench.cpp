@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ka/stored/compress.h"
+#include "support/bench_dir.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string picture(std::size_t size, unsigned seed) {
 // About 64 MiB over all three block sizes: small, middle and large files.
 const fs::path& template_tree() {
     static const fs::path root = [] {
-        const fs::path dir = fs::temp_directory_path() / "morvek-stored-bench";
+        const fs::path dir = bench_support::own_dir() / "stored";
         fs::remove_all(dir);
         unsigned seed = 1;
         const auto write = [&](const fs::path& p, std::size_t size) {
@@ -54,7 +55,7 @@ const fs::path& template_tree() {
 }
 
 fs::path fresh_copy() {
-    const fs::path work = fs::temp_directory_path() / "morvek-stored-bench-work";
+    const fs::path work = bench_support::own_dir() / "stored-work";
     fs::remove_all(work);
     fs::copy(template_tree(), work, fs::copy_options::recursive);
     return work;

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "ka/unpack.h"
+#include "support/bench_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path bench_dir() {
-    return fs::temp_directory_path() / "morvek-unpack-bench";
+    return bench_support::own_dir() / "unpack";
 }
 
 // Picture-like bytes: 16-bit gradients with noise, compressible as game

@@ -9,13 +9,14 @@
 
 #include "pack/files/files.h"
 #include "pack/zip_support.h"
+#include "support/bench_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path bench_dir() {
-    return fs::temp_directory_path() / "morvek-pack-bench";
+    return bench_support::own_dir() / "pack";
 }
 
 // A file as a package holds them: a compressed picture's noise-like bytes

@@ -152,9 +152,7 @@ Player::Player(Options options) : options_(std::move(options)) {
     }
     touch_mode_ = ui::fake_touch::MODE.slot();
     if (options_.touch) ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
-    // The run's log and play log, as the program starts them. Their place is
-    // read once a process: a run whose files are checked wants a process of
-    // its own, as ctest gives each test.
+    // The run's log and play log, as the program starts them.
     log_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_LOG",
                                                          (dir_ / "logs" / "morvek.log").string());
     diag::init();

@@ -375,6 +375,32 @@ class DiagRun : public ::testing::Test {
     bool exists(const char* name) const { return fs::exists(folder / name); }
 };
 
+// A second start in one process (a test's second run of the program) reads
+// the log's place afresh: each start's log and play log land in its own
+// folder, none in the other's.
+TEST_F(DiagRun, ASecondStartInOneProcessKeepsFilesOfItsOwn) {
+    const fs::path other = tmp / "other" / "morvek.log";
+    const std::string second_log = other.string();
+    auto run = in_child(env(), [&](std::string&) {
+        diag::init();
+        diag::log("first start");
+        diag::play("Day 1", "first play");
+        setenv("MORVEK_LOG", second_log.c_str(), 1);
+        diag::init();
+        diag::log("second start");
+        diag::play("Day 2", "second play");
+        return 0;
+    });
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(has_line(unstamped(file("morvek.log")), "first start"));
+    EXPECT_FALSE(has_line(unstamped(file("morvek.log")), "second start"));
+    EXPECT_NE(file("morvek-play.log").find("first play"), std::string::npos);
+    EXPECT_EQ(file("morvek-play.log").find("second play"), std::string::npos);
+    EXPECT_TRUE(has_line(unstamped(read_file(other)), "second start"));
+    EXPECT_NE(read_file(other.parent_path() / "morvek-play.log").find("Day 2 | second play"),
+              std::string::npos);
+}
+
 TEST_F(DiagRun, RunsMoveThePreviousLogsAside) {
     auto first = in_child(env(), [](std::string& out) {
         diag::init();

@@ -128,7 +128,8 @@ bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_
     const std::int32_t w = gfx::drawable_width();
     const std::int32_t h = gfx::drawable_height();
     if (!render_cache::cacheable(w, h)) return false;
-    if (kept.target && !kept.target->texture().current()) kept = render_cache::Cached{};
+    gfx::empty_on_window_close<KEPT_LAYER>();
+    gfx::empty_on_window_close<KEPT_SHEET>();
     // Drawn top row first, the layer's triangles meet pixel centres mirrored,
     // which only gives the same pixels when its rows start and end on whole
     // pixels.
@@ -176,7 +177,6 @@ bool kept_layer(render_cache::Cached& kept, chrome::SurfaceKind kind, bool rows_
     // The copy top row first, made again with the kept picture.
     const gfx::RenderTarget* copied = nullptr;
     if (copy_down && !rows_down) {
-        if (kept.rows_down && !kept.rows_down->texture().current()) kept.rows_down_tried = false;
         if (!kept.rows_down_tried) {
             kept.rows_down_tried = true;
             (void)gfx::refresh_rows_down(kept.rows_down, target.texture());

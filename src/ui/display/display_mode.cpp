@@ -5,6 +5,7 @@
 #include "gfx/window.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
+#include "runtime/local.h"
 
 namespace ui::display {
 namespace {
@@ -205,9 +206,17 @@ void Window::nudge(Backend& b, Nudge kind) {
 
 }  // namespace sys
 
+namespace {
+
+// The keeper of the open window: a window opened again (a new run of the
+// program's window) starts afresh, with start-up nudges of its own.
+constinit local::Local<State> STATE{[] { return State{}; }};
+
+}  // namespace
+
 State& state() {
-    thread_local State s;
-    return s;
+    gfx::empty_on_window_close<STATE>();
+    return STATE.slot();
 }
 
 void keep(State& s, sys::Backend& b, double now, DisplayMode wanted) {

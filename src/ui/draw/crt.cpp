@@ -138,11 +138,13 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// The target kept in `slot` when it has that size, else a new one.
-gfx::RenderTarget& sized(std::optional<gfx::RenderTarget>& slot, std::uint32_t w, std::uint32_t h,
-                         std::string_view probe) {
-    if (!slot || (!slot->texture().current() && gfx::window_open()) ||
-        slot->texture().width() != w || slot->texture().height() != h) {
+// The target kept in the cell `CELL` when it has that size, else a new one;
+// the window's closing lets go of it.
+template <const auto& CELL>
+gfx::RenderTarget& sized(std::uint32_t w, std::uint32_t h, std::string_view probe) {
+    gfx::empty_on_window_close<CELL>();
+    std::optional<gfx::RenderTarget>& slot = CELL.slot();
+    if (!slot || slot->texture().width() != w || slot->texture().height() != h) {
         slot = gfx::RenderTarget::make(w, h, gfx::Filter::Linear);
         mem_probe::set_texture(probe, std::uint64_t{w} * h * 4);
     }
@@ -156,7 +158,7 @@ std::uint32_t to_u32(float v) {
 }
 
 std::optional<gfx::Material> downsample() {
-    return sharp::get_or_compile(DOWN.slot(), "crt: the glow downsample does not load: ", [] {
+    return sharp::get_or_compile<DOWN>("crt: the glow downsample does not load: ", [] {
         gfx::MaterialParams params;
         params.uniforms = {{"SrcTexel", gfx::UniformType::Vec2}};
         return gfx::load_material(sharp::VERTEX_FOG, DOWNSAMPLE, params);
@@ -357,7 +359,7 @@ void frame_start() {
         render_cache::set_screen_target(std::nullopt);
         return;
     }
-    const gfx::RenderTarget target = sized(TARGET.slot(), to_u32(w), to_u32(h), "crt target");
+    const gfx::RenderTarget target = sized<TARGET>(to_u32(w), to_u32(h), "crt target");
     render_cache::set_screen_target(target);
     render_cache::to_screen();
     gfx::clear_background(gfx::BLACK);
@@ -377,16 +379,18 @@ void frame_end() {
 namespace detail {
 
 std::optional<gfx::Material> material(Quality quality) {
+    sharp::follow_window<MATERIALS>();
     MaterialCell& cell = MATERIALS.slot()[static_cast<std::size_t>(quality)];
-    const std::string prefix = "crt: the " + std::string(name(quality)) + " shader does not load: ";
-    return sharp::get_or_compile(cell, prefix, [&] {
+    if (!cell) {
         gfx::MaterialParams params;
         params.uniforms = {{"Screen", gfx::UniformType::Vec2},
                            {"GlowTexel", gfx::UniformType::Vec2}};
         for (const char* f : FLOATS) params.uniforms.push_back({f, gfx::UniformType::Float});
         params.textures = {"Glow"};
-        return gfx::load_material(sharp::VERTEX_FOG, fragment(quality), params);
-    });
+        sharp::settle(cell, gfx::load_material(sharp::VERTEX_FOG, fragment(quality), params),
+                      "crt: the " + std::string(name(quality)) + " shader does not load: ");
+    }
+    return *cell;
 }
 
 void present(const gfx::RenderTarget& target, const Effective& e) {
@@ -403,7 +407,7 @@ void present(const gfx::RenderTarget& target, const Effective& e) {
     if (e.quality == Quality::High) {
         if (std::optional<gfx::Material> down = downsample()) {
             const auto [gw, gh] = glow_size(tw, th);
-            const gfx::RenderTarget small = sized(GLOW.slot(), gw, gh, "crt glow");
+            const gfx::RenderTarget small = sized<GLOW>(gw, gh, "crt glow");
             down->set_uniform("SrcTexel", gfx::Vec2{1.0f / static_cast<float>(tw),
                                                     1.0f / static_cast<float>(th)});
             render_cache::fill(small, [&] {

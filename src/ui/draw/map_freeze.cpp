@@ -78,6 +78,8 @@ std::optional<std::uint32_t> copy_frame(gfx::Texture& texture) {
 }  // namespace detail
 
 void capture(std::uint64_t key, std::uint32_t width, std::uint32_t height) {
+    // The copy goes with the window it was taken from.
+    gfx::empty_on_window_close<LEASE>();
     LEASE.slot().texture.reset();
     gfx::flush();
     drain();

@@ -108,8 +108,8 @@ std::optional<gfx::Vec2> base_pixels() {
 
 namespace {
 CopyCell& copy_material() {
+    sharp::follow_window<COPY>();
     CopyCell& copy = COPY.slot();
-    sharp::follow_window(copy);
     if (!copy) copy = compile_copy();
     return copy;
 }
@@ -148,12 +148,11 @@ bool blit_replaces() {
 
 namespace {
 
-// The entry's top-row-first picture, made once after each refill (and again
-// when it is lost); none when it cannot be made or is not wanted.
+// The entry's top-row-first picture, made once after each refill; none when
+// it cannot be made or is not wanted.
 const gfx::Texture* rows_down_of(Cached& entry) {
     if (!ROWS_DOWN_COPIES.slot() || !*copy_material() || !detail::COPY_FRAGMENT.slot().empty())
         return nullptr;
-    if (entry.rows_down && !entry.rows_down->texture().current()) entry.rows_down_tried = false;
     if (!entry.rows_down_tried) {
         entry.rows_down_tried = true;
         (void)gfx::refresh_rows_down(entry.rows_down, entry.target->texture());

@@ -30,7 +30,8 @@ inline constinit local::Local<sharp::Cell<std::optional<gfx::RenderTarget>>> SCR
 using CopyCell = std::optional<std::optional<gfx::Material>>;
 inline constinit local::Local<CopyCell> COPY{[] { return CopyCell{}; }};
 
-// A target kept by a caller with the key of what it shows.
+// A target kept by a caller with the key of what it shows. One kept in a
+// per-thread cell is emptied when the window closes (gfx::empty_on_window_close).
 struct Cached {
     std::optional<std::uint64_t> key;
     std::optional<gfx::RenderTarget> target;

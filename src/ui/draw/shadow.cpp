@@ -219,14 +219,14 @@ void draw_multiply(const gfx::Mesh& mesh) {
 }
 
 std::optional<gfx::Material> coverage_material() {
-    return sharp::get_or_compile(COVERAGE_MATERIAL.slot(), "shadow coverage material: ", [] {
+    return sharp::get_or_compile<COVERAGE_MATERIAL>("shadow coverage material: ", [] {
         return sharp::material_in(sharp::VERTEX_FOG, sharp::fragment_fog("", COVERAGE_BODY), {}, {},
                                   coverage_pipeline());
     });
 }
 
 std::optional<gfx::Material> multiply_material() {
-    return sharp::get_or_compile(MULTIPLY_MATERIAL.slot(), "shadow multiply material: ", [] {
+    return sharp::get_or_compile<MULTIPLY_MATERIAL>("shadow multiply material: ", [] {
         return sharp::material_in(sharp::VERTEX_FOG, sharp::fragment_fog("", MULTIPLY_BODY), {}, {},
                                   multiply_pipeline());
     });

@@ -269,8 +269,8 @@ constexpr std::string_view WINDOWS_BODY = R"(    vec4 bm = texture2D(BuildingMas
 
 }  // namespace
 
-void follow_window(MaterialCell& cell) {
-    if (cell && *cell && !(*cell)->current() && gfx::window_open()) cell.reset();
+void forget(MaterialCell& cell) {
+    if (cell && *cell) cell.reset();
 }
 
 void settle(MaterialCell& cell, MaterialResult made, std::string_view prefix) {
@@ -283,21 +283,21 @@ void settle(MaterialCell& cell, MaterialResult made, std::string_view prefix) {
 }
 
 std::optional<gfx::Material> draw_material() {
-    return get_or_compile(DRAW_MATERIAL.slot(), "sharp material: ", [] {
+    return get_or_compile<DRAW_MATERIAL>("sharp material: ", [] {
         return material_scaled_with(fragment_fog_scaled("", DRAW_BODY), sharp_pipeline(), {},
                                     {"FogVis"});
     });
 }
 
 std::optional<gfx::Material> lit_material() {
-    return get_or_compile(LIT_MATERIAL.slot(), "lit sharp material: ", [] {
+    return get_or_compile<LIT_MATERIAL>("lit sharp material: ", [] {
         return material_scaled_with(fragment_fog_scaled(LIT_HEAD, LIT_BODY), sharp_pipeline(),
                                     {{"ShadowK", gfx::UniformType::Float}}, {"FogVis"});
     });
 }
 
 std::optional<gfx::Material> windows_material() {
-    return get_or_compile(WINDOWS_MATERIAL.slot(), "windows material: ", [] {
+    return get_or_compile<WINDOWS_MATERIAL>("windows material: ", [] {
         using gfx::UniformType;
         return material_in(VERTEX_WINDOWS, fragment_fog(WINDOWS_HEAD, WINDOWS_BODY),
                            {{"Night", UniformType::Float},

@@ -19,6 +19,7 @@
 #include "gfx/draw.h"
 #include "gfx/material.h"
 #include "gfx/texture.h"
+#include "gfx/window.h"
 #include "runtime/local.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/sharp_cell.h"
@@ -69,18 +70,36 @@ MaterialResult material_scaled_with(std::string_view fragment, const gfx::Pipeli
 // A once-filled material cell: empty until compiled; then the material, or
 // none for good when it failed.
 using MaterialCell = std::optional<std::optional<gfx::Material>>;
-// Empties a cell whose material was made for a window closed since, so that
-// it is made again for the one open now; a failed one stays failed.
-void follow_window(MaterialCell& cell);
+// Empties a cell that holds a made material, so that the next window makes
+// it again; a failed one stays failed.
+void forget(MaterialCell& cell);
+// Registers, once, that the closing thread's cell `CELL` (a `local::Local`
+// of a material cell, of an array of them, or of a `Cell` of one) forgets
+// its material whenever the window closes.
+template <const auto& CELL>
+void follow_window() {
+    static const bool hooked = (gfx::on_window_close([] {
+                                    auto& value = CELL.slot();
+                                    if constexpr (requires { value.borrow(); }) {
+                                        forget(*value.borrow());
+                                    } else if constexpr (requires { value.begin(); }) {
+                                        for (MaterialCell& cell : value) forget(cell);
+                                    } else {
+                                        forget(value);
+                                    }
+                                }),
+                                true);
+    (void)hooked;
+}
 // Fills an empty cell with `made`; a failure is logged once, as `prefix` and
 // the error, and kept.
 void settle(MaterialCell& cell, MaterialResult made, std::string_view prefix);
-// The cell's material, made by `make` the first time and again for a new
-// window; none when making it failed.
-template <class Make>
-std::optional<gfx::Material> get_or_compile(MaterialCell& cell, std::string_view prefix,
-                                            Make&& make) {
-    follow_window(cell);
+// The material of the cell `CELL`, made by `make` the first time and again
+// for a new window; none when making it failed.
+template <const auto& CELL, class Make>
+std::optional<gfx::Material> get_or_compile(std::string_view prefix, Make&& make) {
+    follow_window<CELL>();
+    MaterialCell& cell = CELL.slot();
     if (!cell) settle(cell, make(), prefix);
     return *cell;
 }

@@ -408,15 +408,25 @@ bool advance(State& state, const Key& key, std::uint64_t generation,
     return state.made == State::Made::Texture && state.key == key;
 }
 
+namespace {
+
+// The picture goes with the closed window and is made again for the next;
+// a running enlargement stays.
+void drop_texture() {
+    State& state = STATE.slot();
+    if (state.made != State::Made::Texture) return;
+    state.made = State::Made::Empty;
+    state.texture = gfx::Texture{};
+}
+
+}  // namespace
+
 bool show(const gfx::Rect& crop, const gfx::Rect& dest) {
+    static const bool hooked = (gfx::on_window_close(drop_texture), true);
+    (void)hooked;
     const std::optional<Key> key = request(crop, dest, frame_state::SCREEN.slot().dpi);
     if (!key) return false;
     State& state = STATE.slot();
-    // A picture made for a window closed since is made again for this one.
-    if (state.made == State::Made::Texture && !state.texture.current() && gfx::window_open()) {
-        state.made = State::Made::Empty;
-        state.texture = gfx::Texture{};
-    }
     if (!advance(state, *key, chrome::INSTALL_GENERATION.slot(), start, make_linear)) return false;
     chrome::filtered(true, [&] {
         gfx::DrawTextureParams p;

@@ -1,6 +1,6 @@
 // The engine on SDL's own audio drivers, without a sound server: the dummy
-// driver, and the disk driver (in a child run, since SDL picks its driver
-// once a process).
+// driver and the disk driver, each in a child run of its own, since SDL
+// starts its audio and picks the driver once a process.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "ui/audio/audio_support.h"
@@ -49,9 +51,41 @@ class SdlAudio : public AudioFixture {
     }
 };
 
+// Runs this program's test `name` in a child with the driver and the extra
+// variable set; its exit status.
+int child_run(const char* name, const char* driver, const char* variable, const char* value) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        setenv("MORVEK_AUDIO_CHILD", name, 1);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        if (variable) setenv(variable, value, 1);
+        const std::string filter = std::string("--gtest_filter=SdlAudio.") + name;
+        execl(self, self, filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether this run is the child run of `name`.
+bool child_of(const char* name) {
+    const char* child = std::getenv("MORVEK_AUDIO_CHILD");
+    return child && std::string_view(child) == name;
+}
+
 TEST_F(SdlAudio, TheDummyDriverPlaysEveryCueAndAMusicChange) {
-    if (std::getenv("MORVEK_AUDIO_DISK_CHILD")) GTEST_SKIP() << "the disk run";
-    testing_support::EnvVar driver("SDL_AUDIODRIVER", "dummy");
+    if (std::getenv("MORVEK_AUDIO_CHILD")) GTEST_SKIP() << "a child run";
+    EXPECT_EQ(child_run("DummyChild", "dummy", nullptr, nullptr), 0);
+}
+
+// The child run: every cue and a music change on the dummy driver.
+TEST_F(SdlAudio, DummyChild) {
+    if (!child_of("DummyChild")) GTEST_SKIP() << "run by the dummy driver's test";
     use_sdl();
     ASSERT_TRUE(add_raw_and_ogg()) << "oggenc (package vorbis-tools) failed";
     std::optional<Audio> audio;
@@ -72,7 +106,7 @@ TEST_F(SdlAudio, TheDummyDriverPlaysEveryCueAndAMusicChange) {
 
 // The child run: the engine plays one effect into SDL's disk file.
 TEST_F(SdlAudio, DiskChild) {
-    if (!std::getenv("MORVEK_AUDIO_DISK_CHILD")) GTEST_SKIP() << "run by the disk test";
+    if (!child_of("DiskChild")) GTEST_SKIP() << "run by the disk test";
     use_sdl();
     Audio audio = Audio::make(install());
     ASSERT_TRUE(audio.backend);
@@ -87,24 +121,9 @@ TEST_F(SdlAudio, DiskChild) {
 }
 
 TEST_F(SdlAudio, TheDiskDriverWritesThePlayedSound) {
-    if (std::getenv("MORVEK_AUDIO_DISK_CHILD")) GTEST_SKIP() << "the disk run";
+    if (std::getenv("MORVEK_AUDIO_CHILD")) GTEST_SKIP() << "a child run";
     const fs::path out = tmp_.path() / "disk.raw";
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("MORVEK_AUDIO_DISK_CHILD", "1", 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-        execl(self, self, "--gtest_filter=SdlAudio.DiskChild", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(child_run("DiskChild", "disk", "SDL_DISKAUDIOFILE", out.c_str()), 0);
     ASSERT_TRUE(fs::exists(out));
     const std::string bytes = testing_support::read_file(out);
     ASSERT_GE(bytes.size(), 4u * 2205);

@@ -311,6 +311,7 @@ class MenuShapes : public ::testing::Test {
     void SetUp() override {
         menu_art::write(dir / "art", false);
         shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
         ui::clock::SHOT.store(true);
         ui::clock::STEP.store(0.1);
         ui::clock::FRAMES.store(3);
@@ -333,6 +334,7 @@ class MenuShapes : public ::testing::Test {
         ui::frame_state::SCREEN.slot() = {};
         gfx::close_window();
         ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
         ui::clock::FRAMES.store(0);
         ui::display::DP.store(0.0f);
     }
@@ -356,6 +358,7 @@ class MenuShapes : public ::testing::Test {
 
     TempDir dir;
     bool shot_ = false;
+    double step_ = 1.0 / 60;
     std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
     ka::preload::Preloader store{seam, false};
 };

@@ -23,13 +23,16 @@ class MenuBackdropSnow : public ::testing::Test {
         gfx::next_frame();
         shot = ui::clock::SHOT.load();
         frames = ui::clock::FRAMES.load();
+        step = ui::clock::STEP.load();
         ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60);
         ui::clock::FRAMES.store(600);  // 10 s into the loop
     }
     void TearDown() override {
         mm::HOOKS.slot() = mm::Hooks{};
         ui::clock::SHOT.store(shot);
         ui::clock::FRAMES.store(frames);
+        ui::clock::STEP.store(step);
     }
     gfx::Image backdrop() {
         gfx::clear_background(gfx::Color{0.12f, 0.16f, 0.28f, 1});
@@ -38,6 +41,7 @@ class MenuBackdropSnow : public ::testing::Test {
     }
     bool shot = false;
     std::uint64_t frames = 0;
+    double step = 1.0 / 60;
 };
 
 TEST_F(MenuBackdropSnow, TheSeasonalAnswersBringTheSnow) {

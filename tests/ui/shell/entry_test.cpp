@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -330,19 +331,33 @@ TEST(Entry, WindowSize) {
     EXPECT_EQ(ui::entry::window_size(shot, std::nullopt), (Size{640, 360}));
 }
 
+// In a child: the configuration is set once a process, and the tests after
+// this one in the same process must not see it.
 TEST(Entry, ConfigIsSetOnce) {
-    ui::trailer::Config first;
-    first.encoder = "first";
-    ui::trailer::Config second;
-    second.encoder = "second";
-    bool stored = ui::trailer::CONFIG::set(first);
-    ui::trailer::CONFIG::set(second);
-    ASSERT_TRUE(ui::trailer::CONFIG::get());
-    if (stored) {
-        EXPECT_EQ(ui::trailer::CONFIG::get()->encoder, "first");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ui::trailer::Config first;
+        first.encoder = "first";
+        ui::trailer::Config second;
+        second.encoder = "second";
+        const bool stored = ui::trailer::CONFIG::set(first);
+        const bool again = ui::trailer::CONFIG::set(second);
+        const auto& kept = ui::trailer::CONFIG::get();
+        int code = 0;
+        if (again || !kept)
+            code = 1;
+        else if ((stored && kept->encoder != "first") || kept->encoder == "second")
+            code = 2;
+        else if (ui::trailer::working())
+            code = 3;
+        _exit(code);
     }
-    EXPECT_NE(ui::trailer::CONFIG::get()->encoder, "second");
-    EXPECT_FALSE(ui::trailer::working());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: stored twice or not at all, 2: not the first, 3: working";
 }
 
 TEST(Entry, ShotRunSetUp) {

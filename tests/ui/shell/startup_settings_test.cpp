@@ -14,6 +14,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
 #include "ui/core/frame_cap.h"
+#include "ui/core/frame_state.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/core/switches.h"
 #include "ui/input/keymap.h"
@@ -44,6 +45,8 @@ class StartupSettings : public testing::Test {
         ui::keymap::reset();
         ui::audio::DEFERRED.slot().reset();
         ui::frame_cap::SETTING.store(std::numeric_limits<std::uint32_t>::max());
+        // The frames' screen, which drawing code of later tests would see.
+        ui::frame_state::SCREEN.slot() = {};
     }
 
     testing_support::TempDir tmp_;

@@ -313,6 +313,10 @@ TEST_F(StagingCommon, FinishingStepsShowTheAreaAndHandOverTheGame) {
     EXPECT_EQ(ui::main_menu::ADV_SCROLL.slot(), 12.5f);
     EXPECT_EQ(ui::hotkeys::SCROLL.slot(), 12.5f);
     EXPECT_EQ(ui::new_game::RULES_SCROLL.slot(), 12.5f);
+    // The scrolls go back to their start for the tests after this one.
+    ui::main_menu::ADV_SCROLL.slot() = 0.0f;
+    ui::hotkeys::SCROLL.slot() = 0.0f;
+    ui::new_game::RULES_SCROLL.slot() = 0.0f;
 }
 
 }  // namespace staging_catalogue_tests

@@ -104,11 +104,10 @@ constexpr BlendState KEEP_ALPHA{Equation::Add, BlendFactor::Zero, BlendFactor::O
 
 // The cell's material, built by `make` on first use; a failure logged once
 // with `prefix`.
-template <class Make>
-std::optional<gfx::Material> cell(const local::Local<MaterialCell>& c, std::string_view prefix,
-                                  Make&& make) {
-    auto slot = c.slot().borrow();
-    sharp::follow_window(*slot);
+template <const local::Local<MaterialCell>& C, class Make>
+std::optional<gfx::Material> cell(std::string_view prefix, Make&& make) {
+    sharp::follow_window<C>();
+    auto slot = C.slot().borrow();
     if (!*slot) {
         sharp::MaterialResult m = make();
         if (m) {
@@ -133,17 +132,17 @@ sharp::MaterialResult plain_material(std::string_view body, const gfx::PipelineP
                               gfx::MaterialParams{{}, {}, pipeline});
 }
 
-std::optional<gfx::Material> blend_cell(const local::Local<MaterialCell>& c,
-                                        const BlendState& blend, std::string_view name) {
-    auto slot = c.slot().borrow();
-    sharp::follow_window(*slot);
+template <const local::Local<MaterialCell>& C>
+std::optional<gfx::Material> blend_cell(const BlendState& blend, std::string_view name) {
+    sharp::follow_window<C>();
+    auto slot = C.slot().borrow();
     if (!*slot) *slot = blend_material(blend, name);
     return **slot;
 }
 
-std::optional<gfx::Material> smooth(const local::Local<MaterialCell>& c, const BlendState& blend,
-                                    std::string_view name) {
-    return cell(c, "smooth " + std::string(name) + " material: ", [&] {
+template <const local::Local<MaterialCell>& C>
+std::optional<gfx::Material> smooth(const BlendState& blend, std::string_view name) {
+    return cell<C>("smooth " + std::string(name) + " material: ", [&] {
         return plain_material("    gl_FragColor = color * texture2D(Texture, uv);",
                               blend_pipeline(blend));
     });
@@ -190,28 +189,27 @@ std::optional<gfx::Material> blend_material(const gfx::BlendState& blend, std::s
 }
 
 std::optional<gfx::Material> additive_material() {
-    return blend_cell(ADDITIVE, {Equation::Add, BlendFactor::One, BlendFactor::One}, "additive");
+    return blend_cell<ADDITIVE>({Equation::Add, BlendFactor::One, BlendFactor::One}, "additive");
 }
 
 std::optional<gfx::Material> multiply_material() {
-    return blend_cell(MULTIPLY, {Equation::Add, BlendFactor::Zero, BlendFactor::SourceColor},
-                      "multiply");
+    return blend_cell<MULTIPLY>({Equation::Add, BlendFactor::Zero, BlendFactor::SourceColor},
+                                "multiply");
 }
 
 std::optional<gfx::Material> premultiplied_material() {
-    return blend_cell(PREMULTIPLIED,
-                      {Equation::Add, BlendFactor::One, BlendFactor::OneMinusSourceAlpha},
-                      "premultiplied");
+    return blend_cell<PREMULTIPLIED>(
+        {Equation::Add, BlendFactor::One, BlendFactor::OneMinusSourceAlpha}, "premultiplied");
 }
 
 std::optional<gfx::Material> subtract_material() {
-    return cell(SUBTRACT, "subtractive material: ", [] {
+    return cell<SUBTRACT>("subtractive material: ", [] {
         return sharp_material("", TINTED_BODY, {}, blend_pipeline(SUBTRACTING, KEEP_ALPHA));
     });
 }
 
 std::optional<gfx::Material> subtract_text_material() {
-    return cell(SUBTRACT_TEXT, "subtractive material: ", [] {
+    return cell<SUBTRACT_TEXT>("subtractive material: ", [] {
         return plain_material(
             "    vec4 t = texture2D(Texture, uv);\n"
             "    gl_FragColor = vec4(color.rgb * t.rgb * t.a, t.a);",
@@ -220,7 +218,7 @@ std::optional<gfx::Material> subtract_text_material() {
 }
 
 std::optional<gfx::Material> shadow_only_material() {
-    return cell(SHADOW_ONLY, "shadow material: ", [] {
+    return cell<SHADOW_ONLY>("shadow material: ", [] {
         return sharp_material("uniform float ShadowK;",
                               "    vec4 c = sharp_tex(uv);\n"
                               "    float keep = 1.0 - step(0.76, c.a);\n"
@@ -231,7 +229,7 @@ std::optional<gfx::Material> shadow_only_material() {
 }
 
 std::optional<gfx::Material> silhouette_material() {
-    std::optional<gfx::Material> m = cell(SILHOUETTE, "silhouette material: ", [] {
+    std::optional<gfx::Material> m = cell<SILHOUETTE>("silhouette material: ", [] {
         return sharp::material_fog(
             broken(sharp::fragment_fog(
                 "",
@@ -244,7 +242,7 @@ std::optional<gfx::Material> silhouette_material() {
 }
 
 std::optional<gfx::Material> ground_ring_material() {
-    return cell(GROUND_RING, "ground ring material: ", [] {
+    return cell<GROUND_RING>("ground ring material: ", [] {
         return sharp_material(
             "uniform float Rotation;",
             "    vec2 p = uv - vec2(0.5, 0.5);\n"
@@ -258,16 +256,16 @@ std::optional<gfx::Material> ground_ring_material() {
 }
 
 std::optional<gfx::Material> smooth_additive_material() {
-    return smooth(SMOOTH_ADDITIVE, {Equation::Add, BlendFactor::SourceAlpha, BlendFactor::One},
-                  "additive");
+    return smooth<SMOOTH_ADDITIVE>({Equation::Add, BlendFactor::SourceAlpha, BlendFactor::One},
+                                   "additive");
 }
 
 std::optional<gfx::Material> smooth_alpha_material() {
-    return smooth(SMOOTH_ALPHA, OVER, "alpha");
+    return smooth<SMOOTH_ALPHA>(OVER, "alpha");
 }
 
 std::optional<gfx::Material> grey_material() {
-    return cell(GREY, "grey material: ", [] {
+    return cell<GREY>("grey material: ", [] {
         return gfx::load_material(
             GREY_VERTEX, broken(std::string(GREY_FRAGMENT)),
             gfx::MaterialParams{{}, {"Screen"}, blend_pipeline(std::nullopt)});
@@ -275,7 +273,7 @@ std::optional<gfx::Material> grey_material() {
 }
 
 std::optional<gfx::Material> menu_frame_material() {
-    return cell(MENU_FRAME, "menu frame material: ", [] {
+    return cell<MENU_FRAME>("menu frame material: ", [] {
         return sharp_material("",
                               "    vec4 t = sharp_tex(uv);\n"
                               "    gl_FragColor = vec4(color.rgb * t.rgb, color.a * t.a * t.a);",

@@ -1,6 +1,7 @@
 #include "ui/map/ground/terrain_layer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -349,8 +350,16 @@ std::unique_ptr<TerrainLayer> TerrainLayer::make(LayerPorts ports, const Surface
         std::all_of(water_frames.begin(), water_frames.end(),
                     [](const ka::gfx::Image& f) { return f.width > 0 && f.height > 0; });
     if (frames_whole) {
+        // A device that repeats only sides that are powers of two gets the
+        // frames stretched to them, else they would seam at every repeat.
+        const bool stretch = !l.factory_->repeats_any_size();
         for (const auto& f : water_frames) {
-            gfx::Texture t = l.texture(f.width, f.height, f.rgba, gfx::Filter::Linear);
+            const bool whole = std::has_single_bit(f.width) && std::has_single_bit(f.height);
+            water::Stretched s;
+            if (stretch && !whole) s = water::stretched_to_powers_of_two(f.rgba, f.width, f.height);
+            gfx::Texture t = s.rgba.empty()
+                                 ? l.texture(f.width, f.height, f.rgba, gfx::Filter::Linear)
+                                 : l.texture(s.width, s.height, s.rgba, gfx::Filter::Linear);
             t.set_wrap(gfx::Wrap::Repeat);
             l.water_.push_back(std::move(t));
         }

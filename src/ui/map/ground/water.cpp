@@ -1,6 +1,7 @@
 #include "ui/map/ground/water.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string_view>
 
@@ -192,6 +193,24 @@ std::vector<float> river_speed(std::span<const std::uint8_t> codes, std::int32_t
         speed[i] = std::clamp(1.6f - 0.25f * d, 0.35f, 1.0f);
     }
     return speed;
+}
+
+Stretched stretched_to_powers_of_two(std::span<const std::uint8_t> rgba, std::uint32_t w,
+                                     std::uint32_t h) {
+    if (w == 0 || h == 0 || w > 4096 || h > 4096 || rgba.size() != std::size_t{w} * h * 4) {
+        return {};
+    }
+    Stretched out{std::bit_ceil(w), std::bit_ceil(h), {}};
+    out.rgba.resize(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        const std::uint32_t sy = static_cast<std::uint32_t>(std::uint64_t{y} * h / out.height);
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            const std::uint32_t sx = static_cast<std::uint32_t>(std::uint64_t{x} * w / out.width);
+            std::copy_n(rgba.data() + (std::size_t{sy} * w + sx) * 4, 4,
+                        out.rgba.data() + (std::size_t{y} * out.width + x) * 4);
+        }
+    }
+    return out;
 }
 
 std::array<std::uint8_t, 4096> noise_texels() {

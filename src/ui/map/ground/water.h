@@ -73,6 +73,19 @@ std::vector<std::uint8_t> wide_water(std::span<const std::uint32_t> bank, std::i
 std::vector<float> river_speed(std::span<const std::uint8_t> codes, std::int32_t w, std::int32_t h,
                                std::span<const rules::flow::Dir> flow);
 
+// A repeating picture of w x h RGBA texels, stretched by whole texels to
+// the next powers of two for a device that repeats only those sizes: texel
+// (x, y) of the W x H answer is the picture's (x·w / W, y·h / H), so one
+// period still spans the texture and its edges meet as the picture's do.
+// Empty rgba when the bytes are not w x h or a side is 0 or above 4096.
+struct Stretched {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+Stretched stretched_to_powers_of_two(std::span<const std::uint8_t> rgba, std::uint32_t w,
+                                     std::uint32_t h);
+
 // The 64 x 64 lattice hash the shader's border fog computes, row-major.
 inline constexpr std::int32_t NOISE_SIDE = 64;
 std::array<std::uint8_t, 4096> noise_texels();

@@ -201,8 +201,7 @@ sharp::MaterialResult load() {
 }
 
 std::optional<gfx::Material> material() {
-    return sharp::get_or_compile(MATERIAL.slot(),
-                                 "cloud shadows: the shader does not compile: ", load);
+    return sharp::get_or_compile<MATERIAL>("cloud shadows: the shader does not compile: ", load);
 }
 
 void draw(const CloudShadowParams& p) {

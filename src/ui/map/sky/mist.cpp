@@ -224,10 +224,10 @@ MaterialResult load(std::string_view body, std::vector<gfx::UniformDesc> extra,
     return gfx::load_material(VERTEX, fragment, params_of(std::move(extra), std::move(samplers)));
 }
 
-std::optional<gfx::Material> get(const local::Local<MaterialCell>& cell, MaterialResult (*loader)(),
-                                 std::string_view look) {
-    return sharp::get_or_compile(
-        cell.slot(), "mist: the " + std::string(look) + " shader does not load: ", loader);
+template <const local::Local<MaterialCell>& CELL>
+std::optional<gfx::Material> get(MaterialResult (*loader)(), std::string_view look) {
+    return sharp::get_or_compile<CELL>("mist: the " + std::string(look) + " shader does not load: ",
+                                       loader);
 }
 
 const gfx::Texture& texture_in(const local::Local<std::optional<gfx::Texture>>& cell,
@@ -434,13 +434,13 @@ MaterialResult load_billows() {
 }
 
 std::optional<gfx::Material> plain() {
-    return get(PLAIN, LOADERS.slot().plain, "plain");
+    return get<PLAIN>(LOADERS.slot().plain, "plain");
 }
 std::optional<gfx::Material> cloud() {
-    return get(CLOUD, LOADERS.slot().cloud, "cloud");
+    return get<CLOUD>(LOADERS.slot().cloud, "cloud");
 }
 std::optional<gfx::Material> billows() {
-    return get(BILLOWS, LOADERS.slot().billows, "billows");
+    return get<BILLOWS>(LOADERS.slot().billows, "billows");
 }
 
 const gfx::Texture& noise() {

@@ -505,7 +505,7 @@ sharp::MaterialResult load() {
 }
 
 std::optional<gfx::Material> material() {
-    return sharp::get_or_compile(MATERIAL.slot(), "weather: the shader does not compile: ", load);
+    return sharp::get_or_compile<MATERIAL>("weather: the shader does not compile: ", load);
 }
 
 void draw(const WeatherParams& p) {

@@ -1,10 +1,15 @@
 // A window opened after another in the same process draws the install's art
-// as the first did: nothing made for the first window's context (its window
-// art, the drawing materials) is used in the second.
+// and the effects as the first did: nothing made for the first window's
+// context (its window art, the drawing and blend materials, the old-monitor
+// effect's targets and shaders, the copy material) is used in the second.
 #include <gtest/gtest.h>
 
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
+#include "ui/draw/crt.h"
+#include "ui/draw/render_cache.h"
+#include "ui/draw/sharp.h"
+#include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/window_art.h"
@@ -60,6 +65,49 @@ TEST(SecondWindow, DrawsTheArtTheFirstDrew) {
     store.wait_idle();
     chrome_test::reset_chrome();
     chrome::detail::PRELOADER.slot() = nullptr;
+}
+
+// A frame under the old-monitor effect at high quality (its frame target,
+// glow target, downsample, effect and copy materials): a grey ground, a
+// texture drawn sharp and an additive square, in a window opened for it;
+// the window is closed again.
+gfx::Image effects_in_a_new_window() {
+    EXPECT_TRUE(gfx_test::open_test_window(W, H));
+    gfx::next_frame();
+    ui::crt::frame_start();
+    EXPECT_TRUE(ui::crt::ACTIVE.slot());
+    gfx::clear_background({0.5f, 0.5f, 0.5f, 1.0f});
+    std::vector<std::uint8_t> rgba(8 * 8 * 4, 255);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i + 1] = static_cast<std::uint8_t>(i);
+    const gfx::Texture checks = gfx::Texture::make(8, 8, rgba, gfx::Filter::Nearest);
+    gfx::DrawTextureParams params;
+    params.dest_size = gfx::Vec2{40.0f, 40.0f};
+    ui::sharp::draw(checks, 8.0f, 8.0f, gfx::WHITE, params);
+    const std::optional<gfx::Material> additive = chrome::additive_material();
+    EXPECT_TRUE(additive);
+    if (additive) {
+        gfx::gl_use_material(*additive);
+        gfx::draw_rectangle(52.0f, 16.0f, 32.0f, 32.0f, {0.0f, 0.0f, 0.4f, 1.0f});
+        gfx::gl_use_default_material();
+    }
+    ui::crt::frame_end();
+    gfx::flush();
+    gfx::Image shot = gfx::read_screen();
+    gfx::close_window();
+    return shot;
+}
+
+TEST(SecondWindow, DrawsTheEffectsTheFirstDrew) {
+    ASSERT_FALSE(gfx::window_open());
+    const ui::crt::Setting before = ui::crt::SETTING.slot();
+    ui::crt::SETTING.slot() = {true, ui::crt::Strength::Strong, ui::crt::Quality::High};
+    const gfx::Image first = effects_in_a_new_window();
+    const gfx::Image second = effects_in_a_new_window();
+    ui::crt::SETTING.slot() = before;
+    ASSERT_EQ(first.width, static_cast<std::uint32_t>(W));
+    EXPECT_GT(at(first, 60, 30)[2], at(first, 60, 58)[2]) << "the first window shows the square";
+    ASSERT_EQ(second.bytes.size(), first.bytes.size());
+    EXPECT_TRUE(second.bytes == first.bytes);
 }
 
 }  // namespace second_window_tests

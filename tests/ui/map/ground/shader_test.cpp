@@ -409,6 +409,29 @@ TEST_F(TerrainShader, EveryKindOfVariantAndTheCompanionsCompile) {
     EXPECT_TRUE(fade) << fade.error();
 }
 
+// Every variant and the older shader drawn with all their textures bound:
+// no draw takes more texture units than the device reports, nor than the
+// eight OpenGL ES 2.0 promises everywhere.
+TEST_F(TerrainShader, EveryVariantBindsNoMoreTextureUnitsThanTheDeviceHas) {
+    const std::int64_t limit = gfx::context_info().max_texture_units;
+    ASSERT_GE(limit, 8);
+    const Ground g(quarters());
+    const auto units_of = [&](gfx::Material m) {
+        g.bind(m, true);
+        (void)gfx::take_most_texture_units();
+        (void)g.draw(m);
+        return gfx::take_most_texture_units();
+    };
+    for (const Variant& v : VARIANTS) {
+        const std::uint32_t units = units_of(variant(v.key));
+        EXPECT_GT(units, 0u) << v.name;
+        EXPECT_LE(units, std::min<std::int64_t>(8, limit)) << v.name;
+    }
+    auto old = ui::terrain::make_old();
+    ASSERT_TRUE(old) << old.error();
+    EXPECT_LE(units_of(*old), std::min<std::int64_t>(8, limit));
+}
+
 TEST_F(TerrainShader, AFailureIsTheFrameworksText) {
     const auto m = ui::terrain::make_material("#version 100\nvoid main() { nonsense; }\n",
                                               ui::terrain::uniforms(), ui::terrain::samplers());

@@ -124,6 +124,36 @@ TEST_F(Fixture, WaterFramesAllOrNone) {
     EXPECT_EQ(l->water_frames()[31].wrap(), gfx::Wrap::Repeat);
 }
 
+// Where only sides that are powers of two repeat, a frame of another size
+// is stretched to them by whole texels (else it would seam at each repeat);
+// elsewhere, and for frames already of such sides, it is made as it is.
+TEST_F(Fixture, WaterFramesStretchToPowersOfTwoWhereOnlyThoseRepeat) {
+    struct Case {
+        bool any_size_repeats;
+        std::uint32_t w, h, made_w, made_h;
+    };
+    for (const Case& c : {Case{true, 12, 10, 12, 10}, Case{false, 12, 10, 16, 16},
+                          Case{false, 8, 32, 8, 32}, Case{false, 16, 3, 16, 4}}) {
+        SCOPED_TRACE(::testing::Message() << c.any_size_repeats << " " << c.w << "x" << c.h);
+        textures.any_size_repeats = c.any_size_repeats;
+        const auto l = layer(one_surface(), std::vector<ka::gfx::Image>(32, picture(c.w, c.h)));
+        ASSERT_EQ(l->water_frames().size(), 32u);
+        const auto& f = made(l->water_frames()[0]);
+        EXPECT_EQ(f.width, c.made_w);
+        EXPECT_EQ(f.height, c.made_h);
+        EXPECT_EQ(l->water_frames()[0].wrap(), gfx::Wrap::Repeat);
+        // Texel (x, y) is the picture's (x·w / W, y·h / H): the last column
+        // and row are the picture's last, the first its first.
+        for (const auto& [x, y] :
+             {std::pair{0u, 0u}, {c.made_w - 1, c.made_h - 1}, {c.made_w / 2, 1u}}) {
+            const std::uint32_t sx = x * c.w / c.made_w, sy = y * c.h / c.made_h;
+            EXPECT_EQ(at(f, x, y),
+                      (std::array<std::uint8_t, 4>{std::uint8_t(sx), std::uint8_t(sy), 7, 10}))
+                << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(Fixture, FailingShadersSwitchTheirFeaturesOff) {
     t::Options all;
     all.mediump = true;

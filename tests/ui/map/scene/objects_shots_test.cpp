@@ -30,6 +30,9 @@
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/sky/daylight.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/ka_font.h"
+#include "ui/text/script_font.h"
 
 namespace {
 namespace objects_shots_tests {
@@ -62,6 +65,12 @@ class ObjectShots : public chrome_test::WindowSuite<W, H> {
         ui::display::map_switches().shadows = saved_shadows;
         ui::display::map_switches().living = saved_living;
         wv::SPRITE_VIS.slot() = 1.0f;
+        // The faces the set-up loaded go, and the font mode is the default
+        // again, for the tests after these.
+        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
+        ui::widgets::FONT.slot().reset();
+        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui::ka_font::MODE.slot() = ui::ka_font::FontMode::Original;
     }
 
     static void frame() {

@@ -20,6 +20,7 @@
 #include "ui/cloud/synced.h"
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
+#include "ui/core/frame_state.h"
 #include "ui/core/requests.h"
 #include "ui/draw/pan.h"
 #include "ui/input/focus.h"
@@ -114,6 +115,8 @@ struct FakeServices : ui::seams::Services {
 class AppFrame : public ::testing::Test {
   protected:
     AppFrame() {
+        // No window and no screen: whatever an earlier test drew on.
+        ui::frame_state::SCREEN.slot() = {};
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
         app.play = [this](std::string_view label, std::string_view text) {
@@ -140,6 +143,9 @@ class AppFrame : public ::testing::Test {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::audio::CUES.slot().clear();
         ui::widgets::SWALLOWED.slot() = false;
+        // A test that puts in a text seam of its own may have failed before
+        // taking it out: the seam would be gone with the test.
+        ui::widgets::SEAM.slot() = nullptr;
     }
 
     void start_game() { app.game = rules::game::new_game(app.builtin, 0); }
@@ -600,7 +606,9 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     testing_support::TempDir tmp;
     testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
     const bool fixed = ui::clock::fixed::FIXED.load();
+    const double step = ui::clock::STEP.load();
     ui::clock::fixed::FIXED.store(true);
+    ui::clock::STEP.store(1.0 / 60);
     ui_test::FakeHost host;
     ui::TaskHooks h;
     h.log = [](std::string_view) {};
@@ -622,6 +630,7 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     EXPECT_DOUBLE_EQ(ui::clock::now() - before, 2.0 / 60.0);
     EXPECT_FLOAT_EQ(ui::clock::frame_dt(), 1.0f / 60.0f);
     ui::clock::fixed::FIXED.store(fixed);
+    ui::clock::STEP.store(step);
 }
 
 }  // namespace
