@@ -20,6 +20,7 @@
 #include "telemetry/hub.h"
 #include "ui/battle/view.h"
 #include "ui/core/screen.h"
+#include "ui/games/install_task.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
@@ -42,45 +43,8 @@ using testing_support::EnvVar;
 using testing_support::TempDir;
 using ui::ScreenId;
 
-class AnalyticsProgram : public ::testing::Test {
+class AnalyticsProgram : public install_task::InstallTask {
   protected:
-    void SetUp() override {
-        test_install::write(dir / "Kovendar", test_install::with_tutorial());
-        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
-        testing_support::write_file(dir / "saves" / "audio.json", "{}");
-        ASSERT_TRUE(ui_test::open_offscreen(1280, 800));
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
-        ui::language::reset_for_tests();
-        ui::new_game::reset_for_tests();
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        rules::save::clear_install();
-        rules::save::forget_claims();
-    }
-    void TearDown() override {
-        rules::save::finish_pending_writes();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        ui::new_game::reset_for_tests();
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
-        gfx::close_window();
-        ui::language::reset_for_tests();
-        rules::save::clear_install();
-        rules::save::forget_claims();
-        i18n::set_lang(i18n::Lang::En);
-    }
-    static void click(ui::Task& task, gfx::Vec2 at) {
-        mouse(at, std::nullopt);
-        ASSERT_TRUE(task.frame());
-        mouse(at, true);
-        ASSERT_TRUE(task.frame());
-        mouse(at, false);
-        ASSERT_TRUE(task.frame());
-        ASSERT_TRUE(task.frame());
-    }
-    static std::optional<gfx::Vec2> drawn(std::string_view text) {
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        return std::nullopt;
-    }
     // Frames over at least `secs` seconds of the wall clock, so that the
     // once-a-second hooks run.
     static void frames_for(ui::Task& task, double secs) {
@@ -107,10 +71,6 @@ class AnalyticsProgram : public ::testing::Test {
     }
     void play(const char* consent);
 
-    TempDir dir;
-    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
-    EnvVar ka{"MORVEK_KA_DIR", (dir / "Kovendar").string()};
-    EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
     EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
     EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
 };

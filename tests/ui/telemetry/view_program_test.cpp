@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../shell/sdl_events.h"
+#include "../shell/staged_run.h"
 #include "../shell/task_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
@@ -23,6 +24,7 @@
 #include "telemetry/hub.h"
 #include "telemetry/report.h"
 #include "ui/core/screen.h"
+#include "ui/games/install_task.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
@@ -44,38 +46,6 @@ using sdl_events::mouse;
 using testing_support::EnvVar;
 using testing_support::TempDir;
 using testing_support::write_file;
-
-// One snapshot run of the options screen with a staged telemetry window.
-gfx::Image staged_picture(const TempDir& dir, const std::string& name, const std::string& size,
-                          std::map<std::string, std::string> staged) {
-    const std::string shot = (dir / (name + ".png")).string();
-    std::map<std::string, std::string> vars = {{"SDL_VIDEODRIVER", "offscreen"},
-                                               {"MORVEK_SAVE_DIR", (dir / "saves").string()},
-                                               {"MORVEK_SIZE", size},
-                                               {"MORVEK_SCENE", "options"},
-                                               {"MORVEK_SNAPSHOT", shot},
-                                               {"MORVEK_SNAPSHOT_FRAMES", "6"},
-                                               {"MORVEK_LOG", (dir / (name + ".log")).string()},
-                                               {"XDG_CONFIG_HOME", (dir / "config").string()},
-                                               {"HOME", dir.path().string()},
-                                               {"PATH", "/usr/bin:/bin"}};
-    for (auto& [k, v] : staged) vars[k] = v;
-    std::vector<std::string> env;
-    for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = testing_support::program().string();
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
-    auto picture = gfx::read_png(shot);
-    EXPECT_TRUE(picture) << name << ": " << (picture ? "" : picture.error());
-    return picture ? *picture : gfx::Image{};
-}
 
 TEST(TelemetryWindows, StagedPictures) {
     TempDir dir;
@@ -102,58 +72,31 @@ TEST(TelemetryWindows, StagedPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(dir / "saves" / "settings.json", R"({"language":")" + c.language + R"("})");
-        const gfx::Image shot = staged_picture(dir, c.name, c.size, c.staged);
+        auto vars = c.staged;
+        vars["MORVEK_SIZE"] = c.size;
+        vars["MORVEK_SCENE"] = "options";
+        const gfx::Image shot = staged_run::picture(dir, c.name, vars);
         if (shot.width == 0) continue;
         gfx_test::same_as_reviewed(shot, "ui/telemetry/" + c.name + ".png");
     }
 }
 
 // Scripted frames of the app's real task over the fixture install.
-class TelemetryQuestions : public ::testing::Test {
+class TelemetryQuestions : public install_task::InstallTask {
   protected:
     void SetUp() override {
-        test_install::write(dir / "Kovendar", test_install::with_tutorial());
-        write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
-        write_file(dir / "saves" / "audio.json", "{}");
-        ASSERT_TRUE(ui_test::open_offscreen(1280, 800));
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
-        ui::language::reset_for_tests();
-        ui::new_game::reset_for_tests();
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        rules::save::clear_install();
-        rules::save::forget_claims();
+        InstallTask::SetUp();
         fs::create_directories(telemetry);
-    }
-    void TearDown() override {
-        rules::save::finish_pending_writes();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        ui::new_game::reset_for_tests();
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
-        gfx::close_window();
-        ui::language::reset_for_tests();
-        rules::save::clear_install();
-        rules::save::forget_claims();
-        i18n::set_lang(i18n::Lang::En);
     }
     static bool shown(std::string_view text) {
         for (const auto& d : ui::text_probe::LOG.slot())
             if (d.text == text) return true;
         return false;
     }
-    static std::optional<gfx::Vec2> drawn(std::string_view text) {
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        return std::nullopt;
-    }
-    static void click(ui::Task& task, gfx::Vec2 at) {
-        mouse(at, std::nullopt);
-        ASSERT_TRUE(task.frame());
-        mouse(at, true);
-        ASSERT_TRUE(task.frame());
-        mouse(at, false);
-        ASSERT_TRUE(task.frame());
+    // A click, then the pointer away and a frame more for the answer to show.
+    static void click_and_leave(ui::Task& task, gfx::Vec2 at) {
+        click(task, at);
         mouse({2, 2}, std::nullopt);
-        ASSERT_TRUE(task.frame());
         ASSERT_TRUE(task.frame());
     }
     static void escape(ui::Task& task) {
@@ -165,11 +108,7 @@ class TelemetryQuestions : public ::testing::Test {
     }
     telemetry::state::Consent consent() const { return telemetry::state::load(telemetry).consent; }
 
-    TempDir dir;
     fs::path telemetry = dir / "xdg" / "morvek" / "telemetry";
-    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
-    EnvVar ka{"MORVEK_KA_DIR", (dir / "Kovendar").string()};
-    EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
     EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
     EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
 };
@@ -193,7 +132,7 @@ TEST_F(TelemetryQuestions, EscapeLeavesTheConsentUnansweredAndYesRecordsIt) {
     ASSERT_TRUE(task.frame());
     const auto yes = drawn("Yes");
     ASSERT_TRUE(yes);
-    click(task, *yes);
+    click_and_leave(task, *yes);
     EXPECT_EQ(consent(), telemetry::state::Consent::Yes);
     EXPECT_EQ(telemetry::state::load(telemetry).asked_version, "1.7.1");
     EXPECT_FALSE(shown("Help Morvek?"));
@@ -210,7 +149,7 @@ TEST_F(TelemetryQuestions, AnOpenPanelHoldsBackTheQuestions) {
     EXPECT_FALSE(shown("Help Morvek?"));
     const auto copy = drawn("Copy");
     ASSERT_TRUE(copy);
-    click(task, *copy);
+    click_and_leave(task, *copy);
     EXPECT_EQ(gfx::clipboard_text(), telemetry::hub()->install_id());
     EXPECT_TRUE(shown("Help Morvek?"));
 }
@@ -254,7 +193,7 @@ TEST_F(TelemetryQuestions, AfterACrashSendQueuesTheNewestSave) {
     ASSERT_TRUE(ask);
     const auto send = drawn("Send");
     ASSERT_TRUE(send);
-    click(task, *send);
+    click_and_leave(task, *send);
     EXPECT_FALSE(telemetry::crash::question());
     EXPECT_FALSE(shown("The game crashed"));
     telemetry::Hub& hub = *telemetry::hub();

@@ -17,6 +17,7 @@
 
 #include "../menu/menu_art_fixture.h"
 #include "../shell/forget_window.h"
+#include "../shell/staged_run.h"
 #include "../shell/task_fixture.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
@@ -197,41 +198,18 @@ TEST_F(UpdateOffer, ShownOverTheMenuAndPutOff) {
     for (const auto& r : server.requests()) EXPECT_EQ(r.path, "/feed.json");
 }
 
-// One snapshot run of the program on the offscreen driver at `size`.
+// One snapshot run of the staged update offer at `size`, from a copy of the
+// program in a folder of its own.
 gfx::Image staged_picture(const TempDir& dir, const std::string& name, const std::string& size,
                           std::optional<std::string> dp) {
-    const std::string shot = (dir / (name + ".png")).string();
-    std::map<std::string, std::string> vars = {{"SDL_VIDEODRIVER", "offscreen"},
-                                               {"MORVEK_SAVE_DIR", (dir / "saves").string()},
-                                               {"MORVEK_SIZE", size},
-                                               {"MORVEK_SCENE", "update"},
-                                               {"MORVEK_SNAPSHOT", shot},
-                                               {"MORVEK_SNAPSHOT_FRAMES", "6"},
-                                               {"MORVEK_LOG", (dir / (name + ".log")).string()},
-                                               {"XDG_CONFIG_HOME", (dir / "config").string()},
-                                               {"HOME", dir.path().string()},
-                                               {"PATH", "/usr/bin:/bin"}};
+    std::map<std::string, std::string> vars = {{"MORVEK_SIZE", size}, {"MORVEK_SCENE", "update"}};
     if (dp) vars["MORVEK_DP"] = *dp;
-    std::vector<std::string> env;
-    for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
     const fs::path copy = dir / "app" / "morvek";
     if (!fs::exists(copy)) {
         fs::create_directories(copy.parent_path());
         fs::copy_file(testing_support::program(), copy);
     }
-    std::string program = copy.string();
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
-    auto picture = gfx::read_png(shot);
-    EXPECT_TRUE(picture) << name << ": " << (picture ? "" : picture.error());
-    return picture ? *picture : gfx::Image{};
+    return staged_run::picture(dir, name, vars, copy);
 }
 
 TEST(UpdateStaged, ReviewedPictures) {

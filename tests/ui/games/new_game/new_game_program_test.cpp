@@ -28,6 +28,7 @@
 #include "ui/core/screen.h"
 #include "ui/display/scale.h"
 #include "ui/games/class_select.h"
+#include "ui/games/install_task.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
@@ -49,63 +50,12 @@ using testing_support::EnvVar;
 using testing_support::TempDir;
 using ui::ScreenId;
 
-class NewGameProgram : public ::testing::Test {
+class NewGameProgram : public install_task::InstallTask {
   public:
-    void SetUp() override {
-        test_install::write(dir / "Kovendar", test_install::with_tutorial());
-        testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
-        testing_support::write_file(dir / "saves" / "audio.json", "{}");
-        ASSERT_TRUE(ui_test::open_offscreen(1280, 800));
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
-        ui::language::reset_for_tests();
-        ui::new_game::reset_for_tests();
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        rules::save::clear_install();
-        rules::save::forget_claims();
-    }
-    void TearDown() override {
-        rules::save::finish_pending_writes();
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        ui::new_game::reset_for_tests();
-        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
-        gfx::close_window();
-        ui::language::reset_for_tests();
-        rules::save::clear_install();
-        rules::save::forget_claims();
-        i18n::set_lang(i18n::Lang::En);
-    }
-    // A frame of hover, a press and a release over the point.
-    static void click(ui::Task& task, gfx::Vec2 at) {
-        mouse(at, std::nullopt);
-        ASSERT_TRUE(task.frame());
-        mouse(at, true);
-        ASSERT_TRUE(task.frame());
-        mouse(at, false);
-        ASSERT_TRUE(task.frame());
-        ASSERT_TRUE(task.frame());
-    }
-    static void tap(ui::Task& task, SDL_Keycode code) {
-        key(code, true);
-        ASSERT_TRUE(task.frame());
-        key(code, false);
-        ASSERT_TRUE(task.frame());
-        ASSERT_TRUE(task.frame());
-    }
-    // The middle of a text drawn in the last frame.
-    static std::optional<gfx::Vec2> drawn(std::string_view text) {
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        return std::nullopt;
-    }
     static gfx::Vec2 oval(std::uint32_t i) {
         const gfx::Rect r = ui::main_menu::oval_rect(i);
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
-
-    TempDir dir;
-    EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
-    EnvVar ka{"MORVEK_KA_DIR", (dir / "Kovendar").string()};
-    EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
 };
 
 TEST_F(NewGameProgram, FromTheMainMenuToTheWorldMap) {
