@@ -9,6 +9,7 @@
 #include "net/mirror/first_ok.h"
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
+#include "net/update/curl.h"
 #include "record/record.h"
 #include "support/https_server.h"
 #include "support/support.h"
