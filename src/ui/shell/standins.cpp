@@ -12,6 +12,7 @@
 namespace standin {
 
 namespace app {
+void launch_start() {}
 void sync_keyboard() {
     ui::widgets::sync_keyboard();
 }

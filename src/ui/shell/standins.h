@@ -43,6 +43,7 @@ namespace standin {
 // do yet ----------------------------------------------------------------------
 using App = ui::App;
 namespace app {
+void launch_start();
 void sync_keyboard();
 }  // namespace app
 
