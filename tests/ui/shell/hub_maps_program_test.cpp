@@ -29,6 +29,8 @@
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/app/mod_switch.h"
 #include "ui/shell/hub_seam.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
@@ -282,10 +284,20 @@ TEST_F(ModLinkInProgram, ChoosingTheModReloadsTheInstallFromItsFolder) {
     ASSERT_TRUE(task->app().install_present());
     EXPECT_EQ(task->app().assets.art->install.root, tmp / "ka");
 
+    // The link says so while a switch runs: shown over a switch whose worker
+    // never answers, since the real one can finish before a frame is drawn.
+    task->app().mod_switch =
+        ui::ModSwitch{base::make_channel<ui::ModBuilt>(), std::string("varnel-mock")};
+    frame();
+    frame();
+    ASSERT_TRUE(drawn("Preparing the mod…"));
+    shot = gfx_test::screen_top_left(1000, 700);
+    task->app().mod_switch.reset();
+    frame();
     ASSERT_TRUE(click_text("Mod: No mod"));
     ASSERT_TRUE(click_text("Mod: Varnel (mock)"));
     ASSERT_TRUE(task->app().mod_switch);
-    EXPECT_TRUE(until_switched()) << "the link says so while the switch runs";
+    (void)until_switched();
     // The mod link's corner of the menu as reviewed (the rest of the menu is
     // its own pictures' business).
     gfx::Image corner;
