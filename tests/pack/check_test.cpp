@@ -29,7 +29,7 @@ const std::string MAP =
     "hero = { cell = [1, 2], classes = [\"knight\"], gold = 5 }\n"
     "victory = { kind = \"defeat_all\" }\n"
     "[[army]]\nid = \"e\"\nname = \"t\"\ncell = [5, 5]\nfaction = \"enemy\"\nmodel = "
-    "\"feudal\"\n";
+    "\"feudal\"\ntroops = [{ unit = \"ka:swordsman\", count = 5 }]\n";
 
 std::string picture() {
     pack::terrain::TerrainGrid g{50, 50, std::vector<std::uint8_t>(2500, 6)};
