@@ -1,0 +1,178 @@
+// Opening a package: the hash of its files, the gate of the check, the map
+// chosen, the story's seed, and games started from one opening.
+#include "pack/open/open.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ka/install.h"
+#include "pack/terrain/terrain.h"
+#include "pack/zip_support.h"
+#include "rules/content/content.h"
+#include "rules/game/game.h"
+#include "rules/game/start.h"
+#include "rules/triggers/story.h"
+#include "support/support.h"
+
+namespace {
+namespace open_test {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+using testing_support::TempDir;
+
+std::string grass() {
+    pack::terrain::TerrainGrid g{50, 50, std::vector<std::uint8_t>(2500, 6)};
+    auto png = pack::terrain::encode(g, pack::terrain::Palette{});
+    return std::string(png->begin(), png->end());
+}
+
+std::string map_toml(const std::string& title) {
+    return "title = \"" + title +
+           "\"\nstart_date = \"1300-04-01\"\n"
+           "relations = [[3, 3, 0, -3], [3, 3, 0, -3], [0, 0, 3, -3], [-3, -3, -3, 3]]\n"
+           "hero = { cell = [1, 1], classes = [\"knight\"], gold = 5 }\n"
+           "victory = { kind = \"defeat_all\" }\n"
+           "[[army]]\nid = \"e\"\nname = \"raiders\"\ncell = [5, 5]\nfaction = \"enemy\"\n"
+           "model = \"feudal\"\ntroops = [{ unit = \"ka:swordsman\", count = 5 }]\n";
+}
+
+Entries package(const std::vector<std::string>& maps = {"north"}) {
+    Entries out{{"package.toml",
+                 "id = \"elves\"\nversion = \"0.1.0\"\nformat = 1\ntitle = \"pkg\"\n"
+                 "author = \"Ann\"\nlicense = \"MIT\"\n"},
+                {"texts/en.toml", "pkg = \"Elves\"\nraiders = \"Raiders\"\nt = \"T\"\n"}};
+    for (const auto& m : maps) {
+        out.emplace_back("maps/" + m + "/map.toml", map_toml("t"));
+        out.emplace_back("maps/" + m + "/terrain.png", grass());
+    }
+    return out;
+}
+
+const ka::install::KaInstall& install() {
+    static const ka::install::KaInstall k = [] {
+        const auto content = rules::content::Content::builtin();
+        ka::install::KaInstall out;
+        out.units.assign(content.units().begin(), content.units().end());
+        out.artefacts.assign(content.items().begin(), content.items().end());
+        return out;
+    }();
+    return k;
+}
+
+pack::open::Opening<pack::open::Opened> opened(const fs::path& path,
+                                               std::optional<std::string> map = std::nullopt) {
+    return pack::open::open(path, map, "en", install());
+}
+
+TEST(PackOpen, TheHashOfTheFiles) {
+    TempDir dir;
+    const auto hash_of = [&](const Entries& e) {
+        fs::remove_all(dir / "p");
+        pack_test::write_tree(dir / "p", e);
+        return pack::open::package_hash(*pack::files::Files::load(dir / "p"));
+    };
+    const Entries base = package();
+    const std::uint64_t h = hash_of(base);
+    EXPECT_EQ(hash_of(base), h);
+    Entries reversed(base.rbegin(), base.rend());
+    EXPECT_EQ(hash_of(reversed), h);
+    Entries byte = base;
+    byte[1].second.back() = 'x';
+    EXPECT_NE(hash_of(byte), h);
+    Entries renamed = base;
+    renamed[1].first = "texts/en2.toml";
+    EXPECT_NE(hash_of(renamed), h);
+    Entries added = base;
+    added.emplace_back("docs/empty.md", "");
+    EXPECT_NE(hash_of(added), h);
+    EXPECT_EQ(pack::open::package_hash(pack::files::Files{}), 0xcbf29ce484222325ull);
+}
+
+TEST(PackOpen, AFolderAndAnArchiveOpen) {
+    TempDir dir;
+    pack_test::write_tree(dir / "src", package());
+    pack_test::zip_folder(dir / "src", dir / "elves.mvpack");
+    for (const fs::path& p : {dir / "src", dir / "elves.mvpack"}) {
+        const auto o = opened(p);
+        ASSERT_TRUE(o) << o.error();
+        EXPECT_EQ(o->id, "elves");
+        EXPECT_EQ(o->version, "0.1.0");
+        EXPECT_EQ(o->map, "north");
+        EXPECT_EQ(o->path, p);
+        EXPECT_EQ(o->hash, pack::open::package_hash(*pack::files::Files::load(p)));
+        EXPECT_TRUE(o->scenario);
+        EXPECT_TRUE(o->story);
+    }
+}
+
+TEST(PackOpen, WarningsPassErrorsRefuse) {
+    TempDir dir;
+    Entries warned = package();
+    warned.emplace_back("maps/north/notes.txt", "x");
+    pack_test::write_tree(dir / "warned", warned);
+    EXPECT_TRUE(opened(dir / "warned"));
+
+    Entries broken = package();
+    broken[1].second = "pkg = \"Elves\"\nt = \"T\"\n";  // the army's name has no text
+    pack_test::write_tree(dir / "broken", broken);
+    const auto r = opened(dir / "broken");
+    ASSERT_FALSE(r);
+    const std::string head = (dir / "broken").string() + " does not check:\n";
+    EXPECT_EQ(r.error().substr(0, head.size()), head) << r.error();
+    EXPECT_NE(r.error().find("text key `raiders` has no text in any language"), std::string::npos);
+
+    pack_test::write_tree(dir / "none", {package()[0], package()[1]});
+    EXPECT_EQ(opened(dir / "none").error(), "the package has no map (maps/<id>/map.toml)");
+
+    const auto missing = opened(dir / "nowhere");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().rfind((dir / "nowhere").string() + ": ", 0), 0u) << missing.error();
+}
+
+TEST(PackOpen, TheFirstMapInByteOrder) {
+    TempDir dir;
+    pack_test::write_tree(dir / "p", package({"b00", "a01"}));
+    EXPECT_EQ(opened(dir / "p")->map, "a01");
+    EXPECT_EQ(opened(dir / "p", "b00")->map, "b00");
+}
+
+TEST(PackOpen, TheStorySeed) {
+    // 32-bit FNV-1a from 0x84222325 by 435, the lowest bit set, over the text.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : std::string("elves/north/1"))
+        h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ull;
+    const auto seed = static_cast<std::uint32_t>(h) | 1u;
+    EXPECT_EQ(pack::check::story_seed("elves", "north"), seed);
+}
+
+TEST(PackOpen, GamesStartedFromOneOpening) {
+    TempDir dir;
+    pack_test::write_tree(dir / "p", package());
+    const auto o = opened(dir / "p");
+    ASSERT_TRUE(o) << o.error();
+    const auto content = std::make_shared<const rules::content::Content>(
+        rules::content::Content::builtin().with_package(o->units, o->items));
+    auto a = rules::game::from_scenario(content, *o->scenario, 0);
+    auto b = rules::game::from_scenario(content, *o->scenario, 0);
+    o->start(a);
+    o->start(b);
+    ASSERT_TRUE(a.origin);
+    EXPECT_EQ(a.origin, b.origin);
+    EXPECT_EQ(*a.origin, (rules::save::ScenarioRef{rules::save::PackRef{
+                             "elves", "0.1.0", o->hash, (dir / "p").string(), "north"}}));
+    EXPECT_EQ(a.story == nullptr, b.story == nullptr);
+    if (a.story) {
+        EXPECT_EQ(*a.story, *b.story);
+    }
+    const auto pack = o->for_load();
+    EXPECT_EQ(pack.content_hash, o->hash);
+    EXPECT_EQ(pack.scenario, o->scenario);
+    EXPECT_EQ(pack.story, o->story);
+}
+
+}  // namespace open_test
+}  // namespace
