@@ -11,9 +11,15 @@
 #include "ka/install.h"
 #include "pack/terrain/terrain.h"
 #include "pack/zip_support.h"
+#include "rules/battle/battle.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
+#include "rules/recording/hook.h"
+#include "rules/recording/snapshot.h"
+#include "rules/recording/stream.h"
+#include "rules/save/format.h"
+#include "rules/save/load.h"
 #include "rules/triggers/story.h"
 #include "support/support.h"
 
@@ -37,7 +43,7 @@ std::string map_toml(const std::string& title) {
            "hero = { cell = [1, 1], classes = [\"knight\"], gold = 5 }\n"
            "victory = { kind = \"defeat_all\" }\n"
            "[[army]]\nid = \"e\"\nname = \"raiders\"\ncell = [5, 5]\nfaction = \"enemy\"\n"
-           "model = \"feudal\"\ntroops = [{ unit = \"ka:swordsman\", count = 5 }]\n";
+           "model = \"feudal\"\ntroops = [{ unit = \"ka:militiaman\", count = 5 }]\n";
 }
 
 Entries package(const std::vector<std::string>& maps = {"north"}) {
@@ -172,6 +178,57 @@ TEST(PackOpen, GamesStartedFromOneOpening) {
     EXPECT_EQ(pack.content_hash, o->hash);
     EXPECT_EQ(pack.scenario, o->scenario);
     EXPECT_EQ(pack.story, o->story);
+}
+
+TEST(PackOpen, AGameOfThePackageSavesAndLoads) {
+    TempDir dir;
+    pack_test::write_tree(dir / "p", package());
+    const auto o = opened(dir / "p");
+    ASSERT_TRUE(o) << o.error();
+    const auto content = std::make_shared<const rules::content::Content>(
+        rules::content::Content::builtin().with_package(o->units, o->items));
+    namespace save = rules::save;
+    const auto saved = [](const rules::game::Game& g) {
+        const auto meta = save::meta_of(g, save::SaveKind::Manual, "Test");
+        EXPECT_TRUE(meta);
+        return *save::pack_with(*save::encode_json(*meta, g), save::SAVE_LEVEL);
+    };
+    const auto loaded = [&](const std::string& bytes, const pack::open::Opened& pack) {
+        auto d = save::decode(bytes);
+        if (!d) return save::SaveResult<rules::game::Game>(base::err(d.error()));
+        return save::restore(d->first, std::move(d->second), content,
+                             save::LoadInstall{dir.path(), content, pack.for_load()});
+    };
+    // The loads' own draws, fixed.
+    namespace rec = rules::recording;
+    rec::hook::HOOK.slot() = rec::hook::Hook{};
+    rec::hook::Playback playback;
+    for (int i = 0; i < 4; ++i)
+        playback.starts.emplace_back(7u, rec::stream::patch_words(rules::battle::PATCH.slot()));
+    auto game = rules::game::from_scenario(content, *o->scenario, 0);
+    o->start(game);
+    rec::hook::HOOK.slot().playback = std::move(playback);
+    auto g1 = loaded(saved(game), *o);
+    ASSERT_TRUE(g1) << save::message(g1.error());
+    EXPECT_EQ(g1->origin, game.origin);
+    auto g2 = loaded(saved(*g1), *o);
+    ASSERT_TRUE(g2) << save::message(g2.error());
+    EXPECT_EQ(rules::recording::snapshot::state_hash(*g2),
+              rules::recording::snapshot::state_hash(*g1));
+
+    // One byte of the package changed: another hash, and the save is refused.
+    Entries changed = package();
+    changed[1].second += "more = \"M\"\n";
+    fs::remove_all(dir / "p");
+    pack_test::write_tree(dir / "p", changed);
+    const auto other = opened(dir / "p");
+    ASSERT_TRUE(other) << other.error();
+    EXPECT_NE(other->hash, o->hash);
+    const auto refused = loaded(saved(*g1), *other);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(save::message(refused.error()),
+              "this save needs the package elves 0.1.0: open it and load the save again");
+    rec::hook::HOOK.slot() = rec::hook::Hook{};
 }
 
 }  // namespace open_test
