@@ -231,5 +231,26 @@ TEST(PackOpen, AGameOfThePackageSavesAndLoads) {
     rec::hook::HOOK.slot() = rec::hook::Hook{};
 }
 
+TEST(PackOpen, TheExamplePackagePassesAndOpens) {
+    const fs::path path = testing_support::source_dir() / "examples/packs/hello-story";
+    const auto files = pack::files::Files::load(path);
+    ASSERT_TRUE(files) << files.error();
+    const auto package = pack::load::Package::parse(*files).first;
+    EXPECT_EQ(pack::check::check(package).to_text(), "0 errors, 0 warnings\n");
+    for (const char* lang : {"en", "ru"}) {
+        const auto o = pack::open::open(path, std::nullopt, lang, install());
+        ASSERT_TRUE(o) << o.error();
+        EXPECT_EQ(o->map, "meadow");
+        ASSERT_TRUE(o->story);
+        const auto content = std::make_shared<const rules::content::Content>(
+            rules::content::Content::builtin().with_package(o->units, o->items));
+        auto game = rules::game::from_scenario(content, *o->scenario, 0);
+        const std::size_t before = game.pending.size();
+        o->start(game);
+        EXPECT_GT(game.pending.size(), before) << lang;  // the welcome and the purse
+        EXPECT_TRUE(game.story);
+    }
+}
+
 }  // namespace open_test
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "pack/check/check.h"
 #include "pack/load/package.h"
+#include "support/support.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ TEST(OwnGlyphs, CjkIsReportedAndTheFacesAreParsedOnce) {
     std::thread other([] { glyph_report("x = \"\u6f22\"\n", "x = \"y\"\n"); });
     other.join();
     EXPECT_EQ(ui::text::own_faces_parsed(), parsed);
+}
+
+TEST(OwnGlyphs, TheExamplePackageChecksCleanWithTheFaces) {
+    const auto files =
+        pack::files::Files::load(testing_support::source_dir() / "examples/packs/hello-story");
+    ASSERT_TRUE(files) << files.error();
+    const auto package = pack::load::Package::parse(*files).first;
+    EXPECT_EQ(pack::check::check(package, &ui::text::own_glyphs()).to_text(),
+              "0 errors, 0 warnings\n");
 }
 
 }  // namespace
