@@ -6,6 +6,8 @@
 #include "ui/battle/view.h"
 #include "ui/bench/run.h"
 #include "ui/cloud/store.h"
+#include "ui/cloud_view/dialogs.h"
+#include "ui/cloud_view/view.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
@@ -84,6 +86,38 @@ bool ProgramOptions::language_list_asked() {
 
 bool ProgramOptions::cloud_allowed() {
     return remote_config::cloud_allowed();
+}
+
+bool ProgramOptions::cloud_on() {
+    return cloud_view::view().on;
+}
+
+bool ProgramOptions::cloud_account() {
+    return cloud_view::view().has_account;
+}
+
+void ProgramOptions::cloud_toggle() {
+    if (!cloud_view::staged()) cloud_view::toggle();
+}
+
+std::string ProgramOptions::cloud_state_line() {
+    return cloud_view::view().state_text;
+}
+
+std::optional<std::string> ProgramOptions::cloud_state_help() {
+    return cloud_view::state_help(cloud_view::view().detail);
+}
+
+std::string ProgramOptions::cloud_space_line() {
+    return cloud_view::view().space_text;
+}
+
+void ProgramOptions::cloud_sync_now() {
+    if (!cloud_view::staged()) cloud_view::sync_now();
+}
+
+void ProgramOptions::cloud_open(std::uint8_t page) {
+    cloud_view::open(page);
 }
 
 void ProgramOptions::count_hint() {
