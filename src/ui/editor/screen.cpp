@@ -332,34 +332,6 @@ void EditorScreen::go_to(const ::editor::validate::Place& where) {
     modal.reset();
 }
 
-// --- Find -----------------------------------------------------------------------
-
-void EditorScreen::find_refresh() {
-    if (find_cache && find_cache->first == find_query && find_cache->second == doc.revision) return;
-    find_hits = ::editor::find::find(doc.scenario, names, find_query);
-    find_cache = {find_query, doc.revision};
-    if (find_current && *find_current >= find_hits.size()) find_current.reset();
-}
-
-void EditorScreen::find_go(std::size_t index) {
-    if (index >= find_hits.size()) return;
-    find_current = index;
-    go_to(find_hits[index].place);
-}
-
-void EditorScreen::find_next(bool back) {
-    find_refresh();
-    if (find_hits.empty()) return;
-    const std::size_t n = find_hits.size();
-    std::size_t next = 0;
-    if (find_current) {
-        next = back ? (*find_current + n - 1) % n : (*find_current + 1) % n;
-    } else {
-        next = back ? n - 1 : 0;
-    }
-    find_go(next);
-}
-
 // --- Files ---------------------------------------------------------------------
 
 void EditorScreen::open_file(const std::string& path) {
@@ -829,6 +801,7 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
                               {canvas.w, pal_y, 300.0f, sh - 26.0f - pal_y});
     // 11. - 14.
     record_panel(selected_before);
+    find_bar_frame(modal_open);
     toolbar(out);
     status_bar(hover);
     // 15.

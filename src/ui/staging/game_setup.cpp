@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "ka/install.h"
 #include "rules/game/contacts.h"
 #include "rules/game/event_world.h"
 #include "rules/game/start.h"

@@ -2,6 +2,7 @@
 
 #include "ui/menu/options/options_state.h"
 #include "ui/session/app_load.h"
+#include "ui/shell/app/app.h"
 #include "ui/shell/app/imports.h"
 #include "ui/shell/bench_seam.h"
 #include "ui/shell/console_seam.h"
