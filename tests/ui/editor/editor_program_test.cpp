@@ -4,8 +4,8 @@
 // Leader and Troops tabs, a building's General tab and the Trade tab of
 // ruins, a point, and the same editor in Russian at text size 1.5 in
 // 800 × 600 with its toolbar wrapped; the find bar with a marked hit and the
-// New map, Open, Save as, Test play and Map check windows; each compared with
-// a reviewed picture.
+// New map, Open, Save as, Test play and Map check windows, the check also in
+// Russian; each compared with a reviewed picture.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -193,6 +193,20 @@ TEST_F(EditorProgram, TheFindBarAndTheWindows) {
     screen->issues = screen->doc.issues(&screen->palette, screen->names);
     screen->modal = ed::modal::Check{};
     shot("editor_check", 1280, 800);
+}
+
+TEST_F(EditorProgram, TheMapCheckInRussian) {
+    open(1280, 800, "ru");
+    close_notice();
+    screen->apply(c::PlaceArmy{20, 20}, std::nullopt);
+    screen->apply(c::PlaceArmy{24, 18}, std::nullopt);
+    screen->doc.scenario.armies[1].x = 500;
+    screen->issues = screen->doc.issues(&screen->palette, screen->names);
+    screen->modal = ed::modal::Check{};
+    shot("editor_check_ru", 1280, 800);
+    EXPECT_TRUE(
+        drawn("Ошибок: 1, предупреждений: 2. С ошибками карту не сохранить. Щёлкните по "
+              "строке, чтобы перейти к месту."));
 }
 
 }  // namespace
