@@ -1,7 +1,15 @@
 #include "studio/region.h"
 
+#include <png.h>
+
 #include <algorithm>
+#include <cstring>
 #include <set>
+
+#include "base/utf8.h"
+#include "pack/terrain/terrain.h"
+#include "rules/save/folders.h"
+#include "studio/guarded.h"
 
 #include "studio/brush.h"
 #include "studio/edit.h"
@@ -253,6 +261,241 @@ Result<std::size_t> paste_to(Workspace& ws, const std::string& map_id, const Cli
     }
     ws.end_group("paste");
     return count;
+}
+
+namespace {
+
+const char* const STAMP_COMMENT =
+    "# A stamp of Morvek Studio: a copied part of a map. The engine ignores .editor/.\n";
+
+// libpng's state while a stamp picture is read. Plain data only: libpng's
+// errors longjmp back to the setjmp in `read_rgb`, over libpng's frames and
+// the callbacks below, none of which holds an object with a destructor.
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+};
+
+void on_png_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+void on_png_read(png_structp png, png_bytep out, std::size_t n) {
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (n > r->size - r->pos) png_error(png, "unexpected end of data");
+    std::memcpy(out, r->data + r->pos, n);
+    r->pos += n;
+}
+
+// Reads an 8-bit RGB picture of exactly width × height into `rows` (one
+// pointer a row into a buffer the caller made); frames larger than that are
+// refused by libpng before it allocates for them.
+bool read_rgb(PngReader* r, std::uint32_t width, std::uint32_t height, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_set_read_fn(r->png, r, on_png_read);
+    png_set_user_limits(r->png, width, height);
+    png_read_info(r->png, r->info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, type = 0;
+    png_get_IHDR(r->png, r->info, &w, &h, &depth, &type, nullptr, nullptr, nullptr);
+    if (w != width || h != height || depth != 8 || type != PNG_COLOR_TYPE_RGB) return false;
+    png_set_interlace_handling(r->png);
+    png_read_update_info(r->png, r->info);
+    if (png_get_rowbytes(r->png, r->info) != std::size_t{width} * 3) return false;
+    png_read_image(r->png, rows);
+    return true;
+}
+
+// The number of characters of valid UTF-8.
+std::size_t chars_of(std::string_view s) {
+    return static_cast<std::size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string stamp_text(const Clip& clip) {
+    std::string out = STAMP_COMMENT;
+    out += "width = " + std::to_string(clip.width) + "\n";
+    out += "height = " + std::to_string(clip.height) + "\n";
+    if (clip.mask) {
+        out += "mask = [";
+        for (std::uint32_t j = 0; j < clip.height; ++j) {
+            if (j) out += ", ";
+            out += '"';
+            for (std::uint32_t i = 0; i < clip.width; ++i) {
+                const std::size_t at = std::size_t{j} * clip.width + i;
+                out += at < clip.mask->size() && (*clip.mask)[at] != 0 ? '#' : '.';
+            }
+            out += '"';
+        }
+        out += "]\n";
+    }
+    for (const ClipTable& t : clip.tables) {
+        out += "\n" + t.text;
+        if (t.text.empty() || t.text.back() != '\n') out += "\n";
+    }
+    return out;
+}
+
+std::optional<std::uint32_t> size_key(const toml::Table& root, std::string_view key) {
+    const toml::Item* item = root.get(key);
+    if (!item || !item->is_value() || item->kv.value.type != toml::Value::Type::Integer)
+        return std::nullopt;
+    const std::int64_t v = item->kv.value.integer;
+    if (v < 0 || v > std::int64_t{0xFFFFFFFF}) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::optional<Stamp> read_stamp(const std::filesystem::path& root, const std::string& name) {
+    const auto bytes = guarded::read(root, "stamps/" + name + ".toml");
+    if (!bytes) return std::nullopt;
+    const std::string text(bytes->begin(), bytes->end());
+    if (!base::unicode::is_valid(text)) return std::nullopt;
+    const auto doc = toml::Document::parse(text);
+    if (!doc) return std::nullopt;
+    const auto width = size_key(doc->root(), "width");
+    const auto height = size_key(doc->root(), "height");
+    if (!width || !height) return std::nullopt;
+    // A downloaded stamp may declare any size: nothing larger than the
+    // largest map is read further.
+    if (std::uint64_t{*width} * *height > MAX_STAMP_CELLS) return std::nullopt;
+    Stamp stamp;
+    stamp.name = name;
+    stamp.clip.width = *width;
+    stamp.clip.height = *height;
+    if (const toml::Item* mask = doc->root().get("mask")) {
+        if (!mask->is_value()) return std::nullopt;
+        stamp.clip.mask = read_mask(mask->kv.value, *width, *height);
+        if (!stamp.clip.mask) return std::nullopt;
+    }
+    const auto picture = guarded::read(root, "stamps/" + name + ".png");
+    if (!picture) return std::nullopt;
+    auto codes = decode_codes(*picture, *width, *height);
+    if (!codes) return std::nullopt;
+    stamp.clip.terrain = std::move(*codes);
+    const auto spans = edit::spans(name, text);
+    if (!spans) return std::nullopt;
+    for (const edit::Span& s : *spans) {
+        if (s.locator.kind == edit::Kind::Hero) continue;
+        stamp.clip.tables.push_back(
+            ClipTable{one_newline(std::string_view(text).substr(s.start, s.end - s.start)),
+                      static_cast<std::uint8_t>(s.locator.kind)});
+    }
+    return stamp;
+}
+
+}  // namespace
+
+bool valid_name(std::string_view name) {
+    const std::string_view trimmed = base::unicode::trim(name);
+    if (trimmed.empty()) return false;
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < trimmed.size();) {
+        const auto c = base::unicode::next_strict(trimmed, pos);
+        if (!c || ++count > 40) return false;
+        if (*c != U' ' && *c != U'-' && *c != U'_' && !rules::save::is_letter_or_digit(*c))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::string> save_stamp(const std::filesystem::path& root, std::string_view name,
+                                      const Clip& clip) {
+    const std::string trimmed(base::unicode::trim(name));
+    if (!valid_name(trimmed))
+        return toml::Value::of_string(trimmed).text() +
+               " is not a stamp name: letters, digits, spaces, - and _ (up to 40)";
+    if (clip.terrain.size() != std::size_t{clip.width} * clip.height)
+        return std::string("the stamp's terrain does not match its size");
+    const std::string text = stamp_text(clip);
+    pack::terrain::TerrainGrid grid{clip.width, clip.height, clip.terrain};
+    for (std::uint8_t& c : grid.codes) c = std::min<std::uint8_t>(c, 15);
+    const auto png = pack::terrain::encode(grid, pack::terrain::Palette{});
+    if (!png) return "cannot write the stamp's picture: " + png.error();
+    // Both files reach their temporaries before either replaces the old
+    // stamp's, so a failed write leaves the old pair whole.
+    const std::string base = "stamps/" + trimmed;
+    const guarded::File files[] = {
+        {base + ".png", *png},
+        {base + ".toml", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}}};
+    if (auto r = guarded::write_all(root, files); !r) {
+        const bool picture = r.error().find(trimmed + ".png") != std::string::npos;
+        return (picture ? "cannot write the stamp's picture: " : "cannot write the stamp: ") +
+               r.error();
+    }
+    return std::nullopt;
+}
+
+std::vector<Stamp> list_stamps(const std::filesystem::path& root) {
+    std::vector<Stamp> out;
+    if (!guarded::real_folder(root, "stamps")) return out;
+    const auto canon = guarded::canonical(root);
+    if (!canon) return out;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(canon->second / "stamps", ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (!it->is_regular_file(sec) || it->is_symlink(sec)) continue;
+        const std::filesystem::path& p = it->path();
+        if (p.extension().native() != ".toml") continue;
+        const std::string stem = p.stem().native();
+        if (!base::unicode::is_valid(stem)) continue;
+        names.push_back(stem);
+    }
+    if (ec) return out;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (auto stamp = read_stamp(root, name)) out.push_back(std::move(*stamp));
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> decode_codes(std::span<const std::uint8_t> png,
+                                                      std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t cells = std::uint64_t{width} * height;
+    if (cells == 0 || cells > MAX_STAMP_CELLS) return std::nullopt;
+    std::vector<std::uint8_t> rgb(cells * 3);
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t j = 0; j < height; ++j) rows[j] = rgb.data() + std::size_t{j} * width * 3;
+    PngReader r;
+    r.data = png.data();
+    r.size = png.size();
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_png_error, on_png_warning);
+    if (!r.png) return std::nullopt;
+    r.info = png_create_info_struct(r.png);
+    const bool ok = r.info && read_rgb(&r, width, height, rows.data());
+    png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
+    if (!ok) return std::nullopt;
+    std::vector<std::uint8_t> codes(cells);
+    const auto& colours = pack::terrain::DEFAULT_COLOURS;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const pack::terrain::Rgb c{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        const auto it = std::find(colours.begin(), colours.end(), c);
+        if (it == colours.end()) return std::nullopt;
+        codes[i] = static_cast<std::uint8_t>(it - colours.begin());
+    }
+    return codes;
+}
+
+std::optional<std::vector<std::uint8_t>> read_mask(const toml::Value& value, std::uint32_t width,
+                                                   std::uint32_t height) {
+    if (!value.is_array() || value.items.size() != height) return std::nullopt;
+    if (std::uint64_t{width} * height > MAX_STAMP_CELLS) return std::nullopt;
+    std::vector<std::uint8_t> mask;
+    mask.reserve(std::size_t{width} * height);
+    for (const toml::Value& row : value.items) {
+        if (row.type != toml::Value::Type::String || chars_of(row.string) != width)
+            return std::nullopt;
+        for (std::size_t pos = 0; pos < row.string.size();) {
+            const char32_t c = base::unicode::next_lossy(row.string, pos);
+            mask.push_back(c == U'#' ? 1 : 0);
+        }
+    }
+    return mask;
 }
 
 }  // namespace studio::region

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/result.h"
 #include "studio/select.h"
+#include "studio/toml/toml.h"
 
 namespace studio {
 class Workspace;
@@ -67,5 +70,33 @@ Result<Clip> cut(Workspace& ws, const std::string& map_id, const select::Mask& s
 // Whatever falls off the map or outside the target is dropped.
 Result<std::size_t> paste_to(Workspace& ws, const std::string& map_id, const Clip& clip,
                              std::int64_t x, std::int64_t y, const Target& target);
+
+// --- stamps: clips kept under the package's .editor/stamps
+
+// A stamp as read from the package.
+struct Stamp {
+    std::string name;
+    Clip clip;
+    bool operator==(const Stamp&) const = default;
+};
+
+// The largest stamp read back, in cells: the largest map.
+inline constexpr std::uint64_t MAX_STAMP_CELLS = 40000;
+
+// Whether the name, trimmed, is 1 to 40 letters, digits, spaces, "-" and "_".
+bool valid_name(std::string_view name);
+// Writes "stamps/<name>.toml" and "stamps/<name>.png", replacing a stamp of
+// that name; an old stamp stays whole when either cannot be written.
+std::optional<std::string> save_stamp(const std::filesystem::path& root, std::string_view name,
+                                      const Clip& clip);
+// The stamps that read back, by name in byte order.
+std::vector<Stamp> list_stamps(const std::filesystem::path& root);
+// The codes of an 8-bit RGB picture of exactly width × height pixels each of
+// a default terrain colour; none for anything else.
+std::optional<std::vector<std::uint8_t>> decode_codes(std::span<const std::uint8_t> png,
+                                                      std::uint32_t width, std::uint32_t height);
+// The mask of `height` strings of `width` characters, "#" a selected cell.
+std::optional<std::vector<std::uint8_t>> read_mask(const toml::Value& value, std::uint32_t width,
+                                                   std::uint32_t height);
 
 }  // namespace studio::region
