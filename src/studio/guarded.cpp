@@ -265,16 +265,22 @@ Result<> write(const fs::path& root, std::string_view path, std::span<const std:
     return {};
 }
 
-Result<> write_all(const fs::path& root, std::span<const File> files) {
+Result<> write_all(const fs::path& root, std::span<const File> files, std::size_t* failed) {
     std::vector<Staged> staged;
-    for (const File& f : files) {
-        auto s = stage(root, f.path, f.bytes);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto s = stage(root, files[i].path, files[i].bytes);
         // The temporaries staged so far go with `staged`.
-        if (!s) return base::err(s.error());
+        if (!s) {
+            if (failed) *failed = i;
+            return base::err(s.error());
+        }
         staged.push_back(std::move(*s));
     }
-    for (Staged& s : staged)
-        if (auto r = s.file.commit(); !r) return base::err(write_error(s.cannot, r.error()));
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (auto r = staged[i].file.commit(); !r) {
+            if (failed) *failed = i;
+            return base::err(write_error(staged[i].cannot, r.error()));
+        }
     return {};
 }
 

@@ -47,7 +47,9 @@ struct File {
 };
 // Writes every file to its temporary first and puts them in place only when
 // all are written, in order; a failure before that removes the temporaries
-// and leaves the old files as they were. The first error is the result.
-Result<> write_all(const std::filesystem::path& root, std::span<const File> files);
+// and leaves the old files as they were. The first error is the result,
+// with the index of its file in `failed` when given.
+Result<> write_all(const std::filesystem::path& root, std::span<const File> files,
+                   std::size_t* failed = nullptr);
 
 }  // namespace studio::guarded

@@ -422,11 +422,10 @@ std::optional<std::string> save_stamp(const std::filesystem::path& root, std::st
     const guarded::File files[] = {
         {base + ".png", *png},
         {base + ".toml", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}}};
-    if (auto r = guarded::write_all(root, files); !r) {
-        const bool picture = r.error().find(trimmed + ".png") != std::string::npos;
-        return (picture ? "cannot write the stamp's picture: " : "cannot write the stamp: ") +
+    std::size_t failed = 0;
+    if (auto r = guarded::write_all(root, files, &failed); !r)
+        return (failed == 0 ? "cannot write the stamp's picture: " : "cannot write the stamp: ") +
                r.error();
-    }
     return std::nullopt;
 }
 

@@ -178,6 +178,13 @@ TEST(StudioStamp, AFailedSecondWriteLeavesTheOldStampWhole) {
     EXPECT_EQ(testing_support::read_file(p.stamps() / "s.png"), png);
     EXPECT_FALSE(fs::exists(p.stamps() / (".s.png." + std::to_string(::getpid()) + ".tmp")));
     EXPECT_EQ(list_stamps(p.tmp.path()), (std::vector<Stamp>{{"s", CLIP}}));
+    // The picture's write failing is told apart, and also keeps the old pair.
+    fs::create_directory(p.stamps() / (".s.png." + std::to_string(::getpid()) + ".tmp"));
+    const auto picture = save_stamp(p.tmp.path(), "s", other);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->starts_with("cannot write the stamp's picture: ")) << *picture;
+    EXPECT_EQ(list_stamps(p.tmp.path()), (std::vector<Stamp>{{"s", CLIP}}));
+    fs::remove(p.stamps() / (".s.png." + std::to_string(::getpid()) + ".tmp"));
     // Saving over it otherwise replaces both files.
     fs::remove(p.stamps() / (".s.toml." + std::to_string(::getpid()) + ".tmp"));
     ASSERT_EQ(save_stamp(p.tmp.path(), "s", other), std::nullopt);

@@ -52,8 +52,7 @@ Answer naming_body(std::string& name) {
 
 Answer naming_window(std::string& name) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(size.x / 2, size.y / 2), ImGuiCond_Appearing,
-                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(size.x / 2, size.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const std::string title = label(i18n::tr("Save selection as stamp")) + "###save_stamp";
     Answer answer = Answer::None;
     if (ImGui::Begin(title.c_str(), nullptr,

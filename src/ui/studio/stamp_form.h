@@ -15,7 +15,8 @@ enum class Answer : std::uint8_t { None, Save, Cancel };
 // The body of the "Save selection as stamp" window: its note, the name field
 // (editing `name`), the hint for a name that is not valid, Save and Cancel.
 Answer naming_body(std::string& name);
-// The window with its body, centred on the display; either answer closes it.
+// The window with its body, kept centred on the display; either answer
+// closes it.
 Answer naming_window(std::string& name);
 // One stamp's card: its name, size and Paste; true when Paste was pressed.
 bool card(const ::studio::region::Stamp& stamp);
