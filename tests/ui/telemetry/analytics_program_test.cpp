@@ -14,6 +14,7 @@
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "rules/save/folders.h"
+#include "rules/save/writers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "telemetry/hub.h"

@@ -73,6 +73,17 @@ ListEdit list_outcome(story::Section section, const std::vector<story::Row>& row
 // section without a row yet) to that row.
 void bind_pick(std::optional<PickRequest>& slot, story::Section section, std::size_t index);
 
+// Drawn in the current toolkit window, once per frame.
+
+// One row: its kind chooser, Up and Down when movable, Remove when
+// removable, and its argument grid; the answer of `row_outcome`.
+RowEdit row_editor(std::string_view row_id, story::Section section, const story::Row& row,
+                   const FormContext& context, bool movable, bool removable);
+// A list of rows, each framed, and the add button; the answer of
+// `list_outcome`. A pick armed in a row is bound to it.
+ListEdit list_editor(std::string_view list_id, story::Section section,
+                     const std::vector<story::Row>& rows, const FormContext& context);
+
 // The id of row `index` of a list, and of a row's kind chooser.
 std::string row_id(std::string_view list_id, std::size_t index);
 std::string kind_id(std::string_view row_id);
