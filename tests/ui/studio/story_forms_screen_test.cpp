@@ -114,6 +114,7 @@ class StoryForms : public ::testing::Test {
             pane,
             [&](gfx::Input& in) {
                 in.mouse = p;
+                in.buttons_held = 0;
                 in.buttons_released = 1;
             },
             body);
@@ -259,6 +260,154 @@ TEST_F(StoryForms, EveryValueKindInEnglishAndRussian) {
         }
     }
     EXPECT_FALSE(pick) << "drawing arms no pick";
+}
+
+// Where the header of a row stands: the list's rows are all alike, so
+// each takes an equal share of the height down to the add button.
+struct Header {
+    float x = 0;       // the kind chooser's left edge
+    float middle = 0;  // the header line's middle
+};
+
+std::vector<std::string> texts(const ListEdit& e) {
+    std::vector<std::string> out;
+    if (const auto* r = std::get_if<list_edit::Rows>(&e))
+        for (const Row& row : r->rows) out.push_back(row.text());
+    return out;
+}
+
+std::string message_of(const ListEdit& e) {
+    const auto* m = std::get_if<list_edit::Message>(&e);
+    return m ? m->text : "(no message)";
+}
+
+class StoryFormClicks : public StoryForms {
+  protected:
+    const Pane pane{"##clicks", ImVec2(8, 8), 700};
+
+    // Draws the list; its answers other than Unchanged are kept in `seen`.
+    auto list(std::string_view id, Section section, const std::vector<Row>& rows) {
+        return [this, id = std::string(id), section, &rows] {
+            top = ImGui::GetCursorScreenPos();
+            ListEdit answer = list_editor(id, section, rows, context);
+            if (!std::holds_alternative<list_edit::Unchanged>(answer)) seen.push_back(answer);
+            add_top = ImGui::GetItemRectMin().y;
+            add_middle = {ImGui::GetItemRectMin().x + 10,
+                          (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2};
+        };
+    }
+
+    Header header(std::size_t row, std::size_t rows) const {
+        const float share = rows ? (add_top - top.y) / float(rows) : 0.0f;
+        return {top.x + FRAME_MARGIN, top.y + share * float(row) + FRAME_MARGIN + line() / 2};
+    }
+
+    static float line() { return ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y; }
+
+    // The middle of the header's small button `n` (0 Up, 1 Down, 2 Remove;
+    // Remove is 0 on a row that cannot move).
+    static gfx::Vec2 button(const Header& h, std::size_t n, bool movable) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        std::vector<std::string> names;
+        if (movable) names = {"Up", "Down"};
+        names.emplace_back("Remove");
+        float x = h.x + KIND_WIDTH + style.ItemSpacing.x;
+        for (std::size_t i = 0;; ++i) {
+            const float w = ImGui::CalcTextSize(std::string(i18n::tr(names[i])).c_str()).x +
+                            2 * style.FramePadding.x;
+            if (i == n) return {x + w / 2, h.middle};
+            x += w + style.ItemSpacing.x;
+        }
+    }
+
+    // Opens the kind chooser and picks entry `n` of its list.
+    template <class Body>
+    void pick_kind(const Header& h, std::size_t n, Body body) {
+        click(pane, {h.x + 20, h.middle}, body);
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float step = ImGui::GetFontSize() + style.ItemSpacing.y;
+        click(pane,
+              {h.x + 30, h.middle + line() / 2 + style.WindowPadding.y + step * float(n) +
+                             ImGui::GetFontSize() / 2},
+              body);
+    }
+
+    ImVec2 top;
+    float add_top = 0;
+    gfx::Vec2 add_middle;
+    std::vector<ListEdit> seen;
+};
+
+TEST_F(StoryFormClicks, UpDownAndRemoveMoveAndDropRows) {
+    const auto three = rows_of({"{ random = 10 }", "{ random = 20 }", "{ random = 30 }"});
+    const auto draw = list("trigger-if", Section::Condition, three);
+    frame(pane, draw);
+    click(pane, button(header(2, 3), 0, true), draw);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(texts(seen[0]),
+              (std::vector<std::string>{"{ random = 10 }", "{ random = 30 }", "{ random = 20 }"}));
+    // Down on the last row changes nothing.
+    seen.clear();
+    click(pane, button(header(2, 3), 1, true), draw);
+    EXPECT_TRUE(seen.empty());
+    // Removing the only row leaves an empty list.
+    const auto one = rows_of({"{ random = 10 }"});
+    const auto lone = list("trigger-if", Section::Condition, one);
+    frame(pane, lone);
+    click(pane, button(header(0, 1), 0, false), lone);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<list_edit::Rows>(seen[0]));
+    EXPECT_TRUE(texts(seen[0]).empty());
+}
+
+TEST_F(StoryFormClicks, TheAddButtonsAddAVarConditionAndASetAction) {
+    const std::vector<Row> none;
+    for (const auto& [section, row] :
+         {std::pair{Section::Condition, R"({ var = "gold_seen", value = 0 })"},
+          std::pair{Section::Action, R"({ set = "gold_seen", value = 0 })"}}) {
+        seen.clear();
+        const auto draw = list("trigger-list", section, none);
+        frame(pane, draw);
+        click(pane, add_middle, draw);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(texts(seen[0]), std::vector<std::string>{row});
+    }
+}
+
+TEST_F(StoryFormClicks, AKindPickedKeepsOnlyTheNewKindsDefaults) {
+    const auto rows = rows_of({"{ random = 30 }"});
+    const auto draw = list("trigger-if", Section::Condition, rows);
+    frame(pane, draw);
+    pick_kind(header(0, 1), 6, draw);  // gold
+    ASSERT_EQ(seen.size(), 1u) << message_of(seen.empty() ? ListEdit{} : seen[0]);
+    EXPECT_EQ(texts(seen[0]), std::vector<std::string>{"{ gold = 0 }"});
+}
+
+TEST_F(StoryFormClicks, TypedTextCommitsWhenTheFieldLosesTheFocus) {
+    const auto rows = rows_of({"{ random = 30 }", "{ random = 40 }"});
+    const auto draw = list("trigger-if", Section::Condition, rows);
+    frame(pane, draw);
+    // The second row's number field: on the line under its header, after
+    // the raw key.
+    const Header h = header(1, 2);
+    const float field_y = h.middle + line() + ImGui::GetStyle().ItemSpacing.y + 2;
+    const float field_x = h.x + 75;
+    click(pane, {field_x, field_y}, draw);
+    clear_field(pane, draw);
+    type(pane, U"75", draw);
+    EXPECT_TRUE(seen.empty()) << "nothing is committed while the field has the focus";
+    click(pane, {600, 700}, draw);  // away from every widget
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(texts(seen[0]), (std::vector<std::string>{"{ random = 30 }", "{ random = 75 }"}));
+}
+
+TEST_F(StoryFormClicks, AnInvalidEarlierRowBlocksTheChange) {
+    const auto rows = rows_of({"{ random = 300 }", "{ random = 5 }"});
+    const auto draw = list("trigger-if", Section::Condition, rows);
+    frame(pane, draw);
+    click(pane, button(header(1, 2), 2, true), draw);  // Remove the valid row
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(message_of(seen[0]), "`random` is a percent, 0 to 100 (e.g. `random = 30`)");
 }
 
 }  // namespace story_forms_screen_test

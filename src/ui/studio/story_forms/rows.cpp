@@ -6,6 +6,7 @@
 #include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
 #include "ui/studio/forms_standin.h"
+#include "ui/studio/theme.h"
 
 namespace ui::studio::story_forms {
 
@@ -166,7 +167,7 @@ RowEdit row_editor(std::string_view row_id, story::Section section, const story:
     RowInput input;
     std::vector<std::string> kinds;
     for (const story::RowSpec& s : story::specs(section)) kinds.emplace_back(s.name);
-    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x * 0.45f, 120.0f));
+    ImGui::SetNextItemWidth(KIND_WIDTH * theme::current_zoom());
     input.picked_kind =
         forms::choice_labelled(kind_id(row_id), static_cast<std::uint8_t>(section), kind, kinds);
     if (movable) {
@@ -196,12 +197,11 @@ RowEdit row_editor(std::string_view row_id, story::Section section, const story:
 ListEdit list_editor(std::string_view list_id, story::Section section,
                      const std::vector<story::Row>& rows, const FormContext& context) {
     std::vector<RowEdit> answers;
-    constexpr float MARGIN = 6.0f;
     const ImGuiStyle& style = ImGui::GetStyle();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string id = row_id(list_id, i);
         // The group frame: a one-cell table holds the editor inside the margin.
-        ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(MARGIN, MARGIN));
+        ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(FRAME_MARGIN, FRAME_MARGIN));
         const bool open = ImGui::BeginTable((id + "-frame").c_str(), 1);
         ImGui::PopStyleVar();
         if (!open) {

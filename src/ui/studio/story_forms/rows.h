@@ -75,6 +75,10 @@ void bind_pick(std::optional<PickRequest>& slot, story::Section section, std::si
 
 // Drawn in the current toolkit window, once per frame.
 
+// The kind chooser's width in points; a row's frame has this inner margin.
+inline constexpr float KIND_WIDTH = 240.0f;
+inline constexpr float FRAME_MARGIN = 6.0f;
+
 // One row: its kind chooser, Up and Down when movable, Remove when
 // removable, and its argument grid; the answer of `row_outcome`.
 RowEdit row_editor(std::string_view row_id, story::Section section, const story::Row& row,
