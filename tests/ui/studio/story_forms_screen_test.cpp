@@ -410,5 +410,46 @@ TEST_F(StoryFormClicks, AnInvalidEarlierRowBlocksTheChange) {
     EXPECT_EQ(message_of(seen[0]), "`random` is a percent, 0 to 100 (e.g. `random = 30`)");
 }
 
+TEST_F(StoryFormClicks, APickButtonLeavesARequestForItsRowAndNoValueChanges) {
+    const auto rows = rows_of({"{ teleport_hero = [1, 2] }", "{ teleport_hero = [3, 4] }"});
+    const auto draw = list("trigger-then", Section::Action, rows);
+    float key_width = 0;
+    frame(pane, [&] {
+        draw();
+        ImGui::PushFont(ui::studio::theme::font(ui::studio::theme::TextStyle::Monospace));
+        key_width = ImGui::CalcTextSize("teleport_hero").x;
+        ImGui::PopFont();
+    });
+    // Row 1's strip: the raw key, x and y, then the button.
+    const Header h = header(1, 2);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float strip_y = h.middle + line() + style.ItemSpacing.y + 2;
+    const float button_x = h.x + key_width + 8 + 2 * (56 + style.ItemSpacing.x) + 20;
+    click(pane, {button_x, strip_y}, draw);
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(*pick, (PickRequest{Section::Action, 1, "teleport_hero", false}));
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(StoryFormClicks, RefusedTextAnswersTheReadersMessage) {
+    const auto rows = rows_of({"{ hero_at = [4, 5] }"});
+    const auto draw = list("trigger-if", Section::Condition, rows);
+    float key_width = 0;
+    frame(pane, [&] {
+        draw();
+        ImGui::PushFont(ui::studio::theme::font(ui::studio::theme::TextStyle::Monospace));
+        key_width = ImGui::CalcTextSize("hero_at").x;
+        ImGui::PopFont();
+    });
+    const Header h = header(0, 1);
+    const float strip_y = h.middle + line() + ImGui::GetStyle().ItemSpacing.y + 2;
+    click(pane, {h.x + key_width + 8 + 30, strip_y}, draw);
+    clear_field(pane, draw);
+    type(pane, U"4, 5, 2", draw);
+    click(pane, {600, 700}, draw);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(message_of(seen[0]), "write 2 or 4 numbers, e.g. `12, 7`");
+}
+
 }  // namespace story_forms_screen_test
 }  // namespace
