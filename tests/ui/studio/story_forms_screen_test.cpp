@@ -320,7 +320,8 @@ class StoryFormClicks : public StoryForms {
         }
     }
 
-    // Opens the kind chooser and picks entry `n` of its list.
+    // Opens the chooser whose left edge and middle `h` gives and picks
+    // entry `n` of its list.
     template <class Body>
     void pick_kind(const Header& h, std::size_t n, Body body) {
         click(pane, {h.x + 20, h.middle}, body);
@@ -449,6 +450,21 @@ TEST_F(StoryFormClicks, RefusedTextAnswersTheReadersMessage) {
     click(pane, {600, 700}, draw);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(message_of(seen[0]), "write 2 or 4 numbers, e.g. `12, 7`");
+}
+
+TEST_F(StoryFormClicks, AnAddUnitsRowChangedToGarrisonTakesTheFirstBuildingAndLosesOf) {
+    const auto rows = rows_of({R"({ add_units = "rebels", troops = ["ka:archer"], of = "army" })"});
+    const auto draw = list("trigger-then", Section::Action, rows);
+    frame(pane, draw);
+    // The main value's chooser, on the line under the header and well into
+    // the value column, offers the armies, then "garrison".
+    const Header h = header(0, 1);
+    const Header main{h.x + 120, h.middle + line() + ImGui::GetStyle().ItemSpacing.y + 2};
+    pick_kind(main, 2, draw);
+    ASSERT_EQ(seen.size(), 1u) << message_of(seen.empty() ? ListEdit{} : seen[0]);
+    EXPECT_EQ(texts(seen[0]),
+              std::vector<std::string>{
+                  R"({ add_units = "garrison", troops = ["ka:archer"], garrison = "castle" })"});
 }
 
 }  // namespace story_forms_screen_test
