@@ -1,8 +1,7 @@
-// What the row editor and the row list editor decide from one frame's
-// input, apart from drawing: a row's answer from its kind pick, its grid's
-// change and message and the button clicked; a list's answer from its rows'
-// answers and the add button; and the binding of a pending map pick to the
-// row that armed it.
+// The row editor and the row list editor: a row's answer from its kind
+// pick, its grid's change and message and the button clicked; a list's
+// answer from its rows' answers and the add button; the binding of a
+// pending map pick to the row that armed it; and the drawn editors.
 #pragma once
 
 #include <cstddef>

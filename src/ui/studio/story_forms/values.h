@@ -1,8 +1,8 @@
-// What the trigger form's value widgets decide, apart from drawing: the
-// widget and the entries each argument kind offers, how typed lists of
-// numbers, cells and names are read and written, the figure entries, the
-// one-of group chooser and the optional arguments' boxes, the widget ids
-// built from a row's id, and the map pick a widget arms.
+// The trigger form's value widgets: the widget and the entries each
+// argument kind offers, how typed lists of numbers, cells and names are read
+// and written, the figure entries, the one-of group chooser and the optional
+// arguments' boxes, the widget ids built from a row's id, the map pick a
+// widget arms, and the drawn widgets, argument lines and grid.
 #pragma once
 
 #include <cstddef>
