@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <set>
 #include <string>
@@ -47,6 +48,16 @@ struct Call {
     bool hedge() const { return file.string().find(".hedge") != std::string::npos; }
 };
 
+class Script;
+// A piece's thread between a returned request and its next step (a sleep, a
+// wait, another request or its end): the clock waits for it, so a slowly
+// scheduled thread is not left behind by whole rounds.
+struct Busy {
+    Script* owner = nullptr;
+    ~Busy();
+};
+thread_local Busy BUSY;
+
 class Script final : public parts::RangeNet {
   public:
     using Handler =
@@ -59,6 +70,7 @@ class Script final : public parts::RangeNet {
                  bool floored, std::uint64_t floor, const update::Progress& progress,
                  const update::Cancel& cancel) override {
         Call call{from, to, file, floored, floor, {}};
+        settle();
         {
             std::lock_guard guard(lock_);
             call.at = now_;
@@ -73,12 +85,17 @@ class Script final : public parts::RangeNet {
             std::lock_guard guard(lock_);
             --running_;
             ++returned_;
+            if (std::this_thread::get_id() != caller_ && !BUSY.owner) {
+                BUSY.owner = this;
+                ++busy_;
+            }
         }
         changed_.notify_all();
         return answer;
     }
 
     bool wait(std::chrono::milliseconds duration, const update::Cancel& cancel) override {
+        settle();
         {
             std::lock_guard guard(lock_);
             waits_.push_back(duration);
@@ -101,8 +118,9 @@ class Script final : public parts::RangeNet {
             std::this_thread::sleep_for(1ms);
             std::unique_lock guard(lock_);
             if (!changed_.wait_for(guard, 20s, [&] {
-                    return calls_.size() >= min_calls && running_ == parked_ &&
-                           (wakes_.empty() || *wakes_.begin() > now_);
+                    return calls_.size() >= min_calls && running_ == parked_ && busy_ == 0 &&
+                           (wakes_.empty() || *wakes_.begin() > now_) && !cancelled_held() &&
+                           !(hold && hold(calls_, now_));
                 })) {
                 ADD_FAILURE() << "the requests never settled";
             }
@@ -111,6 +129,7 @@ class Script final : public parts::RangeNet {
             changed_.notify_all();
             return;
         }
+        settle();
         std::unique_lock guard(lock_);
         const bool in_call = IN_CALL;
         if (in_call) ++parked_;
@@ -138,9 +157,11 @@ class Script final : public parts::RangeNet {
     // cancelled; true when it was cancelled.
     bool park(
         const update::Cancel& cancel, const std::function<bool()>& until = [] { return false; }) {
+        std::list<const update::Cancel*>::iterator held;
         {
             std::lock_guard guard(lock_);
             ++parked_;
+            held = held_.insert(held_.end(), &cancel);
         }
         changed_.notify_all();
         bool cancelled = false;
@@ -155,6 +176,7 @@ class Script final : public parts::RangeNet {
         {
             std::lock_guard guard(lock_);
             --parked_;
+            held_.erase(held);
         }
         changed_.notify_all();
         return cancelled;
@@ -173,12 +195,33 @@ class Script final : public parts::RangeNet {
         return returned_;
     }
     double seconds() { return std::chrono::duration<double>(now().time_since_epoch()).count(); }
+    // True when no piece's thread is between a returned request and its next
+    // step.
+    bool idle() {
+        std::lock_guard guard(lock_);
+        return busy_ == 0;
+    }
+    // Ends the calling thread's busy spell (Busy below) when it has one.
+    void settle() {
+        {
+            std::lock_guard guard(lock_);
+            if (BUSY.owner != this) return;
+            BUSY.owner = nullptr;
+            --busy_;
+        }
+        changed_.notify_all();
+    }
 
     const std::string& body() const { return body_; }
     std::size_t min_calls = 0;  // the clock waits for this many requests
+    // The clock also waits while this holds of the requests so far and the
+    // time: for a request the coordinator is due to start from a thread of
+    // its own, which may be scheduled late.
+    std::function<bool(const std::vector<Call>&, parts::Instant)> hold;
 
   private:
     static inline thread_local bool IN_CALL = false;
+    std::size_t busy_ = 0;
     std::string body_;
     Handler handler_;
     std::thread::id caller_ = std::this_thread::get_id();
@@ -190,8 +233,18 @@ class Script final : public parts::RangeNet {
     std::size_t running_ = 0;
     std::size_t parked_ = 0;
     std::size_t returned_ = 0;
+    // The cancels of the parked requests: one that has been cancelled is on
+    // its way out, and the clock waits for it, however slowly it is scheduled.
+    std::list<const update::Cancel*> held_;
+    bool cancelled_held() const {
+        return std::any_of(held_.begin(), held_.end(), [](const auto* c) { return (*c)(); });
+    }
     std::multiset<parts::Instant> wakes_;  // the ends of the pieces' sleeps
 };
+
+Busy::~Busy() {
+    if (owner) owner->settle();
+}
 
 // The index of the piece whose range begins at `from` for a file of `size`.
 std::uint32_t piece_of(std::uint64_t from, std::uint64_t size) {
@@ -548,6 +601,12 @@ TEST_F(RangedCoordinator, TheLastPieceIsHedgedOnceWhenItStallsOrLagsAndJoinsByte
                        return answer;
                    }));
         net.min_calls = 9;
+        net.hold = [&](const std::vector<Call>& calls, parts::Instant now) {
+            const bool hedged = std::any_of(calls.begin(), calls.end(),
+                                            [](const Call& call) { return call.hedge(); });
+            return !hedged && std::chrono::duration<double>(now.time_since_epoch()).count() >=
+                                  c.hedged_at + 0.5;
+        };
         Download run;
         std::string log = log_of([&] {
             auto done = run.fetch(net);
@@ -604,7 +663,7 @@ TEST_F(RangedCoordinator, AHedgeThatCannotJoinIsDroppedAndThePrimaryFinishes) {
                        return Answer(Reply{200, std::nullopt, std::nullopt});
                    }
                    // The next try waits for the hedge to end, then brings the piece.
-                   s.park(cancel, [&] { return s.returned() == 9 + 1; });
+                   s.park(cancel, [&] { return s.returned() == 9 + 1 && s.idle(); });
                    return std::nullopt;
                }));
     net.min_calls = 9;

@@ -114,13 +114,15 @@ TEST_F(EnPack, EnglishOnlyAndOnceAfterEachSwitchToEnglish) {
     app.en_pack_tick();
     EXPECT_FALSE(app.english_maps_rx);
 
-    // English, Russian, English: the check runs again.
+    // English, Russian, English: the check runs again. The log is taken
+    // from before the worker starts: it may answer before the next line.
+    ::testing::internal::CaptureStderr();
     app.lang = i18n::Lang::Ru;
     app.en_pack_tick();
     app.lang = i18n::Lang::En;
     app.en_pack_tick();
+    if (!app.english_maps_rx) (void)::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(app.english_maps_rx);
-    ::testing::internal::CaptureStderr();
     settle(app);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("english maps: vanilla-en is installed and the same as the catalog"),
