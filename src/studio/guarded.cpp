@@ -199,7 +199,21 @@ std::optional<std::vector<std::uint8_t>> read(const fs::path& root, std::string_
     return bytes;
 }
 
-Result<> write(const fs::path& root, std::string_view path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A file's new content written and flushed to its temporary, not yet in
+// place; dropped unplaced, the temporary goes.
+struct Staged {
+    base::AtomicFile file;
+    std::string cannot;  // "cannot write {target}: "
+};
+
+std::string write_error(const std::string& cannot, const base::WriteError& e) {
+    return cannot + (e.code != 0 ? std::strerror(e.code) : e.text);
+}
+
+Result<Staged> stage(const fs::path& root, std::string_view path,
+                     std::span<const std::uint8_t> bytes) {
     const auto parts = parts_of(path);
     if (!parts) return base::err(parts.error());
     const auto canon = guarded::canonical(root);
@@ -225,7 +239,7 @@ Result<> write(const fs::path& root, std::string_view path, std::span<const std:
     } else if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) {
         return base::err(display(target) + " is not a regular file: nothing is written over it");
     }
-    const std::string cannot = "cannot write " + display(target) + ": ";
+    std::string cannot = "cannot write " + display(target) + ": ";
     const std::string temp = "." + name + "." + std::to_string(::getpid()) + ".tmp";
     // Whatever holds the temporary's name is left alone.
     if (::fstatat(folder.fd.fd, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
@@ -234,10 +248,39 @@ Result<> write(const fs::path& root, std::string_view path, std::span<const std:
     base::WriteOptions options;
     options.temp_name = temp;
     options.folder_fd = folder.fd.fd;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (auto r = base::write_atomically(target, text, options); !r)
-        return base::err(cannot +
-                         (r.error().code != 0 ? std::strerror(r.error().code) : r.error().text));
+    auto file = base::AtomicFile::create(target, options);
+    if (!file) return base::err(write_error(cannot, file.error()));
+    if (auto r = file->write(bytes); !r) return base::err(write_error(cannot, r.error()));
+    if (auto r = file->sync(); !r) return base::err(write_error(cannot, r.error()));
+    return Staged{std::move(*file), std::move(cannot)};
+}
+
+}  // namespace
+
+Result<> write(const fs::path& root, std::string_view path, std::span<const std::uint8_t> bytes) {
+    auto staged = stage(root, path, bytes);
+    if (!staged) return base::err(staged.error());
+    if (auto r = staged->file.commit(); !r)
+        return base::err(write_error(staged->cannot, r.error()));
+    return {};
+}
+
+Result<> write_all(const fs::path& root, std::span<const File> files, std::size_t* failed) {
+    std::vector<Staged> staged;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto s = stage(root, files[i].path, files[i].bytes);
+        // The temporaries staged so far go with `staged`.
+        if (!s) {
+            if (failed) *failed = i;
+            return base::err(s.error());
+        }
+        staged.push_back(std::move(*s));
+    }
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (auto r = staged[i].file.commit(); !r) {
+            if (failed) *failed = i;
+            return base::err(write_error(staged[i].cannot, r.error()));
+        }
     return {};
 }
 

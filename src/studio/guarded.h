@@ -41,4 +41,15 @@ std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& root,
 Result<> write(const std::filesystem::path& root, std::string_view path,
                std::span<const std::uint8_t> bytes);
 
+struct File {
+    std::string path;  // an editor path
+    std::span<const std::uint8_t> bytes;
+};
+// Writes every file to its temporary first and puts them in place only when
+// all are written, in order; a failure before that removes the temporaries
+// and leaves the old files as they were. The first error is the result,
+// with the index of its file in `failed` when given.
+Result<> write_all(const std::filesystem::path& root, std::span<const File> files,
+                   std::size_t* failed = nullptr);
+
 }  // namespace studio::guarded

@@ -24,6 +24,7 @@
 #include "studio/edit.h"
 #include "studio/history.h"
 #include "studio/paint.h"
+#include "studio/place.h"
 #include "studio/reconcile.h"
 #include "studio/splice.h"
 
@@ -180,6 +181,9 @@ class Workspace {
     // A share of the object rows of the file's current text.
     Result<std::shared_ptr<const std::vector<brush::ObjectRow>>> object_rows(
         const std::string& file) const;
+    // One new entry placed on the map as one undo step (`place::place`).
+    Result<std::optional<std::string>> place(const std::string& map_id,
+                                             const studio::place::NewEntry& entry);
     // The entry whose span holds the byte `at`; none between entries.
     std::optional<edit::Locator> locator_at(const std::string& file, std::size_t at) const;
 

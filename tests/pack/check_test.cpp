@@ -29,7 +29,7 @@ const std::string MAP =
     "hero = { cell = [1, 2], classes = [\"knight\"], gold = 5 }\n"
     "victory = { kind = \"defeat_all\" }\n"
     "[[army]]\nid = \"e\"\nname = \"t\"\ncell = [5, 5]\nfaction = \"enemy\"\nmodel = "
-    "\"feudal\"\n";
+    "\"feudal\"\ntroops = [{ unit = \"ka:swordsman\", count = 5 }]\n";
 
 std::string picture() {
     pack::terrain::TerrainGrid g{50, 50, std::vector<std::uint8_t>(2500, 6)};
@@ -47,7 +47,7 @@ Package package_of(const Entries& entries) {
 // A package with a manifest, texts and map m, plus `more`.
 Package good_package(Entries more = {}) {
     Entries e{{"package.toml", MANIFEST},
-              {"texts/en.toml", "t = \"T\"\n"},
+              {"texts/en.toml", "t = \"T\"\nElves = \"Elves\"\n"},
               {"maps/m/map.toml", MAP},
               {"maps/m/terrain.png", picture()}};
     for (auto& m : more) {
@@ -157,7 +157,7 @@ TEST(PackCheck, RawDataTablesByPackageKind) {
         "[[building]]\nid = \"b\"\ntype = \"fort\"\nname = \"t\"\ncell = [9, 9]\nfaction = "
         "\"ally\"\next = { kam = {} }\n";
     // No manifest: no trial compile, and every key named with its table.
-    const auto hand = checked(package_of({{"texts/en.toml", "t = \"T\"\n"},
+    const auto hand = checked(package_of({{"texts/en.toml", "t = \"T\"\nElves = \"Elves\"\n"},
                                           {"maps/m/map.toml", map},
                                           {"maps/m/terrain.png", picture()}}));
     const std::string kam_hint =

@@ -29,7 +29,8 @@ std::string head(const std::string& victory = "{ kind = \"defeat_all\" }") {
 
 std::string army(const std::string& id, const std::string& faction, int x = 2, int y = 2) {
     return "[[army]]\nid = \"" + id + "\"\nname = \"t\"\ncell = [" + std::to_string(x) + ", " +
-           std::to_string(y) + "]\nfaction = \"" + faction + "\"\nmodel = \"feudal\"\n";
+           std::to_string(y) + "]\nfaction = \"" + faction +
+           "\"\nmodel = \"feudal\"\ntroops = [{ unit = \"ka:swordsman\", count = 5 }]\n";
 }
 
 // 50 × 50 of land with a sea from column 40 on.
@@ -114,7 +115,8 @@ TEST(PackMapCheck, APaletteFailureSkipsTheTerrainTests) {
     fine.erase(fine.find("[terrain_palette]"),
                std::string("[terrain_palette]\nlava = \"#000000\"\n").size());
     const auto decoded = checked({{"maps/m/map.toml", fine}});
-    EXPECT_EQ(decoded.size(), 2u) << testing::PrintToString(decoded);
+    // The army afloat without a ship is the placement checks' third finding.
+    EXPECT_EQ(decoded.size(), 3u) << testing::PrintToString(decoded);
     // No picture at all.
     const auto missing = checked({{"maps/m/map.toml", head() + ENEMY}}, false);
     EXPECT_EQ(missing, (std::vector<std::string>{
@@ -185,8 +187,11 @@ TEST(PackMapCheck, EveryVictoryRow) {
         Entries e{{"maps/m/map.toml", head(c.victory) + c.body}};
         if (c.imported) e.emplace_back("package.toml", IMPORTED);
         auto r = checked(e);
-        std::erase_if(r,
-                      [](const std::string& s) { return s.find("reached") != std::string::npos; });
+        // Reachability and the placement checks' own findings are tested apart.
+        std::erase_if(r, [](const std::string& s) {
+            return s.find("reached") != std::string::npos ||
+                   s.find("army id `b` is listed twice") != std::string::npos;
+        });
         EXPECT_EQ(
             r, c.finding.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.finding})
             << c.victory << "\n"
@@ -201,9 +206,13 @@ TEST(PackMapCheck, AnImportedMapsGatheredWarningsComeLast) {
                             "[[building]]\nid = \"j\"\ntype = \"fort\"\nname = \"t\"\ncell = [46, "
                             "9]\nfaction = \"enemy\"\n";
     const auto r = checked({{"maps/m/map.toml", map}, {"package.toml", IMPORTED}});
-    ASSERT_EQ(r.size(), 2u) << testing::PrintToString(r);
+    // The placement kinds are gathered in the order first met, the walks' last.
+    ASSERT_EQ(r.size(), 5u) << testing::PrintToString(r);
     EXPECT_NE(r[0].find("capture: `k`"), std::string::npos);
-    EXPECT_NE(r[1].find("buildings cannot be reached on foot"), std::string::npos) << r[1];
+    EXPECT_NE(r[1].find("8 buildings' footprints cover water"), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find("2 buildings stand on water"), std::string::npos) << r[2];
+    EXPECT_NE(r[3].find("2 buildings overlap"), std::string::npos) << r[3];
+    EXPECT_NE(r[4].find("buildings cannot be reached on foot"), std::string::npos) << r[4];
 }
 
 TEST(PackMapCheck, TableLinesAndTextKeys) {

@@ -274,7 +274,7 @@ std::pair<std::string, std::optional<std::uint32_t>> place_of(std::string_view l
     return {"triggers/", std::nullopt};
 }
 
-diag::Report check(const load::Package& package) {
+diag::Report check(const load::Package& package, const Glyphs* glyphs) {
     diag::Report report = package.report;
     check_layout(package, report);
     check_manifest(package, report);
@@ -282,6 +282,8 @@ diag::Report check(const load::Package& package) {
         report.push(Severity::Error, "", std::nullopt, "the package has no texts/<lang>.toml",
                     std::string("add texts/en.toml (or any one language) with the texts the "
                                 "package uses"));
+    check_text_keys(package, report);
+    if (glyphs) check_glyphs(package, *glyphs, report);
     const Ids ids = check_ids(package, report);
     const manifest::Manifest* m = package.manifest ? &*package.manifest : nullptr;
     for (const auto& u : package.units)

@@ -8,16 +8,46 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pack/diag/diag.h"
 #include "pack/load/package.h"
 
 namespace pack::check {
 
+// Whether one of the program's own faces draws a character. The faces live
+// in the interface layer, which fills this in.
+class Glyphs {
+  public:
+    virtual ~Glyphs() = default;
+    virtual bool draws(char32_t c) const = 0;
+};
+
 // The package's report: the parser's diagnostics, then the layout,
-// manifest, texts, units and items, story, trial compile, maps, raw-data
-// tables and battle rules.
-diag::Report check(const load::Package& package);
+// manifest, texts, text keys, glyphs, units and items, story, trial compile,
+// maps, raw-data tables and battle rules. Without `glyphs` the glyph step is
+// left out.
+diag::Report check(const load::Package& package, const Glyphs* glyphs = nullptr);
+
+// --- Texts -------------------------------------------------------------------
+
+// A text key as a file of the package uses it.
+struct UsedKey {
+    std::string key;
+    std::string file;
+    std::optional<std::uint32_t> line;
+    bool operator==(const UsedKey&) const = default;
+};
+// The manifest, units, items, dialogs, quests and maps, in that order.
+std::vector<UsedKey> used_keys(const load::Package& package);
+// The TOML line that would define `key`: "[a.b] c = \"…\"" for "a.b.c".
+std::string stanza(std::string_view key);
+// Every used key has a text in every language; each judged at its first use.
+void check_text_keys(const load::Package& package, diag::Report& report);
+// Texts whose characters no own face draws, each key reported once.
+void check_glyphs(const load::Package& package, const Glyphs& glyphs, diag::Report& report);
+// The line of `key` in the text of a texts/<lang>.toml, by its table header.
+std::optional<std::uint32_t> text_line(std::string_view text, std::string_view key);
 
 // The battle scripts of a package: valid UTF-8 files scripts/*.lua, by path.
 using Scripts = std::set<std::string, std::less<>>;

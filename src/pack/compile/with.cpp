@@ -7,8 +7,9 @@
 namespace pack::compile {
 
 Outcome<Compiled> compile_with(const load::Package& package, const KaTables& tables,
-                               std::string_view lang, std::string_view map_id) {
-    diag::Report report = check::check(package);
+                               std::string_view lang, std::string_view map_id,
+                               const check::Glyphs* glyphs) {
+    diag::Report report = check::check(package, glyphs);
     if (std::any_of(report.items.begin(), report.items.end(),
                     [](const diag::Diagnostic& d) { return d.severity == diag::Severity::Error; }))
         return base::err(std::move(report));

@@ -5,7 +5,9 @@
 #include <variant>
 
 #include "base/utf8.h"
+#include "pack/compile/compile.h"
 #include "pack/load/load.h"
+#include "pack/map_check/placement.h"
 #include "pack/reach/reach.h"
 #include "pack/terrain/terrain.h"
 #include "pack/triggers/check_map.h"
@@ -212,14 +214,23 @@ void check_map(const load::Package& package, const map::MapEntry& entry, diag::R
                     "a relation is outside \u22123..3",
                     std::string("use whole numbers from -3 to 3"));
 
+    const compile::Numbers units = compile::unit_ids(package);
+    const MapContext context{entry.path, text,
+                             imported,   gathered ? &*gathered : nullptr,
+                             &units,     grid ? &*grid : nullptr,
+                             width,      height,
+                             &report};
+    check_hero_and_objects(context, m);
+    const Placement placed = check_placement(context, m);
+
     check_victory(entry, text, imported, grid, width, height, report);
 
-    triggers::check_greeters(package, entry.id, {}, entry.path, report);
+    triggers::check_greeters(package, entry.id, placed.placed, entry.path, report);
 
     if (grid) {
         std::set<std::string> armies, buildings;
-        for (const auto& a : m.army) armies.insert(a.value.id);
-        for (const auto& b : m.building) buildings.insert(b.value.id);
+        for (const auto& [id, index] : placed.army_ids) armies.insert(id);
+        for (const auto& [id, index] : placed.building_ids) buildings.insert(id);
         triggers::check_map_refs(package, entry.id, static_cast<std::int32_t>(width),
                                  static_cast<std::int32_t>(height), armies, buildings, report);
         reach::check_map(package, entry.id, *grid, report, gathered ? &*gathered : nullptr);

@@ -5,25 +5,43 @@
 
 #include "rules/game/game.h"
 #include "rules/save/format.h"
-#include "rules/save/standin_pack_open.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 namespace rules::content {
 class Content;
 }
+namespace ka::kam {
+struct Scenario;
+}
+namespace rules::triggers {
+struct Story;
+}
 
 namespace rules::save {
+
+// The opened package a save of a package game is loaded against: the
+// fields the load compares with the save's scenario reference and takes.
+struct OpenedPack {
+    std::string id;
+    std::string version;
+    std::string map;  // the package map's id
+    std::uint64_t content_hash = 0;
+    std::shared_ptr<const ka::kam::Scenario> scenario;  // the compiled map
+    std::shared_ptr<const rules::triggers::Story> story;
+};
 
 // What a load has of the older game's install, when one is known.
 struct LoadInstall {
     std::filesystem::path dir;
     std::shared_ptr<const content::Content> content;  // built from the install
-    std::optional<standin::pack_open::Opened> pack;   // the opened package, if any
+    std::optional<OpenedPack> pack;                   // the opened package, if any
 };
 
 // Waits for background saves, reads the file (Io), decodes and restores it.

@@ -217,6 +217,8 @@ class EditorScreen {
     void shortcuts(EditorAction& out);
     void pointer(gfx::Rect canvas, bool blocked);
     void record_panel(bool selected_before);
+    // The open find bar's frame; the block flag set from a modal open at the frame's start.
+    void find_bar_frame(bool modal_at_start);
     void toolbar(EditorAction& out);
     void status_bar(std::optional<std::array<std::int32_t, 2>> hover);
     const ::editor::palette::Names& panel_names() const;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/utf8.h"
+#include "hub/source.h"
 #include "ka/install/locate.h"
 #include "ka/install/startup.h"
 #include "ka/integrity.h"
@@ -15,7 +16,7 @@
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
 #include "ui/core/saves_move_busy.h"
-#include "ui/install/standins.h"
+#include "ui/install/launch.h"
 
 namespace ui::game_import {
 
@@ -313,30 +314,36 @@ void decide(bool loaded) {
         return;
     }
     // Checking
-    const standin::launch::Catalog& catalog = standin::launch::CATALOG.slot();
-    if (!catalog.finished) return;
-    if (catalog.failure) {
-        diag::log("game download: catalog not read (" + *catalog.failure + ")");
+    const launch::Cells& cells = launch::cells();
+    const launch::Outcome* catalog = cells.CATALOG.get();
+    // A worker that could not start settles without a catalogue.
+    if (!catalog && !cells.SETTLED.load(std::memory_order_acquire)) return;
+    const hub::GameRef* game =
+        catalog && *catalog && (*catalog)->game ? &*(*catalog)->game : nullptr;
+    if (!catalog) {
+        diag::log("game download: catalog not read (the fetch did not run)");
+    } else if (!*catalog) {
+        diag::log("game download: catalog not read (" + catalog->error() + ")");
     } else {
-        diag::log(std::string("game download: catalog read, game in it: ") +
-                  (catalog.game ? "yes" : "no"));
+        diag::log(std::string("game download: catalog read, game in it: ") + (game ? "yes" : "no"));
     }
-    const auto source = standin::hub::from_env();
-    if (source == standin::hub::SourceKind::Folder || source == standin::hub::SourceKind::Mock) {
+    const auto source = hub::Source::from_env();
+    if (std::holds_alternative<hub::Source::Folder>(source.value) ||
+        std::holds_alternative<hub::Source::Mock>(source.value)) {
         diag::log("game download: a folder hub offers no download");
         REACH.slot().allow_player_copy();
         state = Auto::Decided;
         return;
     }
     std::optional<gdrive::Archive> from_catalog;
-    if (!catalog.failure && catalog.game) {
-        std::vector<std::string> urls{catalog.game->url};
-        urls.insert(urls.end(), catalog.game->mirrors.begin(), catalog.game->mirrors.end());
+    if (game) {
+        std::vector<std::string> urls{game->url};
+        urls.insert(urls.end(), game->mirrors.begin(), game->mirrors.end());
         bool https = true;
         for (const auto& u : urls) https = https && u.starts_with("https://");
         if (https)
-            from_catalog = gdrive::Archive::at_urls(std::move(urls), catalog.game->size,
-                                                    catalog.game->sha256, catalog.game->name);
+            from_catalog =
+                gdrive::Archive::at_urls(std::move(urls), game->size, game->sha256, game->name);
     }
     state = Auto::Decided;
     start_auto(from_catalog ? std::move(*from_catalog) : gdrive::game());

@@ -42,6 +42,7 @@
 #include "ui/input/cursor.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
+#include "ui/install/launch.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/photo/photo.h"
@@ -194,7 +195,7 @@ void Task::startup() {
     server_status::start_probe(telemetry::active(), cloud_store::has_account());
     app_ = App::make(std::move(assets), content_, hooks_.seams ? hooks_.seams() : Seams{});
     analytics::session_start(analytics_view(*app_, host_));
-    standin::app::launch_start();
+    launch::start();
     if (receiver) prep_wait(receiver);
     hooks_.step("started");
     // The editor, then the studio, asked on the command line.
@@ -301,6 +302,7 @@ void Task::take_picture(const std::string& path, std::string_view what, bool fin
 }
 
 bool Task::exit(std::string_view reason) {
+    launch::stop();
     hooks_.exit(*app_, reason);
     return false;
 }

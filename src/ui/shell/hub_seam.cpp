@@ -10,6 +10,7 @@
 #include "hub/source.h"
 #include "ka/install/startup.h"
 #include "runtime/i18n.h"
+#include "telemetry/hub.h"
 
 namespace ui {
 namespace {
@@ -98,6 +99,12 @@ void use_hub_maps_source() {
 
 void use_hub_mod_store() {
     ka::install::set_mod_store(std::make_shared<const ModStore>());
+    // Reports name the game the active mod makes.
+    telemetry::set_active_mod_lookup([]() -> std::optional<std::string> {
+        const auto hub = hub::local_dir();
+        if (!hub) return std::nullopt;
+        return hub::mods::active_mod(*hub);
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> HubSeam::installed_mods(const fs::path& hub) {

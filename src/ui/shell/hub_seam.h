@@ -34,7 +34,8 @@ class HubMapsSource : public hub_maps::Source {
 // Makes the program's hub source the one of the calling thread.
 void use_hub_maps_source();
 // Makes the hub's mod store the one the install loader asks which folder to
-// load; before the install is located.
+// load, and telemetry's game id the active mod; before the install is
+// located.
 void use_hub_mod_store();
 
 class HubSeam : public seams::Hub {

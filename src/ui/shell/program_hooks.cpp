@@ -6,9 +6,12 @@
 #include "ui/battle/view.h"
 #include "ui/bench/run.h"
 #include "ui/cloud/store.h"
+#include "ui/cloud_view/dialogs.h"
+#include "ui/cloud_view/view.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/saves/battle_entry.h"
+#include "ui/games/saves/cloud.h"
 #include "ui/games/saves/services.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/map/ground/water.h"
@@ -86,6 +89,38 @@ bool ProgramOptions::cloud_allowed() {
     return remote_config::cloud_allowed();
 }
 
+bool ProgramOptions::cloud_on() {
+    return cloud_view::view().on;
+}
+
+bool ProgramOptions::cloud_account() {
+    return cloud_view::view().has_account;
+}
+
+void ProgramOptions::cloud_toggle() {
+    if (!cloud_view::staged()) cloud_view::toggle();
+}
+
+std::string ProgramOptions::cloud_state_line() {
+    return cloud_view::view().state_text;
+}
+
+std::optional<std::string> ProgramOptions::cloud_state_help() {
+    return cloud_view::state_help(cloud_view::view().detail);
+}
+
+std::string ProgramOptions::cloud_space_line() {
+    return cloud_view::view().space_text;
+}
+
+void ProgramOptions::cloud_sync_now() {
+    if (!cloud_view::staged()) cloud_view::sync_now();
+}
+
+void ProgramOptions::cloud_open(std::uint8_t page) {
+    cloud_view::open(page);
+}
+
 void ProgramOptions::count_hint() {
     analytics::with_tracker(
         [](telemetry::events::Tracker& t, telemetry::Hub& hub) { t.count_hint(hub); });
@@ -111,11 +146,75 @@ void ProgramOptions::update_check() {
     update_view::check_by_hand();
 }
 
+namespace {
+
+// The load screen's cloud: marks and jobs through the cloud store, the tab
+// through the cloud view.
+struct ProgramCloud final : saves::Cloud {
+    bool allowed() override { return remote_config::cloud_allowed(); }
+    bool tab_shown() override { return cloud_view::cloud_tab_shown(); }
+    std::optional<std::string> side_of(const std::filesystem::path& save) override {
+        auto side = cloud_store::side_of(save);
+        if (side.device.empty()) return std::nullopt;
+        return side.device;
+    }
+    saves::CloudMark mark_of(std::string_view path) override {
+        switch (cloud_store::mark_of(std::string(path)).first) {
+            case 0:
+                return saves::CloudMark::InCloud;
+            case 1:
+                return saves::CloudMark::Waiting;
+            case 2:
+                return saves::CloudMark::OnlyHere;
+            default:
+                return saves::CloudMark::Unknown;
+        }
+    }
+    std::uint8_t worker_state() override { return cloud_store::mark_of({}).second; }
+    std::uint64_t listed() override { return cloud_store::listed(); }
+    std::optional<saves::CloudTab> tab(std::uint64_t token) override {
+        const cloud_view::CloudTab from = cloud_view::cloud_tab(token);
+        saves::CloudTab to;
+        for (const auto& line : from.lines) {
+            saves::CloudLine out;
+            if (const auto* device = std::get_if<cloud_view::Device>(&line)) {
+                out.heading = true;
+                out.title = device->heading;
+            } else {
+                const auto& save = std::get<cloud_view::Save>(line);
+                out.id = save.id;
+                out.title = save.title;
+                out.detail = save.map;
+                out.saved_at = save.saved_at;
+                out.needs_newer = save.too_new;
+            }
+            to.lines.push_back(std::move(out));
+        }
+        to.reading = from.loading;
+        to.no_link = from.offline;
+        if (from.downloaded) to.finished = {from.downloaded->first, from.downloaded->second};
+        to.failed = from.download_failed;
+        to.downloading = from.downloading;
+        return to;
+    }
+    void submit(saves::CloudJob job) override {
+        if (cloud_view::staged()) return;
+        cloud_store::submit(job.kind == saves::CloudJob::Kind::Download
+                                ? cloud::Job::download(job.id)
+                                : cloud::Job(cloud::Job::Kind::Refresh),
+                            true);
+    }
+};
+
+}  // namespace
+
 void use_program_hooks() {
     thread_local ProgramHooks hooks;
     thread_local ProgramOptions options;
+    thread_local ProgramCloud cloud;
     flow::set_hooks(&hooks);
     main_menu::set_services(&options);
+    saves::set_cloud(&cloud);
     // The cloud client's link code is 0 until it lands.
     main_menu::HOOKS.slot().server_mark = [] {
         return main_menu::menu_status(server_status::mark(remote_config::telemetry_allowed(),

@@ -32,6 +32,14 @@ class ProgramOptions : public main_menu::OptionServices {
     void bench_open() override;
     bool language_list_asked() override;
     bool cloud_allowed() override;
+    bool cloud_on() override;
+    bool cloud_account() override;
+    void cloud_toggle() override;
+    std::string cloud_state_line() override;
+    std::optional<std::string> cloud_state_help() override;
+    std::string cloud_space_line() override;
+    void cloud_sync_now() override;
+    void cloud_open(std::uint8_t page) override;
     void count_hint() override;
     bool telemetry_consent() override;
     void telemetry_toggle() override;

@@ -1,6 +1,7 @@
 #include "ui/shell/services_seam.h"
 
 #include "rules/game/settings.h"
+#include "ui/cloud_view/dialogs.h"
 #include "ui/core/trailer.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/shell/analytics_glue.h"
@@ -35,10 +36,11 @@ bool telemetry_windows_allowed(const App& app) {
 
 void ServicesSeam::modals(App& app) {
     if (telemetry_windows_allowed(app)) telemetry_view::modal();
+    cloud_view::modal();
 }
 
 bool ServicesSeam::modals_up(App& app) {
-    return telemetry_windows_allowed(app) && telemetry_view::up();
+    return (telemetry_windows_allowed(app) && telemetry_view::up()) || cloud_view::up();
 }
 
 void ServicesSeam::update_poll(App& app) {

@@ -12,7 +12,6 @@
 namespace standin {
 
 namespace app {
-void launch_start() {}
 void sync_keyboard() {
     ui::widgets::sync_keyboard();
 }

@@ -43,7 +43,6 @@ namespace standin {
 // do yet ----------------------------------------------------------------------
 using App = ui::App;
 namespace app {
-void launch_start();
 void sync_keyboard();
 }  // namespace app
 

@@ -3,7 +3,9 @@
 // built-in faces: the notice over it, a painted stroke with Home and the three overlays, an army's
 // Leader and Troops tabs, a building's General tab and the Trade tab of
 // ruins, a point, and the same editor in Russian at text size 1.5 in
-// 800 × 600 with its toolbar wrapped; each compared with a reviewed picture.
+// 800 × 600 with its toolbar wrapped; the find bar with a marked hit and the
+// New map, Open, Save as, Test play and Map check windows, the check also in
+// Russian; each compared with a reviewed picture.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -161,6 +163,50 @@ TEST_F(EditorProgram, InRussianAtTheLargestTextSizeTheToolbarWraps) {
     ASSERT_TRUE(exit);
     EXPECT_GT(exit->y, 8.0f + 42.0f) << "Exit wraps onto a lower row";
     shot("editor_russian_wrapped", 800, 600);
+}
+
+TEST_F(EditorProgram, TheFindBarAndTheWindows) {
+    open(1280, 800, "en");
+    close_notice();
+    screen->apply(c::PlaceArmy{20, 20}, std::nullopt);
+    screen->doc.scenario.armies[0].name = "Grey Riders";
+    screen->apply(c::PlaceArmy{24, 18}, std::nullopt);
+    screen->doc.scenario.armies[1].name = "Grey Wolves of the northern marches and beyond";
+    screen->find_bar = 0;
+    screen->find_query = "grey";
+    screen->find_next(false);
+    shot("editor_find", 1280, 800);
+    EXPECT_TRUE(drawn("2 found; Enter / F3: next, Shift: back"));
+    screen->find_bar.reset();
+
+    screen->modal = ed::modal::NewMap{3, 120, 80, 6};
+    shot("editor_new_map", 1280, 800);
+    screen->modal = ed::modal::Open{};
+    shot("editor_open", 1280, 800);
+    // A fixed folder: the run's own one is a fresh temporary.
+    screen->user_maps = "/home/player/maps";
+    screen->modal = ed::modal::SaveAs{"Grey march"};
+    shot("editor_save_as", 1280, 800);
+    screen->modal = ed::modal::TestPlay{};
+    shot("editor_test_play", 1280, 800);
+    screen->doc.scenario.armies[1].x = 500;
+    screen->issues = screen->doc.issues(&screen->palette, screen->names);
+    screen->modal = ed::modal::Check{};
+    shot("editor_check", 1280, 800);
+}
+
+TEST_F(EditorProgram, TheMapCheckInRussian) {
+    open(1280, 800, "ru");
+    close_notice();
+    screen->apply(c::PlaceArmy{20, 20}, std::nullopt);
+    screen->apply(c::PlaceArmy{24, 18}, std::nullopt);
+    screen->doc.scenario.armies[1].x = 500;
+    screen->issues = screen->doc.issues(&screen->palette, screen->names);
+    screen->modal = ed::modal::Check{};
+    shot("editor_check_ru", 1280, 800);
+    EXPECT_TRUE(
+        drawn("Ошибок: 1, предупреждений: 2. С ошибками карту не сохранить. Щёлкните по "
+              "строке, чтобы перейти к месту."));
 }
 
 }  // namespace

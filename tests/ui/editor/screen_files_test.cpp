@@ -1,7 +1,9 @@
 // The editor screen's file actions in a temporary maps folder: a new map's
 // quick save asks for a name, a map in a subfolder is written back onto
 // itself, a failed open keeps the map, and a test play is stopped by an
-// error and otherwise hands over a copy later edits leave alone.
+// error and otherwise hands over a copy later edits leave alone; the game
+// folder's questions in turn, a replace question, blocked and failed saves,
+// an outside file written back in place and the staged opening's search.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +108,102 @@ TEST_F(EditorFiles, TestPlayStopsAtAnErrorAndOtherwiseHandsOverACopy) {
     EXPECT_EQ(play->scenario->armies, screen.doc.scenario.armies);
     ASSERT_TRUE(screen.doc.apply_merging(editor::command::PlaceArmy{5, 5}, std::nullopt));
     EXPECT_EQ(play->scenario->armies.size(), 1u) << "the copy is its own";
+}
+
+// The question the open window asks; Yes runs its follow-up as the window would.
+const ed::modal::Confirm& question(const ed::EditorScreen& screen) {
+    static const ed::modal::Confirm none{};
+    if (!screen.modal) return none;
+    const auto* c = std::get_if<ed::modal::Confirm>(&*screen.modal);
+    return c ? *c : none;
+}
+void yes(ed::EditorScreen& screen) {
+    const ed::Then then = question(screen).then;
+    screen.modal.reset();
+    screen.run(then);
+}
+
+TEST_F(EditorFiles, TheGameFolderAsksBothQuestionsInTurnEveryTime) {
+    const fs::path game = dir / "game" / "maps_rus";
+    fs::create_directories(game);
+    screen.game_maps = game;
+    editor::doc::EditorDoc shipped = editor::doc::EditorDoc::new_map({20, 20, 6});
+    ASSERT_TRUE(shipped.save_to(game / "Isle.KAm", nullptr, screen.names));
+    ASSERT_TRUE(screen.doc.apply_merging(editor::command::PlaceArmy{3, 3}, std::nullopt));
+    screen.save("Isle", true, {});
+    EXPECT_EQ(question(screen).question,
+              "Save into the game's maps folder as " + (game / "Isle.KAm").string() + "?");
+    yes(screen);
+    EXPECT_TRUE(question(screen).question.starts_with((game / "Isle.KAm").string() +
+                                                      " already exists in the game's folder"))
+        << question(screen).question;
+    yes(screen);
+    EXPECT_FALSE(screen.modal);
+    EXPECT_EQ(screen.status, "Saved " + (game / "Isle.KAm").string() + ".");
+    EXPECT_FALSE(screen.doc.dirty());
+    // The next quick save asks the first question again.
+    screen.quick_save();
+    EXPECT_TRUE(question(screen).question.starts_with("Save into the game's maps folder"));
+    screen.modal.reset();
+}
+
+TEST_F(EditorFiles, SavingByNameAsksToReplaceAnotherFileOnly) {
+    const fs::path other = dir / "maps" / "Other.KAm";
+    open_saved(dir / "maps" / "Mine.KAm");
+    editor::doc::EditorDoc doc = editor::doc::EditorDoc::new_map({20, 20, 6});
+    ASSERT_TRUE(doc.save_to(other, nullptr, screen.names));
+    ASSERT_TRUE(screen.doc.apply_merging(editor::command::PlaceArmy{3, 3}, std::nullopt));
+    screen.save("Mine", false, {});
+    EXPECT_FALSE(screen.modal) << "its own file";
+    ASSERT_TRUE(screen.doc.apply_merging(editor::command::PlaceArmy{4, 4}, std::nullopt));
+    screen.save("Other", false, {});
+    EXPECT_EQ(question(screen).question, other.string() + " already exists. Replace it?");
+    yes(screen);
+    EXPECT_EQ(screen.status, "Saved " + other.string() + ".");
+}
+
+TEST_F(EditorFiles, BlockedOrFailedSavesSayWhyAndKeepTheMapChanged) {
+    ASSERT_TRUE(screen.doc.apply_merging(editor::command::PlaceArmy{3, 3}, std::nullopt));
+    screen.save("  ", false, {});
+    EXPECT_EQ(screen.status, "Not saved: type a name for the map.");
+    // A folder where the file should go.
+    fs::create_directories(dir / "maps" / "Taken.KAm");
+    screen.save("Taken", false, {.replace_file = true});
+    if (screen.modal) yes(screen);
+    ASSERT_TRUE(screen.status);
+    EXPECT_TRUE(screen.status->starts_with("Not saved: ")) << *screen.status;
+    EXPECT_FALSE(screen.status->ends_with(".")) << *screen.status;
+    EXPECT_TRUE(screen.doc.dirty());
+}
+
+TEST_F(EditorFiles, AnOutsideFileIsWrittenBackInPlaceAndErrorsKeepTheStatus) {
+    const fs::path path = dir / "elsewhere" / "Far.KAm";
+    open_saved(path);
+    ASSERT_TRUE(screen.doc.apply_merging(editor::command::PlaceArmy{3, 3}, std::nullopt));
+    screen.quick_save();
+    EXPECT_FALSE(screen.modal);
+    EXPECT_EQ(screen.status, "Saved " + path.string() + ".");
+    EXPECT_FALSE(fs::exists(dir / "maps"));
+    screen.doc.scenario.armies[0].x = 500;
+    ASSERT_TRUE(screen.doc.apply_merging(editor::command::PlaceArmy{4, 4}, std::nullopt));
+    screen.status = "before";
+    screen.quick_save();
+    ASSERT_TRUE(screen.modal);
+    EXPECT_TRUE(std::holds_alternative<ed::modal::Check>(*screen.modal));
+    EXPECT_EQ(screen.status, "before");
+}
+
+TEST_F(EditorFiles, TheStagedOpeningGoesToTheFirstHit) {
+    const fs::path path = dir / "maps" / "Staged.KAm";
+    fs::create_directories(path.parent_path());
+    editor::doc::EditorDoc doc = editor::doc::EditorDoc::new_map({20, 20, 6});
+    ASSERT_TRUE(doc.apply_merging(editor::command::PlaceArmy{7, 8}, std::nullopt));
+    ASSERT_TRUE(doc.save_to(path, nullptr, screen.names));
+    screen.open_for_snapshot(path, "army");
+    EXPECT_EQ(screen.find_bar, std::optional<std::size_t>(0));
+    EXPECT_EQ(screen.find_current, std::optional<std::size_t>(0));
+    ASSERT_TRUE(screen.status);
+    EXPECT_TRUE(screen.status->starts_with("Found 1 of 1: Army 1")) << *screen.status;
 }
 
 }  // namespace

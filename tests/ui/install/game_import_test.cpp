@@ -25,7 +25,7 @@
 #include "support/https_server.h"
 #include "support/support.h"
 #include "ui/core/saves_move_busy.h"
-#include "ui/install/standins.h"
+#include "ui/install/launch.h"
 
 namespace {
 namespace game_import_ui_tests {
@@ -59,6 +59,13 @@ struct FakeNet : gdrive::Net {
     }
 };
 
+// A launch catalogue with only a game archive entry.
+ui::launch::Outcome with_game(hub::GameRef game) {
+    hub::Catalog catalog;
+    catalog.game = std::move(game);
+    return catalog;
+}
+
 struct Fixture {
     TempDir tmp;
     fs::path unpack = tmp / "KA";
@@ -73,6 +80,11 @@ struct Fixture {
     EnvVar no_snapshot{"MORVEK_SNAPSHOT", std::nullopt};
     EnvVar no_ka_dir{"MORVEK_KA_DIR", std::nullopt};
     EnvVar no_scene{"MORVEK_SCENE_CATALOG", std::nullopt};
+    EnvVar remote_hub{"MORVEK_HUB", std::nullopt};
+    // The launch fetch's cells of this case; none is set until a case sets it.
+    std::unique_ptr<ui::launch::Cells> cells = std::make_unique<ui::launch::Cells>();
+    ui::launch::Scope scope{*cells};
+    bool pending = false;
 
     Fixture() {
         reset();
@@ -116,8 +128,6 @@ struct Fixture {
         gi::PICKER.slot().reset();
         gi::TARGET.slot().reset();
         ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
-        standin::launch::CATALOG.slot() = {};
-        standin::hub::SOURCE.slot() = standin::hub::SourceKind::DefaultRemote;
     }
 
     // Zips `files` below a top folder "Game".
@@ -413,13 +423,22 @@ TEST(GameImportJobs, TheAutomaticDecision) {
          gi::Auto::Decided,
          0},
         {"catalog pending",
-         [](Fixture&) { standin::launch::CATALOG.slot().finished = false; },
+         [](Fixture& f) { f.pending = true; },
          false,
          {"game download: no usable install loaded, checking the hub's catalog"},
          gi::Auto::Checking,
          0},
+        {"fetch never started",
+         [](Fixture& f) {
+             f.pending = true;
+             f.cells->SETTLED = true;
+         },
+         false,
+         {"game download: catalog not read (the fetch did not run)"},
+         gi::Auto::Decided,
+         gdrive::game().sha256.empty() ? 1 : 0},
         {"folder hub",
-         [](Fixture&) { standin::hub::SOURCE.slot() = standin::hub::SourceKind::Folder; },
+         [](Fixture&) { setenv("MORVEK_HUB", "/srv/hub", 1); },
          false,
          {"game download: no usable install loaded, checking the hub's catalog",
           "game download: catalog not read (no catalog fetch yet)",
@@ -443,10 +462,9 @@ TEST(GameImportJobs, TheAutomaticDecision) {
                      gi::Auto::Decided,
                      0},
         {"catalog without a digest",
-         [](Fixture&) {
-             standin::launch::CATALOG.slot() = {
-                 true, std::nullopt,
-                 standin::launch::GameEntry{"https://hub/game.zip", {}, 1234, "", "hub-game.zip"}};
+         [](Fixture& f) {
+             f.cells->CATALOG.set(
+                 with_game({"https://hub/game.zip", {}, 1234, "", "hub-game.zip"}));
          },
          false,
          {"game download: not started (no SHA-256 of hub-game.zip is known)"},
@@ -457,6 +475,8 @@ TEST(GameImportJobs, TheAutomaticDecision) {
         Fixture f;
         gi::AUTO.slot() = gi::Auto::Undecided;
         b.setup(f);
+        if (!f.pending && !f.cells->CATALOG.is_set())
+            f.cells->CATALOG.set(base::err(std::string("no catalog fetch yet")));
         testing::internal::CaptureStderr();
         gi::tick(b.loaded ? std::optional<fs::path>(f.tmp / "Own") : std::nullopt, b.loaded);
         gi::tick(b.loaded ? std::optional<fs::path>(f.tmp / "Own") : std::nullopt, b.loaded);
@@ -475,13 +495,11 @@ TEST(GameImportJobs, TheCatalogEntryIsUsedOnlyWhenEveryAddressIsHttps) {
     for (const bool https : {true, false}) {
         Fixture f;
         gi::AUTO.slot() = gi::Auto::Checking;
-        standin::launch::CATALOG.slot() = {
-            true, std::nullopt,
-            standin::launch::GameEntry{"https://hub/game.zip",
-                                       {https ? "https://mirror/game.zip" : "http://mirror/g.zip"},
-                                       1234,
-                                       std::string(64, 'a'),
-                                       "hub-game.zip"}};
+        f.cells->CATALOG.set(with_game({"https://hub/game.zip",
+                                        {https ? "https://mirror/game.zip" : "http://mirror/g.zip"},
+                                        1234,
+                                        std::string(64, 'a'),
+                                        "hub-game.zip"}));
         testing::internal::CaptureStderr();
         gi::tick({}, false);
         const std::string log = testing::internal::GetCapturedStderr();

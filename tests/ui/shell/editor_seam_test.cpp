@@ -106,7 +106,8 @@ TEST_F(EditorArm, TheNoticeHoldsInputThenATestPlayComesBackToTheSameEditor) {
     // Test play, Knight.
     click(toolbar(10));
     ASSERT_TRUE(screen->modal);
-    click({380 + 60, 290 + 70 + 20});
+    // Knight: the first hero button of the 560 x 230 window at (360, 285).
+    click({380 + 80, 285 + 102 + 22});
     EXPECT_EQ(app.screen.id(), Id::WorldMap);
     EXPECT_TRUE(app.test_play);
     ASSERT_TRUE(app.game);
@@ -133,8 +134,8 @@ TEST_F(EditorArm, ExitOnAChangedMapAsksThenLeadsToTheMainMenu) {
     ASSERT_TRUE(seam->screen()->modal);
     EXPECT_TRUE(std::holds_alternative<ed::modal::Confirm>(*seam->screen()->modal));
     EXPECT_EQ(app.screen.id(), Id::Editor);
-    // Yes: the window's bottom-left button.
-    click({380 + 60, 290 + 220 - 14 - 20});
+    // Yes: the second foot button from the right of the 560 x 200 window at (360, 300).
+    click({650 + 60, 300 + 200 - 14 - 20});
     EXPECT_EQ(app.screen.id(), Id::MainMenu);
     EXPECT_FALSE(app.editor);
     EXPECT_FALSE(seam->screen());

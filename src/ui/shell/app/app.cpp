@@ -489,7 +489,7 @@ void App::frame_content(Host& host) {
     // 32: the main menu's seasonal look and English maps; the hub's mod updates.
     if (screen.is<screens::MainMenu>()) {
         seams.hub->holiday_step(*this);
-        seams.hub->english_maps_step(*this);
+        en_pack_tick();
     }
     hub_mod_updates();
     // 33: the screen body.

@@ -86,6 +86,11 @@ class App {
     // until the missing-mod state fills it.
     saves::LackingBox lacking;
     std::vector<std::string> updated_mods;
+    // The "english-maps" worker's answer (none: no worker runs), whether the
+    // check ran this launch, and the language the step saw last.
+    std::shared_ptr<base::Channel<base::Result<bool, std::string>>> english_maps_rx;
+    bool english_maps_tried = false;
+    std::optional<i18n::Lang> maps_lang;
     // The "hub-maps" worker's receiver, and a result not yet shown.
     std::shared_ptr<base::Channel<MapRepair>> map_repair_rx;
     std::optional<MapRepair> map_repair;
@@ -139,6 +144,8 @@ class App {
     void maps_written(const std::vector<std::string>& names);
     // The hub wrote, removed or restored maps.
     void reload_hub_maps();
+    // The main menu's English map pack step (en_pack.cpp).
+    void en_pack_tick();
     // Takes and shows the hub map check's result.
     void poll_map_repair();
     // Mod switching (mod_switch.cpp): a switch to the mod (none: the base

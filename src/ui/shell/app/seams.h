@@ -288,12 +288,11 @@ struct Hub {
     // The map check of the folder, run once on the "hub-maps" worker; none:
     // no check. It owns what it needs and never touches the app.
     virtual std::function<MapRepair()> map_check(const std::filesystem::path&) { return {}; }
-    // The main menu's seasonal look and English maps steps.
+    // The main menu's seasonal look step.
     virtual void holiday_step(App&) {}
     // The seasonal files' tick, told whether an install is present and a
     // game import is busy.
     virtual void holiday_files_tick(App&, bool /*install*/, bool /*import_busy*/) {}
-    virtual void english_maps_step(App&) {}
     // Staging: the hub screen on the tab (clamped), with the pick and the
     // search text.
     virtual Screen stage(App&, std::uint64_t /*tab*/, std::optional<std::string> /*pick*/,

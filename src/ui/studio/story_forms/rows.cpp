@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <utility>
 
+#include "gfx/gui_toolkit.h"
+#include "runtime/i18n.h"
+#include "ui/studio/forms_standin.h"
+#include "ui/studio/theme.h"
+
 namespace ui::studio::story_forms {
 
 std::string problem_text(const pack::triggers::Problem& problem) {
@@ -129,6 +134,93 @@ std::string row_id(std::string_view list_id, std::size_t index) {
 
 std::string kind_id(std::string_view row_id) {
     return std::string(row_id) + "-kind";
+}
+
+namespace {
+
+bool small_button(std::string_view english, std::string_view tip, std::string_view row_id) {
+    const std::string text =
+        std::string(i18n::tr(english)) + "##" + std::string(row_id) + "-" + std::string(english);
+    ImGui::SameLine();
+    const bool clicked = ImGui::SmallButton(text.c_str());
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(i18n::tr(tip)).c_str());
+    return clicked;
+}
+
+std::string_view add_text(story::Section section) {
+    switch (section) {
+        case story::Section::Event:
+            return "Add a row";
+        case story::Section::Condition:
+            return "Add a condition";
+        case story::Section::Action:
+            break;
+    }
+    return "Add an action";
+}
+
+}  // namespace
+
+RowEdit row_editor(std::string_view row_id, story::Section section, const story::Row& row,
+                   const FormContext& context, bool movable, bool removable) {
+    const std::string kind = story::kind_key(section, row).value_or("");
+    RowInput input;
+    std::vector<std::string> kinds;
+    for (const story::RowSpec& s : story::specs(section)) kinds.emplace_back(s.name);
+    ImGui::SetNextItemWidth(KIND_WIDTH * theme::current_zoom());
+    input.picked_kind =
+        forms::choice_labelled(kind_id(row_id), static_cast<std::uint8_t>(section), kind, kinds);
+    if (movable) {
+        if (small_button("Up", "Up: runs earlier", row_id)) input.button = RowButton::Up;
+        if (small_button("Down", "Down: runs later", row_id)) input.button = RowButton::Down;
+    }
+    if (removable && small_button("Remove", "Delete this row", row_id))
+        input.button = RowButton::Remove;
+    if (const story::RowSpec* spec = story::spec(section, kind)) {
+        story::Row work = row;
+        bool changed = false;
+        ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4.0f, 2.0f));
+        if (ImGui::BeginTable((std::string(row_id) + "-args").c_str(), 2,
+                              ImGuiTableFlags_SizingStretchProp)) {
+            ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed);
+            ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
+            arg_grid(*spec, kind, row_id, work, section, context, changed, input.grid_message);
+            ImGui::EndTable();
+        }
+        ImGui::PopStyleVar();
+        // A kind picked this frame replaces the row the grid was drawn from.
+        if (changed && !input.picked_kind) input.grid_row = std::move(work);
+    }
+    return row_outcome(section, row, input, context.options);
+}
+
+ListEdit list_editor(std::string_view list_id, story::Section section,
+                     const std::vector<story::Row>& rows, const FormContext& context) {
+    std::vector<RowEdit> answers;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string id = row_id(list_id, i);
+        // The group frame: a one-cell table holds the editor inside the margin.
+        ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(FRAME_MARGIN, FRAME_MARGIN));
+        const bool open = ImGui::BeginTable((id + "-frame").c_str(), 1);
+        ImGui::PopStyleVar();
+        if (!open) {
+            answers.emplace_back(row_edit::Unchanged{});
+            continue;
+        }
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        answers.push_back(row_editor(id, section, rows[i], context, rows.size() > 1, true));
+        ImGui::EndTable();
+        ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                            ImGui::GetColorU32(ImGuiCol_Border),
+                                            style.FrameRounding);
+        bind_pick(context.pick, section, i);
+    }
+    const std::string add =
+        "+ " + std::string(i18n::tr(add_text(section))) + "##" + std::string(list_id) + "-add";
+    const bool clicked = ImGui::Button(add.c_str());
+    return list_outcome(section, rows, answers, clicked, context.options);
 }
 
 }  // namespace ui::studio::story_forms

@@ -1,8 +1,7 @@
-// What the row editor and the row list editor decide from one frame's
-// input, apart from drawing: a row's answer from its kind pick, its grid's
-// change and message and the button clicked; a list's answer from its rows'
-// answers and the add button; and the binding of a pending map pick to the
-// row that armed it.
+// The row editor and the row list editor: a row's answer from its kind
+// pick, its grid's change and message and the button clicked; a list's
+// answer from its rows' answers and the add button; the binding of a
+// pending map pick to the row that armed it; and the drawn editors.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +71,21 @@ ListEdit list_outcome(story::Section section, const std::vector<story::Row>& row
 // Binds a pick armed in the list's row `index` (a request of the list's
 // section without a row yet) to that row.
 void bind_pick(std::optional<PickRequest>& slot, story::Section section, std::size_t index);
+
+// Drawn in the current toolkit window, once per frame.
+
+// The kind chooser's width in points; a row's frame has this inner margin.
+inline constexpr float KIND_WIDTH = 240.0f;
+inline constexpr float FRAME_MARGIN = 6.0f;
+
+// One row: its kind chooser, Up and Down when movable, Remove when
+// removable, and its argument grid; the answer of `row_outcome`.
+RowEdit row_editor(std::string_view row_id, story::Section section, const story::Row& row,
+                   const FormContext& context, bool movable, bool removable);
+// A list of rows, each framed, and the add button; the answer of
+// `list_outcome`. A pick armed in a row is bound to it.
+ListEdit list_editor(std::string_view list_id, story::Section section,
+                     const std::vector<story::Row>& rows, const FormContext& context);
 
 // The id of row `index` of a list, and of a row's kind chooser.
 std::string row_id(std::string_view list_id, std::size_t index);

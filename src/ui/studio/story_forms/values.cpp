@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+
+#include "gfx/gui_toolkit.h"
+#include "runtime/i18n.h"
+#include "ui/studio/forms_standin.h"
+#include "ui/studio/theme.h"
+#include "ui/studio/vocab_labels.h"
 
 namespace ui::studio::story_forms {
 
@@ -398,6 +405,215 @@ std::string group_pick_id(std::string_view row_id, std::string_view group) {
 
 std::string member_id(std::string_view row_id, std::string_view group, std::string_view key) {
     return std::string(row_id) + "-" + std::string(group) + "-" + std::string(key);
+}
+
+namespace {
+
+float wide() {
+    return std::max(ImGui::GetContentRegionAvail().x, 120.0f);
+}
+
+std::string label(std::string_view english, std::string_view id) {
+    return std::string(i18n::tr(english)) + "##" + std::string(id);
+}
+
+// The pick buttons of a cell or area strip.
+void pick_buttons(std::string_view id, std::string_view key, story::Section section,
+                  const FormContext& context, bool area) {
+    ImGui::SameLine();
+    if (ImGui::Button(label("Pick on the map", std::string(id) + "-pick").c_str()))
+        arm_pick(context.pick, section, key, false);
+    if (!area) return;
+    ImGui::SameLine();
+    if (ImGui::Button(label("Outline an area", std::string(id) + "-area").c_str()))
+        arm_pick(context.pick, section, key, true);
+}
+
+ValueEdit text_edit(std::optional<std::string> typed,
+                    const std::function<ValueEdit(std::string_view)>& read) {
+    if (!typed) return value_edit::Unchanged{};
+    return read(*typed);
+}
+
+ValueEdit read_value(base::Result<V, std::string> read) {
+    if (!read) return value_edit::Message{read.error()};
+    return value_edit::Value{std::move(*read)};
+}
+
+}  // namespace
+
+ValueEdit value_widget(std::string_view id, const story::ValueKind& kind, std::string_view key,
+                       const V* current, const story::Row& row, story::Section section,
+                       const FormContext& context) {
+    const Widget w = widget_for(kind, key, current, row, section, context.options);
+    switch (w.control) {
+        case Control::IntField: {
+            const std::int64_t now =
+                current && current->type == V::Type::Integer ? current->integer : 0;
+            if (const auto n = forms::int_field(id, now, w.lowest, w.highest))
+                return value_edit::Value{V::of_integer(*n)};
+            return value_edit::Unchanged{};
+        }
+        case Control::Checkbox: {
+            bool on = current && current->type == V::Type::Boolean && current->boolean;
+            if (ImGui::Checkbox(("##" + std::string(id)).c_str(), &on))
+                return value_edit::Value{V::of_boolean(on)};
+            return value_edit::Unchanged{};
+        }
+        case Control::FixedTrue:
+            ImGui::TextDisabled("true");
+            return value_edit::Unchanged{};
+        case Control::CellStrip: {
+            const auto [x, y] = cell_of(current);
+            ValueEdit out = value_edit::Unchanged{};
+            if (const auto nx = forms::int_field(std::string(id) + "-x", x, 0, 999)) {
+                const std::int64_t cell[] = {*nx, y};
+                out = value_edit::Value{story::cell_value(cell)};
+            }
+            ImGui::SameLine();
+            if (const auto ny = forms::int_field(std::string(id) + "-y", y, 0, 999)) {
+                const std::int64_t cell[] = {x, *ny};
+                out = value_edit::Value{story::cell_value(cell)};
+            }
+            pick_buttons(id, key, section, context, false);
+            return out;
+        }
+        case Control::AreaStrip: {
+            static constexpr std::size_t COUNTS[] = {2, 4};
+            const ValueEdit out = text_edit(
+                forms::text_field(id, w.text, area_field_width(ImGui::GetContentRegionAvail().x)),
+                [](std::string_view t) -> ValueEdit {
+                    auto n = parse_ints(t, COUNTS);
+                    if (!n) return value_edit::Message{n.error()};
+                    return value_edit::Value{story::cell_value(*n)};
+                });
+            pick_buttons(id, key, section, context, true);
+            return out;
+        }
+        case Control::PatrolField:
+            return text_edit(forms::text_field(id, w.text, wide()),
+                             [](std::string_view t) { return read_value(parse_cells(t)); });
+        case Control::TroopsField:
+            return text_edit(forms::text_field(id, w.text, wide()), [](std::string_view t) {
+                return ValueEdit{value_edit::Value{troops_value(t)}};
+            });
+        case Control::Choice:
+            if (const auto picked = forms::choice(id, w.text, w.entries))
+                return value_edit::Value{committed_text(kind.kind, *picked)};
+            return value_edit::Unchanged{};
+        case Control::TextField:
+            return text_edit(forms::text_field(id, w.text, wide()), [&](std::string_view t) {
+                return ValueEdit{value_edit::Value{committed_text(kind.kind, t)}};
+            });
+        case Control::TextKey: {
+            std::vector<std::string> keys;
+            for (const auto& [k, text] : context.texts) keys.push_back(k);
+            if (const auto picked = forms::text_key(id, w.text, keys, context.texts))
+                return value_edit::Value{V::of_string(*picked)};
+            return value_edit::Unchanged{};
+        }
+    }
+    return value_edit::Unchanged{};
+}
+
+void caption(std::string_view text) {
+    ImGui::PushFont(theme::font(theme::TextStyle::Monospace));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextDisabled("%.*s", static_cast<int>(text.size()), text.data());
+    ImGui::PopFont();
+}
+
+std::optional<std::string> arg_row(std::string_view id, const story::ArgSpec& arg, story::Row& row,
+                                   story::Section section, const FormContext& context,
+                                   bool& changed) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextDisabled("%s", vocab_labels::arg_label(arg.name).c_str());
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%.*s", static_cast<int>(arg.name.size()), arg.name.data());
+    ImGui::TableSetColumnIndex(1);
+    const V* held = value_in(row, arg.name);
+    const std::optional<V> now = held ? std::optional<V>(*held) : std::nullopt;
+    ValueEdit edit =
+        value_widget(id, arg.kind, arg.name, now ? &*now : nullptr, row, section, context);
+    if (auto* m = std::get_if<value_edit::Message>(&edit)) return std::move(m->text);
+    if (auto* v = std::get_if<value_edit::Value>(&edit)) {
+        if (toml::Table* t = story::table_of(row)) {
+            story::put_arg(*t, arg.name, std::move(v->value));
+            changed = true;
+        }
+    }
+    return std::nullopt;
+}
+
+void arg_grid(const story::RowSpec& spec, std::string_view kind, std::string_view row_id,
+              story::Row& row, story::Section section, const FormContext& context, bool& changed,
+              std::optional<std::string>& message) {
+    const auto line = [] {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+    };
+    if (spec.main) {
+        line();
+        caption(kind);
+        ImGui::TableSetColumnIndex(1);
+        const V* held = value_in(row, kind);
+        const std::optional<V> now = held ? std::optional<V>(*held) : std::nullopt;
+        ValueEdit edit = value_widget(main_id(row_id), *spec.main, kind, now ? &*now : nullptr, row,
+                                      section, context);
+        if (auto* m = std::get_if<value_edit::Message>(&edit)) message = std::move(m->text);
+        if (auto* v = std::get_if<value_edit::Value>(&edit)) {
+            if (toml::Table* t = story::table_of(row)) {
+                story::put_arg(*t, kind, std::move(v->value));
+                changed = true;
+            }
+        }
+    }
+    const auto take = [&](std::optional<std::string> m) {
+        if (m) message = std::move(m);
+    };
+    for (const story::ArgSpec& arg : spec.args) {
+        if (!arg.group.empty()) {
+            const auto members = group_members(spec, arg.group);
+            if (members.front() != arg.name) continue;
+            line();
+            caption(arg.group);
+            ImGui::TableSetColumnIndex(1);
+            const auto present = present_member(spec, arg.group, row);
+            const std::string current = present ? std::string(*present) : std::string(NONE);
+            if (const auto picked = forms::choice_labelled(
+                    group_pick_id(row_id, arg.group), current, group_entries(spec, arg.group))) {
+                pick_group(row, spec, arg.group, *picked, context.options);
+                changed = true;
+            }
+            if (const auto now = present_member(spec, arg.group, row)) {
+                for (const story::ArgSpec& member : spec.args)
+                    if (member.group == arg.group && member.name == *now) {
+                        line();
+                        take(arg_row(member_id(row_id, arg.group, member.name), member, row,
+                                     section, context, changed));
+                    }
+            }
+        } else if (arg.optional) {
+            line();
+            bool held = table(row).get(arg.name) != nullptr;
+            // Ticked, the argument line beside the box shows the label.
+            const std::string box = (held ? std::string() : vocab_labels::arg_label(arg.name)) +
+                                    "##" + arg_id(row_id, arg.name) + "-on";
+            if (ImGui::Checkbox(box.c_str(), &held)) {
+                toggle_optional(row, arg, held, context.options);
+                changed = true;
+            }
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("%.*s", static_cast<int>(arg.name.size()), arg.name.data());
+            if (held) {
+                ImGui::SameLine();
+                take(arg_row(arg_id(row_id, arg.name), arg, row, section, context, changed));
+            }
+        } else {
+            line();
+            take(arg_row(arg_id(row_id, arg.name), arg, row, section, context, changed));
+        }
+    }
 }
 
 }  // namespace ui::studio::story_forms

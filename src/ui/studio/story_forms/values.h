@@ -1,8 +1,8 @@
-// What the trigger form's value widgets decide, apart from drawing: the
-// widget and the entries each argument kind offers, how typed lists of
-// numbers, cells and names are read and written, the figure entries, the
-// one-of group chooser and the optional arguments' boxes, the widget ids
-// built from a row's id, and the map pick a widget arms.
+// The trigger form's value widgets: the widget and the entries each
+// argument kind offers, how typed lists of numbers, cells and names are read
+// and written, the figure entries, the one-of group chooser and the optional
+// arguments' boxes, the widget ids built from a row's id, the map pick a
+// widget arms, and the drawn widgets, argument lines and grid.
 #pragma once
 
 #include <cstddef>
@@ -134,6 +134,28 @@ void toggle_optional(story::Row& row, const story::ArgSpec& arg, bool ticked,
 // Replaces the slot's request with one for `key`, without a row.
 void arm_pick(std::optional<PickRequest>& slot, story::Section section, std::string_view key,
               bool area);
+
+// Drawn in the current toolkit window, once per frame.
+
+// The widget of one argument (or of the main value under the kind's name):
+// its control for the kind, and what the user committed this frame.
+ValueEdit value_widget(std::string_view id, const story::ValueKind& kind, std::string_view key,
+                       const toml::Value* current, const story::Row& row, story::Section section,
+                       const FormContext& context);
+// One argument line of a two-column grid: the dimmed label (the raw key as
+// tooltip), then the value widget in the next column. A committed value is
+// put into the row and sets `changed`; refused text answers its message.
+std::optional<std::string> arg_row(std::string_view id, const story::ArgSpec& arg, story::Row& row,
+                                   story::Section section, const FormContext& context,
+                                   bool& changed);
+// A raw key, monospace and dimmed.
+void caption(std::string_view text);
+// The lines of a row's argument grid inside a two-column table: the main
+// value, then each argument, a one-of group as a chooser and an optional
+// argument behind a box. The last message of the frame goes to `message`.
+void arg_grid(const story::RowSpec& spec, std::string_view kind, std::string_view row_id,
+              story::Row& row, story::Section section, const FormContext& context, bool& changed,
+              std::optional<std::string>& message);
 
 // Widget ids from a row's id.
 std::string main_id(std::string_view row_id);

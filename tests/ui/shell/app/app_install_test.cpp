@@ -61,7 +61,6 @@ struct HubFake : ui::seams::Hub {
         return [r = repair] { return r; };
     }
     void holiday_step(ui::App&) override { record.log.push_back("holiday_step"); }
-    void english_maps_step(ui::App&) override { record.log.push_back("english_maps_step"); }
 };
 
 // The hub folder the scenario list and the app look at.
@@ -357,11 +356,13 @@ TEST_F(AppInstall, FrameStepsAroundTheBody) {
     app.queued_mod.reset();
     // The seasonal look and English maps steps run on the main menu only.
     EXPECT_TRUE(record.has("holiday_step"));
-    EXPECT_LT(record.at("holiday_step"), record.at("english_maps_step"));
+    EXPECT_EQ(app.maps_lang, app.lang);
     record.log.clear();
     app.screen = Screen(screens::Options{});
+    app.maps_lang.reset();
     app.frame(host);
     EXPECT_FALSE(record.has("holiday_step"));
+    EXPECT_FALSE(app.maps_lang);
     // The update window and the save-folder move's window block the body's input.
     app.screen = Screen(screens::MainMenu{});
     menu_fake->blocked.clear();

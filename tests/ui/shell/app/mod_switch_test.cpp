@@ -20,6 +20,7 @@
 #include "rules/content/content.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "telemetry/hub.h"
 #include "ui/core/fake_host.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
@@ -62,6 +63,7 @@ class ModSwitch : public ::testing::Test {
     }
     void TearDown() override {
         ui::hub_maps::set_source(nullptr);
+        telemetry::set_active_mod_lookup(nullptr);
         ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
         ui::holiday::MOD_RUNNING.slot() = false;
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
@@ -126,6 +128,17 @@ TEST_F(ModSwitch, TwoQuickChoicesRunOneAfterTheOther) {
     EXPECT_EQ(app.active_mod, std::nullopt);
     EXPECT_FALSE(fs::exists(hub_ / "active.json"));
     EXPECT_EQ(app.assets.art->install.root, base_);
+}
+
+TEST_F(ModSwitch, TelemetryNamesTheActiveModsGame) {
+    telemetry::install_loaded(true);
+    EXPECT_EQ(telemetry::game_id(), "ka");
+    ASSERT_TRUE(hub::mods::write_active(hub_, "varnel-mercs"));
+    telemetry::install_loaded(true);
+    EXPECT_EQ(telemetry::game_id(), "varnel-mercs");
+    // Without an install the base game runs whatever the hub holds.
+    telemetry::install_loaded(false);
+    EXPECT_EQ(telemetry::game_id(), "ka");
 }
 
 TEST_F(ModSwitch, ARemovedModFileIsRestored) {
