@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "pack/check/check.h"
 #include "pack/files/files.h"
 #include "pack/load/package.h"
 #include "pack/terrain/terrain.h"
@@ -80,8 +81,13 @@ base::Result<Fast, std::string> run_fast(Job job) {
     fast.stale = std::move(stale);
     fast.map = job.map;
     if (job.install && job.map) {
-        if (auto compiled = standins::compile_drawn(*package, *job.install, job.lang, *job.map))
+        auto compiled = pack::compile::compile_drawn(*package, *job.install, job.lang, *job.map);
+        if (compiled) {
+            pack::compile::keep_object_text(*package, *compiled, *job.map);
             fast.compiled = CompileResult(std::move(*compiled));
+        } else {
+            fast.compiled = CompileResult(std::move(compiled.error().items));
+        }
     }
     if (job.map) fast.spans = spans_of(*package, *job.map, parsed);
     fast.package = std::move(package);
@@ -97,8 +103,14 @@ std::optional<std::vector<Site>> unreached_stage(const pack::load::Package& pack
     if (!palette) return std::nullopt;
     const auto png = package.files.entries.find("maps/" + map + "/terrain.png");
     if (png == package.files.entries.end()) return std::nullopt;
-    if (!pack::terrain::decode(png->second, *palette)) return std::nullopt;
-    return standins::unreached(package, map);
+    const auto grid = pack::terrain::decode(png->second, *palette);
+    if (!grid) return std::nullopt;
+    const auto story = pack::reach::story(package, map);
+    if (!story) return std::nullopt;
+    const auto walkable =
+        pack::reach::foot_map(package, map, grid->width, grid->height, grid->codes);
+    if (!walkable) return std::nullopt;
+    return pack::reach::unreached(*walkable, story->start, story->sites);
 }
 
 base::Result<Fast, std::string> Real::fast(Job job) {
@@ -106,7 +118,7 @@ base::Result<Fast, std::string> Real::fast(Job job) {
 }
 
 std::vector<pack::diag::Diagnostic> Real::check(const pack::load::Package& package) {
-    return standins::check(package);
+    return pack::check::check(package).items;
 }
 
 std::optional<std::vector<Site>> Real::unreached(const pack::load::Package& package,

@@ -15,23 +15,21 @@
 #include <vector>
 
 #include "base/result.h"
+#include "pack/compile/compile.h"
 #include "pack/diag/diag.h"
+#include "pack/reach/reach.h"
 #include "studio/edit.h"
 #include "studio/reconcile.h"
-#include "studio/standins.h"
 #include "studio/toml/toml.h"
 
-namespace pack::load {
-struct Package;
-}
 namespace ka::install {
 struct KaInstall;
 }
 
 namespace studio::build {
 
-using Compiled = standins::Compiled;
-using Site = standins::Site;
+using Compiled = pack::compile::Compiled;
+using Site = pack::reach::Site;
 using Bytes = std::vector<std::uint8_t>;
 
 // The workspace as one build sees it.
@@ -66,8 +64,9 @@ struct Fast {
     std::optional<MapSpans> spans;
     std::optional<CompileResult> compiled;
     // Read by the build thread's later stages while the UI thread installs
-    // it: the package holds plain values only (no cache filled on first use),
-    // so shared read-only it needs no lock.
+    // it: the package holds plain values only (no cache filled on first use,
+    // its map events behind a shared pointer to const), so shared read-only
+    // it needs no lock. The install handle of a job is shared the same way.
     std::shared_ptr<const pack::load::Package> package;
 };
 

@@ -130,6 +130,89 @@ std::vector<geometry::CellRect> footprint_rects(std::int32_t x, std::int32_t y, 
     return out;
 }
 
+std::vector<std::pair<std::int32_t, std::int32_t>> footprint_cells_of(
+    const ka::kam::Scenario& scenario) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    for (const ka::kam::Building& b : scenario.buildings)
+        for (const geometry::CellRect& row : footprint_rects(b.x, b.y, b.size_x, b.size_y))
+            for (std::int32_t x = row.left; x <= row.right; ++x) out.emplace_back(x, row.top);
+    return out;
+}
+
+namespace {
+
+// The first id, in key order, whose number is `number`.
+template <class Names, class N>
+std::optional<std::string> id_numbered(const Names& names, N number) {
+    for (const auto& [id, n] : names)
+        if (static_cast<std::size_t>(n) == number) return id;
+    return std::nullopt;
+}
+
+// Whether the building's footprint (the rule of `footprint_rects`) holds
+// the cell.
+bool covers(const ka::kam::Building& b, std::int32_t x, std::int32_t y) {
+    const std::int32_t w = std::max<std::int32_t>(b.size_x, 1);
+    const std::int32_t h = std::max<std::int32_t>(b.size_y, 1);
+    const std::int32_t rows = h < w ? h + 1 : h;
+    return b.x - w < x && x <= b.x && b.y - rows < y && y <= b.y;
+}
+
+geometry::CellRect one_cell(std::int64_t x, std::int64_t y) {
+    const auto c = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return {c(x), c(y), c(x), c(y)};
+}
+
+}  // namespace
+
+std::optional<Selection> hit(const build::Compiled& compiled, const pack::map::MapFile& map,
+                             std::int32_t x, std::int32_t y) {
+    const ka::kam::Scenario& s = compiled.scenario;
+    for (std::size_t i = 0; i < s.armies.size(); ++i) {
+        if (s.armies[i].x != x || s.armies[i].y != y) continue;
+        auto id = id_numbered(compiled.names.armies, i + 1);
+        if (!id) return std::nullopt;
+        return Selection(Army{std::move(*id)});
+    }
+    for (std::size_t i = 0; i < s.buildings.size(); ++i) {
+        if (!covers(s.buildings[i], x, y)) continue;
+        auto id = id_numbered(compiled.names.buildings, i + 1);
+        if (!id) return std::nullopt;
+        return Selection(Building{std::move(*id)});
+    }
+    if (x >= 0 && y >= 0 &&
+        map.hero.cell ==
+            pack::map::Cell{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)})
+        return Selection(Hero{});
+    return std::nullopt;
+}
+
+std::vector<geometry::CellRect> outline_of(const build::Compiled& compiled,
+                                           const pack::map::MapFile& map, const Selection& pick) {
+    const ka::kam::Scenario& s = compiled.scenario;
+    if (const auto* b = std::get_if<Building>(&pick)) {
+        const auto n = compiled.names.buildings.find(b->id);
+        if (n == compiled.names.buildings.end() || n->second == 0 ||
+            std::size_t{n->second} > s.buildings.size())
+            return {};
+        const ka::kam::Building& at = s.buildings[n->second - 1u];
+        return footprint_rects(at.x, at.y, at.size_x, at.size_y);
+    }
+    if (const auto* a = std::get_if<Army>(&pick)) {
+        const auto n = compiled.names.armies.find(a->id);
+        if (n == compiled.names.armies.end() || n->second == 0 ||
+            std::size_t{n->second} > s.armies.size())
+            return {};
+        const ka::kam::Army& at = s.armies[n->second - 1u];
+        return {one_cell(at.x, at.y)};
+    }
+    const auto cell = cell_of(map, pick);
+    if (!cell) return {};
+    return {one_cell(cell->x, cell->y)};
+}
+
 namespace {
 
 // The backquoted name right after the first `marker`; to the end of the
@@ -241,4 +324,119 @@ std::vector<pack::diag::Diagnostic> MapView::install(const std::string& map,
     return {};
 }
 
+bool MapView::patch_objects(std::string_view before, std::string_view after,
+                            std::span<const edit::Edit> edits) {
+    if (!current() || view_->compiled.object_order.text != before) return false;
+    const std::string file = "maps/" + view_->map + "/map.toml";
+    for (const edit::Edit& e : edits)
+        if (e.locator().file != file) return false;
+    if (!objects::apply(view_->compiled.scenario.objects, view_->compiled.object_order, file,
+                        edits))
+        return false;
+    view_->compiled.object_order.text = std::string(after);
+    ++counters_.first;
+    ++counters_.second;
+    view_->revision = counters_;
+    return true;
+}
+
 }  // namespace studio::map
+
+namespace studio::objects {
+
+namespace {
+
+// (y, x): the order of a sorted list.
+std::pair<std::uint16_t, std::uint16_t> key(const ka::kam::Object& o) {
+    return {o.y, o.x};
+}
+
+// Makes room in the order for a record put at `at`.
+void shift_up(std::vector<std::uint32_t>& order, std::uint32_t at) {
+    for (std::uint32_t& p : order)
+        if (p >= at) ++p;
+}
+
+// Closes the gap a record taken from `at` left.
+void shift_down(std::vector<std::uint32_t>& order, std::uint32_t at) {
+    for (std::uint32_t& p : order)
+        if (p > at) --p;
+}
+
+bool apply_one(std::vector<ka::kam::Object>& list, std::vector<std::uint32_t>& order, bool sorted,
+               std::string_view file, const edit::Edit& e) {
+    if (e.locator().kind != edit::Kind::Object) return false;
+    if (const auto* d = std::get_if<edit::Delete>(&e.change)) {
+        const std::size_t k = d->locator.index;
+        if (k >= order.size() || order[k] >= list.size()) return false;
+        const std::uint32_t at = order[k];
+        list.erase(list.begin() + at);
+        order.erase(order.begin() + static_cast<std::ptrdiff_t>(k));
+        shift_down(order, at);
+        return true;
+    }
+    if (const auto* a = std::get_if<edit::Add>(&e.change)) {
+        auto records = pack::compile::objects_of_fragment(file, a->text);
+        if (!records) return false;
+        for (const ka::kam::Object& r : *records) {
+            std::size_t at = list.size();
+            if (sorted && !list.empty()) {
+                // After the last record not greater; before all when none.
+                at = 0;
+                for (std::size_t i = list.size(); i-- > 0;)
+                    if (!(key(r) < key(list[i]))) {
+                        at = i + 1;
+                        break;
+                    }
+            }
+            if (at > UINT32_MAX - 1) return false;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), r);
+            shift_up(order, static_cast<std::uint32_t>(at));
+            order.push_back(static_cast<std::uint32_t>(at));
+        }
+        return true;
+    }
+    if (const auto* m = std::get_if<edit::Move>(&e.change)) {
+        const std::size_t k = m->locator.index;
+        if (m->x < 0 || m->x > 65535 || m->y < 0 || m->y > 65535) return false;
+        if (k >= order.size() || order[k] >= list.size()) return false;
+        const auto x = static_cast<std::uint16_t>(m->x), y = static_cast<std::uint16_t>(m->y);
+        if (!sorted) {
+            list[order[k]].x = x;
+            list[order[k]].y = y;
+            return true;
+        }
+        ka::kam::Object record = list[order[k]];
+        list.erase(list.begin() + order[k]);
+        shift_down(order, order[k]);
+        record.x = x;
+        record.y = y;
+        const auto at = static_cast<std::size_t>(
+            std::lower_bound(list.begin(), list.end(), record,
+                             [](const ka::kam::Object& l, const ka::kam::Object& r) {
+                                 return key(l) < key(r);
+                             }) -
+            list.begin());
+        if (at < list.size() && key(list[at]) == key(record)) return false;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), record);
+        shift_up(order, static_cast<std::uint32_t>(at));
+        order[k] = static_cast<std::uint32_t>(at);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool apply(std::vector<ka::kam::Object>& objects, pack::compile::ObjectOrder& order,
+           std::string_view file, std::span<const edit::Edit> edits) {
+    std::vector<ka::kam::Object> list = objects;
+    std::vector<std::uint32_t> positions = order.order;
+    for (const edit::Edit& e : edits)
+        if (!apply_one(list, positions, order.sorted, file, e)) return false;
+    objects = std::move(list);
+    order.order = std::move(positions);
+    return true;
+}
+
+}  // namespace studio::objects

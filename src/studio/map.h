@@ -80,6 +80,19 @@ std::optional<std::pair<float, float>> centre_of(const pack::map::MapFile& map,
 // The rows of a building's footprint, top first, each one CellRect.
 std::vector<geometry::CellRect> footprint_rects(std::int32_t x, std::int32_t y, std::int32_t w,
                                                 std::int32_t h);
+// Every footprint cell of every building, building by building in scenario
+// order, each building's rows top first.
+std::vector<std::pair<std::int32_t, std::int32_t>> footprint_cells_of(
+    const ka::kam::Scenario& scenario);
+
+// The entry under a cell: an army on it, else a building covering it, else
+// the hero on it. An army or building whose number has no id stops the
+// search with none. Points and objects are never hit.
+std::optional<Selection> hit(const build::Compiled& compiled, const pack::map::MapFile& map,
+                             std::int32_t x, std::int32_t y);
+// The rectangles drawn around a pick; empty when it is not found.
+std::vector<geometry::CellRect> outline_of(const build::Compiled& compiled,
+                                           const pack::map::MapFile& map, const Selection& pick);
 
 // The picks a diagnostic points at on the map file.
 std::vector<Selection> targets(const pack::diag::Diagnostic& d, const std::string& file,
@@ -106,6 +119,11 @@ class MapView {
     // (the old view stays), else none; a compile of another map is dropped.
     std::vector<pack::diag::Diagnostic> install(const std::string& map,
                                                 build::CompileResult result);
+    // Applies object edits of the shown map's map.toml to its compiled view,
+    // made from `before`, without a rebuild; false, changing nothing, when
+    // the view was made from another text or an edit cannot be applied.
+    bool patch_objects(std::string_view before, std::string_view after,
+                       std::span<const edit::Edit> edits);
 
   private:
     std::optional<std::string> shown_;
@@ -114,3 +132,14 @@ class MapView {
 };
 
 }  // namespace studio::map
+
+namespace studio::objects {
+
+// Object edits (adds, deletes and moves of `[[object]]` tables of `file`)
+// applied to a compiled map's object list and the file's object order; both
+// stay as they were unless every edit applies. A sorted list stays sorted by
+// (y, x), and a move onto an occupied cell of it fails.
+bool apply(std::vector<ka::kam::Object>& objects, pack::compile::ObjectOrder& order,
+           std::string_view file, std::span<const edit::Edit> edits);
+
+}  // namespace studio::objects

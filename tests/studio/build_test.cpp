@@ -1,10 +1,11 @@
-// The real fast and slow stages on packages the tests write (no install,
-// so nothing is compiled), the workspace's snapshot and the installation
-// of results.
+// The real fast and slow stages on packages the tests write, without an
+// install (nothing compiled) and over a small one made here, the
+// workspace's snapshot and the installation of results.
 #include "studio/build.h"
 
 #include <gtest/gtest.h>
 
+#include "ka/install.h"
 #include "pack/load/package.h"
 #include "studio/newpkg.h"
 #include "studio/workspace.h"
@@ -28,8 +29,9 @@ struct Fixture {
         root = *newpkg::create(tmp.path(), "p");
         ws = std::move(*Workspace::open(root));
     }
-    build::Fast fast(std::optional<std::string> map = "main") {
-        auto r = build::run_fast(ws.job(std::move(map), "en", nullptr));
+    build::Fast fast(std::optional<std::string> map = "main",
+                     std::shared_ptr<const ka::install::KaInstall> install = nullptr) {
+        auto r = build::run_fast(ws.job(std::move(map), "en", std::move(install)));
         EXPECT_TRUE(r) << (r ? "" : r.error());
         return r ? std::move(*r) : build::Fast{};
     }
@@ -144,13 +146,72 @@ TEST(StudioBuild, TheSpanCacheKeepsObjectRowsOfAnUnchangedText) {
     EXPECT_FALSE(f.ws.span_cache.at("maps/main/map.toml").rows);
 }
 
+TEST(StudioBuild, TheFastStageCompilesOverTheInstall) {
+    Fixture f;
+    const auto install = std::make_shared<const ka::install::KaInstall>();
+    f.text("maps/main/map.toml") += "[[object]]\nkind = \"trees\"\ncell = [3, 4]\n";
+    const build::Fast fast = f.fast("main", install);
+    ASSERT_TRUE(fast.compiled);
+    const auto* compiled = std::get_if<build::Compiled>(&*fast.compiled);
+    ASSERT_TRUE(compiled) << std::get<1>(*fast.compiled).at(0).message;
+    EXPECT_EQ(compiled->names.armies.at("raiders"), 1u);
+    ASSERT_EQ(compiled->scenario.objects.size(), 1u);
+    EXPECT_EQ(compiled->scenario.objects[0].x, 3u);
+    EXPECT_EQ(compiled->object_order.text, f.text("maps/main/map.toml"))
+        << "the objects' order is tied to the unsaved text";
+    EXPECT_FALSE(f.fast(std::nullopt, install).compiled) << "no map, nothing compiled";
+
+    // A refused compile: its problems, with the package and spans still made.
+    f.text("maps/main/map.toml") +=
+        "[[building]]\nid = \"k\"\nname = \"n\"\ncell = [9, 9]\nfaction = \"ally\"\n"
+        "type = \"fort\"\nsize = [10, 1]\n";
+    build::Fast refused = f.fast("main", install);
+    ASSERT_TRUE(refused.compiled);
+    const auto* problems = std::get_if<std::vector<pack::diag::Diagnostic>>(&*refused.compiled);
+    ASSERT_TRUE(problems);
+    ASSERT_EQ(problems->size(), 1u);
+    EXPECT_EQ((*problems)[0].message, "building `k`: its footprint 10\u00d71 cannot be laid out");
+    const auto installed = f.ws.install_fast(std::move(refused));
+    ASSERT_TRUE(installed);
+    EXPECT_TRUE(f.ws.package);
+    ASSERT_TRUE(installed->spans);
+    EXPECT_EQ(installed->spans->spans.size(), 4u);
+    EXPECT_TRUE(installed->compiled);
+}
+
 TEST(StudioBuild, TheUnreachedStage) {
     Fixture f;
     const build::Fast fast = f.fast();
     EXPECT_FALSE(build::unreached_stage(*fast.package, "nowhere"));
+    const auto open = build::unreached_stage(*fast.package, "main");
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->empty());
+
+    // A river down column 30 cuts the raiders at (40, 40) off the hero at
+    // (25, 25): the search and the check both see the painted terrain.
+    std::vector<std::pair<std::int64_t, std::int64_t>> river;
+    for (std::int64_t y = 0; y < 50; ++y) river.emplace_back(30, y);
+    ASSERT_TRUE(f.ws.paint("main", river, 1));
+    f.ws.paint_end();
+    const build::Fast cut = f.fast();
+    const auto sites = build::unreached_stage(*cut.package, "main");
+    ASSERT_TRUE(sites);
+    ASSERT_EQ(sites->size(), 1u);
+    EXPECT_EQ((*sites)[0].label, "army `raiders`");
+    const auto report = build::Real().check(*cut.package);
+    EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const pack::diag::Diagnostic& d) {
+        return d.message == "army `raiders` cannot be reached on foot from the hero's start";
+    }));
+
     fs::remove(f.root / "maps/main/terrain.png");
+    f.ws.terrain.clear();
     const build::Fast without = f.fast();
     EXPECT_FALSE(build::unreached_stage(*without.package, "main"));
+
+    Fixture g;
+    g.text("maps/main/map.toml") = "[hero\n";
+    EXPECT_FALSE(build::unreached_stage(*g.fast().package, "main"))
+        << "a map file that does not parse";
 }
 
 }  // namespace build_test

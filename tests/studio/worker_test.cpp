@@ -9,7 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "ka/install.h"
 #include "pack/load/package.h"
+#include "studio/newpkg.h"
+#include "studio/workspace.h"
+#include "support/support.h"
 
 namespace {
 namespace worker_test {
@@ -223,6 +227,39 @@ TEST(StudioWorker, TheScreenDroppedDuringAStageEndsItAfterTheStage) {
     w.reset();
     opener.join();
     EXPECT_EQ(stages.log(), (std::vector<std::string>{"fast a", "check"}));
+}
+
+// The real stages on the thread over a package written here: the fast
+// result's package is read and installed on this thread while the build
+// thread goes on checking it.
+TEST(StudioWorker, TheRealStagesOnTheThread) {
+    testing_support::TempDir tmp;
+    Workspace ws = std::move(*Workspace::open(*newpkg::create(tmp.path(), "p")));
+    auto w = worker::Worker::start();
+    w.send(7, ws.job("main", "en", std::make_shared<const ka::install::KaInstall>()));
+    auto fast = w.recv_timeout(60s);
+    ASSERT_TRUE(fast);
+    auto& done = std::get<FastDone>(*fast);
+    EXPECT_EQ(done.generation, 7u);
+    auto& built = std::get<std::unique_ptr<build::Fast>>(done.result);
+    ASSERT_TRUE(built->package);
+    EXPECT_TRUE(built->package->maps.count("main"));
+    ASSERT_TRUE(built->compiled);
+    EXPECT_TRUE(std::holds_alternative<build::Compiled>(*built->compiled));
+    const auto installed = ws.install_fast(std::move(*built));
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->map, "main");
+
+    auto slow = w.recv_timeout(60s);
+    ASSERT_TRUE(slow);
+    auto& s = std::get<SlowDone>(*slow);
+    EXPECT_EQ(s.generation, 7u);
+    EXPECT_EQ(s.slow.map, "main");
+    ASSERT_TRUE(s.slow.unreached);
+    EXPECT_TRUE(s.slow.unreached->empty());
+    for (const auto& d : s.slow.report)
+        EXPECT_NE(d.severity, pack::diag::Severity::Error) << d.file << ": " << d.message;
+    ws.install_slow(std::move(s.slow.report));
 }
 
 }  // namespace worker_test
