@@ -303,6 +303,22 @@ TEST(PackCompile, NamesResolveExactlyAndTheLaterArmyOrBuildingWins) {
     EXPECT_EQ(r.unit("a"), std::nullopt);
 }
 
+TEST(PackCompile, NamesSharingTheirFirstBytesKeepTheirOwnNumbers) {
+    std::string map = HEAD;
+    for (const char* id :
+         {"north_gate_2", "north_gate_10", "north_gate", "north_gate_2", "nort", "north_gatd"})
+        map += "[[army]]\nid = \"" + std::string(id) +
+               "\"\nname = \"n\"\ncell = [1, 1]\nfaction = \"enemy\"\nmodel = \"feudal\"\n";
+    const Compiled c = ok_map(map);
+    EXPECT_EQ(c.names.armies, (std::map<std::string, std::uint8_t, std::less<>>{
+                                  {"nort", 5},
+                                  {"north_gatd", 6},
+                                  {"north_gate", 3},
+                                  {"north_gate_10", 2},
+                                  {"north_gate_2", 4},
+                              }));
+}
+
 TEST(PackCompile, FailuresGiveTheirReports) {
     const std::string tail = HEAD.substr(HEAD.find("relations"));
     const std::string good_hero = "hero = { cell = [1, 2], classes = [\"knight\"], gold = 5 }\n";

@@ -289,6 +289,9 @@ Outcome<void> apply_army_ext(std::string_view file, std::string_view label,
 Outcome<void> apply_point_ext(std::string_view file, std::string_view label,
                               const std::optional<map::Ext>& ext, ka::kam::Point& point);
 
+// The object entry of an `[[object]]` of a known kind, written to `out`;
+// false, with `out` unchanged, for a raw object or an unknown kind.
+bool kind_object(const map::ObjectSpec& object, ka::kam::Object& out);
 // One `[[object]]` as an object entry: a named kind, or a raw object whose
 // class is its `ext.kam` table's `class`.
 Outcome<ka::kam::Object> object_of(std::string_view file, const map::ObjectSpec& object);

@@ -2,9 +2,21 @@
 
 namespace pack::map {
 
+namespace {
+
+// Byte by byte: the names are a few bytes, less than a call to memcmp.
+bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 const BuildingKind* building_kind(std::string_view type) {
     for (const BuildingKind& k : BUILDING_KINDS)
-        if (k.name == type) return &k;
+        if (same(k.name, type)) return &k;
     return nullptr;
 }
 
@@ -34,7 +46,7 @@ std::uint16_t gold_cap(const BuildingSpec& building) {
 
 const ObjectKind* object_kind(std::string_view kind) {
     for (const ObjectKind& k : OBJECT_KINDS)
-        if (k.name == kind) return &k;
+        if (same(k.name, kind)) return &k;
     return nullptr;
 }
 
