@@ -281,6 +281,8 @@ TEST(PackCompile, ObjectsAreSortedByCellUnlessThePackageWasImported) {
     // y and x compared as 16 bits.
     const auto wide = order_objects({{0, 1, 0, 0}, {65535, 0, 0, 0}}, true);
     EXPECT_EQ(wide.positions, (std::vector<std::uint32_t>{1, 0}));
+    const auto tall = order_objects({{0, 256, 0, 0}, {0, 1, 0, 0}, {5, 256, 0, 0}}, true);
+    EXPECT_EQ(tall.positions, (std::vector<std::uint32_t>{1, 0, 2}));
 }
 
 TEST(PackCompile, NamesResolveExactlyAndTheLaterArmyOrBuildingWins) {

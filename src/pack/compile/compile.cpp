@@ -371,20 +371,25 @@ OrderedObjects order_objects(std::vector<ka::kam::Object> objects, bool sort) {
         return out;
     }
     // A stable radix sort on the key (y, x) a byte at a time, x low first,
-    // over entries key << 32 | index; a byte that is the same in every key
-    // is passed over.
+    // over entries key << 32 | index. The low bytes of x and y are counted
+    // on the way in; a byte that is the same in every key is passed over.
     std::vector<std::uint64_t> entries(n), spare(n);
+    std::array<std::array<std::uint32_t, 256>, 4> count{};
     std::uint32_t all = ~0u, any = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t key = std::uint32_t{objects[i].y} << 16 | objects[i].x;
         entries[i] = std::uint64_t{key} << 32 | i;
+        ++count[0][key & 0xff];
+        ++count[2][key >> 16 & 0xff];
         all &= key;
         any |= key;
     }
-    for (unsigned shift = 32; shift < 64; shift += 8) {
-        if (((all ^ any) >> (shift - 32) & 0xff) == 0) continue;
-        std::array<std::uint32_t, 256> start{};
-        for (const std::uint64_t e : entries) ++start[e >> shift & 0xff];
+    for (unsigned d = 0; d < 4; ++d) {
+        const unsigned shift = 32 + 8 * d;
+        if (((all ^ any) >> (8 * d) & 0xff) == 0) continue;
+        std::array<std::uint32_t, 256>& start = count[d];
+        if (d % 2 == 1)  // a high byte: counted only when it varies
+            for (const std::uint64_t e : entries) ++start[e >> shift & 0xff];
         std::uint32_t sum = 0;
         for (std::uint32_t& b : start) sum += std::exchange(b, sum);
         for (const std::uint64_t e : entries) spare[start[e >> shift & 0xff]++] = e;

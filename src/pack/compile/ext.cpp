@@ -414,17 +414,6 @@ Outcome<void> apply_point_ext(std::string_view file, std::string_view label,
     return apply_record(file, label, ext, POINT_FIELDS, true, point, {});
 }
 
-bool kind_object(const map::ObjectSpec& object, ka::kam::Object& out) {
-    if (!object.kind) return false;
-    const map::ObjectKind* kind = map::object_kind(*object.kind);
-    if (!kind) return false;
-    out.x = static_cast<std::uint16_t>(object.cell.x);
-    out.y = static_cast<std::uint16_t>(object.cell.y);
-    out.picture = object.sprite.value_or(kind->sprite);
-    out.object_class = kind->object_class;
-    return true;
-}
-
 Outcome<ka::kam::Object> object_of(std::string_view file, const map::ObjectSpec& object) {
     using Out = Outcome<ka::kam::Object>;
     ka::kam::Object out;
