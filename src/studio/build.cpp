@@ -135,7 +135,7 @@ build::Job Workspace::job(std::optional<std::string> map, std::string lang,
     build::Job job;
     job.root = root;
     for (const Doc& d : docs)
-        job.overlays.emplace_back(d.path, build::Bytes(d.text.begin(), d.text.end()));
+        job.overlays.emplace_back(d.path, build::Bytes(d.text.str().begin(), d.text.str().end()));
     for (const paint::TerrainDoc& t : terrain) {
         if (!t.is_dirty()) continue;
         // A picture the encoder cannot make stays out: the build reads the

@@ -12,12 +12,15 @@
 
 namespace studio {
 
+class DocText;
+
 // A whole text held read-only and shared by every holder of the same
-// version (undo steps, the span cache): copying it copies no bytes.
+// version (undo steps, the span cache, an open document): copying it copies
+// no bytes.
 class SharedText {
   public:
-    SharedText() : text_(std::make_shared<const std::string>()) {}
-    SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+    SharedText() : text_(std::make_shared<std::string>()) {}
+    SharedText(std::string text) : text_(std::make_shared<std::string>(std::move(text))) {}
     SharedText(const char* text) : SharedText(std::string(text)) {}
 
     const std::string& str() const { return *text_; }
@@ -36,6 +39,13 @@ class SharedText {
     friend bool operator==(const SharedText& a, const char* b) { return *a.text_ == b; }
 
   private:
+    friend class DocText;
+    // The text to change in place when this is its only holder, else none.
+    // Made as a mutable string, so changing it is sound.
+    std::string* sole() {
+        return text_.use_count() == 1 ? const_cast<std::string*>(text_.get()) : nullptr;
+    }
+
     std::shared_ptr<const std::string> text_;
 };
 

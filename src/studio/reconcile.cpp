@@ -248,7 +248,7 @@ DiskChange Workspace::on_disk_change(const std::string& path, const std::string&
 
 void Workspace::take(std::size_t index, const std::string& disk) {
     Doc& d = docs[index];
-    std::string before = std::move(d.text);
+    SharedText before = d.text.snapshot();
     d.text = disk;
     d.saved = disk;
     history.record(

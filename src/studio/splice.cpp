@@ -23,8 +23,12 @@ std::size_t line_start(std::string_view text, std::size_t at) {
     return lf == std::string_view::npos ? 0 : lf + 1;
 }
 
-bool field_text_ok(std::string_view text) {
-    return !text.empty() && text.back() == '\n' && text.find('\r') == std::string_view::npos;
+bool has_cr(std::string_view text) {
+    return text.find('\r') != std::string_view::npos;
+}
+
+bool field_text_ok(std::string_view text, std::optional<bool> cr = std::nullopt) {
+    return !text.empty() && text.back() == '\n' && !(cr ? *cr : has_cr(text));
 }
 
 const Span* find_span(std::span<const Span> spans, const Locator& loc, std::size_t* at = nullptr) {
@@ -195,7 +199,8 @@ InPlace<Shift> insert_fast(std::string_view text, std::vector<Span>& spans, cons
                      Shift{Shift::Code::Inserted, loc.kind, count, converted}};
 }
 
-InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, const Edit& edit) {
+InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, const Edit& edit,
+                             std::optional<bool> cr) {
     if (const auto* add = std::get_if<Add>(&edit.change))
         return insert_fast(text, spans, add->locator, add->text);
     const Locator& loc = edit.locator();
@@ -216,7 +221,7 @@ InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, co
             std::move(out),
             Shift{Shift::Code::Removed, removed.locator.kind, removed.locator.index, {}}};
     }
-    if (!field_text_ok(text)) return std::nullopt;
+    if (!field_text_ok(text, cr)) return std::nullopt;
     std::size_t at = 0;
     if (!find_span(spans, loc, &at)) return std::nullopt;
     const Span old = spans[at];
@@ -238,7 +243,7 @@ InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, co
                      one->start + old.start, one->end + old.start};
     const auto delta =
         static_cast<std::ptrdiff_t>(out.size()) - static_cast<std::ptrdiff_t>(text.size());
-    for (std::size_t i = 0; i < spans.size(); ++i)
+    for (std::size_t i = 0; delta != 0 && i < spans.size(); ++i)
         if (i != at && spans[i].start >= end) {
             spans[i].start =
                 static_cast<std::size_t>(static_cast<std::ptrdiff_t>(spans[i].start) + delta);

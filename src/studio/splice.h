@@ -39,8 +39,11 @@ struct Spliced {
 template <class T>
 using InPlace = std::optional<std::pair<std::string, T>>;
 
-// One edit in place; nothing when it declines.
-InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, const Edit& edit);
+// One edit in place; nothing when it declines. `has_cr` tells, when known,
+// whether the text holds a carriage return; else it is looked for when it
+// matters.
+InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, const Edit& edit,
+                             std::optional<bool> has_cr = std::nullopt);
 // The `Add` fast path.
 InPlace<Shift> insert_fast(std::string_view text, std::vector<Span>& spans, const Locator& loc,
                            std::string_view entry);

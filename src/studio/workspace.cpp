@@ -194,7 +194,7 @@ Result<std::string> Workspace::read_text(std::string_view rel) const {
 
 Result<std::string> Workspace::text_of(std::string_view rel) const {
     for (const Doc& d : docs)
-        if (d.path == rel) return d.text;
+        if (d.path == rel) return d.text.str();
     return read_text(rel);
 }
 
@@ -213,7 +213,7 @@ Result<> Workspace::save(std::size_t index) {
     if (std::find(unanswered.begin(), unanswered.end(), d.path) != unanswered.end())
         return base::err("cannot save " + d.path +
                          ": it changed on disk, and the change is not answered yet");
-    const std::string text = d.text;
+    const std::string& text = d.text.str();
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto r = write_package_file(d.path, std::span<const std::uint8_t>(p, text.size())); !r)
         return r;
@@ -440,7 +440,7 @@ void Workspace::end_text_edit() {
     typing.reset();
     for (const Doc& d : docs) {
         if (d.path != path) continue;
-        record(history::Step::text("edit " + path, path, std::move(before), d.text));
+        record(history::Step::text("edit " + path, path, std::move(before), d.text.snapshot()));
         return;
     }
 }

@@ -43,10 +43,84 @@ struct Fast;
 struct Installed;
 }  // namespace build
 
+// An open document's text. A map edit hands the document the very text its
+// undo step and the span cache hold, so that the next edit knows it
+// unchanged without reading it; changing the text in place (`edit`, or a
+// `std::string&` taken of it) first copies it when it is shared, so no other
+// holder sees the change. A reference so taken is good until the workspace
+// gives the document a new text.
+class DocText {
+  public:
+    DocText() = default;
+    DocText(std::string text) : text_(std::move(text)) {}
+    DocText(const char* text) : text_(std::string(text)) {}
+    DocText(SharedText text) : text_(std::move(text)) {}
+    // A copy shares no text that may still be changed in place.
+    DocText(const DocText& other) : text_(other.snapshot()) {}
+    DocText(DocText&&) noexcept = default;
+    DocText& operator=(const DocText& other) {
+        if (this != &other) text_ = other.snapshot();
+        return *this;
+    }
+    DocText& operator=(DocText&&) noexcept = default;
+    // A new text: written over the document's own, else held anew.
+    DocText& operator=(std::string_view text) {
+        if (std::string* own = text_.sole())
+            own->assign(text);
+        else
+            text_ = SharedText(std::string(text));
+        return *this;
+    }
+    DocText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    DocText& operator=(const char* text) { return *this = std::string_view(text); }
+    // Takes a shared text as the document's, without copying it.
+    DocText& operator=(SharedText text) {
+        text_ = std::move(text);
+        return *this;
+    }
+
+    const std::string& str() const { return text_.str(); }
+    // The text as a shared version: this one when it is already shared (so
+    // never changed in place again), else a copy.
+    SharedText snapshot() const {
+        if (text_.text_.use_count() > 1) return text_;
+        return SharedText(text_.str());
+    }
+    // Whether the document holds exactly this version.
+    bool is(const SharedText& version) const { return text_.same(version); }
+    // The text to change in place: the document's own from here on.
+    std::string& edit() {
+        if (std::string* own = text_.sole()) return *own;
+        text_ = SharedText(text_.str());
+        return *text_.sole();
+    }
+
+    operator const std::string&() const { return str(); }
+    operator std::string&() { return edit(); }
+    operator std::string_view() const { return str(); }
+    std::size_t size() const { return str().size(); }
+    bool empty() const { return str().empty(); }
+    const char* data() const { return str().data(); }
+    std::string::const_iterator begin() const { return str().begin(); }
+    std::string::const_iterator end() const { return str().end(); }
+    DocText& operator+=(std::string_view more) {
+        edit() += more;
+        return *this;
+    }
+
+    friend bool operator==(const DocText& a, const DocText& b) { return a.text_ == b.text_; }
+    friend bool operator==(const DocText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const DocText& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const DocText& a, const char* b) { return a.str() == b; }
+
+  private:
+    SharedText text_;
+};
+
 // An open text document.
 struct Doc {
     std::string path;   // the package path it was opened with
-    std::string text;   // the current text, unsaved edits included
+    DocText text;       // the current text, unsaved edits included
     std::string saved;  // the text as last read from or written to the disk
 
     bool is_dirty() const { return text != saved; }
@@ -58,6 +132,8 @@ struct SpanCache {
     SharedText text;
     std::vector<edit::Span> spans;
     std::shared_ptr<const std::vector<brush::ObjectRow>> rows;
+    // Whether `text` holds a carriage return, once looked for.
+    std::optional<bool> has_cr;
 };
 
 using Error = std::string;

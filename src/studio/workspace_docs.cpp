@@ -16,7 +16,7 @@ Result<> Workspace::apply_docs(
     for (const auto& [file, edits] : files) {
         const auto index = open_doc(file);
         if (!index) return base::err(index.error());
-        const std::string& text = docs[*index].text;
+        const std::string& text = docs[*index].text.str();
         if (const auto broken = edit::parse_error(text))
             return base::err("stale: " + file + " line " + std::to_string(broken->first) + ": " +
                              broken->second);
@@ -42,7 +42,7 @@ Result<> Workspace::set_texts(const std::string& label,
     for (std::size_t k = 0; k < texts.size(); ++k) {
         Doc& d = docs[indexes[k]];
         if (d.text == texts[k].second) continue;
-        changes.emplace_back(history::Text{texts[k].first, d.text, texts[k].second});
+        changes.emplace_back(history::Text{texts[k].first, d.text.snapshot(), texts[k].second});
         d.text = texts[k].second;
     }
     if (changes.empty()) return {};

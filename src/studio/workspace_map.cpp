@@ -30,6 +30,23 @@ void change_rows(std::shared_ptr<const std::vector<brush::ObjectRow>>& rows,
     rows = std::move(copy);
 }
 
+// Whether the text after an in-place change holds a carriage return, from
+// what was known of the text before.
+std::optional<bool> cr_after(std::optional<bool> before, const edit::Shift& shift) {
+    const bool in_text = shift.text.find('\r') != std::string::npos;
+    switch (shift.code) {
+        case edit::Shift::Code::Changed:  // only made in texts without one
+            return in_text;
+        case edit::Shift::Code::Inserted:
+            if (in_text || before == true) return true;
+            return before;
+        case edit::Shift::Code::Removed:
+            if (before == false) return false;
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void shift_rows(std::vector<brush::ObjectRow>& rows, const edit::Shift& shift) {
@@ -109,13 +126,16 @@ Result<SpanCache*> Workspace::fill(const std::string& file) const {
         if (!text) return base::err(text.error());
         read = std::move(*text);
     }
-    const std::string& text = open ? open->text : read;
+    const std::string& text = open ? open->text.str() : read;
     const auto it = span_cache.find(file);
-    if (it != span_cache.end() && it->second.text == text) return &it->second;
+    if (it != span_cache.end() &&
+        ((open && open->text.is(it->second.text)) || it->second.text == text))
+        return &it->second;
     auto list = edit::spans(file, text);
     if (!list) return base::err(list.error());
     SpanCache& entry = span_cache[file];
-    entry = SpanCache{text, std::move(*list), nullptr};
+    entry = SpanCache{open ? open->text.snapshot() : SharedText(std::move(read)), std::move(*list),
+                      nullptr, std::nullopt};
     return &entry;
 }
 
@@ -148,37 +168,45 @@ Result<> Workspace::apply(const edit::Edit& edit) {
     const std::string& file = edit.locator().file;
     const auto index = open_doc(file);
     if (!index) return base::err(index.error());
-    const std::string& old = docs[*index].text;
-    // The old and the new text are each held once, by the cache entry and
-    // the undo step together; the document keeps its own copy of the new.
-    std::optional<SharedText> before;
-    std::optional<SharedText> next;
+    DocText& doc = docs[*index].text;
+    const std::string& old = doc.str();
+    // The old and the new text are each held once, by the cache entry, the
+    // undo step and the document together: a document still holding the
+    // entry's text is known unchanged without reading it.
     SpanCache* entry = nullptr;
-    if (const auto it = span_cache.find(file); it != span_cache.end() && it->second.text == old) {
+    if (const auto it = span_cache.find(file);
+        it != span_cache.end() && (doc.is(it->second.text) || it->second.text == old)) {
         entry = &it->second;
     } else if (auto list = edit::spans(file, old)) {
         entry = &span_cache[file];
-        *entry = SpanCache{old, std::move(*list), nullptr};
+        *entry = SpanCache{doc.snapshot(), std::move(*list), nullptr, std::nullopt};
     }
     if (entry) {
-        if (auto done = edit::edit_in_place(old, entry->spans, edit)) {
-            change_rows(entry->rows, {&done->second, 1},
-                        [&](auto& rows) { shift_rows(rows, done->second); });
-            before = entry->text;
-            next = SharedText(std::move(done->first));
-            entry->text = *next;
+        // Field edits decline texts with carriage returns: looked for once
+        // per text.
+        const bool field = !std::holds_alternative<edit::Add>(edit.change) &&
+                           !std::holds_alternative<edit::Delete>(edit.change);
+        if (field && !entry->has_cr)
+            entry->has_cr = std::string_view(entry->text).find('\r') != std::string_view::npos;
+        if (auto done = edit::edit_in_place(old, entry->spans, edit, entry->has_cr)) {
+            const edit::Shift& shift = done->second;
+            change_rows(entry->rows, {&shift, 1}, [&](auto& rows) { shift_rows(rows, shift); });
+            SharedText before = std::move(entry->text);
+            entry->text = SharedText(std::move(done->first));
+            entry->has_cr = cr_after(entry->has_cr, shift);
+            doc = entry->text;
+            record(history::Step::text(edit.label(), file, std::move(before), entry->text));
+            return {};
         }
     }
-    if (!next) {
-        if (const auto broken = edit::parse_error(old))
-            return base::err(stale_text(file, broken->first, broken->second));
-        auto whole = edit::apply_to_text(old, edit);
-        if (!whole) return base::err(whole.error());
-        before = SharedText(old);
-        next = SharedText(std::move(*whole));
-    }
-    docs[*index].text.assign(next->str());
-    record(history::Step::text(edit.label(), file, std::move(*before), std::move(*next)));
+    if (const auto broken = edit::parse_error(old))
+        return base::err(stale_text(file, broken->first, broken->second));
+    auto whole = edit::apply_to_text(old, edit);
+    if (!whole) return base::err(whole.error());
+    SharedText before = doc.snapshot();
+    SharedText next(std::move(*whole));
+    doc = next;
+    record(history::Step::text(edit.label(), file, std::move(before), std::move(next)));
     return {};
 }
 
@@ -195,11 +223,11 @@ Result<> Workspace::apply_all(const std::string& label, std::span<const edit::Ed
     end_text_edit();
     const auto index = open_doc(file);
     if (!index) return base::err(index.error());
-    const std::string old = docs[*index].text;
+    const std::string& old = docs[*index].text.str();
     SpanCache entry;
     bool kept = false;
     if (auto it = span_cache.find(file); it != span_cache.end()) {
-        if (it->second.text == old) {
+        if (docs[*index].text.is(it->second.text) || it->second.text == old) {
             entry = std::move(it->second);
             kept = true;
         }
@@ -212,7 +240,7 @@ Result<> Workspace::apply_all(const std::string& label, std::span<const edit::Ed
             return base::err(broken ? stale_text(file, broken->first, broken->second)
                                     : stale_text(file, 1, "does not parse"));
         }
-        entry = SpanCache{old, std::move(*list), nullptr};
+        entry = SpanCache{docs[*index].text.snapshot(), std::move(*list), nullptr, std::nullopt};
     }
     std::string working;
     const auto deletes = edit::deletes_of(edits);
@@ -254,7 +282,8 @@ Result<> Workspace::apply_all(const std::string& label, std::span<const edit::Ed
     if (working != old) {
         SharedText before = std::move(entry.text);
         entry.text = SharedText(std::move(working));
-        docs[*index].text = entry.text.str();
+        entry.has_cr.reset();
+        docs[*index].text = entry.text;
         record(history::Step::text(label, file, std::move(before), entry.text));
     }
     span_cache[file] = std::move(entry);

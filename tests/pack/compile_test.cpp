@@ -281,6 +281,8 @@ TEST(PackCompile, ObjectsAreSortedByCellUnlessThePackageWasImported) {
     // y and x compared as 16 bits.
     const auto wide = order_objects({{0, 1, 0, 0}, {65535, 0, 0, 0}}, true);
     EXPECT_EQ(wide.positions, (std::vector<std::uint32_t>{1, 0}));
+    const auto tall = order_objects({{0, 256, 0, 0}, {0, 1, 0, 0}, {5, 256, 0, 0}}, true);
+    EXPECT_EQ(tall.positions, (std::vector<std::uint32_t>{1, 0, 2}));
 }
 
 TEST(PackCompile, NamesResolveExactlyAndTheLaterArmyOrBuildingWins) {
@@ -301,6 +303,22 @@ TEST(PackCompile, NamesResolveExactlyAndTheLaterArmyOrBuildingWins) {
     EXPECT_EQ(r.army("B"), std::nullopt);
     EXPECT_EQ(r.building("k"), 2);
     EXPECT_EQ(r.unit("a"), std::nullopt);
+}
+
+TEST(PackCompile, NamesSharingTheirFirstBytesKeepTheirOwnNumbers) {
+    std::string map = HEAD;
+    for (const char* id :
+         {"north_gate_2", "north_gate_10", "north_gate", "north_gate_2", "nort", "north_gatd"})
+        map += "[[army]]\nid = \"" + std::string(id) +
+               "\"\nname = \"n\"\ncell = [1, 1]\nfaction = \"enemy\"\nmodel = \"feudal\"\n";
+    const Compiled c = ok_map(map);
+    EXPECT_EQ(c.names.armies, (std::map<std::string, std::uint8_t, std::less<>>{
+                                  {"nort", 5},
+                                  {"north_gatd", 6},
+                                  {"north_gate", 3},
+                                  {"north_gate_10", 2},
+                                  {"north_gate_2", 4},
+                              }));
 }
 
 TEST(PackCompile, FailuresGiveTheirReports) {

@@ -80,6 +80,35 @@ TEST(StudioWorkspaceEdits, ASetFollowsTheCacheWithoutRecomputingRows) {
     EXPECT_EQ(f.text(), MAP);
 }
 
+TEST(StudioWorkspaceEdits, ATextChangedInPlaceAfterAnEditIsTheDocumentsOwn) {
+    Fixture f;
+    ASSERT_TRUE(f.ws.apply(edit::Set{army(0), "gold", Value::of_integer(7)}));
+    const std::string edited = f.text();
+    // Typed straight into the document: same size, same place.
+    std::string& typed = f.ws.docs[*f.ws.open_doc(MAP_PATH)].text;
+    typed.replace(typed.find("gold = 7"), 8, "gold = 9");
+    EXPECT_EQ(f.ws.span_cache.at(MAP_PATH).text, edited);
+    ASSERT_EQ(f.ws.history.undo.size(), 1u);
+    EXPECT_EQ(std::get<history::Text>(f.ws.history.undo[0].change.kind).after, edited);
+    ASSERT_TRUE(f.ws.apply(edit::Move{army(1), 5, 5}));
+    EXPECT_NE(f.text().find("gold = 9"), std::string::npos);
+    EXPECT_NE(f.text().find("cell = [5, 5]"), std::string::npos);
+    EXPECT_EQ(f.ws.span_cache.at(MAP_PATH).spans, *edit::spans(MAP_PATH, f.text()));
+}
+
+TEST(StudioWorkspaceEdits, FieldEditsOfACrLfTextTakeTheFallbackAfterADeleteInPlace) {
+    std::string crlf;
+    for (const char c : MAP) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Fixture f(crlf);
+    ASSERT_TRUE(f.ws.apply(edit::Delete{army(2)}));
+    EXPECT_EQ(f.ws.span_cache.at(MAP_PATH).text, f.text()) << "spliced in place";
+    const std::string before = f.text();
+    const edit::Set set{army(0), "gold", Value::of_integer(5)};
+    ASSERT_TRUE(f.ws.apply(set));
+    EXPECT_EQ(f.text(), *edit::apply_to_text(before, set));
+    EXPECT_EQ(f.ws.span_cache.at(MAP_PATH).text, before) << "the fallback leaves the entry";
+}
+
 TEST(StudioWorkspaceEdits, AHeldRowListNeverChanges) {
     Fixture f;
     const auto held = *f.ws.object_rows(MAP_PATH);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <variant>
 
 #include "base/utf8.h"
@@ -223,6 +224,55 @@ std::optional<std::uint16_t> MapNames::building(std::string_view name) const {
     return lookup<std::uint16_t>(buildings, name);
 }
 
+namespace {
+
+// The first eight bytes of a key, big-endian and zero-padded: ordered as
+// the keys are, but for keys that agree in them.
+std::uint64_t head_of(std::string_view key) {
+    std::uint64_t head = 0;
+    const std::size_t n = std::min<std::size_t>(key.size(), 8);
+    for (std::size_t i = 0; i < n; ++i) head = head << 8 | static_cast<unsigned char>(key[i]);
+    return n == 0 ? 0 : head << (8 * (8 - n));
+}
+
+// A name table from (key, value) entries in file order, the later of two
+// equal keys winning. The entries are sorted on their heads first, so the
+// tree is built in key order, one comparison per insert.
+template <class T>
+std::map<std::string, T, std::less<>> later_wins(
+    const std::vector<std::pair<std::string_view, T>>& entries) {
+    struct Entry {
+        std::uint64_t head;
+        std::uint32_t at;
+    };
+    std::vector<Entry> sorted(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        sorted[i] = {head_of(entries[i].first), static_cast<std::uint32_t>(i)};
+    std::sort(sorted.begin(), sorted.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (const int c = entries[a.at].first.compare(entries[b.at].first); c != 0) return c < 0;
+        return a.at < b.at;
+    });
+    std::map<std::string, T, std::less<>> out;
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        const auto& [key, value] = entries[sorted[k].at];
+        if (k + 1 < sorted.size() && sorted[k + 1].head == sorted[k].head &&
+            entries[sorted[k + 1].at].first == key)
+            continue;
+        out.emplace_hint(out.end(), key, value);
+    }
+    return out;
+}
+
+// The numbers' table as owned keys; `numbers` is in key order already.
+std::map<std::string, std::uint32_t, std::less<>> owned(const Numbers& numbers) {
+    std::map<std::string, std::uint32_t, std::less<>> out;
+    for (const auto& [id, n] : numbers) out.emplace_hint(out.end(), id, n);
+    return out;
+}
+
+}  // namespace
+
 Outcome<Compiled> compile_map(const load::Package& package, const KaTables& tables,
                               std::string_view lang, std::string_view map_id) {
     Compiled out;
@@ -269,16 +319,23 @@ Outcome<Compiled> compile_map(const load::Package& package, const KaTables& tabl
     out.object_order.order = std::move(converted->positions);
     out.object_order.sorted = !(package.manifest && package.manifest->imported_from);
 
-    for (const auto& [id, n] : units) out.names.units.emplace(std::string(id), n);
-    for (const auto& [id, n] : items) out.names.items.emplace(std::string(id), n);
+    out.names.units = owned(units);
+    out.names.items = owned(items);
+    std::vector<std::pair<std::string_view, std::uint8_t>> armies, battles;
+    armies.reserve(map.army.size());
     for (std::size_t i = 0; i < map.army.size(); ++i) {
         const map::ArmySpec& a = map.army[i].value;
         const auto number = static_cast<std::uint8_t>(i + 1);
-        out.names.armies[a.id] = number;
-        if (a.battle) out.names.battles[*a.battle] = number;
+        armies.emplace_back(a.id, number);
+        if (a.battle) battles.emplace_back(*a.battle, number);
     }
+    std::vector<std::pair<std::string_view, std::uint16_t>> buildings;
+    buildings.reserve(map.building.size());
     for (std::size_t i = 0; i < map.building.size(); ++i)
-        out.names.buildings[map.building[i].value.id] = static_cast<std::uint16_t>(i + 1);
+        buildings.emplace_back(map.building[i].value.id, static_cast<std::uint16_t>(i + 1));
+    out.names.armies = later_wins(armies);
+    out.names.battles = later_wins(battles);
+    out.names.buildings = later_wins(buildings);
     return out;
 }
 
@@ -306,32 +363,43 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> default_footprint(std::st
 
 OrderedObjects order_objects(std::vector<ka::kam::Object> objects, bool sort) {
     const std::size_t n = objects.size();
-    std::vector<std::uint32_t> index(n);
-    for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<std::uint32_t>(i);
-    if (sort && n > 1) {
-        // A stable radix sort on (y, x) a byte at a time: x low, x high, y
-        // low, y high.
-        std::vector<std::uint32_t> spare(n);
-        const auto digit = [&](std::uint32_t i, int pass) -> std::uint8_t {
-            const ka::kam::Object& o = objects[i];
-            const std::uint16_t v = pass < 2 ? o.x : o.y;
-            return static_cast<std::uint8_t>(pass % 2 == 0 ? v : v >> 8);
-        };
-        for (int pass = 0; pass < 4; ++pass) {
-            std::array<std::uint32_t, 257> start{};
-            for (const std::uint32_t i : index) ++start[digit(i, pass) + 1u];
-            if (start[digit(index[0], pass) + 1u] == n) continue;  // one digit only
-            for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-            for (const std::uint32_t i : index) spare[start[digit(i, pass)]++] = i;
-            index.swap(spare);
-        }
-    }
     OrderedObjects out;
     out.positions.resize(n);
-    out.objects.reserve(n);
+    if (!sort || n < 2) {
+        for (std::size_t i = 0; i < n; ++i) out.positions[i] = static_cast<std::uint32_t>(i);
+        out.objects = std::move(objects);
+        return out;
+    }
+    // A stable radix sort on the key (y, x) a byte at a time, x low first,
+    // over entries key << 32 | index. The low bytes of x and y are counted
+    // on the way in; a byte that is the same in every key is passed over.
+    std::vector<std::uint64_t> entries(n), spare(n);
+    std::array<std::array<std::uint32_t, 256>, 4> count{};
+    std::uint32_t all = ~0u, any = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t key = std::uint32_t{objects[i].y} << 16 | objects[i].x;
+        entries[i] = std::uint64_t{key} << 32 | i;
+        ++count[0][key & 0xff];
+        ++count[2][key >> 16 & 0xff];
+        all &= key;
+        any |= key;
+    }
+    for (unsigned d = 0; d < 4; ++d) {
+        const unsigned shift = 32 + 8 * d;
+        if (((all ^ any) >> (8 * d) & 0xff) == 0) continue;
+        std::array<std::uint32_t, 256>& start = count[d];
+        if (d % 2 == 1)  // a high byte: counted only when it varies
+            for (const std::uint64_t e : entries) ++start[e >> shift & 0xff];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& b : start) sum += std::exchange(b, sum);
+        for (const std::uint64_t e : entries) spare[start[e >> shift & 0xff]++] = e;
+        entries.swap(spare);
+    }
+    out.objects.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-        out.positions[index[k]] = static_cast<std::uint32_t>(k);
-        out.objects.push_back(objects[index[k]]);
+        const auto i = static_cast<std::uint32_t>(entries[k]);
+        out.positions[i] = static_cast<std::uint32_t>(k);
+        out.objects[k] = objects[i];
     }
     return out;
 }

@@ -417,15 +417,10 @@ Outcome<void> apply_point_ext(std::string_view file, std::string_view label,
 Outcome<ka::kam::Object> object_of(std::string_view file, const map::ObjectSpec& object) {
     using Out = Outcome<ka::kam::Object>;
     ka::kam::Object out;
+    if (kind_object(object, out)) return Out(out);
+    if (object.kind) return fail<ka::kam::Object>(file, "object kind `" + *object.kind + "`");
     out.x = static_cast<std::uint16_t>(object.cell.x);
     out.y = static_cast<std::uint16_t>(object.cell.y);
-    if (object.kind) {
-        const map::ObjectKind* kind = map::object_kind(*object.kind);
-        if (!kind) return fail<ka::kam::Object>(file, "object kind `" + *object.kind + "`");
-        out.object_class = kind->object_class;
-        out.picture = object.sprite.value_or(kind->sprite);
-        return Out(out);
-    }
     const std::string at = "object at (" + std::to_string(object.cell.x) + ", " +
                            std::to_string(object.cell.y) + "): ";
     if (!object.ext)

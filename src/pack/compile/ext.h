@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "ka/kam.h"
 #include "pack/diag/diag.h"
+#include "pack/map/kinds.h"
 #include "pack/map/map.h"
 
 namespace toml {
@@ -289,6 +290,18 @@ Outcome<void> apply_army_ext(std::string_view file, std::string_view label,
 Outcome<void> apply_point_ext(std::string_view file, std::string_view label,
                               const std::optional<map::Ext>& ext, ka::kam::Point& point);
 
+// The object entry of an `[[object]]` of a known kind, written to `out`;
+// false, with `out` unchanged, for a raw object or an unknown kind.
+inline bool kind_object(const map::ObjectSpec& object, ka::kam::Object& out) {
+    if (!object.kind) return false;
+    const map::ObjectKind* kind = map::object_kind(*object.kind);
+    if (!kind) return false;
+    out.x = static_cast<std::uint16_t>(object.cell.x);
+    out.y = static_cast<std::uint16_t>(object.cell.y);
+    out.picture = object.sprite.value_or(kind->sprite);
+    out.object_class = kind->object_class;
+    return true;
+}
 // One `[[object]]` as an object entry: a named kind, or a raw object whose
 // class is its `ext.kam` table's `class`.
 Outcome<ka::kam::Object> object_of(std::string_view file, const map::ObjectSpec& object);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
+#include <map>
 
 #include "pack/compile/compile.h"
 #include "pack/kam_events/kam_events.h"
@@ -48,28 +48,49 @@ diag::Report located(std::string_view file, std::string message) {
     return r;
 }
 
+// Short texts by length, then byte by byte: for the look-ups below, whose
+// keys are a few bytes, cheaper than hashing them or calling memcmp.
+struct ShortFirst {
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return a.size() < b.size();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return false;
+    }
+};
+
 // The map's context, with the unit references and text keys met so far:
 // a map names the same few many times.
 struct MapContext {
     std::string_view file;
     const Numbers& units;
     const Texts& texts;
-    mutable std::unordered_map<std::string_view, std::uint32_t> unit_cache{};
-    mutable std::unordered_map<std::string_view, std::string> text_cache{};
+    mutable std::map<std::string_view, std::uint32_t, ShortFirst> unit_cache{};
+    mutable std::map<std::string_view, std::string, ShortFirst> text_cache{};
 
     diag::Report fail(std::string_view text) const {
         return one_error(std::string(file) + ": " + std::string(text));
     }
-    Outcome<std::string> text(std::string_view key) const {
-        if (auto hit = text_cache.find(key); hit != text_cache.end()) return hit->second;
+    // The text of `key`, kept in the cache.
+    Outcome<const std::string*> text(std::string_view key) const {
+        if (auto hit = text_cache.find(key); hit != text_cache.end()) return &hit->second;
         auto t = texts.get(key);
         if (!t) return base::err(fail(t.error()));
-        text_cache.emplace(key, *t);
-        return std::move(*t);
+        return &text_cache.emplace(key, std::move(*t)).first->second;
     }
-    Outcome<std::string> text_or_empty(const std::optional<std::string>& key) const {
-        if (!key) return std::string();
-        return text(*key);
+    // Sets `out` to the text of `key`.
+    Outcome<void> text_to(std::string_view key, std::string& out) const {
+        auto t = text(key);
+        if (!t) return base::err(std::move(t.error()));
+        out = **t;
+        return {};
+    }
+    // The same, or empties `out` when there is no key.
+    Outcome<void> text_or_empty_to(const std::optional<std::string>& key, std::string& out) const {
+        if (key) return text_to(*key, out);
+        out.clear();
+        return {};
     }
     Failing<std::uint32_t> unit(std::string_view reference) const {
         if (auto hit = unit_cache.find(reference); hit != unit_cache.end()) return hit->second;
@@ -104,8 +125,9 @@ struct MapContext {
     auto var = (expr);        \
     if (!var) return base::err(std::move(var.error()))
 
-Outcome<ka::kam::Building> building_of(const MapContext& c, const map::MapFile& map,
-                                       std::size_t i) {
+// Building i into `out`, a blank record.
+Outcome<void> building_of(const MapContext& c, const map::MapFile& map, std::size_t i,
+                          ka::kam::Building& out) {
     const map::BuildingSpec& b = map.building[i].value;
     const auto fail = [&](const std::string& text) {
         return base::err(c.fail("building " + in_ticks(b.id) + ": " + text));
@@ -127,14 +149,13 @@ Outcome<ka::kam::Building> building_of(const MapContext& c, const map::MapFile& 
         recruits[3 * k + 2] = b.recruit[k].max;
     }
     const std::uint16_t gold_max = map::gold_cap(b);
-    MORVEK_TRY(name, c.text(b.name));
-    MORVEK_TRY(description, c.text_or_empty(b.description));
+    if (auto name = c.text_to(b.name, out.name); !name) return name;
+    if (auto d = c.text_or_empty_to(b.description, out.description); !d) return d;
 
     // The record's fields by their bytes: 0 and 2 the cell, 5 and 6 the
     // code, 264 the recruits, 282 and 284 the gold, 289 and 290 the
     // footprint, 292 the owner, 294 the barracks flag, 314 the garrison, 337
     // the faction and 338 its relations.
-    ka::kam::Building out;
     out.x = static_cast<std::uint16_t>(b.cell.x);
     out.y = static_cast<std::uint16_t>(b.cell.y);
     out.picture_type = *code;
@@ -151,14 +172,8 @@ Outcome<ka::kam::Building> building_of(const MapContext& c, const map::MapFile& 
         out.gar[k] = {(*garrison)[3 * k], (*garrison)[3 * k + 1], (*garrison)[3 * k + 2]};
     out.faction = *faction;
     out.rel = map.relations[*faction - 1];
-    out.name = std::move(*name);
-    out.description = std::move(*description);
-    if (b.ext)
-        if (auto ext =
-                apply_building_ext(c.file, "building[" + std::to_string(i) + "]", b.ext, out);
-            !ext)
-            return base::err(std::move(ext.error()));
-    return out;
+    if (b.ext) return apply_building_ext(c.file, "building[" + std::to_string(i) + "]", b.ext, out);
+    return {};
 }
 
 struct Model {
@@ -184,8 +199,9 @@ std::optional<std::uint8_t> ship_code(const std::optional<std::string>& ship) {
     return std::nullopt;
 }
 
-Outcome<ka::kam::Army> army_of(const MapContext& c, const map::MapFile& map, std::size_t i,
-                               std::vector<ka::kam::NamedCharacter>& named) {
+// Army i into `out`, a blank record; its leader joins `named`.
+Outcome<void> army_of(const MapContext& c, const map::MapFile& map, std::size_t i,
+                      std::vector<ka::kam::NamedCharacter>& named, ka::kam::Army& out) {
     const map::ArmySpec& a = map.army[i].value;
     const auto fail = [&](const std::string& text) {
         return base::err(c.fail("army " + in_ticks(a.id) + ": " + text));
@@ -207,24 +223,21 @@ Outcome<ka::kam::Army> army_of(const MapContext& c, const map::MapFile& map, std
             break;
         }
     }
-    std::string leader_name;
     if (a.leader) {
         auto unit = c.byte_unit(a.leader->unit);
         if (!unit) return fail("leader: " + unit.error());
-        MORVEK_TRY(name, c.text(a.leader->name));
+        if (auto name = c.text_to(a.leader->name, out.leader_name); !name) return name;
         leader = *unit;
         level = a.leader->level == 0 ? 0 : static_cast<std::uint8_t>(a.leader->level - 1);
-        leader_name = *name;
-        named.push_back({std::move(*name), *unit});
+        named.push_back({out.leader_name, *unit});
         number = static_cast<std::uint8_t>(named.size());
     }
-    MORVEK_TRY(name, c.text(a.name));
+    if (auto name = c.text_to(a.name, out.name); !name) return name;
 
     // By bytes: 0 and 2 the cell, 4 the number, 5 the model, 17 the gold,
     // 26 and 27 the leader, 28 the troops, 58 the named character, 59 the
     // behaviour, 63 inactive, 64 the faction, 65 its relations, 71 the
     // experience correction, 72 the ship, 82 the garrison strength.
-    ka::kam::Army out;
     out.x = static_cast<std::uint16_t>(a.cell.x);
     out.y = static_cast<std::uint16_t>(a.cell.y);
     out.unknown_4 = static_cast<std::uint8_t>(i + 1);
@@ -242,12 +255,8 @@ Outcome<ka::kam::Army> army_of(const MapContext& c, const map::MapFile& map, std
     out.exp = 100;
     out.ship = *ship;
     out.garrison = 50;
-    out.name = std::move(*name);
-    out.leader_name = std::move(leader_name);
-    if (a.ext)
-        if (auto ext = apply_army_ext(c.file, "army[" + std::to_string(i) + "]", a.ext, out); !ext)
-            return base::err(std::move(ext.error()));
-    return out;
+    if (a.ext) return apply_army_ext(c.file, "army[" + std::to_string(i) + "]", a.ext, out);
+    return {};
 }
 
 // A point record: cell, number, model, first event slot, radius, event
@@ -372,9 +381,13 @@ Outcome<Converted> scenario_of(const load::Package& package, const Numbers& unit
     std::vector<ka::kam::Object> objects;
     objects.reserve(map.object.size());
     for (const auto& o : map.object) {
+        // Written in place: a small record copied out of a return value
+        // stalls on its own stores.
+        ka::kam::Object& entry = objects.emplace_back();
+        if (kind_object(o.value, entry)) continue;
         auto object = object_of(file, o.value);
         if (!object) return base::err(std::move(object.error()));
-        objects.push_back(*object);
+        entry = *object;
     }
     const bool sort = !(package.manifest && package.manifest->imported_from);
     auto ordered = order_objects(std::move(objects), sort);
@@ -383,15 +396,13 @@ Outcome<Converted> scenario_of(const load::Package& package, const Numbers& unit
 
     // 9-11. Buildings, armies, points.
     s.buildings.reserve(map.building.size());
-    for (std::size_t i = 0; i < map.building.size(); ++i) {
-        MORVEK_TRY(b, building_of(c, map, i));
-        s.buildings.push_back(std::move(*b));
-    }
+    for (std::size_t i = 0; i < map.building.size(); ++i)
+        if (auto b = building_of(c, map, i, s.buildings.emplace_back()); !b)
+            return base::err(std::move(b.error()));
     s.armies.reserve(map.army.size());
-    for (std::size_t i = 0; i < map.army.size(); ++i) {
-        MORVEK_TRY(a, army_of(c, map, i, s.named_characters));
-        s.armies.push_back(std::move(*a));
-    }
+    for (std::size_t i = 0; i < map.army.size(); ++i)
+        if (auto a = army_of(c, map, i, s.named_characters, s.armies.emplace_back()); !a)
+            return base::err(std::move(a.error()));
     s.points.reserve(map.point.size() + 1);
     for (std::size_t i = 0; i < map.point.size(); ++i) {
         const map::PointSpec& p = map.point[i].value;
@@ -449,11 +460,12 @@ Outcome<Converted> scenario_of(const load::Package& package, const Numbers& unit
             }
         }
     }
-    MORVEK_TRY(victory_message, c.text_or_empty(message_key));
+    std::string victory_message;
+    if (auto m = c.text_or_empty_to(message_key, victory_message); !m)
+        return base::err(std::move(m.error()));
 
     // 13-14. Title, then the map's raw facts.
-    MORVEK_TRY(title, c.text(map.title));
-    s.title = std::move(*title);
+    if (auto t = c.text_to(map.title, s.title); !t) return base::err(std::move(t.error()));
     if (auto ext = apply_ext(file, map, s.header, s.campaign_name, s.next_map); !ext)
         return base::err(std::move(ext.error()));
 
@@ -465,7 +477,7 @@ Outcome<Converted> scenario_of(const load::Package& package, const Numbers& unit
         named.reserve(rawlist->size());
         for (const RawCharacter& r : *rawlist) {
             MORVEK_TRY(name, c.text(r.name));
-            named.push_back({std::move(*name), r.unit});
+            named.push_back({**name, r.unit});
         }
         s.named_characters = std::move(named);
         for (std::size_t i = 0; i < map.army.size(); ++i) {
@@ -497,7 +509,7 @@ Outcome<Converted> scenario_of(const load::Package& package, const Numbers& unit
         ka::kam::Event event;
         ka::kam::read_record(e, event);
         event.title = s.title + "#VICTORY";
-        event.message = std::move(*victory_message);
+        event.message = std::move(victory_message);
         s.events.push_back(std::move(event));
         s.header.victory_event = 1;
     } else {
@@ -535,8 +547,8 @@ Outcome<Converted> scenario_of(const load::Package& package, const Numbers& unit
                                            std::to_string(NAMED_LIMIT)));
 
     // 18. Description.
-    MORVEK_TRY(description, c.text_or_empty(map.description));
-    s.description = std::move(*description);
+    if (auto d = c.text_or_empty_to(map.description, s.description); !d)
+        return base::err(std::move(d.error()));
     return out;
 }
 

@@ -2,12 +2,6 @@
 
 namespace pack::map {
 
-const BuildingKind* building_kind(std::string_view type) {
-    for (const BuildingKind& k : BUILDING_KINDS)
-        if (k.name == type) return &k;
-    return nullptr;
-}
-
 Cell footprint_size(const BuildingSpec& building) {
     if (building.size) return *building.size;
     if (const BuildingKind* k = building_kind(building.type)) return {k->width, k->height};
@@ -30,12 +24,6 @@ std::uint16_t gold_cap(const BuildingSpec& building) {
     if (building.gold_max) return *building.gold_max;
     if (building.income >= 16384) return 65535;
     return static_cast<std::uint16_t>(building.income * 4);
-}
-
-const ObjectKind* object_kind(std::string_view kind) {
-    for (const ObjectKind& k : OBJECT_KINDS)
-        if (k.name == kind) return &k;
-    return nullptr;
 }
 
 }  // namespace pack::map

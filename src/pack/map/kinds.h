@@ -13,6 +13,16 @@
 
 namespace pack::map {
 
+namespace detail {
+// Byte by byte: the names are a few bytes, less than a call to memcmp.
+constexpr bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+}  // namespace detail
+
 struct BuildingKind {
     std::string_view name;  // the `type` text
     std::uint8_t code;
@@ -41,7 +51,11 @@ inline constexpr std::array<BuildingKind, 16> BUILDING_KINDS{{
 }};
 
 // The kind whose name is `type` exactly, or none.
-const BuildingKind* building_kind(std::string_view type);
+inline const BuildingKind* building_kind(std::string_view type) {
+    for (const BuildingKind& k : BUILDING_KINDS)
+        if (detail::same_name(k.name, type)) return &k;
+    return nullptr;
+}
 
 // The cells a building covers: columns left..right and rows top..bottom,
 // both inclusive, in signed 64-bit so that a footprint past the top or left
@@ -82,7 +96,12 @@ inline constexpr std::array<ObjectKind, 6> OBJECT_KINDS{{
     {"thicket", 11, 0},
 }};
 
-const ObjectKind* object_kind(std::string_view kind);
+// The kind whose name is `kind` exactly, or none.
+inline const ObjectKind* object_kind(std::string_view kind) {
+    for (const ObjectKind& k : OBJECT_KINDS)
+        if (detail::same_name(k.name, kind)) return &k;
+    return nullptr;
+}
 
 // The hero classes, numbered by their place: knight 0, archmage 1, ranger 2.
 inline constexpr std::array<std::string_view, 3> HERO_CLASSES{"knight", "archmage", "ranger"};
