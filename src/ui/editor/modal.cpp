@@ -1,7 +1,7 @@
 // The editor's modal windows: the common frame and foot buttons, New map,
 // Open a map, Save as, Please confirm, Map check and the test play's hero
-// choice. The settings and events windows are drawn here as plain windows
-// with "Close" until their own files come.
+// choice, and the host of the scenario settings window. The events window is
+// drawn here as a plain window with "Close" until its own file comes.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -18,6 +18,7 @@
 #include "ui/editor/form.h"
 #include "ui/editor/palette_panel.h"
 #include "ui/editor/screen.h"
+#include "ui/editor/settings.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -327,7 +328,22 @@ struct Frame {
         const gfx::Rect r = window(560.0f, 220.0f, title);
         if (foot(r, 0, i18n::tr_ctx("button", "Close")) || escape()) keep = false;
     }
-    void operator()(modal::Settings&) { plain(i18n::tr("Scenario settings")); }
+    void operator()(modal::Settings&) {
+        settings::SettingsAction act =
+            settings::window(screen.settings_state, screen.doc.scenario,
+                             screen.install_names ? *screen.install_names : screen.names);
+        if (auto* apply = std::get_if<settings::action::Apply>(&act)) {
+            std::optional<std::string> key;
+            if (!apply->label.empty()) key = std::move(apply->label);
+            screen.apply(std::move(apply->command), std::move(key));
+        } else if (const auto* pick = std::get_if<settings::action::PickStart>(&act)) {
+            keep = false;
+            screen.tools.tool = ::editor::tools::tool::HeroStart{pick->hero_class};
+            screen.status = std::string(i18n::tr("Click the hero's start cell on the map."));
+        } else if (std::holds_alternative<settings::action::Close>(act)) {
+            keep = false;
+        }
+    }
     void operator()(modal::Events&) { plain(i18n::tr("Events")); }
 };
 

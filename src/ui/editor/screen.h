@@ -33,6 +33,7 @@
 #include "ui/editor/canvas.h"
 #include "ui/editor/palette_panel.h"
 #include "ui/editor/props.h"
+#include "ui/editor/settings.h"
 
 namespace rules::content {
 class Content;
@@ -199,6 +200,7 @@ class EditorScreen {
     std::optional<canvas::Cam> cam;
     canvas::Overview overview;
     props::PanelState panel;
+    settings::SettingsState settings_state;
     std::vector<::editor::validate::Issue> issues;
     std::optional<Modal> modal;
     std::optional<std::string> status;
