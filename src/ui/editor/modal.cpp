@@ -1,7 +1,6 @@
 // The editor's modal windows: the common frame and foot buttons, New map,
 // Open a map, Save as, Please confirm, Map check and the test play's hero
-// choice, and the host of the scenario settings window. The events window is
-// drawn here as a plain window with "Close" until its own file comes.
+// choice, and the hosts of the scenario settings and events windows.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
+#include "ui/editor/events_window.h"
 #include "ui/editor/form.h"
 #include "ui/editor/palette_panel.h"
 #include "ui/editor/screen.h"
@@ -324,10 +324,6 @@ struct Frame {
         if (foot(r, 0, i18n::tr_ctx("button", "Cancel")) || escape()) keep = false;
     }
 
-    void plain(std::string_view title) {
-        const gfx::Rect r = window(560.0f, 220.0f, title);
-        if (foot(r, 0, i18n::tr_ctx("button", "Close")) || escape()) keep = false;
-    }
     void operator()(modal::Settings&) {
         settings::SettingsAction act =
             settings::window(screen.settings_state, screen.doc.scenario,
@@ -344,7 +340,11 @@ struct Frame {
             keep = false;
         }
     }
-    void operator()(modal::Events&) { plain(i18n::tr("Events")); }
+    // The window sets the slot itself: open, empty or a question.
+    void operator()(modal::Events&) {
+        keep = false;
+        events::window(screen);
+    }
 };
 
 }  // namespace

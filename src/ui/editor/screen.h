@@ -31,6 +31,7 @@
 #include "gfx/types.h"
 #include "ka/kam.h"
 #include "ui/editor/canvas.h"
+#include "ui/editor/events.h"
 #include "ui/editor/palette_panel.h"
 #include "ui/editor/props.h"
 #include "ui/editor/settings.h"
@@ -201,6 +202,7 @@ class EditorScreen {
     canvas::Overview overview;
     props::PanelState panel;
     settings::SettingsState settings_state;
+    events::EventsState events_state;
     std::vector<::editor::validate::Issue> issues;
     std::optional<Modal> modal;
     std::optional<std::string> status;
