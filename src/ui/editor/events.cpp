@@ -12,6 +12,11 @@
 #include "editor/palette.h"
 #include "ka/kam.h"
 #include "runtime/i18n.h"
+#include "ui/editor/event_tabs/hearth.h"
+#include "ui/editor/event_tabs/heroes.h"
+#include "ui/editor/event_tabs/places.h"
+#include "ui/editor/event_tabs/result_1.h"
+#include "ui/editor/event_tabs/result_2.h"
 #include "ui/editor/props.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -52,16 +57,6 @@ void threshold(Form& f, std::string_view key, std::string_view label, std::uint1
     std::int16_t v = fields::s16(field);
     f.threshold(key, label, v, max);
     field = fields::u16(v);
-}
-
-// Two army numbers packed into 16 bits.
-void army_pair(Form& f, std::string_view key, std::uint16_t& pair, const Options& armies) {
-    std::int64_t a = fields::army_at(pair, 0);
-    std::int64_t b = fields::army_at(pair, 1);
-    const form::RowPick picks[] = {{&a, &armies, 1.0f}, {&b, &armies, 1.0f}};
-    f.pick_row(key, picks);
-    if (a >= 0 && a <= 255) fields::set_army_at(pair, 0, static_cast<std::uint8_t>(a));
-    if (b >= 0 && b <= 255) fields::set_army_at(pair, 1, static_cast<std::uint8_t>(b));
 }
 
 std::optional<EventsAction> event_and_player(Tab& t) {
@@ -156,13 +151,9 @@ std::optional<EventsAction> event_and_player(Tab& t) {
     return std::nullopt;
 }
 
-// The tabs the event editor's further tabs fill; their area stays empty until then.
-std::optional<EventsAction> empty_tab(Tab&) {
-    return std::nullopt;
-}
-
-constexpr std::array<TabBody, 6> BODIES = {event_and_player, empty_tab, empty_tab,
-                                           empty_tab,        empty_tab, empty_tab};
+constexpr std::array<TabBody, 6> BODIES = {event_and_player,     event_tabs::heroes,
+                                           event_tabs::result_1, event_tabs::result_2,
+                                           event_tabs::places,   event_tabs::hearth};
 
 }  // namespace
 
@@ -177,12 +168,30 @@ void event_pair(Form& f, std::string_view key, std::string_view label, std::uint
     if (b >= 0 && b <= 65535) fields::set_event_at(pair, 1, static_cast<std::uint16_t>(b));
 }
 
-void four_picks(Form& f, std::string_view key, std::string_view label,
-                std::array<std::uint8_t, 4>& values, const Options& options) {
-    if (f.visible(20.0f)) {
-        widgets::text_fit(i18n::tr(label), f.x, f.y + 15.0f, f.width, 16.0f, form::LABEL);
-    }
-    f.y += 20.0f;
+void army_pair(Form& f, std::string_view key, std::uint16_t& pair, const Options& armies) {
+    std::int64_t a = fields::army_at(pair, 0);
+    std::int64_t b = fields::army_at(pair, 1);
+    const form::RowPick picks[] = {{&a, &armies, 1.0f}, {&b, &armies, 1.0f}};
+    f.pick_row(key, picks);
+    if (a >= 0 && a <= 255) fields::set_army_at(pair, 0, static_cast<std::uint8_t>(a));
+    if (b >= 0 && b <= 255) fields::set_army_at(pair, 1, static_cast<std::uint8_t>(b));
+}
+
+void byte_row(Form& f, std::string_view key, std::span<const BytePick> picks) {
+    std::vector<std::int64_t> values;
+    std::vector<form::RowPick> row;
+    values.reserve(picks.size());
+    for (const BytePick& p : picks) values.push_back(*p.value);
+    for (std::size_t i = 0; i < picks.size(); ++i)
+        row.push_back({&values[i], picks[i].options, picks[i].weight});
+    f.pick_row(key, row);
+    for (std::size_t i = 0; i < picks.size(); ++i)
+        if (values[i] >= 0 && values[i] <= 255)
+            *picks[i].value = static_cast<std::uint8_t>(values[i]);
+}
+
+void four_picks(Form& f, std::string_view key, std::array<std::uint8_t, 4>& values,
+                const Options& options) {
     // One 32-bit group, byte i the value i.
     const std::uint32_t group = std::uint32_t{values[0]} | std::uint32_t{values[1]} << 8 |
                                 std::uint32_t{values[2]} << 16 | std::uint32_t{values[3]} << 24;

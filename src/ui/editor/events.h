@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -89,8 +90,19 @@ void event_pair(form::Form& form, std::string_view key, std::string_view label, 
                 std::uint32_t& pair, const form::Options& events);
 // Four byte picks in two rows ("⟨key⟩" and "⟨key⟩b"), the bytes read and
 // written as one little-endian group.
-void four_picks(form::Form& form, std::string_view key, std::string_view label,
-                std::array<std::uint8_t, 4>& values, const form::Options& options);
+void four_picks(form::Form& form, std::string_view key, std::array<std::uint8_t, 4>& values,
+                const form::Options& options);
+// A row of two army picks over two army numbers packed into 16 bits.
+void army_pair(form::Form& form, std::string_view key, std::uint16_t& pair,
+               const form::Options& armies);
+// One pick of a `byte_row`.
+struct BytePick {
+    std::uint8_t* value = nullptr;
+    const form::Options* options = nullptr;
+    float weight = 1.0f;
+};
+// A row of picks over bytes, each written back when its choice fits.
+void byte_row(form::Form& form, std::string_view key, std::span<const BytePick> picks);
 // "the player's army" for 0, army v's label, building −v's option text, or
 // the missing army's or building's text.
 std::string holder_label(const ka::kam::Scenario& scenario, std::int16_t value);

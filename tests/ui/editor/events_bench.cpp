@@ -1,6 +1,6 @@
 // The events window over a map of 5000 events, headless with the paint log
-// on: the pane's first tab beside the yardstick of building the map's event
-// options once, and the window's list frame with a search text beside the
+// on: the pane's first tab and its Hearth tab beside the yardstick of
+// building the map's event options once, and the window's list frame with a search text beside the
 // filter alone (the window's frame draws in an offscreen window).
 #include <benchmark/benchmark.h>
 
@@ -67,6 +67,27 @@ void BM_EventPaneFirstTab(benchmark::State& state) {
     state.counters["shapes"] = static_cast<double>(ui::paint::LOG.slot()->size());
 }
 BENCHMARK(BM_EventPaneFirstTab);
+
+// The Hearth tab with "Edit an event: set" (a field argument, so the
+// 90-entry field list built) on every event.
+void BM_EventPaneHearthTab(benchmark::State& state) {
+    ka::kam::Scenario s = events_map();
+    for (auto& e : s.events) {
+        e.results.no_meeting = 1;
+        e.results.patrol_delta = 2;
+    }
+    const editor::palette::Names names;
+    ui::editor::events::EventsState st;
+    st.tab = 5;
+    const Faces faces;
+    for (auto _ : state) {
+        ui::paint::LOG.slot()->clear();
+        auto act = ui::editor::events::properties(st, s, names, 2500, {404, 70, 814, 640});
+        benchmark::DoNotOptimize(act);
+    }
+    state.counters["shapes"] = static_cast<double>(ui::paint::LOG.slot()->size());
+}
+BENCHMARK(BM_EventPaneHearthTab);
 
 void BM_EventPaneYardstick(benchmark::State& state) {
     const ka::kam::Scenario s = events_map();

@@ -2,7 +2,9 @@
 // past its notice: a fixture map opened by its typed path, then the
 // toolbar's Events with events in every group, the Quest filter, a search,
 // the first tab of a busy event (also in Russian) and the question of an
-// event seven places use; each compared with a reviewed picture.
+// event seven places use; the further tabs of the busy event, its places,
+// a picture imported into it, and a Hearth opcode with its second edit
+// (also in Russian); each compared with a reviewed picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "editor/events.h"
 #include "editor/fields.h"
 #include "editor_program.h"
+#include "gfx/image.h"
 #include "ka/kam.h"
 
 namespace {
@@ -49,6 +52,37 @@ ka::kam::Scenario fixture_map() {
     busy.conditions.stats_check = 1;
     busy.conditions.level = 5;
     busy.conditions.gold = editor::fields::u16(-1000);
+    busy.conditions.buildings_check = 1;
+    busy.conditions.buildings = {1, 2, 0};
+    busy.conditions.buildings_owner = {1, 6, 3};
+    busy.conditions.beaten_check = 1;
+    busy.message = "Dear son, the harvest was good this year.";
+    busy.results.chained_event = 4;
+    busy.results.gold = editor::fields::u16(250);
+    busy.results.experience = editor::fields::u16(-40);
+    busy.results.delay_hours = 6;
+    busy.results.picture = 201;
+    // Two buildings, both holding event 3.
+    for (std::uint16_t i = 0; i < 2; ++i) {
+        ka::kam::Building b;
+        b.name = i == 0 ? "Old mill" : "Ford tower";
+        b.x = static_cast<std::uint16_t>(10 + 6 * i);
+        b.y = 10;
+        b.size_x = 2;
+        b.size_y = 2;
+        b.kind = 2;
+        b.local_events[0] = 3;
+        b.local_event_count = 1;
+        s.buildings.push_back(b);
+    }
+    // Event 4 runs "Edit an event: set" on the event after it, with a second edit.
+    ka::kam::Event& hearth = s.events[3];
+    hearth.results.no_meeting = 1;
+    hearth.results.patrol_delta = 2;
+    hearth.results.experience = editor::fields::u16(1);
+    hearth.results.gold = 141;
+    hearth.results.mana = 1;
+    editor::events::set_second_edit(hearth, editor::events::EditRecord{1, 2, 85, 100});
     return s;
 }
 
@@ -117,6 +151,51 @@ TEST_F(EventsProgram, TheFirstTabInRussian) {
     pick_row("   3 ");
     EXPECT_EQ(screen->events_state.selected, std::optional<std::uint16_t>(3));
     shot("events_tab0_ru", 1280, 800);
+}
+
+TEST_F(EventsProgram, TheFurtherTabsAndAnImportedPicture) {
+    open_map("en");
+    pick_row("   3 Q");
+    press("Event and heroes");
+    shot("events_heroes", 1280, 800);
+    press("Result 1");
+    shot("events_result_1", 1280, 800);
+    press("Places");
+    EXPECT_TRUE(drawn("#1 Old mill"));
+    EXPECT_TRUE(drawn("#2 Ford tower"));
+    shot("events_places", 1280, 800);
+    // A picture imported from a typed path, then Result 2 at its end.
+    gfx::Image image{64, 48, std::vector<std::uint8_t>(64 * 48 * 4, 0)};
+    for (std::size_t i = 0; i < image.bytes.size(); i += 4) {
+        image.bytes[i] = static_cast<std::uint8_t>(i % 256);
+        image.bytes[i + 1] = 120;
+        image.bytes[i + 2] = 60;
+        image.bytes[i + 3] = 255;
+    }
+    const auto png = gfx::encode_png(image);
+    ASSERT_TRUE(png);
+    const auto picture = window.dir / "letter.png";
+    testing_support::write_file(picture, std::string(png->begin(), png->end()));
+    press("Result 2");
+    screen->events_state.pic_path = picture.string();
+    screen->events_state.pane_scroll = 100000.0f;
+    ASSERT_TRUE(task->frame());
+    press("Import picture");
+    ASSERT_TRUE(screen->doc.scenario.events[2].picture);
+    EXPECT_EQ(screen->doc.scenario.events[2].picture->size(), 32772u);
+    EXPECT_EQ(screen->doc.undo_list.back().merge_key, "picture_file");
+    shot("events_result_2", 1280, 800);
+    pick_row("   4 R");
+    press("Hearth");
+    EXPECT_TRUE(drawn("Second setting"));
+    shot("events_hearth", 1280, 800);
+}
+
+TEST_F(EventsProgram, TheHearthTabInRussian) {
+    open_map("ru");
+    pick_row("   4 ");
+    press(i18n::tr("Hearth"));
+    shot("events_hearth_ru", 1280, 800);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 // checkbox, a typed run and a name; the window's limits at 5000 events, a
 // new event under a filter, the questions of six and seven references, a
 // deletion renumbering every later event, the id column, the wheel and a
-// selection gone after an undo.
+// selection gone after an undo; the further tabs' rows, attach and detach,
+// the Hearth opcodes' arguments and the picture import's refusals.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <variant>
@@ -18,8 +23,10 @@
 #include "editor/palette.h"
 #include "form_fixture.h"
 #include "gfx/gl_fixture.h"
+#include "gfx/image.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/editor/events.h"
 #include "ui/editor/screen.h"
@@ -273,6 +280,250 @@ TEST_F(EventsWindow, TheWheelStopsAtTheLastPageAndAnUndoDropsTheSelection) {
     run();
     EXPECT_FALSE(state().selected);
     EXPECT_TRUE(drew("Pick an event from the list, or make a new one."));
+}
+
+// --- The further tabs ------------------------------------------------------------
+
+enum TabIndex : std::uint32_t { HEROES = 1, RESULT_1, RESULT_2, PLACES, HEARTH };
+
+class EventTabs : public EventsWindow {
+  protected:
+    void on_tab(std::uint16_t id, std::uint32_t tab) {
+        state().tab = tab;
+        select(id);
+    }
+    // The pane scrolled to its end, drawn again.
+    void to_the_end() {
+        state().pane_scroll = 100000.0f;
+        run();
+        run();
+    }
+    std::optional<gfx::Vec2> at(std::string_view text) const {
+        for (const auto& d : seam_.drawn)
+            if (d.text == text) return gfx::Vec2{d.x + 5.0f, d.y - 5.0f};
+        return std::nullopt;
+    }
+};
+
+TEST_F(EventTabs, ABuildingRowKeepsItsOwnerAndTheBoxOnlyItsFlag) {
+    auto& c = event(2).conditions;
+    c.buildings_owner[0] = 4;
+    on_tab(2, HEROES);
+    EXPECT_TRUE(drew("(any)")) << "building 0 still shows its owner pick";
+    const auto before = event(2);
+    press({410, row_of("These buildings belong to") + 12});
+    EXPECT_EQ(c.buildings_check, 1);
+    auto expected = before;
+    expected.conditions.buildings_check = 1;
+    EXPECT_EQ(event(2), expected);
+    EXPECT_EQ(screen->doc.undo_list.back().merge_key, "e2:bld_c");
+}
+
+TEST_F(EventTabs, TheQuestPickKeepsAStoredNonQuestAndTheSetPartWarns) {
+    make(3);  // event 5, a quest
+    event(1).results.completes_quest = 2;
+    on_tab(1, RESULT_1);
+    EXPECT_TRUE(drew(editor::events::event_label(screen->doc.scenario, 2) + " (Global)"));
+    struct Case {
+        const char* title;
+        bool warns;
+    };
+    for (const Case& k : {Case{"Flags%seen", true}, Case{"Flags%+seen", false},
+                          Case{"Flags%-seen=x", false}, Case{"Flags", false}}) {
+        event(1).title = k.title;
+        to_the_end();
+        run();
+        EXPECT_EQ(drew("Start the flag with + or -, or it is not saved (as in the original)."),
+                  k.warns)
+            << k.title;
+    }
+}
+
+TEST_F(EventTabs, OwnPicturesPortraitsAndTheHearthNoteOverThePatrol) {
+    screen->names.units = {{"Wolf", 150}, {"Dragon", 250}};
+    struct Case {
+        std::optional<ka::kam::Bytes> picture;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "No own picture."},
+        {ka::kam::Bytes{0, 0, 0, 0}, "Own picture: 0 x 0 (shown instead of the standard one)."},
+        {ka::kam::Bytes{1, 0, 1}, "Own picture: stored, but its size does not match its data."},
+    };
+    for (const Case& k : cases) {
+        event(2).picture = k.picture;
+        on_tab(2, RESULT_2);
+        to_the_end();
+        EXPECT_TRUE(drew(k.note)) << k.note;
+    }
+    // Portraits of units below 200 only.
+    state().pane_scroll = 0.0f;
+    for (const auto& [picture, shown] : {std::pair{150, true}, std::pair{250, false}}) {
+        event(2).results.picture = static_cast<std::uint8_t>(picture);
+        to_the_end();
+        EXPECT_EQ(drew("Portrait: Wolf (150)") || drew("Portrait: Dragon (250)"), shown) << picture;
+    }
+    state().pane_scroll = 0.0f;
+    event(2).results.patrol_delta = 7;
+    event(2).results.no_meeting = 1;
+    run();
+    run();
+    EXPECT_FALSE(drew("Change the patrol of"));
+    EXPECT_TRUE(
+        drew("Patrol change: this event's patrol value selects a Hearth opcode (see Hearth)."));
+    event(2).results.no_meeting = 0;
+    run();
+    EXPECT_TRUE(drew("Change the patrol of"));
+}
+
+TEST_F(EventTabs, PlacesAttachAndDetachAtOnceWithoutAKey) {
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(screen->doc.apply_merging(
+            c::PlaceBuilding{std::uint16_t(10 + 3 * i), 10, 1, 1, 2, 2, 0}, std::nullopt));
+    ASSERT_TRUE(screen->doc.apply_merging(c::AttachEvent{editor::doc::placed::Building{1}, 2},
+                                          std::nullopt));
+    on_tab(2, PLACES);
+    EXPECT_TRUE(drew("Detach"));
+    // The attach list leaves out building 1, which holds the event.
+    pick("e2:attach_b", 1);
+    run();
+    EXPECT_EQ(editor::events::places_of(screen->doc.scenario, 2).buildings,
+              std::vector<std::uint16_t>{1});
+    pick("e2:attach_b", 2);
+    run();
+    EXPECT_EQ(editor::events::places_of(screen->doc.scenario, 2).buildings,
+              (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_EQ(screen->doc.undo_list.back().merge_key, std::nullopt);
+    run();
+    ASSERT_TRUE(at("Detach"));
+    press(*at("Detach"));
+    EXPECT_EQ(editor::events::places_of(screen->doc.scenario, 2).buildings,
+              std::vector<std::uint16_t>{2});
+    // A point holding five events is offered and refused by the command.
+    ASSERT_TRUE(screen->doc.apply_merging(c::PlacePoint{5, 5, false}, std::nullopt));
+    for (int i = 0; i < 4; ++i) make(1);
+    for (std::uint16_t e = 3; e <= 7; ++e)
+        ASSERT_TRUE(screen->doc.apply_merging(c::AttachEvent{editor::doc::placed::Point{1}, e},
+                                              std::nullopt));
+    run();
+    pick("e2:attach_p", 1);
+    run();
+    EXPECT_EQ(screen->status.value_or("").rfind("Refused: ", 0), 0u) << *screen->status;
+    EXPECT_TRUE(editor::events::places_of(screen->doc.scenario, 2).points.empty());
+}
+
+TEST_F(EventTabs, HearthArgumentsByKindAndTheOpcodePick) {
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(screen->doc.apply_merging(
+            c::PlaceBuilding{std::uint16_t(10 + 3 * i), 10, 1, 1, 2, 2, 0}, std::nullopt));
+    make(1);  // event 5
+    const auto& s = screen->doc.scenario;
+    auto& r = event(3).results;
+    struct Case {
+        std::uint8_t opcode;
+        std::int16_t first;
+        std::optional<std::string> note;
+    };
+    const std::vector<Case> cases = {
+        {1, -5, "= " + editor::events::event_label(s, 0)},
+        {1, 2, "= " + editor::events::event_label(s, 5)},
+        {9, 0, "= the player's army"},
+        {9, -2, "= " + ui::editor::events::holder_label(s, -2)},
+        {8, 0, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        r.no_meeting = 1;
+        r.patrol_delta = k.opcode;
+        r.experience = editor::fields::u16(k.first);
+        on_tab(3, HEARTH);
+        const std::string note = texts_starting("= ");
+        if (k.note) {
+            EXPECT_EQ(note, *k.note) << int(k.opcode) << " " << k.first;
+        } else {
+            EXPECT_TRUE(note.empty()) << note;
+        }
+    }
+    EXPECT_NE(ui::editor::events::holder_label(s, -2).find("#2"), std::string::npos);
+    // Forget spells: its heading and its "uses" note only.
+    r.patrol_delta = 16;
+    run();
+    EXPECT_TRUE(drew("Forget spells"));
+    EXPECT_TRUE(drew("Also uses the spells learned."));
+    EXPECT_TRUE(texts_starting("= ").empty());
+    EXPECT_FALSE(drew("Second setting"));
+    // Out of range reads as none; none keeps no_meeting.
+    r.patrol_delta = 21;
+    run();
+    EXPECT_FALSE(drew("Forget spells"));
+    r.patrol_delta = 4;
+    run();
+    pick("e3:opcode", 0);
+    run();
+    EXPECT_EQ(r.patrol_delta, 0);
+    EXPECT_EQ(r.no_meeting, 1);
+}
+
+TEST_F(EventTabs, ASecondEditStartsFromItsDefaults) {
+    auto& r = event(3).results;
+    r.no_meeting = 1;
+    r.patrol_delta = 2;
+    on_tab(3, HEARTH);
+    EXPECT_FALSE(editor::events::second_edit(event(3)));
+    to_the_end();
+    press({410, row_of("Also a second edit (in the conditions)") + 12});
+    const auto second = editor::events::second_edit(event(3));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, (editor::events::EditRecord{1, 0, 85, 0}));
+    EXPECT_EQ(screen->doc.undo_list.back().merge_key, "e3:second");
+}
+
+// PNGs and files that are no pictures, through "Import picture".
+class PictureImport : public EventTabs {
+  protected:
+    void import(const std::string& typed) {
+        state().pic_path = typed;
+        on_tab(2, RESULT_2);
+        to_the_end();
+        const auto button = at("Import picture");
+        ASSERT_TRUE(button);
+        press(*button);
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(PictureImport, PngsBecomeTheOwnPicture) {
+    for (const auto& [w, h] : {std::pair{1u, 1u}, std::pair{300u, 200u}}) {
+        gfx::Image image{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 200)};
+        const auto png = gfx::encode_png(image);
+        ASSERT_TRUE(png);
+        const auto path = dir / ("picture " + std::to_string(w) + ".png");
+        testing_support::write_file(path, std::string(png->begin(), png->end()));
+        event(2).picture.reset();
+        import("  " + path.string() + " ");
+        ASSERT_TRUE(event(2).picture) << w;
+        EXPECT_EQ(event(2).picture->size(), 32772u);
+        EXPECT_EQ(screen->doc.undo_list.back().merge_key, "picture_file");
+    }
+}
+
+TEST_F(PictureImport, WhatIsNoPictureLeavesTheEvent) {
+    testing_support::write_file(dir / "notes.txt", "not a picture");
+    std::filesystem::create_directories(dir / "folder.png");
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    // A valid signature and header claiming 100000 × 100000.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const char b : {'\x00', '\x01', '\x86', '\xa0', '\x00', '\x01', '\x86', '\xa0'})
+        huge.push_back(b);
+    huge += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    testing_support::write_file(dir / "huge.png", huge);
+    event(2).picture = ka::kam::Bytes{0, 0, 0, 0};
+    for (const char* name : {"notes.txt", "folder.png", "pipe.png", "huge.png", "missing.png"}) {
+        const auto before = event(2);
+        const std::string path = (dir / name).string();
+        import(path);
+        EXPECT_EQ(event(2), before) << name;
+        EXPECT_EQ(screen->status, "Cannot read a picture from \"" + path + "\".") << name;
+    }
 }
 
 }  // namespace
