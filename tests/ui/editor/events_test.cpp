@@ -259,6 +259,25 @@ TEST_F(EventsWindow, DeletingAskesWithSixOrSevenReferencesAndRenumbers) {
     EXPECT_FALSE(state().selected.has_value() && *state().selected > 7);
 }
 
+TEST_F(EventsWindow, TheGroupFilterAndTheSearchNarrowTheList) {
+    for (std::size_t i = 1; i <= 4; ++i) event(i).group_colour = static_cast<std::uint8_t>(i % 2);
+    event(3).title = "Wolves at the ford";
+    run();
+    EXPECT_TRUE(drew("4 of 4 events"));
+    pick("events:group", 1);
+    run();
+    EXPECT_EQ(state().group_filter, std::optional<std::uint8_t>(1));
+    run();
+    EXPECT_TRUE(drew("2 of 4 events"));
+    state().search = "wolves";
+    run();
+    EXPECT_TRUE(drew("1 of 4 events"));
+    EXPECT_FALSE(texts_starting("   3 G  Wolves at the ford").empty());
+    pick("events:group", -1);
+    run();
+    EXPECT_FALSE(state().group_filter);
+}
+
 TEST_F(EventsWindow, TheWheelStopsAtTheLastPageAndAnUndoDropsTheSelection) {
     run({LIST_X + 100, LIST_Y + 50});
     wheel_notches = -1.0f;
@@ -430,6 +449,7 @@ TEST_F(EventTabs, HearthArgumentsByKindAndTheOpcodePick) {
         {9, 0, "= the player's army"},
         {9, -2, "= " + ui::editor::events::holder_label(s, -2)},
         {8, 0, std::nullopt},
+        {8, -2, std::nullopt},
     };
     for (const Case& k : cases) {
         r.no_meeting = 1;
