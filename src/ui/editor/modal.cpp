@@ -1,7 +1,6 @@
 // The editor's modal windows: the common frame and foot buttons, New map,
 // Open a map, Save as, Please confirm, Map check and the test play's hero
-// choice. The settings and events windows are drawn here as plain windows
-// with "Close" until their own files come.
+// choice, and the hosts of the scenario settings and events windows.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -15,9 +14,11 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
+#include "ui/editor/events_window.h"
 #include "ui/editor/form.h"
 #include "ui/editor/palette_panel.h"
 #include "ui/editor/screen.h"
+#include "ui/editor/settings.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -323,12 +324,27 @@ struct Frame {
         if (foot(r, 0, i18n::tr_ctx("button", "Cancel")) || escape()) keep = false;
     }
 
-    void plain(std::string_view title) {
-        const gfx::Rect r = window(560.0f, 220.0f, title);
-        if (foot(r, 0, i18n::tr_ctx("button", "Close")) || escape()) keep = false;
+    void operator()(modal::Settings&) {
+        settings::SettingsAction act =
+            settings::window(screen.settings_state, screen.doc.scenario,
+                             screen.install_names ? *screen.install_names : screen.names);
+        if (auto* apply = std::get_if<settings::action::Apply>(&act)) {
+            std::optional<std::string> key;
+            if (!apply->label.empty()) key = std::move(apply->label);
+            screen.apply(std::move(apply->command), std::move(key));
+        } else if (const auto* pick = std::get_if<settings::action::PickStart>(&act)) {
+            keep = false;
+            screen.tools.tool = ::editor::tools::tool::HeroStart{pick->hero_class};
+            screen.status = std::string(i18n::tr("Click the hero's start cell on the map."));
+        } else if (std::holds_alternative<settings::action::Close>(act)) {
+            keep = false;
+        }
     }
-    void operator()(modal::Settings&) { plain(i18n::tr("Scenario settings")); }
-    void operator()(modal::Events&) { plain(i18n::tr("Events")); }
+    // The window sets the slot itself: open, empty or a question.
+    void operator()(modal::Events&) {
+        keep = false;
+        events::window(screen);
+    }
 };
 
 }  // namespace

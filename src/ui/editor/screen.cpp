@@ -301,7 +301,8 @@ void EditorScreen::go_to(const ::editor::validate::Place& where) {
         modal = modal::Settings{};
         return;
     }
-    if (std::holds_alternative<place::Event>(where)) {
+    if (const auto* e = std::get_if<place::Event>(&where)) {
+        events_state.selected = e->id;
         modal = modal::Events{};
         return;
     }

@@ -31,8 +31,10 @@
 #include "gfx/types.h"
 #include "ka/kam.h"
 #include "ui/editor/canvas.h"
+#include "ui/editor/events.h"
 #include "ui/editor/palette_panel.h"
 #include "ui/editor/props.h"
+#include "ui/editor/settings.h"
 
 namespace rules::content {
 class Content;
@@ -199,6 +201,8 @@ class EditorScreen {
     std::optional<canvas::Cam> cam;
     canvas::Overview overview;
     props::PanelState panel;
+    settings::SettingsState settings_state;
+    events::EventsState events_state;
     std::vector<::editor::validate::Issue> issues;
     std::optional<Modal> modal;
     std::optional<std::string> status;

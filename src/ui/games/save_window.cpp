@@ -9,6 +9,7 @@
 
 #include "base/utf8.h"
 #include "gfx/window.h"
+#include "rules/game/game.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"

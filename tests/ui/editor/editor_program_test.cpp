@@ -5,15 +5,21 @@
 // ruins, a point, and the same editor in Russian at text size 1.5 in
 // 800 × 600 with its toolbar wrapped; the find bar with a marked hit and the
 // New map, Open, Save as, Test play and Map check windows, the check also in
-// Russian; each compared with a reviewed picture.
+// Russian; the settings window's Scenario, Knight, Factions and Characters
+// tabs; each compared with a reviewed picture. A custom map made, saved
+// under a typed name and opened again from the Open window's "Yours:" list
+// by clicks and typing; a listed map of a fixture install staged with a search.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "../games/test_install.h"
 #include "../windows/town/town_program.h"
 #include "editor/command.h"
+#include "editor_program.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
@@ -29,73 +35,12 @@
 
 namespace {
 
+using editor_program::EditorProgram;
+
 namespace c = editor::command;
 namespace ed = ui::editor;
 namespace placed = editor::doc::placed;
 using town_program::click;
-
-class EditorProgram : public ::testing::Test {
-  protected:
-    void TearDown() override {
-        ui::text_probe::detail::FORCE_ON.slot() = false;
-        ui::display::TEXT_SIZE.store(1.0f);
-        window.close();
-    }
-    // The program started into the editor, its notice up.
-    void open(int w, int h, std::string_view language) {
-        ASSERT_TRUE(window.open(w, h));
-        testing_support::write_file(window.dir / "saves" / "settings.json",
-                                    R"({"language":")" + std::string(language) + R"("})");
-        ui::text_probe::detail::FORCE_ON.slot() = true;
-        task.emplace(host, std::vector<std::string>{"morvek", "--editor"}, ui_test::quiet_hooks());
-        task->startup();
-        town_program::settle_size(*task, w, h);
-        ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Editor);
-        auto* seam = dynamic_cast<ui::EditorSeam*>(task->app().seams.editor.get());
-        ASSERT_TRUE(seam);
-        screen = seam->screen();
-        ASSERT_TRUE(screen);
-        ASSERT_TRUE(task->frame());
-        ASSERT_TRUE(task->app().editor_notice);
-    }
-    std::optional<gfx::Vec2> drawn(std::string_view text) const {
-        for (const auto& d : ui::text_probe::LOG.slot())
-            if (d.text == text) return gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-        return std::nullopt;
-    }
-    void keys(std::initializer_list<char> letters) {
-        for (char ch : letters) {
-            gfx::input_mut().pressed.push_back(gfx::char_key(ch));
-            gfx::input_mut().held.push_back(gfx::char_key(ch));
-            ASSERT_TRUE(task->frame());
-            gfx::input_mut().held.clear();
-            ASSERT_TRUE(task->frame());
-        }
-    }
-    void key(gfx::Key k) {
-        gfx::input_mut().pressed.push_back(k);
-        gfx::input_mut().held.push_back(k);
-        ASSERT_TRUE(task->frame());
-        gfx::input_mut().held.clear();
-        ASSERT_TRUE(task->frame());
-    }
-    void shot(const std::string& name, int w, int h) {
-        gfx::input_mut().mouse = {-50, -50};
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task->frame());
-        gfx_test::same_as_reviewed(gfx_test::screen_top_left(w, h), "ui/editor/" + name + ".png");
-    }
-    void close_notice() {
-        const auto ok = drawn(i18n::tr_ctx("button", "OK"));
-        ASSERT_TRUE(ok);
-        click(*task, *ok);
-        ASSERT_FALSE(task->app().editor_notice);
-    }
-
-    town_program::ProgramWindow window;
-    ui::GfxHost host;
-    std::optional<ui::Task> task;
-    ed::EditorScreen* screen = nullptr;
-};
 
 TEST_F(EditorProgram, FromTheMainMenu) {
     open(1280, 800, "en");
@@ -207,6 +152,110 @@ TEST_F(EditorProgram, TheMapCheckInRussian) {
     EXPECT_TRUE(
         drawn("Ошибок: 1, предупреждений: 2. С ошибками карту не сохранить. Щёлкните по "
               "строке, чтобы перейти к месту."));
+}
+
+TEST_F(EditorProgram, ANewMapSavedAsANameOpensFromYours) {
+    open(1280, 800, "en");
+    close_notice();
+    press(i18n::tr_ctx("button", "New"));
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::NewMap>(*screen->modal));
+    press("Custom");
+    // The width and height fields of the 560 × 330 window at (360, 235).
+    click(*task, {360 + 110 + 75, 235 + 92 + 12});
+    type(U"120");
+    click(*task, {360 + 350 + 75, 235 + 92 + 12});
+    type(U"80");
+    press(i18n::tr_ctx("button", "Create"));
+    // The first map is unsaved: its loss is asked first.
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::Confirm>(*screen->modal));
+    press(i18n::tr_ctx("button", "Yes"));
+    EXPECT_FALSE(screen->modal);
+    EXPECT_EQ(screen->status, "New 120 x 80 map.");
+    ASSERT_EQ(screen->doc.scenario.header.width, 120u);
+    ASSERT_EQ(screen->doc.scenario.header.height, 80u);
+
+    press(i18n::tr_ctx("button", "Save as"));
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::SaveAs>(*screen->modal));
+    // The name field of the 620 × 260 window at (330, 270).
+    click(*task, {330 + 140 + 100, 270 + 76 + 12});
+    type(U"Red marches");
+    const auto saved = window.dir / "maps" / "Red marches.KAm";
+    EXPECT_FALSE(screen->modal);
+    EXPECT_EQ(screen->status, "Saved " + saved.string() + ".");
+    ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+    EXPECT_FALSE(screen->doc.dirty());
+
+    press(i18n::tr_ctx("button", "New"));
+    press(i18n::tr_ctx("button", "Create"));
+    ASSERT_EQ(screen->doc.scenario.header.width, 50u);
+    press(i18n::tr_ctx("button", "Open"));
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::Open>(*screen->modal));
+    shot("editor_open_yours", 1280, 800);
+    press("Yours: Red marches");
+    // The second new map is unsaved too.
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::Confirm>(*screen->modal));
+    press(i18n::tr_ctx("button", "Yes"));
+    EXPECT_FALSE(screen->modal);
+    EXPECT_EQ(screen->status, "Opened " + saved.string() + ".");
+    EXPECT_EQ(screen->doc.scenario.header.width, 120u);
+    EXPECT_EQ(screen->doc.save_path, saved);
+}
+
+TEST_F(EditorProgram, TheSettingsTabs) {
+    open(1280, 800, "en");
+    close_notice();
+    screen->doc.scenario.header.clock_start = 2 * 518400 + 4 * 43200 + 11 * 1440 + 9 * 60 + 30;
+    screen->apply(c::PlaceBuilding{30, 30, 3, 3, 12, 12, 0}, std::nullopt);
+    press(i18n::tr_ctx("button", "Settings"));
+    ASSERT_TRUE(screen->modal && std::holds_alternative<ed::modal::Settings>(*screen->modal));
+    shot("editor_settings_scenario", 1280, 800);
+    press("Knight");
+    shot("editor_settings_knight", 1280, 800);
+    press("Factions");
+    press("All at war");
+    EXPECT_EQ(screen->doc.undo_list.back().merge_key, "relations");
+    shot("editor_settings_factions", 1280, 800);
+    press("Characters");
+    press("Add a named character");
+    ASSERT_EQ(screen->doc.scenario.named_characters.size(), 1u);
+    shot("editor_settings_characters", 1280, 800);
+    press(i18n::tr_ctx("button", "Close"));
+    EXPECT_FALSE(screen->modal);
+}
+
+// The staged scene over a fixture install: the editor opened on a listed map
+// with the find bar's hits of the search.
+TEST(EditorScene, OpensAListedMapWithTheFindBar) {
+    town_program::ProgramWindow window;
+    testing_support::EnvVar maps{"MORVEK_MAPS_DIR", (window.dir / "maps").string()};
+    testing_support::EnvVar ka{"MORVEK_KA_DIR", (window.dir / "Kovendar").string()};
+    testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (window.dir / "config").string()};
+    testing_support::EnvVar scene{"MORVEK_SCENE", "editor:Valley:start"};
+    test_install::write(window.dir / "Kovendar", test_install::with_tutorial());
+    ASSERT_TRUE(window.open(1280, 800));
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    town_program::settle_size(task, 1280, 800);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Editor);
+    auto* seam = dynamic_cast<ui::EditorSeam*>(task.app().seams.editor.get());
+    ASSERT_TRUE(seam && seam->screen());
+    ed::EditorScreen& editor = *seam->screen();
+    // A game map: saving goes to the user's own folder.
+    const auto* from = std::get_if<editor::doc::origin::GameFolder>(&editor.doc.origin);
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->path.filename(), "Valley.KAm");
+    EXPECT_FALSE(editor.doc.save_path);
+    EXPECT_EQ(editor.doc.scenario.header.width, 20u);
+    EXPECT_EQ(editor.status, "Found 1 of 3: Knight start: Knight");
+    EXPECT_EQ(editor.find_bar, std::optional<std::size_t>(0));
+    EXPECT_EQ(editor.find_query, "start");
+    EXPECT_EQ(editor.find_hits.size(), 3u);
+    EXPECT_EQ(editor.find_current, std::optional<std::size_t>(0));
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    window.close();
 }
 
 }  // namespace

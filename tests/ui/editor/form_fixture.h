@@ -18,6 +18,7 @@
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/fields.h"
 #include "ui/kit/widgets/popup.h"
+#include "ui/kit/widgets/wrap.h"
 
 namespace editor_test {
 
@@ -29,6 +30,8 @@ class FormTest : public kit_test::KitTest {
         ui::widgets::FOCUS.slot().reset();
     }
     void TearDown() override {
+        // Wraps measured by the seam's stand-in faces are no use to a later test.
+        ui::widgets::WRAPS.slot().clear();
         ui::paint::LOG.slot().reset();
         ui::widgets::FOCUS.slot().reset();
         KitTest::TearDown();

@@ -1,7 +1,8 @@
 // The editor's modal windows by scripted frames: the question's Cancel and
 // Escape, the open window's empty list, blank path and clamped scroll, the
 // save-as window without a folder, the check's summary and a click on an
-// issue, the new-map presets, and Escape held back by a focused field.
+// issue, the new-map presets, Escape held back by a focused field, and the
+// settings window's edits, start pick and closing through the host.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,6 +172,40 @@ TEST_F(Modals, NewMapPresetsAndEscapeHeldByAField) {
     press(slot(560, 330, 0));
     EXPECT_FALSE(screen->modal);
     EXPECT_EQ(screen->doc.scenario.header.width, 50u);
+}
+
+TEST_F(Modals, TheSettingsHostAppliesPicksAStartAndCloses) {
+    screen->modal = ed::modal::Settings{};
+    screen->settings_state.tab = 1;
+    run();
+    // The Knight's X, typed twice, is one undo step.
+    const std::size_t steps = screen->doc.undo_list.size();
+    for (const char32_t* digits : {U"4", U"7"}) {
+        click([&] { screen->frame(nullptr); }, {530, 162});
+        typing = digits;
+        run({530, 162});
+        keys = {gfx::Key::Enter};
+        run({530, 162});
+    }
+    EXPECT_EQ(screen->doc.scenario.header.classes[0].start_x, 7);
+    EXPECT_EQ(screen->doc.undo_list.size(), steps + 1);
+    EXPECT_EQ(screen->doc.undo_list.back().merge_key, "settings:x");
+    ASSERT_TRUE(open<ed::modal::Settings>());
+    // "Pick the start on the map" under the X and Y rows.
+    press({320, 216});
+    EXPECT_FALSE(screen->modal);
+    EXPECT_EQ(screen->tools.tool, editor::tools::Tool(editor::tools::tool::HeroStart{0}));
+    EXPECT_EQ(screen->status, "Click the hero's start cell on the map.");
+    // Reopened on the same tab; Close and Escape each close it.
+    screen->modal = ed::modal::Settings{};
+    run();
+    EXPECT_EQ(screen->settings_state.tab, 1u);
+    press({280 + 720 - 20 - 65, 40 + 720 - 12 - 20});
+    EXPECT_FALSE(screen->modal);
+    screen->modal = ed::modal::Settings{};
+    keys = {gfx::Key::Escape};
+    run();
+    EXPECT_FALSE(screen->modal);
 }
 
 }  // namespace
