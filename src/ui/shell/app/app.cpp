@@ -9,6 +9,8 @@
 #include "base/thread.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "hub/holiday.h"
+#include "hub/source.h"
 #include "rules/ai/ai.h"
 #include "rules/content/content.h"
 #include "rules/game/buildings.h"
@@ -33,6 +35,7 @@
 #include "ui/dialogs/game_bar.h"
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
+#include "ui/map/sky/holiday.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/display_scale.h"
 #include "ui/display/scale.h"
@@ -252,6 +255,15 @@ void App::fill_audio_inputs() {
     for (auto& pulled : cloud_store::take_pulled()) in.cloud_pulled.push_back(std::move(pulled));
     in.apply_language = [](const std::string& code) { language::apply_pulled_code(code); };
     in.apply_synced_audio = cloud_store::apply_synced_audio;
+    in.holiday_on = holiday::ON.slot();
+    in.holiday_mod_running = holiday::MOD_RUNNING.slot();
+    if (const auto hub = hub::local_dir()) {
+        in.hub_holiday_music = hub::holiday_music_path(*hub);
+        in.hub_holiday_hover = hub::holiday_hover_path(*hub);
+    } else {
+        in.hub_holiday_music.reset();
+        in.hub_holiday_hover.reset();
+    }
 }
 
 void App::mobile_install_poll() {
@@ -350,6 +362,7 @@ void App::frame_content(Host& host) {
     cursor::begin_frame();
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
+    holiday::set_pref(display::map_switches().holiday_wish, display::map_switches().holiday_lite);
     map_freeze::note_settings(settings);
     minimap_placement();
     recording::follow(game, settings);
