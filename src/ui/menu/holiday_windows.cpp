@@ -39,11 +39,11 @@ void greeting_window() {
     const float size = 16 * u;
     const std::vector<std::string> lines = widgets::wrap(i18n::tr(BODY), w - 44 * u, size);
     const float line_h = 1.35f * size;
-    const float h = 30 * u + 46 * u + static_cast<float>(lines.size()) * line_h + 44 * u + 22 * u +
-                    16 * u;
+    const float h =
+        30 * u + 46 * u + static_cast<float>(lines.size()) * line_h + 44 * u + 22 * u + 16 * u;
     const gfx::Rect rect{(sw - w) / 2, std::max(0.0f, (sh - h) / 2), w, h};
-    const chrome::Styled styled =
-        chrome::window_styled(rect, i18n::tr("Holiday look"), 0, true, std::nullopt, 1.0f);
+    const chrome::Styled styled = chrome::window_styled(rect, i18n::tr("Holiday look"), 0, true,
+                                                        std::nullopt, chrome::grown_title_factor());
     const gfx::Rect& c = styled.content;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         chrome::shadow_text(lines[i], c.x + 22 * u,
