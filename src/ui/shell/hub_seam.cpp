@@ -127,9 +127,9 @@ void HubSeam::holiday_step(App& app) {
 }
 
 void HubSeam::holiday_files_tick(App& app, bool install, bool import_busy) {
-    holiday_start::files_tick(holiday_start::due(remote_config::holiday(), holiday::today(),
-                                                 app.settings.holiday_asked),
-                              install && !import_busy);
+    holiday_start::files_tick(
+        holiday_start::due(remote_config::holiday(), holiday::today(), app.settings.holiday_asked),
+        install && !import_busy);
 }
 
 std::function<MapRepair()> HubSeam::map_check(const std::filesystem::path& folder) {

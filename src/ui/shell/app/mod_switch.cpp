@@ -173,7 +173,8 @@ void App::refresh_mods() {
         diag::log("holiday: another game is played; the look is off");
     } else if (!was_running && running && !settings.map_holiday) {
         settings.map_holiday = true;
-        if (const auto year = holiday_start::season_year(remote_config::holiday(), holiday::today()))
+        if (const auto year =
+                holiday_start::season_year(remote_config::holiday(), holiday::today()))
             settings.holiday_asked = *year;
         settings.holiday_previous = previous.value_or(std::string());
         save_settings();
