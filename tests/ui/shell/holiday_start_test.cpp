@@ -365,5 +365,33 @@ TEST_F(HolidaySwitch, TheLookOffWhileTheModLoadsGoesBackWhenItLands) {
     EXPECT_FALSE(app.settings.holiday_pending);
 }
 
+TEST_F(HolidaySwitch, ACheckOnTheCachedCatalogueRunsAgainWhenTheFreshOneComes) {
+    {
+        const hub::Hub hub{dir_.path(), hub::Source::from_env()};
+        const auto catalog = hub.cached_catalog();
+        ASSERT_TRUE(catalog);
+        ASSERT_TRUE(hub.install(*catalog, "varnel-mock", false));
+    }
+    ui::App app = make();
+    {
+        // This launch's fetch has not answered yet.
+        const std::unique_ptr<launch::Cells> waiting = std::make_unique<launch::Cells>();
+        const launch::Scope scope{*waiting};
+        settle(app);
+        EXPECT_TRUE(app.holiday_stale);
+        EXPECT_EQ(app.active_mod, "varnel-mock");
+    }
+    ::testing::internal::CaptureStderr();
+    app.holiday_switch_tick();
+    EXPECT_TRUE(app.holiday_switch_rx) << "started again";
+    settle(app);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(app.holiday_stale);
+    EXPECT_NE(log.find("holiday: the launch's fresh catalog came; the update check runs again"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("uses the fresh catalog"), std::string::npos) << log;
+}
+
 }  // namespace holiday_start_tests
 }  // namespace
