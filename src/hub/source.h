@@ -20,6 +20,7 @@ namespace hub {
 
 struct Catalog;
 struct FileRef;
+struct HolidayRef;
 struct Installed;
 struct Root;
 struct Got;
@@ -128,6 +129,10 @@ struct Hub {
     // Repairs of installed maps and mods (hub/repair.h).
     MapRepair repair_maps() const;
     base::Result<bool, std::string> repair_mod(std::string_view id) const;
+
+    // The holiday pack (hub/holiday.h): the number of files downloaded, 0
+    // when every listed file is in place already.
+    base::Result<std::uint32_t, std::string> install_holiday(const HolidayRef& holiday) const;
 
     // Sleeps `gap` through `pace`, or for real without one.
     void wait(std::chrono::milliseconds gap) const;

@@ -134,6 +134,8 @@ struct Settings {
     bool map_snowfall = true;
     std::optional<std::int64_t> holiday_asked;  // year of the season last asked
     bool holiday_pending = false;
+    // The game before the switch to the Christmas mod: none while no switch
+    // was made, "" for the base game, else a mod id.
     std::optional<std::string> holiday_previous;
     water::FrameRate map_water_rate = water::FrameRate::EveryFrame;
     water::Quality map_water_quality = water::Quality::High;

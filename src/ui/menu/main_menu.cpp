@@ -334,7 +334,7 @@ void busy_line(const Frame& f) {
         paint::circle(c.x + q * std::cos(a), c.y + q * std::sin(a), 0.1f * S,
                       gfx::Color{0.92f, 0.92f, 0.92f, static_cast<float>(1.0 - v * 0.1)});
     }
-    chrome::shadow_text(*label, x + 2 * q + 0.6f * S, y, S, LIGHT);
+    chrome::shadow_text(i18n::tr(*label), x + 2 * q + 0.6f * S, y, S, LIGHT);
 }
 
 void status_line(const Frame& f) {

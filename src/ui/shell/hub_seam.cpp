@@ -9,8 +9,12 @@
 #include "hub/repair.h"
 #include "hub/source.h"
 #include "ka/install/startup.h"
+#include "net/remote_config/config.h"
 #include "runtime/i18n.h"
 #include "telemetry/hub.h"
+#include "ui/map/sky/holiday.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/holiday_start.h"
 
 namespace ui {
 namespace {
@@ -116,6 +120,16 @@ std::vector<std::pair<std::string, std::string>> HubSeam::installed_mods(const f
 
 std::optional<std::string> HubSeam::active_mod(const fs::path& hub) {
     return hub::mods::active_mod(hub);
+}
+
+void HubSeam::holiday_step(App& app) {
+    app.holiday_switch_tick();
+}
+
+void HubSeam::holiday_files_tick(App& app, bool install, bool import_busy) {
+    holiday_start::files_tick(
+        holiday_start::due(remote_config::holiday(), holiday::today(), app.settings.holiday_asked),
+        install && !import_busy);
 }
 
 std::function<MapRepair()> HubSeam::map_check(const std::filesystem::path& folder) {

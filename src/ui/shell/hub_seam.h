@@ -43,6 +43,9 @@ class HubSeam : public seams::Hub {
     // A hub of the folder over the environment's source repairs the damaged
     // maps once: the files it restored, and its failure lines joined.
     std::function<MapRepair()> map_check(const std::filesystem::path& folder) override;
+    // The seasonal switch on the main menu, and the holiday pack's poller.
+    void holiday_step(App& app) override;
+    void holiday_files_tick(App& app, bool install, bool import_busy) override;
     // (id, title in the interface language) of the store's mods, and the
     // active one.
     std::vector<std::pair<std::string, std::string>> installed_mods(

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "ui/map/sky/holiday.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/menu/authors.h"
+#include "ui/menu/holiday_windows.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/menu/options/options_window.h"
@@ -32,6 +34,18 @@ void Seam::choose_language(std::int64_t index) {
 
 void Seam::cycle_language() {
     language::cycle();
+}
+
+void Seam::set_running_mod(const std::optional<std::string>& mod) {
+    holiday::set_running_mod(mod);
+}
+
+bool Seam::holiday_env_on() {
+    return holiday::ENV_ON.slot();
+}
+
+void Seam::stage_greeting(App&) {
+    holiday_windows::GREETING.slot() = true;
 }
 
 bool OptionsSeam::options(App& app, bool wide_default, bool in_game) {

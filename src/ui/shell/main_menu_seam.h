@@ -15,6 +15,10 @@ class Seam : public seams::MainMenu {
     void mark_completed(App& app, const std::string& scenario) override;
     void choose_language(std::int64_t index) override;
     void cycle_language() override;
+    // The seasonal look.
+    void set_running_mod(const std::optional<std::string>& mod) override;
+    bool holiday_env_on() override;
+    void stage_greeting(App& app) override;
 };
 
 // The main menu's seam with the options window.

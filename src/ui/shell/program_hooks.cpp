@@ -17,9 +17,12 @@
 #include "ui/map/ground/water.h"
 #include "ui/map/living.h"
 #include "ui/map/sky/daylight.h"
+#include "ui/map/sky/holiday.h"
 #include "ui/map/sky/mist.h"
+#include "ui/menu/holiday_windows.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/holiday_start.h"
 #include "ui/staging/staging.h"
 #include "ui/telemetry/analytics.h"
 #include "ui/telemetry/view.h"
@@ -222,7 +225,19 @@ void use_program_hooks() {
             .value_or(0);
     };
     main_menu::HOOKS.slot().update_line = [] { update_view::title_line(); };
+    use_holiday_hooks();
     dialog::use_item_cards();
+}
+
+void use_holiday_hooks() {
+    main_menu::Hooks& hooks = main_menu::HOOKS.slot();
+    hooks.holiday_on = [] { return holiday::ON.slot(); };
+    hooks.holiday_mod_running = [] { return holiday::MOD_RUNNING.slot(); };
+    hooks.holiday_cheap = [] { return holiday::CHEAP.slot(); };
+    hooks.snowfall = [] { return display::map_switches().snowfall; };
+    hooks.greeting_open = [] { return holiday_windows::GREETING.slot(); };
+    hooks.greeting_window = [] { holiday_windows::greeting_window(); };
+    hooks.loader_label = [] { return holiday_start::loader_label(); };
 }
 
 void use_program_follow_hooks() {

@@ -51,6 +51,9 @@ class ProgramOptions : public main_menu::OptionServices {
 // Sets this thread's flow hooks, option services and the main menu's server
 // line to the program's.
 void use_program_hooks();
+// The main menu's seasonal look questions: the flags, the snowfall, the
+// greeting window and the busy label.
+void use_holiday_hooks();
 
 // Fills the display follower's questions of the map's once-read switches:
 // live water forced on and the light quality.

@@ -1,5 +1,5 @@
-// The holiday look of the main menu and the map: garlands on the buildings.
-// Until that look lands, no sprite has garland points.
+// The holiday look's garlands on the buildings: the bulbs along the lit
+// openings of a building sprite, made once when the atlas is built.
 #pragma once
 
 #include <array>
@@ -17,10 +17,12 @@ struct RoundPoint {
     std::array<std::int32_t, 4> box{};
 };
 
-// One garland point as the holiday look stores it.
+// One garland bulb: x and y as floats, the colour k mod 4 and the running
+// index k mod 256 (k counts the bulbs of one opening), two bytes unused.
 using GarlandPoint = std::array<std::uint8_t, 12>;
 
-// The sprite's garland points; none yet.
+// The bulbs of the windows, doors and gates in input order: along the top
+// every 6 pixels, down the right side, then up the left.
 std::vector<GarlandPoint> garland_points(std::span<const RoundPoint> points);
 
 }  // namespace ui::holiday

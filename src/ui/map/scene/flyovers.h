@@ -14,20 +14,11 @@
 #include "gfx/types.h"
 #include "runtime/local.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/sky/holiday.h"
 
 namespace rules::game {
 struct Game;
 }
-
-namespace ui::holiday::sleigh {
-// The sleigh's four flight frames and its sparkle, loaded by the holiday
-// look; none until then.
-struct Sleigh {
-    std::array<gfx::Texture, 4> frames;
-    gfx::Texture sparkle;
-};
-inline constinit local::Local<std::optional<Sleigh>> SLEIGH{[] { return std::optional<Sleigh>{}; }};
-}  // namespace ui::holiday::sleigh
 
 namespace ui::world_view::flyover {
 

@@ -17,8 +17,8 @@
 #include "ui/kit/chrome/blend.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/ground/water.h"
-#include "ui/map/scene/garland_show_standin.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/map/sky/holiday.h"
 
 namespace rules::game {
 struct Game;

@@ -9,6 +9,8 @@
 #include "base/thread.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "hub/holiday.h"
+#include "hub/source.h"
 #include "rules/ai/ai.h"
 #include "rules/content/content.h"
 #include "rules/game/buildings.h"
@@ -54,6 +56,7 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/widgets/popup.h"
+#include "ui/map/sky/holiday.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_window.h"
 #include "ui/session/session_frame.h"
@@ -252,6 +255,15 @@ void App::fill_audio_inputs() {
     for (auto& pulled : cloud_store::take_pulled()) in.cloud_pulled.push_back(std::move(pulled));
     in.apply_language = [](const std::string& code) { language::apply_pulled_code(code); };
     in.apply_synced_audio = cloud_store::apply_synced_audio;
+    in.holiday_on = holiday::ON.slot();
+    in.holiday_mod_running = holiday::MOD_RUNNING.slot();
+    if (const auto hub = hub::local_dir()) {
+        in.hub_holiday_music = hub::holiday_music_path(*hub);
+        in.hub_holiday_hover = hub::holiday_hover_path(*hub);
+    } else {
+        in.hub_holiday_music.reset();
+        in.hub_holiday_hover.reset();
+    }
 }
 
 void App::mobile_install_poll() {
@@ -350,6 +362,7 @@ void App::frame_content(Host& host) {
     cursor::begin_frame();
     // 1-3: settings followers, minimap placement, key bindings.
     display::follow_settings(settings);
+    holiday::set_pref(display::map_switches().holiday_wish, display::map_switches().holiday_lite);
     map_freeze::note_settings(settings);
     minimap_placement();
     recording::follow(game, settings);

@@ -41,6 +41,9 @@ class Session;
 namespace ka::kam {
 struct Scenario;
 }
+namespace ui::holiday_start {
+struct Start;
+}
 namespace ui::audio {
 class Audio;
 }
@@ -108,6 +111,18 @@ class App {
     i18n::Lang lang = i18n::Lang::En;
     std::optional<std::string> data_prefix;
     bool holiday_look = false;
+    // The seasonal switch (ui/shell/holiday_start.cpp): the Christmas mod
+    // asked for until it is seen active, the "holiday-switch" worker's
+    // receiver, whether it was started and may not run again, whether it
+    // used an older catalogue than this launch's, the greeting still due,
+    // and the look's change counter last logged.
+    std::optional<std::string> holiday_target;
+    std::shared_ptr<base::Channel<base::Result<holiday_start::Start, std::string>>>
+        holiday_switch_rx;
+    bool holiday_switch_started = false;
+    bool holiday_stale = false;
+    bool holiday_greeting = false;
+    std::uint64_t holiday_generation = 0;
 
     std::optional<ScreenId> cued_screen;
     std::string last_screen_label;
@@ -156,6 +171,11 @@ class App {
     void poll_mod_switch();
     void apply_mod(const std::optional<std::string>& requested, ModBuilt built);
     void refresh_mods();
+    // The settings kept through the audio engine when there is one.
+    void save_settings();
+    // The main menu's seasonal step: the season's start, the look followed,
+    // the switch worker started and its answer taken.
+    void holiday_switch_tick();
     // Drives the archive unpacker and adopts the install it produced; only on
     // the main menu and the scenario list while no install content is in use.
     void mobile_install_poll();

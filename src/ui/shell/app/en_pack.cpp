@@ -9,6 +9,7 @@
 #include "ui/install/game_import.h"
 #include "ui/install/launch.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/holiday_start.h"
 
 namespace ui {
 
@@ -45,7 +46,7 @@ void App::en_pack_tick() {
         return;
     const launch::Cells& cells = launch::cells();
     if (cells.STARTED.load(std::memory_order_acquire) && !cells.CATALOG.is_set()) return;
-    if (mod_switch || saves_move::busy()) return;
+    if (mod_switch || saves_move::busy() || holiday_start::files_busy()) return;
     if (!cells.SETTLED.load(std::memory_order_acquire) && !launch::fresh()) return;
     // 4: the hub folder and the fresh catalogue.
     const auto dir = hub::local_dir();

@@ -17,25 +17,12 @@
 #include "ui/games/scenarios.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/holiday_start.h"
 
 namespace ui {
 namespace {
 
 const char* const NOT_PLAYED = "The mod does not play; the base game is played.";
-
-// The year of the season `today` lies in, when the holiday window has one.
-std::optional<std::int64_t> season_year(const remote_config::Holiday& holiday,
-                                        const remote_config::Date& today) {
-    if (!holiday.on) return std::nullopt;
-    if (holiday.window) {
-        const auto& [from, to] = *holiday.window;
-        if (from <= today && today <= to) return from.year;
-        return std::nullopt;
-    }
-    if (today.month == 1 && today.day <= 15) return today.year - 1;
-    if (today.month == 12) return today.year;
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -157,6 +144,17 @@ void App::apply_mod(const std::optional<std::string>& requested, ModBuilt built)
     if (hub) hub::mods::keep_recent_game_folders(*hub, 2);
 }
 
+void App::save_settings() {
+    if (audio) {
+        audio->settings = settings;
+        audio->save_now();
+        settings = audio->settings;
+    } else {
+        settings = settings.clamped();
+        audio::Settings::save(settings);
+    }
+}
+
 void App::refresh_mods() {
     const auto hub = hub_maps::source().local_dir();
     installed_mods =
@@ -166,16 +164,6 @@ void App::refresh_mods() {
     active_mod = hub ? seams.hub->active_mod(*hub) : std::nullopt;
     seams.main_menu->set_running_mod(active_mod);
     const bool running = holiday::MOD_RUNNING.slot();
-    const auto save_settings = [this] {
-        if (audio) {
-            audio->settings = settings;
-            audio->save_now();
-            settings = audio->settings;
-        } else {
-            settings = settings.clamped();
-            audio::Settings::save(settings);
-        }
-    };
     if (was_running && !running && settings.map_holiday) {
         settings.map_holiday = false;
         settings.holiday_pending = false;
@@ -185,9 +173,10 @@ void App::refresh_mods() {
         diag::log("holiday: another game is played; the look is off");
     } else if (!was_running && running && !settings.map_holiday) {
         settings.map_holiday = true;
-        if (const auto year = season_year(remote_config::holiday(), holiday::today()))
+        if (const auto year =
+                holiday_start::season_year(remote_config::holiday(), holiday::today()))
             settings.holiday_asked = *year;
-        settings.holiday_previous = previous;
+        settings.holiday_previous = previous.value_or(std::string());
         save_settings();
         diag::log("holiday: the Christmas mod is played; the look is on");
     }

@@ -235,8 +235,8 @@ TEST_F(Glows, GarlandBulbsHangFromTheCardsCorner) {
                    .brightness = 0.35f,
                    .no_glow = false,
                    .glow = glow};
-    // Until the light show lands no bulb shows.
-    EXPECT_TRUE(quads([&] { wv::draw_garlands(g); }).empty());
+    // The light show's steady mode lights it too.
+    EXPECT_FALSE(quads([&] { wv::draw_garlands(g); }).empty());
 
     g.show = full_on;
     // The card's corner: half a pixel left of and above the anchor cell's
