@@ -1,0 +1,37 @@
+#include "ui/shell/studio_seam.h"
+
+#include <memory>
+#include <utility>
+
+#include "pack/open/open.h"
+#include "rules/content/content.h"
+#include "rules/game/map_refs.h"
+#include "rules/game/start.h"
+#include "runtime/i18n.h"
+#include "ui/shell/app/app.h"
+#include "ui/text/own_glyphs.h"
+
+namespace ui {
+
+base::Result<rules::game::Game, std::string> StudioSeam::play(App& app, const std::string& folder,
+                                                              const std::string& map) {
+    if (!app.install_present())
+        return base::err(
+            std::string(i18n::tr("Playing needs the game's install (MORVEK_KA_DIR).")));
+    auto opened =
+        pack::open::open(folder, map.empty() ? std::nullopt : std::optional(map),
+                         pack::open::lang(), app.assets.art->install, &text::own_glyphs());
+    if (!opened) return base::err(std::move(opened.error()));
+    const Content& played = app.content ? app.content : app.builtin;
+    auto content = std::make_shared<const rules::content::Content>(
+        played->with_package(opened->units, opened->items));
+    if (const auto unknown = rules::map_refs::unknown(*opened->scenario, *content);
+        !unknown.units.empty() || !unknown.items.empty())
+        return base::err(i18n::fill(i18n::tr("The map uses units or items the game lacks: {ids}"),
+                                    {{"ids", unknown.text()}}));
+    auto game = rules::game::from_scenario(std::move(content), *opened->scenario, 0);
+    opened->start(game);
+    return game;
+}
+
+}  // namespace ui
