@@ -13,6 +13,41 @@
 
 namespace ui {
 
+StudioSeam::StudioSeam() = default;
+StudioSeam::~StudioSeam() = default;
+
+base::Result<void, std::string> StudioSeam::open(App&, const std::string& folder) {
+    auto opened = studio::StudioScreen::open(folder, hooks);
+    if (!opened) return base::err(std::move(opened.error()));
+    screen_ = std::move(*opened);
+    return {};
+}
+
+seams::Studio::Answer StudioSeam::frame(App& app) {
+    if (!screen_) return {Answer::Kind::Close, {}, {}};
+    const ka::install::KaInstall* install = app.assets.art ? &app.assets.art->install : nullptr;
+    const studio::Action action = screen_->frame(install, app.settings.studio);
+    switch (action.kind) {
+        case studio::Action::Kind::None:
+            return {};
+        case studio::Action::Kind::Exit:
+            screen_.reset();
+            return {Answer::Kind::Close, {}, {}};
+        case studio::Action::Kind::Play:
+            return {Answer::Kind::Play, action.folder.string(), action.map};
+    }
+    return {};
+}
+
+void StudioSeam::report(App&, std::string_view text) {
+    if (screen_) screen_->report(std::string(text));
+}
+
+base::Result<void, std::string> StudioSeam::preselect(App&, const Preselection& selection) {
+    if (!screen_) return base::err(std::string("the studio is not open"));
+    return screen_->preselect(selection.map, selection.second, selection.options);
+}
+
 base::Result<rules::game::Game, std::string> StudioSeam::play(App& app, const std::string& folder,
                                                               const std::string& map) {
     if (!app.install_present())
