@@ -15,6 +15,7 @@
 #include "ui/studio/dock.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/map_tab/tool_strip.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/theme.h"
 
@@ -237,6 +238,7 @@ void StudioScreen::bottom_panel(const std::vector<pack::diag::Diagnostic>& rows,
             }
         }
         ImGui::SameLine();
+        note("drawer-problems");
         const std::string output_label = tr("Output") + "##drawer-output";
         const bool on_output = drawer && drawer_flag;
         if (ImGui::Selectable(
@@ -249,6 +251,7 @@ void StudioScreen::bottom_panel(const std::vector<pack::diag::Diagnostic>& rows,
                 drawer_flag = true;
             }
         }
+        note("drawer-output");
         ImGui::SameLine(d.x - left - 8 * z - 24 * z);
         const std::string toggle = icons::text(drawer ? 0xE136 : 0xE13C) + "##drawer-toggle";
         if (ImGui::Button(toggle.c_str(), ImVec2(24 * z, 18 * z))) drawer = !drawer;
@@ -332,7 +335,9 @@ void StudioScreen::settings_window(audio::StudioPrefs& prefs) {
             if (ImGui::Button(reset.c_str())) {
                 prefs.keys.clear();
                 grid.note.reset();
+                grid.capturing.reset();
             }
+            note("reset-all");
             ImGui::EndDisabled();
             ImGui::Dummy(ImVec2(0, 4 * z));
             ImGui::BeginChild("##studio-keys", ImVec2(0, 420 * z));
@@ -392,6 +397,7 @@ void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
     if (ImGui::Begin("##studio-palette", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoMove)) {
+        ImGui::TextUnformatted((icons::text(0xE30C) + " " + tr("Commands and objects")).c_str());
         ImGui::SetNextItemWidth(-1);
         if (palette.focus) {
             ImGui::SetKeyboardFocusHere();
@@ -551,7 +557,8 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     if (layouts.current == ws_::Workspace::Story) canvas.drop_gesture();
     if (strip && begin_panel("##studio-tools", ImVec2(0, 36 * z), ImVec2(44 * z, d.y - 60 * z),
                              ImVec2(5 * z, 6 * z)))
-        tool_clicked = standin::tool_strip(canvas.tool, prefs.keys);
+        tool_clicked = map_tab::tool_strip(
+            canvas.tool, [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
     if (strip) ImGui::End();
     const float drawer_h = drawer ? std::min(0.22f * d.y / z, 186.0f) * z : 24 * z;
     const float drawer_top = d.y - 24 * z - drawer_h;

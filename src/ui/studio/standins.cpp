@@ -4,50 +4,10 @@
 
 #include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
-#include "ui/studio/commands.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/theme.h"
 
 namespace ui::studio::standin {
-
-namespace {
-
-// The tool commands by tool number, and the trigger-zone tool after them.
-constexpr std::array<std::string_view, 14> STRIP{
-    "tool-select",   "tool-brush", "tool-eraser",  "tool-fill",  "tool-eyedrop",
-    "tool-marquee",  "tool-lasso", "tool-wand",    "tool-stamp", "tool-army",
-    "tool-building", "tool-point", "tool-trigger", "tool-hand"};
-
-constexpr std::uint8_t tool_of(std::string_view id) {
-    constexpr std::array<std::pair<std::string_view, std::uint8_t>, 13> TOOLS{{
-        {"tool-select", 0},
-        {"tool-army", 1},
-        {"tool-point", 2},
-        {"tool-building", 4},
-        {"tool-brush", 5},
-        {"tool-fill", 8},
-        {"tool-marquee", 9},
-        {"tool-lasso", 10},
-        {"tool-wand", 11},
-        {"tool-eraser", 12},
-        {"tool-eyedrop", 13},
-        {"tool-stamp", 14},
-        {"tool-hand", 15},
-    }};
-    for (const auto& [name, n] : TOOLS)
-        if (name == id) return n;
-    return 255;
-}
-
-}  // namespace
-
-std::optional<std::string_view> tool_strip(std::uint8_t tool, const commands::Keys& keys) {
-    std::optional<std::string_view> clicked;
-    for (std::string_view id : STRIP) {
-        const commands::Command& c = *commands::find(id);
-        if (commands::cmd_button(id, keys, c.note.empty(), tool_of(id) == tool)) clicked = id;
-    }
-    return clicked;
-}
 
 std::string Viewer::title(Tab tab) const {
     static constexpr std::array<const char*, 14> TITLES{
@@ -57,8 +17,7 @@ std::string Viewer::title(Tab tab) const {
 }
 
 void Viewer::output() const {
-    if (!log) return;
-    for (const std::string& line : *log) ImGui::TextWrapped("%s", line.c_str());
+    if (log) bodies::output_area(*log);
 }
 
 void Viewer::problem_rows() const {
@@ -66,8 +25,8 @@ void Viewer::problem_rows() const {
     for (const auto& p : *problems) {
         const std::string where = p.file + (p.line ? ":" + std::to_string(*p.line) : std::string());
         const char* kind = p.severity == pack::diag::Severity::Error ? "Error" : "Warning";
-        ImGui::TextWrapped("%s  %s  %s", std::string(i18n::tr(kind)).c_str(), where.c_str(),
-                           p.message.c_str());
+        ImGui::TextDisabled("%s  %s", std::string(i18n::tr(kind)).c_str(), where.c_str());
+        bodies::problem_row(p);
     }
 }
 

@@ -1,9 +1,8 @@
 // Stand-ins for the studio's tabs and Map tab until they land: the tab
 // viewer's titles and plain bodies (Output and Problems as lists), the map
-// canvas's state with its few operations the screen calls, the tool strip as
-// a column of command buttons, and the cell selection operations that report
-// the empty selection. Each goes when the tab viewer, the map tab or the
-// selection tools replace it.
+// canvas's state with its few operations the screen calls, and the cell
+// selection operations that report the empty selection. Each goes when the
+// tab viewer, the map tab or the selection tools replace it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,6 @@
 
 #include "pack/diag/diag.h"
 #include "studio/map.h"
-#include "ui/studio/commands.h"
 #include "ui/studio/tab.h"
 
 namespace ui::studio::standin {
@@ -41,10 +39,6 @@ struct Canvas {
     void drop_gesture() { floating = false; }
     void zoom_by(float factor) { zoom = (zoom > 0.0f ? zoom : 1.0f) * factor; }
 };
-
-// The tool strip: the tool commands as buttons, the current one selected;
-// the id of the one clicked.
-std::optional<std::string_view> tool_strip(std::uint8_t tool, const commands::Keys& keys);
 
 // The tab viewer: each tab's title, and a body; Output lists the log and
 // Problems the rows.

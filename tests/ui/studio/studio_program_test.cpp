@@ -20,9 +20,11 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/screen.h"
+#include "ui/display/display_mode.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/studio_seam.h"
+#include "ui/studio/commands.h"
 #include "ui/studio/screen.h"
 #include "ui/text/text_probe.h"
 
@@ -54,6 +56,9 @@ class StudioProgram : public ::testing::Test {
         ui::text_probe::detail::FORCE_ON.slot() = true;
         task.emplace(host, args, ui_test::quiet_hooks());
         task->startup();
+        // Without the window's start-up nudges, which would change its width
+        // while the studio takes its first one for the default layouts.
+        ui::display::state().nudges = 2;
         town_program::settle_size(*task, 1280, 800);
     }
     StudioScreen* screen() {
@@ -94,7 +99,10 @@ class StudioProgram : public ::testing::Test {
         ASSERT_TRUE(task->frame());
         ASSERT_TRUE(task->frame());
     }
+    // A click where the last frame drew the button, after a frame that lays
+    // out what the previous answer changed.
     void click(const std::string& id) {
+        ASSERT_TRUE(task->frame());
         ASSERT_TRUE(screen()->drawn.contains(id)) << id;
         const auto [x, y] = screen()->drawn.at(id);
         town_program::click(*task, {x, y});
@@ -158,9 +166,36 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         shot("studio_settings_" + language);
         click("keys-page");
         EXPECT_EQ(s.settings_page, ui::studio::SettingsPage::Keys);
+        // A rebinding: the grid's capture takes the next key; Reset all, then
+        // enabled, clears every binding.
+        auto& keys = task->app().settings.studio.keys;
+        EXPECT_TRUE(keys.empty());
+        s.grid.capturing = "save";
+        key(gfx::Key::F8);
+        EXPECT_FALSE(s.grid.capturing);
+        EXPECT_EQ(keys, (ui::studio::commands::Keys{{"save", "F8"}}));
         shot("studio_keys_" + language);
+        click("reset-all");
+        EXPECT_TRUE(keys.empty());
         click("settings");
         EXPECT_FALSE(s.settings_open);
+
+        // The drawer's header: Output switches the page of an open drawer,
+        // Problems twice closes it.
+        click("drawer-problems");
+        ASSERT_TRUE(s.drawer);
+        EXPECT_FALSE(s.drawer_flag);
+        click("drawer-output");
+        EXPECT_TRUE(s.drawer);
+        EXPECT_TRUE(s.drawer_flag);
+        click("drawer-problems");
+        click("drawer-problems");
+        EXPECT_FALSE(s.drawer);
+        // The trigger-zone tool never becomes current by its key.
+        key(gfx::Key(gfx::char_key('R')));
+        EXPECT_EQ(s.canvas.tool, 0u);
+        key(gfx::Key(gfx::char_key('G')));
+        EXPECT_EQ(s.canvas.tool, 8u);
 
         // Exit with nothing unsaved leaves for the main menu.
         click("exit");
