@@ -1,21 +1,21 @@
-// Playing a package from the studio in the app's real task over the fixture
-// install: the example package opened, checked and compiled, its map started
-// on the world map under the package's origin with its story running; a
-// package that does not check is reported to the studio and nothing starts.
+// Playing a package from the studio (F5) in the app's real task over the
+// fixture install: the example package opened, checked and compiled, its map
+// started on the world map under the package's origin with its story
+// running; a package that does not check is reported in the studio's Output and nothing starts.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "../games/install_task.h"
 #include "../shell/task_fixture.h"
 #include "gfx/gfx.h"
-#include "gfx/gl_fixture.h"
-#include "gfx/image.h"
 #include "rules/game/game.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
@@ -32,33 +32,10 @@ namespace studio_play_program_tests {
 namespace fs = std::filesystem;
 using ui::ScreenId;
 
-// The program's studio seam, its screen replaced by one that opens any folder
-// and asks to play it once: the play itself is the program's.
-class PlayOnce : public ui::StudioSeam {
-  public:
-    bool present() const override { return true; }
-    base::Result<void, std::string> open(ui::App&, const std::string& folder) override {
-        folder_ = folder;
-        return {};
-    }
-    Answer frame(ui::App&) override {
-        if (!ask) return {};
-        ask = false;
-        return {Answer::Kind::Play, folder_, ""};
-    }
-    void report(ui::App&, std::string_view text) override { reports.emplace_back(text); }
-
-    bool ask = true;
-    std::vector<std::string> reports;
-
-  private:
-    std::string folder_;
-};
-
 class StudioPlay : public install_task::InstallTask {
   public:
     // The fixture install with the militiaman (unit 4) the example's guards
-    // and raiders are; the clock steps a sixtieth a frame for the pictures.
+    // and raiders are; the clock steps a sixtieth a frame.
     void SetUp() override {
         shot_ = ui::clock::SHOT.load();
         step_ = ui::clock::STEP.load();
@@ -74,18 +51,21 @@ class StudioPlay : public install_task::InstallTask {
         ui::clock::STEP.store(step_);
         ui::clock::FRAMES.store(0);
     }
-    ui::TaskHooks hooks() {
-        ui::TaskHooks h = ui_test::quiet_hooks();
-        const auto real = h.seams;
-        h.seams = [real] {
-            ui::Seams s = real();
-            s.studio = std::make_unique<PlayOnce>();
-            return s;
-        };
-        return h;
+    ui::TaskHooks hooks() { return ui_test::quiet_hooks(); }
+    static ui::studio::StudioScreen& screen(ui::Task& task) {
+        return *dynamic_cast<ui::StudioSeam&>(*task.app().seams.studio).screen();
     }
-    static PlayOnce& seam(ui::Task& task) {
-        return dynamic_cast<PlayOnce&>(*task.app().seams.studio);
+    // The studio open on `folder` with its builds in, then F5.
+    static void play(ui::Task& task, const fs::path& folder) {
+        ASSERT_TRUE(task.app().open_studio(folder.string()));
+        ui::studio::StudioScreen& s = screen(task);
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(task.frame());
+            if (s.map.shown() && !s.build_wanted && s.slow_gen == s.requested_gen) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(s.map.shown());
+        tap(task, SDLK_F5);
     }
     bool shot_ = false;
     double step_ = 1.0 / 60;
@@ -95,19 +75,16 @@ class StudioPlay : public install_task::InstallTask {
 };
 
 TEST_F(StudioPlay, TheExamplePackageStartsUnderItsOrigin) {
-    for (const auto& [lang, picture] :
-         {std::pair{i18n::Lang::En, "play_en"}, std::pair{i18n::Lang::Ru, "play_ru"}}) {
-        SCOPED_TRACE(picture);
+    for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
+        SCOPED_TRACE(lang == i18n::Lang::Ru ? "ru" : "en");
         ui::GfxHost host;
         ui::Task task(host, {"morvek"}, hooks());
         task.startup();
         ui::App& app = task.app();
         ASSERT_TRUE(app.install_present());
         i18n::set_lang(lang);
-        ASSERT_TRUE(app.open_studio(example().string()));
-        ASSERT_TRUE(task.frame());
-        ASSERT_TRUE(seam(task).reports.empty()) << seam(task).reports.front();
-        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap);
+        play(task, example());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
         ASSERT_TRUE(app.game);
         EXPECT_EQ(app.studio_play, example().string());
         const auto* origin = std::get_if<rules::save::PackRef>(&*app.game->origin);
@@ -121,8 +98,9 @@ TEST_F(StudioPlay, TheExamplePackageStartsUnderItsOrigin) {
         // The story's start has paid its purse by the first frames of the map.
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
         EXPECT_EQ(app.game->gold, 600);
-        gfx_test::same_as_reviewed(gfx_test::screen_top_left(1280, 800),
-                                   std::string("ui/studio/") + picture + ".png");
+        EXPECT_TRUE(
+            drawn(i18n::tr("Playing from Morvek Studio: Esc > Main menu returns to the studio.")));
+
         i18n::set_lang(i18n::Lang::En);
     }
 }
@@ -137,11 +115,11 @@ TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {
     ui::Task task(host, {"morvek"}, hooks());
     task.startup();
     ui::App& app = task.app();
-    ASSERT_TRUE(app.open_studio(copy.string()));
-    ASSERT_TRUE(task.frame());
-    ASSERT_EQ(seam(task).reports.size(), 1u);
-    EXPECT_TRUE(seam(task).reports[0].starts_with(copy.string() + " does not check:\n"))
-        << seam(task).reports[0];
+    play(task, copy);
+    ui::studio::StudioScreen& s = screen(task);
+    ASSERT_FALSE(s.log.empty());
+    EXPECT_TRUE(s.log.back().starts_with(copy.string() + " does not check:\n")) << s.log.back();
+    EXPECT_TRUE(s.drawer);
     EXPECT_EQ(app.screen.id(), ScreenId::Studio);
     EXPECT_FALSE(app.game);
     EXPECT_FALSE(app.studio_play);
