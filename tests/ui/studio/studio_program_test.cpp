@@ -46,8 +46,10 @@ class StudioProgram : public ::testing::Test {
     // The program started with `args` in `language`, with the package last
     // open in the studio when given.
     void start(const std::vector<std::string>& args, const std::string& language,
-               const std::optional<fs::path>& package = std::nullopt) {
-        ASSERT_TRUE(window.open(1280, 800));
+               const std::optional<fs::path>& package = std::nullopt, int w = 1280, int h = 800) {
+        width = w;
+        height = h;
+        ASSERT_TRUE(window.open(w, h));
         testing_support::write_file(window.dir / "saves" / "settings.json",
                                     R"({"language":")" + language + "\"}");
         if (package)
@@ -59,7 +61,7 @@ class StudioProgram : public ::testing::Test {
         // Without the window's start-up nudges, which would change its width
         // while the studio takes its first one for the default layouts.
         ui::display::state().nudges = 2;
-        town_program::settle_size(*task, 1280, 800);
+        town_program::settle_size(*task, w, h);
     }
     StudioScreen* screen() {
         auto* seam = dynamic_cast<ui::StudioSeam*>(task->app().seams.studio.get());
@@ -81,8 +83,9 @@ class StudioProgram : public ::testing::Test {
     void shot(const std::string& name) {
         gfx::input_mut().mouse = {-50, -50};
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(task->frame());
-        gfx_test::same_as_reviewed(gfx_test::screen_top_left(1280, 800),
-                                   "ui/studio/" + name + ".png");
+        gfx_test::same_as_reviewed(
+            gfx_test::screen_top_left(std::uint32_t(width), std::uint32_t(height)),
+            "ui/studio/" + name + ".png");
     }
     // A key with modifiers held, pressed for a frame, then released.
     void key(gfx::Key k, std::vector<gfx::Key> mods = {}) {
@@ -112,6 +115,8 @@ class StudioProgram : public ::testing::Test {
     ui::GfxHost host;
     std::optional<ui::Task> task;
     fs::path cwd;
+    int width = 1280;
+    int height = 800;
 };
 
 TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
@@ -203,6 +208,20 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         EXPECT_FALSE(screen());
         TearDown();
     }
+}
+
+// A narrow window: the panels keep their sizes and the dock area shares the
+// rest; the palette stays within the window.
+TEST_F(StudioProgram, ANarrowWindow) {
+    cwd = fs::current_path();
+    fs::current_path(testing_support::source_dir());
+    start({"morvek", "--studio"}, "en", std::nullopt, 900, 700);
+    ASSERT_TRUE(screen());
+    settle();
+    shot("studio_narrow");
+    key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+    type(U"zoom");
+    shot("studio_narrow_palette");
 }
 
 TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
