@@ -304,6 +304,30 @@ TEST_F(StudioScreenModel, CommandEffects) {
     EXPECT_EQ(run("exit"), (Action{Action::Kind::Exit, {}, {}}));
 }
 
+// No default layout holds the Script tab: asking for it adds it beside the
+// map and shows the Map workspace; a tab a layout holds comes to the front.
+TEST_F(StudioScreenModel, TheScriptTabIsAddedWhenAskedFor) {
+    using ui::studio::Tab;
+    using ui::studio::workspaces::Workspace;
+    s->layouts.current = Workspace::Story;
+    ASSERT_FALSE(s->layouts.docks[0].find_tab(Tab::Script));
+    ASSERT_FALSE(s->layouts.docks[1].find_tab(Tab::Script));
+    s->bring_to_front(Tab::Script);
+    EXPECT_EQ(s->layouts.current, Workspace::Map);
+    const auto at = s->layouts.docks[0].find_tab(Tab::Script);
+    ASSERT_TRUE(at);
+    const auto& leaf = s->layouts.docks[0].surfaces[at->surface].tree.nodes[at->node];
+    EXPECT_EQ(leaf.tabs[leaf.active], Tab::Script);
+    EXPECT_TRUE(s->layouts.docks[0].find_tab(Tab::Map));
+    // A tab of the Story layout brings that workspace back.
+    s->bring_to_front(Tab::Variables);
+    EXPECT_EQ(s->layouts.current, Workspace::Story);
+    // Resetting the Map layout takes the Script split away again.
+    s->layouts.current = Workspace::Map;
+    s->reset_layout(prefs);
+    EXPECT_FALSE(s->layouts.docks[0].find_tab(Tab::Script));
+}
+
 // The window without a window: new errors open the bottom panel on Problems
 // once, and only on a screen at least 600 points high.
 TEST_F(StudioScreenModel, NewErrorsOpenTheBottomPanelOnce) {
