@@ -43,6 +43,12 @@ void StudioSeam::report(App&, std::string_view text) {
     if (screen_) screen_->report(std::string(text));
 }
 
+seams::Studio::Answer StudioSeam::start_page(App& app) {
+    if (studio::standin::start_page(app.settings.studio.keys, app.settings.studio.scale))
+        return {Answer::Kind::Close, {}, {}};
+    return {};
+}
+
 base::Result<void, std::string> StudioSeam::preselect(App&, const Preselection& selection) {
     if (!screen_) return base::err(std::string("the studio is not open"));
     return screen_->preselect(selection.map, selection.second, selection.options);

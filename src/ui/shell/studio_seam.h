@@ -20,6 +20,7 @@ class StudioSeam : public seams::Studio {
     base::Result<void, std::string> open(App& app, const std::string& folder) override;
     Answer frame(App& app) override;
     void report(App& app, std::string_view text) override;
+    Answer start_page(App& app) override;
     base::Result<rules::game::Game, std::string> play(App& app, const std::string& folder,
                                                       const std::string& map) override;
     base::Result<void, std::string> preselect(App& app, const Preselection& selection) override;

@@ -26,6 +26,7 @@
 #include "ui/shell/studio_seam.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/screen.h"
+#include "ui/studio/standins.h"
 #include "ui/text/text_probe.h"
 
 namespace {
@@ -208,6 +209,24 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         EXPECT_FALSE(screen());
         TearDown();
     }
+}
+
+// Without a package last open, the Editor entry shows the start page, which
+// leads back to the menu.
+TEST_F(StudioProgram, TheStartPageLeadsBack) {
+    start({"morvek"}, "ru");
+    ASSERT_TRUE(task->frame());
+    std::optional<gfx::Vec2> editor;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == i18n::tr("Editor")) editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ASSERT_TRUE(editor);
+    town_program::click(*task, *editor);
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    EXPECT_TRUE(task->app().start_page);
+    shot("studio_start_ru");
+    const auto [x, y] = ui::studio::standin::start_page_back();
+    town_program::click(*task, {x, y});
+    EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
 }
 
 // A narrow window: the panels keep their sizes and the dock area shares the
