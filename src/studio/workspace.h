@@ -259,7 +259,7 @@ class Workspace {
         const std::string& file) const;
     // One new entry placed on the map as one undo step (`place::place`).
     Result<std::optional<std::string>> place(const std::string& map_id,
-                                             const studio::place::NewEntry& entry);
+                                             const place::NewEntry& entry);
     // The entry whose span holds the byte `at`; none between entries.
     std::optional<edit::Locator> locator_at(const std::string& file, std::size_t at) const;
 

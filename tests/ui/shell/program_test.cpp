@@ -451,11 +451,10 @@ TEST(Program, StudioErrorsEndWithCodeTwo) {
     EXPECT_NE(missing.log.find("-- started"), std::string::npos);
     EXPECT_EQ(missing.log.find("exit: "), std::string::npos);
 
-    // The studio screen is not built yet, so a named package cannot open.
+    // A named folder that is not there: the studio's own error.
     Ran named = run_program(dir, {"--editor", "--studio", "packs/mine"}, {});
     EXPECT_EQ(named.code, 2);
-    EXPECT_TRUE(named.err.ends_with("\n--studio: the studio is not part of this build yet\n"))
-        << named.err;
+    EXPECT_TRUE(named.err.ends_with("\n--studio: packs/mine is not a folder\n")) << named.err;
 }
 
 // The editor opened at start shows under its notice: the map's green and

@@ -1,0 +1,78 @@
+#include "ui/shell/studio_seam.h"
+
+#include <memory>
+#include <utility>
+
+#include "pack/open/open.h"
+#include "rules/content/content.h"
+#include "rules/game/map_refs.h"
+#include "rules/game/start.h"
+#include "runtime/i18n.h"
+#include "ui/shell/app/app.h"
+#include "ui/text/own_glyphs.h"
+
+namespace ui {
+
+StudioSeam::StudioSeam() = default;
+StudioSeam::~StudioSeam() = default;
+
+base::Result<void, std::string> StudioSeam::open(App&, const std::string& folder) {
+    auto opened = studio::StudioScreen::open(folder, hooks);
+    if (!opened) return base::err(std::move(opened.error()));
+    screen_ = std::move(*opened);
+    return {};
+}
+
+seams::Studio::Answer StudioSeam::frame(App& app) {
+    if (!screen_) return {Answer::Kind::Close, {}, {}};
+    const ka::install::KaInstall* install = app.assets.art ? &app.assets.art->install : nullptr;
+    const studio::Action action = screen_->frame(install, app.settings.studio);
+    switch (action.kind) {
+        case studio::Action::Kind::None:
+            return {};
+        case studio::Action::Kind::Exit:
+            screen_.reset();
+            return {Answer::Kind::Close, {}, {}};
+        case studio::Action::Kind::Play:
+            return {Answer::Kind::Play, action.folder.string(), action.map};
+    }
+    return {};
+}
+
+void StudioSeam::report(App&, std::string_view text) {
+    if (screen_) screen_->report(std::string(text));
+}
+
+seams::Studio::Answer StudioSeam::start_page(App& app) {
+    if (studio::standin::start_page(app.settings.studio.keys, app.settings.studio.scale))
+        return {Answer::Kind::Close, {}, {}};
+    return {};
+}
+
+base::Result<void, std::string> StudioSeam::preselect(App&, const Preselection& selection) {
+    if (!screen_) return base::err(std::string("the studio is not open"));
+    return screen_->preselect(selection.map, selection.second, selection.options);
+}
+
+base::Result<rules::game::Game, std::string> StudioSeam::play(App& app, const std::string& folder,
+                                                              const std::string& map) {
+    if (!app.install_present())
+        return base::err(
+            std::string(i18n::tr("Playing needs the game's install (MORVEK_KA_DIR).")));
+    auto opened =
+        pack::open::open(folder, map.empty() ? std::nullopt : std::optional(map),
+                         pack::open::lang(), app.assets.art->install, &text::own_glyphs());
+    if (!opened) return base::err(std::move(opened.error()));
+    const Content& played = app.content ? app.content : app.builtin;
+    auto content = std::make_shared<const rules::content::Content>(
+        played->with_package(opened->units, opened->items));
+    if (const auto unknown = rules::map_refs::unknown(*opened->scenario, *content);
+        !unknown.units.empty() || !unknown.items.empty())
+        return base::err(i18n::fill(i18n::tr("The map uses units or items the game lacks: {ids}"),
+                                    {{"ids", unknown.text()}}));
+    auto game = rules::game::from_scenario(std::move(content), *opened->scenario, 0);
+    opened->start(game);
+    return game;
+}
+
+}  // namespace ui

@@ -1,0 +1,154 @@
+#include "ui/studio/bodies.h"
+
+#include "gfx/gui_toolkit.h"
+#include "runtime/i18n.h"
+#include "ui/studio/icons.h"
+#include "ui/studio/theme.h"
+
+namespace ui::studio::bodies {
+
+namespace {
+
+const ImVec4 MUTED{160 / 255.0f, 167 / 255.0f, 178 / 255.0f, 1.0f};
+
+std::string tr(std::string_view text) {
+    return std::string(i18n::tr(text));
+}
+
+}  // namespace
+
+void problem_row(const pack::diag::Diagnostic& problem) {
+    ImGui::TextWrapped("%s", problem.message.c_str());
+    if (problem.hint)
+        ImGui::TextColored(MUTED, "%s",
+                           i18n::fill(i18n::tr("Hint: {hint}"), {{"hint", *problem.hint}}).c_str());
+}
+
+std::optional<bool> burn_confirm() {
+    ImGui::TextWrapped("%s", tr("Forests become dead trees and the ground above water becomes "
+                                "scorched land. One undo step.")
+                                 .c_str());
+    std::optional<bool> answer;
+    if (ImGui::Button(tr("Burn").c_str())) answer = true;
+    ImGui::SameLine();
+    if (ImGui::Button(tr("Cancel").c_str())) answer = false;
+    return answer;
+}
+
+void find_field(std::string& search, std::string_view hint) {
+    const float z = theme::current_zoom();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextColored(MUTED, "%s", icons::text(0xE30C).c_str());
+    ImGui::SameLine();
+    const ImGuiID mark = ImGui::GetID("studio-inspector-find");
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    if (storage->GetBool(mark, false)) {
+        storage->SetBool(mark, false);
+        ImGui::SetKeyboardFocusHere();
+    }
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 32 * z);
+    char buffer[256] = {};
+    search.copy(buffer, sizeof buffer - 1);
+    const std::string hint_text(hint);
+    if (ImGui::InputTextWithHint("##studio-inspector-find", hint_text.c_str(), buffer,
+                                 sizeof buffer))
+        search = buffer;
+    ImGui::SameLine();
+    ImGui::BeginDisabled(search.empty());
+    if (ImGui::Button((icons::text(0xE4F6) + "##find-clear").c_str(), ImVec2(22 * z, 22 * z)))
+        search.clear();
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        ImGui::SetTooltip("%s", tr("Clear the search").c_str());
+}
+
+void focus_find_field() {
+    ImGui::GetStateStorage()->SetBool(ImGui::GetID("studio-inspector-find"), true);
+}
+
+void key_tooltip(std::string_view label, std::string_view key) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(
+        i18n::fill(i18n::tr("{label}: key in the file"), {{"label", std::string(label)}}).c_str());
+    ImGui::PushFont(theme::font(theme::TextStyle::Monospace));
+    const std::string k(key);
+    ImGui::TextUnformatted(k.c_str());
+    ImGui::PopFont();
+    ImGui::EndTooltip();
+}
+
+void read_only_value(std::string_view value, float width) {
+    const std::string shown = value.empty() ? std::string("—") : std::string(value);
+    ImGui::BeginChild("##read-only", ImVec2(width, ImGui::GetFrameHeight()));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::EndChild();
+    ImGui::SameLine();
+    ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    ImGui::TextColored(MUTED, "%s", tr("Edit in the Script tab").c_str());
+    ImGui::PopFont();
+}
+
+void vars_header(std::size_t count) {
+    ImGui::Text("%s %zu", tr("Variables").c_str(), count);
+}
+
+std::optional<std::size_t> dialog_chooser(const std::vector<std::string>& names,
+                                          std::size_t current) {
+    ImGui::TextUnformatted(tr("Dialog").c_str());
+    ImGui::SetNextItemWidth(-1);
+    const char* shown = current < names.size() ? names[current].c_str() : "";
+    std::optional<std::size_t> chosen;
+    if (ImGui::BeginCombo("##studio-story-dialog", shown)) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Selectable(names[i].c_str(), i == current)) chosen = i;
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    return chosen;
+}
+
+void output_lines(const std::vector<std::string>& lines) {
+    ImGui::PushFont(theme::font(theme::TextStyle::Monospace));
+    for (const std::string& line : lines) ImGui::TextUnformatted(line.c_str());
+    ImGui::PopFont();
+}
+
+void stamp_rows(std::size_t count, const std::function<void(std::size_t)>& row) {
+    for (std::size_t i = 0; i < count; ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::BeginGroup();
+        row(i);
+        ImGui::EndGroup();
+        ImGui::PopID();
+    }
+}
+
+void vars_grid(const std::function<void()>& rows) {
+    const float z = theme::current_zoom();
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(7 * z, 3 * z));
+    if (ImGui::BeginTable("##story_vars_grid", 3, ImGuiTableFlags_RowBg)) {
+        rows();
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+}
+
+void output_area(const std::vector<std::string>& lines) {
+    ImGui::BeginChild("##studio-output", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+    const bool at_end = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
+    if (!lines.empty()) output_lines(lines);
+    if (at_end) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+}
+
+void vars_area(const std::function<void()>& rows) {
+    ImGui::BeginChild("story_vars_scroll");
+    vars_grid(rows);
+    ImGui::EndChild();
+}
+
+}  // namespace ui::studio::bodies

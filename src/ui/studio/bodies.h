@@ -1,0 +1,57 @@
+// The studio's small bodies that the owning windows call every frame: a
+// problem row, the burn confirmation, the inspector's find field, field-key
+// tooltip and read-only value, the Variables tab's header, the story
+// editor's dialog chooser, and the contents of the Stamps, Output and
+// Variables scroll areas. Each draws in the toolkit's current window and
+// answers through its return value or the owner's field it is given.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/diag/diag.h"
+
+namespace ui::studio::bodies {
+
+// The problem's message, then "Hint: {hint}" when it has one.
+void problem_row(const pack::diag::Diagnostic& problem);
+
+// The "Burn everything?" question: true for Burn, false for Cancel, none
+// while unanswered.
+std::optional<bool> burn_confirm();
+
+// The inspector's find field over `search` with its clear button; takes the
+// keyboard once when marked for focus under "studio-inspector-find".
+void find_field(std::string& search, std::string_view hint);
+// Marks the inspector's find field to take the keyboard on its next frame.
+void focus_find_field();
+// Hovering the last item: "{label}: key in the file" and the key.
+void key_tooltip(std::string_view label, std::string_view key);
+// A shown value the inspector does not edit ("—" when empty), `width` wide,
+// and "Edit in the Script tab" beside it.
+void read_only_value(std::string_view value, float width);
+
+// "Variables" and the number of the map's story variables.
+void vars_header(std::size_t count);
+// "Dialog" and the drop-down of the map's dialogs; the index chosen this
+// frame.
+std::optional<std::size_t> dialog_chooser(const std::vector<std::string>& names,
+                                          std::size_t current);
+
+// The Output tab's lines, one monospace label each, oldest first.
+void output_lines(const std::vector<std::string>& lines);
+// The Stamps tab's rows: one horizontal row per stamp, each drawn by `row`.
+void stamp_rows(std::size_t count, const std::function<void(std::size_t)>& row);
+// The Variables tab's striped three-column grid, filled by `rows`.
+void vars_grid(const std::function<void()>& rows);
+
+// The scroll areas of the Output and Variables tabs, filling their tab: the
+// Output one kept at its bottom end while it is there.
+void output_area(const std::vector<std::string>& lines);
+void vars_area(const std::function<void()>& rows);
+
+}  // namespace ui::studio::bodies

@@ -1,0 +1,588 @@
+#include "ui/studio/screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/utf8.h"
+#include "ka/install.h"
+#include "pack/load/package.h"
+#include "runtime/i18n.h"
+#include "studio/reconcile.h"
+#include "studio/worker.h"
+#include "ui/studio/watch.h"
+
+namespace ui::studio {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace ws_ = workspaces;
+
+constexpr auto QUIET = 300ms;
+constexpr auto SETTLE = 250ms;
+constexpr auto WAIT = 60s;
+
+const char* const TOOLS[16] = {"select", "army",    "point", "object",  "building", "terrain",
+                               "hills",  "forests", "fill",  "marquee", "lasso",    "wand",
+                               "eraser", "eyedrop", "stamp", "hand"};
+
+class WatchChanges : public Changes {
+  public:
+    explicit WatchChanges(watch::Watch w) : watch_(std::move(w)) {}
+    std::vector<std::string> changed() override { return watch_.changed(); }
+
+  private:
+    watch::Watch watch_;
+};
+
+std::string tr_fill(std::string_view text, std::initializer_list<i18n::Value> values) {
+    return i18n::fill(i18n::tr(text), values);
+}
+
+// A decimal number with an optional leading "+".
+std::optional<std::uint32_t> number(std::string_view v) {
+    if (v.starts_with('+')) v.remove_prefix(1);
+    if (v.empty() || v.size() > 9) return std::nullopt;
+    std::uint32_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + std::uint32_t(c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string_view tool_hint(std::uint8_t tool) {
+    static constexpr std::string_view HINTS[16] = {
+        "Click selects an object, drag moves it",
+        "Click places an army",
+        "Click places a point",
+        "Click places an object",
+        "Click places a building",
+        "Drag paints terrain",
+        "Drag paints hills",
+        "Drag paints forests",
+        "Click fills an area",
+        "Drag takes a rectangle of cells",
+        "Drag draws a lasso round cells",
+        "Click selects the cells of its terrain",
+        "Drag erases plants, then hills",
+        "Click takes the cell's terrain",
+        "Click places the armed stamp",
+        "Drag pans the view",
+    };
+    return tool < 16 ? HINTS[tool] : std::string_view{};
+}
+
+base::Result<std::unique_ptr<StudioScreen>, std::string> StudioScreen::open(
+    const std::filesystem::path& folder, ScreenHooks hooks) {
+    auto opened = ::studio::Workspace::open(folder);
+    if (!opened) return base::err(opened.error());
+    std::unique_ptr<StudioScreen> s(new StudioScreen());
+    s->hooks = std::move(hooks);
+    s->ws = std::move(*opened);
+    const std::string last = folder.filename().string();
+    s->name = last.empty() ? folder.string() : base::unicode::replace_invalid(last);
+    auto watched = s->hooks.watch ? s->hooks.watch(folder)
+                                  : [&]() -> base::Result<std::unique_ptr<Changes>, std::string> {
+        auto w = watch::Watch::start(folder);
+        if (!w) return base::err(w.error());
+        return std::unique_ptr<Changes>(new WatchChanges(std::move(*w)));
+    }();
+    if (watched) {
+        s->watch = std::move(*watched);
+    } else {
+        s->log.emplace_back(
+            tr_fill("Outside changes are not seen: {reason}", {{"reason", watched.error()}}));
+    }
+    s->layouts = ws_::Layouts::open();
+    s->worker = std::make_unique<::studio::worker::Worker>(
+        s->hooks.stages ? ::studio::worker::Worker::start(s->hooks.stages())
+                        : ::studio::worker::Worker::start());
+    return s;
+}
+
+StudioScreen::~StudioScreen() {
+    watch.reset();
+    worker.reset();
+}
+
+void StudioScreen::report(std::string message) {
+    log.push_back(std::move(message));
+    drawer = true;
+}
+
+void StudioScreen::user_edit() {
+    build_due.reset();
+    typing_at = hooks.now();
+    build_wanted = true;
+    discard_before = requested_gen + 1;
+}
+
+void StudioScreen::outside_reload() {
+    build_due = hooks.now();
+    typing_at = build_due;
+    build_wanted = true;
+}
+
+void StudioScreen::request_build() {
+    build_wanted = false;
+    if (!worker) return;
+    ++requested_gen;
+    worker->send(requested_gen, ws.job(map.shown(), ::studio::build::lang_code(), install));
+}
+
+void StudioScreen::finish_check() {
+    if (!check_wanted) return;
+    check_wanted = false;
+    std::uint64_t errors = 0;
+    for (const auto& d : ws.diagnostics)
+        if (d.severity == pack::diag::Severity::Error) ++errors;
+    log.push_back(tr_fill("Check: {errors} errors, {warnings} warnings",
+                          {{"errors", errors}, {"warnings", ws.diagnostics.size() - errors}}));
+}
+
+bool StudioScreen::apply_done(::studio::worker::FastDone done) {
+    if (done.generation < discard_before) return false;
+    const bool newest = done.generation >= requested_gen;
+    if (auto* error = std::get_if<std::string>(&done.result)) {
+        log.push_back(std::move(*error));
+        finish_check();
+        return newest;
+    }
+    if (done.generation <= fast_gen) return newest;
+    fast_gen = done.generation;
+    fast_ok = false;
+    auto installed = ws.install_fast(std::move(*std::get<0>(done.result)));
+    marks_wanted = true;
+    if (!installed) return newest;
+    fast_ok = true;
+    if (installed->spans) spans = std::pair(done.generation, *installed->spans);
+    if (installed->map && installed->compiled) {
+        problems = map.install(*installed->map, std::move(*installed->compiled));
+        canvas.drop_gesture();
+    }
+    if (ws.package) {
+        const auto ids = ::studio::map::map_ids(*ws.package);
+        const bool shown =
+            map.shown() && std::find(ids.begin(), ids.end(), *map.shown()) != ids.end();
+        if (!shown) {
+            if (auto chosen =
+                    ::studio::map::choose_map(*ws.package, edited_file.value_or(std::string()))) {
+                map.show(*chosen);
+                selection.reset();
+                canvas.drop_gesture();
+                build_due.reset();
+                build_wanted = true;
+                marks_wanted = true;
+            }
+        }
+    }
+    return false;
+}
+
+bool StudioScreen::apply_done(::studio::worker::SlowDone done) {
+    if (done.generation < discard_before) return false;
+    if (done.generation > slow_gen && done.generation == fast_gen && fast_ok) {
+        slow_gen = done.generation;
+        ws.install_slow(std::move(done.slow.report));
+        marks_wanted = true;
+    }
+    finish_check();
+    return done.generation >= requested_gen;
+}
+
+namespace {
+
+bool apply_any(StudioScreen& s, ::studio::worker::Done done) {
+    return std::visit([&](auto&& d) { return s.apply_done(std::move(d)); }, std::move(done));
+}
+
+}  // namespace
+
+void StudioScreen::take_outside_changes(Clock::time_point now) {
+    if (watch) {
+        for (const std::string& path : watch->changed()) {
+            if (path.empty()) {
+                for (const auto& d : ws.docs) pending[d.path] = now;
+                for (const auto& t : ws.terrain) pending[t.path] = now;
+            } else {
+                pending[path] = now;
+            }
+        }
+    }
+    std::vector<std::string> due;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (now - it->second >= SETTLE) {
+            due.push_back(it->first);
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (due.empty()) return;
+    if (auto refreshed = ws.refresh_entries(); !refreshed) log.push_back(refreshed.error());
+    for (const std::string& path : due) {
+        const bool terrain = std::any_of(ws.terrain.begin(), ws.terrain.end(),
+                                         [&](const auto& t) { return t.path == path; });
+        if (terrain) {
+            auto bytes = ws.read_bytes(path);
+            if (!bytes) {
+                log.push_back(bytes.error());
+                continue;
+            }
+            auto reloaded = ws.on_disk_terrain(path, *bytes);
+            if (!reloaded) {
+                log.push_back(reloaded.error());
+            } else if (*reloaded) {
+                log.push_back(
+                    tr_fill("{path} changed on disk: reloaded (Ctrl+Z takes the old picture back)",
+                            {{"path", path}}));
+                outside_reload();
+            }
+            continue;
+        }
+        const bool open = std::any_of(ws.docs.begin(), ws.docs.end(),
+                                      [&](const auto& d) { return d.path == path; });
+        if (!open) continue;
+        auto text = ws.read_text(path);
+        if (!text) continue;
+        const ::studio::DiskChange change = ws.on_disk_change(path, *text);
+        switch (change.kind) {
+            case ::studio::DiskChange::Kind::Same:
+                break;
+            case ::studio::DiskChange::Kind::Reloaded:
+                log.emplace_back(
+                    tr_fill("{path} changed on disk: reloaded (Ctrl+Z takes the old text back)",
+                            {{"path", path}}));
+                outside_reload();
+                break;
+            case ::studio::DiskChange::Kind::Pending: {
+                auto same = std::find_if(conflicts.begin(), conflicts.end(),
+                                         [&](const Conflict& c) { return c.path == change.path; });
+                if (same != conflicts.end()) {
+                    same->disk = change.disk;
+                    same->diff.reset();
+                } else {
+                    conflicts.push_back(Conflict{change.path, change.disk, std::nullopt});
+                }
+                break;
+            }
+        }
+    }
+}
+
+std::optional<std::string> StudioScreen::map_file() const {
+    if (!map.shown()) return std::nullopt;
+    return "maps/" + *map.shown() + "/map.toml";
+}
+
+void StudioScreen::before_show(const ka::install::KaInstall* given) {
+    has_install = given != nullptr;
+    if (!install && given) install = std::make_shared<const ka::install::KaInstall>(*given);
+    const Clock::time_point now = hooks.now();
+    if (typing_at && now - *typing_at >= QUIET) {
+        ws.end_text_edit();
+        typing_at.reset();
+    }
+    take_outside_changes(now);
+    bool ready = !build_due;
+    if (build_due && now - *build_due >= QUIET) {
+        build_due.reset();
+        ready = true;
+    }
+    if (build_wanted && ready) request_build();
+    if (worker)
+        while (auto done = worker->try_recv()) (void)apply_any(*this, std::move(*done));
+    if (build_wait) {
+        build_wait = false;
+        build_due.reset();
+        request_build();
+        while (worker) {
+            auto done =
+                worker->recv_timeout(std::chrono::duration_cast<std::chrono::milliseconds>(WAIT));
+            if (!done || apply_any(*this, std::move(*done))) break;
+        }
+    }
+    if (marks_wanted) {
+        marks_wanted = false;
+        if (!map.shown()) {
+            canvas.marks.clear();
+        } else if (spans && spans->first == requested_gen && !build_wanted &&
+                   spans->second.map == *map.shown()) {
+            const std::string file = *map_file();
+            auto text = ws.text_of(file);
+            std::vector<pack::diag::Diagnostic> all = ws.diagnostics;
+            for (const auto& p : problems)
+                if (std::find(all.begin(), all.end(), p) == all.end()) all.push_back(p);
+            canvas.marks =
+                ::studio::map::marks(file, text ? *text : std::string(), spans->second.spans, all);
+        }
+    }
+}
+
+Action StudioScreen::play() {
+    if (!map.shown()) {
+        log.emplace_back(i18n::tr("Pick a map to play first"));
+        return {};
+    }
+    if (ws.any_dirty())
+        log.emplace_back(i18n::tr("Playing the saved files; unsaved edits are not in the game."));
+    return Action{Action::Kind::Play, ws.root, *map.shown()};
+}
+
+base::Result<void, std::string> StudioScreen::preselect(const std::optional<std::string>& id,
+                                                        const std::optional<std::string>& entry,
+                                                        const std::vector<std::string>& args) {
+    layouts.staged = true;
+    if (id) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(ws.root / "maps" / *id / "map.toml", ec))
+            return base::err("no map " + *id + " in the package");
+        map.show(*id);
+        selection.reset();
+        canvas.drop_gesture();
+    }
+    if (entry) selection = ::studio::map::Building{*entry};
+    build_wait = true;
+    for (const std::string& arg : args) {
+        const auto eq = arg.find('=');
+        if (eq == std::string::npos) {
+            if (arg == "drawer") {
+                drawer = true;
+                continue;
+            }
+            return base::err("unknown studio option " + arg);
+        }
+        const std::string key = arg.substr(0, eq);
+        const std::string value = arg.substr(eq + 1);
+        if (key == "ws") {
+            if (value == "story") {
+                switch_to = ws_::Workspace::Story;
+            } else if (value == "map") {
+                switch_to = ws_::Workspace::Map;
+            } else {
+                return base::err("unknown workspace " + value);
+            }
+        } else if (key == "tool") {
+            const auto* at = std::find_if(std::begin(TOOLS), std::end(TOOLS),
+                                          [&](const char* t) { return value == t; });
+            if (at == std::end(TOOLS)) return base::err("unknown tool " + value);
+            set_tool(static_cast<std::uint8_t>(at - std::begin(TOOLS)));
+        } else if (key == "brush") {
+            const auto n = number(value);
+            if (!n || !((*n >= 1 && *n <= 6) || *n == 9)) return base::err("bad brush " + value);
+            canvas.brush = *n;
+        } else if (key == "scale") {
+            const auto n = number(value);
+            if (!n) return base::err("bad scale " + value);
+            ui_scale = *n;
+        } else if (key == "dialog") {
+            dialog = value;
+        } else if (key == "trigger") {
+            story_node = "t:" + value;
+        } else {
+            return base::err("unknown studio option " + arg);
+        }
+    }
+    return {};
+}
+
+// --- commands
+
+void StudioScreen::save_selected() {
+    if (!script_doc || *script_doc >= ws.docs.size()) return;
+    if (auto saved = ws.save(*script_doc); !saved) {
+        log.push_back(saved.error());
+        return;
+    }
+    log.push_back(tr_fill("Saved {path}", {{"path", ws.docs[*script_doc].path}}));
+    build_due.reset();
+    build_wanted = true;
+    marks_wanted = true;
+}
+
+void StudioScreen::save_all() {
+    if (auto saved = ws.save_all(); !saved) {
+        log.push_back(saved.error());
+    } else {
+        log.emplace_back(i18n::tr("All files saved."));
+    }
+    build_due.reset();
+    build_wanted = true;
+    marks_wanted = true;
+}
+
+void StudioScreen::undo() {
+    auto done = ws.undo();
+    if (!done) {
+        log.push_back(done.error());
+    } else if (*done) {
+        log.push_back(tr_fill("Undone: {label}", {{"label", **done}}));
+        user_edit();
+    }
+}
+
+void StudioScreen::redo() {
+    auto done = ws.redo();
+    if (!done) {
+        log.push_back(done.error());
+    } else if (*done) {
+        log.push_back(tr_fill("Redone: {label}", {{"label", **done}}));
+        user_edit();
+    }
+}
+
+void StudioScreen::delete_selection() {
+    if (canvas.has_cells) return;  // the cell tools delete their own cells
+    if (layouts.current == ws_::Workspace::Story || !selection) return;
+    if (std::holds_alternative<::studio::map::Hero>(*selection)) {
+        log.emplace_back(i18n::tr("The hero cannot be removed: every map has one"));
+        return;
+    }
+    if (!map.shown() || !ws.package) return;
+    const auto entry = ws.package->maps.find(*map.shown());
+    if (entry == ws.package->maps.end() || !entry->second.file) return;
+    const std::string file = *map_file();
+    const auto locator = ::studio::map::locator_now(ws, file, *entry->second.file, *selection);
+    if (!locator) {
+        log.emplace_back(
+            i18n::tr("The map changed since its last build: wait for the build, then delete"));
+        return;
+    }
+    if (auto applied = ws.apply(::studio::edit::Delete{*locator}); !applied) {
+        log.push_back(applied.error());
+        return;
+    }
+    selection.reset();
+    user_edit();
+}
+
+void StudioScreen::clip(std::uint8_t op) {
+    switch (op) {
+        case 0:
+            standin::copy(canvas, log);
+            break;
+        case 1:
+            if (standin::cut(canvas, log)) user_edit();
+            break;
+        case 2:
+            standin::arm_paste(canvas, log);
+            break;
+        default:
+            canvas.floating = false;
+            break;
+    }
+}
+
+void StudioScreen::set_tool(std::uint8_t tool) {
+    canvas.tool = tool;
+    canvas.floating = false;
+    canvas.drop_gesture();
+    if (tool == 14 && !canvas.has_clip)
+        log.emplace_back(i18n::tr("Pick a stamp in the Stamps tab first"));
+}
+
+void StudioScreen::reset_layout(audio::StudioPrefs& prefs) {
+    ws_::reset_layout(layouts, prefs);
+    if (layouts.current == ws_::Workspace::Map) script_pane = false;
+}
+
+void StudioScreen::bring_to_front(Tab tab) {
+    if (ws_::focus_tab(layouts, tab)) return;
+    if (tab != Tab::Script) return;
+    // No default layout holds the Script tab: it opens beside the map.
+    layouts.docks[0] = ws_::default_dock(ws_::Workspace::Map, layouts.width, true);
+    script_pane = true;
+    layouts.current = ws_::Workspace::Map;
+    (void)ws_::focus_tab(layouts, tab);
+}
+
+std::optional<Action> StudioScreen::run_command(std::string_view id, audio::StudioPrefs& prefs) {
+    const auto tool = [&](std::uint8_t t) {
+        canvas.tool = t;
+        canvas.floating = false;
+        canvas.drop_gesture();
+        return Action{};
+    };
+    const auto build_request = [&] {
+        build_due.reset();
+        build_wanted = true;
+    };
+    if (id == "save") return save_selected(), Action{};
+    if (id == "save-all") return save_all(), Action{};
+    if (id == "undo") return undo(), Action{};
+    if (id == "redo") return redo(), Action{};
+    if (id == "check") {
+        build_request();
+        check_wanted = true;
+        marks_wanted = true;
+        return Action{};
+    }
+    if (id == "play") return play();
+    if (id == "palette") return palette.request = std::string(), Action{};
+    if (id == "ws-map") return layouts.current = ws_::Workspace::Map, Action{};
+    if (id == "ws-story") return layouts.current = ws_::Workspace::Story, Action{};
+    if (id == "drawer") return drawer = !drawer, Action{};
+    if (id == "side-panels") return side_panels = !side_panels, Action{};
+    if (id == "cancel") {
+        canvas.drop_gesture();
+        canvas.floating = false;
+        if (canvas.tool == 1 || canvas.tool == 2 || canvas.tool == 4) canvas.tool = 0;
+        return Action{};
+    }
+    if (id == "settings") return settings_open = true, Action{};
+    if (id == "copy") return clip(0), Action{};
+    if (id == "cut") return clip(1), Action{};
+    if (id == "paste") return clip(2), Action{};
+    if (id == "paste-in-place") return clip(3), Action{};
+    if (id == "select-all" || id == "deselect" || id == "invert" || id == "commit-paste")
+        return Action{};
+    if (id == "save-stamp") {
+        if (!canvas.has_cells) log.emplace_back(i18n::tr("Select cells first: M, L or W"));
+        return Action{};
+    }
+    if (id == "tool-select") return tool(0);
+    if (id == "tool-brush") return tool(5);
+    if (id == "tool-eraser") return tool(12);
+    if (id == "tool-fill") return tool(8);
+    if (id == "tool-eyedrop") return tool(13);
+    if (id == "tool-marquee") return tool(9);
+    if (id == "tool-lasso") return tool(10);
+    if (id == "tool-wand") return tool(11);
+    if (id == "tool-stamp") return set_tool(14), Action{};
+    if (id == "tool-army") return tool(1);
+    if (id == "tool-building") return tool(4);
+    if (id == "tool-point") return tool(2);
+    if (id == "tool-hand") return tool(15);
+    if (id == "brush-smaller") return canvas.brush = std::max(canvas.brush, 2u) - 1, Action{};
+    if (id == "brush-larger") return canvas.brush = std::min(canvas.brush + 1, 15u), Action{};
+    if (id == "density-less")
+        return canvas.density = canvas.density >= 10 ? canvas.density - 10 : 0, Action{};
+    if (id == "density-more") return canvas.density = std::min(canvas.density + 10, 100u), Action{};
+    if (id.starts_with("size-") && id.size() == 6) {
+        canvas.brush = std::uint32_t(id[5] - '0');
+        return Action{};
+    }
+    if (id == "swap-picks") return Action{};
+    if (id == "zoom-in") return canvas.zoom_by(1.25f), Action{};
+    if (id == "zoom-out") return canvas.zoom_by(0.8f), Action{};
+    if (id == "zoom-fit") return canvas.fit = true, Action{};
+    if (id == "zoom-100") {
+        canvas.zoom_by(canvas.zoom > 0.0f ? 1.0f / canvas.zoom : 1.0f);
+        return Action{};
+    }
+    if (id == "delete") return delete_selection(), Action{};
+    if (id == "reset-layout") return reset_layout(prefs), Action{};
+    if (id == "exit") {
+        if (ws.any_dirty()) {
+            confirm_exit = true;
+            return Action{};
+        }
+        return Action{Action::Kind::Exit, {}, {}};
+    }
+    return std::nullopt;
+}
+
+}  // namespace ui::studio

@@ -1,0 +1,227 @@
+// The package studio as one screen of the program: the open package, the
+// background build paced by edits and outside changes, the results taken in
+// by generation, the commands, and the window laid out once a frame.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "pack/diag/diag.h"
+#include "studio/build.h"
+#include "studio/map.h"
+#include "studio/workspace.h"
+#include "ui/audio/settings.h"
+#include "ui/studio/commands.h"
+#include "ui/studio/conflict.h"
+#include "ui/studio/standins.h"
+#include "ui/studio/tab.h"
+#include "ui/studio/workspaces.h"
+
+namespace ka::install {
+struct KaInstall;
+}
+namespace studio::worker {
+class Worker;
+struct FastDone;
+struct SlowDone;
+}  // namespace studio::worker
+namespace ui::studio::watch {
+class Watch;
+}
+
+namespace ui::studio {
+
+using Clock = std::chrono::steady_clock;
+
+// What the screen hands back to the app after a frame.
+struct Action {
+    enum class Kind : std::uint8_t { None, Exit, Play } kind = Kind::None;
+    std::filesystem::path folder;  // Play: the package folder
+    std::string map;               // Play: the map id
+    bool operator==(const Action&) const = default;
+};
+
+namespace palette {
+
+// One command of the palette list.
+struct Row {
+    std::string title;
+    std::string detail;
+    std::string key;
+    std::vector<std::string> keys;  // matched: the id, the English and the shown label
+    char32_t icon = 0;
+    std::string_view id;
+    bool enabled = true;
+};
+
+struct Palette {
+    std::string query;
+    std::vector<Row> rows;
+    std::vector<std::size_t> ranked;
+    std::optional<std::string> request;
+    std::optional<std::string> ranked_for;
+    std::size_t selected = 0;
+    bool open = false;
+    bool focus = false;
+};
+
+// The rows of the command table, in its order, with the current bindings.
+std::vector<Row> rows(const commands::Keys& keys);
+// Draws one row 26 points high across the available width; whether the
+// pointer is over it, and its id when it was clicked and is enabled.
+std::pair<bool, std::optional<std::string_view>> draw_row(const Row& row, bool selected);
+// The shown rows: the hovered one becomes `selected`, the first clicked
+// becomes `chosen`.
+void draw_list(std::size_t count, const std::vector<Row>& rows,
+               const std::vector<std::size_t>& ranked, std::size_t& selected,
+               std::optional<std::string_view>& chosen);
+
+// At most this many ranked rows are listed.
+inline constexpr std::size_t MAX_ROWS = 300;
+
+}  // namespace palette
+
+// Where the screen's outside changes come from: the watcher, or a test's.
+class Changes {
+  public:
+    virtual ~Changes() = default;
+    virtual std::vector<std::string> changed() = 0;
+};
+
+// The seams a test replaces: the time, the watcher and the build's stages.
+struct ScreenHooks {
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    // None: the folder's real watcher.
+    std::function<base::Result<std::unique_ptr<Changes>, std::string>(const std::filesystem::path&)>
+        watch;
+    // None: the real stages.
+    std::function<std::unique_ptr<::studio::build::Stages>()> stages;
+};
+
+enum class SettingsPage : std::uint8_t { Interface, Keys };
+
+class StudioScreen {
+  public:
+    static base::Result<std::unique_ptr<StudioScreen>, std::string> open(
+        const std::filesystem::path& folder, ScreenHooks hooks = {});
+    ~StudioScreen();
+
+    // One frame: outside changes, build pacing, results, marks, then the
+    // window; `install` is the older game's when the app has one.
+    Action frame(const ka::install::KaInstall* install, audio::StudioPrefs& prefs);
+    void report(std::string message);
+    // The map selector, the second selector and the option words.
+    base::Result<void, std::string> preselect(const std::optional<std::string>& map,
+                                              const std::optional<std::string>& entry,
+                                              const std::vector<std::string>& args);
+
+    // --- the frame's parts
+    // Before the GUI pass: steps 2 to 10 of the frame.
+    void before_show(const ka::install::KaInstall* install);
+    // The window inside the toolkit's pass.
+    Action show(audio::StudioPrefs& prefs);
+    Action play();
+    void request_build();
+    // True when the result ends what the newest job reports.
+    bool apply_done(::studio::worker::FastDone done);
+    bool apply_done(::studio::worker::SlowDone done);
+    void finish_check();
+    void user_edit();
+    void outside_reload();
+
+    // --- commands
+    std::optional<Action> run_command(std::string_view id, audio::StudioPrefs& prefs);
+    void save_selected();
+    void save_all();
+    void delete_selection();
+    void clip(std::uint8_t op);
+    void undo();
+    void redo();
+    void set_tool(std::uint8_t tool);
+    void reset_layout(audio::StudioPrefs& prefs);
+    // Brings a tab to the front; when neither layout holds the Script tab it
+    // is added beside the map.
+    void bring_to_front(Tab tab);
+
+    // Owned values first, released in the reverse of this order after the
+    // watcher and the build thread, which stop first.
+    ::studio::Workspace ws;
+    workspaces::Layouts layouts;
+    std::optional<std::string> story_node;
+    std::optional<std::string> dialog;
+    std::vector<std::string> log;
+    std::string name;
+    ::studio::map::MapView map;
+    std::vector<pack::diag::Diagnostic> problems;
+    std::shared_ptr<const ka::install::KaInstall> install;
+    std::unique_ptr<::studio::worker::Worker> worker;
+    std::optional<std::pair<std::uint64_t, ::studio::build::MapSpans>> spans;
+    std::optional<std::string> edited_file;
+    std::optional<::studio::map::Selection> selection;
+    standin::Canvas canvas;
+    std::unique_ptr<Changes> watch;
+    std::map<std::string, Clock::time_point> pending;
+    std::deque<Conflict> conflicts;
+    palette::Palette palette;
+    std::optional<std::size_t> script_doc;
+    std::optional<std::uint32_t> ui_scale;
+    std::optional<Clock::time_point> build_due;
+    std::optional<Clock::time_point> typing_at;
+    std::uint64_t fast_gen = 0;
+    std::uint64_t slow_gen = 0;
+    bool fast_ok = false;
+    commands::Grid grid;  // the key capture and the conflict note
+    SettingsPage settings_page = SettingsPage::Interface;
+    bool settings_open = false;
+    bool reset_wanted = false;
+    std::uint64_t errors_seen = 0;
+    std::uint64_t requested_gen = 0;
+    std::uint64_t discard_before = 0;
+    bool drawer_flag = false;
+    bool drawer = false;
+    bool has_install = false;
+    bool build_wanted = true;
+    bool build_wait = false;
+    bool check_wanted = false;
+    bool marks_wanted = true;
+    bool confirm_exit = false;
+    bool side_panels = false;
+    std::optional<workspaces::Workspace> switch_to;
+    std::optional<Tab> focus_tab;
+    bool script_pane = false;  // the Script split added to the Map layout
+
+    ScreenHooks hooks;
+    // Where the last frame drew each dialog and toolbar button, by its
+    // label's id, for the program's tests.
+    std::map<std::string, std::pair<float, float>> drawn;
+
+  private:
+    void note(const char* id);
+    StudioScreen() = default;
+    void take_outside_changes(Clock::time_point now);
+    std::optional<std::string> map_file() const;
+    std::vector<pack::diag::Diagnostic> problem_rows() const;
+    void toolbar(Action& action, audio::StudioPrefs& prefs);
+    void status_bar();
+    void bottom_panel(const std::vector<pack::diag::Diagnostic>& rows, float height);
+    void settings_window(audio::StudioPrefs& prefs);
+    void palette_window(Action& action, audio::StudioPrefs& prefs);
+    void conflict_window();
+    void unsaved_window(Action& action);
+};
+
+// The hint of a map tool in the status bar, untranslated.
+std::string_view tool_hint(std::uint8_t tool);
+
+}  // namespace ui::studio

@@ -1,0 +1,609 @@
+// The studio window: toolbar, status bar, tool strip, bottom panel, dock
+// area, and the settings, palette, outside-change and unsaved-changes
+// windows over them.
+#include <algorithm>
+#include <string>
+
+#include "gfx/camera.h"
+#include "gfx/gui.h"
+#include "gfx/gui_toolkit.h"
+#include "gfx/input.h"
+#include "runtime/i18n.h"
+#include "studio/palette.h"
+#include "studio/reconcile.h"
+#include "ui/input/cursor.h"
+#include "ui/studio/dock.h"
+#include "ui/studio/gui_frame.h"
+#include "ui/studio/icons.h"
+#include "ui/studio/map_tab/tool_strip.h"
+#include "ui/studio/screen.h"
+#include "ui/studio/theme.h"
+
+namespace ui::studio {
+
+namespace {
+
+namespace ws_ = workspaces;
+
+constexpr std::uint32_t FILL = 0x1f2227;
+constexpr std::uint32_t STROKE = 0x353a43;
+constexpr std::uint32_t FIELD_FILL = 0x131518;
+constexpr std::uint32_t DOT = 0x6e7580;
+
+ImU32 rgb(std::uint32_t c) {
+    return IM_COL32((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, 255);
+}
+ImVec4 rgb4(std::uint32_t c) {
+    return ImGui::ColorConvertU32ToFloat4(rgb(c));
+}
+std::string tr(std::string_view text) {
+    return std::string(i18n::tr(text));
+}
+
+// A fixed panel: a window without decoration at `r`, with margins.
+bool begin_panel(const char* id, ImVec2 pos, ImVec2 size, ImVec2 margin, bool framed = true) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, framed ? 1.0f : 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, framed ? rgb4(FILL) : ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Border, rgb4(STROKE));
+    const bool open =
+        ImGui::Begin(id, nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    return open;
+}
+
+void dot() {
+    ImGui::SameLine();
+    ImGui::TextColored(rgb4(DOT), "·");
+    ImGui::SameLine();
+}
+
+// The tab viewer over the stand-in bodies.
+struct TabBodies : dock::TabViewer {
+    standin::Viewer viewer;
+    std::string title(Tab tab) override { return viewer.title(tab); }
+    void ui(Tab tab) override { viewer.body(tab); }
+};
+
+// Centred windows with a title bar that cannot be moved or collapsed.
+void centre_next(ImVec2 display) {
+    ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+}
+
+constexpr ImGuiWindowFlags DIALOG =
+    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+
+}  // namespace
+
+void StudioScreen::note(const char* id) {
+    const ImVec2 a = ImGui::GetItemRectMin();
+    const ImVec2 b = ImGui::GetItemRectMax();
+    drawn[id] = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+std::vector<pack::diag::Diagnostic> StudioScreen::problem_rows() const {
+    std::vector<pack::diag::Diagnostic> rows = ws.diagnostics;
+    for (const auto& p : problems)
+        if (std::find(ws.diagnostics.begin(), ws.diagnostics.end(), p) == ws.diagnostics.end())
+            rows.push_back(p);
+    return rows;
+}
+
+void StudioScreen::toolbar(Action& action, audio::StudioPrefs& prefs) {
+    const float z = theme::current_zoom();
+    const ImVec2 d = ImGui::GetIO().DisplaySize;
+    if (begin_panel("##studio-toolbar", ImVec2(0, 0), ImVec2(d.x, 36 * z), ImVec2(8 * z, 4 * z))) {
+        const auto& keys = prefs.keys;
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(name.c_str());
+        ImGui::SameLine(0, 8 * z);
+        const auto ws_button = [&](char32_t icon, const char* label, ws_::Workspace w,
+                                   const char* command) {
+            const bool on = layouts.current == w;
+            if (on)
+                ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
+            const std::string text = icons::text(icon) + "  " + tr(label) + "##" + command;
+            if (ImGui::Button(text.c_str())) layouts.current = w;
+            if (on) ImGui::PopStyleColor();
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", commands::tip_of(command, keys).c_str());
+            ImGui::SameLine();
+        };
+        ws_button(0xE31A, "Map workspace", ws_::Workspace::Map, "ws-map");
+        ws_button(0xE0E6, "Story workspace", ws_::Workspace::Story, "ws-story");
+        ImGui::SameLine(0, 6 * z);
+        ImGui::TextColored(rgb4(STROKE), "|");
+        ImGui::SameLine(0, 6 * z);
+        if (commands::cmd_button("save", keys, true, false)) save_selected();
+        ImGui::SameLine();
+        const auto& h = ws.history;
+        const std::string undo_tip = h.undo.empty() ? "" : "(" + h.undo.back().label + ")";
+        if (commands::cmd_button("undo", keys, !h.undo.empty(), false, undo_tip)) undo();
+        ImGui::SameLine();
+        const std::string redo_tip = h.redo.empty() ? "" : "(" + h.redo.back().label + ")";
+        if (commands::cmd_button("redo", keys, !h.redo.empty(), false, redo_tip)) redo();
+        ImGui::SameLine(0, 6 * z);
+        ImGui::TextColored(rgb4(STROKE), "|");
+        ImGui::SameLine(0, 6 * z);
+        if (commands::cmd_button("check", keys, true, false)) {
+            check_wanted = true;
+            marks_wanted = true;
+            build_due.reset();
+            build_wanted = true;
+        }
+        ImGui::SameLine();
+        if (commands::cmd_button("play", keys, map.shown().has_value(), false)) action = play();
+        // The right end, from the right: exit, settings, the command field.
+        const float button = 26 * z + ImGui::GetStyle().ItemSpacing.x;
+        const float field = 230 * z;
+        ImGui::SameLine(d.x - 8 * z - 2 * button - field - ImGui::GetStyle().ItemSpacing.x);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float h_field = 26 * z;
+        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + field, at.y + h_field),
+                                                  rgb(FIELD_FILL), 3 * z);
+        ImGui::GetWindowDrawList()->AddRect(at, ImVec2(at.x + field, at.y + h_field), rgb(STROKE),
+                                            3 * z);
+        if (ImGui::InvisibleButton("studio-command-field", ImVec2(field, h_field)))
+            palette.request = std::string();
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", commands::tip_of("palette", keys).c_str());
+        const std::string hint = icons::text(0xE30C) + " " + tr("Commands and objects");
+        ImGui::GetWindowDrawList()->AddText(
+            ImVec2(at.x + 6 * z, at.y + (h_field - ImGui::GetTextLineHeight()) / 2),
+            rgb(theme::SECONDARY_RGB), hint.c_str());
+        ImGui::SameLine();
+        if (commands::cmd_button("settings", keys, true, settings_open))
+            settings_open = !settings_open;
+        note("settings");
+        ImGui::SameLine();
+        const bool exit = commands::cmd_button("exit", keys, true, false);
+        note("exit");
+        if (exit) {
+            if (ws.any_dirty()) {
+                confirm_exit = true;
+                action = {};
+            } else {
+                action = Action{Action::Kind::Exit, {}, {}};
+            }
+        }
+    }
+    ImGui::End();
+}
+
+void StudioScreen::status_bar() {
+    const float z = theme::current_zoom();
+    const ImVec2 d = ImGui::GetIO().DisplaySize;
+    if (begin_panel("##studio-status", ImVec2(0, d.y - 24 * z), ImVec2(d.x, 24 * z),
+                    ImVec2(8 * z, 2 * z))) {
+        bool first = true;
+        const auto next = [&] {
+            if (!first) return;
+            first = false;
+        };
+        if (layouts.current == ws_::Workspace::Map) {
+            if (canvas.hovered) {
+                next();
+                ImGui::Text("%s: %d, %d", std::string(i18n::tr_ctx("studio", "Cell")).c_str(),
+                            canvas.hovered->first, canvas.hovered->second);
+                dot();
+            }
+            if (canvas.hover_text) {
+                ImGui::TextUnformatted(canvas.hover_text->c_str());
+                if (canvas.hover_detail) {
+                    ImGui::SameLine();
+                    ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "· %s",
+                                       canvas.hover_detail->c_str());
+                }
+                dot();
+            }
+            ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s",
+                               tr(tool_hint(canvas.tool)).c_str());
+        }
+        const std::string saved =
+            ws.any_dirty() ? tr("Unsaved changes") : icons::text(0xE182) + " " + tr("Saved");
+        const float w = ImGui::CalcTextSize(saved.c_str()).x;
+        ImGui::SameLine(d.x - 8 * z - w);
+        ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s", saved.c_str());
+    }
+    ImGui::End();
+}
+
+void StudioScreen::bottom_panel(const std::vector<pack::diag::Diagnostic>& rows, float top) {
+    const float z = theme::current_zoom();
+    const ImVec2 d = ImGui::GetIO().DisplaySize;
+    const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
+    const float left = strip ? 44 * z : 0.0f;
+    const float height = d.y - 24 * z - top;
+    if (begin_panel("##studio-drawer", ImVec2(left, top), ImVec2(d.x - left, height),
+                    ImVec2(8 * z, 3 * z))) {
+        std::string problems_label = tr("Problems");
+        if (!rows.empty()) problems_label += " " + std::to_string(rows.size());
+        problems_label += "##drawer-problems";
+        const bool on_problems = drawer && !drawer_flag;
+        if (ImGui::Selectable(
+                problems_label.c_str(), on_problems, 0,
+                ImVec2(ImGui::CalcTextSize(problems_label.c_str(), nullptr, true).x, 0))) {
+            if (on_problems) {
+                drawer = false;
+            } else {
+                drawer = true;
+                drawer_flag = false;
+            }
+        }
+        ImGui::SameLine();
+        note("drawer-problems");
+        const std::string output_label = tr("Output") + "##drawer-output";
+        const bool on_output = drawer && drawer_flag;
+        if (ImGui::Selectable(
+                output_label.c_str(), on_output, 0,
+                ImVec2(ImGui::CalcTextSize(output_label.c_str(), nullptr, true).x, 0))) {
+            if (on_output) {
+                drawer = false;
+            } else {
+                drawer = true;
+                drawer_flag = true;
+            }
+        }
+        note("drawer-output");
+        ImGui::SameLine(d.x - left - 8 * z - 24 * z);
+        const std::string toggle = icons::text(drawer ? 0xE136 : 0xE13C) + "##drawer-toggle";
+        if (ImGui::Button(toggle.c_str(), ImVec2(24 * z, 18 * z))) drawer = !drawer;
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", commands::tip_of("drawer", {}).c_str());
+        if (drawer) {
+            ImGui::Separator();
+            ImGui::BeginChild("##drawer-body");
+            standin::Viewer body{&log, &rows, map.shown()};
+            if (drawer_flag) {
+                body.output();
+            } else {
+                body.problem_rows();
+            }
+            ImGui::EndChild();
+        }
+    }
+    ImGui::End();
+}
+
+void StudioScreen::settings_window(audio::StudioPrefs& prefs) {
+    const ImVec2 d = ImGui::GetIO().DisplaySize;
+    const float z = theme::current_zoom();
+    centre_next(d);
+    ImGui::SetNextWindowSize(ImVec2(640 * z, 0));
+    bool open = true;
+    const std::string title = tr("Settings") + "##studio-settings";
+    if (ImGui::Begin(title.c_str(), &open,
+                     DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+        if (ImGui::Selectable(tr("Interface").c_str(), settings_page == SettingsPage::Interface, 0,
+                              ImVec2(ImGui::CalcTextSize(tr("Interface").c_str()).x, 0))) {
+            settings_page = SettingsPage::Interface;
+            grid.capturing.reset();
+        }
+        ImGui::SameLine();
+        if (ImGui::Selectable(tr("Keyboard shortcuts").c_str(), settings_page == SettingsPage::Keys,
+                              0,
+                              ImVec2(ImGui::CalcTextSize(tr("Keyboard shortcuts").c_str()).x, 0)))
+            settings_page = SettingsPage::Keys;
+        note("keys-page");
+        ImGui::Separator();
+        if (settings_page == SettingsPage::Interface) {
+            const std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextUnformatted(tr("Interface scale").c_str());
+            ImGui::SameLine();
+            ImGui::SetNextItemWidth(120 * z);
+            const std::string shown = std::to_string(scale) + " %";
+            if (ImGui::BeginCombo("##studio-scale", shown.c_str())) {
+                for (std::uint32_t s = 80; s <= 150; s += 10) {
+                    const std::string item = std::to_string(s) + " %";
+                    if (ImGui::Selectable(item.c_str(), s == scale)) prefs.scale = s;
+                }
+                ImGui::EndCombo();
+            }
+            ImGui::Dummy(ImVec2(0, 10 * z));
+            ImGui::Checkbox(tr("File keys in labels").c_str(), &prefs.field_keys);
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", tr("Shows each Inspector field's key in the file under its "
+                                           "label (otherwise it is in the tooltip)")
+                                            .c_str());
+            ImGui::Dummy(ImVec2(0, 10 * z));
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextUnformatted(tr("Workspace layout").c_str());
+            ImGui::SameLine();
+            if (ImGui::Button(tr("Reset layout").c_str())) reset_wanted = true;
+            note("reset-layout");
+            ImGui::Dummy(ImVec2(0, 6 * z));
+            ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s",
+                               tr("The scale changes the whole studio. No text is drawn under 12 "
+                                  "px.")
+                                   .c_str());
+        } else {
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextColored(
+                rgb4(theme::SECONDARY_RGB), "%s",
+                tr("Click a shortcut, then press the new key. Esc cancels.").c_str());
+            const std::string reset = tr("Reset all");
+            ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(reset.c_str()).x -
+                            2 * ImGui::GetStyle().FramePadding.x);
+            ImGui::BeginDisabled(prefs.keys.empty());
+            if (ImGui::Button(reset.c_str())) {
+                prefs.keys.clear();
+                grid.note.reset();
+                grid.capturing.reset();
+            }
+            note("reset-all");
+            ImGui::EndDisabled();
+            ImGui::Dummy(ImVec2(0, 4 * z));
+            ImGui::BeginChild("##studio-keys", ImVec2(0, 420 * z));
+            grid.show(prefs.keys);
+            ImGui::EndChild();
+        }
+    }
+    ImGui::End();
+    if (!open) {
+        settings_open = false;
+        grid.capturing.reset();
+    }
+}
+
+void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
+    if (palette.request) {
+        palette.query = std::move(*palette.request);
+        palette.request.reset();
+        palette.rows = palette::rows(prefs.keys);
+        palette.open = true;
+        palette.ranked_for.reset();
+        palette.selected = 0;
+        palette.focus = true;
+    }
+    if (!palette.open) return;
+    const gfx::Input& in = gfx::input();
+    if (in.key_pressed(gfx::Key::Escape)) {
+        palette.open = false;
+        return;
+    }
+    if (palette.ranked_for != palette.query) {
+        std::vector<std::vector<std::string>> keys;
+        keys.reserve(palette.rows.size());
+        for (const auto& r : palette.rows) keys.push_back(r.keys);
+        palette.ranked.clear();
+        for (const auto& [i, score] : ::studio::palette::rank(palette.query, keys))
+            palette.ranked.push_back(i);
+        palette.ranked_for = palette.query;
+        palette.selected =
+            std::min(palette.selected, palette.ranked.empty() ? 0 : palette.ranked.size() - 1);
+    }
+    const std::size_t shown = std::min(palette.ranked.size(), palette::MAX_ROWS);
+    if (in.key_pressed(gfx::Key::Down) && shown > 0)
+        palette.selected = std::min(palette.selected + 1, shown - 1);
+    if (in.key_pressed(gfx::Key::Up) && palette.selected > 0) --palette.selected;
+    const bool enter = in.key_pressed(gfx::Key::Enter) || in.key_pressed(gfx::Key::KeypadEnter);
+    const float z = theme::current_zoom();
+    const ImVec2 d = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(d.x / 2, 60 * z), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(580 * z, 330 * z));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8 * z, 8 * z));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6 * z);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, rgb4(FILL));
+    ImGui::PushStyleColor(ImGuiCol_Border, rgb4(STROKE));
+    std::optional<std::string_view> chosen;
+    if (ImGui::Begin("##studio-palette", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoMove)) {
+        ImGui::TextUnformatted((icons::text(0xE30C) + " " + tr("Commands and objects")).c_str());
+        ImGui::SetNextItemWidth(-1);
+        if (palette.focus) {
+            ImGui::SetKeyboardFocusHere();
+            palette.focus = false;
+        }
+        char buffer[256] = {};
+        std::copy_n(palette.query.data(), std::min(palette.query.size(), sizeof buffer - 1),
+                    buffer);
+        if (ImGui::InputTextWithHint("##palette-query",
+                                     tr("Type a command or an object's name").c_str(), buffer,
+                                     sizeof buffer)) {
+            palette.query = buffer;
+            palette.selected = 0;
+        }
+        ImGui::Dummy(ImVec2(0, 4 * z));
+        if (palette.ranked.empty()) {
+            ImGui::TextUnformatted(tr("Nothing found").c_str());
+        } else {
+            if (enter && palette.selected < palette.ranked.size()) {
+                const auto& row = palette.rows[palette.ranked[palette.selected]];
+                if (row.enabled) chosen = row.id;
+            }
+            ImGui::BeginChild("##palette-rows");
+            palette::draw_list(shown, palette.rows, palette.ranked, palette.selected, chosen);
+            ImGui::EndChild();
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    if (chosen) {
+        palette.open = false;
+        if (auto a = run_command(*chosen, prefs)) action = *a;
+    }
+}
+
+void StudioScreen::conflict_window() {
+    if (conflicts.empty()) return;
+    Conflict& c = conflicts.front();
+    const ImVec2 d = ImGui::GetIO().DisplaySize;
+    const float z = theme::current_zoom();
+    centre_next(d);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(560 * z, 0), ImVec2(560 * z, d.y));
+    const std::string title =
+        i18n::fill(i18n::tr("{path} changed on disk"), {{"path", c.path}}) + "##studio-conflict";
+    enum class Answer : std::uint8_t { None, Reload, Keep } answer = Answer::None;
+    if (ImGui::Begin(title.c_str(), nullptr, DIALOG | ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted(
+            tr("The file changed on disk, and it has unsaved changes here.").c_str());
+        if (ImGui::Button(tr("Reload").c_str())) answer = Answer::Reload;
+        note("reload");
+        ImGui::SameLine();
+        if (ImGui::Button(tr("Keep mine").c_str())) answer = Answer::Keep;
+        note("keep-mine");
+        ImGui::SameLine();
+        const bool diff = ImGui::Button(tr(c.diff ? "Hide diff" : "Show diff").c_str());
+        note("diff");
+        if (diff) {
+            if (c.diff) {
+                c.diff.reset();
+            } else {
+                auto mine = ws.text_of(c.path);
+                c.diff = ::studio::reconcile::diff_lines(mine ? *mine : std::string(), c.disk);
+            }
+        }
+        if (c.diff) {
+            ImGui::Separator();
+            const float line = ImGui::GetTextLineHeightWithSpacing();
+            const float h = std::min(380 * z, line * float(c.diff->size()) + 8 * z);
+            ImGui::BeginChild("##conflict-diff",
+                              ImVec2(560 * z - 2 * ImGui::GetStyle().WindowPadding.x, h));
+            for (const std::string& l : *c.diff) {
+                std::uint32_t colour = 0x9a9a9a;
+                if (!l.starts_with("---") && !l.starts_with("+++")) {
+                    if (l.starts_with('-')) colour = 0xe05a5a;
+                    if (l.starts_with('+')) colour = 0x7fc87f;
+                }
+                ImGui::TextColored(rgb4(colour), "%s", l.c_str());
+            }
+            ImGui::EndChild();
+        }
+    }
+    ImGui::End();
+    if (answer == Answer::None) return;
+    const Conflict taken = std::move(conflicts.front());
+    conflicts.pop_front();
+    if (answer == Answer::Reload) {
+        if (auto r = ws.take_disk(taken.path, taken.disk); !r) {
+            log.push_back(r.error());
+        } else {
+            log.push_back(
+                i18n::fill(i18n::tr("{path} reloaded from disk (Ctrl+Z takes the old text back)"),
+                           {{"path", taken.path}}));
+            outside_reload();
+        }
+    } else if (auto r = ws.keep_mine(taken.path, taken.disk); !r) {
+        log.push_back(r.error());
+    } else {
+        log.push_back(i18n::fill(i18n::tr("{path} kept: the disk text is the saved one now"),
+                                 {{"path", taken.path}}));
+    }
+}
+
+void StudioScreen::unsaved_window(Action& action) {
+    if (!confirm_exit) return;
+    centre_next(ImGui::GetIO().DisplaySize);
+    const std::string title = tr("Unsaved changes") + "##studio-unsaved";
+    if (ImGui::Begin(title.c_str(), nullptr,
+                     DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
+        ImGui::TextUnformatted(tr("Save the changed files before leaving?").c_str());
+        const bool save = ImGui::Button(tr("Save all").c_str());
+        note("save-all");
+        if (save) {
+            save_all();
+            confirm_exit = false;
+            if (!ws.any_dirty()) action = Action{Action::Kind::Exit, {}, {}};
+        }
+        ImGui::SameLine();
+        if (ImGui::Button(tr("Discard").c_str())) action = Action{Action::Kind::Exit, {}, {}};
+        note("discard");
+        ImGui::SameLine();
+        if (ImGui::Button(tr("Cancel").c_str())) confirm_exit = false;
+        note("cancel");
+    }
+    ImGui::End();
+}
+
+Action StudioScreen::show(audio::StudioPrefs& prefs) {
+    Action action;
+    drawn.clear();
+    const std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
+    const bool story = layouts.current == ws_::Workspace::Story;
+    const bool keys_off = grid.capturing || palette.open || confirm_exit || !conflicts.empty() ||
+                          canvas.stamp_prompt || canvas.burn_confirm;
+    const gui_frame::Begun begun = gui_frame::begin(
+        prefs.keys, scale, story, settings_open && grid.capturing ? &grid : nullptr);
+    const ImVec2 d = ImGui::GetIO().DisplaySize;
+    const float z = theme::current_zoom();
+    if (!layouts.layouts_loaded) ws_::load(layouts, prefs, d.x);
+    // Keyboard shortcuts, then the Problems rows with the panel's opening.
+    if (!keys_off)
+        for (std::string_view id : begun.commands.ids)
+            if (auto a = run_command(id, prefs)) action = *a;
+    const auto rows = problem_rows();
+    std::uint64_t errors = 0;
+    for (const auto& r : rows)
+        if (r.severity == pack::diag::Severity::Error) ++errors;
+    if (errors > errors_seen) {
+        drawer_flag = false;
+        if (d.y / z >= 600.0f) drawer = true;
+    }
+    errors_seen = errors;
+    toolbar(action, prefs);
+    status_bar();
+    std::optional<std::string_view> tool_clicked;
+    const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
+    if (layouts.current == ws_::Workspace::Story) canvas.drop_gesture();
+    if (strip && begin_panel("##studio-tools", ImVec2(0, 36 * z), ImVec2(44 * z, d.y - 60 * z),
+                             ImVec2(5 * z, 6 * z)))
+        tool_clicked = map_tab::tool_strip(
+            canvas.tool, [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
+    if (strip) ImGui::End();
+    const float drawer_h = drawer ? std::min(0.22f * d.y / z, 186.0f) * z : 24 * z;
+    const float drawer_top = d.y - 24 * z - drawer_h;
+    bottom_panel(rows, drawer_top);
+    TabBodies bodies;
+    bodies.viewer = standin::Viewer{&log, &rows, map.shown()};
+    const float left = strip ? 44 * z : 0.0f;
+    const gfx::Rect area{left, 36 * z, d.x - left, drawer_top - 36 * z};
+    if (layouts.current == ws_::Workspace::Map && side_panels) {
+        dock::DockState solo = dock::DockState::with({Tab::Map});
+        dock::show(solo, bodies, area);
+    } else {
+        dock::show(layouts.shown(), bodies, area);
+    }
+    if (tool_clicked)
+        if (auto a = run_command(*tool_clicked, prefs)) action = *a;
+    if (focus_tab) {
+        const Tab tab = *focus_tab;
+        focus_tab.reset();
+        bring_to_front(tab);
+    }
+    if (switch_to) layouts.current = *switch_to;
+    if (!layouts.staged && layouts.layouts_loaded) (void)ws_::store(layouts, prefs);
+    if (settings_open) {
+        settings_window(prefs);
+    } else {
+        grid.capturing.reset();
+    }
+    if (reset_wanted) {
+        reset_wanted = false;
+        reset_layout(prefs);
+    }
+    palette_window(action, prefs);
+    conflict_window();
+    unsaved_window(action);
+    gui_frame::end();
+    return action;
+}
+
+Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs) {
+    cursor::slots().toolkit = true;
+    gfx::clear_background(gfx::Color{0.125f, 0.145f, 0.19f, 1.0f});
+    before_show(given);
+    // The map canvas draws under the toolkit's pass, which draws at its end.
+    return show(prefs);
+}
+
+}  // namespace ui::studio

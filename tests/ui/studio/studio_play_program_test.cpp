@@ -1,0 +1,129 @@
+// Playing a package from the studio (F5) in the app's real task over the
+// fixture install: the example package opened, checked and compiled, its map
+// started on the world map under the package's origin with its story
+// running; a package that does not check is reported in the studio's Output and nothing starts.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "../games/install_task.h"
+#include "../shell/task_fixture.h"
+#include "gfx/gfx.h"
+#include "rules/game/game.h"
+#include "runtime/i18n.h"
+#include "support/support.h"
+#include "ui/core/clock.h"
+#include "ui/core/screen.h"
+#include "ui/games/test_install.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/studio_seam.h"
+
+namespace {
+namespace studio_play_program_tests {
+
+namespace fs = std::filesystem;
+using ui::ScreenId;
+
+class StudioPlay : public install_task::InstallTask {
+  public:
+    // The fixture install with the militiaman (unit 4) the example's guards
+    // and raiders are; the clock steps a sixtieth a frame.
+    void SetUp() override {
+        shot_ = ui::clock::SHOT.load();
+        step_ = ui::clock::STEP.load();
+        ui::clock::SHOT.store(true);
+        ui::clock::STEP.store(1.0 / 60);
+        auto install = test_install::with_tutorial();
+        install.units.push_back("Ополченец");
+        set_up(install);
+    }
+    void TearDown() override {
+        InstallTask::TearDown();
+        ui::clock::SHOT.store(shot_);
+        ui::clock::STEP.store(step_);
+        ui::clock::FRAMES.store(0);
+    }
+    ui::TaskHooks hooks() { return ui_test::quiet_hooks(); }
+    static ui::studio::StudioScreen& screen(ui::Task& task) {
+        return *dynamic_cast<ui::StudioSeam&>(*task.app().seams.studio).screen();
+    }
+    // The studio open on `folder` with its builds in, then F5.
+    static void play(ui::Task& task, const fs::path& folder) {
+        ASSERT_TRUE(task.app().open_studio(folder.string()));
+        ui::studio::StudioScreen& s = screen(task);
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(task.frame());
+            if (s.map.shown() && !s.build_wanted && s.slow_gen == s.requested_gen) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(s.map.shown());
+        tap(task, SDLK_F5);
+    }
+    bool shot_ = false;
+    double step_ = 1.0 / 60;
+    static fs::path example() {
+        return testing_support::source_dir() / "examples/packs/hello-story";
+    }
+};
+
+TEST_F(StudioPlay, TheExamplePackageStartsUnderItsOrigin) {
+    for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
+        SCOPED_TRACE(lang == i18n::Lang::Ru ? "ru" : "en");
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, hooks());
+        task.startup();
+        ui::App& app = task.app();
+        ASSERT_TRUE(app.install_present());
+        i18n::set_lang(lang);
+        play(task, example());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
+        ASSERT_TRUE(app.game);
+        EXPECT_EQ(app.studio_play, example().string());
+        const auto* origin = std::get_if<rules::save::PackRef>(&*app.game->origin);
+        ASSERT_TRUE(origin);
+        EXPECT_EQ(origin->id, "hello-story");
+        EXPECT_EQ(origin->version, "0.1.0");
+        EXPECT_EQ(origin->map, "meadow");
+        EXPECT_EQ(origin->path, example().string());
+        EXPECT_TRUE(app.game->story);
+
+        // The story's start has paid its purse by the first frames of the map.
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        EXPECT_EQ(app.game->gold, 600);
+        EXPECT_TRUE(
+            drawn(i18n::tr("Playing from Morvek Studio: Esc > Main menu returns to the studio.")));
+
+        i18n::set_lang(i18n::Lang::En);
+    }
+}
+
+TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {
+    const fs::path copy = dir / "broken";
+    fs::copy(example(), copy, fs::copy_options::recursive);
+    testing_support::write_file(copy / "units" / "guard.toml",
+                                "[[unit]]\nid = \"guard\"\nbase = \"ka:nobody\"\n"
+                                "name = \"units.guard.name\"\n");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ui::App& app = task.app();
+    play(task, copy);
+    ui::studio::StudioScreen& s = screen(task);
+    ASSERT_FALSE(s.log.empty());
+    EXPECT_TRUE(s.log.back().starts_with(copy.string() + " does not check:\n")) << s.log.back();
+    EXPECT_TRUE(s.drawer);
+    EXPECT_EQ(app.screen.id(), ScreenId::Studio);
+    EXPECT_FALSE(app.game);
+    EXPECT_FALSE(app.studio_play);
+}
+
+}  // namespace studio_play_program_tests
+}  // namespace

@@ -1,0 +1,309 @@
+// The studio screen in the app's real task in an offscreen window: opened by
+// --studio without a folder on the example package and from the main menu's
+// Editor entry on the package last open; the Map and Story workspaces, the
+// palette with a ranked query, the settings, the Output panel, the
+// outside-change window with its diff and the Unsaved changes window, in
+// English and Russian, driven by synthetic keys and clicks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../shell/task_fixture.h"
+#include "../windows/town/town_program.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
+#include "runtime/i18n.h"
+#include "support/support.h"
+#include "ui/core/screen.h"
+#include "ui/display/display_mode.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/studio_seam.h"
+#include "ui/studio/commands.h"
+#include "ui/studio/screen.h"
+#include "ui/studio/standins.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace studio_program_tests {
+
+namespace fs = std::filesystem;
+using ui::ScreenId;
+using ui::studio::StudioScreen;
+
+class StudioProgram : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        task.reset();
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        window.close();
+        if (!cwd.empty()) fs::current_path(cwd);
+    }
+    // The program started with `args` in `language`, with the package last
+    // open in the studio when given.
+    void start(const std::vector<std::string>& args, const std::string& language,
+               const std::optional<fs::path>& package = std::nullopt, int w = 1280, int h = 800) {
+        width = w;
+        height = h;
+        ASSERT_TRUE(window.open(w, h));
+        testing_support::write_file(window.dir / "saves" / "settings.json",
+                                    R"({"language":")" + language + "\"}");
+        if (package)
+            testing_support::write_file(window.dir / "saves" / "audio.json",
+                                        R"({"studio_package":")" + package->string() + "\"}");
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        task.emplace(host, args, ui_test::quiet_hooks());
+        task->startup();
+        // Without the window's start-up nudges, which would change its width
+        // while the studio takes its first one for the default layouts.
+        ui::display::state().nudges = 2;
+        town_program::settle_size(*task, w, h);
+    }
+    StudioScreen* screen() {
+        auto* seam = dynamic_cast<ui::StudioSeam*>(task->app().seams.studio.get());
+        return seam ? seam->screen() : nullptr;
+    }
+    // Frames until the newest build's results are in.
+    void settle() {
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(task->frame());
+            StudioScreen* s = screen();
+            ASSERT_TRUE(s);
+            if (s->map.shown() && !s->build_wanted && s->fast_gen == s->requested_gen &&
+                s->slow_gen == s->requested_gen)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "the build did not settle";
+    }
+    void shot(const std::string& name) {
+        gfx::input_mut().mouse = {-50, -50};
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task->frame());
+        gfx_test::same_as_reviewed(
+            gfx_test::screen_top_left(std::uint32_t(width), std::uint32_t(height)),
+            "ui/studio/" + name + ".png");
+    }
+    // A key with modifiers held, pressed for a frame, then released.
+    void key(gfx::Key k, std::vector<gfx::Key> mods = {}) {
+        gfx::Input& in = gfx::input_mut();
+        in.held = mods;
+        in.held.push_back(k);
+        in.pressed.push_back(k);
+        ASSERT_TRUE(task->frame());
+        in.held.clear();
+        ASSERT_TRUE(task->frame());
+    }
+    void type(const std::u32string& text) {
+        gfx::input_mut().chars = text;
+        ASSERT_TRUE(task->frame());
+        ASSERT_TRUE(task->frame());
+    }
+    // A click where the last frame drew the button, after a frame that lays
+    // out what the previous answer changed.
+    void click(const std::string& id) {
+        ASSERT_TRUE(task->frame());
+        ASSERT_TRUE(screen()->drawn.contains(id)) << id;
+        const auto [x, y] = screen()->drawn.at(id);
+        town_program::click(*task, {x, y});
+    }
+
+    town_program::ProgramWindow window;
+    ui::GfxHost host;
+    std::optional<ui::Task> task;
+    fs::path cwd;
+    int width = 1280;
+    int height = 800;
+};
+
+TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
+    for (const std::string language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        cwd = fs::current_path();
+        fs::current_path(testing_support::source_dir());
+        start({"morvek", "--studio"}, language);
+        ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+        StudioScreen& s = *screen();
+        EXPECT_EQ(s.name, "hello-story");
+        settle();
+        EXPECT_EQ(s.map.shown(), "meadow");
+        EXPECT_EQ(s.requested_gen, 2u);  // the first build, then the one of the map it chose
+        shot("studio_map_" + language);
+
+        // The palette: a ranked query, Down to the second row, Enter runs it.
+        key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+        ASSERT_TRUE(s.palette.open);
+        type(U"save");
+        ASSERT_GE(s.palette.ranked.size(), 2u);
+        EXPECT_EQ(s.palette.rows[s.palette.ranked[0]].id, "save");
+        EXPECT_EQ(s.palette.rows[s.palette.ranked[1]].id, "save-all");
+        shot("studio_palette_" + language);
+        key(gfx::Key::Down);
+        key(gfx::Key::Enter);
+        EXPECT_FALSE(s.palette.open);
+        EXPECT_EQ(s.log.back(), i18n::tr("All files saved."));
+        // A query nothing matches, and Esc closes the palette.
+        key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+        type(U"qqqq");
+        EXPECT_TRUE(s.palette.ranked.empty());
+        key(gfx::Key::Escape);
+        EXPECT_FALSE(s.palette.open);
+
+        // The Story workspace, and back.
+        key(gfx::Key(gfx::char_key('2')), {gfx::Key::LeftAlt});
+        EXPECT_EQ(s.layouts.current, ui::studio::workspaces::Workspace::Story);
+        shot("studio_story_" + language);
+        key(gfx::Key(gfx::char_key('1')), {gfx::Key::LeftAlt});
+        EXPECT_EQ(s.layouts.current, ui::studio::workspaces::Workspace::Map);
+
+        // The bottom panel on Output, then the settings on both pages.
+        key(gfx::Key(gfx::char_key('J')), {gfx::Key::LeftControl});
+        ASSERT_TRUE(s.drawer);
+        s.drawer_flag = true;
+        shot("studio_output_" + language);
+        key(gfx::Key(gfx::char_key('J')), {gfx::Key::LeftControl});
+        EXPECT_FALSE(s.drawer);
+        click("settings");
+        ASSERT_TRUE(s.settings_open);
+        shot("studio_settings_" + language);
+        click("keys-page");
+        EXPECT_EQ(s.settings_page, ui::studio::SettingsPage::Keys);
+        // A rebinding: the grid's capture takes the next key; Reset all, then
+        // enabled, clears every binding.
+        auto& keys = task->app().settings.studio.keys;
+        EXPECT_TRUE(keys.empty());
+        s.grid.capturing = "save";
+        key(gfx::Key::F8);
+        EXPECT_FALSE(s.grid.capturing);
+        EXPECT_EQ(keys, (ui::studio::commands::Keys{{"save", "F8"}}));
+        shot("studio_keys_" + language);
+        click("reset-all");
+        EXPECT_TRUE(keys.empty());
+        click("settings");
+        EXPECT_FALSE(s.settings_open);
+
+        // The drawer's header: Output switches the page of an open drawer,
+        // Problems twice closes it.
+        click("drawer-problems");
+        ASSERT_TRUE(s.drawer);
+        EXPECT_FALSE(s.drawer_flag);
+        click("drawer-output");
+        EXPECT_TRUE(s.drawer);
+        EXPECT_TRUE(s.drawer_flag);
+        click("drawer-problems");
+        click("drawer-problems");
+        EXPECT_FALSE(s.drawer);
+        // The trigger-zone tool never becomes current by its key.
+        key(gfx::Key(gfx::char_key('R')));
+        EXPECT_EQ(s.canvas.tool, 0u);
+        key(gfx::Key(gfx::char_key('G')));
+        EXPECT_EQ(s.canvas.tool, 8u);
+
+        // Exit with nothing unsaved leaves for the main menu.
+        click("exit");
+        EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+        EXPECT_FALSE(screen());
+        TearDown();
+    }
+}
+
+// Without a package last open, the Editor entry shows the start page, which
+// leads back to the menu.
+TEST_F(StudioProgram, TheStartPageLeadsBack) {
+    start({"morvek"}, "ru");
+    ASSERT_TRUE(task->frame());
+    std::optional<gfx::Vec2> editor;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == i18n::tr("Editor")) editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ASSERT_TRUE(editor);
+    town_program::click(*task, *editor);
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    EXPECT_TRUE(task->app().start_page);
+    shot("studio_start_ru");
+    const auto [x, y] = ui::studio::standin::start_page_back();
+    town_program::click(*task, {x, y});
+    EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+}
+
+// A narrow window: the panels keep their sizes and the dock area shares the
+// rest; the palette stays within the window.
+TEST_F(StudioProgram, ANarrowWindow) {
+    cwd = fs::current_path();
+    fs::current_path(testing_support::source_dir());
+    start({"morvek", "--studio"}, "en", std::nullopt, 900, 700);
+    ASSERT_TRUE(screen());
+    settle();
+    shot("studio_narrow");
+    key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+    type(U"zoom");
+    shot("studio_narrow_palette");
+}
+
+TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
+    const fs::path copy = window.dir / "hello";
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+             fs::copy_options::recursive);
+    start({"morvek"}, "en", copy);
+    ASSERT_TRUE(task->frame());
+    ASSERT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+    std::optional<gfx::Vec2> editor;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == "Editor") editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ASSERT_TRUE(editor) << "the main menu shows its Editor entry";
+    town_program::click(*task, *editor);
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    ASSERT_TRUE(screen());
+    StudioScreen& s = *screen();
+    EXPECT_EQ(s.name, "hello");
+    settle();
+
+    // An unsaved edit, and the same file changed by another program.
+    const auto doc = s.ws.open_doc("texts/en.toml");
+    ASSERT_TRUE(doc);
+    s.ws.docs[*doc].text += "extra = \"Extra\"\n";
+    s.user_edit();
+    testing_support::write_file(copy / "texts" / "en.toml",
+                                s.ws.docs[*doc].saved + "other = \"Other\"\n");
+    for (int i = 0; i < 200 && s.conflicts.empty(); ++i) {
+        ASSERT_TRUE(task->frame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(s.conflicts.size(), 1u);
+    // No binding acts under the window.
+    key(gfx::Key(gfx::char_key('J')), {gfx::Key::LeftControl});
+    EXPECT_FALSE(s.drawer);
+    click("diff");
+    shot("studio_conflict_diff");
+    click("keep-mine");
+    EXPECT_TRUE(s.conflicts.empty());
+    EXPECT_EQ(s.log.back(), "texts/en.toml kept: the disk text is the saved one now");
+
+    // Exit asks; Save all with the file unwritable (its folder now a link,
+    // which the studio never writes through) keeps the studio open.
+    settle();
+    click("exit");
+    ASSERT_TRUE(s.confirm_exit);
+    EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
+    shot("studio_unsaved");
+    fs::rename(copy / "texts", window.dir / "texts");
+    fs::create_directory_symlink(window.dir / "texts", copy / "texts");
+    click("save-all");
+    EXPECT_FALSE(s.confirm_exit);
+    EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
+    EXPECT_TRUE(s.ws.any_dirty());
+    EXPECT_NE(s.log.back(), "All files saved.");
+    // Discard leaves without saving.
+    click("exit");
+    ASSERT_TRUE(s.confirm_exit);
+    click("discard");
+    EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+    EXPECT_EQ(testing_support::read_file(window.dir / "texts" / "en.toml").find("extra"),
+              std::string::npos);
+}
+
+}  // namespace studio_program_tests
+}  // namespace

@@ -1,0 +1,370 @@
+// The studio screen without a window: build pacing and generations over a
+// copy of the example package with an injected clock and watcher, the
+// results taken in by generation, preselection's options and the commands'
+// effects.
+#include "ui/studio/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/gui.h"
+#include "runtime/i18n.h"
+#include "studio/place.h"
+#include "studio/worker.h"
+#include "support/support.h"
+
+namespace {
+namespace studio_screen_test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ui::studio::Action;
+using ui::studio::Clock;
+using ui::studio::StudioScreen;
+
+// The watcher's reports, handed out one batch a frame.
+struct Reports {
+    std::mutex lock;
+    std::deque<std::vector<std::string>> batches;
+};
+
+class FakeChanges : public ui::studio::Changes {
+  public:
+    explicit FakeChanges(std::shared_ptr<Reports> r) : reports_(std::move(r)) {}
+    std::vector<std::string> changed() override {
+        std::lock_guard hold(reports_->lock);
+        if (reports_->batches.empty()) return {};
+        auto out = std::move(reports_->batches.front());
+        reports_->batches.pop_front();
+        return out;
+    }
+
+  private:
+    std::shared_ptr<Reports> reports_;
+};
+
+class StudioScreenModel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", dir / "hello",
+                 fs::copy_options::recursive);
+        ui::studio::ScreenHooks hooks;
+        hooks.now = [this] { return now; };
+        hooks.watch = [this](const fs::path&)
+            -> base::Result<std::unique_ptr<ui::studio::Changes>, std::string> {
+            return std::unique_ptr<ui::studio::Changes>(new FakeChanges(reports));
+        };
+        auto opened = StudioScreen::open(dir / "hello", std::move(hooks));
+        ASSERT_TRUE(opened) << opened.error();
+        s = std::move(*opened);
+    }
+    // A frame's work before the window, at `now`.
+    void frame() { s->before_show(nullptr); }
+    // Frames (the clock standing) until every job sent has both results in.
+    void settle() {
+        for (int i = 0; i < 2000; ++i) {
+            frame();
+            if (!s->build_wanted && s->fast_gen == s->requested_gen &&
+                s->slow_gen == s->requested_gen)
+                return;
+            std::this_thread::sleep_for(1ms);
+        }
+        FAIL() << "the build did not settle";
+    }
+    void report(std::vector<std::string> paths) {
+        std::lock_guard hold(reports->lock);
+        reports->batches.push_back(std::move(paths));
+    }
+
+    testing_support::TempDir dir;
+    Clock::time_point now = Clock::time_point{} + 1000s;
+    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+    std::unique_ptr<StudioScreen> s;
+    ui::audio::StudioPrefs prefs;
+};
+
+TEST_F(StudioScreenModel, TheFirstBuildThenTheMapItChose) {
+    EXPECT_FALSE(s->map.shown());
+    frame();
+    EXPECT_EQ(s->requested_gen, 1u);
+    settle();
+    EXPECT_EQ(s->map.shown(), "meadow");
+    EXPECT_EQ(s->requested_gen, 2u);
+    EXPECT_TRUE(s->log.empty()) << s->log.front();
+}
+
+TEST_F(StudioScreenModel, OutsideChangesSettleBeforeTheyAreRead) {
+    settle();
+    ASSERT_TRUE(s->ws.open_doc("texts/en.toml"));
+    const std::string path = (dir / "hello" / "texts" / "en.toml").string();
+    testing_support::write_file(path, testing_support::read_file(path) + "x = \"X\"\n");
+    // Two reports 200 ms apart: read once, 250 ms after the second.
+    report({"texts/en.toml"});
+    frame();
+    now += 200ms;
+    report({"texts/en.toml"});
+    frame();
+    now += 249ms;
+    frame();
+    EXPECT_TRUE(s->log.empty());
+    now += 1ms;
+    frame();
+    ASSERT_EQ(s->log.size(), 1u);
+    EXPECT_EQ(s->log[0],
+              "texts/en.toml changed on disk: reloaded (Ctrl+Z takes the old text back)");
+    // The reload's build waits for 300 ms of quiet; a second reload within
+    // them moves it on.
+    const std::uint64_t sent = s->requested_gen;
+    now += 200ms;
+    testing_support::write_file(path, testing_support::read_file(path) + "y = \"Y\"\n");
+    report({"texts/en.toml"});
+    frame();
+    now += 250ms;
+    frame();
+    ASSERT_EQ(s->log.size(), 2u);
+    EXPECT_EQ(s->requested_gen, sent);
+    now += 299ms;
+    frame();
+    EXPECT_EQ(s->requested_gen, sent);
+    now += 1ms;
+    frame();
+    EXPECT_EQ(s->requested_gen, sent + 1);
+    // A lost track re-reads every open document: nothing changed, nothing said.
+    report({""});
+    frame();
+    now += 250ms;
+    frame();
+    EXPECT_EQ(s->log.size(), 2u);
+}
+
+TEST_F(StudioScreenModel, TwoChangesOfADirtyDocumentLeaveOneConflict) {
+    settle();
+    const auto doc = s->ws.open_doc("texts/en.toml");
+    ASSERT_TRUE(doc);
+    s->ws.docs[*doc].text += "mine = \"M\"\n";
+    const std::string path = (dir / "hello" / "texts" / "en.toml").string();
+    for (const char* added : {"a = \"A\"\n", "b = \"B\"\n"}) {
+        testing_support::write_file(path, testing_support::read_file(path) + added);
+        report({"texts/en.toml"});
+        frame();
+        now += 250ms;
+        frame();
+    }
+    ASSERT_EQ(s->conflicts.size(), 1u);
+    EXPECT_EQ(s->conflicts[0].disk, testing_support::read_file(path));
+}
+
+TEST_F(StudioScreenModel, TheRunningEditClosesAfterAPause) {
+    settle();
+    s->ws.begin_text_edit("texts/en.toml", "a");
+    s->user_edit();
+    now += 299ms;
+    frame();
+    EXPECT_TRUE(s->ws.typing);
+    now += 1ms;
+    frame();
+    EXPECT_FALSE(s->ws.typing);
+    EXPECT_FALSE(s->typing_at);
+}
+
+TEST_F(StudioScreenModel, ResultsOfJobsBeforeAnEditAreDropped) {
+    settle();
+    const std::uint64_t g = s->requested_gen;
+    s->user_edit();
+    EXPECT_EQ(s->discard_before, g + 1);
+    const auto logged = s->log.size();
+    EXPECT_FALSE(s->apply_done(::studio::worker::FastDone{g, std::string("old job")}));
+    EXPECT_EQ(s->log.size(), logged);
+    // The next frame sends at once.
+    frame();
+    EXPECT_EQ(s->requested_gen, g + 1);
+    // A slow result whose fast one was never installed is not taken in, but
+    // a requested check is still reported.
+    settle();
+    s->check_wanted = true;
+    const std::uint64_t slow = s->slow_gen;
+    EXPECT_TRUE(s->apply_done(::studio::worker::SlowDone{s->requested_gen + 1, {}}));
+    EXPECT_EQ(s->slow_gen, slow);
+    EXPECT_EQ(s->log.back(), "Check: 0 errors, 0 warnings");
+}
+
+TEST_F(StudioScreenModel, PreselectionOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"tool=brush"}, "unknown tool brush"},
+        {{"brush=7"}, "bad brush 7"},
+        {{"brush=0"}, "bad brush 0"},
+        {{"brush=+9"}, ""},
+        {{"brush=4", "tool=fill"}, ""},
+        {{"ws=story"}, ""},
+        {{"ws=maps"}, "unknown workspace maps"},
+        {{"scale=x1"}, "bad scale x1"},
+        {{"scale=+120"}, ""},
+        {{"dialog=welcome", "trigger=intro", "drawer"}, ""},
+        {{"drawers"}, "unknown studio option drawers"},
+        {{"colour=red"}, "unknown studio option colour=red"},
+        {{"brush=2", "nope", "brush=3"}, "unknown studio option nope"},
+    };
+    for (const Case& c : cases) {
+        const auto r = s->preselect(std::nullopt, std::nullopt, c.args);
+        EXPECT_EQ(r ? std::string() : r.error(), c.error) << c.args[0];
+    }
+    EXPECT_EQ(s->canvas.brush, 2u);  // what came before the error stays
+    EXPECT_EQ(s->canvas.tool, 8u);
+    EXPECT_EQ(s->switch_to, ui::studio::workspaces::Workspace::Story);
+    EXPECT_EQ(s->ui_scale, 120u);
+    EXPECT_EQ(s->dialog, "welcome");
+    EXPECT_EQ(s->story_node, "t:intro");
+    EXPECT_TRUE(s->drawer);
+    EXPECT_TRUE(s->layouts.staged);
+    EXPECT_TRUE(s->build_wait);
+    const auto missing = s->preselect(std::string("north"), std::nullopt, {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "no map north in the package");
+    ASSERT_TRUE(s->preselect(std::string("meadow"), std::nullopt, {}));
+    EXPECT_EQ(s->map.shown(), "meadow");
+    // The wait of the next frame takes the build's results in.
+    frame();
+    EXPECT_FALSE(s->build_wait);
+    EXPECT_EQ(s->fast_gen, s->requested_gen);
+}
+
+TEST_F(StudioScreenModel, CommandEffects) {
+    settle();
+    const auto run = [&](std::string_view id) { return s->run_command(id, prefs); };
+    // Brush and density bounds.
+    s->canvas.brush = 1;
+    run("brush-smaller");
+    EXPECT_EQ(s->canvas.brush, 1u);
+    s->canvas.brush = 15;
+    run("brush-larger");
+    EXPECT_EQ(s->canvas.brush, 15u);
+    s->canvas.density = 95;
+    run("density-more");
+    EXPECT_EQ(s->canvas.density, 100u);
+    s->canvas.density = 5;
+    run("density-less");
+    EXPECT_EQ(s->canvas.density, 0u);
+    run("size-9");
+    EXPECT_EQ(s->canvas.brush, 9u);
+    // Cancel keeps Fill, and drops Army to Select.
+    run("tool-fill");
+    run("cancel");
+    EXPECT_EQ(s->canvas.tool, 8u);
+    run("tool-army");
+    run("cancel");
+    EXPECT_EQ(s->canvas.tool, 0u);
+    // Undo with nothing to undo says nothing; an unknown id and the trigger
+    // zone tool do nothing.
+    const auto logged = s->log.size();
+    EXPECT_EQ(run("undo"), Action{});
+    EXPECT_EQ(s->log.size(), logged);
+    EXPECT_EQ(run("no-such-command"), std::nullopt);
+    EXPECT_EQ(run("tool-trigger"), std::nullopt);
+    // The stamp tool without a stamp.
+    run("tool-stamp");
+    EXPECT_EQ(s->canvas.tool, 14u);
+    EXPECT_EQ(s->log.back(), "Pick a stamp in the Stamps tab first");
+    // Deleting the hero.
+    s->selection = ::studio::map::Hero{};
+    run("delete");
+    EXPECT_EQ(s->log.back(), "The hero cannot be removed: every map has one");
+    // A point added before the build finished cannot be found by its place.
+    ASSERT_TRUE(s->ws.place("meadow", ::studio::place::Point{3, 3}));
+    s->user_edit();
+    s->selection = ::studio::map::Point{0};
+    run("delete");
+    EXPECT_EQ(s->log.back(),
+              "The map changed since its last build: wait for the build, then delete");
+    // After the build it is deleted, one more step to undo.
+    settle();
+    const auto steps = s->ws.history.undo.size();
+    run("delete");
+    EXPECT_EQ(s->ws.history.undo.size(), steps + 1);
+    EXPECT_FALSE(s->selection);
+    // Play needs a shown map, and plays the saved files.
+    EXPECT_EQ(run("play"), (Action{Action::Kind::Play, dir / "hello", "meadow"}));
+    EXPECT_EQ(s->log.back(), "Playing the saved files; unsaved edits are not in the game.");
+    // Exit with an unsaved document asks first; Save all then leaves at once.
+    EXPECT_EQ(run("exit"), Action{});
+    EXPECT_TRUE(s->confirm_exit);
+    run("save-all");
+    EXPECT_EQ(s->log.back(), "All files saved.");
+    EXPECT_EQ(run("exit"), (Action{Action::Kind::Exit, {}, {}}));
+}
+
+// No default layout holds the Script tab: asking for it adds it beside the
+// map and shows the Map workspace; a tab a layout holds comes to the front.
+TEST_F(StudioScreenModel, TheScriptTabIsAddedWhenAskedFor) {
+    using ui::studio::Tab;
+    using ui::studio::workspaces::Workspace;
+    s->layouts.current = Workspace::Story;
+    ASSERT_FALSE(s->layouts.docks[0].find_tab(Tab::Script));
+    ASSERT_FALSE(s->layouts.docks[1].find_tab(Tab::Script));
+    s->bring_to_front(Tab::Script);
+    EXPECT_EQ(s->layouts.current, Workspace::Map);
+    const auto at = s->layouts.docks[0].find_tab(Tab::Script);
+    ASSERT_TRUE(at);
+    const auto& leaf = s->layouts.docks[0].surfaces[at->surface].tree.nodes[at->node];
+    EXPECT_EQ(leaf.tabs[leaf.active], Tab::Script);
+    EXPECT_TRUE(s->layouts.docks[0].find_tab(Tab::Map));
+    // A tab of the Story layout brings that workspace back.
+    s->bring_to_front(Tab::Variables);
+    EXPECT_EQ(s->layouts.current, Workspace::Story);
+    // Resetting the Map layout takes the Script split away again.
+    s->layouts.current = Workspace::Map;
+    s->reset_layout(prefs);
+    EXPECT_FALSE(s->layouts.docks[0].find_tab(Tab::Script));
+}
+
+// The window without a window: new errors open the bottom panel on Problems
+// once, and only on a screen at least 600 points high.
+TEST_F(StudioScreenModel, NewErrorsOpenTheBottomPanelOnce) {
+    settle();
+    const auto error = [](std::string message) {
+        pack::diag::Diagnostic d;
+        d.file = "maps/meadow/map.toml";
+        d.message = std::move(message);
+        return d;
+    };
+    for (const float height : {599.0f, 600.0f}) {
+        SCOPED_TRACE(height);
+        const bool tall = height >= 600.0f;
+        gfx::gui::set_headless_size({1280.0f, height});
+        s->drawer = false;
+        s->drawer_flag = true;
+        s->errors_seen = 0;
+        s->ws.diagnostics = {error("one")};
+        (void)s->show(prefs);
+        EXPECT_EQ(s->drawer, tall);
+        EXPECT_FALSE(s->drawer_flag);
+        EXPECT_EQ(s->errors_seen, 1u);
+        // Closed, it stays closed while the count stays or falls.
+        s->drawer = false;
+        (void)s->show(prefs);
+        EXPECT_FALSE(s->drawer);
+        // A warning does not count; one more error opens it again.
+        pack::diag::Diagnostic warning = error("w");
+        warning.severity = pack::diag::Severity::Warning;
+        s->ws.diagnostics.push_back(warning);
+        (void)s->show(prefs);
+        EXPECT_FALSE(s->drawer);
+        s->ws.diagnostics.push_back(error("two"));
+        (void)s->show(prefs);
+        EXPECT_EQ(s->drawer, tall);
+    }
+}
+
+}  // namespace studio_screen_test
+}  // namespace
