@@ -1,13 +1,14 @@
 // Stand-ins for the package compiler and the package checks until they land:
-// the compiled map and the unreached site as empty records, a compile that
-// gives no result, a check that reports the parse's own problems and an
-// unreached search that gives no answer. Each goes when its real one comes.
+// the compiled map as the compiler's own record, the unreached site as an
+// empty record, a compile that gives no result, a check that reports the parse's own problems and
+// an unreached search that gives no answer. Each goes when its real one comes.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pack/compile/compile.h"
 #include "pack/diag/diag.h"
 
 namespace pack::load {
@@ -19,10 +20,8 @@ struct KaInstall;
 
 namespace studio::standins {
 
-// The package compiler's compiled map.
-struct Compiled {
-    bool operator==(const Compiled&) const = default;
-};
+// The package compiler's compiled map, as the real build will install it.
+using Compiled = pack::compile::Compiled;
 
 // The package checks' place the hero cannot reach on foot.
 struct Site {
