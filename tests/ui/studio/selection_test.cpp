@@ -27,7 +27,7 @@ const std::string ENTRIES =
     "[[object]]\nkind = \"trees\"\ncell = [13, 6]\n";
 
 // Map "a": 50 × 50 cells of code 1, the 4 × 3 block at (10, 5) of code 9,
-// compiled and shown. `wider` adds a column to the picture after the build.
+// compiled and shown; the picture may have grown wider since the build.
 struct Fixture {
     testing_support::TempDir tmp;
     studio::Workspace ws;
@@ -278,14 +278,18 @@ TEST(StudioSelection, SavingAStamp) {
               "\"a/b\" is not a stamp name: letters, digits, spaces, - and _ (up to 40)");
 }
 
-TEST(StudioSelection, ARepaintAfterThePictureGrewByAColumn) {
-    // The picture is 51 wide since the build; its last column is no cell of
+TEST(StudioSelection, ARepaintAfterThePictureGrewWider) {
+    // The picture is 100 wide since the build; its column 50 is no cell of
     // the view and must not land on the next row.
-    Fixture f(51);
+    Fixture f(100);
     const std::vector<ui::studio::map_tab::Cell64> cells = {{50, 0}, {10, 5}};
+    ASSERT_TRUE(f.ws.open_terrain("a"));
+    auto& codes = f.ws.terrain[*f.ws.open_terrain("a")].terrain.codes;
+    codes[50] = 14;
+    codes[5 * 100 + 10] = 14;
     sel::repaint_terrain(f.ws, f.view, "a", cells);
     EXPECT_EQ(f.shown(0, 1), 1);
-    EXPECT_EQ(f.shown(10, 5), 9);
+    EXPECT_EQ(f.shown(10, 5), 14);
 }
 
 struct Recorded {
