@@ -1,7 +1,7 @@
 // Stand-ins for the package compiler and the package checks until they land:
-// the compiled map as the compiler's own record, the unreached site as an
-// empty record, a compile that gives no result, a check that reports the parse's own problems and
-// an unreached search that gives no answer. Each goes when its real one comes.
+// the compiled map and the unreached site as the compiler's and the reach
+// search's own records, a compile that gives no result, a check that reports the parse's own
+// problems and an unreached search that gives no answer. Each goes when its real one comes.
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include "pack/compile/compile.h"
 #include "pack/diag/diag.h"
+#include "pack/reach/reach.h"
 
 namespace pack::load {
 struct Package;
@@ -24,9 +25,7 @@ namespace studio::standins {
 using Compiled = pack::compile::Compiled;
 
 // The package checks' place the hero cannot reach on foot.
-struct Site {
-    bool operator==(const Site&) const = default;
-};
+using Site = pack::reach::Site;
 
 // The fast compile of a map; none until the compiler lands.
 std::optional<Compiled> compile_drawn(const pack::load::Package& package,
