@@ -19,10 +19,6 @@ namespace brush = ::studio::brush;
 using ::studio::CellCode;
 using ::studio::select::Mask;
 
-std::string map_file(const std::string& map_id) {
-    return "maps/" + map_id + "/map.toml";
-}
-
 bool is_water(std::optional<std::uint8_t> code) {
     return code && *code <= 2;
 }
@@ -51,11 +47,15 @@ struct Shown {
     }
 };
 
-void add(Viewer& v, std::string_view english) {
-    v.messages.emplace_back(i18n::tr(english));
+}  // namespace
+
+std::string map_file_of(const std::string& map_id) {
+    return "maps/" + map_id + "/map.toml";
 }
 
-}  // namespace
+void tell(Viewer& v, std::string_view english) {
+    v.messages.emplace_back(i18n::tr(english));
+}
 
 ::studio::layers::Set layer_set(const m::MapView& view, const Canvas& canvas) {
     return selection::set_of(canvas.layer_sets, view.shown());
@@ -69,7 +69,7 @@ void run(Viewer& v, Act act) {
     if (!view.shown() || compiled == nullptr) return;
     Shown s;
     s.map_id = *view.shown();
-    s.file = map_file(s.map_id);
+    s.file = map_file_of(s.map_id);
     s.w = compiled->compiled.scenario.header.width;
     s.h = compiled->compiled.scenario.header.height;
     s.scenario = &compiled->compiled.scenario;
@@ -82,11 +82,11 @@ void run(Viewer& v, Act act) {
     if (auto* hill = std::get_if<Act::Hill>(&act.value)) {
         const auto [cx, cy] = brush::hill_centre(hill->cell.first, hill->cell.second, hill->size);
         if (s.limit != nullptr && !s.limit->get(cx, cy)) {
-            add(v, "The hill's centre is outside the selection");
+            tell(v, "The hill's centre is outside the selection");
             return;
         }
         if (is_water(s.code_at(cx, cy))) {
-            add(v, "A hill stands on land: the centre is on water");
+            tell(v, "A hill stands on land: the centre is on water");
             return;
         }
         commit(v, "hills", s.map_id, brush::hill_edits(s.file, rows, cx, cy, hill->size), {});
@@ -126,7 +126,7 @@ void run(Viewer& v, Act act) {
                 {b.id, b.anchor.first, b.anchor.second, b.size.first, b.size.second});
         const auto ids = brush::building_erase_ids(buildings, del->cell.first, del->cell.second);
         if (ids.empty()) {
-            add(v, "No building covers that cell");
+            tell(v, "No building covers that cell");
             return;
         }
         std::vector<::studio::edit::Edit> edits;
@@ -153,7 +153,7 @@ void run(Viewer& v, Act act) {
     } else if (auto* sel = std::get_if<Act::Select>(&act.value)) {
         if (std::holds_alternative<Shape::Wand>(sel->shape.value) &&
             !layer_set(view, canvas).pickable("terrain")) {
-            add(v, "The layer is hidden or locked: nothing is selected");
+            tell(v, "The layer is hidden or locked: nothing is selected");
             return;
         }
         auto mask = selection::shape_mask(ws, s.map_id, s.w, s.h, sel->shape);
@@ -187,7 +187,7 @@ void commit(Viewer& v, const std::string& label, const std::string& map_id,
     std::vector<m::TerrainCell> view_cells;
     for (const CellCode& c : cells)
         if (c.x >= 0 && c.y >= 0) view_cells.push_back({c.x, c.y, c.code});
-    const std::string file = map_file(map_id);
+    const std::string file = map_file_of(map_id);
     std::optional<std::string> before;
     if (auto text = v.ws->text_of(file)) before = std::move(*text);
     if (auto error = brush::commit(*v.ws, label, map_id, edits, std::move(cells))) {

@@ -75,6 +75,11 @@ struct Deferred {
     std::vector<::studio::edit::Edit> edits;
 };
 
+// "maps/<id>/map.toml".
+std::string map_file_of(const std::string& map_id);
+// The translated text appended to the viewer's messages.
+void tell(Viewer& viewer, std::string_view english);
+
 // Carries out the act on the shown map; nothing without a compiled view.
 void run(Viewer& viewer, Act act);
 // The edits and cell changes as one undo step, then the compiled view
