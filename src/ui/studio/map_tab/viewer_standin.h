@@ -1,13 +1,17 @@
 // Stand-in for the studio's tab viewer until it lands (`ui::studio::Viewer`):
 // only what the Map tab's gestures and acts use of it: the workspace, the
 // map view and canvas it lends, the messages shown to the user, the changed
-// flag, the studio's selection on the map and a waiting story pick.
+// and map-switched flags, the studio's selection on the map, a waiting story
+// pick, the parsed package and problems of the last build and whether the
+// older game's install was found.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pack/diag/diag.h"
 #include "studio/map.h"
 #include "ui/studio/map_tab/canvas.h"
 
@@ -26,6 +30,10 @@ struct Viewer {
     std::optional<::studio::map::Selection> map_selection;
     // A trigger form's request to fill a row from the map.
     bool pending_pick = false;
+    std::shared_ptr<const pack::load::Package> parsed_package;
+    std::vector<pack::diag::Diagnostic> build_problems;
+    bool has_install = true;
+    bool map_switched = false;
 
     void select(std::optional<::studio::map::Selection> pick) { map_selection = std::move(pick); }
 };
