@@ -10,6 +10,7 @@
 #include "studio/brush.h"
 #include "studio/workspace.h"
 #include "ui/studio/map_tab/standins.h"
+#include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/selection.h"
 
@@ -248,6 +249,17 @@ void map_tab(Viewer& v) {
     } else {
         ImGui::TextUnformatted(i18n::tr("The package could not be read: see Output.").data());
     }
+    // A separator with 6 points either side.
+    ImGui::SameLine(0.0f, 6.0f);
+    {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float line = ImGui::GetFrameHeight();
+        ImGui::GetWindowDrawList()->AddLine(at, ImVec2(at.x, at.y + line),
+                                            ImGui::GetColorU32(ImGuiCol_Separator));
+        ImGui::Dummy(ImVec2(1.0f, line));
+    }
+    ImGui::SameLine(0.0f, 6.0f);
+    input.command = options_row(v);
     // 2. The burn window.
     if (c.burn_open) {
         ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing,

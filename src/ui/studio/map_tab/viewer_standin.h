@@ -6,6 +6,7 @@
 // older game's install was found.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct Viewer {
     std::vector<pack::diag::Diagnostic> build_problems;
     bool has_install = true;
     bool map_switched = false;
+    std::map<std::string, std::string> keys;  // the key bindings, by command id
 
     void select(std::optional<::studio::map::Selection> pick) { map_selection = std::move(pick); }
 };
