@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/search.h"
+
 namespace ui::studio::map_tab::standins {
 
 namespace {
@@ -47,6 +49,17 @@ std::optional<::studio::map::Selection> hit(const ::studio::build::Compiled& com
 bool patch_objects(::studio::map::MapView&, std::string_view, std::string_view,
                    std::span<const ::studio::edit::Edit>) {
     return false;
+}
+
+std::vector<std::size_t> rank(std::string_view query, std::span<const std::string> labels) {
+    std::vector<std::size_t> first, later;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto range = search::find(labels[i], query);
+        if (!range) continue;
+        (range->start == 0 ? first : later).push_back(i);
+    }
+    first.insert(first.end(), later.begin(), later.end());
+    return first;
 }
 
 }  // namespace ui::studio::map_tab::standins
