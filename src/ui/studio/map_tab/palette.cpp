@@ -9,6 +9,7 @@
 #include "pack/terrain/terrain.h"
 #include "runtime/i18n.h"
 #include "runtime/search.h"
+#include "studio/workspace.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/map_tab/standins.h"
 #include "ui/studio/map_tab/switch.h"

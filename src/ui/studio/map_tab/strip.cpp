@@ -31,10 +31,10 @@ constexpr std::array<StripEntry, 14> STRIP = {{
 constexpr std::array<std::string_view, 8> SELECTION = {
     "select-all", "deselect", "invert", "copy", "cut", "paste", "delete", "save-stamp"};
 
-const ImVec4 HINT{160.0f / 255.0f, 167.0f / 255.0f, 178.0f / 255.0f, 1.0f};
+const ImVec4 HINT_COLOUR{160.0f / 255.0f, 167.0f / 255.0f, 178.0f / 255.0f, 1.0f};
 
 void small_label(std::string_view english) {
-    ImGui::PushStyleColor(ImGuiCol_Text, HINT);
+    ImGui::PushStyleColor(ImGuiCol_Text, HINT_COLOUR);
     ImGui::TextUnformatted(i18n::tr(english).data());
     ImGui::PopStyleColor();
 }
@@ -234,7 +234,7 @@ std::optional<std::string> options_row(Viewer& v) {
                 checkbox("Contiguous", c.contiguous,
                          "Off: every cell of the clicked terrain on the map");
             ImGui::SameLine();
-            ImGui::PushStyleColor(ImGuiCol_Text, HINT);
+            ImGui::PushStyleColor(ImGuiCol_Text, HINT_COLOUR);
             ImGui::TextUnformatted(selection_size_label(c).c_str());
             ImGui::PopStyleColor();
             for (const std::string_view id : SELECTION) {
