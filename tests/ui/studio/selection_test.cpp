@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "studio/workspace.h"
 #include "support/support.h"
 
