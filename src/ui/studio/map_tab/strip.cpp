@@ -34,12 +34,14 @@ constexpr std::array<std::string_view, 8> SELECTION = {
 const ImVec4 HINT_COLOUR{160.0f / 255.0f, 167.0f / 255.0f, 178.0f / 255.0f, 1.0f};
 
 void small_label(std::string_view english) {
+    ImGui::AlignTextToFramePadding();
     ImGui::PushStyleColor(ImGuiCol_Text, HINT_COLOUR);
     ImGui::TextUnformatted(i18n::tr(english).data());
     ImGui::PopStyleColor();
 }
 
 void hint(const std::string& text) {
+    ImGui::AlignTextToFramePadding();
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopStyleColor();
@@ -174,6 +176,7 @@ std::optional<std::string> options_row(Viewer& v) {
     std::optional<std::string> answer;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
     const auto erase_box = [&](std::string_view tip) { checkbox("Erase", c.delete_mode, tip); };
+    ImGui::SameLine();
     switch (c.tool) {
         case Tool::Select:
             if (ImGui::Selectable(i18n::tr("Move").data(), c.move_mode, 0,
@@ -234,6 +237,7 @@ std::optional<std::string> options_row(Viewer& v) {
                 checkbox("Contiguous", c.contiguous,
                          "Off: every cell of the clicked terrain on the map");
             ImGui::SameLine();
+            ImGui::AlignTextToFramePadding();
             ImGui::PushStyleColor(ImGuiCol_Text, HINT_COLOUR);
             ImGui::TextUnformatted(selection_size_label(c).c_str());
             ImGui::PopStyleColor();
