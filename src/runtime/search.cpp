@@ -20,6 +20,18 @@ std::string fold(std::string_view text) {
     return out;
 }
 
+std::string upper(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = i18n::unicode::next(text, pos);
+        i18n::unicode::append(
+            out, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));
+    }
+    return out;
+}
+
 std::optional<Range> find(std::string_view text, std::string_view query) {
     // Folds as it compares, so no call allocates: the lists are made again
     // every frame and search every row.

@@ -27,6 +27,8 @@ struct Match {
 // The first character of the Unicode lower-case mapping, "ё" then as "е".
 char32_t fold_char(char32_t c);
 std::string fold(std::string_view text);
+// The Unicode upper-case mapping of each character, for headings.
+std::string upper(std::string_view text);
 
 // The range of the first occurrence of the folded query in the folded text;
 // none for an empty query.

@@ -313,6 +313,25 @@ const View* MapView::current() const {
     return &*view_;
 }
 
+bool MapView::patch_terrain(std::span<const TerrainCell> cells) {
+    if (current() == nullptr) return false;
+    ka::kam::Scenario& s = view_->compiled.scenario;
+    const std::uint64_t w = s.header.width;
+    const std::uint64_t h = s.header.height;
+    bool any = false;
+    for (const TerrainCell& c : cells) {
+        if (c.x < 0 || c.y < 0 || std::uint64_t(c.x) >= w || std::uint64_t(c.y) >= h) continue;
+        const std::uint64_t at = std::uint64_t(c.y) * w + std::uint64_t(c.x);
+        if (at >= s.terrain.size()) continue;
+        s.terrain[at] = c.code;
+        any = true;
+    }
+    if (!any) return false;
+    ++counters_.first;
+    view_->revision.first = counters_.first;
+    return true;
+}
+
 std::vector<pack::diag::Diagnostic> MapView::install(const std::string& map,
                                                      build::CompileResult result) {
     if (!shown_ || *shown_ != map) return {};

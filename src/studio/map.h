@@ -108,11 +108,24 @@ struct View {
     std::pair<std::uint64_t, std::uint64_t> revision{0, 0};
 };
 
+// One cell's new terrain code.
+struct TerrainCell {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::uint8_t code = 0;
+    bool operator==(const TerrainCell&) const = default;
+};
+
 class MapView {
   public:
     // True when the shown map changed.
     bool show(const std::string& map);
     const std::optional<std::string>& shown() const { return shown_; }
+    // Writes terrain codes into the compiled view at once, for cells inside
+    // the compiled map (x below its width and y below its height), raising
+    // only the first revision counter; false, changing nothing, when no view
+    // is shown or no cell lies inside.
+    bool patch_terrain(std::span<const TerrainCell> cells);
     // The compiled view when it belongs to the shown map.
     const View* current() const;
     // Takes in a compile of `map`: the compiler's problems when it refused

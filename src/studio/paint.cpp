@@ -4,6 +4,26 @@
 
 namespace studio::paint {
 
+std::string_view terrain_title(std::uint8_t code) {
+    static constexpr std::string_view TITLES[16] = {"Shallow water and fords",
+                                                    "Coastal water",
+                                                    "Deep sea",
+                                                    "Lava fields",
+                                                    "Road",
+                                                    "Lowland grass",
+                                                    "Plain grass",
+                                                    "Dry plain",
+                                                    "Marsh",
+                                                    "Impassable swamp",
+                                                    "Sand dunes",
+                                                    "Clay soil",
+                                                    "Stony soil",
+                                                    "Scorched land",
+                                                    "Snowy ground",
+                                                    "Impassable snowdrifts"};
+    return TITLES[code < 16 ? code : 15];
+}
+
 base::Result<TerrainDoc, std::string> TerrainDoc::open(std::string map_id,
                                                        std::vector<std::uint8_t> bytes,
                                                        const pack::terrain::Palette& palette) {

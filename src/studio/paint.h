@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
 #include "pack/terrain/terrain.h"
 
 namespace studio::paint {
+
+// The English title of a terrain code; 15 and above are snowdrifts.
+std::string_view terrain_title(std::uint8_t code);
 
 struct TerrainDoc {
     std::string map_id;

@@ -33,6 +33,15 @@ TEST(Search, FoldChar) {
     EXPECT_EQ(search::fold("Ёжик в ТУМАНЕ, Hedgehog"), "ежик в тумане, hedgehog");
 }
 
+TEST(Search, UpperCasesHeadings) {
+    const std::pair<const char*, const char*> cases[] = {{"Terrain", "TERRAIN"},
+                                                         {"Местность", "МЕСТНОСТЬ"},
+                                                         {"ёж", "ЁЖ"},
+                                                         {"", ""},
+                                                         {"a1-b", "A1-B"}};
+    for (const auto& [text, up] : cases) EXPECT_EQ(search::upper(text), up) << text;
+}
+
 TEST(Search, Find) {
     const struct {
         std::string_view text, query;

@@ -393,6 +393,41 @@ TEST(StudioMap, AMapCompiledFromAPackage) {
         edit::Move{edit::Locator{f, edit::Kind::Object, {}, 0}, 2, 8}};
     ASSERT_TRUE(v.patch_objects(text, "moved", move));
     EXPECT_EQ(cells_of(*v.current()), (Cells{{2, 8}, {3, 8}}));
+
+TEST(StudioMap, TerrainPatchesStayInsideTheCompiledMap) {
+    MapView v;
+    EXPECT_FALSE(v.patch_terrain(std::vector<TerrainCell>{{0, 0, 4}})) << "no view";
+    v.show("a");
+    build::Compiled c;
+    c.scenario.header.width = 3;
+    c.scenario.header.height = 2;
+    c.scenario.terrain = std::vector<std::uint8_t>(6, 6);
+    v.install("a", std::move(c));
+    // The picture grew by a column since the build: (3, 0) is no cell of
+    // the view and must not land on (0, 1).
+    const struct {
+        std::vector<TerrainCell> cells;
+        bool patched;
+        std::vector<std::uint8_t> terrain;
+    } cases[] = {
+        {{{3, 0, 9}, {-1, 0, 9}, {0, 2, 9}}, false, {6, 6, 6, 6, 6, 6}},
+        {{{2, 1, 9}, {3, 0, 9}, {0, 0, 13}}, true, {13, 6, 6, 6, 6, 9}},
+    };
+    for (const auto& k : cases) {
+        const auto before = v.current()->revision;
+        EXPECT_EQ(v.patch_terrain(k.cells), k.patched);
+        EXPECT_EQ(v.current()->compiled.scenario.terrain, k.terrain);
+        const auto after = v.current()->revision;
+        EXPECT_EQ(after.first, before.first + (k.patched ? 1 : 0));
+        EXPECT_EQ(after.second, before.second) << "only the first counter";
+    }
+    // A short terrain list takes no write past its end.
+    build::Compiled short_one;
+    short_one.scenario.header.width = 3;
+    short_one.scenario.header.height = 2;
+    short_one.scenario.terrain = {6, 6};
+    v.install("a", std::move(short_one));
+    EXPECT_FALSE(v.patch_terrain(std::vector<TerrainCell>{{0, 1, 9}}));
 }
 
 }  // namespace map_test
