@@ -15,7 +15,7 @@
 #include "ui/studio/dock.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
-#include "ui/studio/map_tab/tool_strip.h"
+#include "ui/studio/map_tab/strip.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/theme.h"
 
@@ -552,13 +552,14 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     errors_seen = errors;
     toolbar(action, prefs);
     status_bar();
-    std::optional<std::string_view> tool_clicked;
+    std::optional<std::string> tool_clicked;
     const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
     if (layouts.current == ws_::Workspace::Story) canvas.drop_gesture();
     if (strip && begin_panel("##studio-tools", ImVec2(0, 36 * z), ImVec2(44 * z, d.y - 60 * z),
                              ImVec2(5 * z, 6 * z)))
         tool_clicked = map_tab::tool_strip(
-            canvas.tool, [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
+            static_cast<map_tab::Tool>(canvas.tool),
+            [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
     if (strip) ImGui::End();
     const float drawer_h = drawer ? std::min(0.22f * d.y / z, 186.0f) * z : 24 * z;
     const float drawer_top = d.y - 24 * z - drawer_h;
