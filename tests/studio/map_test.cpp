@@ -393,6 +393,7 @@ TEST(StudioMap, AMapCompiledFromAPackage) {
         edit::Move{edit::Locator{f, edit::Kind::Object, {}, 0}, 2, 8}};
     ASSERT_TRUE(v.patch_objects(text, "moved", move));
     EXPECT_EQ(cells_of(*v.current()), (Cells{{2, 8}, {3, 8}}));
+}
 
 TEST(StudioMap, TerrainPatchesStayInsideTheCompiledMap) {
     MapView v;

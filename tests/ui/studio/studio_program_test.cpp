@@ -22,6 +22,7 @@
 #include "ui/core/screen.h"
 #include "ui/display/display_mode.h"
 #include "ui/shell/amain.h"
+#include "ui/shell/window.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/studio_seam.h"
 #include "ui/studio/commands.h"
