@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +21,26 @@ namespace {
 
 std::once_flag KA_DIR_ONCE;
 std::optional<std::filesystem::path> KA_DIR;
+
+// The detached sender's run: `stop` asks it to end and waits until it has.
+std::mutex SENDER_LOCK;
+std::condition_variable SENDER_CHANGED;
+bool SENDER_RUNNING = false;
+bool SENDER_STOPPING = false;
+
+// The live inputs, with sleeps that a stop cuts short.
+worker::Env sender_env() {
+    worker::Env env = worker::live_env();
+    env.sleep_second = [] {
+        std::unique_lock lock(SENDER_LOCK);
+        SENDER_CHANGED.wait_for(lock, std::chrono::seconds(1), [] { return SENDER_STOPPING; });
+    };
+    env.keep_going = [] {
+        std::lock_guard lock(SENDER_LOCK);
+        return !SENDER_STOPPING;
+    };
+    return env;
+}
 
 }  // namespace
 
@@ -45,17 +66,41 @@ void start(std::optional<std::string> ka) {
     });
     if (!publish(std::move(*opened))) return;
     arm_capture(*folder / "crash-pending.json");
+    {
+        std::lock_guard lock(SENDER_LOCK);
+        SENDER_RUNNING = true;
+    }
     auto sender = base::try_spawn("telemetry", [] {
+        struct Ended {
+            ~Ended() {
+                std::lock_guard lock(SENDER_LOCK);
+                SENDER_RUNNING = false;
+                SENDER_CHANGED.notify_all();
+            }
+        } ended;
         Hub* published = hub();
         if (!published) return;
         transport::Live live;
-        worker::run(*published, live, worker::live_env());
+        worker::run(*published, live, sender_env());
     });
     if (!sender) {
         diag::log("telemetry: the sender does not start: " + sender.error());
+        std::lock_guard lock(SENDER_LOCK);
+        SENDER_RUNNING = false;
         return;
     }
     sender->detach();
+}
+
+void stop() {
+    {
+        std::unique_lock lock(SENDER_LOCK);
+        SENDER_STOPPING = true;
+        SENDER_CHANGED.notify_all();
+        SENDER_CHANGED.wait(lock, [] { return !SENDER_RUNNING; });
+        SENDER_STOPPING = false;
+    }
+    unpublish();
 }
 
 }  // namespace telemetry
