@@ -70,8 +70,10 @@ class FigureShots : public chrome_test::WindowSuite<W, H> {
         root = tmp.path() / "Kovendar";
         fs::create_directories(root / "Graphics");
         install.root = root;
+        // The switches as a new run has them (a program run leaves the
+        // player's), with the sun's shadows.
         auto& switches = ui::display::map_switches();
-        saved_shadows = switches.shadows;
+        saved_switches = std::exchange(switches, {});
         switches.shadows = ui::daylight::ShadowMode::Sun;
         ui::daylight::LAST_HOUR.slot() = 14.0f;
         // A still map: the trees stand upright.
@@ -89,7 +91,7 @@ class FigureShots : public chrome_test::WindowSuite<W, H> {
     }
     void TearDown() override {
         store.wait_idle();
-        ui::display::map_switches().shadows = saved_shadows;
+        ui::display::map_switches() = saved_switches;
         ui::daylight::LAST_HOUR.slot().reset();
         ui::map_anim::clock_state().level = saved_level;
         wv::FIGURE_MAP.slot().reset();
@@ -150,7 +152,7 @@ class FigureShots : public chrome_test::WindowSuite<W, H> {
     fs::path root;
     ka::install::KaInstall install;
     ka::preload::Preloader store{std::make_shared<art_test::PlainSeam>(), false};
-    ui::daylight::ShadowMode saved_shadows{};
+    ui::display::MapSwitches saved_switches;
     float saved_level = 1.0f;
 };
 
