@@ -23,21 +23,38 @@ std::once_flag KA_DIR_ONCE;
 std::optional<std::filesystem::path> KA_DIR;
 
 // The detached sender's run: `stop` asks it to end and waits until it has.
-std::mutex SENDER_LOCK;
-std::condition_variable SENDER_CHANGED;
-bool SENDER_RUNNING = false;
-bool SENDER_STOPPING = false;
+// Never destroyed, since the sender may still wait on it as the process ends.
+struct SenderRun {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool running = false;
+    bool stopping = false;
+};
+
+SenderRun& sender_run() {
+    static SenderRun* const run = new SenderRun;
+    return *run;
+}
+
+void set_running(bool running) {
+    SenderRun& r = sender_run();
+    std::lock_guard lock(r.lock);
+    r.running = running;
+    if (!running) r.changed.notify_all();
+}
 
 // The live inputs, with sleeps that a stop cuts short.
 worker::Env sender_env() {
     worker::Env env = worker::live_env();
     env.sleep_second = [] {
-        std::unique_lock lock(SENDER_LOCK);
-        SENDER_CHANGED.wait_for(lock, std::chrono::seconds(1), [] { return SENDER_STOPPING; });
+        SenderRun& r = sender_run();
+        std::unique_lock lock(r.lock);
+        r.changed.wait_for(lock, std::chrono::seconds(1), [&] { return r.stopping; });
     };
     env.keep_going = [] {
-        std::lock_guard lock(SENDER_LOCK);
-        return !SENDER_STOPPING;
+        SenderRun& r = sender_run();
+        std::lock_guard lock(r.lock);
+        return !r.stopping;
     };
     return env;
 }
@@ -66,17 +83,10 @@ void start(std::optional<std::string> ka) {
     });
     if (!publish(std::move(*opened))) return;
     arm_capture(*folder / "crash-pending.json");
-    {
-        std::lock_guard lock(SENDER_LOCK);
-        SENDER_RUNNING = true;
-    }
+    set_running(true);
     auto sender = base::try_spawn("telemetry", [] {
         struct Ended {
-            ~Ended() {
-                std::lock_guard lock(SENDER_LOCK);
-                SENDER_RUNNING = false;
-                SENDER_CHANGED.notify_all();
-            }
+            ~Ended() { set_running(false); }
         } ended;
         Hub* published = hub();
         if (!published) return;
@@ -85,8 +95,7 @@ void start(std::optional<std::string> ka) {
     });
     if (!sender) {
         diag::log("telemetry: the sender does not start: " + sender.error());
-        std::lock_guard lock(SENDER_LOCK);
-        SENDER_RUNNING = false;
+        set_running(false);
         return;
     }
     sender->detach();
@@ -94,11 +103,12 @@ void start(std::optional<std::string> ka) {
 
 void stop() {
     {
-        std::unique_lock lock(SENDER_LOCK);
-        SENDER_STOPPING = true;
-        SENDER_CHANGED.notify_all();
-        SENDER_CHANGED.wait(lock, [] { return !SENDER_RUNNING; });
-        SENDER_STOPPING = false;
+        SenderRun& r = sender_run();
+        std::unique_lock lock(r.lock);
+        r.stopping = true;
+        r.changed.notify_all();
+        r.changed.wait(lock, [&] { return !r.running; });
+        r.stopping = false;
     }
     unpublish();
 }
