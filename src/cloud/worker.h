@@ -214,6 +214,9 @@ class CloudCell {
     Cloud* get() const { return cloud_.load(std::memory_order_acquire); }
     // False, dropping the handle, when the cell was set already.
     bool set(std::unique_ptr<Cloud> cloud);
+    // Takes the handle back, leaving the cell empty; only while no other
+    // thread reads the cell.
+    std::unique_ptr<Cloud> take() { return std::unique_ptr<Cloud>(cloud_.exchange(nullptr)); }
     ~CloudCell() { delete cloud_.load(); }
 
   private:

@@ -295,6 +295,12 @@ bool publish(std::unique_ptr<Hub> made) {
     return true;
 }
 
+std::unique_ptr<Hub> unpublish() {
+    std::lock_guard lock(PUBLISH_LOCK);
+    CRASH_CHECKED.store(false);
+    return std::unique_ptr<Hub>(PUBLISHED_HUB.exchange(nullptr, std::memory_order_acq_rel));
+}
+
 void set_active_mod_lookup(std::function<std::optional<std::string>()> lookup) {
     std::lock_guard lock(LOOKUP_LOCK);
     ACTIVE_MOD = std::move(lookup);

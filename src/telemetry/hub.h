@@ -153,6 +153,9 @@ class Hub {
 Hub* hub();
 // Publishes `made` unless a hub is published already; true when it was.
 bool publish(std::unique_ptr<Hub> made);
+// Takes the published hub back, leaving none; the next hub published has
+// its own crash check. Not while a sender runs on it (`telemetry::stop`).
+std::unique_ptr<Hub> unpublish();
 
 // The game id: the active mod's when an install is loaded and a mod is
 // active, else "ka"; then `set_context` with the interface language.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +21,43 @@ namespace {
 
 std::once_flag KA_DIR_ONCE;
 std::optional<std::filesystem::path> KA_DIR;
+
+// The detached sender's run: `stop` asks it to end and waits until it has.
+// Never destroyed, since the sender may still wait on it as the process ends.
+struct SenderRun {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool running = false;
+    bool stopping = false;
+};
+
+SenderRun& sender_run() {
+    static SenderRun* const run = new SenderRun;
+    return *run;
+}
+
+void set_running(bool running) {
+    SenderRun& r = sender_run();
+    std::lock_guard lock(r.lock);
+    r.running = running;
+    if (!running) r.changed.notify_all();
+}
+
+// The live inputs, with sleeps that a stop cuts short.
+worker::Env sender_env() {
+    worker::Env env = worker::live_env();
+    env.sleep_second = [] {
+        SenderRun& r = sender_run();
+        std::unique_lock lock(r.lock);
+        r.changed.wait_for(lock, std::chrono::seconds(1), [&] { return r.stopping; });
+    };
+    env.keep_going = [] {
+        SenderRun& r = sender_run();
+        std::lock_guard lock(r.lock);
+        return !r.stopping;
+    };
+    return env;
+}
 
 }  // namespace
 
@@ -45,17 +83,34 @@ void start(std::optional<std::string> ka) {
     });
     if (!publish(std::move(*opened))) return;
     arm_capture(*folder / "crash-pending.json");
+    set_running(true);
     auto sender = base::try_spawn("telemetry", [] {
+        struct Ended {
+            ~Ended() { set_running(false); }
+        } ended;
         Hub* published = hub();
         if (!published) return;
         transport::Live live;
-        worker::run(*published, live, worker::live_env());
+        worker::run(*published, live, sender_env());
     });
     if (!sender) {
         diag::log("telemetry: the sender does not start: " + sender.error());
+        set_running(false);
         return;
     }
     sender->detach();
+}
+
+void stop() {
+    {
+        SenderRun& r = sender_run();
+        std::unique_lock lock(r.lock);
+        r.stopping = true;
+        r.changed.notify_all();
+        r.changed.wait(lock, [&] { return !r.running; });
+        r.stopping = false;
+    }
+    unpublish();
 }
 
 }  // namespace telemetry

@@ -23,6 +23,11 @@ inline constexpr std::uint64_t QUEUE_CAP = 5'242'880;
 // once per process and only while telemetry is active. `ka_dir` (the value
 // of MORVEK_KA_DIR) is kept for cleaning crash reports.
 void start(std::optional<std::string> ka_dir);
+// Ends the sender `start` left running and takes back its hub, so that a
+// later `start` opens the hub afresh. The program's sender runs until the
+// process ends; a process that runs the program's start more than once (a
+// test) stops it in between.
+void stop();
 // The older game's folder given to start.
 std::optional<std::filesystem::path> ka_dir();
 

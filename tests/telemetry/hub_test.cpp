@@ -61,6 +61,10 @@ TEST(TelemetryHub, OnePingADay) {
 TEST(TelemetryHub, PublishedHubPingsOnceADayFromTheContext) {
     TempDir dir;
     ASSERT_TRUE(publish(open_hub(dir.path())));
+    // Taken back at the end: the process's later tests start their own.
+    struct Unpublish {
+        ~Unpublish() { unpublish(); }
+    } unpublish_at_end;
     EXPECT_FALSE(publish(open_hub(dir / "other")));
     set_context("ka", "en");
     set_context("ka", "en");

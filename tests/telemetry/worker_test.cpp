@@ -259,6 +259,9 @@ namespace {
 TEST(TelemetryStart, OnlyExactlyOffSwitchesItOff) {
     testing_support::TempDir dir;
     testing_support::EnvVar config("XDG_CONFIG_HOME", dir.path().string());
+    struct StopAtEnd {
+        ~StopAtEnd() { stop(); }
+    } stop_at_end;
     {
         testing_support::EnvVar off("MORVEK_TELEMETRY", "off");
         start(std::nullopt);
@@ -276,6 +279,12 @@ TEST(TelemetryStart, OnlyExactlyOffSwitchesItOff) {
     Hub* first = hub();
     start(std::nullopt);
     EXPECT_EQ(hub(), first);
+    // Stopped, the sender ends and the next start opens the hub afresh.
+    stop();
+    EXPECT_EQ(hub(), nullptr);
+    start(std::nullopt);
+    ASSERT_NE(hub(), nullptr);
+    EXPECT_EQ(hub()->folder(), dir / "morvek" / "telemetry");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -23,6 +24,7 @@
 #include "rules/world/marks.h"
 #include "runtime/diag.h"
 #include "telemetry/hub.h"
+#include "ui/cloud/synced.h"
 
 namespace ui::cloud_store {
 namespace {
@@ -102,12 +104,26 @@ bool taken(const Path& file) {
     return !ec;
 }
 
+void starter_running(Gate& g, bool running) {
+    std::lock_guard lock(g.starter_lock);
+    g.starter_running = running;
+    if (!running) g.starter_ended.notify_all();
+}
+
 std::optional<std::string> spawn_starter(Gate& g) {
+    starter_running(g, true);
     auto started = base::try_spawn("morvek-cloud-start", [&g] {
+        struct Ended {
+            Gate& g;
+            ~Ended() { starter_running(g, false); }
+        } ended{g};
         const auto bases = remote_config::api();
         cloud::start_worker(g.waiting, std::make_unique<Store>(), cloud_dir(), bases);
     });
-    if (!started) return started.error();
+    if (!started) {
+        starter_running(g, false);
+        return started.error();
+    }
     started->detach();
     return std::nullopt;
 }
@@ -216,6 +232,26 @@ void submit_to(Gate& g, Job job, bool by_player, const Launch& launch) {
     }
     if (g.starting.exchange(true)) return;
     if (auto refused = launch(g)) diag::log("cloud: the worker does not start: " + *refused);
+}
+
+void stop() {
+    Gate& g = gate();
+    {
+        std::unique_lock lock(g.starter_lock);
+        g.starter_ended.wait(lock, [&] { return !g.starter_running; });
+    }
+    std::unique_ptr<cloud::Cloud> worker;
+    {
+        std::lock_guard lock(g.waiting.mutex);
+        worker = g.waiting.cell.take();
+        g.waiting.jobs.clear();
+        g.starting.store(false);
+    }
+    // The handle's end closes the channel and waits for the jobs sent.
+    worker.reset();
+    (void)take_pulled();
+    std::lock_guard lock(offer().mutex);
+    offer().list.reset();
 }
 
 std::uint64_t listed() {

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,11 +69,21 @@ bool accepted(const cloud::Job& job);
 // Hands the job to the worker, starting it on the first accepted job.
 void submit(cloud::Job job, bool by_player);
 
+// Ends the worker, forgets the jobs still waiting for one, the pulled
+// settings no game took and the pulled hub list, so that the next accepted job starts a new worker
+// on the cloud folder of that moment. The program's worker runs until the process ends; a process
+// that runs the program's start more than once (a test) stops it in between, while no other thread
+// asks the worker.
+void stop();
+
 // The jobs waiting for the worker with its handle, and the flag of the start
-// thread (set once, never cleared).
+// thread (set once until a stop), with whether the start thread still runs.
 struct Gate {
     cloud::Waiting waiting;
     std::atomic<bool> starting{false};
+    std::mutex starter_lock;
+    std::condition_variable starter_ended;
+    bool starter_running = false;
 };
 // What starts the worker: given the gate, it launches the thread that fills
 // the gate's cell; the error's text when the thread cannot start.

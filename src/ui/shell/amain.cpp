@@ -47,6 +47,7 @@
 #include "ui/map/camera/camera.h"
 #include "ui/map/photo/photo.h"
 #include "ui/menu/main_menu.h"
+#include "ui/session/session_recording.h"
 #include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
@@ -211,6 +212,10 @@ void Task::startup() {
     auto quiet = hooks_.env("MORVEK_SCENE_QUIET");
     stage(snapshot::target(), quiet && !quiet->empty() && base::unicode::is_valid(*quiet),
           quit_after());
+}
+
+Task::~Task() {
+    if (app_) recording::quit(app_->game);
 }
 
 void Task::stage(std::optional<snapshot::Target> target, bool quiet,

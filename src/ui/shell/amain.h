@@ -54,6 +54,9 @@ using Instant = std::chrono::steady_clock::time_point;
 class Task {
   public:
     Task(Host& host, std::vector<std::string> args, TaskHooks hooks = TaskHooks::real());
+    // A task left without the exit (a test's) closes its game's recording,
+    // which the UI thread keeps past the app otherwise.
+    ~Task();
 
     // The start-up road up to the frame loop (the loop itself is `run`).
     void startup();

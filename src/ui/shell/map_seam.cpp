@@ -19,6 +19,7 @@
 #include "ui/map/photo/photo.h"
 #include "ui/map/photo/photo_frame.h"
 #include "ui/map/scene/frame_ctx.h"
+#include "ui/map/scene/map_state.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/shows.h"
@@ -202,11 +203,17 @@ void MapSeam::drop_building(App&) {
     view_.back_to.reset();
 }
 
+MapSeam::~MapSeam() {
+    if (summary_minimap_) summary::MINIMAP.slot() = {};
+    world_view::LAST_CAM.slot().reset();
+}
+
 void MapSeam::prebuild_minimap(App& app) {
     if (!app.game) return;
     const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
     minimap::prebuild(*app.game, art, world_view::surface_color);
     const assets::Assets* assets = &app.assets;
+    summary_minimap_ = true;
     summary::MINIMAP.slot() = [assets](const rules::game::Game& game, gfx::Rect target,
                                        const summary::Bounds& b) {
         const ka_art::KaArt* shown = assets->art ? &*assets->art : nullptr;

@@ -12,6 +12,15 @@ namespace ui {
 
 class MapSeam : public seams::WorldMap {
   public:
+    MapSeam() = default;
+    MapSeam(const MapSeam&) = delete;
+    MapSeam& operator=(const MapSeam&) = delete;
+    // Takes back the per-thread state the map view leaves for the screens
+    // below the shell: the summary's minimap picture, which reads the app's
+    // art, and the last camera, which the backdrops look through. Both go
+    // with the app that holds this seam.
+    ~MapSeam() override;
+
     bool present() const override { return true; }
     std::optional<Screen> frame(App& app) override;
     std::optional<Screen> handle_events(App& app, std::vector<rules::game::Event> events) override;
@@ -44,6 +53,7 @@ class MapSeam : public seams::WorldMap {
     world_view::MapView view_;
     // The view as the last frame left it, for the frame pacer's idle mark.
     std::optional<pan::ViewState> last_state_;
+    bool summary_minimap_ = false;
 };
 
 }  // namespace ui

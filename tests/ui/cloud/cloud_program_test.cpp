@@ -65,7 +65,10 @@ class CloudProgram : public ::testing::Test {
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
         remote_config::testing::reset();
+        // Stalled answers go out before the worker, started once a process
+        // otherwise, is stopped for the next test's start.
         server.release();
+        store::stop();
     }
     fs::path cloud_dir() const { return dir / "config" / "morvek" / "cloud"; }
     ui::TaskHooks hooks() {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "../shell/task_fixture.h"
 #include "gfx/gfx.h"
@@ -34,6 +35,7 @@
 #include "ui/shell/window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
+#include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 
 namespace {
@@ -146,6 +148,10 @@ class OverlayWindow : public ::testing::Test {
         input::STATE.slot() = {};
         ui::fonts::load([](const char*) { return std::optional<std::string>{}; },
                         [](std::string_view) {});
+        // The font look of a new run: a program run leaves the player's.
+        saved_mode = std::exchange(ui::ka_font::MODE.slot(), ui::ka_font::FontMode::Original);
+        saved_face = std::exchange(ui::ka_font::FACE.slot(), ui::ka_font::Face::Sans);
+        saved_metrics = std::exchange(ui::ka_font::NATIVE_METRICS.slot(), false);
         ui::frame_state::SCREEN.slot() = {float(W), float(H), 1.0f};
         ui::keymap::reset();
         clear();
@@ -161,8 +167,14 @@ class OverlayWindow : public ::testing::Test {
         w::OWN_FONTS.slot() = {};
         w::OWN_DATA.slot() = {};
         w::FONTS_READY.slot() = false;
+        ui::ka_font::MODE.slot() = saved_mode;
+        ui::ka_font::FACE.slot() = saved_face;
+        ui::ka_font::NATIVE_METRICS.slot() = saved_metrics;
         gfx::close_window();
     }
+    ui::ka_font::FontMode saved_mode{};
+    ui::ka_font::Face saved_face{};
+    bool saved_metrics = false;
     static void clear() {
         hk::SCROLL.slot() = 0;
         hk::SECONDARY_OPEN.slot() = false;

@@ -70,6 +70,7 @@ class WatchTask : public ::testing::Test {
         *ui::render_cache::SCREEN.slot().borrow() = std::nullopt;
         ui::render_cache::COPY.slot().reset();
         *ui::pan::PAN.slot().borrow() = ui::pan::Pan{};
+        gfx::input_mut() = {};
         gfx::close_window();
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
+#include "gfx/input.h"
 #include "rules/battle/ai.h"
 #include "rules/game/battle.h"
 #include "rules/game/routes.h"
@@ -32,12 +34,14 @@
 #include "ui/core/dialog.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
+#include "ui/display/display_follow.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/watch_fixture.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/map/scene/map_state.h"
 #include "ui/session/session_recording.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -106,6 +110,11 @@ class Watch : public ::testing::Test {
         ui::widgets::BLOCKED.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;
         ui::widgets::OUTSIDE_TAP.slot() = false;
+        // No pointer at an edge, no map camera to start the backdrops from,
+        // and the map's switches of a new run.
+        gfx::input_mut() = {};
+        ui::world_view::LAST_CAM.slot().reset();
+        switches_ = std::exchange(ui::display::map_switches(), {});
     }
     void TearDown() override {
         store.wait_idle();
@@ -125,6 +134,9 @@ class Watch : public ::testing::Test {
         rr::hook::HOOK.slot() = rr::hook::Hook{};
         ui::clock::SHOT.store(shot_);
         ui::clock::STEP.store(1.0 / 60);
+        gfx::input_mut() = {};
+        ui::world_view::LAST_CAM.slot().reset();
+        ui::display::map_switches() = switches_;
     }
     // One drawn frame of the view with no time passing.
     static std::pair<bool, gfx::Image> shot(uw::WatchView& v) {
@@ -140,6 +152,7 @@ class Watch : public ::testing::Test {
     std::shared_ptr<chrome_test::CountingSeam> seam = std::make_shared<chrome_test::CountingSeam>();
     ka::preload::Preloader store{seam, false};
     bool shot_ = false;
+    ui::display::MapSwitches switches_;
 };
 
 TEST_F(Watch, OpensAtTheStartAndPutsEverythingBackWhenDropped) {

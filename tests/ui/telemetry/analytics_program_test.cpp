@@ -30,6 +30,7 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/exit.h"
 #include "ui/shell/window.h"
+#include "ui/telemetry/telemetry_task.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"
 
@@ -43,7 +44,7 @@ using testing_support::EnvVar;
 using testing_support::TempDir;
 using ui::ScreenId;
 
-class AnalyticsProgram : public install_task::InstallTask {
+class AnalyticsProgram : public telemetry_task::TelemetryTask {
   protected:
     // Frames over at least `secs` seconds of the wall clock, so that the
     // once-a-second hooks run.
@@ -70,9 +71,6 @@ class AnalyticsProgram : public install_task::InstallTask {
         return out;
     }
     void play(const char* consent);
-
-    EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
-    EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
 };
 
 void AnalyticsProgram::play(const char* consent) {

@@ -14,19 +14,30 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::TempDir;
 
-// A published hub with the given consent; hub and slots live per process,
-// and each test runs in its own.
-telemetry::Hub& hub_with(const TempDir& dir, telemetry::Consent consent) {
-    auto made = telemetry::Hub::open(dir.path(), 64 << 20);
-    EXPECT_TRUE(made);
-    telemetry::publish(std::move(*made));
-    telemetry::hub()->set_consent(consent, telemetry::CONSENT_VERSION);
-    return *telemetry::hub();
-}
-
-TEST(AnalyticsHooks, WindowsDialogsAndSettingsLeavingTheOptions) {
+// A published hub with the given consent, taken back at the test's end with
+// the analytics' per-thread state, which it feeds.
+class PublishedHub : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        telemetry::unpublish();
+        TRACKER.slot().reset();
+        GLUE.slot() = {};
+        perf_analytics::GLUE.slot().reset();
+    }
+    telemetry::Hub& hub_with(telemetry::Consent consent) {
+        auto made = telemetry::Hub::open(dir.path(), 64 << 20);
+        EXPECT_TRUE(made);
+        EXPECT_TRUE(telemetry::publish(std::move(*made)));
+        telemetry::hub()->set_consent(consent, telemetry::CONSENT_VERSION);
+        return *telemetry::hub();
+    }
     TempDir dir;
-    hub_with(dir, telemetry::Consent::Yes);
+};
+class AnalyticsHooks : public PublishedHub {};
+class PerfGlue : public PublishedHub {};
+
+TEST_F(AnalyticsHooks, WindowsDialogsAndSettingsLeavingTheOptions) {
+    hub_with(telemetry::Consent::Yes);
     audio::Settings settings;
     AppView view;
     view.settings = &settings;
@@ -57,9 +68,8 @@ TEST(AnalyticsHooks, WindowsDialogsAndSettingsLeavingTheOptions) {
     EXPECT_EQ(changed->changed, (std::vector<morvek_wire::analytics::Setting>{{"map_tilt", "on"}}));
 }
 
-TEST(AnalyticsHooks, TheDemoStartsNoMapRun) {
-    TempDir dir;
-    hub_with(dir, telemetry::Consent::Yes);
+TEST_F(AnalyticsHooks, TheDemoStartsNoMapRun) {
+    hub_with(telemetry::Consent::Yes);
     rules::game::Game demo;
     demo.origin = rules::save::Demo{};
     campaign_started(demo);
@@ -71,7 +81,7 @@ TEST(AnalyticsHooks, TheDemoStartsNoMapRun) {
     EXPECT_EQ(GLUE.slot().start->map_hash, "00000000000000ab");
 }
 
-TEST(AnalyticsHooks, NamesAndKeys) {
+TEST_F(AnalyticsHooks, NamesAndKeys) {
     audio::Settings settings;
     EXPECT_EQ(ai_key(settings, false), "original");
     EXPECT_EQ(ai_key(settings, true), "improved");
@@ -82,9 +92,8 @@ TEST(AnalyticsHooks, NamesAndKeys) {
     EXPECT_TRUE(changed_settings(audio::Settings{}).empty());
 }
 
-TEST(PerfGlue, LoadsAndTheTenMinuteSend) {
-    TempDir dir;
-    telemetry::Hub& hub = hub_with(dir, telemetry::Consent::No);
+TEST_F(PerfGlue, LoadsAndTheTenMinuteSend) {
+    telemetry::Hub& hub = hub_with(telemetry::Consent::No);
     audio::Settings settings;
     perf_analytics::FrameView view;
     view.settings = &settings;
@@ -119,7 +128,7 @@ TEST(PerfGlue, LoadsAndTheTenMinuteSend) {
     EXPECT_EQ(*report->find("device")->find("screen_w")->as_u64(), 1280u);
 }
 
-TEST(PerfGlue, QualityForms) {
+TEST_F(PerfGlue, QualityForms) {
     audio::Settings s;
     s.map_sprite_size = 0.75f;
     const auto q = perf_analytics::quality(s);

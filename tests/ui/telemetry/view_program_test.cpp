@@ -31,6 +31,7 @@
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
+#include "ui/telemetry/telemetry_task.h"
 #include "ui/telemetry/view.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"
@@ -82,7 +83,7 @@ TEST(TelemetryWindows, StagedPictures) {
 }
 
 // Scripted frames of the app's real task over the fixture install.
-class TelemetryQuestions : public install_task::InstallTask {
+class TelemetryQuestions : public telemetry_task::TelemetryTask {
   protected:
     void SetUp() override {
         InstallTask::SetUp();
@@ -109,8 +110,6 @@ class TelemetryQuestions : public install_task::InstallTask {
     telemetry::state::Consent consent() const { return telemetry::state::load(telemetry).consent; }
 
     fs::path telemetry = dir / "xdg" / "morvek" / "telemetry";
-    EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
-    EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
 };
 
 TEST_F(TelemetryQuestions, EscapeLeavesTheConsentUnansweredAndYesRecordsIt) {

@@ -279,6 +279,7 @@ class MinimapTexture : public chrome_test::WindowSuite<64, 64> {
     void TearDown() override {
         gfx::batcher().flush();
         mm::MINI_TEX.slot().reset();
+        ui::mist::GROUND_LUMA.slot().reset();
     }
 };
 

@@ -18,6 +18,7 @@
 #include "support/support.h"
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/core/frame_state.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -70,8 +71,11 @@ class FigureShots : public chrome_test::WindowSuite<W, H> {
         root = tmp.path() / "Kovendar";
         fs::create_directories(root / "Graphics");
         install.root = root;
+        // The switches and the frame's size as a new run has them (a program
+        // run leaves the player's and its window's), with the sun's shadows.
+        saved_screen = std::exchange(ui::frame_state::SCREEN.slot(), {});
         auto& switches = ui::display::map_switches();
-        saved_shadows = switches.shadows;
+        saved_switches = std::exchange(switches, {});
         switches.shadows = ui::daylight::ShadowMode::Sun;
         ui::daylight::LAST_HOUR.slot() = 14.0f;
         // A still map: the trees stand upright.
@@ -89,7 +93,8 @@ class FigureShots : public chrome_test::WindowSuite<W, H> {
     }
     void TearDown() override {
         store.wait_idle();
-        ui::display::map_switches().shadows = saved_shadows;
+        ui::display::map_switches() = saved_switches;
+        ui::frame_state::SCREEN.slot() = saved_screen;
         ui::daylight::LAST_HOUR.slot().reset();
         ui::map_anim::clock_state().level = saved_level;
         wv::FIGURE_MAP.slot().reset();
@@ -150,7 +155,8 @@ class FigureShots : public chrome_test::WindowSuite<W, H> {
     fs::path root;
     ka::install::KaInstall install;
     ka::preload::Preloader store{std::make_shared<art_test::PlainSeam>(), false};
-    ui::daylight::ShadowMode saved_shadows{};
+    ui::display::MapSwitches saved_switches;
+    ui::frame_state::Screen saved_screen;
     float saved_level = 1.0f;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -18,6 +19,7 @@
 #include "ui/map/scene/raised_mist.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/sky/mist.h"
 
 namespace {
 
@@ -149,12 +151,15 @@ class FogDraw : public chrome_test::WindowSuite<200, 100> {
         ASSERT_TRUE(gfx::window_open());
         switches = ui::display::map_switches();
         ui::minimap::SHOWN.slot() = {};
+        // The mist's colour follows the last ground the minimap built.
+        ground_luma = std::exchange(ui::mist::GROUND_LUMA.slot(), std::nullopt);
         clear();
     }
     void TearDown() override {
         gfx::flush();
         ui::display::map_switches() = switches;
         ui::minimap::SHOWN.slot() = {};
+        ui::mist::GROUND_LUMA.slot() = ground_luma;
     }
     static void clear() {
         gfx::next_frame();
@@ -169,6 +174,7 @@ class FogDraw : public chrome_test::WindowSuite<200, 100> {
         return g;
     }
     ui::display::MapSwitches switches;
+    std::optional<float> ground_luma;
 };
 
 TEST_F(FogDraw, BlackMarginsOrTheEdgeRepeated) {
