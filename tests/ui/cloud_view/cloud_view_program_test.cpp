@@ -30,6 +30,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
 
 namespace {
 namespace cloud_view_program_tests {
