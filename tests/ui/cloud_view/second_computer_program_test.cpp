@@ -30,6 +30,7 @@
 #include "support/cloud_server.h"
 #include "support/support.h"
 #include "ui/cloud/store.h"
+#include "ui/cloud_view/dialogs.h"
 #include "ui/cloud_view/view.h"
 #include "ui/display/display_mode.h"
 #include "ui/games/test_install.h"
