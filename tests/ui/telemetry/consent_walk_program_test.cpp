@@ -2,9 +2,13 @@
 // declined, a few frames of the menu and the options, and nothing of the
 // consent class reaches the loopback server, only the day's ping, which
 // carries the install's id and nothing else that tells who the player is;
-// then consent given in the options row. In English and in Russian.
+// then consent given in the options row. And a crashed run of the real
+// program, reported at the next start only with consent. In English and in
+// Russian.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,7 +28,10 @@
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
+#include "ui/text/text_probe.h"
 #include "wire/analytics.h"
+
+extern char** environ;
 
 namespace {
 namespace consent_walk_tests {
@@ -81,6 +88,8 @@ class ConsentWalk : public install_task::InstallTask,
         }
         return out;
     }
+
+    void crash_walk(bool consent);
 
     test_https::Server server;
     EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
@@ -158,6 +167,76 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSent) {
             EXPECT_EQ(r.body.find(user), std::string::npos) << r.path;
         }
     }
+}
+
+// A crashed run of the real program, then the next start: with consent the
+// question comes and Send makes the report reach the server without the
+// player's home folder in it; without consent nothing is asked or sent.
+// (One start a test: the crash check runs once a process.)
+void ConsentWalk::crash_walk(bool consent) {
+    const fs::path telemetry = dir / "xdg" / "morvek" / "telemetry";
+    {
+        write_file(telemetry / "state.json",
+                   std::string(R"({"consent":")") + (consent ? "yes" : "no") + "\"}");
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen",
+                                        "MORVEK_CRASH_TEST=crash",
+                                        "CI=1",
+                                        "XDG_CONFIG_HOME=" + (dir / "xdg").string(),
+                                        "MORVEK_SAVE_DIR=" + (dir / "saves").string(),
+                                        "MORVEK_KA_DIR=" + (dir / "Kovendar").string(),
+                                        "MORVEK_LOG=" + (dir / "crash.log").string(),
+                                        "HOME=" + dir.path().string(),
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = testing_support::program().string();
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run crashed";
+        ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
+        // The server takes whatever comes.
+        server.script(std::vector<test_https::Scripted>(
+            20, test_https::Scripted{200, R"({"id":"c1","ok":true})", std::nullopt}));
+
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ui::display::state().nudges = 2;
+        const std::string question(i18n::tr("The game crashed"));
+        if (!consent) {
+            for (int i = 0; i < 100; ++i) {
+                ASSERT_TRUE(task.frame());
+                std::this_thread::sleep_for(20ms);
+            }
+            EXPECT_FALSE(drawn(question)) << "not asked";
+            for (const auto& r : server.requests())
+                EXPECT_NE(r.path, morvek_wire::analytics::CRASH_PATH) << "not sent";
+            return;
+        }
+        ASSERT_TRUE(frames_until(task, [&] { return drawn(question).has_value(); }));
+        click_text(task, "Send");
+        const auto crash_sent = [&] {
+            for (const auto& r : server.requests())
+                if (r.path == morvek_wire::analytics::CRASH_PATH) return r.body;
+            return std::string();
+        };
+        ASSERT_TRUE(frames_until(task, [&] { return !crash_sent().empty(); }));
+        const std::string body = crash_sent();
+        EXPECT_EQ(body.find(dir.path().string()), std::string::npos) << body;
+        EXPECT_NE(body.find("\"install_id\""), std::string::npos);
+    }
+}
+
+TEST_P(ConsentWalk, ACrashIsReportedOnTheNextStartWithConsent) {
+    crash_walk(true);
+}
+
+TEST_P(ConsentWalk, ACrashIsNeitherAskedNorSentWithoutConsent) {
+    crash_walk(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ConsentWalk, ::testing::Values("en", "ru"));
