@@ -172,6 +172,13 @@ void Worker::publish(const sync::Report& report) {
 
 Reply<void> Worker::work(const Job& job) {
     using Kind = Job::Kind;
+    // A key stored in the folder since (a restored recovery phrase) is the
+    // account from now on; an unreadable file keeps the held one.
+    if (auto stored = account::load_key(folder_); stored && stored != key_) {
+        key_ = std::move(stored);
+        std::lock_guard lock(published_->mutex);
+        published_->shared.has_account = true;
+    }
     auto client = api();
     switch (job.kind) {
         case Kind::CreateAccount: {

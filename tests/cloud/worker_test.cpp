@@ -309,6 +309,27 @@ TEST_F(Worker, Accounts) {
     for (const std::string& line : fakes_->lines()) EXPECT_EQ(line.find(KEY), std::string::npos);
 }
 
+// A key stored in the folder after the start (a restored phrase) is the one
+// the next job sends, with or without a key held before.
+TEST_F(Worker, AKeyStoredSinceTheStartIsUsed) {
+    for (const std::optional<std::string>& held :
+         {std::optional<std::string>(KEY), std::optional<std::string>()}) {
+        SCOPED_TRACE(held ? "a key held" : "none held");
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directories(folder_.path());
+        make(held);
+        const std::string restored(64, 'e');
+        ASSERT_TRUE(cloud::account::store_key(folder_.path(), restored));
+        const std::size_t before = server_.requests().size();
+        run(Kind::Sync);
+        EXPECT_TRUE(state().has_account);
+        const auto all = server_.requests();
+        ASSERT_GT(all.size(), before);
+        for (std::size_t i = before; i < all.size(); ++i)
+            EXPECT_EQ(all[i].header("x-morvek-key"), restored) << all[i].path;
+    }
+}
+
 TEST_F(Worker, BusyWaitsItsRetryAfter) {
     make();
     server_.fault("GET", "/v1/saves", {429, "", 600});

@@ -12,6 +12,7 @@
 #include "cloud/account.h"
 #include "gfx/window.h"
 #include "hub/installed.h"
+#include "hub/jobs.h"
 #include "hub/source.h"
 #include "net/remote_config/config.h"
 #include "runtime/diag.h"
@@ -186,11 +187,7 @@ void remember(const Offer& offer, const fs::path& cloud_dir) {
 }
 
 void start_install(const fs::path& hub_dir, std::vector<std::string> names, std::string lang) {
-    // The hub's installer is not in this program yet: every item is reported
-    // as not installed.
-    (void)hub_dir;
-    (void)lang;
-    for (const auto& name : names) diag::log("hub offer: " + name + ": not installed");
+    hub::jobs::hub_offer(hub_dir, std::move(names), lang == "ru");
 }
 
 std::vector<std::string> phrase_lines(const std::optional<std::string>& key) {

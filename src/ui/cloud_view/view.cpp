@@ -100,6 +100,9 @@ std::string heading(const std::string& label) {
 }
 
 std::string title_of(const wire::SaveMeta& meta) {
+    // The quick save's and the session's names mark them and are shown
+    // translated, as in this device's own list.
+    if (meta.name == "Quick save" || meta.name == "Last session") return tr(meta.name);
     if (!meta.name.empty()) return meta.name;
     switch (meta.kind) {
         case wire::SaveKind::Manual:

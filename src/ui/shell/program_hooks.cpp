@@ -88,8 +88,9 @@ bool ProgramOptions::language_list_asked() {
     return snapshot::open_language_list();
 }
 
+// The staged cloud scenes show the rows whatever the remote configuration says.
 bool ProgramOptions::cloud_allowed() {
-    return remote_config::cloud_allowed();
+    return cloud_view::staged().has_value() || remote_config::cloud_allowed();
 }
 
 bool ProgramOptions::cloud_on() {
@@ -154,7 +155,9 @@ namespace {
 // The load screen's cloud: marks and jobs through the cloud store, the tab
 // through the cloud view.
 struct ProgramCloud final : saves::Cloud {
-    bool allowed() override { return remote_config::cloud_allowed(); }
+    bool allowed() override {
+        return cloud_view::staged().has_value() || remote_config::cloud_allowed();
+    }
     bool tab_shown() override { return cloud_view::cloud_tab_shown(); }
     std::optional<std::string> side_of(const std::filesystem::path& save) override {
         auto side = cloud_store::side_of(save);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 
@@ -160,6 +161,21 @@ TEST(CloudView, LinesOrderTitlesAndHeadings) {
     EXPECT_EQ(std::get<view::Save>(lines[5]).title, "Named");
     EXPECT_TRUE(std::get<view::Save>(lines[4]).too_new);
     EXPECT_TRUE(view::cloud_lines({}, {}).empty());
+}
+
+// The names that mark the quick save and the session are the program's, so
+// another device's are shown in this one's language; a player's name is not.
+TEST(CloudView, MarkerNamesAreShownTranslated) {
+    i18n::set_lang(i18n::Lang::Ru);
+    const auto title = [](std::string name, wire::SaveKind kind) {
+        const auto lines = view::cloud_lines(
+            {view::canned_entry("a", "d1", "ПК", std::move(name), "map", kind, 1, "1.5.2")}, {});
+        return std::get<view::Save>(lines.at(1)).title;
+    };
+    EXPECT_EQ(title("Quick save", wire::SaveKind::Quick), "Быстрое сохранение");
+    EXPECT_EQ(title("Last session", wire::SaveKind::Session), "Последний сеанс");
+    EXPECT_EQ(title("Quick save (copy)", wire::SaveKind::Manual), "Quick save (copy)");
+    i18n::set_lang(i18n::Lang::En);
 }
 
 TEST(CloudView, StagedRowsAndTabs) {

@@ -1,0 +1,245 @@
+// Telemetry and consent, as a player meets them: the first start's question
+// declined, a few frames of the menu and the options, and nothing of the
+// consent class reaches the loopback server, only the day's ping, which
+// carries the install's id and nothing else that tells who the player is;
+// then consent given in the options row. And a crashed run of the real
+// program, reported at the next start only with consent. In English and in
+// Russian.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "../games/install_task.h"
+#include "net/remote_config/config.h"
+#include "record/record.h"
+#include "record/value.h"
+#include "runtime/telemetry/state.h"
+#include "support/https_server.h"
+#include "telemetry/hub.h"
+#include "ui/display/display_mode.h"
+#include "ui/menu/main_menu.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/text/text_probe.h"
+#include "wire/analytics.h"
+
+extern char** environ;
+
+namespace {
+namespace consent_walk_tests {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::EnvVar;
+using testing_support::write_file;
+
+class ConsentWalk : public install_task::InstallTask,
+                    public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        InstallTask::SetUp();
+        ASSERT_TRUE(server.up());
+        write_file(dir / "saves" / "settings.json",
+                   std::string(R"({"language":")") + GetParam() + "\"}");
+        write_file(dir / "xdg" / "morvek" / "cache" / "remote-config.json",
+                   R"({"schema":1,"telemetry":true,"api":[")" + server.url("") + R"("]})");
+    }
+    void TearDown() override {
+        remote_config::testing::reset();
+        InstallTask::TearDown();
+    }
+    template <class F>
+    static bool frames_until(ui::Task& task, F done) {
+        for (int i = 0; i < 2000; ++i) {
+            if (!task.frame()) return false;
+            if (done()) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    static void click_text(ui::Task& task, std::string_view english) {
+        const std::string text(i18n::tr(english));
+        ASSERT_TRUE(frames_until(task, [&] { return drawn(text).has_value(); })) << text;
+        // The last drawn of that text: a window's over the screen's.
+        gfx::Vec2 at{};
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) at = {d.x + d.width / 2, d.y - d.ascent / 2};
+        click(task, at);
+        ASSERT_TRUE(task.frame());
+    }
+    // The telemetry requests the server saw.
+    std::vector<test_https::Request> telemetry_sent() const {
+        std::vector<test_https::Request> out;
+        for (const auto& r : server.requests()) {
+            const std::string path = r.path.substr(0, r.path.find('?'));
+            for (const std::string_view p :
+                 {morvek_wire::analytics::PING_PATH, morvek_wire::analytics::EVENTS_PATH,
+                  morvek_wire::analytics::PERF_PATH, morvek_wire::analytics::BATTLES_PATH,
+                  morvek_wire::analytics::CRASH_PATH, morvek_wire::analytics::OUT_PATH})
+                if (path == p) out.push_back(r);
+        }
+        return out;
+    }
+
+    void crash_walk(bool consent);
+
+    test_https::Server server;
+    EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
+    EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
+};
+
+TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSent) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ui::display::state().nudges = 2;
+    const fs::path state = dir / "xdg" / "morvek" / "telemetry";
+
+    // The first start asks; No is kept.
+    const std::string question(i18n::tr("Help Morvek?"));
+    ASSERT_TRUE(frames_until(task, [&] { return drawn(question).has_value(); }));
+    click_text(task, "No");
+    EXPECT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::No);
+    const gfx::Rect options = ui::main_menu::oval_rect(2);
+    click(task, {options.x + options.w / 2, options.y + options.h / 2});
+    click_text(task, "Other");
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(task.frame());
+        std::this_thread::sleep_for(20ms);
+    }
+    // Only the daily ping goes whatever the answer; nothing of the consent
+    // class comes.
+    for (const auto& r : telemetry_sent())
+        EXPECT_EQ(r.path, morvek_wire::analytics::PING_PATH) << "before consent";
+    const std::size_t before = telemetry_sent().size();
+
+    // Allowed in the options.
+    const std::string label(i18n::tr("Help Morvek"));
+    ASSERT_TRUE(drawn(label));
+    const ui::text_probe::Drawn* row = nullptr;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == label) row = &d;
+    const ui::text_probe::Drawn* button = nullptr;
+    for (const auto& d : ui::text_probe::LOG.slot()) {
+        if (d.x <= row->x + row->width || std::abs(d.y - row->y) > 10.0f) continue;
+        if (!button || d.x < button->x) button = &d;
+    }
+    ASSERT_TRUE(button);
+    click(task, {button->x + button->width / 2, button->y - button->ascent / 2});
+    ASSERT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::Yes);
+    // The day's ping went already; what consent lets through next is queued.
+    (void)before;
+    const auto sent = telemetry_sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().path, morvek_wire::analytics::PING_PATH);
+    const auto body = record::parse(sent.front().body);
+    ASSERT_TRUE(body && body->as_object()) << sent.front().body;
+    std::set<std::string> keys;
+    for (const auto& m : *body->as_object()) keys.insert(m.key);
+    std::set<std::string> allowed{"schema", "install_id", "morvek", "platform",
+                                  "game",   "lang",       "day"};
+    for (const auto& k : keys)
+        EXPECT_TRUE(allowed.count(k)) << "a key the ping does not carry: " << k;
+    const auto* id = body->find("install_id");
+    ASSERT_TRUE(id && id->as_string());
+    EXPECT_EQ(*id->as_string(), telemetry::hub()->install_id());
+    morvek_wire::analytics::Ping ping;
+    ping.install_id = *id->as_string();
+    for (const auto& [key, field] :
+         {std::pair{"morvek", &ping.morvek}, std::pair{"platform", &ping.platform},
+          std::pair{"game", &ping.game}, std::pair{"lang", &ping.lang}}) {
+        if (const auto* v = body->find(key); v && v->as_string()) *field = *v->as_string();
+    }
+    EXPECT_TRUE(ping.validate());
+    EXPECT_EQ(ping.lang, GetParam());
+    // No home path and no user name in what was sent.
+    for (const auto& r : sent) {
+        EXPECT_EQ(r.body.find(dir.path().string()), std::string::npos) << r.path;
+        if (const char* user = std::getenv("USER"); user && std::strlen(user) > 2) {
+            EXPECT_EQ(r.body.find(user), std::string::npos) << r.path;
+        }
+    }
+}
+
+// A crashed run of the real program, then the next start: with consent the
+// question comes and Send makes the report reach the server without the
+// player's home folder in it; without consent nothing is asked or sent.
+// (One start a test: the crash check runs once a process.)
+void ConsentWalk::crash_walk(bool consent) {
+    const fs::path telemetry = dir / "xdg" / "morvek" / "telemetry";
+    {
+        write_file(telemetry / "state.json",
+                   std::string(R"({"consent":")") + (consent ? "yes" : "no") + "\"}");
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen",
+                                        "MORVEK_CRASH_TEST=crash",
+                                        "CI=1",
+                                        "XDG_CONFIG_HOME=" + (dir / "xdg").string(),
+                                        "MORVEK_SAVE_DIR=" + (dir / "saves").string(),
+                                        "MORVEK_KA_DIR=" + (dir / "Kovendar").string(),
+                                        "MORVEK_LOG=" + (dir / "crash.log").string(),
+                                        "HOME=" + dir.path().string(),
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = testing_support::program().string();
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run crashed";
+        ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
+        // The server takes whatever comes.
+        server.script(std::vector<test_https::Scripted>(
+            20, test_https::Scripted{200, R"({"id":"c1","ok":true})", std::nullopt}));
+
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        task.startup();
+        ui::display::state().nudges = 2;
+        const std::string question(i18n::tr("The game crashed"));
+        if (!consent) {
+            for (int i = 0; i < 100; ++i) {
+                ASSERT_TRUE(task.frame());
+                std::this_thread::sleep_for(20ms);
+            }
+            EXPECT_FALSE(drawn(question)) << "not asked";
+            for (const auto& r : server.requests())
+                EXPECT_NE(r.path, morvek_wire::analytics::CRASH_PATH) << "not sent";
+            return;
+        }
+        ASSERT_TRUE(frames_until(task, [&] { return drawn(question).has_value(); }));
+        click_text(task, "Send");
+        const auto crash_sent = [&] {
+            for (const auto& r : server.requests())
+                if (r.path == morvek_wire::analytics::CRASH_PATH) return r.body;
+            return std::string();
+        };
+        ASSERT_TRUE(frames_until(task, [&] { return !crash_sent().empty(); }));
+        const std::string body = crash_sent();
+        EXPECT_EQ(body.find(dir.path().string()), std::string::npos) << body;
+        EXPECT_NE(body.find("\"install_id\""), std::string::npos);
+    }
+}
+
+TEST_P(ConsentWalk, ACrashIsReportedOnTheNextStartWithConsent) {
+    crash_walk(true);
+}
+
+TEST_P(ConsentWalk, ACrashIsNeitherAskedNorSentWithoutConsent) {
+    crash_walk(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ConsentWalk, ::testing::Values("en", "ru"));
+
+}  // namespace consent_walk_tests
+}  // namespace
