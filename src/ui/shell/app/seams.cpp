@@ -14,6 +14,7 @@
 #include "ui/shell/services_seam.h"
 #include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
+#include "ui/shell/studio_seam_standin.h"
 #include "ui/shell/town_seam.h"
 #include "ui/shell/trailer_seam.h"
 #include "ui/shell/windows_seam.h"
@@ -52,6 +53,7 @@ Seams program_seams() {
     seams.bench = std::make_unique<TrailerSeam>();
     seams.services = std::make_unique<ServicesSeam>();
     seams.hub = std::make_unique<HubSeam>();
+    seams.studio = std::make_unique<StudioSeamStandin>();
     // The scenario lists' hub, set on the UI thread before the app is made.
     use_hub_maps_source();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
