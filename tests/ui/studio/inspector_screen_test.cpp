@@ -38,7 +38,7 @@ TEST_F(InspectorScreen, AnArmyInEnglishAndRussian) {
                                 "name = \"army.rebels\"\ncell = [3, 3]\nfaction = \"enemy\"\n"
                                 "model = \"bandits\"\ngold = 120\n"
                                 "troops = [{ unit = \"ka:archer\", count = 5 }]\n");
-    auto ws = std::move(*studio::Workspace::open(tmp.path()));
+    auto ws = std::move(*::studio::Workspace::open(tmp.path()));
     auto package = std::make_shared<pack::load::Package>();
     package->maps["m"] = pack::map::MapEntry{"m", "maps/m/map.toml", pack::map::MapFile{}, {}};
     package->texts["en"] = {{"army.rebels", "Rebels of the ford"}};
