@@ -12,6 +12,7 @@
 #include "studio/workspace.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector.h"
+#include "ui/studio/story_vars.h"
 #include "ui/studio/theme.h"
 
 namespace ui::studio {
@@ -227,7 +228,8 @@ void Viewer::ui(Tab tab) {
         case Tab::Dialogs:
             return faint(i18n::tr("Open a map to see its dialogs."));
         case Tab::Variables:
-            return faint(i18n::tr("Open a map to see its variables."));
+            if (!package) return faint(i18n::tr("Open a map to see its variables."));
+            return story_vars::show({workspace, *package, chosen_trigger, chosen_dialog, output});
     }
 }
 
