@@ -13,6 +13,7 @@
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector.h"
 #include "ui/studio/story_vars.h"
+#include "ui/studio/story_ws.h"
 #include "ui/studio/theme.h"
 
 namespace ui::studio {
@@ -223,6 +224,8 @@ void Viewer::ui(Tab tab) {
         case Tab::Palette:
             return dimmed(i18n::tr("No map to show."));
         case Tab::Triggers:
+            return story_ws::triggers_tab(
+                {workspace, package.get(), map_view.shown(), chosen_trigger, output});
         case Tab::TriggerForm:
             return faint(i18n::tr("Open a map to see its triggers."));
         case Tab::Dialogs:
