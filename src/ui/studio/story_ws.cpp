@@ -3,6 +3,7 @@
 #include "gfx/gui_toolkit.h"
 #include "pack/kam_events/kam_events.h"
 #include "pack/load/package.h"
+#include "pack/open/open.h"
 #include "runtime/i18n.h"
 #include "runtime/search.h"
 #include "studio/story_graph.h"
@@ -104,6 +105,80 @@ void triggers_tab(const Borrowed& b) {
         for (std::size_t i = 0; i < entry->second.events->event.size(); ++i)
             ImGui::Text("#%zu %s", i + 1, event.c_str());
     }
+}
+
+std::vector<::studio::doc::DocEdit> form_edits(std::string_view trigger,
+                                               const story_forms::RowEdit& when,
+                                               const story_forms::ListEdit& conditions,
+                                               const story_forms::ListEdit& actions,
+                                               std::vector<std::string>& output) {
+    std::vector<::studio::doc::DocEdit> edits;
+    if (const auto* m = std::get_if<story_forms::row_edit::Message>(&when))
+        output.push_back(m->text);
+    else if (const auto* c = std::get_if<story_forms::row_edit::Changed>(&when))
+        edits.push_back(story::set_when(trigger, c->row));
+    for (const auto& [answer, key] : {std::pair{&conditions, "if"}, std::pair{&actions, "then"}}) {
+        if (const auto* m = std::get_if<story_forms::list_edit::Message>(answer)) {
+            output.push_back(m->text);
+        } else if (const auto* r = std::get_if<story_forms::list_edit::Rows>(answer)) {
+            auto more = story::set_trigger_list(trigger, key, r->rows, true);
+            edits.insert(edits.end(), more.begin(), more.end());
+        }
+    }
+    return edits;
+}
+
+void trigger_tab(const Borrowed& b, std::optional<PendingPick>& pending_pick) {
+    if (!b.package || !b.map) {
+        kit::note(i18n::tr("Open a map to see its triggers."));
+        return;
+    }
+    const graph::Story story_graph = graph::build(*b.package, *b.map);
+    const graph::Node* node = nullptr;
+    for (const graph::Node& n : story_graph.nodes)
+        if (b.chosen_trigger && n.id == *b.chosen_trigger) node = &n;
+    if (!node) {
+        kit::note(i18n::tr("Select a trigger in the list."));
+        return;
+    }
+    (void)kit::header(icons::text(0xE244), node->label, i18n::tr("Trigger"));
+    const auto text = b.ws.text_of(node->file);
+    if (!text) {
+        kit::note(text.error());
+        return;
+    }
+    const auto draft = story::trigger_draft(*text, node->label);
+    if (!draft) {
+        kit::note(i18n::tr("The trigger's text is not readable."));
+        return;
+    }
+    const story::Options options = story::Options::of(*b.package, *b.map);
+    const auto lang_texts = b.package->texts.find(std::string(pack::open::lang()));
+    const std::map<std::string, std::string> texts = lang_texts == b.package->texts.end()
+                                                         ? std::map<std::string, std::string>{}
+                                                         : lang_texts->second;
+    std::optional<story_forms::PickRequest> pick;
+    const story_forms::FormContext context{options, texts, pick};
+    story_forms::RowEdit when = story_forms::row_edit::Unchanged{};
+    story_forms::ListEdit conditions = story_forms::list_edit::Unchanged{};
+    story_forms::ListEdit actions = story_forms::list_edit::Unchanged{};
+    kit::section("story-trigger", "when", i18n::tr("When"), true, "", [&] {
+        when = story_forms::row_editor("trigger-when", story::Section::Event, draft->when, context,
+                                       false, false);
+    });
+    kit::section("story-trigger", "if", i18n::tr("If"), true, "", [&] {
+        conditions = story_forms::list_editor("trigger-if", story::Section::Condition,
+                                              draft->if_rows, context);
+    });
+    kit::section("story-trigger", "then", i18n::tr("Then"), true, "", [&] {
+        actions = story_forms::list_editor("trigger-then", story::Section::Action, draft->then_rows,
+                                           context);
+    });
+    if (pick) pending_pick = PendingPick{*pick, node->file, node->label};
+    const auto edits = form_edits(node->label, when, conditions, actions, b.output);
+    if (edits.empty()) return;
+    if (auto done = b.ws.apply_doc(node->file, "trigger form", edits); !done)
+        b.output.push_back(done.error());
 }
 
 }  // namespace ui::studio::story_ws

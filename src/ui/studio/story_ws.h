@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "studio/doc.h"
 #include "studio/story_drafts.h"
+#include "ui/studio/story_forms/rows.h"
 
 namespace pack::load {
 struct Package;
@@ -47,5 +49,26 @@ void create_trigger(const Borrowed& b, const std::string& label, const Made& mad
 
 // Draws the Triggers tab.
 void triggers_tab(const Borrowed& b);
+
+// A map pick a trigger form row asked for, with the trigger it belongs to.
+struct PendingPick {
+    story_forms::PickRequest request;
+    std::string file;
+    std::string trigger;
+    bool operator==(const PendingPick&) const = default;
+};
+
+// The frame's edits of one trigger from its three sections' answers, in
+// section order: the event row's `when`, then the `if` and `then` lists
+// (an emptied list takes its key out); messages go to `output`.
+std::vector<::studio::doc::DocEdit> form_edits(std::string_view trigger,
+                                               const story_forms::RowEdit& when,
+                                               const story_forms::ListEdit& conditions,
+                                               const story_forms::ListEdit& actions,
+                                               std::vector<std::string>& output);
+
+// Draws the Trigger tab for the chosen trigger; its frame's edits are one
+// "trigger form" change of the trigger's file.
+void trigger_tab(const Borrowed& b, std::optional<PendingPick>& pending_pick);
 
 }  // namespace ui::studio::story_ws

@@ -226,8 +226,12 @@ void Viewer::ui(Tab tab) {
         case Tab::Triggers:
             return story_ws::triggers_tab(
                 {workspace, package.get(), map_view.shown(), chosen_trigger, output});
-        case Tab::TriggerForm:
-            return faint(i18n::tr("Open a map to see its triggers."));
+        case Tab::TriggerForm: {
+            std::optional<story_ws::PendingPick> dropped;
+            return story_ws::trigger_tab(
+                {workspace, package.get(), map_view.shown(), chosen_trigger, output},
+                pick_request ? *pick_request : dropped);
+        }
         case Tab::Dialogs:
             return faint(i18n::tr("Open a map to see its dialogs."));
         case Tab::Variables:

@@ -19,6 +19,7 @@
 #include "pack/diag/diag.h"
 #include "studio/map.h"
 #include "ui/studio/canvas_standin.h"
+#include "ui/studio/story_ws.h"
 #include "ui/studio/tab.h"
 
 namespace pack::load {
@@ -94,6 +95,8 @@ struct Viewer {
     std::optional<std::pair<std::string, std::size_t>>& last_caret;
     std::shared_ptr<const pack::load::Package> package;
     bool field_keys = false;  // the "File keys in labels" preference
+    // The map pick a trigger form asked for; none drops the request.
+    std::optional<story_ws::PendingPick>* pick_request = nullptr;
     bool typed = false;
     bool edited = false;
 

@@ -99,6 +99,35 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
             std::string("ui/studio/story_tabs") + (ru ? "_ru" : "_en") + ".png");
     }
     EXPECT_TRUE(output.empty());
+
+    // The Trigger tab on the chosen trigger, with rows of several kinds.
+    std::optional<story_ws::PendingPick> pending;
+    for (const bool ru : {false, true}) {
+        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+        for (int frame = 0; frame < 3; ++frame) {
+            gfx::next_frame();
+            gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
+            (void)gui_frame::begin(keys, 100, true);
+            ImGui::SetNextWindowPos(ImVec2(8, 8));
+            ImGui::SetNextWindowSize(ImVec2(W - 16, H - 16));
+            const std::string title = Viewer::title(Tab::TriggerForm) + "###form";
+            ImGui::Begin(title.c_str(), nullptr,
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+            Viewer v{std::nullopt, f.ws,        chosen_doc, chosen_trigger, chosen_dialog,
+                     output,       diagnostics, view,       canvas,         selection,
+                     jump,         caret,       package};
+            v.pick_request = &pending;
+            v.ui(Tab::TriggerForm);
+            ImGui::End();
+            gui_frame::end();
+        }
+        gfx_test::same_as_reviewed(
+            gfx_test::screen_top_left(W, H),
+            std::string("ui/studio/story_trigger_form") + (ru ? "_ru" : "_en") + ".png");
+    }
+    EXPECT_TRUE(output.empty()) << output.front();
+    EXPECT_FALSE(pending) << "drawing arms no pick";
 }
 
 }  // namespace studio_story_tabs_screen_test

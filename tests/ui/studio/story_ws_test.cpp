@@ -76,5 +76,40 @@ TEST(StudioStoryWs, AFailingStepKeepsTheEarlierOnes) {
     EXPECT_EQ(output.back(), "no free id");
 }
 
+::studio::toml::Value row_of(const std::string& text) {
+    auto v = ::studio::toml::parse_value(text);
+    EXPECT_TRUE(v) << text;
+    return *v;
+}
+
+TEST(StudioStoryWs, AFramesFormEditsAreOneChange) {
+    const std::string triggers =
+        "[[trigger]]\nid = \"gate\"\nwhen = { event = \"game_start\" }\n"
+        "if = [{ random = 30 }]\nthen = [{ give_gold = 5 }]  # the reward\n";
+    Folder f({{"maps/north/map.toml", story_test::map_text()}, {"triggers/north.toml", triggers}});
+    namespace forms = story_forms;
+    std::vector<std::string> output;
+    // Two rows changed in one frame: one "trigger form" step.
+    const auto edits = story_ws::form_edits(
+        "gate", forms::row_edit::Unchanged{}, forms::list_edit::Rows{{row_of("{ random = 40 }")}},
+        forms::list_edit::Rows{{row_of("{ give_gold = 7 }")}}, output);
+    const std::size_t steps = f.ws.history.undo.size();
+    ASSERT_TRUE(f.ws.apply_doc("triggers/north.toml", "trigger form", edits));
+    EXPECT_EQ(f.ws.history.undo.size(), steps + 1);
+    EXPECT_EQ(f.ws.history.undo.back().label, "trigger form");
+    const std::string now = f.text("triggers/north.toml");
+    EXPECT_NE(now.find("random = 40"), std::string::npos) << now;
+    EXPECT_NE(now.find("give_gold = 7"), std::string::npos) << now;
+    // The only action removed: the trigger loses `then`; a message is only
+    // logged.
+    const auto emptied =
+        story_ws::form_edits("gate", forms::row_edit::Message{"`x` is wrong"},
+                             forms::list_edit::Unchanged{}, forms::list_edit::Rows{}, output);
+    EXPECT_EQ(output, std::vector<std::string>{"`x` is wrong"});
+    ASSERT_TRUE(f.ws.apply_doc("triggers/north.toml", "trigger form", emptied));
+    EXPECT_EQ(f.text("triggers/north.toml").find("then"), std::string::npos)
+        << f.text("triggers/north.toml");
+}
+
 }  // namespace studio_story_ws_test
 }  // namespace
