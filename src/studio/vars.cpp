@@ -144,10 +144,19 @@ base::Result<std::optional<std::string>, std::string> rename_in_story(std::strin
         dialogs && dialogs->is_array_of_tables()) {
         for (const toml::Table& d : dialogs->array.tables) {
             const toml::Item* choices = d.get("choice");
-            if (!choices || !choices->is_array_of_tables()) continue;
-            for (const toml::Table& c : choices->array.tables) {
-                rows_spans(c.get("if"), old_name, values);
-                rows_spans(c.get("then"), old_name, values);
+            if (!choices) continue;
+            if (choices->is_array_of_tables()) {
+                for (const toml::Table& c : choices->array.tables) {
+                    rows_spans(c.get("if"), old_name, values);
+                    rows_spans(c.get("then"), old_name, values);
+                }
+            } else if (choices->is_value() && choices->kv.value.is_array()) {
+                // Choices written inline, as the example packages write them.
+                for (const toml::Value& c : choices->kv.value.items) {
+                    if (c.type != toml::Value::Type::InlineTable || !c.table) continue;
+                    rows_spans((*c.table)->get("if"), old_name, values);
+                    rows_spans((*c.table)->get("then"), old_name, values);
+                }
             }
         }
     }

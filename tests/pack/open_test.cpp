@@ -252,5 +252,19 @@ TEST(PackOpen, TheExamplePackagePassesAndOpens) {
     }
 }
 
+TEST(PackOpen, TheStartPagesExamplePassesAndOpens) {
+    const fs::path path = testing_support::source_dir() / "examples/packs/seraya-gavan";
+    const auto files = pack::files::Files::load(path);
+    ASSERT_TRUE(files) << files.error();
+    const auto package = pack::load::Package::parse(*files).first;
+    EXPECT_EQ(pack::check::check(package).to_text(), "0 errors, 0 warnings\n");
+    for (const char* lang : {"en", "ru"}) {
+        const auto o = pack::open::open(path, std::nullopt, lang, install());
+        ASSERT_TRUE(o) << o.error();
+        EXPECT_EQ(o->map, "harbour");
+        EXPECT_TRUE(o->story) << lang;
+    }
+}
+
 }  // namespace open_test
 }  // namespace

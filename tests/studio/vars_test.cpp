@@ -110,6 +110,16 @@ TEST(StudioVars, RenameInStoryKeepsEverythingButTheNames) {
     ASSERT_TRUE(inline_vars && *inline_vars);
     EXPECT_EQ(**inline_vars, "vars = { \"coins\" = 5 }\n");
 
+    // Choices written inline are renamed like choice tables.
+    const auto inline_choices = rename_in_story(
+        "[[dialog]]\nid = \"gate\"\nchoice = [{ id = \"pay\", then = [{ set = \"gold\", "
+        "value = 0 }] },\n  { id = \"no\", if = [{ var = \"gold\", value = 1 }] }]\n",
+        "gold", "coins");
+    ASSERT_TRUE(inline_choices && *inline_choices);
+    EXPECT_EQ(**inline_choices,
+              "[[dialog]]\nid = \"gate\"\nchoice = [{ id = \"pay\", then = [{ set = \"coins\", "
+              "value = 0 }] },\n  { id = \"no\", if = [{ var = \"coins\", value = 1 }] }]\n");
+
     // No use: no change; a text that does not parse: its error.
     const auto none = rename_in_story(DIALOGS, "met", "seen");
     ASSERT_TRUE(none);

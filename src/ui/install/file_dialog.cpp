@@ -26,9 +26,11 @@ std::vector<std::string> arguments(std::string_view title, const std::vector<Fil
     return args;
 }
 
-base::Result<std::optional<std::filesystem::path>, std::string> open_file(
-    std::string_view title, const std::vector<Filter>& filters, const std::string& program) {
-    std::vector<std::string> args = arguments(title, filters);
+namespace {
+
+// Runs zenity with `args` and reads the one path it prints.
+base::Result<std::optional<std::filesystem::path>, std::string> run(std::vector<std::string> args,
+                                                                    const std::string& program) {
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -70,6 +72,22 @@ base::Result<std::optional<std::filesystem::path>, std::string> open_file(
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty()) return std::optional<std::filesystem::path>{};
     return std::optional<std::filesystem::path>{std::filesystem::path(text)};
+}
+
+}  // namespace
+
+base::Result<std::optional<std::filesystem::path>, std::string> open_file(
+    std::string_view title, const std::vector<Filter>& filters, const std::string& program) {
+    return run(arguments(title, filters), program);
+}
+
+std::vector<std::string> folder_arguments(std::string_view title) {
+    return {"--file-selection", "--directory", "--title=" + std::string(title)};
+}
+
+base::Result<std::optional<std::filesystem::path>, std::string> open_folder(
+    std::string_view title, const std::string& program) {
+    return run(folder_arguments(title), program);
 }
 
 }  // namespace ui::file_dialog

@@ -1,6 +1,6 @@
-// The desktop's dialog for opening one file: zenity, started directly with
-// its argument vector (no shell). Runs on the caller's thread until the
-// player answers.
+// The desktop's dialogs for opening one file or choosing one folder: zenity,
+// started directly with its argument vector (no shell). Each runs on the
+// caller's thread until the player answers.
 #pragma once
 
 #include <filesystem>
@@ -26,5 +26,13 @@ std::vector<std::string> arguments(std::string_view title, const std::vector<Fil
 base::Result<std::optional<std::filesystem::path>, std::string> open_file(
     std::string_view title, const std::vector<Filter>& filters,
     const std::string& program = "zenity");
+
+// zenity's arguments for the folder dialog.
+std::vector<std::string> folder_arguments(std::string_view title);
+
+// The chosen folder, none when the player cancels, or why the dialog could
+// not be shown.
+base::Result<std::optional<std::filesystem::path>, std::string> open_folder(
+    std::string_view title, const std::string& program = "zenity");
 
 }  // namespace ui::file_dialog

@@ -9,6 +9,7 @@
 #include "rules/game/start.h"
 #include "runtime/i18n.h"
 #include "ui/shell/app/app.h"
+#include "ui/studio/gui_frame.h"
 #include "ui/text/own_glyphs.h"
 
 namespace ui {
@@ -20,6 +21,7 @@ base::Result<void, std::string> StudioSeam::open(App&, const std::string& folder
     auto opened = studio::StudioScreen::open(folder, hooks);
     if (!opened) return base::err(std::move(opened.error()));
     screen_ = std::move(*opened);
+    page_.reset();
     return {};
 }
 
@@ -40,12 +42,29 @@ seams::Studio::Answer StudioSeam::frame(App& app) {
 }
 
 void StudioSeam::report(App&, std::string_view text) {
-    if (screen_) screen_->report(std::string(text));
+    if (screen_) {
+        screen_->report(std::string(text));
+    } else if (page_) {
+        page_->error = std::string(text);
+    }
 }
 
 seams::Studio::Answer StudioSeam::start_page(App& app) {
-    if (studio::standin::start_page(app.settings.studio.keys, app.settings.studio.scale))
-        return {Answer::Kind::Close, {}, {}};
+    // The start page's widest column pair, in points.
+    constexpr float PAGE_WIDTH = 760.0f;
+    if (!page_) page_ = studio::start::StartPage::with_recent(app.settings.studio.recent);
+    (void)studio::gui_frame::begin(keys_, app.settings.studio.scale, false);
+    const studio::start::Answer answer = page_->pass(PAGE_WIDTH);
+    studio::gui_frame::end();
+    switch (answer.kind) {
+        case studio::start::Answer::Kind::Open:
+            return {Answer::Kind::Play, answer.folder.native(), {}};
+        case studio::start::Answer::Kind::Back:
+            page_.reset();
+            return {Answer::Kind::Close, {}, {}};
+        case studio::start::Answer::Kind::None:
+            break;
+    }
     return {};
 }
 

@@ -7,8 +7,12 @@
 #include <memory>
 #include <string>
 
+#include <optional>
+
 #include "ui/shell/app/seams.h"
+#include "ui/studio/commands.h"
 #include "ui/studio/screen.h"
+#include "ui/studio/start.h"
 
 namespace ui {
 
@@ -31,6 +35,9 @@ class StudioSeam : public seams::Studio {
 
   private:
     std::unique_ptr<studio::StudioScreen> screen_;
+    // The start page while it is shown, and its frame's keys.
+    std::optional<studio::start::StartPage> page_;
+    studio::commands::Keys keys_;
 };
 
 }  // namespace ui

@@ -51,41 +51,7 @@ void Viewer::body(Tab tab) const {
 
 namespace {
 // UI thread only, like the toolkit.
-std::pair<float, float> back_at;
 }  // namespace
-
-std::pair<float, float> start_page_back() {
-    return back_at;
-}
-
-bool start_page(std::map<std::string, std::string>& keys, std::uint32_t scale) {
-    gui_frame::begin(keys, scale, false);
-    const ImVec2 d = ImGui::GetIO().DisplaySize;
-    const float z = theme::current_zoom();
-    const float w = std::min(d.x - 40 * z, 560 * z);
-    ImGui::SetNextWindowPos(ImVec2((d.x - w) / 2, 0));
-    ImGui::SetNextWindowSize(ImVec2(w, d.y));
-    ImGui::Begin("##studio-start", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground);
-    ImGui::Dummy(ImVec2(0, 24 * z));
-    ImGui::PushFont(theme::font(theme::TextStyle::Heading));
-    ImGui::SetWindowFontScale(20.0f / 16.0f);
-    ImGui::TextUnformatted(std::string(i18n::tr("Morvek Studio")).c_str());
-    ImGui::SetWindowFontScale(1.0f);
-    ImGui::PopFont();
-    ImGui::TextColored(ImVec4(160 / 255.0f, 167 / 255.0f, 178 / 255.0f, 1.0f), "%s",
-                       std::string(i18n::tr("The editor for Morvek 2.0 packages.")).c_str());
-    ImGui::Dummy(ImVec2(0, 20 * z));
-    ImGui::Separator();
-    const std::string back = icons::text(0xE06C) + " " + std::string(i18n::tr("Back to the menu"));
-    const bool clicked = ImGui::Button(back.c_str());
-    back_at = {(ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
-               (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2};
-    ImGui::End();
-    gui_frame::end();
-    return clicked;
-}
 
 void copy(const Canvas& canvas, std::vector<std::string>& log) {
     if (!canvas.has_cells) log.push_back(std::string(i18n::tr("Select cells first: M, L or W")));

@@ -1,9 +1,8 @@
 // Stand-ins for the studio's tabs and Map tab until they land: the tab
 // viewer's titles and plain bodies (Output and Problems as lists), the map
-// canvas's state with its few operations the screen calls, the start page's
-// way back to the menu, and the cell selection operations that report the
-// empty selection. Each goes when the tab viewer, the map tab, the start
-// page or the selection tools replace it.
+// canvas's state with its few operations the screen calls, and the cell
+// selection operations that report the empty selection. Each goes when the
+// tab viewer, the map tab or the selection tools replace it.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +52,6 @@ struct Viewer {
     void output() const;
     void problem_rows() const;
 };
-
-// The start page until it lands: its title, its line and "Back to the
-// menu", in a frame of its own; true when that was clicked.
-bool start_page(std::map<std::string, std::string>& keys, std::uint32_t scale);
-// Where the last start page drew "Back to the menu" (its centre), for tests.
-std::pair<float, float> start_page_back();
 
 // The cell selection operations: without a cell selection, copy and cut
 // report "Select cells first: M, L or W"; paste with nothing copied reports

@@ -280,6 +280,39 @@ TEST_F(MenuTask, HowToInstallOpensTheGuide) {
         (std::vector<std::vector<std::string>>{{"1", std::string(gdrive::links::guide(false))}}));
 }
 
+// The Editor entry without a package chosen shows the studio's start page:
+// no recent package, the example button disabled without its folder; its
+// "Back to the menu" returns to the menu.
+TEST_F(MenuTask, TheEditorEntryShowsTheStudioStartPage) {
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    start(task);
+    ASSERT_FALSE(task.app().settings.studio_package);
+    std::optional<gfx::Vec2> label;
+    for (int i = 0; i < 3 && !label; ++i) {
+        ASSERT_TRUE(task.frame());
+        for (const auto& drawn : ui::text_probe::LOG.slot())
+            if (drawn.text == "Editor")
+                label = gfx::Vec2{drawn.x + drawn.width / 2, drawn.y - drawn.ascent / 2};
+    }
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ASSERT_TRUE(label);
+    click(task, *label);
+    ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Studio);
+    EXPECT_TRUE(task.app().start_page);
+    gfx::input_mut().mouse = {5, 5};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    same_as_reviewed(gfx::read_screen(), "studio_start_page");
+    // The example's button, hovered: its note says why it is disabled.
+    gfx::input_mut().mouse = {800, 198};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    same_as_reviewed(gfx::read_screen(), "studio_start_example_note");
+    click(task, {315, 257});  // Back to the menu
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    EXPECT_FALSE(task.app().start_page);
+}
+
 // F2 turns the interface Russian and keeps "ru": the next start of the
 // program opens on the Russian menu.
 TEST_F(MenuTask, TheLanguageKeyIsKeptForTheNextStart) {

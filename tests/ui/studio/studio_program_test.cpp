@@ -22,9 +22,9 @@
 #include "ui/core/screen.h"
 #include "ui/display/display_mode.h"
 #include "ui/shell/amain.h"
-#include "ui/shell/window.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/studio_seam.h"
+#include "ui/shell/window.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/standins.h"
@@ -225,8 +225,7 @@ TEST_F(StudioProgram, TheStartPageLeadsBack) {
     ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
     EXPECT_TRUE(task->app().start_page);
     shot("studio_start_ru");
-    const auto [x, y] = ui::studio::standin::start_page_back();
-    town_program::click(*task, {x, y});
+    town_program::click(*task, {315, 257});  // Back to the menu
     EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
 }
 

@@ -21,6 +21,7 @@
 #include "ui/input/keymap.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/shell/app/app.h"
+#include "ui/studio/start.h"
 #include "ui/text/text.h"
 #include "ui/trailer/log.h"
 
@@ -207,6 +208,7 @@ base::Result<void, std::string> App::open_studio(const std::string& folder) {
     start_page = false;
     screen = Screen(screens::Studio{});
     settings.studio_package = folder;
+    studio::start::remember(settings.studio.recent, folder);
     if (audio) {
         audio->settings = settings;
         audio->save_now();

@@ -5,7 +5,7 @@
 
 #include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
-#include "ui/studio/forms_standin.h"
+#include "ui/studio/forms.h"
 #include "ui/studio/theme.h"
 
 namespace ui::studio::story_forms {

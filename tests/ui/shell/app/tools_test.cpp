@@ -148,6 +148,24 @@ TEST_F(ToolApp, TheEditorsWarningHoldsInputAndTestPlayReturnsToIt) {
     EXPECT_FALSE(app.test_play);
 }
 
+TEST_F(ToolApp, OpeningTheStudioPutsTheFolderFirstInTheRecentList) {
+    struct Studio : ui::seams::Studio {
+        base::Result<void, std::string> open(ui::App&, const std::string& folder) override {
+            if (folder == "/nowhere/broken") return base::err(std::string("no"));
+            return {};
+        }
+    };
+    app.seams.studio = std::make_unique<Studio>();
+    ASSERT_TRUE(app.open_studio("/nowhere/a"));
+    ASSERT_TRUE(app.open_studio("/nowhere/b"));
+    ASSERT_TRUE(app.open_studio("/nowhere/a"));
+    ASSERT_FALSE(app.open_studio("/nowhere/broken"));
+    ASSERT_EQ(app.settings.studio.recent.size(), 2u);
+    EXPECT_EQ(app.settings.studio.recent[0].path, "/nowhere/a");
+    EXPECT_EQ(app.settings.studio.recent[1].path, "/nowhere/b");
+    EXPECT_EQ(app.settings.studio_package, "/nowhere/a");
+}
+
 TEST_F(ToolApp, TheStudiosReturnWinsAndItsPlayReportsFailures) {
     struct Studio : ui::seams::Studio {
         std::vector<std::string> reports;

@@ -1,0 +1,261 @@
+#include "ui/studio/inspector.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "base/overload.h"
+#include "gfx/gui_toolkit.h"
+#include "pack/load/package.h"
+#include "runtime/i18n.h"
+#include "studio/inspect.h"
+#include "studio/workspace.h"
+#include "ui/studio/icons.h"
+#include "ui/studio/inspector_kit.h"
+#include "ui/studio/theme.h"
+
+namespace ui::studio::inspector {
+
+namespace kit = inspector_kit;
+namespace inspect = ::studio::inspect;
+namespace map = ::studio::map;
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> LABELS[] = {
+    {"id", "Id"},
+    {"type", "Type"},
+    {"name", "Name"},
+    {"cell", "Cell"},
+    {"size", "Size"},
+    {"mana", "Mana"},
+    {"ship", "Ship"},
+    {"gold", "Gold"},
+    {"kind", "Kind"},
+    {"model", "Model"},
+    {"income", "Income"},
+    {"description", "Description"},
+    {"troops", "Troops"},
+    {"leader", "Leader"},
+    {"battle", "Battle"},
+    {"radius", "Radius"},
+    {"active", "Active"},
+    {"sprite", "Sprite"},
+    {"faction", "Faction"},
+    {"recruit", "Recruit"},
+    {"classes", "Classes"},
+    {"gold_max", "Max gold"},
+    {"garrison", "Garrison"},
+};
+
+constexpr ImU32 MUTED = IM_COL32(160, 167, 178, 255);
+
+float points(float p) {
+    return p * theme::current_zoom();
+}
+
+// The text being typed into a row, by ("inspect-field", key, current value).
+std::unordered_map<ImGuiID, std::string>& typed() {
+    static std::unordered_map<ImGuiID, std::string> memory;
+    return memory;
+}
+
+int grow(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+// One ask of the frame; `typed` names the row's typed text, dropped once
+// the edit is applied so that the value's later return shows the value.
+struct Queued {
+    std::string_view key;
+    Ask ask;
+    std::optional<ImGuiID> typed;
+};
+
+void value_area(const inspect::Field& f, const std::string& current, float width,
+                const pack::load::Package& package, std::vector<Queued>& asks) {
+    switch (f.ty) {
+        case inspect::Ty::Bool: {
+            bool on = current == "true";
+            if (ImGui::Checkbox("##value", &on))
+                asks.push_back({f.key, ask::SetText{on ? "true" : "false"}, std::nullopt});
+            return;
+        }
+        case inspect::Ty::Raw: {
+            ImGui::PushFont(theme::font(theme::TextStyle::Monospace));
+            ImGui::TextUnformatted(current.empty() ? "—" : current.c_str());
+            ImGui::PopFont();
+            ImGui::SameLine();
+            kit::note(i18n::tr("Edit in the Script tab"));
+            return;
+        }
+        case inspect::Ty::Text:
+        case inspect::Ty::Int:
+        case inspect::Ty::Cell:
+            break;
+    }
+    ImGui::PushID("inspect-field");
+    ImGui::PushID(f.key.data(), f.key.data() + f.key.size());
+    const ImGuiID id = ImGui::GetID(current.data(), current.data() + current.size());
+    ImGui::PopID();
+    ImGui::PopID();
+    auto [at, fresh] = typed().try_emplace(id, current);
+    std::string& text = at->second;
+    const auto* lang_texts = [&]() -> const std::map<std::string, std::string>* {
+        const auto l = package.texts.find(i18n::lang() == i18n::Lang::Ru ? "ru" : "en");
+        return l == package.texts.end() ? nullptr : &l->second;
+    }();
+    const std::map<std::string, std::string>::const_iterator shown =
+        lang_texts ? lang_texts->find(current)
+                   : std::map<std::string, std::string>::const_iterator{};
+    const bool has_text = lang_texts && !current.empty() && shown != lang_texts->end();
+    ImGui::SetNextItemWidth(has_text ? width * 0.5f : width);
+    ImGui::PushID(static_cast<int>(id));
+    ImGui::InputText("##value", text.data(), text.capacity() + 1,
+                     ImGuiInputTextFlags_CallbackResize, grow, &text);
+    ImGui::PopID();
+    if (ImGui::IsItemDeactivated() && text != current)
+        asks.push_back({f.key, ask::SetText{text}, id});
+    if (has_text) {
+        ImGui::SameLine();
+        ImGui::PushStyleColor(ImGuiCol_Text, MUTED);
+        ImGui::TextUnformatted(shown->second.c_str());
+        ImGui::PopStyleColor();
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", current.c_str());
+    }
+}
+
+void row(const inspect::Field& f, std::string_view search_text, const pack::load::Package& package,
+         std::vector<Queued>& asks, std::vector<Shown>& shown) {
+    const std::string label(i18n::tr_ctx("field", label_of(f.key)));
+    if (!search_text.empty()) {
+        if (!kit::matches(search_text, label, f.key)) return;
+        kit::count_shown(search_text);
+    }
+    const bool keys = kit::inline_keys();
+    const bool set = f.value.has_value();
+    const std::string current = f.value.value_or("");
+    ImGui::PushID(f.key.data(), f.key.data() + f.key.size());
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                        ImVec2(points(4), ImGui::GetStyle().ItemSpacing.y));
+    const float top = ImGui::GetCursorPosY();
+    kit::label_column(label, f.key, set, keys);
+    const float column_h = ImGui::GetItemRectSize().y;
+    ImGui::SameLine();
+    const float width =
+        std::max(ImGui::GetContentRegionAvail().x - points(24) - points(4), points(40));
+    ImGui::SetCursorPosY(top + std::max(0.0f, (column_h - ImGui::GetFrameHeight()) / 2));
+    ImGui::BeginGroup();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    value_area(f, current, width, package, asks);
+    ImGui::EndGroup();
+    shown.push_back({f.key, at.x + points(10), at.y + ImGui::GetFrameHeight() / 2});
+    ImGui::SameLine(ImGui::GetWindowContentRegionMax().x -
+                    std::max(points(24), ImGui::GetFrameHeight()));
+    ImGui::SetCursorPosY(top + std::max(0.0f, (column_h - ImGui::GetFrameHeight()) / 2));
+    ImGui::BeginDisabled(!set);
+    const float side = std::max(points(24), ImGui::GetFrameHeight());
+    ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    if (ImGui::Button((icons::text(0xE038) + "##reset").c_str(), ImVec2(side, side)))
+        asks.push_back({f.key, ask::Reset{}, std::nullopt});
+    ImGui::PopFont();
+    if (set && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", std::string(i18n::tr("Reset to the base value")).c_str());
+    ImGui::EndDisabled();
+    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), top + std::max(column_h, points(26))));
+    ImGui::PopStyleVar();
+    ImGui::PopID();
+}
+
+}  // namespace
+
+std::string_view label_of(std::string_view key) {
+    for (const auto& [k, label] : LABELS)
+        if (k == key) return label;
+    return key;
+}
+
+Header header_of(const map::Selection& pick) {
+    return std::visit(base::Overload{
+                          [](const map::Hero&) {
+                              return Header{0xE4C2, "Hero", "hero"};
+                          },
+                          [](const map::Building& b) {
+                              return Header{0xE9D0, "Building", b.id};
+                          },
+                          [](const map::Army& a) {
+                              return Header{0xE5BA, "Army", a.id};
+                          },
+                          [](const map::Point& p) {
+                              return Header{0xE316, "Point", "point-" + std::to_string(p.index)};
+                          },
+                          [](const map::Object& o) {
+                              return Header{0xE1DA, "Object", "object-" + std::to_string(o.index)};
+                          },
+                      },
+                      pick);
+}
+
+Drawn show(const Borrowed& b) {
+    kit::set_inline_keys(b.field_keys);
+    if (!b.selection || !b.map) {
+        kit::note(i18n::tr("Nothing selected"));
+        return {};
+    }
+    const std::string file = "maps/" + *b.map + "/map.toml";
+    const auto package = b.ws.package;
+    const auto entry = package ? package->maps.find(*b.map) : decltype(package->maps.end()){};
+    if (!package || entry == package->maps.end() || !entry->second.file) {
+        kit::note(i18n::tr("The map has no build yet: wait for it"));
+        return {};
+    }
+    const auto loc = map::locator_now(b.ws, file, *entry->second.file, *b.selection);
+    if (!loc) {
+        kit::note(i18n::tr("The map changed since its last build: wait for the build"));
+        return {};
+    }
+    const auto text = b.ws.text_of(file);
+    if (!text) {
+        kit::note(i18n::tr("Nothing selected"));
+        return {};
+    }
+    const std::vector<inspect::Field> fields = inspect::fields_of(*text, *loc);
+    const Header h = header_of(*b.selection);
+    (void)kit::header(icons::text(h.icon), i18n::tr(h.title), h.subtitle);
+    ImGui::Dummy(ImVec2(0, points(4)));
+    Drawn drawn;
+    const ImVec2 search_at = ImGui::GetCursorScreenPos();
+    const std::string search_text = kit::search();
+    drawn.search = Shown{"", search_at.x + points(60), search_at.y + ImGui::GetFrameHeight() / 2};
+    std::vector<Queued> asks;
+    std::vector<Shown>& shown = drawn.rows;
+    kit::section("inspector-fields", h.subtitle, i18n::tr("Fields"), true, search_text, [&] {
+        for (const inspect::Field& f : fields) row(f, search_text, *package, asks, shown);
+    });
+    for (const Queued& q : asks) {
+        auto made =
+            std::visit(base::Overload{
+                           [&](const ask::Reset&) { return inspect::reset(*loc, q.key); },
+                           [&](const ask::SetText& s) { return inspect::set(*loc, q.key, s.text); },
+                       },
+                       q.ask);
+        if (!made) {
+            b.output.push_back(made.error());
+            continue;
+        }
+        if (auto applied = b.ws.apply(*made); !applied) {
+            b.output.push_back(applied.error());
+            continue;
+        }
+        b.edited = true;
+        if (q.typed) typed().erase(*q.typed);
+    }
+    return drawn;
+}
+
+}  // namespace ui::studio::inspector

@@ -1,0 +1,134 @@
+// The Triggers and Variables tabs on a fixture package in a real window on
+// the offscreen driver, in English and Russian, compared with reviewed
+// pictures: the trigger list with one chosen, the variables with links and
+// "Not used"; and the empty states without a package.
+#include <gtest/gtest.h>
+
+#include "../../studio/story_pack.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/gui_toolkit.h"
+#include "gfx/window.h"
+#include "runtime/i18n.h"
+#include "ui/display/display.h"
+#include "ui/studio/gui_frame.h"
+#include "ui/studio/viewer.h"
+
+namespace {
+namespace studio_story_tabs_screen_test {
+
+using namespace ui::studio;
+
+constexpr int W = 1000;
+constexpr int H = 520;
+
+class StoryTabsScreen : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gfx_test::open_test_window(W, H)); }
+    static void TearDownTestSuite() { gfx::close_window(); }
+    void SetUp() override { ui::display::DP.store(0.0f); }
+    void TearDown() override { i18n::OVERRIDE.slot() = std::nullopt; }
+};
+
+TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
+    story_test::Folder f(
+        {{"maps/north/map.toml", story_test::map_text(story_test::army("raiders"))},
+         {"triggers/north.toml",
+          "[vars]\ngold_found = 0\nmet_king = true\nidle = false\n\n"
+          "[[trigger]]\nid = \"guard_wakes\"\nwhen = { event = \"army_defeated\", army = "
+          "\"raiders\" }\nthen = [{ add = \"gold_found\", value = 1 }]\n\n"
+          "[[trigger]]\nid = \"start\"\nwhen = { event = \"game_start\" }\n"
+          "if = [{ var = \"met_king\", value = true }]\nthen = [{ dialog = \"king\" }]\n"},
+         {"dialogs/north.toml",
+          "[[dialog]]\nid = \"king\"\ntitle = \"k.t\"\ntext = \"k.x\"\nchoice = [{ id = \"pay\", "
+          "text = \"k.p\", then = [{ set = \"gold_found\", value = 0 }] }]\n"}});
+    const auto package = std::make_shared<const pack::load::Package>(f.package());
+    std::optional<std::size_t> chosen_doc;
+    std::optional<std::string> chosen_trigger = "t:start", chosen_dialog;
+    std::vector<std::string> output;
+    const std::vector<pack::diag::Diagnostic> diagnostics;
+    ::studio::map::MapView view;
+    (void)view.show("north");
+    map_tab::Canvas canvas;
+    std::optional<::studio::map::Selection> selection;
+    Jump jump;
+    std::optional<std::pair<std::string, std::size_t>> caret;
+    ::studio::map::MapView none;
+    commands::Keys keys;
+    for (const bool ru : {false, true}) {
+        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+        for (int frame = 0; frame < 3; ++frame) {
+            gfx::next_frame();
+            gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
+            (void)gui_frame::begin(keys, 100, true);
+            const struct {
+                Tab tab;
+                float x, y, w, h;
+                bool empty;
+            } panes[] = {{Tab::Triggers, 8, 8, 380, 380, false},
+                         {Tab::Variables, 396, 8, 596, 380, false},
+                         {Tab::Triggers, 8, 396, 380, 116, true},
+                         {Tab::Variables, 396, 396, 596, 116, true}};
+            for (int i = 0; i < 4; ++i) {
+                const auto& p = panes[i];
+                ImGui::SetNextWindowPos(ImVec2(p.x, p.y));
+                ImGui::SetNextWindowSize(ImVec2(p.w, p.h));
+                const std::string title = Viewer::title(p.tab) + "###pane" + std::to_string(i);
+                ImGui::Begin(title.c_str(), nullptr,
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+                Viewer v{std::nullopt,
+                         f.ws,
+                         chosen_doc,
+                         chosen_trigger,
+                         chosen_dialog,
+                         output,
+                         diagnostics,
+                         p.empty ? none : view,
+                         canvas,
+                         selection,
+                         jump,
+                         caret,
+                         p.empty ? nullptr : package};
+                v.ui(p.tab);
+                ImGui::End();
+            }
+            gui_frame::end();
+        }
+        gfx_test::same_as_reviewed(
+            gfx_test::screen_top_left(W, H),
+            std::string("ui/studio/story_tabs") + (ru ? "_ru" : "_en") + ".png");
+    }
+    EXPECT_TRUE(output.empty());
+
+    // The Trigger tab on the chosen trigger, with rows of several kinds.
+    std::optional<story_ws::PendingPick> pending;
+    for (const bool ru : {false, true}) {
+        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+        for (int frame = 0; frame < 3; ++frame) {
+            gfx::next_frame();
+            gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
+            (void)gui_frame::begin(keys, 100, true);
+            ImGui::SetNextWindowPos(ImVec2(8, 8));
+            ImGui::SetNextWindowSize(ImVec2(W - 16, H - 16));
+            const std::string title = Viewer::title(Tab::TriggerForm) + "###form";
+            ImGui::Begin(title.c_str(), nullptr,
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+            Viewer v{std::nullopt, f.ws,        chosen_doc, chosen_trigger, chosen_dialog,
+                     output,       diagnostics, view,       canvas,         selection,
+                     jump,         caret,       package};
+            v.pick_request = &pending;
+            v.ui(Tab::TriggerForm);
+            ImGui::End();
+            gui_frame::end();
+        }
+        gfx_test::same_as_reviewed(
+            gfx_test::screen_top_left(W, H),
+            std::string("ui/studio/story_trigger_form") + (ru ? "_ru" : "_en") + ".png");
+    }
+    EXPECT_TRUE(output.empty()) << output.front();
+    EXPECT_FALSE(pending) << "drawing arms no pick";
+}
+
+}  // namespace studio_story_tabs_screen_test
+}  // namespace

@@ -1,0 +1,240 @@
+// The tab viewer: the file tree, caret jumps, character offsets, the
+// minimap's scale and the joined problem list as tables; then headless
+// frames over a real workspace: the caret moved into a building's text by
+// a jump selects it only on the shown map, a minimap click sets the view
+// target, and a problem click asks to open its file at its line.
+#include "ui/studio/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "gfx/gui.h"
+#include "gfx/gui_toolkit.h"
+#include "gfx/input.h"
+#include "pack/load/package.h"
+#include "studio/workspace.h"
+#include "support/support.h"
+#include "ui/studio/gui_frame.h"
+
+namespace {
+namespace studio_viewer_test {
+
+using namespace ui::studio;
+namespace map = ::studio::map;
+
+TEST(StudioViewer, TheFileTree) {
+    EXPECT_EQ(dir_of({}), Dir{});
+    Dir deep;
+    deep.folders["a"].folders["b"].files = {"a/b/c.toml"};
+    EXPECT_EQ(dir_of({"a/b/c.toml"}), deep);
+    const Dir mixed = dir_of({"z.toml", "B/x.png", "a/y.toml", "B/w.toml"});
+    ASSERT_EQ(mixed.folders.size(), 2u);
+    EXPECT_EQ(mixed.folders.begin()->first, "B") << "byte order: B before a";
+    EXPECT_EQ(mixed.folders.at("B").files, (std::vector<std::string>{"B/x.png", "B/w.toml"}));
+    EXPECT_EQ(mixed.files, std::vector<std::string>{"z.toml"});
+    EXPECT_EQ(english_title(Tab::TriggerForm), "Trigger");
+    EXPECT_EQ(english_title(Tab::FileSystem), "File system");
+}
+
+TEST(StudioViewer, JumpsAndOffsets) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) text += "line " + std::to_string(i) + "\n";
+    const auto at_line = [&](std::uint32_t n) { return target_of(text, jump::Line{n}); };
+    EXPECT_EQ(at_line(12), (Target{text.find("line 12"), text.find("line 12"), 12}));
+    EXPECT_EQ(at_line(1), (Target{0, 0, 1}));
+    EXPECT_EQ(at_line(0), (Target{0, 0, 1}));
+    EXPECT_EQ(at_line(99).start, text.size());
+    EXPECT_EQ(target_of(text, jump::Span{7, 12, 2}), (Target{7, 12, 2}));
+    EXPECT_FLOAT_EQ(scroll_for(12, 10.0f), 80.0f) << "line 12 is the fourth shown";
+    EXPECT_FLOAT_EQ(scroll_for(3, 10.0f), 0.0f) << "line 3 scrolls to the top";
+    const std::string ru = "Größe\nдом";
+    EXPECT_EQ(chars_before(ru, ru.find('\n')), 5u);
+    EXPECT_EQ(byte_of_char(ru, 7), ru.find("ом"));
+    EXPECT_EQ(byte_of_char(ru, 99), ru.size());
+    EXPECT_EQ(chars_before("a\xff"
+                           "b",
+                           3),
+              3u)
+        << "a stray byte is one character";
+}
+
+TEST(StudioViewer, MinimapScaleAndProblemList) {
+    EXPECT_FLOAT_EQ(minimap_scale(100, 50, 300, 300), 3.0f);
+    EXPECT_FLOAT_EQ(minimap_scale(100, 50, 300, 60), 1.2f);
+    EXPECT_FLOAT_EQ(minimap_scale(100, 50, 0, 0), 0.001f) << "never below 0.001";
+    EXPECT_FLOAT_EQ(minimap_scale(0, 0, 300, 300), 0.001f) << "an empty map stays finite";
+    pack::diag::Diagnostic a{"maps/m/map.toml", "a", {}, {}, {}, 3, pack::diag::Severity::Error};
+    pack::diag::Diagnostic b = a;
+    b.message = "b";
+    pack::diag::Diagnostic c = a;
+    c.line = 4;
+    EXPECT_EQ(problems_of({a, b}, {c, a, b}), (std::vector<pack::diag::Diagnostic>{a, b, c}));
+}
+
+const char* const MAP =
+    "[hero]\n"
+    "cell = [1, 1]\n"
+    "\n"
+    "[[building]]\n"
+    "id = \"fort\"\n"
+    "type = \"castle\"\n"
+    "cell = [4, 4]\n"
+    "\n"
+    "[[army]]\n"
+    "id = \"rebels\"\n"
+    "cell = [6, 2]\n";
+
+class StudioViewerFrames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gfx::gui::set_headless_size({640, 480});
+        testing_support::write_file(tmp / "package.toml", "id = \"p\"\n");
+        std::filesystem::create_directories(tmp / "maps/m");
+        std::filesystem::create_directories(tmp / "maps/other");
+        testing_support::write_file(tmp / "maps/m/map.toml", MAP);
+        testing_support::write_file(tmp / "maps/other/map.toml", MAP);
+        ws = std::make_unique<::studio::Workspace>(
+            std::move(*::studio::Workspace::open(tmp.path())));
+        auto p = std::make_shared<pack::load::Package>();
+        pack::map::MapFile file;
+        file.building.push_back({pack::map::BuildingSpec{}, {}});
+        file.building[0].value.id = "fort";
+        file.building[0].value.cell = {4, 4};
+        p->maps["m"] = pack::map::MapEntry{"m", "maps/m/map.toml", file, {}};
+        package = p;
+        (void)view.show("m");
+        (void)view.install("m", ::studio::build::Compiled{});
+    }
+
+    Viewer viewer() {
+        return Viewer{std::nullopt, *ws,         chosen_doc, chosen_trigger, chosen_dialog,
+                      output,       diagnostics, view,       canvas,         selection,
+                      jump,         last_caret,  package};
+    }
+
+    // One frame drawing `tab`; the viewer's own fields are kept.
+    std::optional<std::string> frame(Tab tab, const std::function<void(gfx::Input&)>& input = {}) {
+        gfx::Input& in = gfx::input_mut();
+        in = gfx::Input{};
+        in.mouse = {630, 470};
+        if (input) input(in);
+        (void)gui_frame::begin(keys, 100, true);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(640, 480));
+        ImGui::Begin("##viewer", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        Viewer v = viewer();
+        v.ui(tab);
+        ImGui::End();
+        gui_frame::end();
+        return v.open_request;
+    }
+
+    testing_support::TempDir tmp;
+    std::unique_ptr<::studio::Workspace> ws;
+    std::optional<std::size_t> chosen_doc;
+    std::optional<std::string> chosen_trigger, chosen_dialog;
+    std::vector<std::string> output;
+    std::vector<pack::diag::Diagnostic> diagnostics;
+    map::MapView view;
+    map_tab::Canvas canvas;
+    std::optional<map::Selection> selection;
+    Jump jump;
+    std::optional<std::pair<std::string, std::size_t>> last_caret;
+    std::shared_ptr<const pack::load::Package> package;
+    commands::Keys keys;
+};
+
+TEST_F(StudioViewerFrames, TheCaretInABuildingSelectsItOnTheShownMapOnly) {
+    ASSERT_TRUE(ws->open_doc("maps/m/map.toml"));
+    chosen_doc = 0;
+    jump = jump::Line{6};  // type = "castle"
+    for (int i = 0; i < 3; ++i) frame(Tab::Script);
+    EXPECT_FALSE(jump) << "the jump is taken";
+    EXPECT_EQ(selection, map::Selection(map::Building{"fort"}));
+    ASSERT_TRUE(last_caret);
+    EXPECT_EQ(last_caret->first, "maps/m/map.toml");
+    // A selection made on the map meanwhile stays while the caret rests.
+    selection = map::Hero{};
+    frame(Tab::Script);
+    EXPECT_EQ(selection, map::Selection(map::Hero{}));
+    // The same text of a map that is not shown selects nothing.
+    ASSERT_TRUE(ws->open_doc("maps/other/map.toml"));
+    chosen_doc = 1;
+    selection.reset();
+    jump = jump::Line{6};
+    for (int i = 0; i < 3; ++i) frame(Tab::Script);
+    EXPECT_FALSE(selection);
+}
+
+TEST_F(StudioViewerFrames, SelectPointsTheScriptAtTheEntry) {
+    ASSERT_TRUE(ws->open_doc("maps/m/map.toml"));
+    chosen_doc = 0;
+    Viewer v = viewer();
+    v.select(map::Building{"fort"});
+    ASSERT_TRUE(jump);
+    const auto* span = std::get_if<jump::Span>(&*jump);
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->line, 4u);
+    EXPECT_EQ(std::string_view(MAP).substr(span->start, 12), "[[building]]");
+    EXPECT_EQ(selection, map::Selection(map::Building{"fort"}));
+    // A language file with no map shown clears the jump; the map file of
+    // a map not shown keeps it.
+    ASSERT_TRUE(ws->open_doc("package.toml"));
+    ASSERT_TRUE(ws->open_doc("maps/other/map.toml"));
+    chosen_doc = 2;
+    viewer().select(map::Hero{});
+    EXPECT_TRUE(jump);
+    map::MapView none;
+    chosen_doc = 1;
+    Viewer unshown{std::nullopt, *ws,         chosen_doc, chosen_trigger, chosen_dialog,
+                   output,       diagnostics, none,       canvas,         selection,
+                   jump,         last_caret,  package};
+    unshown.select(map::Hero{});
+    EXPECT_FALSE(jump);
+}
+
+TEST_F(StudioViewerFrames, AMinimapClickSetsTheViewTarget) {
+    canvas.map_cells = std::pair{100, 50};
+    frame(Tab::Minimap);
+    ASSERT_TRUE(canvas.overview);
+    const auto r = *canvas.overview;
+    EXPECT_FLOAT_EQ(r.w / r.h, 2.0f);
+    const gfx::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    frame(Tab::Minimap, [&](gfx::Input& in) { in.mouse = centre; });
+    frame(Tab::Minimap, [&](gfx::Input& in) {
+        in.mouse = centre;
+        in.buttons_held = in.buttons_pressed = 1;
+    });
+    ASSERT_TRUE(canvas.view_target);
+    EXPECT_NEAR(canvas.view_target->first, 50.0f, 0.5f);
+    EXPECT_NEAR(canvas.view_target->second, 25.0f, 0.5f);
+}
+
+TEST_F(StudioViewerFrames, AProblemClickOpensItsFileAtItsLineAndSelectsTheEntry) {
+    pack::diag::Diagnostic d{"maps/m/map.toml",
+                             "`type` is unknown",
+                             "use a castle",
+                             {},
+                             "building.fort.type",
+                             6,
+                             pack::diag::Severity::Error};
+    diagnostics = {d};
+    ws->diagnostics = {d};
+    frame(Tab::Problems);
+    frame(Tab::Problems, [](gfx::Input& in) { in.mouse = {100, 20}; });
+    frame(Tab::Problems, [](gfx::Input& in) {
+        in.mouse = {100, 20};
+        in.buttons_held = in.buttons_pressed = 1;
+    });
+    const auto request = frame(Tab::Problems, [](gfx::Input& in) {
+        in.mouse = {100, 20};
+        in.buttons_released = 1;
+    });
+    EXPECT_EQ(request, "maps/m/map.toml");
+    EXPECT_EQ(jump, Jump(jump::Line{6}));
+}
+
+}  // namespace studio_viewer_test
+}  // namespace
