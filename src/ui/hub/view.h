@@ -92,6 +92,12 @@ struct HubView {
     // Shows another catalogue state (a catalogue, an error, or none).
     void show(std::optional<CatalogResult> next);
 
+    // Starts the picked entry's install, update or removal as the one job,
+    // unless the saves are being moved (a log line then) or there is no hub
+    // or catalogue.
+    enum class Job : std::uint8_t { Install, Update, Remove };
+    void start(Job kind);
+
     // The screen as it opens: this run's fresh catalogue shown at once when
     // there is one, else `reload`.
     static HubView make();
