@@ -147,7 +147,7 @@ namespace {
 constexpr std::string_view CORNER_TAGS[3] = {"tip-corner-normal", "tip-corner-hostile",
                                              "tip-corner-neutral"};
 
-std::uint8_t less(std::uint8_t v, int by) {
+std::uint8_t darker_by(std::uint8_t v, int by) {
     return static_cast<std::uint8_t>(std::max(static_cast<int>(v) - by, 0));
 }
 
@@ -158,17 +158,17 @@ void tip_corner_image(std::span<std::uint8_t> rgba, std::uint8_t style) {
         std::uint8_t* p = rgba.data() + i;
         switch (style) {
             case TIP_NORMAL:
-                p[0] = less(p[0], 192);
-                p[1] = less(p[1], 160);
-                p[2] = less(p[2], 160);
+                p[0] = darker_by(p[0], 192);
+                p[1] = darker_by(p[1], 160);
+                p[2] = darker_by(p[2], 160);
                 break;
             case TIP_HOSTILE:
-                p[0] = less(p[0], 128);
-                p[1] = less(p[1], 192);
-                p[2] = less(p[2], 250);
+                p[0] = darker_by(p[0], 128);
+                p[1] = darker_by(p[1], 192);
+                p[2] = darker_by(p[2], 250);
                 break;
             default: {
-                const std::uint32_t c = less(p[1], 160);
+                const std::uint32_t c = darker_by(p[1], 160);
                 p[0] = static_cast<std::uint8_t>(c);
                 p[1] = static_cast<std::uint8_t>((682u * c) >> 10);
                 p[2] = static_cast<std::uint8_t>((29120u * c) >> 16);
