@@ -118,11 +118,13 @@ TEST_F(EnPack, EnglishOnlyAndOnceAfterEachSwitchToEnglish) {
     app.lang = i18n::Lang::Ru;
     app.en_pack_tick();
     app.lang = i18n::Lang::En;
-    app.en_pack_tick();
-    ASSERT_TRUE(app.english_maps_rx);
+    // Taken from before the start: the worker may log before the next line.
     ::testing::internal::CaptureStderr();
+    app.en_pack_tick();
+    const bool started = app.english_maps_rx != nullptr;
     settle(app);
     const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
     EXPECT_NE(log.find("english maps: vanilla-en is installed and the same as the catalog"),
               std::string::npos)
         << log;
