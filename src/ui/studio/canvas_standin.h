@@ -14,7 +14,7 @@
 
 namespace ui::studio::map_tab {
 
-struct Canvas {
+struct CanvasStandin {
     std::map<std::string, ::studio::layers::Set> layers;  // by map id
     struct Rect {
         float x = 0, y = 0, w = 0, h = 0;

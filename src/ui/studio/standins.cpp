@@ -49,10 +49,6 @@ void Viewer::body(Tab tab) const {
     }
 }
 
-namespace {
-// UI thread only, like the toolkit.
-}  // namespace
-
 void copy(const Canvas& canvas, std::vector<std::string>& log) {
     if (!canvas.has_cells) log.push_back(std::string(i18n::tr("Select cells first: M, L or W")));
 }

@@ -296,7 +296,10 @@ void Viewer::script() {
         else
             s.reset();
     }
-    Editor e{&doc.text, std::nullopt, std::nullopt};
+    // The editor writes into the document's own text (a shared one is
+    // copied first, so the undo history keeps its version).
+    std::string& own = doc.text.edit();
+    Editor e{&own, std::nullopt, std::nullopt};
     if (waiting_place() && waiting_place()->first == path) {
         const auto [from, to] = waiting_place()->second;
         e.place = std::pair{byte_of_char(before, from), byte_of_char(before, to)};
@@ -306,11 +309,11 @@ void Viewer::script() {
     const auto lines = static_cast<float>(std::count(before.begin(), before.end(), '\n') + 1);
     const ImVec2 size(-FLT_MIN, std::max(ImGui::GetContentRegionAvail().y,
                                          lines * row + 2 * ImGui::GetStyle().FramePadding.y + row));
-    const bool changed = ImGui::InputTextMultiline(
-        "##editor", doc.text.data(), doc.text.capacity() + 1, size,
-        ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize |
-            ImGuiInputTextFlags_CallbackAlways,
-        editor_callback, &e);
+    const bool changed = ImGui::InputTextMultiline("##editor", own.data(), own.capacity() + 1, size,
+                                                   ImGuiInputTextFlags_AllowTabInput |
+                                                       ImGuiInputTextFlags_CallbackResize |
+                                                       ImGuiInputTextFlags_CallbackAlways,
+                                                   editor_callback, &e);
     if (mono) ImGui::PopFont();
     if (!e.place && waiting_place() && waiting_place()->first == path && ImGui::IsItemActive())
         waiting_place().reset();
@@ -440,7 +443,7 @@ void Viewer::minimap() {
     const float scale = minimap_scale(float(w), float(h), avail.x, avail.y);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##overview", ImVec2(float(w) * scale, float(h) * scale));
-    canvas.overview = map_tab::Canvas::Rect{at.x, at.y, float(w) * scale, float(h) * scale};
+    canvas.overview = map_tab::CanvasStandin::Rect{at.x, at.y, float(w) * scale, float(h) * scale};
     ImGui::GetWindowDrawList()->AddRect(at, ImGui::GetItemRectMax(), rgb(53, 58, 67));
     if ((ImGui::IsItemClicked(ImGuiMouseButton_Left) || ImGui::IsItemActive()) &&
         ImGui::IsMousePosValid()) {

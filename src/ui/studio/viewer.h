@@ -89,7 +89,7 @@ struct Viewer {
     std::vector<std::string>& output;
     const std::vector<pack::diag::Diagnostic>& diagnostics;
     const ::studio::map::MapView& map_view;
-    map_tab::Canvas& canvas;
+    map_tab::CanvasStandin& canvas;
     std::optional<::studio::map::Selection>& selection;
     Jump& jump;
     std::optional<std::pair<std::string, std::size_t>>& last_caret;

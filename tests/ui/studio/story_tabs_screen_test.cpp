@@ -48,7 +48,7 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
     const std::vector<pack::diag::Diagnostic> diagnostics;
     ::studio::map::MapView view;
     (void)view.show("north");
-    map_tab::Canvas canvas;
+    map_tab::CanvasStandin canvas;
     std::optional<::studio::map::Selection> selection;
     Jump jump;
     std::optional<std::pair<std::string, std::size_t>> caret;

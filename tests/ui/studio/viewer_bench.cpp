@@ -40,7 +40,7 @@ void BM_StudioScriptTabFrame4MiB(benchmark::State& state) {
     std::vector<std::string> output;
     const std::vector<pack::diag::Diagnostic> diagnostics;
     studio::map::MapView view;
-    ui::studio::map_tab::Canvas canvas;
+    ui::studio::map_tab::CanvasStandin canvas;
     std::optional<studio::map::Selection> selection;
     ui::studio::Jump jump;
     std::optional<std::pair<std::string, std::size_t>> caret;

@@ -60,7 +60,7 @@ TEST_F(ViewerScreen, SixTabsInEnglishAndRussian) {
     map::MapView view;
     (void)view.show("coast");
     (void)view.install("coast", ::studio::build::Compiled{});
-    map_tab::Canvas canvas;
+    map_tab::CanvasStandin canvas;
     canvas.map_cells = std::pair{64, 40};
     canvas.grid = true;
     canvas.layers["coast"] = ::studio::layers::Set::defaults();

@@ -138,7 +138,7 @@ class StudioViewerFrames : public ::testing::Test {
     std::vector<std::string> output;
     std::vector<pack::diag::Diagnostic> diagnostics;
     map::MapView view;
-    map_tab::Canvas canvas;
+    map_tab::CanvasStandin canvas;
     std::optional<map::Selection> selection;
     Jump jump;
     std::optional<std::pair<std::string, std::size_t>> last_caret;

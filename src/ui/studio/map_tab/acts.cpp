@@ -52,7 +52,7 @@ std::string map_file_of(const std::string& map_id) {
     return "maps/" + map_id + "/map.toml";
 }
 
-void tell(Viewer& v, std::string_view english) {
+void tell(ViewerStandin& v, std::string_view english) {
     v.messages.emplace_back(i18n::tr(english));
 }
 
@@ -60,7 +60,7 @@ void tell(Viewer& v, std::string_view english) {
     return selection::set_of(canvas.layer_sets, view.shown());
 }
 
-void run(Viewer& v, Act act) {
+void run(ViewerStandin& v, Act act) {
     m::MapView& view = *v.view;
     Canvas& canvas = *v.canvas;
     ::studio::Workspace& ws = *v.ws;
@@ -181,7 +181,7 @@ void run(Viewer& v, Act act) {
     }
 }
 
-void commit(Viewer& v, const std::string& label, const std::string& map_id,
+void commit(ViewerStandin& v, const std::string& label, const std::string& map_id,
             std::vector<::studio::edit::Edit> edits, std::vector<CellCode> cells) {
     std::vector<m::TerrainCell> view_cells;
     for (const CellCode& c : cells)

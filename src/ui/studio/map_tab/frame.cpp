@@ -24,7 +24,7 @@ std::pair<std::uint32_t, std::uint32_t> size_of(const m::View& v) {
     return {v.compiled.scenario.header.width, v.compiled.scenario.header.height};
 }
 
-const pack::map::MapFile* map_file_of_view(const Viewer& v) {
+const pack::map::MapFile* map_file_of_view(const ViewerStandin& v) {
     if (!v.parsed_package || !v.view->shown()) return nullptr;
     const auto it = v.parsed_package->maps.find(*v.view->shown());
     if (it == v.parsed_package->maps.end() || !it->second.file) return nullptr;
@@ -41,7 +41,7 @@ std::string in_quotes(std::string_view word) {
     return out + "\"";
 }
 
-void command(Viewer& v, const std::string& id, const ::studio::layers::Set& layers) {
+void command(ViewerStandin& v, const std::string& id, const ::studio::layers::Set& layers) {
     Canvas& c = *v.canvas;
     if (id == "cut") {
         if (selection::cut(*v.ws, *v.view, c, layers, v.messages)) v.changed = true;
@@ -78,7 +78,7 @@ std::optional<std::string_view> layer_of_act(const Act& act) {
 
 }  // namespace
 
-std::string_view empty_state(const Viewer& v) {
+std::string_view empty_state(const ViewerStandin& v) {
     if (!v.has_install) return "Install not found: set the game folder in the game's settings";
     if (!v.parsed_package) return "The package could not be read: see Output.";
     if (!v.build_problems.empty()) return "The map does not compile: see Problems.";
@@ -90,7 +90,7 @@ float canvas_height(float available, float body_text_height) {
     return std::max(available - (body_text_height + 6.0f), 60.0f);
 }
 
-void stage(Viewer& v) {
+void stage(ViewerStandin& v) {
     Canvas& c = *v.canvas;
     const m::View* view = v.view->current();
     if (!c.staged_selection || view == nullptr) return;
@@ -160,7 +160,7 @@ void stage(Viewer& v) {
     if (stamp) selection::save_stamp(*v.ws, *v.view, c, layers, *stamp, v.messages);
 }
 
-FrameOutput run_frame(Viewer& v, const FrameInput& input) {
+FrameOutput run_frame(ViewerStandin& v, const FrameInput& input) {
     Canvas& c = *v.canvas;
     FrameOutput out;
     if (input.command) command(v, *input.command, layer_set(*v.view, c));
@@ -227,7 +227,7 @@ FrameOutput run_frame(Viewer& v, const FrameInput& input) {
     return out;
 }
 
-void map_tab(Viewer& v) {
+void map_tab(ViewerStandin& v) {
     Canvas& c = *v.canvas;
     FrameInput input;
     // 1. The top row: the map chooser.

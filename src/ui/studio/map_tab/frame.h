@@ -37,16 +37,16 @@ struct FrameOutput {
 };
 
 // The English line shown while the shown map has no compiled view.
-std::string_view empty_state(const Viewer& viewer);
+std::string_view empty_state(const ViewerStandin& viewer);
 // The canvas's height under the top row: the rest less the status line, at
 // least 60 points.
 float canvas_height(float available, float body_text_height);
 // The waiting staging requests, taken on the first compiled frame.
-void stage(Viewer& viewer);
+void stage(ViewerStandin& viewer);
 // The frame's work once the toolkit has laid it out.
-FrameOutput run_frame(Viewer& viewer, const FrameInput& input);
+FrameOutput run_frame(ViewerStandin& viewer, const FrameInput& input);
 
 // The tab laid out with the toolkit, then `run_frame`.
-void map_tab(Viewer& viewer);
+void map_tab(ViewerStandin& viewer);
 
 }  // namespace ui::studio::map_tab

@@ -25,7 +25,7 @@ Cell64 wide(Cell32 c) {
 }
 
 struct Frame {
-    Viewer& v;
+    ViewerStandin& v;
     Canvas& c;
     const InputSnapshot& in;
     const pack::map::MapFile* map;
@@ -319,7 +319,7 @@ std::uint8_t mode_of(const InputSnapshot& in, std::uint8_t select_mode) {
     return in.alt ? select_mode : std::uint8_t{::studio::select::Add};
 }
 
-Outcome gesture(Viewer& viewer, const InputSnapshot& in, const pack::map::MapFile* map,
+Outcome gesture(ViewerStandin& viewer, const InputSnapshot& in, const pack::map::MapFile* map,
                 std::vector<Deferred>& deferred) {
     Frame f{viewer, *viewer.canvas, in, map, deferred};
     f.view = viewer.view->current();
@@ -408,7 +408,7 @@ Outcome gesture(Viewer& viewer, const InputSnapshot& in, const pack::map::MapFil
     return std::move(f.out);
 }
 
-void paint(Viewer& v, std::vector<Cell64> cells) {
+void paint(ViewerStandin& v, std::vector<Cell64> cells) {
     Canvas& c = *v.canvas;
     if (cells.empty() || !v.view->shown()) return;
     if (c.only_in_selection && c.selection)
@@ -447,7 +447,7 @@ void paint(Viewer& v, std::vector<Cell64> cells) {
     v.changed = true;
 }
 
-void end_stroke(Viewer& v) {
+void end_stroke(ViewerStandin& v) {
     Canvas& c = *v.canvas;
     c.layer_warned = false;
     v.ws->paint_end();
@@ -457,7 +457,7 @@ void end_stroke(Viewer& v) {
     }
 }
 
-void place(Viewer& v, const Placement& p) {
+void place(ViewerStandin& v, const Placement& p) {
     Canvas& c = *v.canvas;
     std::string_view layer;
     edit::Kind kind = edit::Kind::Army;

@@ -190,7 +190,7 @@ std::string heading(std::uint8_t section) {
     return search::upper(i18n::tr(SECTIONS[section]));
 }
 
-void palette_dock(Viewer& v, gfx::TextureFactory& textures) {
+void palette_dock(ViewerStandin& v, gfx::TextureFactory& textures) {
     Canvas& c = *v.canvas;
     c.palette_section = section_for(c.tool, c.palette_section);
     if (c.palette_section == 6) return stamps_dock(v);
@@ -266,7 +266,7 @@ void palette_dock(Viewer& v, gfx::TextureFactory& textures) {
     ImGui::EndChild();
 }
 
-void stamps_dock(Viewer& v) {
+void stamps_dock(ViewerStandin& v) {
     Canvas& c = *v.canvas;
     if (!c.stamps) c.stamps = ::studio::region::list_stamps(v.ws->root);
     ImGui::TextWrapped(

@@ -9,7 +9,7 @@ namespace ui::studio::map_tab {
 
 // Takes the frame's gesture for the waiting request; the request stays
 // waiting until the story tabs answer it here.
-void pick(Viewer& viewer, const InputSnapshot& in, std::optional<Cell32> hover,
+void pick(ViewerStandin& viewer, const InputSnapshot& in, std::optional<Cell32> hover,
           std::optional<Cell32> press);
 
 }  // namespace ui::studio::map_tab

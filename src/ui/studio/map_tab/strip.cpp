@@ -171,7 +171,7 @@ void only_in_selection(Canvas& c) {
                     : "Select cells first: M, L or W");
 }
 
-std::optional<std::string> options_row(Viewer& v) {
+std::optional<std::string> options_row(ViewerStandin& v) {
     Canvas& c = *v.canvas;
     std::optional<std::string> answer;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));

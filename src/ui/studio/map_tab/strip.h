@@ -43,6 +43,6 @@ void toggle_move(Canvas& canvas);
 void brush_controls(Canvas& canvas, bool density);
 void only_in_selection(Canvas& canvas);
 // The row after the map chooser; the clicked selection command id.
-std::optional<std::string> options_row(Viewer& viewer);
+std::optional<std::string> options_row(ViewerStandin& viewer);
 
 }  // namespace ui::studio::map_tab

@@ -22,7 +22,7 @@ class Workspace;
 
 namespace ui::studio {
 
-struct Viewer {
+struct ViewerStandin {
     ::studio::Workspace* ws = nullptr;
     ::studio::map::MapView* view = nullptr;
     map_tab::Canvas* canvas = nullptr;

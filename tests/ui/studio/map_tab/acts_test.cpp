@@ -33,7 +33,7 @@ struct Fixture {
     studio::Workspace ws;
     m::MapView view;
     Canvas canvas;
-    ui::studio::Viewer v;
+    ui::studio::ViewerStandin v;
 
     explicit Fixture(bool shown = true, std::uint32_t picture_width = 50) {
         put("package.toml", "id = \"p\"\n");

@@ -28,7 +28,7 @@ struct Fixture {
     studio::Workspace ws;
     m::MapView view;
     Canvas canvas;
-    ui::studio::Viewer v;
+    ui::studio::ViewerStandin v;
 
     explicit Fixture(bool compiled = true, std::uint32_t w = 50, std::uint32_t h = 50) {
         put("package.toml", "id = \"p\"\n");

@@ -37,7 +37,7 @@ struct Fixture {
     studio::Workspace ws;
     m::MapView view;
     Canvas canvas;
-    ui::studio::Viewer v;
+    ui::studio::ViewerStandin v;
     pack::map::MapFile map;
     std::vector<Deferred> deferred;
 

@@ -80,7 +80,7 @@ class MapChrome : public ::testing::Test {
 
     ui::audio::StudioPrefs prefs;
     Canvas canvas;
-    ui::studio::Viewer v;
+    ui::studio::ViewerStandin v;
     gfx::RecordingTextures textures;
 };
 

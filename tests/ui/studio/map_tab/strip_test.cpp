@@ -70,7 +70,7 @@ TEST(MapStrip, MoveDropsACarriedEntry) {
 
 TEST(MapStrip, EveryToolsRowAndTheStripHeadless) {
     Canvas canvas;
-    ui::studio::Viewer v;
+    ui::studio::ViewerStandin v;
     v.canvas = &canvas;
     for (std::size_t t = 0; t < 16; ++t) {
         canvas.tool = static_cast<Tool>(t);
