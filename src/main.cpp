@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "hub/export.h"
 #include "ka/install/dotenv.h"
 #include "net/update/install.h"
 #include "rules/difftest/cli.h"
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
     base::set_main_thread();
     std::vector<std::string> args(argv, argv + argc);
     if (auto code = difftest::cli(args)) return *code;
-    if (auto code = standin::hub::export_cli(args)) return *code;
+    // The exporter takes the arguments after the program's own name.
+    if (auto code = hub::export_cli(
+            args.empty() ? args : std::vector<std::string>(args.begin() + 1, args.end())))
+        return *code;
 
     auto config = ui::entry::build_config(args, ui::entry::Sources::real());
     if (!config) {

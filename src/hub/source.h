@@ -99,6 +99,10 @@ struct Hub {
     static base::Result<void, std::string> save_installed(const std::filesystem::path& hub_dir,
                                                           const Installed& installed);
 
+    // The preview's cached file, downloaded and checked when not yet there
+    // (hub/previews.h).
+    base::Result<std::filesystem::path, std::string> cache_preview(const FileRef& file) const;
+
     // Checked downloads (hub/download.h).
     base::Result<void, std::string> download(std::string_view address,
                                              const std::filesystem::path& destination,

@@ -80,14 +80,14 @@ const rules::save::ListedSave* newest(const std::vector<rules::save::ListedSave>
 
 }  // namespace
 
-void load(AppContext& app, const std::filesystem::path& path) {
+std::optional<rules::save::SaveError> load(AppContext& app, const std::filesystem::path& path) {
     auto loaded = rules::save::load(path, app.builtin, load_install(app));
     if (!loaded) {
-        const auto& e = loaded.error();
+        auto& e = loaded.error();
         // A save of another mod says so in its own sentence.
         app.load_error = e.kind == rules::save::SaveError::Kind::NeedsMod ? rules::save::message(e)
                                                                           : cannot_load(e);
-        return;
+        return std::move(e);
     }
     rules::game::Game next = std::move(*loaded);
     take_over(app, next);
@@ -117,6 +117,7 @@ void load(AppContext& app, const std::filesystem::path& path) {
     }
     app.calls.save_loaded(path, next);
     app.game = std::move(next);
+    return std::nullopt;
 }
 
 void quick_save(AppContext& app) {

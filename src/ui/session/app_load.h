@@ -14,15 +14,17 @@ struct Game;
 }
 namespace rules::save {
 struct SaveMeta;
-}
+struct SaveError;
+}  // namespace rules::save
 
 namespace ui {
 
 struct AppContext;
 
 // Success replaces the game and the screen (the battle screen for a pending
-// foe, else the world map); a failure leaves its line in `load_error`.
-void load(AppContext& app, const std::filesystem::path& path);
+// foe, else the world map); a failure leaves its line in `load_error` and
+// gives the error.
+std::optional<rules::save::SaveError> load(AppContext& app, const std::filesystem::path& path);
 // Writes the quick save of the running game and shows its message.
 void quick_save(AppContext& app);
 // Each ends with its line in `notice` and `load_error` empty.

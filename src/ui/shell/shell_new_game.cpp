@@ -4,6 +4,8 @@
 
 #include "gfx/camera.h"
 #include "gfx/draw.h"
+#include "hub/save_mod.h"
+#include "ka/install/locate.h"
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
@@ -19,6 +21,7 @@
 #include "ui/games/new_game/screen.h"
 #include "ui/games/new_game/tutorial.h"
 #include "ui/games/saves/exit_dialog.h"
+#include "ui/games/saves/lacking.h"
 #include "ui/games/saves/load_screen.h"
 #include "ui/games/saves_move/windows.h"
 #include "ui/games/scenario_list.h"
@@ -103,6 +106,28 @@ bool ShellNewGame::tutorial_offered(App& app) {
     return new_game::tutorial_map(app.scenarios).has_value();
 }
 
+void ShellNewGame::stage_lacking(App& app, const std::string& file, const rules::save::SaveError&,
+                                 std::string_view offer) {
+    // A sample mod of 14.3 MB, titled by a short or a long title.
+    const std::string id = "northern-marches";
+    const std::string short_title = "Northern Marches";
+    const std::string long_title =
+        "Northern Marches: The Complete Chronicle of the Seven Winters and the Fall of the "
+        "Ironkeep";
+    namespace sm = hub::save_mod;
+    sm::Offer chosen{sm::Offer::Unknown{}};
+    std::string title;
+    if (offer == "confirm" || offer == "downloadable") {
+        chosen = {sm::Offer::Download{id, 14'300'000}};
+        title = short_title;
+    } else if (offer == "installed" || offer == "installed-long") {
+        chosen = {sm::Offer::UseInstalled{id}};
+        title = offer == "installed" ? short_title : long_title;
+    }
+    app.lacking_state = lacking::Lacking::scene(file, std::move(chosen), title, offer == "confirm");
+    app.lacking = app.lacking_box_now();
+}
+
 void ShellNewGame::stage_mod_busy(App& app) {
     app.mod_switch = ModSwitch{base::make_channel<ModBuilt>(), std::nullopt};
 }
@@ -140,7 +165,15 @@ base::Result<Screen, std::string> ShellNewGame::open_record(App& app,
 }
 
 void ShellNewGame::load_game(App& app, const std::string& path) {
-    ui::load(app, path);
+    const auto failed = ui::load(app, path);
+    if (!failed || failed->kind != rules::save::SaveError::Kind::NeedsMod) {
+        app.lacking_state.reset();
+        return;
+    }
+    app.lacking_state = lacking::Lacking::of_load(path, *failed, hub_maps::source().local_dir(),
+                                                  ka::install::base_dir());
+    app.lacking_refresh();
+    app.lacking = app.lacking_box_now();
 }
 
 void ShellNewGame::restart_battle(App& app, BattleStart start) {

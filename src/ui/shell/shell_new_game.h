@@ -23,6 +23,8 @@ class ShellNewGame : public seams::NewGame {
     bool saves_move_busy() override;
     // A switch under way without a status text: an empty channel.
     void stage_mod_busy(App& app) override;
+    void stage_lacking(App& app, const std::string& file, const rules::save::SaveError& error,
+                       std::string_view offer) override;
     bool saves_move_open() override;
     void saves_move_modal(App&) override;
     std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view title,

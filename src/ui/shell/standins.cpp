@@ -27,10 +27,4 @@ namespace saves {
 void tidy_app_dir() {}
 }  // namespace saves
 
-namespace hub {
-std::optional<int> export_cli(const std::vector<std::string>&) {
-    return std::nullopt;
-}
-}  // namespace hub
-
 }  // namespace standin

@@ -57,9 +57,4 @@ namespace saves {
 void tidy_app_dir();
 }  // namespace saves
 
-// --- command-line mode of the hub exporter ----------------------------------
-namespace hub {
-std::optional<int> export_cli(const std::vector<std::string>& args);
-}
-
 }  // namespace standin

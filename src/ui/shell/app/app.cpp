@@ -112,7 +112,7 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     }
     // 9-12: the row setting, the played mod, the seasonal look.
     app.follow_row_setting();
-    app.seams.console->record_played_mod(app);
+    app.record_played_mod();
     app.seams.main_menu->set_running_mod(app.active_mod);
     app.holiday_look = app.settings.map_holiday || app.seams.main_menu->holiday_env_on();
     main_menu::apply_options(app.settings);
@@ -289,7 +289,7 @@ void App::frame(Host& host) {
         seams.services->ads_tick(*this);
         seams.hub->holiday_files_tick(*this, install_present(), game_import::busy());
         poll_mod_switch();
-        seams.mods->poll_lacking(*this);
+        poll_lacking();
         poll_map_repair();
     });
     seams.bench->before_frame(*this);

@@ -27,6 +27,7 @@
 #include "ui/core/screen.h"
 #include "ui/draw/upload.h"
 #include "ui/games/saves/failure_box.h"
+#include "ui/games/saves/lacking.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/mod_switch.h"
 #include "ui/shell/app/seams.h"
@@ -82,9 +83,10 @@ class App {
     // The army window's first visible pack row.
     std::uint64_t army_pack_scroll = 0;
     std::optional<std::string> load_error;
-    // What the load screen's boxes say of a save that needs a mod; empty
-    // until the missing-mod state fills it.
+    // What the load screen's boxes say of a save that needs a mod, refilled
+    // every frame from the missing-mod state (none: no such box).
     saves::LackingBox lacking;
+    std::optional<lacking::Lacking> lacking_state;
     std::vector<std::string> updated_mods;
     // The "english-maps" worker's answer (none: no worker runs), whether the
     // check ran this launch, and the language the step saw last.
@@ -156,6 +158,15 @@ class App {
     void poll_mod_switch();
     void apply_mod(const std::optional<std::string>& requested, ModBuilt built);
     void refresh_mods();
+    // The missing-mod box (lacking.cpp): the frame's poll of its clicks and
+    // workers, the offer worked out again from the hub, the box of the
+    // state, the save loaded again once the switch to its mod has ended,
+    // and the played mod handed to the saves.
+    void poll_lacking();
+    void lacking_refresh();
+    saves::LackingBox lacking_box_now() const;
+    void lacking_switched();
+    void record_played_mod();
     // Drives the archive unpacker and adopts the install it produced; only on
     // the main menu and the scenario list while no install content is in use.
     void mobile_install_poll();

@@ -93,6 +93,7 @@ void App::choose_mod(std::optional<std::string> id) {
     });
     if (!spawned) {
         apply_mod(id, build_mod(*hub, *base, id));
+        lacking_switched();
         return;
     }
     spawned->detach();
@@ -115,6 +116,7 @@ void App::poll_mod_switch() {
         refresh_mods();
         notice = i18n::tr(NOT_PLAYED);
     }
+    lacking_switched();
     const auto queued = std::exchange(queued_mod, std::nullopt);
     if (!queued) return;
     if (!*queued) {
@@ -191,7 +193,7 @@ void App::refresh_mods() {
         save_settings();
         diag::log("holiday: the Christmas mod is played; the look is on");
     }
-    seams.console->record_played_mod(*this);
+    record_played_mod();
 }
 
 }  // namespace ui

@@ -154,8 +154,6 @@ struct Console {
     virtual std::optional<gfx::Rect> game_bar(App&) { return std::nullopt; }
     // The head dialog drawn and answered; its next screen.
     virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
-    // The saves learn which installed mod is played.
-    virtual void record_played_mod(App&) {}
     // Staging: opens the console, adds an entered line to its log (the oldest
     // dropped past 80, its scroll position 0) and sets its input line.
     virtual void show() {}
@@ -254,15 +252,6 @@ struct NewGame {
                                std::string_view /*offer*/) {}
     // Staging: a mod switch under way, without a status text.
     virtual void stage_mod_busy(App&) {}
-};
-
-// 27, 35: packages and mods.
-struct Mods {
-    virtual ~Mods() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    // The missing-mod poll, once a frame.
-    virtual void poll_lacking(App&) {}
 };
 
 // 34: the mod hub.
@@ -439,7 +428,6 @@ struct Seams {
     std::unique_ptr<seams::Console> console = std::make_unique<seams::Console>();
     std::unique_ptr<seams::MainMenu> main_menu = std::make_unique<seams::MainMenu>();
     std::unique_ptr<seams::NewGame> new_game = std::make_unique<seams::NewGame>();
-    std::unique_ptr<seams::Mods> mods = std::make_unique<seams::Mods>();
     std::unique_ptr<seams::Hub> hub = std::make_unique<seams::Hub>();
     std::unique_ptr<seams::Services> services = std::make_unique<seams::Services>();
     std::unique_ptr<seams::Editor> editor = std::make_unique<seams::Editor>();

@@ -9,9 +9,12 @@
 #include <functional>
 #include <thread>
 
+#include "hub/installed.h"
+#include "hub/source.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"
+#include "rules/save/format.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
 #include "ui/audio/engine.h"
@@ -69,12 +72,6 @@ struct HubSource : ui::hub_maps::Source {
     std::optional<fs::path> local_dir() const override { return dir; }
 };
 
-struct ModsFake : ui::seams::Mods {
-    Record& record;
-    explicit ModsFake(Record& r) : record(r) {}
-    bool present() const override { return true; }
-};
-
 struct MenuFake : ui::seams::MainMenu {
     Record& record;
     bool env_on = false;
@@ -89,12 +86,6 @@ struct MenuFake : ui::seams::MainMenu {
         record.log.push_back("set_running_mod " + id.value_or("-"));
     }
     bool holiday_env_on() override { return env_on; }
-};
-
-struct ConsoleFake : ui::seams::Console {
-    Record& record;
-    explicit ConsoleFake(Record& r) : record(r) {}
-    void record_played_mod(ui::App&) override { record.log.push_back("record_played_mod"); }
 };
 
 struct MapFake : ui::seams::WorldMap {
@@ -145,12 +136,9 @@ class AppInstall : public ::testing::Test {
         auto hub = std::make_unique<HubFake>(record);
         hub_fake = hub.get();
         s.hub = std::move(hub);
-        auto mods = std::make_unique<ModsFake>(record);
-        s.mods = std::move(mods);
         auto menu = std::make_unique<MenuFake>(record);
         menu_fake = menu.get();
         s.main_menu = std::move(menu);
-        s.console = std::make_unique<ConsoleFake>(record);
         auto map = std::make_unique<MapFake>();
         map_fake = map.get();
         s.world_map = std::move(map);
@@ -192,11 +180,17 @@ TEST_F(AppInstall, ConstructionWithAHubFolder) {
     write_settings(R"({"minimap_size": [180, 140], "minimap_corner": "bottom_left"})");
     auto s = fakes();
     menu_fake->env_on = true;
+    hub::Installed installed;
+    installed.entries["sea"].kind = hub::Kind::Mod;
+    installed.entries["sea"].version = "3.1";
+    ASSERT_TRUE(hub::Hub::save_installed(*hub.dir, installed));
     ui::App app = make(std::move(s));
     EXPECT_TRUE(app.screen.is<screens::MainMenu>());
     EXPECT_EQ(app.installed_mods.size(), 2u);
     EXPECT_EQ(app.active_mod, "sea");
-    EXPECT_TRUE(record.has("record_played_mod"));
+    // New saves record the played mod as the hub folder's record has it.
+    EXPECT_EQ(rules::save::played_mod(), (rules::save::SaveMod{"sea", "3.1"}));
+    rules::save::set_played_mod(std::nullopt);
     EXPECT_TRUE(record.has("set_running_mod sea"));
     ASSERT_EQ(app.scenarios.size(), 1u) << "the hub's map, without an install";
     EXPECT_EQ(app.scenarios[0].name, "fresh");

@@ -1,0 +1,18 @@
+// The command-line exporter of a map's scenario picture:
+//   morvek --map-picture MAP.KAm OUT.png
+// Run by the process entry before the log, the settings or a window exist.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hub {
+
+// None when the first argument (the program's own name left out) is not
+// "--map-picture"; else the exit code: 0 written, 1 an error (its line on
+// `err`), 2 a map without a scenario picture (no output).
+std::optional<int> export_cli(const std::vector<std::string>& args, std::FILE* err = stderr);
+
+}  // namespace hub

@@ -1,0 +1,54 @@
+#include "ui/hub/pane.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "gfx/image.h"
+#include "runtime/i18n.h"
+#include "ui/kit/widgets/wrap.h"
+#include "ui/text/ka_font.h"
+
+namespace ui::hub_view {
+
+StatusLine status_line(const hub::Entry& entry) {
+    const std::string note(entry.status_note.get(i18n::lang()));
+    switch (entry.status) {
+        case hub::Status::Full:
+            return {std::string(i18n::tr("Works fully")), {0.55f, 0.88f, 0.45f, 1.0f}};
+        case hub::Status::Partial:
+            return {i18n::fill(i18n::tr("Works partly: {note}"), {{"note", note}}),
+                    {1.0f, 0.82f, 0.42f, 1.0f}};
+        case hub::Status::Broken:
+            return {i18n::fill(i18n::tr("Does not start: {note}"), {{"note", note}}),
+                    {1.0f, 0.33f, 0.25f, 1.0f}};
+        case hub::Status::Unknown:
+            break;
+    }
+    return {std::string(i18n::tr("Not checked yet")), {0.85f, 0.8f, 0.68f, 1.0f}};
+}
+
+std::optional<gfx::Texture> load_texture(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    auto image = gfx::decode_png(bytes);
+    if (!image) return std::nullopt;
+    return gfx::Texture::from_image(*image);
+}
+
+bool placeholder_shown(std::string_view search, bool focused) {
+    return search.empty() && !focused;
+}
+
+void search_placeholder(gfx::Rect field, float size, float u, bool mobile) {
+    ka_font::legacy_metrics_if(mobile, [&] {
+        widgets::text_fit(i18n::tr("Search…"), field.x + 8 * u,
+                          field.y + field.h / 2 + 0.35f * size, field.w - 16 * u, size,
+                          {0.85f, 0.8f, 0.68f, 0.7f});
+    });
+}
+
+}  // namespace ui::hub_view

@@ -1,0 +1,174 @@
+#include "ui/hub/view.h"
+
+#include <utility>
+
+#include "base/thread.h"
+#include "hub/install.h"
+#include "hub/plan.h"
+#include "net/remote_config/config.h"
+#include "runtime/i18n.h"
+#include "ui/install/launch.h"
+#include "ui/map/sky/holiday.h"
+
+namespace ui::hub_view {
+
+namespace {
+
+constexpr gfx::Color PLAIN{0.96f, 0.91f, 0.76f, 1.0f};
+
+std::string title_of(const ::hub::Catalog* catalog, const std::string& id) {
+    const ::hub::Entry* entry = catalog ? catalog->entry(id) : nullptr;
+    return entry ? std::string(entry->title.get(i18n::lang())) : id;
+}
+
+std::string joined(const ::hub::Catalog* catalog, const std::vector<std::string>& ids) {
+    std::string out;
+    for (const auto& id : ids) {
+        if (!out.empty()) out += ", ";
+        out += title_of(catalog, id);
+    }
+    return out;
+}
+
+}  // namespace
+
+::hub::Date today() {
+    const remote_config::Date d = holiday::today();
+    return {d.year, d.month, d.day};
+}
+
+std::optional<std::string> keep_pick(const std::optional<std::string>& picked,
+                                     const ::hub::Catalog& catalog) {
+    const ::hub::Date now = today();
+    if (picked) {
+        if (const ::hub::Entry* entry = catalog.entry(*picked); entry && entry->visible_on(now))
+            return picked;
+    }
+    for (const auto& entry : catalog.entries)
+        if (entry.visible_on(now)) return entry.id;
+    return std::nullopt;
+}
+
+State state(const ::hub::Catalog& catalog, const ::hub::Installed& installed,
+            const ::hub::Entry& entry) {
+    const bool is_installed = installed.has(entry.id);
+    if (entry.requires_.empty()) {
+        if (is_installed) return {std::string(i18n::tr("Installed")), {0.55f, 0.88f, 0.45f, 1.0f}};
+        return {std::string(), PLAIN};
+    }
+    std::vector<std::string> missing;
+    if (!is_installed) {
+        auto plan = ::hub::plan_install(catalog, installed, entry.id);
+        if (!plan) return {std::string(i18n::tr("Can't be installed")), {1.0f, 0.33f, 0.25f, 1.0f}};
+        missing.assign(plan->begin(), plan->end());
+        if (!missing.empty()) missing.pop_back();  // the entry itself
+    }
+    if (!missing.empty()) {
+        const std::string_view templ =
+            missing.size() == 1 ? i18n::tr("Needs mod: {names}") : i18n::tr("Needs mods: {names}");
+        return {i18n::fill(templ, {{"names", joined(&catalog, missing)}}),
+                {1.0f, 0.82f, 0.42f, 1.0f}};
+    }
+    const std::string_view templ =
+        entry.requires_.size() == 1 ? i18n::tr("For mod: {names}") : i18n::tr("For mods: {names}");
+    return {i18n::fill(templ, {{"names", joined(&catalog, entry.requires_)}}), PLAIN};
+}
+
+HubView HubView::make() {
+    HubView view;
+    if (const auto dir = ::hub::local_dir())
+        view.hub = ::hub::Hub{*dir, ::hub::Source::from_env(), {}, {}};
+    if (view.hub) {
+        if (const auto fresh = launch::fresh()) {
+            view.installed = view.hub->installed();
+            view.offline = false;
+            view.picked = keep_pick(std::nullopt, *fresh->first);
+            view.show(CatalogResult(*fresh->first));
+            view.refresh_updates();
+            return view;
+        }
+    }
+    view.reload();
+    return view;
+}
+
+HubView HubView::on_mods() {
+    HubView view = make();
+    view.tab = 3;
+    return view;
+}
+
+void HubView::show(std::optional<CatalogResult> next) {
+    catalog = std::move(next);
+    catalog_generation += 1;
+    list_cache.valid = false;
+}
+
+const ::hub::Catalog* HubView::shown() const {
+    return catalog && *catalog ? &**catalog : nullptr;
+}
+
+void HubView::reload() {
+    // 1
+    if (!hub) {
+        show(CatalogResult(base::err(std::string(i18n::tr("No folder for the hub.")))));
+        return;
+    }
+    // 2
+    const ::hub::Hub copy = *hub;
+    installed = copy.installed();
+    offline = false;
+    // 3: a catalogue shown stays until the new one arrives.
+    if (!shown()) {
+        if (auto saved = copy.cached_catalog()) {
+            picked = keep_pick(picked, *saved);
+            show(CatalogResult(std::move(*saved)));
+        } else {
+            show(std::nullopt);
+        }
+    }
+    // 4
+    refresh_updates();
+    // 5: an earlier download's answer is never seen.
+    auto channel = base::make_channel<CatalogResult>();
+    auto thread = base::try_spawn("", [tx = channel, copy] {
+        struct Close {
+            base::Channel<CatalogResult>& c;
+            ~Close() { c.close(); }
+        } close{*tx};
+        tx->send(copy.fetch_catalog());
+    });
+    fetch.reset();
+    if (!thread) return;
+    thread->detach();
+    fetch = std::move(channel);
+}
+
+void HubView::refresh_updates() {
+    updates.clear();
+    const ::hub::Catalog* c = shown();
+    if (!hub || !c) return;
+    const std::string_view lang = i18n::lang() == i18n::Lang::Ru ? "ru" : "en";
+    for (const auto& [id, entry] : installed.entries) {
+        (void)entry;
+        if (::hub::update_available(hub->dir, *c, installed, id, lang)) updates.insert(id);
+    }
+}
+
+std::string HubView::titles(const std::vector<std::string>& ids) const {
+    return joined(shown(), ids);
+}
+
+void HubView::stage(std::uint64_t to_tab, std::optional<std::string> id) {
+    tab = std::min<std::uint64_t>(to_tab, 3);
+    details_open = id.has_value();
+    picked = std::move(id);
+    if (const ::hub::Catalog* c = shown()) picked = keep_pick(picked, *c);
+    refresh_updates();
+}
+
+void HubView::search_for_snapshot(std::string text) {
+    search = std::move(text);
+}
+
+}  // namespace ui::hub_view
