@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view BOM = "\xef\xbb\xbf";
+constexpr std::string_view AD_BOM = "\xef\xbb\xbf";
 
-std::optional<std::string> read_bytes(const fs::path& path) {
+std::optional<std::string> ad_file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -32,12 +32,12 @@ std::optional<std::string> read_bytes(const fs::path& path) {
     return bytes;
 }
 
-std::optional<Found> promo_in(const fs::path& folder) {
-    const auto text = read_bytes(folder / "ad.ini");
+std::optional<Found> promo_in_folder(const fs::path& folder) {
+    const auto text = ad_file_bytes(folder / "ad.ini");
     if (!text || !base::unicode::is_valid(*text)) return std::nullopt;
     AdText ad = parse_ad_ini(*text);
     if (!usable(ad)) return std::nullopt;
-    const auto bytes = read_bytes(folder / *ad.image);
+    const auto bytes = ad_file_bytes(folder / *ad.image);
     if (!bytes) return std::nullopt;
     auto image =
         gfx::decode_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
@@ -55,7 +55,7 @@ AdText parse_ad_ini(std::string_view text) {
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        while (line.starts_with(BOM)) line.remove_prefix(BOM.size());
+        while (line.starts_with(AD_BOM)) line.remove_prefix(AD_BOM.size());
         line = base::unicode::trim(line);
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         const auto eq = line.find('=');
@@ -115,7 +115,7 @@ std::optional<Found> first_promo(const std::vector<fs::path>& roots) {
         }
         std::sort(folders.begin(), folders.end());
         for (const fs::path& folder : folders)
-            if (auto found = promo_in(folder)) return found;
+            if (auto found = promo_in_folder(folder)) return found;
     }
     return std::nullopt;
 }
