@@ -18,6 +18,7 @@
 
 namespace hub {
 
+struct AdRef;
 struct Catalog;
 struct FileRef;
 struct HolidayRef;
@@ -103,6 +104,11 @@ struct Hub {
     // The preview's cached file, downloaded and checked when not yet there
     // (hub/previews.h).
     base::Result<std::filesystem::path, std::string> cache_preview(const FileRef& file) const;
+
+    // The catalogue's promo copied into the promo root: true for a new copy,
+    // false when its "ad.ini" is already the record's (hub/ads.h).
+    base::Result<bool, std::string> install_ad(const AdRef& ad,
+                                               const std::filesystem::path& root) const;
 
     // Checked downloads (hub/download.h).
     base::Result<void, std::string> download(std::string_view address,

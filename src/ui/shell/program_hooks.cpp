@@ -14,6 +14,7 @@
 #include "ui/games/saves/cloud.h"
 #include "ui/games/saves/services.h"
 #include "ui/games/saves_move/state.h"
+#include "ui/hub/ads.h"
 #include "ui/map/ground/water.h"
 #include "ui/map/living.h"
 #include "ui/map/sky/daylight.h"
@@ -21,6 +22,7 @@
 #include "ui/map/sky/mist.h"
 #include "ui/menu/holiday_windows.h"
 #include "ui/menu/main_menu.h"
+#include "ui/menu/promo.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/holiday_start.h"
 #include "ui/staging/staging.h"
@@ -229,6 +231,15 @@ void use_program_hooks() {
     };
     main_menu::HOOKS.slot().update_line = [] { update_view::title_line(); };
     use_holiday_hooks();
+    main_menu::HOOKS.slot().promotion = [](float row_y) {
+        const auto promo = ads::shown_promo();
+        if (!promo) return;
+        const bool update_waiting =
+            update_view::API.slot().status().is<update::Status::Installed>();
+        main_menu::promotion(
+            {promo->url, promo->tag, promo->caption_ru, promo->caption_en, promo->picture}, row_y,
+            update_waiting);
+    };
     dialog::use_item_cards();
 }
 

@@ -3,6 +3,8 @@
 #include "rules/game/settings.h"
 #include "ui/cloud_view/dialogs.h"
 #include "ui/core/trailer.h"
+#include "ui/hub/ads.h"
+#include "ui/install/launch.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/app.h"
@@ -60,6 +62,10 @@ void ServicesSeam::update_window(App& app) {
 
 void ServicesSeam::stage_offer(App&) {
     update_view::stage_offer();
+}
+
+void ServicesSeam::ads_tick(App&) {
+    ads::sync_tick(launch::cells().CATALOG.get());
 }
 
 }  // namespace ui

@@ -17,6 +17,7 @@ class ServicesSeam : public seams::Services {
     bool update_window_up(App& app) override;
     void update_window(App& app) override;
     void stage_offer(App& app) override;
+    void ads_tick(App& app) override;
 };
 
 // Whether the screen and what lies over it let the update window show.

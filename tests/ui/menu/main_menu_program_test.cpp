@@ -22,6 +22,7 @@
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "telemetry/hub.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/screen.h"
@@ -32,6 +33,7 @@
 #include "ui/draw/pan.h"
 #include "ui/draw/render_cache.h"
 #include "ui/games/scenario_list.h"
+#include "ui/hub/ads.h"
 #include "ui/input/cursor.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/blend.h"
@@ -39,6 +41,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -56,7 +59,8 @@ using testing_support::TempDir;
 // of its sixth frame. `save_dir` holds "settings.json"; `art` the menu art.
 gfx::Image program_picture(const TempDir& dir, const fs::path& save_dir,
                            std::optional<fs::path> art, const std::string& size,
-                           std::optional<std::string> dp, const std::string& name) {
+                           std::optional<std::string> dp, const std::string& name,
+                           std::optional<fs::path> ads = std::nullopt) {
     const std::string shot = (dir / (name + ".png")).string();
     std::map<std::string, std::string> vars = {{"SDL_VIDEODRIVER", "offscreen"},
                                                {"MORVEK_SAVE_DIR", save_dir.string()},
@@ -69,6 +73,7 @@ gfx::Image program_picture(const TempDir& dir, const fs::path& save_dir,
                                                {"PATH", "/usr/bin:/bin"}};
     if (art) vars["MORVEK_MENU_ART_DIR"] = art->string();
     if (dp) vars["MORVEK_DP"] = *dp;
+    if (ads) vars["MORVEK_ADS_DIR"] = ads->string();
     std::vector<std::string> env;
     for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -94,6 +99,28 @@ gfx::Image program_picture(const TempDir& dir, const fs::path& save_dir,
 }
 
 using ui_test::forget_window;
+
+// A promotion folder: a picture of gold and blue bands, 240 × 120, with its
+// captions and link.
+void write_promo(const fs::path& root) {
+    gfx::Image picture{240, 120, std::vector<std::uint8_t>(std::size_t{240} * 120 * 4)};
+    for (std::uint32_t y = 0; y < 120; ++y) {
+        for (std::uint32_t x = 0; x < 240; ++x) {
+            std::uint8_t* px = &picture.bytes[(std::size_t{y} * 240 + x) * 4];
+            const bool gold = (x / 30 + y / 30) % 2 == 0;
+            px[0] = gold ? 230 : 40;
+            px[1] = gold ? 180 : 70;
+            px[2] = gold ? 60 : 150;
+            px[3] = 255;
+        }
+    }
+    fs::create_directories(root / "Winter Sale");
+    ASSERT_TRUE(gfx::write_png(root / "Winter Sale" / "picture.png", picture));
+    testing_support::write_file(root / "Winter Sale" / "ad.ini",
+                                "url=https://example.org/winter?from=menu\nimage=picture.png\n"
+                                "caption_ru=Зимняя распродажа карт\n"
+                                "caption_en=The winter sale of maps\n");
+}
 
 void same_as_reviewed(const gfx::Image& shot, const std::string& name) {
     gfx_test::same_as_reviewed(shot, "ui/menu/" + name + ".png");
@@ -125,6 +152,33 @@ TEST(MenuProgram, ReviewedPictures) {
         const gfx::Image shot =
             program_picture(dir, saves, c.art ? std::optional<fs::path>(dir / "art") : std::nullopt,
                             c.size, c.dp, c.name);
+        if (shot.width == 0) continue;
+        same_as_reviewed(shot, c.name);
+    }
+}
+
+// The fixture promotion on the desktop, upright with the ovals reaching the
+// bottom band, and sideways.
+TEST(MenuProgram, ReviewedPromotions) {
+    TempDir dir;
+    menu_art::write(dir / "art", false);
+    write_promo(dir / "ads");
+    struct Case {
+        std::string name;
+        std::string size;
+        std::optional<std::string> dp;
+    };
+    const Case cases[] = {
+        {"menu_promo_desktop", "1280x800", std::nullopt},
+        {"menu_promo_upright", "1080x1920", "2.75"},
+        {"menu_promo_sideways", "1920x1080", "2.75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path saves = dir / ("saves_" + c.name);
+        testing_support::write_file(saves / "settings.json", R"({"language":"en"})");
+        const gfx::Image shot =
+            program_picture(dir, saves, dir / "art", c.size, c.dp, c.name, dir / "ads");
         if (shot.width == 0) continue;
         same_as_reviewed(shot, c.name);
     }
@@ -278,6 +332,58 @@ TEST_F(MenuTask, HowToInstallOpensTheGuide) {
     EXPECT_EQ(
         opener.calls(1),
         (std::vector<std::vector<std::string>>{{"1", std::string(gdrive::links::guide(false))}}));
+}
+
+// A click on the promotion's text opens its link through the system's
+// opener as its one argument, and the link-out is queued with its placement.
+TEST_F(MenuTask, APromotionClickOpensItsLinkAndCountsIt) {
+    write_promo(dir / "ads");
+    const testing_support::EnvVar ads("MORVEK_ADS_DIR", (dir / "ads").string());
+    const testing_support::EnvVar xdg("XDG_CONFIG_HOME", (dir / "xdg").string());
+    const testing_support::EnvVar telemetry_env("MORVEK_TELEMETRY", std::nullopt);
+    testing_support::write_file(dir / "xdg" / "morvek" / "telemetry" / "state.json",
+                                R"({"consent":"yes"})");
+    testing_support::FakeOpener opener;
+    ui::ads::PROMO.slot() = {};
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    start(task);
+    ASSERT_TRUE(telemetry::hub());
+    std::optional<gfx::Vec2> caption;
+    for (int i = 0; i < 3 && !caption; ++i) {
+        ASSERT_TRUE(task.frame());
+        for (const auto& drawn : ui::text_probe::LOG.slot())
+            if (drawn.text == "The winter sale of maps")
+                caption = gfx::Vec2{drawn.x + drawn.width / 2, drawn.y - drawn.ascent / 2};
+    }
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ASSERT_TRUE(caption) << "the promotion shows its caption";
+    ASSERT_TRUE(ui::ads::PROMO.slot().promo);
+    EXPECT_EQ(ui::ads::PROMO.slot().promo->tag, "winter-sale");
+    click(task, *caption);
+    EXPECT_EQ(
+        opener.calls(1),
+        (std::vector<std::vector<std::string>>{{"1", "https://example.org/winter?from=menu"}}));
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    std::string link_outs;
+    for (const auto& e : fs::directory_iterator(dir / "xdg" / "morvek" / "telemetry" / "queue")) {
+        const std::string item = testing_support::read_file(e.path());
+        if (item.find("\"/v1/out\"") != std::string::npos) link_outs += item;
+    }
+    EXPECT_NE(link_outs.find("game-desktop"), std::string::npos) << link_outs;
+    EXPECT_NE(link_outs.find("winter-sale"), std::string::npos) << link_outs;
+}
+
+// An install reload forgets the cached promotion.
+TEST_F(MenuTask, AnInstallReloadForgetsThePromotion) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    start(task);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(ui::ads::PROMO.slot().searched);
+    task.app().reload_install();
+    EXPECT_FALSE(ui::ads::PROMO.slot().searched);
 }
 
 // The Editor entry without a package chosen shows the studio's start page:

@@ -23,10 +23,10 @@
 #include "ui/map/sky/holiday.h"
 #include "ui/menu/holiday_windows.h"
 #include "ui/shell/amain.h"
-#include "ui/shell/window.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/staged_run.h"
 #include "ui/shell/task_fixture.h"
+#include "ui/shell/window.h"
 
 namespace {
 namespace holiday_program_tests {

@@ -23,9 +23,9 @@
 #include "ui/core/screen.h"
 #include "ui/games/test_install.h"
 #include "ui/shell/amain.h"
-#include "ui/shell/window.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/studio_seam.h"
+#include "ui/shell/window.h"
 
 namespace {
 namespace studio_play_program_tests {

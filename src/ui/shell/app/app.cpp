@@ -43,6 +43,7 @@
 #include "ui/draw/pan.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/games/scenarios.h"
+#include "ui/hub/ads.h"
 #include "ui/input/cursor.h"
 #include "ui/input/display_keys.h"
 #include "ui/input/focus.h"
@@ -278,6 +279,7 @@ void App::mobile_install_poll() {
     auto art = ka_art::KaArt::from_env();
     if (!art) return;
     assets.adopt_install(std::move(*art));
+    ads::PROMO.slot() = {};
     diag::reopen_log();
     if (audio) audio->set_install(assets.art->install.root);
     content = ka_content_of(&assets.art->install, data_prefix, settings.impossible);

@@ -16,6 +16,7 @@
 #include "ui/core/saves_move_busy.h"
 #include "ui/dialogs/dialog_queue.h"
 #include "ui/games/scenarios.h"
+#include "ui/hub/ads.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -45,6 +46,8 @@ void App::adopt(ka_art::KaArt art) {
 
 void App::adopt_started_install(ka::install::KaInstall install) {
     ka::preload::forget_ready();
+    // The cached promo belongs to the old install's folders.
+    ads::PROMO.slot() = {};
     adopt(ka_art::KaArt::load(std::move(install)));
     continue_checked = false;
     refresh_mods();
@@ -52,6 +55,7 @@ void App::adopt_started_install(ka::install::KaInstall install) {
 
 void App::reload_install() {
     ka::preload::forget_ready();
+    ads::PROMO.slot() = {};
     if (auto art = ka_art::KaArt::from_env()) adopt(std::move(*art));
     refresh_mods();
 }
