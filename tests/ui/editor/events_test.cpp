@@ -21,11 +21,11 @@
 #include "editor/events.h"
 #include "editor/fields.h"
 #include "editor/palette.h"
-#include "form_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "screen_fixture.h"
 #include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/editor/events.h"
@@ -37,11 +37,7 @@ namespace c = editor::command;
 namespace ed = ui::editor;
 namespace ev = ui::editor::events;
 
-std::shared_ptr<const rules::content::Content> builtin() {
-    static const auto content =
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    return content;
-}
+using editor_test::builtin;
 
 // At 1280 × 800: the list from (60, 134), 330 wide, 22 rows of 24; New,
 // Duplicate and Delete at y 720; the pane from (404, 70), its form from y
@@ -55,22 +51,13 @@ gfx::Vec2 kind_button(int k) {
     return {60.0f + 66.8f * static_cast<float>(k) + 30.0f, 83.0f};
 }
 
-class EventsWindow : public editor_test::FormTest {
+class EventsWindow : public editor_test::ScreenTest {
   protected:
     void SetUp() override {
-        FormTest::SetUp();
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-        ui::frame_state::SCREEN.slot() = {1280, 800, 1};
-        screen.emplace(nullptr, nullptr, builtin());
+        ScreenTest::SetUp();
         screen->user_maps.reset();
         for (int i = 0; i < 4; ++i) make(1);
         screen->modal = ed::modal::Events{};
-    }
-    void TearDown() override {
-        screen.reset();
-        ui::frame_state::SCREEN.slot() = {};
-        gfx::close_window();
-        FormTest::TearDown();
     }
     void make(std::uint8_t kind) {
         ASSERT_TRUE(screen->doc.apply_merging(c::NewEvent{kind}, std::nullopt));
@@ -102,8 +89,6 @@ class EventsWindow : public editor_test::FormTest {
     bool is_open() const {
         return screen->modal && std::holds_alternative<ed::modal::Events>(*screen->modal);
     }
-
-    std::optional<ed::EditorScreen> screen;
 };
 
 TEST_F(EventsWindow, ThePaneScrollIsPerEventAndTabAndStaysInTheContent) {

@@ -8,10 +8,10 @@
 #include "editor/command.h"
 #include "editor/defaults.h"
 #include "editor/doc.h"
-#include "form_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "screen_fixture.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/editor/screen.h"
@@ -22,31 +22,12 @@ namespace {
 namespace ed = ui::editor;
 namespace place = editor::validate::place;
 
-std::shared_ptr<const rules::content::Content> builtin() {
-    static const auto c =
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    return c;
-}
-
 constexpr gfx::Key F3 = gfx::Key::F3;
 // At 1280 x 800 the bar is 430 wide at (542, 52); its list starts at y 136.
 constexpr float LIST_Y = 136.0f;
 
-class FindBar : public editor_test::FormTest {
+class FindBar : public editor_test::ScreenTest {
   protected:
-    void SetUp() override {
-        FormTest::SetUp();
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-        ui::frame_state::SCREEN.slot() = {1280, 800, 1};
-        screen.emplace(nullptr, nullptr, builtin());
-    }
-    void TearDown() override {
-        screen.reset();
-        ui::display::TEXT_SIZE.store(1.0f);
-        ui::frame_state::SCREEN.slot() = {};
-        gfx::close_window();
-        FormTest::TearDown();
-    }
     void run(gfx::Vec2 at = {-100, -100}) {
         frame([&] { screen->frame(nullptr); }, at);
     }
@@ -61,8 +42,6 @@ class FindBar : public editor_test::FormTest {
         screen->find_query = std::move(query);
     }
     std::string status() const { return screen->status.value_or(""); }
-
-    std::optional<ed::EditorScreen> screen;
 };
 
 TEST_F(FindBar, ABlankOrUnmatchedQuerySaysSo) {

@@ -11,10 +11,10 @@
 
 #include "editor/command.h"
 #include "editor/doc.h"
-#include "form_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "screen_fixture.h"
 #include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/editor/screen.h"
@@ -25,26 +25,11 @@ namespace ed = ui::editor;
 namespace fs = std::filesystem;
 namespace v = editor::validate;
 
-std::shared_ptr<const rules::content::Content> builtin() {
-    static const auto c =
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    return c;
-}
-
-class Modals : public editor_test::FormTest {
+class Modals : public editor_test::ScreenTest {
   protected:
     void SetUp() override {
-        FormTest::SetUp();
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-        ui::frame_state::SCREEN.slot() = {1280, 800, 1};
-        screen.emplace(nullptr, nullptr, builtin());
+        ScreenTest::SetUp();
         screen->user_maps.reset();
-    }
-    void TearDown() override {
-        screen.reset();
-        ui::frame_state::SCREEN.slot() = {};
-        gfx::close_window();
-        FormTest::TearDown();
     }
     void run(gfx::Vec2 at = {-100, -100}) {
         frame([&] { screen->frame(nullptr); }, at);
@@ -56,8 +41,6 @@ class Modals : public editor_test::FormTest {
     M* open() {
         return screen->modal ? std::get_if<M>(&*screen->modal) : nullptr;
     }
-
-    std::optional<ed::EditorScreen> screen;
 };
 
 // Foot slots at 1280 x 800 for a window w x h: slot 0 and slot 1 centres.

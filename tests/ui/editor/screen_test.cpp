@@ -12,10 +12,10 @@
 
 #include "editor/command.h"
 #include "editor/doc.h"
-#include "form_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "screen_fixture.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/input/input.h"
@@ -28,29 +28,8 @@ namespace ed = ui::editor;
 namespace placed = editor::doc::placed;
 namespace tool = editor::tools::tool;
 
-std::shared_ptr<const rules::content::Content> builtin() {
-    static const auto c =
-        std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-    return c;
-}
-
-class Screen : public editor_test::FormTest {
+class Screen : public editor_test::ScreenTest {
   protected:
-    void SetUp() override {
-        FormTest::SetUp();
-        // The modal windows' marble buttons are textures.
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-        ui::frame_state::SCREEN.slot() = {1280, 800, 1};
-        screen.emplace(nullptr, nullptr, builtin());
-    }
-    void TearDown() override {
-        screen.reset();
-        ui::display::TEXT_SIZE.store(1.0f);
-        ui::input::HELD.slot() = false;
-        ui::frame_state::SCREEN.slot() = {};
-        gfx::close_window();
-        FormTest::TearDown();
-    }
     // One frame of the screen; its action kept.
     void run(gfx::Vec2 at = {-100, -100}, std::optional<bool> down = {}) {
         frame([&] { last = screen->frame(nullptr); }, at, down);
@@ -62,7 +41,6 @@ class Screen : public editor_test::FormTest {
     }
     static constexpr gfx::Vec2 MIDDLE{490, 400};
 
-    std::optional<ed::EditorScreen> screen;
     ed::EditorAction last = ed::action::Stay{};
 };
 

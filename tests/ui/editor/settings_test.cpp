@@ -14,10 +14,10 @@
 #include "editor/command.h"
 #include "editor/doc.h"
 #include "editor/palette.h"
-#include "form_fixture.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "screen_fixture.h"
 #include "ui/core/frame_state.h"
 
 namespace {
@@ -32,18 +32,11 @@ gfx::Vec2 tab(int k) {
     return {290.0f + 100.0f * static_cast<float>(k) + 49.0f, 93.0f};
 }
 
-class SettingsWindow : public editor_test::FormTest {
+class SettingsWindow : public editor_test::WindowTest {
   protected:
     void SetUp() override {
-        FormTest::SetUp();
-        ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
-        ui::frame_state::SCREEN.slot() = {1280, 800, 1};
+        WindowTest::SetUp();
         names.units = {{"Wolf", 7}, {"Bear", 9}};
-    }
-    void TearDown() override {
-        ui::frame_state::SCREEN.slot() = {};
-        gfx::close_window();
-        FormTest::TearDown();
     }
     std::function<void()> rows() {
         return [this] { keep(st::window(state, doc.scenario, names)); };

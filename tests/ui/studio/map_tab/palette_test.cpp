@@ -61,8 +61,8 @@ TEST(MapPalette, GridColumnsAndFilter) {
     EXPECT_EQ(grid::filter("  ", labels), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(grid::filter("bridge", labels), (std::vector<std::size_t>{4, 5}));
     EXPECT_EQ(grid::filter(" Wood ", labels), (std::vector<std::size_t>{5}));
-    EXPECT_EQ(grid::filter("d", labels), (std::vector<std::size_t>{3, 4, 5}))
-        << "those beginning with it first";
+    EXPECT_EQ(grid::filter("d", labels), (std::vector<std::size_t>{3, 5, 4}))
+        << "the palette's score: the earlier match first";
     EXPECT_TRUE(grid::filter("xyz", labels).empty());
 }
 
