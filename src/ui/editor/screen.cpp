@@ -27,6 +27,7 @@
 #include "ui/kit/widgets/popup.h"
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/kit/widgets/wrap.h"
+#include "ui/map/view/tile_probe.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 
@@ -204,6 +205,23 @@ EditorScreen::EditorScreen(const ka_art::KaArt* art, ContentRef install_content,
 
 const ::editor::palette::Names& EditorScreen::panel_names() const {
     return install_names ? *install_names : names;
+}
+
+void EditorScreen::record_cells(gfx::Rect canvas) const {
+    namespace probe = world_view::tile_probe;
+    if (!probe::ON.slot()) return;
+    std::vector<probe::Seen>& log = probe::LOG.slot();
+    log.clear();
+    const std::uint32_t w = doc.scenario.header.width;
+    const std::uint32_t h = doc.scenario.header.height;
+    const auto cells = cam->visible(w, h);
+    if (!cells) return;
+    for (std::int32_t y = std::max(cells->top, 0); y <= cells->bottom && y < std::int32_t(h); ++y)
+        for (std::int32_t x = std::max(cells->left, 0); x <= cells->right && x < std::int32_t(w);
+             ++x) {
+            const gfx::Vec2 p = cam->screen(float(x) + 0.5f, float(y) + 0.5f);
+            if (inside(p, canvas)) log.push_back({x, y, p});
+        }
 }
 
 gfx::Rect EditorScreen::canvas_rect() const {
@@ -683,6 +701,7 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     pointer(canvas, widgets::BLOCKED.slot());
     // 6.
     canvas::draw_map(doc, art, *cam, picture);
+    record_cells(canvas);
     // 7.
     std::optional<std::array<std::int32_t, 2>> hover;
     const gfx::Vec2 at = widgets::pointer();

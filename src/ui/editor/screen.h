@@ -188,6 +188,9 @@ class EditorScreen {
 
     // The canvas rectangle of this frame's window.
     gfx::Rect canvas_rect() const;
+    // While the tile probe is on: its record replaced by the centres of the
+    // cells shown on the canvas.
+    void record_cells(gfx::Rect canvas) const;
 
     ::editor::doc::EditorDoc doc;
     ::editor::palette::Palette palette;
