@@ -3,7 +3,9 @@
 // dialog placed, the map checked with a problem shown and mended, saved as
 // a .KAm, test-played to the map with the placed objects, and opened again
 // from the file with every record as saved; in English and in Russian.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -25,8 +27,20 @@ void play_editor(const char* file, const char* name, const char* language, const
     const play::Script script =
         play::load((testing_support::source_dir() / "tests/play" / file).string());
     ASSERT_FALSE(script.error) << *script.error;
-    testing_support::TempDir dir;
-    const std::filesystem::path maps = dir / "maps";
+    // The maps folder shows on the screen (Save as, the status line): one of
+    // a fixed length under /tmp whatever the temporary folder, so that the
+    // pictures differ in a few digits of the process id at most.
+    const std::filesystem::path maps =
+        fmt::format("/tmp/morvek-play-{}-{:08}/maps", name, static_cast<long>(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(maps.parent_path(), ec);
+    struct Gone {
+        std::filesystem::path dir;
+        ~Gone() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } gone{maps.parent_path()};
     testing_support::EnvVar maps_var("MORVEK_MAPS_DIR", maps.string());
     play::Options o;
     o.name = name;
