@@ -96,6 +96,8 @@ std::string_view op_name(Op op) {
             return "hold";
         case Op::Swipe:
             return "swipe";
+        case Op::DragTile:
+            return "drag-tile";
     }
     return "step";
 }
@@ -135,6 +137,27 @@ std::optional<std::int32_t> key_named(std::string_view name) {
     if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
         return static_cast<std::int32_t>(gfx::char_key(name[0]));
     return std::nullopt;
+}
+
+std::optional<std::vector<std::int32_t>> chord_named(std::string_view name) {
+    constexpr Named MODIFIERS[] = {{"Ctrl", gfx::Key::LeftControl},
+                                   {"Shift", gfx::Key::LeftShift},
+                                   {"Alt", gfx::Key::LeftAlt}};
+    std::vector<std::int32_t> out;
+    for (;;) {
+        const std::size_t plus = name.find('+');
+        if (plus == std::string_view::npos || plus == 0 || plus + 1 == name.size()) break;
+        const Named* m = nullptr;
+        for (const Named& n : MODIFIERS)
+            if (n.name == name.substr(0, plus)) m = &n;
+        if (!m) return std::nullopt;
+        out.push_back(static_cast<std::int32_t>(m->key));
+        name.remove_prefix(plus + 1);
+    }
+    const auto key = key_named(name);
+    if (!key) return std::nullopt;
+    out.push_back(*key);
+    return out;
 }
 
 Player::Player(Options options) : options_(std::move(options)) {
@@ -215,8 +238,10 @@ bool Player::start() {
     ui::screens::HERO_TYPING.slot() = false;
     ended_ = false;
     host_ = std::make_unique<ui::GfxHost>();
+    std::vector<std::string> command{"morvek"};
+    command.insert(command.end(), options_.args.begin(), options_.args.end());
     task_ = std::make_unique<ui::Task>(
-        *host_, std::vector<std::string>{"morvek"},
+        *host_, std::move(command),
         ui_test::quiet_hooks([this](ui::App&, std::string_view) { ended_ = true; }));
     gfx::push_pointer(AWAY);
     task_->startup();
@@ -324,13 +349,23 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             if (!at) return fmt::format("tile {} {} is not on the screen", s.x, s.y);
             return click_at(*at, false);
         }
-        case Op::Drag: {
-            const auto from = s.text_is_target ? find_target(records_, s.text, 1, &why)
-                                               : find_text(records_, s.text, 1, &why);
-            if (!from) return why;
-            const auto to = s.target_is_target ? find_target(records_, s.target, 1, &why)
-                                               : find_text(records_, s.target, 1, &why);
-            if (!to) return why;
+        case Op::Drag:
+        case Op::DragTile: {
+            std::optional<gfx::Vec2> from;
+            std::optional<gfx::Vec2> to;
+            if (s.op == Op::DragTile) {
+                from = find_tile(records_, s.x, s.y);
+                if (!from) return fmt::format("tile {} {} is not on the screen", s.x, s.y);
+                to = find_tile(records_, s.to_x, s.to_y);
+                if (!to) return fmt::format("tile {} {} is not on the screen", s.to_x, s.to_y);
+            } else {
+                from = s.text_is_target ? find_target(records_, s.text, 1, &why)
+                                        : find_text(records_, s.text, 1, &why);
+                if (!from) return why;
+                to = s.target_is_target ? find_target(records_, s.target, 1, &why)
+                                        : find_text(records_, s.target, 1, &why);
+                if (!to) return why;
+            }
             gfx::push_pointer(*from);
             if (!frame()) return "the program ended";
             gfx::push_button(gfx::MouseButton::Left, true, *from);
@@ -348,11 +383,12 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             return std::nullopt;
         }
         case Op::Key: {
-            const auto k = key_named(s.text);
-            if (!k) return "no key is named \"" + s.text + "\"";
-            gfx::push_key(static_cast<gfx::Key>(*k), true);
+            const auto chord = chord_named(s.text);
+            if (!chord) return "no key is named \"" + s.text + "\"";
+            for (const std::int32_t k : *chord) gfx::push_key(static_cast<gfx::Key>(k), true);
             if (!frame()) return std::nullopt;  // a key may end the program
-            gfx::push_key(static_cast<gfx::Key>(*k), false);
+            for (auto k = chord->rbegin(); k != chord->rend(); ++k)
+                gfx::push_key(static_cast<gfx::Key>(*k), false);
             frame();
             return std::nullopt;
         }

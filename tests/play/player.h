@@ -61,6 +61,9 @@ struct Options {
     // The pointer's button is a finger on a touch screen (taps and swipes
     // through the gesture mapper), as MORVEK_FAKE_TOUCH=gestures makes it.
     bool touch = false;
+    // The program's command line after its name, as a player starts it
+    // ("--editor" for the map editor).
+    std::vector<std::string> args;
 };
 
 struct Outcome {
@@ -142,5 +145,8 @@ class Player {
 // "Delete", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
 // "PageDown", "F1" to "F12", or one printable character.
 std::optional<std::int32_t> key_named(std::string_view name);
+// A key with the modifiers held for it, "Ctrl+A", "Shift+Tab", "Alt+F4":
+// the modifiers' keys first, the key last; a plain key alone.
+std::optional<std::vector<std::int32_t>> chord_named(std::string_view name);
 
 }  // namespace play

@@ -91,6 +91,7 @@ constexpr Form FORMS[] = {
     {"end", Op::End},
     {"hold", Op::Hold},
     {"swipe", Op::Swipe},
+    {"drag-tile", Op::DragTile},
 };
 
 // The step of one line's words; an error saying what is wrong.
@@ -146,6 +147,11 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
             return std::nullopt;
         case Op::ClickTile:
             if ((e = count(2, 2)) || (e = int_at(1, s.x, 0)) || (e = int_at(2, s.y, 0))) return e;
+            return std::nullopt;
+        case Op::DragTile:
+            if ((e = count(4, 4)) || (e = int_at(1, s.x, 0)) || (e = int_at(2, s.y, 0)) ||
+                (e = int_at(3, s.to_x, 0)) || (e = int_at(4, s.to_y, 0)))
+                return e;
             return std::nullopt;
         case Op::Drag:
             if ((e = count(2, 2)) || (e = place(1, s.text, s.text_is_target)) ||

@@ -10,7 +10,9 @@
 //   click-tile 12 5           the map tile's centre
 //   drag "Knight" @cell       press on one text or target, move, release on
 //                             the other
-//   key Escape                a key's press and release
+//   drag-tile 3 4 9 4         the same from one map tile's centre to another
+//   key Escape                a key's press and release (`key Ctrl+A` with
+//                             Ctrl, Shift or Alt held)
 //   hold Right 20             a key held down for that many frames
 //   type "Aldric"             typed text
 //   wheel -1                  wheel notches (up is positive)
@@ -58,6 +60,7 @@ enum class Op : std::uint8_t {
     End,
     Hold,
     Swipe,
+    DragTile,
 };
 
 struct Step {
@@ -73,6 +76,8 @@ struct Step {
     int nth = 1;                    // which showing of the text, from 1
     int x = 0;                      // a tile; wheel notches; frames; repeats; a swipe's move
     int y = 0;
+    int to_x = 0;  // a tile drag's end
+    int to_y = 0;
     bool operator==(const Step&) const = default;
 };
 

@@ -62,6 +62,8 @@ end
 hold Right 20
 swipe -300 40
 wait-for @acting 200
+drag-tile 3 4 9 5
+key Ctrl+A
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
@@ -96,8 +98,12 @@ wait-for @acting 200
         step(Op::Hold, 30, "Right", 20),
         step(Op::Swipe, 31, {}, -300, 40),
         step(Op::WaitFor, 32, "acting", 200),
+        step(Op::DragTile, 33, {}, 3, 4),
+        step(Op::Key, 34, "Ctrl+A"),
     };
-    want.back().text_is_target = true;
+    want[29].text_is_target = true;
+    want[30].to_x = 9;
+    want[30].to_y = 5;
     want[22].any = {"A: 22", "move", "A: 15"};
     want[22].any_targets = {false, true, false};
     want[6].target_is_target = true;
@@ -149,6 +155,8 @@ TEST(PlayScript, ABadLineIsNamedAndNothingIsKept) {
         {"hold Right 0", "line 1: hold: 0 is below 1"},
         {"swipe 0 0", "line 1: swipe wants a move, not 0 0"},
         {"swipe left 3", "line 1: swipe wants two whole numbers of pixels"},
+        {"drag-tile 3 4 9", "line 1: drag-tile takes 4 arguments"},
+        {"drag-tile 3 4 9 -5", "line 1: drag-tile: -5 is below 0"},
     };
     for (const Case& c : cases) {
         const play::Script s = play::parse(c.text);
@@ -180,6 +188,20 @@ TEST(PlayScript, KeysByName) {
     EXPECT_FALSE(play::key_named("F0"));
     EXPECT_FALSE(play::key_named("Esc"));
     EXPECT_FALSE(play::key_named(""));
+}
+
+TEST(PlayScript, KeysWithModifiersHeld) {
+    using Keys = std::vector<std::int32_t>;
+    const auto k = [](gfx::Key key) { return static_cast<std::int32_t>(key); };
+    EXPECT_EQ(play::chord_named("Ctrl+A"), (Keys{k(gfx::Key::LeftControl), int('a')}));
+    EXPECT_EQ(play::chord_named("Ctrl+Shift+Tab"),
+              (Keys{k(gfx::Key::LeftControl), k(gfx::Key::LeftShift), k(gfx::Key::Tab)}));
+    EXPECT_EQ(play::chord_named("Escape"), (Keys{k(gfx::Key::Escape)}));
+    // "+" itself is a key.
+    EXPECT_EQ(play::chord_named("+"), (Keys{int('+')}));
+    EXPECT_EQ(play::chord_named("Shift++"), (Keys{k(gfx::Key::LeftShift), int('+')}));
+    EXPECT_FALSE(play::chord_named("Meta+A"));
+    EXPECT_FALSE(play::chord_named("Ctrl+Esc"));
 }
 
 ui::text_probe::Drawn drawn(std::string text, float x, float baseline, float width) {

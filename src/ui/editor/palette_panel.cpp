@@ -13,6 +13,7 @@
 #include "ui/editor/canvas.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/input/touch_probe.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/popup.h"
@@ -265,6 +266,8 @@ bool terrain_section(PaletteState& st, const ka_art::KaArt* art, const Layout& l
         } else {
             paint::fill(r, canvas::terrain_colour(k));
         }
+        // Named in the layout records by their order: the swatches show no text.
+        touch_probe::record("surface", r, st.surface == k ? 1 : 0);
         const bool under = widgets::mouse_in(r);
         if (st.surface == k) {
             paint::outline(r, 3.0f, GOLD);

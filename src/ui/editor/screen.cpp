@@ -27,6 +27,7 @@
 #include "ui/kit/widgets/popup.h"
 #include "ui/kit/widgets/tooltip.h"
 #include "ui/kit/widgets/wrap.h"
+#include "ui/map/view/tile_probe.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 
@@ -204,6 +205,27 @@ EditorScreen::EditorScreen(const ka_art::KaArt* art, ContentRef install_content,
 
 const ::editor::palette::Names& EditorScreen::panel_names() const {
     return install_names ? *install_names : names;
+}
+
+void EditorScreen::record_cells(gfx::Rect canvas, bool panel) const {
+    namespace probe = world_view::tile_probe;
+    if (!probe::ON.slot()) return;
+    std::vector<probe::Seen>& log = probe::LOG.slot();
+    log.clear();
+    // A window over the canvas takes the clicks; so does the record panel
+    // over its left part.
+    if (modal) return;
+    const gfx::Rect covered = panel ? panel_rect() : gfx::Rect{};
+    const std::uint32_t w = doc.scenario.header.width;
+    const std::uint32_t h = doc.scenario.header.height;
+    const auto cells = cam->visible(w, h);
+    if (!cells) return;
+    for (std::int32_t y = std::max(cells->top, 0); y <= cells->bottom && y < std::int32_t(h); ++y)
+        for (std::int32_t x = std::max(cells->left, 0); x <= cells->right && x < std::int32_t(w);
+             ++x) {
+            const gfx::Vec2 p = cam->screen(float(x) + 0.5f, float(y) + 0.5f);
+            if (inside(p, canvas) && !inside(p, covered)) log.push_back({x, y, p});
+        }
 }
 
 gfx::Rect EditorScreen::canvas_rect() const {
@@ -485,12 +507,14 @@ void EditorScreen::pointer(gfx::Rect canvas, bool blocked) {
     }
 }
 
+gfx::Rect EditorScreen::panel_rect() const {
+    return {8.0f, top_ + 8.0f, 390.0f, canvas_below(top_).h - 16.0f};
+}
+
 void EditorScreen::record_panel(bool selected_before) {
     if (!selected_before || !tools.selection) return;
     const float k = k_scale();
-    const float t = top_;
-    const gfx::Rect canvas = canvas_below(t);
-    const gfx::Rect rect{8.0f, t + 8.0f, 390.0f, canvas.h - 16.0f};
+    const gfx::Rect rect = panel_rect();
     std::optional<props::PanelEdit> edit;
     if (const auto* b = std::get_if<placed::Building>(&*tools.selection)) {
         edit = props::building_panel(panel, doc.scenario, b->id, panel_names(), palette, rect);
@@ -683,6 +707,7 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     pointer(canvas, widgets::BLOCKED.slot());
     // 6.
     canvas::draw_map(doc, art, *cam, picture);
+    record_cells(canvas, selected_before && tools.selection);
     // 7.
     std::optional<std::array<std::int32_t, 2>> hover;
     const gfx::Vec2 at = widgets::pointer();

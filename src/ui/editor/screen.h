@@ -188,6 +188,12 @@ class EditorScreen {
 
     // The canvas rectangle of this frame's window.
     gfx::Rect canvas_rect() const;
+    // While the tile probe is on: its record replaced by the centres of the
+    // cells shown on the canvas and open to clicks (none under a window or,
+    // with `panel`, the record panel).
+    void record_cells(gfx::Rect canvas, bool panel) const;
+    // Where the record panel of the selection is drawn.
+    gfx::Rect panel_rect() const;
 
     ::editor::doc::EditorDoc doc;
     ::editor::palette::Palette palette;

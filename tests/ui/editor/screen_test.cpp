@@ -20,6 +20,7 @@
 #include "ui/display/display.h"
 #include "ui/input/input.h"
 #include "ui/kit/widgets/tooltip.h"
+#include "ui/map/view/tile_probe.h"
 
 namespace {
 
@@ -349,3 +350,31 @@ TEST_F(PointPanel, DeletePointDropsTheSelection) {
 }
 
 }  // namespace
+
+// The tile probe's record names the cells a click reaches: none under the
+// record panel or while a window is open.
+TEST_F(Screen, TheTileRecordLeavesOutCoveredCells) {
+    namespace probe = ui::world_view::tile_probe;
+    probe::ON.slot() = true;
+    const auto under_panel = [&] {
+        const gfx::Rect r = screen->panel_rect();
+        for (const probe::Seen& s : probe::LOG.slot())
+            if (s.at.x >= r.x && s.at.x < r.x + r.w && s.at.y >= r.y && s.at.y < r.y + r.h)
+                return true;
+        return false;
+    };
+    run();
+    ASSERT_FALSE(probe::LOG.slot().empty());
+    EXPECT_TRUE(under_panel()) << "with nothing selected the panel's place is open canvas";
+    screen->apply(c::PlaceArmy{30, 30}, std::nullopt);
+    screen->tools.selection = placed::Army{1};
+    run();
+    run();
+    ASSERT_FALSE(probe::LOG.slot().empty());
+    EXPECT_FALSE(under_panel());
+    screen->modal = ed::modal::Check{};
+    run();
+    EXPECT_TRUE(probe::LOG.slot().empty());
+    probe::ON.slot() = false;
+    probe::LOG.slot().clear();
+}

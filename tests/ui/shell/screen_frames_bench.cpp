@@ -1,7 +1,9 @@
 // Whole frames of the app's real task at 1280 x 800 offscreen on the three
 // screens a demo game spends its time on: the world map with the hero
 // walking, a battle against the nearest gang watched with both sides played
-// by the AI, and Oakford's building window. Each frame is timed from its
+// by the AI, and Oakford's building window; and the map editor (started
+// with --editor) on a 200 x 200 map with painted ground, buildings and
+// armies, the pointer moving over the canvas. Each frame is timed from its
 // start to the renderer's finish; the yardstick is a frame that only clears,
 // presents and finishes, in the same run. Goal: the 95th percentile of each
 // screen under 16.7 ms (run with LP_NUM_THREADS=1 for one renderer core).
@@ -20,17 +22,21 @@
 #include <utility>
 #include <vector>
 
+#include "editor/command.h"
+#include "editor/doc.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
 #include "rules/game/routes.h"
 #include "rules/save/writers.h"
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
+#include "ui/editor/screen.h"
 #include "ui/games/scenario_list.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/editor_seam.h"
 #include "ui/shell/window.h"
 
 namespace screen_frames_bench {
@@ -272,5 +278,42 @@ void BM_TownWindow(benchmark::State& state) {
     timed(state, [&] { return task.frame() && app.screen.id() == ui::ScreenId::Building; });
 }
 BENCHMARK(BM_TownWindow)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// The editor on a 200 x 200 map: two strokes of ground, 12 buildings and 12
+// armies, the whole map in view, the pointer sweeping the canvas.
+void BM_EditorMap(benchmark::State& state) {
+    namespace c = editor::command;
+    Run run;
+    if (!run.open) return state.SkipWithError("no window");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek", "--editor"}, quiet_hooks());
+    task.startup();
+    (void)task.frame();
+    ui::App& app = task.app();
+    auto* seam = dynamic_cast<ui::EditorSeam*>(app.seams.editor.get());
+    if (app.screen.id() != ui::ScreenId::Editor || !seam || !seam->screen())
+        return state.SkipWithError("no editor");
+    app.editor_notice = false;
+    ui::editor::EditorScreen& screen = *seam->screen();
+    screen.doc = editor::doc::EditorDoc::new_map({200, 200, 6});
+    screen.cam.reset();
+    for (std::int32_t i = 0; i < 200; i += 2) {
+        screen.apply(c::PaintTerrain{i, 60, 3, 8}, std::nullopt);
+        screen.apply(c::PaintTerrain{100, i, 1, 4}, std::nullopt);
+    }
+    for (std::uint16_t i = 0; i < 12; ++i) {
+        screen.apply(c::PlaceBuilding{std::uint16_t(20 + 14 * i), 40, 3, 3, 1, 1, 0}, std::nullopt);
+        screen.apply(c::PlaceArmy{std::uint16_t(24 + 14 * i), 120}, std::nullopt);
+    }
+    (void)task.frame();
+    key(task, gfx::Key::Home);
+    for (int i = 0; i < 30; ++i) (void)task.frame();
+    int step = 0;
+    timed(state, [&] {
+        gfx::input_mut().mouse = {100.0f + float(step++ % 80) * 10.0f, 400.0f};
+        return task.frame() && app.screen.id() == ui::ScreenId::Editor;
+    });
+}
+BENCHMARK(BM_EditorMap)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace screen_frames_bench

@@ -9,6 +9,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/input/touch_probe.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/text/ka_font.h"
@@ -234,6 +235,8 @@ bool text_field_sized(std::string_view label, float x, float y, float w, float h
         if (!focus || focus->id != id) focus = Focus{{}, id, NOT_PLACED, NOT_PLACED};
     }
     const bool focused = focus && focus->id == id;
+    // A field under a window takes no clicks: no target.
+    if (!BLOCKED.slot()) touch_probe::record("field", rect, focused ? 1 : 0);
     TextEdit edit;
     if (focused) edit = {focus->caret, focus->anchor};
 
