@@ -260,4 +260,10 @@ void set_base_dir(const Path& folder) {
     b.folder = folder;
 }
 
+void clear_base_dir() {
+    Base& b = base();
+    const std::lock_guard lock(b.lock);
+    b.folder.reset();
+}
+
 }  // namespace ka::install

@@ -72,5 +72,7 @@ bool player_copy_allowed();
 // The install folder in use, once one is found.
 std::optional<Path> base_dir();
 void set_base_dir(const Path& folder);
+// Back to none found.
+void clear_base_dir();
 
 }  // namespace ka::install

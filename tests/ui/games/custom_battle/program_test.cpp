@@ -11,6 +11,7 @@
 #include "../../shell/forget_window.h"
 #include "../../shell/sdl_events.h"
 #include "../../shell/task_fixture.h"
+#include "ka/install/locate.h"
 #include "ka/text.h"
 #include "rules/battle/custom.h"
 #include "rules/save/folders.h"
@@ -55,6 +56,7 @@ class CustomSetupProgram : public ::testing::Test {
         step_ = ui::clock::STEP.load();
         ui::clock::SHOT.store(true);
         ui::clock::STEP.store(1.0 / 60.0);
+        base_ = ka::install::base_dir();
         test_install::write(dir / "Kovendar", install());
         testing_support::write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         testing_support::write_file(dir / "saves" / "audio.json", "{}");
@@ -77,6 +79,12 @@ class CustomSetupProgram : public ::testing::Test {
         i18n::set_lang(i18n::Lang::En);
         ui::clock::SHOT.store(shot_);
         ui::clock::STEP.store(step_);
+        // The start-up located this test's install: the saves of a later
+        // test's install would go to its folder.
+        if (base_)
+            ka::install::set_base_dir(*base_);
+        else
+            ka::install::clear_base_dir();
     }
     // A frame of hover, a press and a release over the point.
     static void click(ui::Task& task, gfx::Vec2 at) {
@@ -107,6 +115,7 @@ class CustomSetupProgram : public ::testing::Test {
     EnvVar config{"MORVEK_CONFIG_DIR", (dir / "config").string()};
     bool shot_ = false;
     double step_ = 1.0 / 60.0;
+    std::optional<fs::path> base_;
 };
 
 TEST_F(CustomSetupProgram, FromTheMainMenuToARound) {
