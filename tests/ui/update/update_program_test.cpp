@@ -44,6 +44,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/exit.h"
 #include "ui/shell/window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -212,13 +213,7 @@ class UpdateWalk : public UpdateOffer, public ::testing::WithParamInterface<cons
         UpdateOffer::SetUp();
         write_file(dir / "saves" / "settings.json",
                    std::string(R"({"language":")") + GetParam() + "\"}");
-        write_file(server.root() / "feed.json",
-                   R"([{"tag_name":"v1.8.0","html_url":"https://example.com/r/1.8.0",)"
-                   R"("body":"### Fixed\n- A fallen squad keeps its items.",)"
-                   R"("assets":[{"name":"morvek","browser_download_url":")" +
-                       server.url("/drip/morvek") +
-                       R"("},{"name":"SHA256SUMS","browser_download_url":")" +
-                       server.url("/SHA256SUMS") + R"("}]}])");
+        offer("/drip/morvek");
         write_file(program, "the running program");
         fs::permissions(program, fs::perms(0755), fs::perm_options::replace);
         update::testing::set_program(program);
@@ -226,6 +221,15 @@ class UpdateWalk : public UpdateOffer, public ::testing::WithParamInterface<cons
     void TearDown() override {
         update::testing::reset_program();
         UpdateOffer::TearDown();
+    }
+    // The feed's release, its file at `file` of the server.
+    void offer(const std::string& file) {
+        write_file(server.root() / "feed.json",
+                   R"([{"tag_name":"v1.8.0","html_url":"https://example.com/r/1.8.0",)"
+                   R"("body":"### Fixed\n- A fallen squad keeps its items.",)"
+                   R"("assets":[{"name":"morvek","browser_download_url":")" +
+                       server.url(file) + R"("},{"name":"SHA256SUMS","browser_download_url":")" +
+                       server.url("/SHA256SUMS") + R"("}]}])");
     }
     void list(const std::string& digest) {
         write_file(server.root() / "SHA256SUMS", digest + "  morvek\n");
@@ -352,6 +356,54 @@ TEST_P(UpdateWalk, DownloadOfAnotherDigestIsRefusedAndTheProgramStays) {
     EXPECT_FALSE(task.app().update_window);
     EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
     ui::text_probe::detail::FORCE_ON.slot() = false;
+}
+
+// "Restart now" ends the run through the real exit, which starts the new
+// program in place of the old.
+TEST_P(UpdateWalk, RestartNowStartsTheNewProgram) {
+    const fs::path started = dir / "started";
+    const std::string script = "#!/bin/sh\necho \"$0\" > '" + started.string() + "'\n";
+    write_file(server.root() / "morvek", script);
+    offer("/morvek");
+    list(update::sha256_hex(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(script.data()), script.size())));
+    update::testing::reset_restart();
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    bool exited = false;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks([&](ui::App& app, std::string_view why) {
+                      exited = true;
+                      ui::ExitHooks quiet;
+                      quiet.log = [](std::string_view) {};
+                      quiet.step = [](std::string_view) {};
+                      quiet.profiling = [] { return false; };
+                      quiet.terminate = [] {};
+                      ui::exit_with(app, why, quiet);
+                  }));
+    take_offer(task);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(frames_until(task, [&] { return task.app().update_window; }));
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(update::status().is<Status::Installed>());
+    const auto restart = drawn(std::string(i18n::tr("Restart now")));
+    ASSERT_TRUE(restart);
+    EXPECT_FALSE(fs::exists(started)) << "nothing starts before the exit";
+    // The frame of the release ends the run.
+    gfx::input_mut().mouse = *restart;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 1;
+    gfx::input_mut().buttons_pressed = 1;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = 1;
+    for (int i = 0; i < 5 && !exited; ++i) (void)task.frame();
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ASSERT_TRUE(exited) << "the run ended";
+    for (int i = 0; i < 300 && !fs::exists(started); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(started)) << "the new program was started";
+    EXPECT_EQ(testing_support::read_file(started), program.string() + "\n");
+    update::testing::reset_restart();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UpdateWalk, ::testing::Values("en", "ru"));
