@@ -1,9 +1,10 @@
 // The update window in the program: the offer over the main menu of a real
 // offscreen run that checks the loopback server's feed, put off with
 // "Later"; the offer taken, in English and Russian: the download, the new
-// program swapped into a program folder of the test's and the menu's line,
-// or a download whose digest is not the listed one refused; and the reviewed pictures of the staged
-// offer (desktop and phone layout), of a failed install and of the menu line once installed.
+// program swapped into a program folder of the test's, the menu's line and
+// "Restart now" starting it, or a download whose digest is not the listed one
+// refused; and the reviewed pictures of the staged offer (desktop and phone
+// layout), of a failed install and of the menu line once installed.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
