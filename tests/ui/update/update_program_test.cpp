@@ -1,6 +1,9 @@
 // The update window in the program: the offer over the main menu of a real
 // offscreen run that checks the loopback server's feed, put off with
-// "Later"; and the reviewed pictures of the staged offer (desktop and phone
+// "Later"; the offer taken, in English and Russian: the download, the new
+// program swapped into a program folder of the test's, the menu's line and
+// "Restart now" starting it, or a download whose digest is not the listed one
+// refused; and the reviewed pictures of the staged offer (desktop and phone
 // layout), of a failed install and of the menu line once installed.
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -24,6 +28,8 @@
 #include "gfx/image.h"
 #include "gfx/input.h"
 #include "net/remote_config/config.h"
+#include "net/update/install.h"
+#include "net/update/sha256.h"
 #include "net/update/state.h"
 #include "runtime/i18n.h"
 #include "support/https_server.h"
@@ -39,6 +45,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/exit.h"
 #include "ui/shell/window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -197,6 +204,210 @@ TEST_F(UpdateOffer, ShownOverTheMenuAndPutOff) {
     // Nothing was downloaded: only the feed was asked for.
     for (const auto& r : server.requests()) EXPECT_EQ(r.path, "/feed.json");
 }
+
+// The offer taken, in the settings' language. The program is a file of the
+// test's folder; the release's file comes slowly (/drip: 20 bytes over a
+// second) so the download is seen; SHA256SUMS lists `listed` for it.
+class UpdateWalk : public UpdateOffer, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        UpdateOffer::SetUp();
+        write_file(dir / "saves" / "settings.json",
+                   std::string(R"({"language":")") + GetParam() + "\"}");
+        offer("/drip/morvek");
+        write_file(program, "the running program");
+        fs::permissions(program, fs::perms(0755), fs::perm_options::replace);
+        update::testing::set_program(program);
+    }
+    void TearDown() override {
+        update::testing::reset_program();
+        UpdateOffer::TearDown();
+    }
+    // The feed's release, its file at `file` of the server.
+    void offer(const std::string& file) {
+        write_file(server.root() / "feed.json",
+                   R"([{"tag_name":"v1.8.0","html_url":"https://example.com/r/1.8.0",)"
+                   R"("body":"### Fixed\n- A fallen squad keeps its items.",)"
+                   R"("assets":[{"name":"morvek","browser_download_url":")" +
+                       server.url(file) + R"("},{"name":"SHA256SUMS","browser_download_url":")" +
+                       server.url("/SHA256SUMS") + R"("}]}])");
+    }
+    void list(const std::string& digest) {
+        write_file(server.root() / "SHA256SUMS", digest + "  morvek\n");
+    }
+    static std::string release_bytes_digest() {
+        const std::string bytes(20, 'd');
+        return update::sha256_hex(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    }
+    template <class F>
+    static bool frames_until(ui::Task& task, F done) {
+        for (int i = 0; i < 1500; ++i) {
+            if (!task.frame()) return false;
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Every text drawn in the last frame, one after another.
+    static std::string all_drawn() {
+        std::string out;
+        for (const auto& d : ui::text_probe::LOG.slot()) out += d.text + " ";
+        return out;
+    }
+    // The start-up up to the offer and its "Update" clicked.
+    void take_offer(ui::Task& task) {
+        task.startup();
+        ui::display::state().nudges = 2;
+        ASSERT_TRUE(frames_until(task, [&] { return task.app().update_window; }));
+        ASSERT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+        ASSERT_TRUE(task.frame());
+        const std::string title(i18n::tr("A new version of Morvek"));
+        EXPECT_TRUE(drawn(title)) << title;
+        const auto update = drawn(std::string(i18n::tr("Update")));
+        ASSERT_TRUE(update);
+        keep(gfx::read_screen(), std::string("update_walk_offer_") + GetParam());
+        click(task, *update);
+        ASSERT_TRUE(task.frame());
+    }
+    std::string shot(const char* step) const {
+        return std::string("update_walk_") + step + "_" + GetParam();
+    }
+
+    fs::path program = dir / "app" / "morvek";
+};
+
+TEST_P(UpdateWalk, TakenOfferIsDownloadedCheckedAndSwappedIn) {
+    list(release_bytes_digest());
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    take_offer(task);
+    if (HasFatalFailure()) return;
+
+    // While the file comes the options row says so, in the player's language.
+    ASSERT_TRUE(update::status().is<Status::Downloading>());
+    EXPECT_FALSE(task.app().update_window) << "the game goes on during the download";
+    const std::string downloading = i18n::fill(i18n::tr("Downloading {v}…"), {{"v", "1.8.0"}});
+    EXPECT_EQ(view::status_label(), downloading);
+    if (std::string_view(GetParam()) == "ru") {
+        EXPECT_EQ(downloading, "Скачиваем 1.8.0…");
+    }
+
+    // Installed: the window reports it over the menu, and OK leaves the
+    // menu's line for the next start.
+    ASSERT_TRUE(frames_until(task, [&] { return task.app().update_window; }));
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(update::status().is<Status::Installed>());
+    EXPECT_TRUE(drawn(std::string(i18n::tr("Update installed"))));
+    EXPECT_TRUE(drawn(std::string(i18n::tr("Restart now"))));
+    keep(gfx::read_screen(), shot("installed"));
+    EXPECT_EQ(testing_support::read_file(program), std::string(20, 'd'));
+    EXPECT_EQ(testing_support::read_file(update::old_path(program)), "the running program");
+    EXPECT_EQ(fs::status(program).permissions() & fs::perms::mask, fs::perms(0755));
+    EXPECT_FALSE(fs::exists(update::staged_path(program)));
+    const auto ok = drawn(std::string(i18n::tr("OK")));
+    ASSERT_TRUE(ok);
+    click(task, *ok);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_FALSE(task.app().update_window);
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    EXPECT_TRUE(drawn(
+        i18n::fill(i18n::tr("Morvek {v} is installed and starts next time"), {{"v", "1.8.0"}})));
+    EXPECT_EQ(view::status_label(), i18n::fill(i18n::tr("{v} starts next time"), {{"v", "1.8.0"}}));
+    keep(gfx::read_screen(), shot("menu_line"));
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+}
+
+TEST_P(UpdateWalk, DownloadOfAnotherDigestIsRefusedAndTheProgramStays) {
+    const std::string listed(64, '0');
+    list(listed);
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    take_offer(task);
+    if (HasFatalFailure()) return;
+
+    ASSERT_TRUE(frames_until(task, [&] { return task.app().update_window; }));
+    ASSERT_TRUE(task.frame());
+    const Status now = update::status();
+    const auto* failed = now.get<Status::InstallFailed>();
+    ASSERT_TRUE(failed);
+    const std::string why = "SHA-256 " + release_bytes_digest() + " is not the release's " + listed;
+    EXPECT_EQ(failed->why, why);
+    EXPECT_TRUE(drawn(std::string(i18n::tr("Update failed"))));
+    // The body names the version and both digests, in the player's language.
+    const std::string shown = all_drawn();
+    const std::string lead = i18n::fill(i18n::tr("Morvek {v} could not be installed: {why}"),
+                                        {{"v", "1.8.0"}, {"why", ""}});
+    const std::string first_word = lead.substr(0, lead.find(' '));
+    EXPECT_NE(shown.find(first_word), std::string::npos) << shown;
+    EXPECT_NE(shown.find(release_bytes_digest()), std::string::npos) << shown;
+    EXPECT_NE(shown.find(listed), std::string::npos) << shown;
+    EXPECT_EQ(view::status_label(), std::string(i18n::tr("Could not update")));
+    keep(gfx::read_screen(), shot("refused"));
+    // Nothing installed and nothing left behind.
+    EXPECT_EQ(testing_support::read_file(program), "the running program");
+    EXPECT_FALSE(fs::exists(update::old_path(program)));
+    EXPECT_FALSE(fs::exists(update::staged_path(program)));
+    const auto ok = drawn(std::string(i18n::tr("OK")));
+    ASSERT_TRUE(ok);
+    click(task, *ok);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_FALSE(task.app().update_window);
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+}
+
+// "Restart now" ends the run through the real exit, which starts the new
+// program in place of the old.
+TEST_P(UpdateWalk, RestartNowStartsTheNewProgram) {
+    const fs::path started = dir / "started";
+    const std::string script = "#!/bin/sh\necho \"$0\" > '" + started.string() + "'\n";
+    write_file(server.root() / "morvek", script);
+    offer("/morvek");
+    list(update::sha256_hex(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(script.data()), script.size())));
+    update::testing::reset_restart();
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::GfxHost host;
+    bool exited = false;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks([&](ui::App& app, std::string_view why) {
+                      exited = true;
+                      ui::ExitHooks quiet;
+                      quiet.log = [](std::string_view) {};
+                      quiet.step = [](std::string_view) {};
+                      quiet.profiling = [] { return false; };
+                      quiet.terminate = [] {};
+                      ui::exit_with(app, why, quiet);
+                  }));
+    take_offer(task);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(frames_until(task, [&] { return task.app().update_window; }));
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(update::status().is<Status::Installed>());
+    const auto restart = drawn(std::string(i18n::tr("Restart now")));
+    ASSERT_TRUE(restart);
+    EXPECT_FALSE(fs::exists(started)) << "nothing starts before the exit";
+    // The frame of the release ends the run.
+    gfx::input_mut().mouse = *restart;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 1;
+    gfx::input_mut().buttons_pressed = 1;
+    ASSERT_TRUE(task.frame());
+    gfx::input_mut().buttons_held = 0;
+    gfx::input_mut().buttons_released = 1;
+    for (int i = 0; i < 5 && !exited; ++i) (void)task.frame();
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ASSERT_TRUE(exited) << "the run ended";
+    for (int i = 0; i < 300 && !fs::exists(started); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(started)) << "the new program was started";
+    EXPECT_EQ(testing_support::read_file(started), program.string() + "\n");
+    update::testing::reset_restart();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UpdateWalk, ::testing::Values("en", "ru"));
 
 // One snapshot run of the staged update offer at `size`, from a copy of the
 // program in a folder of its own.
