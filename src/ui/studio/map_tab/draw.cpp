@@ -5,27 +5,11 @@
 #include <cstring>
 
 #include "gfx/texture_factory.h"
+#include "ui/map/ground/terrain_layer.h"
 
 namespace ui::studio::map_tab {
 
 namespace {
-
-constexpr std::array<std::array<std::uint8_t, 3>, 16> OVERVIEW = {{{120, 170, 200},
-                                                                   {60, 110, 180},
-                                                                   {28, 60, 130},
-                                                                   {190, 70, 30},
-                                                                   {176, 150, 104},
-                                                                   {96, 146, 64},
-                                                                   {112, 160, 70},
-                                                                   {176, 170, 100},
-                                                                   {86, 112, 80},
-                                                                   {52, 70, 52},
-                                                                   {222, 204, 140},
-                                                                   {160, 116, 80},
-                                                                   {140, 132, 122},
-                                                                   {92, 66, 54},
-                                                                   {230, 234, 240},
-                                                                   {250, 250, 255}}};
 
 // The total order of 32-bit floats, as their bits ordered.
 std::int32_t order_key(float f) {
@@ -44,7 +28,10 @@ bool inside(const ::studio::geometry::CellRect& w, std::int64_t x, std::int64_t 
 }  // namespace
 
 std::array<std::uint8_t, 3> overview_colour(std::uint8_t code) {
-    return OVERVIEW[std::min<std::uint8_t>(code, 15)];
+    // The map's own fallback colours of the terrain codes.
+    const std::uint32_t c = ui::terrain::FALLBACK_COLOURS[std::min<std::uint8_t>(code, 15)];
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+            static_cast<std::uint8_t>(c >> 16)};
 }
 
 std::vector<DrawEntry> draw_list(const ka::kam::Scenario& s,
