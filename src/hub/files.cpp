@@ -25,4 +25,9 @@ base::Result<void, std::string> write_file(const std::filesystem::path& target,
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+void remove_tree(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 }  // namespace hub

@@ -21,11 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void remove_folder(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
 bool reads_through(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -92,9 +87,9 @@ MapRepair Hub::repair_maps() const {
                 if (!listed) return base::err(std::move(listed.error()));
                 files = std::move(*listed);
             }
-            remove_folder(downloads);
+            remove_tree(downloads);
             auto got = fetch_files(id, entry.kind, files, downloads);
-            remove_folder(downloads);
+            remove_tree(downloads);
             if (!got) return base::err(std::move(got.error()));
             for (const auto& [file, data] : *got) {
                 const auto* bytes = std::get_if<Got::Bytes>(&data.value);
@@ -138,11 +133,11 @@ base::Result<bool, std::string> Hub::repair_mod(std::string_view id) const {
         files = std::move(*listed);
     }
     const fs::path downloads = dir / "downloads";
-    remove_folder(downloads);
+    remove_tree(downloads);
     auto got = fetch_files(id, Kind::Mod, files, downloads);
     base::Result<std::vector<std::string>, std::string> written =
         got ? write_mod(dir, id, *got) : base::err(got.error());
-    remove_folder(downloads);
+    remove_tree(downloads);
     if (!written) return base::err(std::string(id) + ": " + written.error());
     mods::drop_game_folder(dir, id);
     diag::log(

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "hub/files.h"
 #include "hub/installed.h"
 #include "hub/mods/build.h"
 #include "hub/mods/layers.h"
@@ -28,11 +29,6 @@ namespace hub::mods {
 namespace {
 
 namespace fs = std::filesystem;
-
-void remove_all_quietly(const Path& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
 
 std::string digest_of_lines(std::vector<std::string> lines) {
     std::sort(lines.begin(), lines.end());
@@ -114,7 +110,7 @@ base::Result<Path, std::string> prepare_mod(const Path& hub_dir, const Path& bas
     auto chain = layer_chain(installed, id);
     if (!chain) return base::err(std::move(chain.error()));
     for (const auto& layer : *chain) {
-        remove_all_quietly(mod_dir(hub_dir, layer) / "archives");
+        remove_tree(mod_dir(hub_dir, layer) / "archives");
         compress_pictures(mod_files_dir(hub_dir, layer));
     }
 
@@ -174,7 +170,7 @@ base::Result<Path, std::string> prepare_mod(const Path& hub_dir, const Path& bas
     }
 
     const Path temp = mod_dir(hub_dir, id) / "game.tmp";
-    remove_all_quietly(temp);
+    remove_tree(temp);
     const auto built = [&]() -> base::Result<void, std::string> {
         if (auto done = build(base, sources, temp); !done) return done;
         auto now = game_fingerprint(temp);
@@ -183,10 +179,10 @@ base::Result<Path, std::string> prepare_mod(const Path& hub_dir, const Path& bas
         return write_stamp(temp, stamp);
     }();
     if (!built) {
-        remove_all_quietly(temp);
+        remove_tree(temp);
         return base::err(built.error());
     }
-    remove_all_quietly(game);
+    remove_tree(game);
     std::error_code ec;
     if (rename) {
         ec = rename(temp, game);
