@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "gfx/texture_factory.h"
 #include "ka/install.h"
 #include "pack/load/package.h"
 #include "runtime/i18n.h"
