@@ -203,6 +203,20 @@ TEST_F(HubFrame, AStalledJobsTextInRed) {
     EXPECT_FALSE(view.job);
 }
 
+TEST_F(HubFrame, RefreshWaitsForTheDownloadAndTheJob) {
+    for (const bool job : {false, true}) {
+        SCOPED_TRACE(job ? "a job" : "a download");
+        auto waiting = base::make_channel<hv::CatalogResult>();
+        view.fetch = job ? nullptr : waiting;
+        if (job) view.job = base::make_channel<hub::jobs::Done>();
+        ASSERT_TRUE(click("Refresh"));
+        EXPECT_EQ(view.fetch, job ? nullptr : waiting) << "no new download";
+        view.job.reset();
+    }
+    ASSERT_TRUE(click("Refresh"));
+    EXPECT_TRUE(view.fetch) << "idle: a new download";
+}
+
 TEST_F(HubFrame, EscapeClearsAFocusedSearchThenLeaves) {
     view.search = "varnel";
     step();
