@@ -75,6 +75,10 @@ struct TabBodies : dock::TabViewer {
     Viewer& viewer;
     std::string title(Tab tab) override { return Viewer::title(tab); }
     void ui(Tab tab) override { viewer.ui(tab); }
+    // The map is painted under the Map and Minimap tabs while it compiles.
+    bool see_through(Tab tab) override {
+        return (tab == Tab::Map || tab == Tab::Minimap) && viewer.map_view.current() != nullptr;
+    }
 };
 
 // Centred windows with a title bar that cannot be moved or collapsed.
