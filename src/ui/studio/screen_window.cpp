@@ -12,7 +12,6 @@
 #include "runtime/i18n.h"
 #include "studio/palette.h"
 #include "studio/reconcile.h"
-#include "ui/art/ka_art/ka_art.h"
 #include "ui/input/cursor.h"
 #include "ui/studio/dock.h"
 #include "ui/studio/gui_frame.h"
@@ -197,6 +196,15 @@ void StudioScreen::status_bar() {
             if (!first) return;
             first = false;
         };
+        if (pick_request) {
+            next();
+            ImGui::TextColored(
+                rgb4(0x4f8cff), "%s",
+                tr(pick_request->request.area ? "Drag an area on the map · Esc cancels"
+                                              : "Click a cell on the map · Esc cancels")
+                    .c_str());
+            dot();
+        }
         if (layouts.current == ws_::Workspace::Map) {
             if (canvas.hover) {
                 next();
@@ -561,6 +569,14 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     }
     errors_seen = errors;
     toolbar(action, prefs);
+    if (pick_request) {
+        gfx::Input& in = gfx::input_mut();
+        if (in.key_pressed(gfx::Key::Escape) && !in.shift() && !in.control() && !in.alt()) {
+            std::erase(in.pressed, gfx::Key::Escape);
+            pick_request.reset();
+            canvas.pick_start.reset();
+        }
+    }
     status_bar();
     std::optional<std::string> tool_clicked;
     const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
@@ -672,14 +688,11 @@ void StudioScreen::after_tabs(Viewer& tabs) {
     focus_tab = Tab::Script;
 }
 
-Action StudioScreen::frame(const ka_art::KaArt* art, audio::StudioPrefs& prefs) {
+Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs,
+                           const ka_art::KaArt* art) {
     cursor::slots().toolkit = true;
     gfx::clear_background(gfx::Color{0.125f, 0.145f, 0.19f, 1.0f});
-    before_show(art != nullptr ? &art->install : nullptr);
-    // A tab not laid out this frame leaves nothing for the map drawing.
-    canvas.rect.reset();
-    canvas.shown = false;
-    canvas.minimap_rect.reset();
+    before_show(given, art);
     const Action action = show(prefs);
     // The map canvas under the GUI: laid out by now, drawn before its lists.
     if (canvas.shown) {
