@@ -261,7 +261,7 @@ void preview(const pack::load::Package& package, const story::DialogDraft& dialo
              std::string_view lang) {
     const auto starts = starting_values(package);
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(points(6), points(6)));
-    const bool open = ImGui::BeginTable("studio-story-preview", 1);
+    const bool open = ImGui::BeginTable("studio-story-preview", 1, ImGuiTableFlags_PadOuterX);
     ImGui::PopStyleVar();
     if (!open) return;
     ImGui::TableNextRow();
