@@ -12,7 +12,7 @@ namespace ui::studio::map_tab {
 namespace story = ::studio::story;
 namespace toml = ::studio::toml;
 
-void pick(ViewerStandin&, const InputSnapshot&, std::optional<Cell32>, std::optional<Cell32>) {}
+void pick(Viewer&, const InputSnapshot&, std::optional<Cell32>, std::optional<Cell32>) {}
 
 std::optional<toml::Value> picked(bool area, std::optional<Cell64>& pick_start,
                                   const InputSnapshot& in, std::optional<Cell32> hover,
