@@ -12,8 +12,6 @@ namespace ui::studio::map_tab {
 namespace story = ::studio::story;
 namespace toml = ::studio::toml;
 
-void pick(Viewer&, const InputSnapshot&, std::optional<Cell32>, std::optional<Cell32>) {}
-
 std::optional<toml::Value> picked(bool area, std::optional<Cell64>& pick_start,
                                   const InputSnapshot& in, std::optional<Cell32> hover,
                                   std::optional<Cell32> press) {
@@ -83,6 +81,16 @@ void answer_pick(std::optional<story_ws::PendingPick>& pending, ::studio::Worksp
     if (!pending || panned) return;
     if (const auto value = picked(pending->request.area, canvas.pick_start, in, hover, press))
         write_pick(pending, ws, *value, messages);
+}
+
+void pick(Viewer& viewer, const InputSnapshot& in, std::optional<Cell32> hover,
+          std::optional<Cell32> press) {
+    if (!viewer.pick_request) return;
+    const std::size_t steps = viewer.workspace.history.undo.size();
+    answer_pick(*viewer.pick_request, viewer.workspace, viewer.canvas, in, false, hover, press,
+                viewer.output);
+    // The trigger file changed: the next build reads it.
+    if (viewer.workspace.history.undo.size() != steps) viewer.changed = true;
 }
 
 }  // namespace ui::studio::map_tab
