@@ -46,7 +46,14 @@ const char* const GATE =
     "\n[[trigger]]\nid = \"gate\"\nwhen = { event = \"game_start\" }\n"
     "if = [{ hero_at = [0, 0] }]\nthen = [{ give_gold = 5 }]\n";
 
-class StoryPickProgram : public ::testing::Test {
+// A language of the run, with where its "Outline an area" button and its
+// Map tab header are drawn.
+struct Lang {
+    const char* code;
+    gfx::Vec2 outline, map_tab;
+};
+
+class StoryPickProgram : public ::testing::TestWithParam<Lang> {
   protected:
     void TearDown() override {
         task.reset();
@@ -122,7 +129,8 @@ class StoryPickProgram : public ::testing::Test {
     std::optional<ui::Task> task;
 };
 
-TEST_F(StoryPickProgram, AnAreaOutlinedOnTheMap) {
+TEST_P(StoryPickProgram, AnAreaOutlinedOnTheMap) {
+    const Lang& lang = GetParam();
     const fs::path copy = window.dir / "pick";
     fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
              fs::copy_options::recursive);
@@ -134,7 +142,8 @@ TEST_F(StoryPickProgram, AnAreaOutlinedOnTheMap) {
     install.units.push_back("Ополченец");
     test_install::write(window.dir / "Kovendar", install);
     ASSERT_TRUE(window.open(W, H));
-    testing_support::write_file(window.dir / "saves" / "settings.json", R"({"language":"en"})");
+    testing_support::write_file(window.dir / "saves" / "settings.json",
+                                R"({"language":")" + std::string(lang.code) + "\"}");
     testing_support::write_file(window.dir / "saves" / "audio.json",
                                 R"({"studio_package":")" + copy.string() + "\"}");
     ui::text_probe::detail::FORCE_ON.slot() = true;
@@ -147,7 +156,7 @@ TEST_F(StoryPickProgram, AnAreaOutlinedOnTheMap) {
     ASSERT_TRUE(task->frame());
     std::optional<gfx::Vec2> editor;
     for (const auto& d : ui::text_probe::LOG.slot())
-        if (d.text == "Editor") editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        if (d.text == i18n::tr("Editor")) editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
     ASSERT_TRUE(editor);
     town_program::click(*task, *editor);
     ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
@@ -158,12 +167,12 @@ TEST_F(StoryPickProgram, AnAreaOutlinedOnTheMap) {
     frames(2);
     town_program::click(*task, {25, 259});  // the gate trigger in the list
     EXPECT_EQ(s.story_node, "t:gate");
-    town_program::click(*task, {830, 291});  // "Outline an area" in If row 1
+    town_program::click(*task, lang.outline);  // "Outline an area" in If row 1
     ASSERT_TRUE(s.pick_request);
     const story_forms::PickRequest asked{story::Section::Condition, 0, "hero_at", true};
     EXPECT_EQ(s.pick_request->request, asked);
-    shot("story_pick_form");
-    town_program::click(*task, {1061, 49});  // the Map tab beside Dialogs
+    shot("story_pick_form_" + std::string(lang.code));
+    town_program::click(*task, lang.map_tab);  // beside Dialogs
     frames(3);
 
     const auto trigger_text = [&] {
@@ -198,9 +207,14 @@ TEST_F(StoryPickProgram, AnAreaOutlinedOnTheMap) {
     town_program::click(*task, at_cell(4, 4));
     EXPECT_FALSE(s.pick_request);
     ASSERT_FALSE(s.log.empty());
-    EXPECT_EQ(s.log.back(), "The pick lost its row.");
+    EXPECT_EQ(s.log.back(), i18n::tr("The pick lost its row."));
     EXPECT_EQ(trigger_text(), emptied);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoryPickProgram,
+                         ::testing::Values(Lang{"en", {830, 291}, {1061, 49}},
+                                           Lang{"ru", {840, 291}, {1070, 49}}),
+                         [](const auto& run) { return std::string(run.param.code); });
 
 }  // namespace studio_story_pick_program_tests
 }  // namespace
