@@ -15,6 +15,7 @@
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/map_tab/frame.h"
 #include "ui/studio/map_tab/palette.h"
+#include "ui/studio/story_dialogs.h"
 #include "ui/studio/story_vars.h"
 #include "ui/studio/story_ws.h"
 #include "ui/studio/theme.h"
@@ -239,7 +240,8 @@ void Viewer::ui(Tab tab) {
                 pick_request ? *pick_request : dropped);
         }
         case Tab::Dialogs:
-            return faint(i18n::tr("Open a map to see its dialogs."));
+            return story_dialogs::dialogs_tab(
+                {workspace, package.get(), map_view.shown(), chosen_dialog, output});
         case Tab::Variables:
             if (!package) return faint(i18n::tr("Open a map to see its variables."));
             return story_vars::show({workspace, *package, chosen_trigger, chosen_dialog, output});

@@ -301,8 +301,10 @@ void map_tab(Viewer& v) {
         ImGui::IsItemFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
     bool& was_dragging =
         *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("##map-canvas-drag"), false);
-    input.in = read_input(pressed && !ImGui::IsMouseReleased(ImGuiMouseButton_Right), keyboard,
-                          was_dragging);
+    // Only the primary button clicks: the others pan or leave a tool.
+    input.in = read_input(pressed && !ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+                              !ImGui::IsMouseReleased(ImGuiMouseButton_Middle),
+                          keyboard, was_dragging);
     input.canvas = {origin.x, origin.y, std::max(avail.x, 1.0f), height};
     input.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0.0f
                                  ? ImGui::GetIO().DisplayFramebufferScale.x
