@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/gui_toolkit.h"
+#include "ui/studio/commands.h"
 #include "ui/studio/frames.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/stamp_form.h"
@@ -263,6 +264,31 @@ TEST_F(StudioBodies, TheVariablesGridIsOneStripedGridOfThreeColumns) {
     frame(body);
     ASSERT_EQ(grids.size(), 2u) << "the rows run once a frame";
     EXPECT_EQ(grids[0], grids[1]) << "the grid keeps its id";
+}
+
+// The keyboard shortcuts' rows, all in view.
+class StudioShortcutRows : public studio_frames::Frames {
+  protected:
+    StudioShortcutRows() { size = {900, 2000}; }
+};
+
+TEST_F(StudioShortcutRows, TheNameColumnHoldsTheLabelAndTheNoteUnderIt) {
+    ui::studio::commands::Grid grid;
+    ui::studio::commands::Keys stored;
+    float name_width = 0;
+    const auto body = [&] {
+        (void)grid.show(stored);
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        if (ImGuiTable* table = ImGui::TableFindByID(ImHashStr("##bindings", 0, window->ID)))
+            name_width = table->Columns[0].WidthGiven;
+    };
+    const std::string shown = texts(body);
+    // The log writes a row as "| name | key | Reset |".
+    EXPECT_NE(shown.find("| Point | [ P ] |"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("| Trigger zone\nnot in the package format yet | [ R ] |"),
+              std::string::npos)
+        << shown;
+    EXPECT_GE(name_width, 230.0f);
 }
 
 }  // namespace studio_bodies_test
