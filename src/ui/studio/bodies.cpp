@@ -1,5 +1,7 @@
 #include "ui/studio/bodies.h"
 
+#include <algorithm>
+
 #include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
 #include "ui/studio/icons.h"
@@ -13,6 +15,16 @@ const ImVec4 MUTED{160 / 255.0f, 167 / 255.0f, 178 / 255.0f, 1.0f};
 
 std::string tr(std::string_view text) {
     return std::string(i18n::tr(text));
+}
+
+// A text field's buffer is the string itself, grown as the text grows.
+int grow(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
 }
 
 }  // namespace
@@ -46,17 +58,18 @@ void find_field(std::string& search, std::string_view hint) {
         storage->SetBool(mark, false);
         ImGui::SetKeyboardFocusHere();
     }
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 32 * z);
-    char buffer[256] = {};
-    search.copy(buffer, sizeof buffer - 1);
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 32 * z, 40 * z));
     const std::string hint_text(hint);
-    if (ImGui::InputTextWithHint("##studio-inspector-find", hint_text.c_str(), buffer,
-                                 sizeof buffer))
-        search = buffer;
+    ImGui::InputTextWithHint("##studio-inspector-find", hint_text.c_str(), search.data(),
+                             search.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow,
+                             &search);
     ImGui::SameLine();
     ImGui::BeginDisabled(search.empty());
-    if (ImGui::Button((icons::text(0xE4F6) + "##find-clear").c_str(), ImVec2(22 * z, 22 * z)))
+    const float side = std::max(22 * z, ImGui::GetFrameHeight());
+    ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    if (ImGui::Button((icons::text(0xE4F6) + "##find-clear").c_str(), ImVec2(side, side)))
         search.clear();
+    ImGui::PopFont();
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("%s", tr("Clear the search").c_str());

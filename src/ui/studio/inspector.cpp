@@ -10,6 +10,7 @@
 #include "runtime/i18n.h"
 #include "studio/inspect.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector_kit.h"
 #include "ui/studio/theme.h"
@@ -87,11 +88,7 @@ void value_area(const inspect::Field& f, const std::string& current, float width
             return;
         }
         case inspect::Ty::Raw: {
-            ImGui::PushFont(theme::font(theme::TextStyle::Monospace));
-            ImGui::TextUnformatted(current.empty() ? "—" : current.c_str());
-            ImGui::PopFont();
-            ImGui::SameLine();
-            kit::note(i18n::tr("Edit in the Script tab"));
+            bodies::read_only_value(current, width);
             return;
         }
         case inspect::Ty::Text:
