@@ -27,7 +27,105 @@ int grow(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
+void note(const Noted& noted, const char* id) {
+    if (noted) noted(id);
+}
+
+// A selectable label as wide as its text.
+bool tab_label(const std::string& label, bool selected) {
+    return ImGui::Selectable(label.c_str(), selected, 0,
+                             ImVec2(ImGui::CalcTextSize(label.c_str(), nullptr, true).x, 0));
+}
+
 }  // namespace
+
+void scale_choice(std::uint32_t& scale) {
+    const float z = theme::current_zoom();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(tr("Interface scale").c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(120 * z);
+    const std::string shown = std::to_string(scale) + " %";
+    if (ImGui::BeginCombo("##studio-scale", shown.c_str())) {
+        for (std::uint32_t s = 80; s <= 150; s += 10) {
+            const std::string item = std::to_string(s) + " %";
+            if (ImGui::Selectable(item.c_str(), s == scale)) scale = s;
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::TextColored(
+        MUTED, "%s",
+        tr("The scale changes the whole studio. No text is drawn under 12 px.").c_str());
+}
+
+void shortcuts_head(commands::Keys& keys, commands::Grid& grid, const Noted& noted) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextColored(MUTED, "%s",
+                       tr("Click a shortcut, then press the new key. Esc cancels.").c_str());
+    const std::string reset = tr("Reset all");
+    ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(reset.c_str()).x -
+                    2 * ImGui::GetStyle().FramePadding.x);
+    ImGui::BeginDisabled(keys.empty());
+    if (ImGui::Button(reset.c_str())) {
+        keys.clear();
+        grid.note.reset();
+        grid.capturing.reset();
+    }
+    note(noted, "reset-all");
+    ImGui::EndDisabled();
+}
+
+Leave leave_question(const Noted& noted) {
+    ImGui::TextUnformatted(tr("Save the changed files before leaving?").c_str());
+    Leave answer = Leave::Open;
+    if (ImGui::Button(tr("Save all").c_str())) answer = Leave::SaveAll;
+    note(noted, "save-all");
+    ImGui::SameLine();
+    if (ImGui::Button(tr("Discard").c_str())) answer = Leave::Discard;
+    note(noted, "discard");
+    ImGui::SameLine();
+    if (ImGui::Button(tr("Cancel").c_str())) answer = Leave::Cancel;
+    note(noted, "cancel");
+    return answer;
+}
+
+void drawer_header(bool& open, bool& output, std::size_t problems, float width,
+                   const Noted& noted) {
+    const float z = theme::current_zoom();
+    std::string problems_label = tr("Problems");
+    if (problems > 0) problems_label += " " + std::to_string(problems);
+    const bool on_problems = open && !output;
+    if (tab_label(problems_label + "###drawer-problems", on_problems)) {
+        open = !on_problems;
+        output = false;
+    }
+    note(noted, "drawer-problems");
+    ImGui::SameLine();
+    const bool on_output = open && output;
+    if (tab_label(tr("Output") + "###drawer-output", on_output)) {
+        open = !on_output;
+        output = true;
+    }
+    note(noted, "drawer-output");
+    // The toggle, taller than the labels, centred on their line.
+    ImGui::SameLine(width - 24 * z);
+    const float line = ImGui::GetCursorPosY();
+    ImGui::SetCursorPosY(std::max(0.0f, line + (ImGui::GetFrameHeight() - 24 * z) / 2));
+    const std::string toggle = icons::text(open ? 0xE136 : 0xE13C) + "##drawer-toggle";
+    if (ImGui::Button(toggle.c_str(), ImVec2(24 * z, 24 * z))) open = !open;
+    note(noted, "drawer-toggle");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", commands::tip_of("drawer", {}).c_str());
+}
+
+void palette_results(bool any, const std::function<void()>& rows) {
+    if (!any) {
+        ImGui::TextUnformatted(tr("Nothing found").c_str());
+        return;
+    }
+    ImGui::BeginChild("##palette-rows");
+    rows();
+    ImGui::EndChild();
+}
 
 void problem_row(const pack::diag::Diagnostic& problem) {
     ImGui::TextWrapped("%s", problem.message.c_str());

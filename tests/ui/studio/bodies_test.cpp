@@ -33,6 +33,128 @@ class StudioBodies : public studio_frames::Frames {
     }
 };
 
+TEST_F(StudioBodies, TheScaleDropDownOffersEightValues) {
+    std::uint32_t scale = 100;
+    const auto body = [&] { bodies::scale_choice(scale); };
+    EXPECT_EQ(texts(body),
+              "Interface scale { 100 % }\nThe scale changes the whole studio. No text is drawn "
+              "under 12 px.");
+    ASSERT_TRUE(click_item("##studio-scale", body)) << "the drop-down keeps its id";
+    EXPECT_EQ(texts(body),
+              "Interface scale { 100 % }\n80 %\n90 %\n100 %\n110 %\n120 %\n130 %\n140 %\n150 %");
+    ASSERT_TRUE(click_item("130 %", body, "##Combo_00"));
+    EXPECT_EQ(scale, 130u);
+    EXPECT_TRUE(texts(body).starts_with("Interface scale { 130 % }"));
+}
+
+TEST_F(StudioBodies, ResetAllIsEnabledOnlyWhileABindingIsStored) {
+    struct Case {
+        ui::studio::commands::Keys stored;
+        bool clears;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{{"save", "F8"}}, true},
+                          Case{{{"save", "F8"}, {"check", ""}}, true}}) {
+        SCOPED_TRACE(c.stored.size());
+        ui::studio::commands::Keys stored = c.stored;
+        ui::studio::commands::Grid grid;
+        grid.capturing = "undo";
+        std::vector<std::string> noted;
+        const auto body = [&] {
+            bodies::shortcuts_head(stored, grid, [&](const char* id) { noted.push_back(id); });
+        };
+        ASSERT_TRUE(click_item("Reset all", body));
+        EXPECT_TRUE(stored.empty());
+        EXPECT_EQ(grid.capturing.has_value(), !c.clears) << "a click ends the capture";
+        EXPECT_EQ(noted.back(), "reset-all");
+    }
+}
+
+TEST_F(StudioBodies, TheLeaveQuestionAnswersItsButton) {
+    using enum bodies::Leave;
+    struct Case {
+        const char* button;
+        bodies::Leave answer;
+    };
+    for (const Case& c : {Case{nullptr, Open}, Case{"Save all", SaveAll}, Case{"Discard", Discard},
+                          Case{"Cancel", Cancel}}) {
+        SCOPED_TRACE(c.button ? c.button : "no click");
+        bodies::Leave answer = Open;
+        const auto body = [&] {
+            if (const auto a = bodies::leave_question(); a != Open) answer = a;
+        };
+        if (c.button) {
+            ASSERT_TRUE(click_item(c.button, body));
+        } else {
+            frame(body);
+        }
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+TEST_F(StudioBodies, TheDrawerHeaderOpensClosesAndSwitchesPages) {
+    bool open = false, output = false;
+    std::size_t problems = 0;
+    const auto body = [&] { bodies::drawer_header(open, output, problems, 600); };
+    const std::string toggle = "[ " + ui::studio::icons::text(0xE13C) + " ]";
+    EXPECT_EQ(texts(body), "Problems Output " + toggle) << "no number without problems";
+    problems = 3;
+    EXPECT_EQ(texts(body), "Problems 3 Output " + toggle);
+
+    struct Case {
+        bool open, output;
+        const char* label;
+        bool opened, on_output;
+    };
+    for (const Case& c : {
+             Case{false, false, "###drawer-problems", true, false},
+             Case{true, false, "###drawer-problems", false, false},  // the second click closes
+             Case{true, false, "###drawer-output", true, true},      // a switch keeps it open
+             Case{true, true, "###drawer-output", false, true},
+             Case{true, true, "###drawer-problems", true, false},
+             Case{false, true, "##drawer-toggle", true, true},
+             Case{true, false, "##drawer-toggle", false, false},
+         }) {
+        SCOPED_TRACE(std::string(c.label) + (c.open ? " open" : " closed"));
+        open = c.open;
+        output = c.output;
+        const std::string label =
+            std::string(c.label) == "##drawer-toggle"
+                ? ui::studio::icons::text(open ? 0xE136 : 0xE13C) + "##drawer-toggle"
+                : c.label;
+        const auto at = find(label, body);
+        ASSERT_TRUE(at);
+        open = c.open;
+        output = c.output;
+        click(*at, body);
+        EXPECT_EQ(open, c.opened);
+        EXPECT_EQ(output, c.on_output);
+    }
+    // The toggle's tooltip names the default key, whatever is stored.
+    keys = {{"drawer", "F9"}};
+    const auto at = find(ui::studio::icons::text(open ? 0xE136 : 0xE13C) + "##drawer-toggle", body);
+    ASSERT_TRUE(at);
+    const auto hover = [&](gfx::Input& in) { in.mouse = *at; };
+    frame(body, hover);
+    EXPECT_TRUE(texts(body, hover).ends_with("Bottom panel · Ctrl+J"));
+}
+
+TEST_F(StudioBodies, ThePalettesResultsOrNothingFound) {
+    for (const bool any : {false, true}) {
+        SCOPED_TRACE(any);
+        int rows = 0;
+        const auto body = [&] {
+            bodies::palette_results(any, [&] {
+                ++rows;
+                ImGui::TextUnformatted("Save · Ctrl+S");
+            });
+        };
+        EXPECT_EQ(texts(body), any ? "Save · Ctrl+S" : "Nothing found");
+        EXPECT_EQ(rows, any ? 1 : 0);
+        ImGuiWindow* area = child("##palette-rows");
+        EXPECT_EQ(area && area->Active, any) << "a scroll area only for rows";
+    }
+}
+
 TEST_F(StudioBodies, AProblemRowShowsItsHintOnlyWhenItHasOne) {
     struct Case {
         std::optional<std::string> hint;
