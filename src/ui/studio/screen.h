@@ -24,10 +24,15 @@
 #include "ui/audio/settings.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/conflict.h"
-#include "ui/studio/standins.h"
+#include "ui/studio/map_tab/canvas.h"
+#include "ui/studio/story_ws.h"
 #include "ui/studio/tab.h"
+#include "ui/studio/viewer.h"
 #include "ui/studio/workspaces.h"
 
+namespace gfx {
+class TextureFactory;
+}
 namespace ka::install {
 struct KaInstall;
 }
@@ -148,7 +153,7 @@ class StudioScreen {
     void clip(std::uint8_t op);
     void undo();
     void redo();
-    void set_tool(std::uint8_t tool);
+    void set_tool(map_tab::Tool tool);
     void reset_layout(audio::StudioPrefs& prefs);
     // Brings a tab to the front; when neither layout holds the Script tab it
     // is added beside the map.
@@ -169,7 +174,13 @@ class StudioScreen {
     std::optional<std::pair<std::uint64_t, ::studio::build::MapSpans>> spans;
     std::optional<std::string> edited_file;
     std::optional<::studio::map::Selection> selection;
-    standin::Canvas canvas;
+    map_tab::Canvas canvas;
+    // A trigger form's request that the next click on the map fills one of
+    // its arguments.
+    std::optional<story_ws::PendingPick> pick_request;
+    Jump jump;  // the Script tab's pending caret jump
+    std::optional<std::pair<std::string, std::size_t>> last_caret;
+    std::unique_ptr<gfx::TextureFactory> textures;  // the Palette tab's pictures
     std::unique_ptr<Changes> watch;
     std::map<std::string, Clock::time_point> pending;
     std::deque<Conflict> conflicts;
@@ -214,7 +225,11 @@ class StudioScreen {
     std::vector<pack::diag::Diagnostic> problem_rows() const;
     void toolbar(Action& action, audio::StudioPrefs& prefs);
     void status_bar();
-    void bottom_panel(const std::vector<pack::diag::Diagnostic>& rows, float height);
+    void bottom_panel(Viewer& viewer, const std::vector<pack::diag::Diagnostic>& rows,
+                      float height);
+    Viewer viewer(const audio::StudioPrefs& prefs);
+    // What the frame's tabs asked for after the dock area.
+    void after_tabs(Viewer& tabs);
     void settings_window(audio::StudioPrefs& prefs);
     void palette_window(Action& action, audio::StudioPrefs& prefs);
     void conflict_window();

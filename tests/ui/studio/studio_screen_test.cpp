@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 using ui::studio::Action;
 using ui::studio::Clock;
 using ui::studio::StudioScreen;
+using ui::studio::map_tab::Tool;
 
 // The watcher's reports, handed out one batch a frame.
 struct Reports {
@@ -220,8 +221,8 @@ TEST_F(StudioScreenModel, PreselectionOptions) {
         const auto r = s->preselect(std::nullopt, std::nullopt, c.args);
         EXPECT_EQ(r ? std::string() : r.error(), c.error) << c.args[0];
     }
-    EXPECT_EQ(s->canvas.brush, 2u);  // what came before the error stays
-    EXPECT_EQ(s->canvas.tool, 8u);
+    EXPECT_EQ(s->canvas.brush_size, 2u);  // what came before the error stays
+    EXPECT_EQ(s->canvas.tool, Tool::Fill);
     EXPECT_EQ(s->switch_to, ui::studio::workspaces::Workspace::Story);
     EXPECT_EQ(s->ui_scale, 120u);
     EXPECT_EQ(s->dialog, "welcome");
@@ -244,12 +245,12 @@ TEST_F(StudioScreenModel, CommandEffects) {
     settle();
     const auto run = [&](std::string_view id) { return s->run_command(id, prefs); };
     // Brush and density bounds.
-    s->canvas.brush = 1;
+    s->canvas.brush_size = 1;
     run("brush-smaller");
-    EXPECT_EQ(s->canvas.brush, 1u);
-    s->canvas.brush = 15;
+    EXPECT_EQ(s->canvas.brush_size, 1u);
+    s->canvas.brush_size = 15;
     run("brush-larger");
-    EXPECT_EQ(s->canvas.brush, 15u);
+    EXPECT_EQ(s->canvas.brush_size, 15u);
     s->canvas.density = 95;
     run("density-more");
     EXPECT_EQ(s->canvas.density, 100u);
@@ -257,14 +258,14 @@ TEST_F(StudioScreenModel, CommandEffects) {
     run("density-less");
     EXPECT_EQ(s->canvas.density, 0u);
     run("size-9");
-    EXPECT_EQ(s->canvas.brush, 9u);
+    EXPECT_EQ(s->canvas.brush_size, 9u);
     // Cancel keeps Fill, and drops Army to Select.
     run("tool-fill");
     run("cancel");
-    EXPECT_EQ(s->canvas.tool, 8u);
+    EXPECT_EQ(s->canvas.tool, Tool::Fill);
     run("tool-army");
     run("cancel");
-    EXPECT_EQ(s->canvas.tool, 0u);
+    EXPECT_EQ(s->canvas.tool, Tool::Select);
     // Undo with nothing to undo says nothing; an unknown id and the trigger
     // zone tool do nothing.
     const auto logged = s->log.size();
@@ -274,7 +275,7 @@ TEST_F(StudioScreenModel, CommandEffects) {
     EXPECT_EQ(run("tool-trigger"), std::nullopt);
     // The stamp tool without a stamp.
     run("tool-stamp");
-    EXPECT_EQ(s->canvas.tool, 14u);
+    EXPECT_EQ(s->canvas.tool, Tool::Stamp);
     EXPECT_EQ(s->log.back(), "Pick a stamp in the Stamps tab first");
     // Deleting the hero.
     s->selection = ::studio::map::Hero{};

@@ -11,6 +11,7 @@
 #include "ui/studio/commands.h"
 #include "ui/studio/frames.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace strip_test {
@@ -72,9 +73,9 @@ TEST(MapStrip, MoveDropsACarriedEntry) {
 }
 
 TEST(MapStrip, EveryToolsRowAndTheStripHeadless) {
-    Canvas canvas;
-    ui::studio::ViewerStandin v;
-    v.canvas = &canvas;
+    testing_support::ViewerState state;
+    Canvas& canvas = state.canvas;
+    ui::studio::Viewer v = state.viewer();
     for (std::size_t t = 0; t < 16; ++t) {
         canvas.tool = static_cast<Tool>(t);
         gfx::gui::begin_frame();
