@@ -88,7 +88,13 @@ void value_area(const inspect::Field& f, const std::string& current, float width
             return;
         }
         case inspect::Ty::Raw: {
-            bodies::read_only_value(current, width);
+            // The value's cell leaves room for the note beside it.
+            ImGui::PushFont(theme::font(theme::TextStyle::Small));
+            const float note =
+                ImGui::CalcTextSize(std::string(i18n::tr("Edit in the Script tab")).c_str()).x;
+            ImGui::PopFont();
+            bodies::read_only_value(current,
+                                    std::max(width - note - ImGui::GetStyle().ItemSpacing.x, 1.0f));
             return;
         }
         case inspect::Ty::Text:
