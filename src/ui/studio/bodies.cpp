@@ -89,8 +89,7 @@ Leave leave_question(const Noted& noted) {
     return answer;
 }
 
-void drawer_header(bool& open, bool& output, std::size_t problems, float width,
-                   const Noted& noted) {
+void drawer_header(bool& open, bool& output, std::size_t problems, const Noted& noted) {
     const float z = theme::current_zoom();
     std::string problems_label = tr("Problems");
     if (problems > 0) problems_label += " " + std::to_string(problems);
@@ -108,7 +107,7 @@ void drawer_header(bool& open, bool& output, std::size_t problems, float width,
     }
     note(noted, "drawer-output");
     // The toggle, taller than the labels, centred on their line.
-    ImGui::SameLine(width - 24 * z);
+    ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 24 * z);
     const float line = ImGui::GetCursorPosY();
     ImGui::SetCursorPosY(std::max(0.0f, line + (ImGui::GetFrameHeight() - 24 * z) / 2));
     const std::string toggle = icons::text(open ? 0xE136 : 0xE13C) + "##drawer-toggle";
@@ -197,6 +196,7 @@ void read_only_value(std::string_view value, float width) {
     ImGui::EndChild();
     ImGui::SameLine();
     ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    ImGui::AlignTextToFramePadding();
     ImGui::TextColored(MUTED, "%s", tr("Edit in the Script tab").c_str());
     ImGui::PopFont();
 }

@@ -39,9 +39,8 @@ Leave leave_question(const Noted& noted = {});
 // The drawer's header: "Problems" with their number when there are any and
 // "Output", each selected while the open drawer shows its page (a click
 // then closes the drawer, else opens it on that page), and the drawer's
-// toggle at the right end of `width`.
-void drawer_header(bool& open, bool& output, std::size_t problems, float width,
-                   const Noted& noted = {});
+// toggle at the right end of the line.
+void drawer_header(bool& open, bool& output, std::size_t problems, const Noted& noted = {});
 
 // The palette's ranked rows in their scroll area, or "Nothing found".
 void palette_results(bool any, const std::function<void()>& rows);

@@ -94,7 +94,7 @@ TEST_F(StudioBodies, TheLeaveQuestionAnswersItsButton) {
 TEST_F(StudioBodies, TheDrawerHeaderOpensClosesAndSwitchesPages) {
     bool open = false, output = false;
     std::size_t problems = 0;
-    const auto body = [&] { bodies::drawer_header(open, output, problems, 600); };
+    const auto body = [&] { bodies::drawer_header(open, output, problems); };
     const std::string toggle = "[ " + ui::studio::icons::text(0xE13C) + " ]";
     EXPECT_EQ(texts(body), "Problems Output " + toggle) << "no number without problems";
     problems = 3;
