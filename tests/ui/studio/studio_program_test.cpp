@@ -225,7 +225,7 @@ TEST_F(StudioProgram, TheStartPageLeadsBack) {
     ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
     EXPECT_TRUE(task->app().start_page);
     shot("studio_start_ru");
-    town_program::click(*task, {315, 257});  // Back to the menu
+    town_program::click(*task, {315, 273});  // Back to the menu
     EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
 }
 
