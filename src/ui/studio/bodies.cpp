@@ -111,7 +111,10 @@ void drawer_header(bool& open, bool& output, std::size_t problems, const Noted& 
     const float line = ImGui::GetCursorPosY();
     ImGui::SetCursorPosY(std::max(0.0f, line + (ImGui::GetFrameHeight() - 24 * z) / 2));
     const std::string toggle = icons::text(open ? 0xE136 : 0xE13C) + "##drawer-toggle";
-    if (ImGui::Button(toggle.c_str(), ImVec2(24 * z, 24 * z))) open = !open;
+    icons::push_size(16);
+    const bool toggled = ImGui::Button(toggle.c_str(), ImVec2(24 * z, 24 * z));
+    icons::pop_size();
+    if (toggled) open = !open;
     note(noted, "drawer-toggle");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", commands::tip_of("drawer", {}).c_str());
 }
@@ -163,10 +166,10 @@ void find_field(std::string& search, std::string_view hint) {
     ImGui::SameLine();
     ImGui::BeginDisabled(search.empty());
     const float side = std::max(22 * z, ImGui::GetFrameHeight());
-    ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    icons::push_size(14);
     if (ImGui::Button((icons::text(0xE4F6) + "##find-clear").c_str(), ImVec2(side, side)))
         search.clear();
-    ImGui::PopFont();
+    icons::pop_size();
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("%s", tr("Clear the search").c_str());

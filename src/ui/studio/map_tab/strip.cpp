@@ -90,8 +90,10 @@ std::optional<std::string> tool_strip(Tool current,
         }
         const bool available = e.tool.has_value();
         ImGui::BeginDisabled(!available);
+        icons::push_size(18);
         const bool clicked = glyph_button(e.glyph, e.command, available && e.tool == current,
                                           ImVec2(34 * z, 30 * z));
+        icons::pop_size();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
             std::string text = tip(e.command);
