@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "gfx/texture_factory.h"
 #include "ka/install.h"
 #include "pack/load/package.h"
 #include "runtime/i18n.h"
@@ -24,6 +25,7 @@ namespace ws_ = workspaces;
 constexpr auto QUIET = 300ms;
 constexpr auto SETTLE = 250ms;
 constexpr auto WAIT = 60s;
+constexpr std::uint32_t THUMBS_A_FRAME = 8;
 
 const char* const TOOLS[16] = {"select", "army",    "point", "object",  "building", "terrain",
                                "hills",  "forests", "fill",  "marquee", "lasso",    "wand",
@@ -279,7 +281,7 @@ std::optional<std::string> StudioScreen::map_file() const {
     return "maps/" + *map.shown() + "/map.toml";
 }
 
-void StudioScreen::before_show(const ka::install::KaInstall* given) {
+void StudioScreen::before_show(const ka::install::KaInstall* given, const ka_art::KaArt* art) {
     has_install = given != nullptr;
     if (!install && given) install = std::make_shared<const ka::install::KaInstall>(*given);
     const Clock::time_point now = hooks.now();
@@ -321,6 +323,11 @@ void StudioScreen::before_show(const ka::install::KaInstall* given) {
                 ::studio::map::marks(file, text ? *text : std::string(), spans->second.spans, all);
         }
     }
+    // What the canvas knows of one frame is cleared before the frame.
+    canvas.rect.reset();
+    canvas.shown = false;
+    canvas.minimap_rect.reset();
+    canvas.thumbs.prepare(art, THUMBS_A_FRAME);
 }
 
 Action StudioScreen::play() {

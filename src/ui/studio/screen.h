@@ -36,6 +36,9 @@ class TextureFactory;
 namespace ka::install {
 struct KaInstall;
 }
+namespace ui::ka_art {
+class KaArt;
+}
 namespace studio::worker {
 class Worker;
 struct FastDone;
@@ -123,8 +126,10 @@ class StudioScreen {
     ~StudioScreen();
 
     // One frame: outside changes, build pacing, results, marks, then the
-    // window; `install` is the older game's when the app has one.
-    Action frame(const ka::install::KaInstall* install, audio::StudioPrefs& prefs);
+    // window; `install` is the older game's when the app has one, and `art`
+    // the art loaded from it, which the palette's pictures are cut from.
+    Action frame(const ka::install::KaInstall* install, audio::StudioPrefs& prefs,
+                 const ka_art::KaArt* art = nullptr);
     void report(std::string message);
     // The map selector, the second selector and the option words.
     base::Result<void, std::string> preselect(const std::optional<std::string>& map,
@@ -133,9 +138,14 @@ class StudioScreen {
 
     // --- the frame's parts
     // Before the GUI pass: steps 2 to 10 of the frame.
-    void before_show(const ka::install::KaInstall* install);
+    void before_show(const ka::install::KaInstall* install, const ka_art::KaArt* art = nullptr);
     // The window inside the toolkit's pass.
     Action show(audio::StudioPrefs& prefs);
+    // The frame's tab viewer over the screen's state.
+    Viewer viewer(const audio::StudioPrefs& prefs);
+    // What the frame's tabs asked for after the dock area: the build marks
+    // of their flags and the file to open.
+    void after_tabs(Viewer& tabs);
     Action play();
     void request_build();
     // True when the result ends what the newest job reports.
@@ -227,9 +237,6 @@ class StudioScreen {
     void status_bar();
     void bottom_panel(Viewer& viewer, const std::vector<pack::diag::Diagnostic>& rows,
                       float height);
-    Viewer viewer(const audio::StudioPrefs& prefs);
-    // What the frame's tabs asked for after the dock area.
-    void after_tabs(Viewer& tabs);
     void settings_window(audio::StudioPrefs& prefs);
     void palette_window(Action& action, audio::StudioPrefs& prefs);
     void conflict_window();

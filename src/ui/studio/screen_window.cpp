@@ -193,8 +193,9 @@ void StudioScreen::status_bar() {
             first = false;
         };
         if (pick_request) {
+            next();
             ImGui::TextColored(
-                rgb4(theme::LINK_RGB), "%s",
+                rgb4(0x4f8cff), "%s",
                 tr(pick_request->request.area ? "Drag an area on the map · Esc cancels"
                                               : "Click a cell on the map · Esc cancels")
                     .c_str());
@@ -505,6 +506,14 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     }
     errors_seen = errors;
     toolbar(action, prefs);
+    if (pick_request) {
+        gfx::Input& in = gfx::input_mut();
+        if (in.key_pressed(gfx::Key::Escape) && !in.shift() && !in.control() && !in.alt()) {
+            std::erase(in.pressed, gfx::Key::Escape);
+            pick_request.reset();
+            canvas.pick_start.reset();
+        }
+    }
     status_bar();
     std::optional<std::string> tool_clicked;
     const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
@@ -616,10 +625,11 @@ void StudioScreen::after_tabs(Viewer& tabs) {
     focus_tab = Tab::Script;
 }
 
-Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs) {
+Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs,
+                           const ka_art::KaArt* art) {
     cursor::slots().toolkit = true;
     gfx::clear_background(gfx::Color{0.125f, 0.145f, 0.19f, 1.0f});
-    before_show(given);
+    before_show(given, art);
     const Action action = show(prefs);
     // The map canvas under the GUI: laid out by now, drawn before its lists.
     map_tab::draw(canvas, map, ws.package.get(), selection, install.get());

@@ -414,5 +414,81 @@ TEST_F(StudioScreenModel, SaveAllLeavesOnlyWhenEverythingWasSaved) {
     }
 }
 
+TEST_F(StudioScreenModel, WhatTheTabsAskForAfterTheDockArea) {
+    settle();
+    struct Case {
+        const char* name;
+        void (*ask)(ui::studio::Viewer&);
+        bool waits;        // the build waits for 300 ms of quiet
+        bool drops_older;  // results of builds sent before are dropped
+        bool marks;        // the marks are recomputed
+        bool typing;       // the running text edit is held open
+    };
+    const Case cases[] = {
+        {"typed", [](ui::studio::Viewer& v) { v.typed = true; }, true, false, false, true},
+        {"edited", [](ui::studio::Viewer& v) { v.edited = true; }, false, true, false, true},
+        {"changed on the map", [](ui::studio::Viewer& v) { v.changed = true; }, false, false, true,
+         false},
+        {"another map shown", [](ui::studio::Viewer& v) { v.map_switched = true; }, false, false,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now += 1s;  // past the wait of an earlier case
+        settle();
+        s->marks_wanted = false;
+        s->typing_at.reset();
+        const auto discard = s->discard_before;
+        ui::studio::Viewer v = s->viewer(prefs);
+        c.ask(v);
+        s->after_tabs(v);
+        EXPECT_TRUE(s->build_wanted);
+        EXPECT_EQ(s->build_due, c.waits ? std::optional(now) : std::nullopt);
+        EXPECT_EQ(s->discard_before, c.drops_older ? s->requested_gen + 1 : discard);
+        EXPECT_EQ(s->marks_wanted, c.marks);
+        EXPECT_EQ(s->typing_at.has_value(), c.typing);
+    }
+    // A file asked for opens in the Script tab; a map's file shows its map.
+    now += 1s;
+    settle();
+    s->focus_tab.reset();
+    ui::studio::Viewer open = s->viewer(prefs);
+    open.open_request = "maps/meadow/map.toml";
+    s->after_tabs(open);
+    ASSERT_TRUE(s->script_doc);
+    EXPECT_EQ(s->ws.docs[*s->script_doc].path, "maps/meadow/map.toml");
+    EXPECT_EQ(s->edited_file, "maps/meadow/map.toml");
+    EXPECT_EQ(s->focus_tab, ui::studio::Tab::Script);
+    EXPECT_EQ(s->map.shown(), "meadow");
+    EXPECT_TRUE(s->marks_wanted);
+    // One that cannot be read says why and changes nothing else.
+    s->focus_tab.reset();
+    const auto logged = s->log.size();
+    ui::studio::Viewer missing = s->viewer(prefs);
+    missing.open_request = "texts/none.toml";
+    s->after_tabs(missing);
+    EXPECT_EQ(s->log.size(), logged + 1);
+    EXPECT_FALSE(s->focus_tab);
+}
+
+TEST_F(StudioScreenModel, EscapeDropsAWaitingMapPick) {
+    settle();
+    gfx::gui::set_headless_size({1280.0f, 800.0f});
+    for (const bool shift : {true, false}) {
+        SCOPED_TRACE(shift);
+        s->pick_request = ui::studio::story_ws::PendingPick{{}, "triggers/story.toml", "intro"};
+        s->canvas.pick_start = ui::studio::map_tab::Cell64{2, 2};
+        gfx::Input& in = gfx::input_mut();
+        in = gfx::Input{};
+        if (shift) in.held.push_back(gfx::Key::LeftShift);
+        in.held.push_back(gfx::Key::Escape);
+        in.pressed.push_back(gfx::Key::Escape);
+        (void)s->show(prefs);
+        EXPECT_EQ(s->pick_request.has_value(), shift) << "only a plain Escape cancels";
+        EXPECT_EQ(s->canvas.pick_start.has_value(), shift);
+        in = gfx::Input{};
+    }
+}
+
 }  // namespace studio_screen_test
 }  // namespace
