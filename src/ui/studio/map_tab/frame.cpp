@@ -9,6 +9,7 @@
 #include "runtime/i18n.h"
 #include "studio/brush.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/selection.h"
@@ -266,12 +267,8 @@ void map_tab(Viewer& v) {
         if (ImGui::Begin(title.c_str(), nullptr,
                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
                              ImGuiWindowFlags_NoSavedSettings)) {
-            ImGui::TextUnformatted(i18n::tr("Forests become dead trees and the ground above water "
-                                            "becomes scorched land. One undo step.")
-                                       .data());
-            if (ImGui::Button(i18n::tr("Burn").data())) input.burn = BurnAnswer::Burn;
-            ImGui::SameLine();
-            if (ImGui::Button(i18n::tr("Cancel").data())) input.burn = BurnAnswer::Cancel;
+            if (const auto yes = bodies::burn_confirm())
+                input.burn = *yes ? BurnAnswer::Burn : BurnAnswer::Cancel;
         }
         ImGui::End();
     }
