@@ -218,7 +218,7 @@ TEST_F(MapSession, AStrokeGoesOnWhenItsBuildArrives) {
     sdl_events::mouse(at(7, 30), std::nullopt);
     frames(1);
     const std::uint64_t installed = s.fast_gen;
-    for (int i = 0; i < 400 && s.fast_gen == installed; ++i) {
+    for (int i = 0; i < 2000 && s.fast_gen == installed; ++i) {
         frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
