@@ -26,8 +26,8 @@
 #include "rules/save/writers.h"
 #include "rules/world/rng.h"
 #include "runtime/i18n.h"
+#include "support/api_server.h"
 #include "support/child.h"
-#include "support/cloud_server.h"
 #include "support/support.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
@@ -207,7 +207,9 @@ class SecondComputer : public ::testing::TestWithParam<const char*> {
         return out.substr(at + name.size() + 1, end - at - name.size() - 1);
     }
 
-    test_cloud::Server server;
+    void TearDown() override { test_api::expect_no_rejects(server); }
+
+    test_api::Server server;
     TempDir dir;
 };
 

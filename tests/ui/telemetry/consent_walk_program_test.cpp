@@ -22,7 +22,7 @@
 #include "record/record.h"
 #include "record/value.h"
 #include "runtime/telemetry/state.h"
-#include "support/https_server.h"
+#include "support/api_server.h"
 #include "telemetry/hub.h"
 #include "ui/display/display_mode.h"
 #include "ui/menu/main_menu.h"
@@ -53,6 +53,7 @@ class ConsentWalk : public install_task::InstallTask,
                    R"({"schema":1,"telemetry":true,"api":[")" + server.url("") + R"("]})");
     }
     void TearDown() override {
+        test_api::expect_no_rejects(server);
         remote_config::testing::reset();
         InstallTask::TearDown();
     }
@@ -76,22 +77,11 @@ class ConsentWalk : public install_task::InstallTask,
         ASSERT_TRUE(task.frame());
     }
     // The telemetry requests the server saw.
-    std::vector<test_https::Request> telemetry_sent() const {
-        std::vector<test_https::Request> out;
-        for (const auto& r : server.requests()) {
-            const std::string path = r.path.substr(0, r.path.find('?'));
-            for (const std::string_view p :
-                 {morvek_wire::analytics::PING_PATH, morvek_wire::analytics::EVENTS_PATH,
-                  morvek_wire::analytics::PERF_PATH, morvek_wire::analytics::BATTLES_PATH,
-                  morvek_wire::analytics::CRASH_PATH, morvek_wire::analytics::OUT_PATH})
-                if (path == p) out.push_back(r);
-        }
-        return out;
-    }
+    std::vector<test_https::Request> telemetry_sent() const { return server.telemetry(); }
 
     void crash_walk(bool consent);
 
-    test_https::Server server;
+    test_api::Server server;
     EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
     EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
 };
@@ -198,9 +188,6 @@ void ConsentWalk::crash_walk(bool consent) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run crashed";
         ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
-        // The server takes whatever comes.
-        server.script(std::vector<test_https::Scripted>(
-            20, test_https::Scripted{200, R"({"id":"c1","ok":true})", std::nullopt}));
 
         ui::GfxHost host;
         ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
