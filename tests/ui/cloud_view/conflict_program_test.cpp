@@ -23,14 +23,6 @@ namespace wire = morvek_wire::cloud;
 
 class Conflict : public TwoComputers {
   protected:
-    // This step's picture, written where the test reads it back.
-    static bool shoot(Computer& c, const fs::path& file) {
-        if (!c.frame()) return false;
-        fs::create_directories(file.parent_path());
-        if (!gfx::write_png(file, gfx::read_screen()).has_value())
-            c.failed = "no picture " + file.string();
-        return c.failed.empty();
-    }
     fs::path shot(const std::string& name) const {
         return dir / "shots" /
                (name + (std::string(GetParam()) == "ru" ? "_russian" : "") + ".png");
@@ -147,6 +139,7 @@ TEST_P(Conflict, BothComputersQuickSaveOneOfflineAndNeitherSaveIsLost) {
     EXPECT_EQ(gold_of(downloaded), 3333);
     EXPECT_EQ(testing_support::read_file(downloaded), testing_support::read_file(quick_file("a")));
 
+    expect_no_leaks({&a1, &b1, &b2, &a2, &b3}, key, phrase);
     for (const char* name : {"conflict_offline", "conflict_cloud_tab", "conflict_downloaded"}) {
         const auto picture = gfx::read_png(shot(name));
         ASSERT_TRUE(picture) << name;

@@ -72,17 +72,11 @@ TEST_P(SecondComputer, ASavePushedOnOneComputerLoadsOnTheOtherWithTheSameState) 
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().header("x-morvek-key"), key);
 
-    // Neither computer wrote the key or the phrase into its log.
-    for (const auto* run : {&a, &b}) {
-        std::string log = run->err;
-        for (const char* computer : {"a", "b"}) {
-            const fs::path file = dir / computer / "morvek.log";
-            if (fs::exists(file)) log += testing_support::read_file(file);
-        }
-        ASSERT_NE(log.find("remote config"), std::string::npos) << "the run's log was read";
-        EXPECT_EQ(log.find(key), std::string::npos);
-        EXPECT_EQ(log.find(phrase.substr(0, 24)), std::string::npos);
-    }
+    // Neither computer wrote the key or the phrase where it does not belong
+    // (its log among the places searched).
+    for (const auto* run : {&a, &b})
+        ASSERT_NE(run->err.find("remote config"), std::string::npos) << "the run's log was read";
+    expect_no_leaks({&a, &b}, key, phrase);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SecondComputer, ::testing::Values("en", "ru"));

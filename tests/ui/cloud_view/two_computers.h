@@ -18,6 +18,8 @@
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "cloud/account.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/recording/snapshot.h"
@@ -26,6 +28,7 @@
 #include "runtime/i18n.h"
 #include "support/api_server.h"
 #include "support/child.h"
+#include "support/leak_check.h"
 #include "support/support.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
@@ -240,6 +243,7 @@ class TwoComputers : public ::testing::TestWithParam<const char*> {
                 {"MORVEK_KA_DIR", (dir / "Kovendar").string()},
                 {"MORVEK_HUB_DIR", (dir / computer / "hub").string()},
                 {"MORVEK_TELEMETRY", "off"},
+                {"HOME", (dir / "home").string()},
                 {"MORVEK_LOG", (dir / computer / "morvek.log").string()}};
     }
     // A computer's run in a child process; `body` gives its report.
@@ -263,6 +267,36 @@ class TwoComputers : public ::testing::TestWithParam<const char*> {
             }
             return 0;
         });
+    }
+    // This step's picture at `file`, and beside it (".txt") the texts it
+    // shows, one a line.
+    static bool shoot(Computer& c, const fs::path& file) {
+        if (!c.frame()) return false;
+        fs::create_directories(file.parent_path());
+        if (!gfx::write_png(file, gfx::read_screen()).has_value())
+            c.failed = "no picture " + file.string();
+        std::string texts;
+        for (const auto& d : ui::text_probe::LOG.slot()) texts += d.text + "\n";
+        write_file(fs::path(file.string() + ".txt"), texts);
+        return c.failed.empty();
+    }
+    // The shared search over both computers' folders, the runs' logs, the
+    // texts of the pictures in dir/shots and what the server received; the
+    // account's key is kept in a key file of each computer.
+    void expect_no_leaks(const std::vector<const testing_support::Outcome*>& runs,
+                         const std::string& key, const std::string& phrase) const {
+        auto secrets = leak_check::account(key, phrase);
+        for (auto& h : leak_check::home((dir / "home").string())) secrets.push_back(h);
+        leak_check::Search search(secrets);
+        search.files(dir / "a").files(dir / "b").received(server.requests());
+        for (const auto* r : runs) search.log("a run's log", r->err);
+        if (fs::exists(dir / "shots")) {
+            for (const auto& e : fs::directory_iterator(dir / "shots"))
+                if (e.path().extension() == ".txt")
+                    search.picture(e.path().string(), testing_support::read_file(e.path()));
+        }
+        leak_check::expect_none(search);
+        EXPECT_EQ(search.key_files().size(), 2u) << "one key file on each computer";
     }
     // The value of "name=value" in a child's report.
     static std::string value_of(const std::string& out, const std::string& name) {

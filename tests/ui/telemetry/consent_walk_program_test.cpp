@@ -24,6 +24,7 @@
 #include "record/value.h"
 #include "runtime/telemetry/state.h"
 #include "support/api_server.h"
+#include "support/leak_check.h"
 #include "telemetry/hub.h"
 #include "telemetry/transport.h"
 #include "telemetry/worker.h"
@@ -59,6 +60,13 @@ class ConsentWalk : public install_task::InstallTask,
     }
     void TearDown() override {
         test_api::expect_no_rejects(server);
+        // The crashed run's home is the test's folder.
+        auto homes = leak_check::home(dir.path().string());
+        if (const char* home = std::getenv("HOME"))
+            for (auto& h : leak_check::home(home)) homes.push_back(h);
+        leak_check::Search search(homes);
+        search.files(dir.path()).received(server.requests());
+        leak_check::expect_none(search);
         remote_config::testing::reset();
         InstallTask::TearDown();
     }

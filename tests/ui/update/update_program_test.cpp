@@ -33,6 +33,7 @@
 #include "net/update/state.h"
 #include "runtime/i18n.h"
 #include "support/api_server.h"
+#include "support/leak_check.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
@@ -105,6 +106,10 @@ class UpdateOffer : public ::testing::Test {
     }
     void TearDown() override {
         test_api::expect_no_rejects(server);
+        const char* home = std::getenv("HOME");
+        leak_check::Search search(leak_check::home(home ? home : ""));
+        search.files(dir.path()).received(server.requests());
+        leak_check::expect_none(search);
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui_test::forget_window();
         gfx::close_window();
