@@ -3,10 +3,13 @@
 // replaces only this device's own server saves, another device's save is an
 // offer to download beside the local ones. So when B comes back online both
 // quick saves are on the server, B keeps its own, and A's later one, listed
-// in B's cloud tab, downloads beside it with A's state.
+// in B's cloud tab, downloads beside it with A's state. On its way back B's
+// connection breaks twice, a cut and a busy server, and each failed sync
+// shows as no connection until Sync now goes through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "gfx/gl_fixture.h"
@@ -100,12 +103,48 @@ TEST_P(Conflict, BothComputersQuickSaveOneOfflineAndNeitherSaveIsLost) {
     ASSERT_EQ(a2.code, 0) << a2.out << a2.err;
     ASSERT_EQ(quick_saves().size(), 1u) << "A's quick save";
 
-    // B online again: its quick save goes up beside A's, and A's is in B's
-    // cloud tab; downloaded, it is a save of its own beside B's.
+    // B online again, over a connection that breaks twice (the list's
+    // connection cut, the upload answered 500 after a wait): the rows say
+    // so until Sync now goes through. Then B's quick save is up beside A's,
+    // and A's is in B's cloud tab; downloaded, it is a save of its own
+    // beside B's.
     api("b", server.url(""));
+    server.fault("GET", "/v1/saves", {0, "", std::nullopt});
+    server.fault("PUT", "/v1/saves", {500, R"({"error":"busy"})", std::nullopt}, false, 300);
     const auto b3 = run(env_of("b"), [&](Computer& c, std::string& out) {
         // The last run's session is offered first; put off.
-        if (!c.pushed() || !c.click_text("No")) return;
+        if (!c.click_text("No") || !c.open_menu_item(2, ui::ScreenId::Options) ||
+            !c.click_text("Cloud"))
+            return;
+        const auto in_cloud = [] {
+            const auto s = store::snapshot();
+            if (!s || s->marks.empty() || s->state != cloud::CloudState::Ready) return false;
+            for (const auto& [path, state] : s->marks)
+                if (state != cloud::select::SaveState::InCloud) return false;
+            return true;
+        };
+        int offline = 0;
+        for (int i = 0; i < 4 && !in_cloud(); ++i) {
+            const std::size_t asked = server.requests().size();
+            if (!c.click_row("Sync now")) return;
+            const auto settled = [&] {
+                const auto s = store::snapshot();
+                return s && s->state != cloud::CloudState::Syncing &&
+                       server.requests().size() > asked;
+            };
+            if (!c.until("the sync to settle", settled)) return;
+            if (in_cloud()) break;
+            if (store::snapshot()->state != cloud::CloudState::NoConnection) {
+                c.failed = "a failed sync not shown as no connection";
+                return;
+            }
+            if (!c.until("the state line",
+                         [] { return Computer::find(i18n::tr("No connection")); }))
+                return;
+            ++offline;
+        }
+        out += "offline=" + std::to_string(offline) + "\n";
+        if (!c.until("the push", in_cloud) || !c.tap(SDLK_ESCAPE)) return;
         if (!c.open_menu_item(1, ui::ScreenId::Load) || !c.click_text("Cloud")) return;
         const std::string title(i18n::tr("Quick save"));
         const auto listed = [&] {
@@ -127,6 +166,14 @@ TEST_P(Conflict, BothComputersQuickSaveOneOfflineAndNeitherSaveIsLost) {
             (void)shoot(c, shot("conflict_downloaded"));
     });
     ASSERT_EQ(b3.code, 0) << b3.out << b3.err;
+    EXPECT_GE(std::atoi(value_of(b3.out, "offline").c_str()), 1) << "a broken sync was seen";
+    int cut = 0, busy = 0;
+    for (const auto& r : server.requests()) {
+        cut += r.method == "GET" && r.path == "/v1/saves" && r.status == 0;
+        busy += r.method == "PUT" && r.path == "/v1/saves" && r.status == 500;
+    }
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(busy, 1);
 
     // The server holds one quick save of each computer.
     const auto held = quick_saves();
