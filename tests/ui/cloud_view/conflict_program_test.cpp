@@ -2,8 +2,8 @@
 // is offline. Cloud saves belong to the device that made them: a push
 // replaces only this device's own server saves, another device's save is an
 // offer to download beside the local ones. So when B comes back online both
-// quick saves are on the server, B keeps its own, and A's later one, listed
-// in B's cloud tab, downloads beside it with A's state. On its way back B's
+// quick saves are on the server, B keeps its own, and A's, listed in B's
+// cloud tab, downloads beside it with A's state. On its way back B's
 // connection breaks twice, a cut and a busy server, and each failed sync
 // shows as no connection until Sync now goes through.
 #include <gtest/gtest.h>
@@ -97,8 +97,10 @@ TEST_P(Conflict, BothComputersQuickSaveOneOfflineAndNeitherSaveIsLost) {
     ASSERT_EQ(b2.code, 0) << b2.out << b2.err;
 
     // A, meanwhile: a quick save of its own, pushed.
+    // (Its session is saved too, seconds apart, so B's cloud tab lists the
+    // two in one order.)
     const auto a2 = run(env_of("a"), [](Computer& c, std::string& out) {
-        if (c.quick_save(3333, "a", out)) (void)c.pushed();
+        if (c.quick_save(3333, "a", out, 1100ms)) (void)c.pushed();
     });
     ASSERT_EQ(a2.code, 0) << a2.out << a2.err;
     ASSERT_EQ(quick_saves().size(), 1u) << "A's quick save";

@@ -187,21 +187,32 @@ struct Computer {
                until("the menu", [&] { return task->app().screen.id() == ui::ScreenId::MainMenu; });
     }
     // A new game with `gold` quick-saved with F5 on the world map; its state
-    // hash written to `out` as "NAME=".
-    bool quick_save(std::int32_t gold, const std::string& name, std::string& out) {
+    // hash written to `out` as "NAME=". With a pause, the map is played for
+    // that long before and after the save, so the session's save and the
+    // quick save are seconds apart.
+    bool quick_save(std::int32_t gold, const std::string& name, std::string& out,
+                    std::chrono::milliseconds pause = 0ms) {
+        const auto play = [&] {
+            const auto until = std::chrono::steady_clock::now() + pause;
+            while (std::chrono::steady_clock::now() < until) {
+                if (!frame()) return false;
+                std::this_thread::sleep_for(10ms);
+            }
+            return true;
+        };
         ui::App& app = task->app();
         app.game = rules::game::new_game(
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
         app.game->gold = gold;
         app.screen = ui::Screen(ui::screens::WorldMap{});
-        if (!frame()) return false;
+        if (!frame() || !play()) return false;
         sdl_events::key(SDLK_F5, true);
         if (!frame()) return false;
         out += name + "=" + std::to_string(hash_past_draws(*app.game)) + "\n";
         sdl_events::key(SDLK_F5, false);
         if (!frame()) return false;
         rules::save::finish_pending_writes();
-        return true;
+        return play();
     }
     // A sync asked for, until every local save is in the cloud.
     bool pushed() {
@@ -269,9 +280,11 @@ class TwoComputers : public ::testing::TestWithParam<const char*> {
         });
     }
     // This step's picture at `file`, and beside it (".txt") the texts it
-    // shows, one a line.
+    // shows, one a line; the pointer rests first on the middle of the
+    // screen's lower half, where the windows have no row to light.
     static bool shoot(Computer& c, const fs::path& file) {
-        if (!c.frame()) return false;
+        sdl_events::mouse({640, 600}, std::nullopt);
+        if (!c.frame() || !c.frame() || !c.frame()) return false;
         fs::create_directories(file.parent_path());
         if (!gfx::write_png(file, gfx::read_screen()).has_value())
             c.failed = "no picture " + file.string();
