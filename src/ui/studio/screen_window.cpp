@@ -17,6 +17,7 @@
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/map_tab/draw.h"
+#include "ui/studio/map_tab/painter.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/screen.h"
@@ -73,6 +74,10 @@ struct TabBodies : dock::TabViewer {
     Viewer& viewer;
     std::string title(Tab tab) override { return Viewer::title(tab); }
     void ui(Tab tab) override { viewer.ui(tab); }
+    // The map is painted under the Map and Minimap tabs while it compiles.
+    bool see_through(Tab tab) override {
+        return (tab == Tab::Map || tab == Tab::Minimap) && viewer.map_view.current() != nullptr;
+    }
 };
 
 // Centred windows with a title bar that cannot be moved or collapsed.
@@ -690,7 +695,14 @@ Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPre
     before_show(given, art);
     const Action action = show(prefs);
     // The map canvas under the GUI: laid out by now, drawn before its lists.
-    map_tab::draw(canvas, map, ws.package.get(), selection, install.get());
+    if (canvas.shown) {
+        if (!textures) textures = std::make_unique<gfx::GlTextures>();
+        std::optional<map_tab::KaMapArt> parts;
+        if (art != nullptr) parts.emplace(*art);
+        map_tab::GfxPainter painter;
+        map_tab::draw(canvas, map, ws.package.get(), selection ? &*selection : nullptr,
+                      parts ? &*parts : nullptr, {painter, *textures, hooks.now()});
+    }
     gui_frame::draw_pass();
     return action;
 }
