@@ -203,6 +203,38 @@ TEST_F(HubFrame, AStalledJobsTextInRed) {
     EXPECT_FALSE(view.job);
 }
 
+// The job's state and its result lie clear of the search field in the bar;
+// a long error is shown whole.
+TEST_F(HubFrame, TheStatusLineKeepsOffTheSearchField) {
+    const auto box = [&](std::string_view text) -> std::optional<gfx::Rect> {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.starts_with(text)) return gfx::Rect{d.x, d.y - d.ascent, d.width, d.ascent};
+        return std::nullopt;
+    };
+    const auto apart = [](gfx::Rect a, gfx::Rect b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    const std::string long_error =
+        "https://127.0.0.1:40233/maps/broken-bridge/en/Hub_Bridge.KAm: the file does not "
+        "match the catalog";
+    view.job = base::make_channel<hub::jobs::Done>();
+    step();
+    const auto field = box("Search…");
+    ASSERT_TRUE(field);
+    const auto running = box("Downloading…");
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(apart(*running, *field));
+    for (const std::string& text : {std::string("Removed: Varnel (mock)"), long_error}) {
+        view.notice = hv::Notice{text, true};
+        view.job.reset();
+        step();
+        const auto shown = box(text.substr(0, 8));
+        ASSERT_TRUE(shown) << text;
+        EXPECT_TRUE(apart(*shown, *field)) << text;
+        EXPECT_TRUE(drawn(text)) << "whole";
+    }
+}
+
 TEST_F(HubFrame, RefreshWaitsForTheDownloadAndTheJob) {
     for (const bool job : {false, true}) {
         SCOPED_TRACE(job ? "a job" : "a download");
