@@ -61,6 +61,34 @@ std::string stall_text() {
                       {{"seconds", std::int64_t{30}}});
 }
 
+std::string error_text(std::string_view error) {
+    // Longer reasons before those they end with.
+    static constexpr std::string_view REASONS[] = {
+        "the file in the archive does not match the catalog",
+        "the file does not match the catalog",
+        "the archive's size and SHA-256 are not in the catalog",
+        "not a file name the hub may use",
+        "not a path inside the hub folder",
+        "only a mod may be an archive",
+        "not in the hub",
+        "mods need each other",
+    };
+    for (const std::string_view reason : REASONS) {
+        if (error.size() > reason.size() + 2 && error.ends_with(reason) &&
+            error.substr(error.size() - reason.size() - 2, 2) == ": ") {
+            return std::string(error.substr(0, error.size() - reason.size())) +
+                   std::string(i18n::tr(reason));
+        }
+    }
+    constexpr std::string_view NEEDED = ": needed by ";
+    if (const auto at = error.find(NEEDED); at != std::string_view::npos && at > 0) {
+        return std::string(error.substr(0, at + 2)) +
+               i18n::fill(i18n::tr("needed by {names}"),
+                          {{"names", std::string(error.substr(at + NEEDED.size()))}});
+    }
+    return std::string(error);
+}
+
 void poll_fetch(HubView& view) {
     if (!view.fetch) return;
     auto got = take(view.fetch);
@@ -124,7 +152,7 @@ void poll_job(HubView& view) {
         }
     }
     if (error) {
-        view.notice = Notice{*error == "stalled" ? stall_text() : *error, true};
+        view.notice = Notice{*error == "stalled" ? stall_text() : error_text(*error), true};
     } else {
         view.notice = Notice{std::move(text), false};
     }

@@ -235,6 +235,41 @@ TEST_F(HubFrame, TheStatusLineKeepsOffTheSearchField) {
     }
 }
 
+// A job's error keeps what it is about and gives the hub's reason in the
+// interface language; a text that is no reason of the hub's stays as it is.
+TEST_F(HubFrame, AJobsErrorInTheInterfaceLanguage) {
+    struct Case {
+        std::string error;
+        std::string ru;
+    };
+    const Case cases[] = {
+        {"https://h.example/maps/a.KAm: the file does not match the catalog",
+         "https://h.example/maps/a.KAm: файл не совпадает с каталогом"},
+        {"maps/b.KAm: the file in the archive does not match the catalog",
+         "maps/b.KAm: файл в архиве не совпадает с каталогом"},
+        {"lost-update: not in the hub", "lost-update: этого нет в хабе"},
+        {"varnel-mock: needed by rotten-castle, merc-road",
+         "varnel-mock: нужен для rotten-castle, merc-road"},
+        {"curl: (7) Failed to connect", "curl: (7) Failed to connect"},
+        {"the file does not match the catalog", "the file does not match the catalog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(hv::error_text(c.error), c.error);
+        i18n::set_lang(i18n::Lang::Ru);
+        EXPECT_EQ(hv::error_text(c.error), c.ru);
+        i18n::set_lang(i18n::Lang::En);
+    }
+    i18n::set_lang(i18n::Lang::Ru);
+    view.job = base::make_channel<hub::jobs::Done>();
+    view.job->send({hub::jobs::Done::Installed{base::err(cases[0].error)}});
+    step();
+    i18n::set_lang(i18n::Lang::En);
+    ASSERT_TRUE(view.notice);
+    EXPECT_TRUE(view.notice->error);
+    EXPECT_EQ(view.notice->text, cases[0].ru);
+}
+
 TEST_F(HubFrame, RefreshWaitsForTheDownloadAndTheJob) {
     for (const bool job : {false, true}) {
         SCOPED_TRACE(job ? "a job" : "a download");
