@@ -3,6 +3,7 @@
 #include "gfx/gui.h"
 #include "ui/input/cursor.h"
 #include "ui/studio/theme.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::studio::gui_frame {
 
@@ -29,6 +30,10 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown, command
 
 void end() {
     gfx::gui::end_frame();
+    // The toolkit's texts go to the text probe as the game's own do.
+    if (text_probe::on())
+        for (const gfx::gui::DrawnText& t : gfx::gui::drawn_texts())
+            text_probe::record(t.text, t.x, t.y, t.width, t.size, t.ascent);
 }
 
 }  // namespace ui::studio::gui_frame
