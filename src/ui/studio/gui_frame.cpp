@@ -36,4 +36,12 @@ void end() {
             text_probe::record(t.text, t.x, t.y, t.width, t.size, t.ascent);
 }
 
+void end_pass() {
+    gfx::gui::end_pass();
+}
+
+void draw_pass() {
+    gfx::gui::draw_pass();
+}
+
 }  // namespace ui::studio::gui_frame

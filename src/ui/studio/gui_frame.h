@@ -24,5 +24,9 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown,
 // Ends the toolkit's pass and draws it; the toolkit owns the pointer's shape.
 // The pass's texts go to the text probe when it is on.
 void end();
+// The same in two steps, for what is drawn between the layout and the GUI's
+// draw lists: the pass ends, then its lists are drawn.
+void end_pass();
+void draw_pass();
 
 }  // namespace ui::studio::gui_frame

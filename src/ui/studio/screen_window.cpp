@@ -8,6 +8,7 @@
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
+#include "gfx/texture_factory.h"
 #include "runtime/i18n.h"
 #include "studio/palette.h"
 #include "studio/reconcile.h"
@@ -15,7 +16,9 @@
 #include "ui/studio/dock.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/map_tab/draw.h"
 #include "ui/studio/map_tab/strip.h"
+#include "ui/studio/map_tab/switch.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/theme.h"
 
@@ -64,11 +67,12 @@ void dot() {
     ImGui::SameLine();
 }
 
-// The tab viewer over the stand-in bodies.
+// The dock area's tabs drawn by the frame's tab viewer.
 struct TabBodies : dock::TabViewer {
-    standin::Viewer viewer;
-    std::string title(Tab tab) override { return viewer.title(tab); }
-    void ui(Tab tab) override { viewer.body(tab); }
+    explicit TabBodies(Viewer& viewer) : viewer(viewer) {}
+    Viewer& viewer;
+    std::string title(Tab tab) override { return Viewer::title(tab); }
+    void ui(Tab tab) override { viewer.ui(tab); }
 };
 
 // Centred windows with a title bar that cannot be moved or collapsed.
@@ -187,24 +191,33 @@ void StudioScreen::status_bar() {
             if (!first) return;
             first = false;
         };
+        if (pick_request) {
+            next();
+            ImGui::TextColored(
+                rgb4(0x4f8cff), "%s",
+                tr(pick_request->request.area ? "Drag an area on the map · Esc cancels"
+                                              : "Click a cell on the map · Esc cancels")
+                    .c_str());
+            dot();
+        }
         if (layouts.current == ws_::Workspace::Map) {
-            if (canvas.hovered) {
+            if (canvas.hover) {
                 next();
                 ImGui::Text("%s: %d, %d", std::string(i18n::tr_ctx("studio", "Cell")).c_str(),
-                            canvas.hovered->first, canvas.hovered->second);
+                            canvas.hover->first, canvas.hover->second);
                 dot();
             }
             if (canvas.hover_text) {
-                ImGui::TextUnformatted(canvas.hover_text->c_str());
-                if (canvas.hover_detail) {
+                ImGui::TextUnformatted(canvas.hover_text->first.c_str());
+                if (canvas.hover_text->second) {
                     ImGui::SameLine();
                     ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "· %s",
-                                       canvas.hover_detail->c_str());
+                                       canvas.hover_text->second->c_str());
                 }
                 dot();
             }
             ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s",
-                               tr(tool_hint(canvas.tool)).c_str());
+                               tr(tool_hint(static_cast<std::uint8_t>(canvas.tool))).c_str());
         }
         const std::string saved =
             ws.any_dirty() ? tr("Unsaved changes") : icons::text(0xE182) + " " + tr("Saved");
@@ -215,7 +228,8 @@ void StudioScreen::status_bar() {
     ImGui::End();
 }
 
-void StudioScreen::bottom_panel(const std::vector<pack::diag::Diagnostic>& rows, float top) {
+void StudioScreen::bottom_panel(Viewer& viewer, const std::vector<pack::diag::Diagnostic>& rows,
+                                float top) {
     const float z = theme::current_zoom();
     const ImVec2 d = ImGui::GetIO().DisplaySize;
     const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
@@ -259,11 +273,10 @@ void StudioScreen::bottom_panel(const std::vector<pack::diag::Diagnostic>& rows,
         if (drawer) {
             ImGui::Separator();
             ImGui::BeginChild("##drawer-body");
-            standin::Viewer body{&log, &rows, map.shown()};
             if (drawer_flag) {
-                body.output();
+                viewer.show_output();
             } else {
-                body.problem_rows();
+                viewer.problems();
             }
             ImGui::EndChild();
         }
@@ -531,7 +544,7 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     const std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
     const bool story = layouts.current == ws_::Workspace::Story;
     const bool keys_off = grid.capturing || palette.open || confirm_exit || !conflicts.empty() ||
-                          canvas.stamp_prompt || canvas.burn_confirm;
+                          canvas.save_stamp_open || canvas.burn_open;
     const gui_frame::Begun begun = gui_frame::begin(
         prefs.keys, scale, story, settings_open && grid.capturing ? &grid : nullptr);
     const ImVec2 d = ImGui::GetIO().DisplaySize;
@@ -551,6 +564,14 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     }
     errors_seen = errors;
     toolbar(action, prefs);
+    if (pick_request) {
+        gfx::Input& in = gfx::input_mut();
+        if (in.key_pressed(gfx::Key::Escape) && !in.shift() && !in.control() && !in.alt()) {
+            std::erase(in.pressed, gfx::Key::Escape);
+            pick_request.reset();
+            canvas.pick_start.reset();
+        }
+    }
     status_bar();
     std::optional<std::string> tool_clicked;
     const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
@@ -558,14 +579,13 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     if (strip && begin_panel("##studio-tools", ImVec2(0, 36 * z), ImVec2(44 * z, d.y - 60 * z),
                              ImVec2(5 * z, 6 * z)))
         tool_clicked = map_tab::tool_strip(
-            static_cast<map_tab::Tool>(canvas.tool),
-            [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
+            canvas.tool, [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
     if (strip) ImGui::End();
     const float drawer_h = drawer ? std::min(0.22f * d.y / z, 186.0f) * z : 24 * z;
     const float drawer_top = d.y - 24 * z - drawer_h;
-    bottom_panel(rows, drawer_top);
-    TabBodies bodies;
-    bodies.viewer = standin::Viewer{&log, &rows, map.shown()};
+    Viewer tabs = viewer(prefs);
+    bottom_panel(tabs, rows, drawer_top);
+    TabBodies bodies(tabs);
     const float left = strip ? 44 * z : 0.0f;
     const gfx::Rect area{left, 36 * z, d.x - left, drawer_top - 36 * z};
     if (layouts.current == ws_::Workspace::Map && side_panels) {
@@ -576,7 +596,11 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     }
     if (tool_clicked)
         if (auto a = run_command(*tool_clicked, prefs)) action = *a;
-    if (focus_tab) {
+    after_tabs(tabs);
+    if (tabs.stamp_picked) {
+        focus_tab.reset();
+        bring_to_front(Tab::Map);
+    } else if (focus_tab) {
         const Tab tab = *focus_tab;
         focus_tab.reset();
         bring_to_front(tab);
@@ -595,16 +619,80 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     palette_window(action, prefs);
     conflict_window();
     unsaved_window(action);
-    gui_frame::end();
+    gui_frame::end_pass();
     return action;
 }
 
-Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs) {
+Viewer StudioScreen::viewer(const audio::StudioPrefs& prefs) {
+    if (!textures) textures = std::make_unique<gfx::GlTextures>();
+    return Viewer{.open_request = std::nullopt,
+                  .workspace = ws,
+                  .chosen_doc = script_doc,
+                  .chosen_trigger = story_node,
+                  .chosen_dialog = dialog,
+                  .output = log,
+                  .diagnostics = problems,
+                  .map_view = map,
+                  .canvas = canvas,
+                  .selection = selection,
+                  .jump = jump,
+                  .last_caret = last_caret,
+                  .keys = prefs.keys,
+                  .package = ws.package,
+                  .field_keys = prefs.field_keys,
+                  .install_present = has_install,
+                  .pick_request = &pick_request,
+                  .textures = textures.get()};
+}
+
+void StudioScreen::after_tabs(Viewer& tabs) {
+    if (tabs.typed) {
+        build_due = hooks.now();
+        typing_at = build_due;
+        build_wanted = true;
+    }
+    if (tabs.edited) {
+        build_due.reset();
+        typing_at = hooks.now();
+        build_wanted = true;
+        discard_before = requested_gen + 1;
+    }
+    if (tabs.changed || tabs.map_switched) {
+        build_due.reset();
+        build_wanted = true;
+        marks_wanted = true;
+    }
+    if (!tabs.open_request) return;
+    const std::string path = std::move(*tabs.open_request);
+    auto opened = ws.open_doc(path);
+    if (!opened) {
+        log.push_back(opened.error());
+        return;
+    }
+    script_doc = *opened;
+    edited_file = path;
+    if (const auto id = ::studio::map::map_of_file(path); id && ws.package) {
+        const auto ids = ::studio::map::map_ids(*ws.package);
+        if (std::find(ids.begin(), ids.end(), *id) != ids.end()) {
+            (void)map_tab::switch_map(map, canvas, selection, std::string(*id));
+            build_due.reset();
+            build_wanted = true;
+            marks_wanted = true;
+        }
+    }
+    focus_tab = Tab::Script;
+}
+
+Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs,
+                           const ka_art::KaArt* art) {
     cursor::slots().toolkit = true;
     gfx::clear_background(gfx::Color{0.125f, 0.145f, 0.19f, 1.0f});
-    before_show(given);
-    // The map canvas draws under the toolkit's pass, which draws at its end.
-    return show(prefs);
+    before_show(given, art);
+    const Action action = show(prefs);
+    // The map canvas under the GUI: laid out by now, drawn before its lists.
+    map_tab::draw(canvas, map, ws.package.get(), selection, install.get());
+    gui_frame::draw_pass();
+    return action;
 }
 
 }  // namespace ui::studio

@@ -26,8 +26,8 @@
 #include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/commands.h"
+#include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
-#include "ui/studio/standins.h"
 #include "ui/text/text_probe.h"
 
 namespace {
@@ -200,9 +200,9 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         EXPECT_FALSE(s.drawer);
         // The trigger-zone tool never becomes current by its key.
         key(gfx::Key(gfx::char_key('R')));
-        EXPECT_EQ(s.canvas.tool, 0u);
+        EXPECT_EQ(s.canvas.tool, ui::studio::map_tab::Tool::Select);
         key(gfx::Key(gfx::char_key('G')));
-        EXPECT_EQ(s.canvas.tool, 8u);
+        EXPECT_EQ(s.canvas.tool, ui::studio::map_tab::Tool::Fill);
 
         // Exit with nothing unsaved leaves for the main menu.
         click("exit");

@@ -27,6 +27,9 @@ bool inside(const ::studio::geometry::CellRect& w, std::int64_t x, std::int64_t 
 
 }  // namespace
 
+void draw(Canvas&, const ::studio::map::MapView&, const pack::load::Package*,
+          const std::optional<::studio::map::Selection>&, const ka::install::KaInstall*) {}
+
 std::array<std::uint8_t, 3> overview_colour(std::uint8_t code) {
     // The map's own fallback colours of the terrain codes.
     const std::uint32_t c = ui::terrain::FALLBACK_COLOURS[std::min<std::uint8_t>(code, 15)];

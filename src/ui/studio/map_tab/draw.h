@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "ka/kam.h"
@@ -13,8 +14,21 @@
 namespace gfx {
 class TextureFactory;
 }
+namespace ka::install {
+struct KaInstall;
+}
+namespace pack::load {
+struct Package;
+}
 
 namespace ui::studio::map_tab {
+
+// Draws the shown map under the studio's GUI, where the Map tab laid out
+// the canvas this frame (nothing while it was not shown): the studio
+// screen calls it after the GUI's layout and before the GUI's draw lists.
+void draw(Canvas& canvas, const ::studio::map::MapView& view, const pack::load::Package* package,
+          const std::optional<::studio::map::Selection>& selection,
+          const ka::install::KaInstall* install);
 
 // The overview colour of a terrain code (15 and above alike).
 std::array<std::uint8_t, 3> overview_colour(std::uint8_t code);

@@ -190,8 +190,8 @@ std::string heading(std::uint8_t section) {
     return search::upper(i18n::tr(SECTIONS[section]));
 }
 
-void palette_dock(ViewerStandin& v, gfx::TextureFactory& textures) {
-    Canvas& c = *v.canvas;
+void palette_dock(Viewer& v, gfx::TextureFactory& textures) {
+    Canvas& c = v.canvas;
     c.palette_section = section_for(c.tool, c.palette_section);
     if (c.palette_section == 6) return stamps_dock(v);
     ImGui::SetNextItemWidth(-1.0f);
@@ -266,9 +266,9 @@ void palette_dock(ViewerStandin& v, gfx::TextureFactory& textures) {
     ImGui::EndChild();
 }
 
-void stamps_dock(ViewerStandin& v) {
-    Canvas& c = *v.canvas;
-    if (!c.stamps) c.stamps = ::studio::region::list_stamps(v.ws->root);
+void stamps_dock(Viewer& v) {
+    Canvas& c = v.canvas;
+    if (!c.stamps) c.stamps = ::studio::region::list_stamps(v.workspace.root);
     ImGui::TextWrapped(
         "%s",
         i18n::tr("Select cells, then Ctrl+Alt+S saves them: the stamps of this package").data());
@@ -289,6 +289,7 @@ void stamps_dock(ViewerStandin& v) {
     }
     ImGui::EndChild();
     if (picked) {
+        v.stamp_picked = true;
         c.clip = (*c.stamps)[*picked].clip;
         c.clip_is_stamp = true;
         c.clip_origin = {0, 0};

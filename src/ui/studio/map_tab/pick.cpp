@@ -2,6 +2,6 @@
 
 namespace ui::studio::map_tab {
 
-void pick(ViewerStandin&, const InputSnapshot&, std::optional<Cell32>, std::optional<Cell32>) {}
+void pick(Viewer&, const InputSnapshot&, std::optional<Cell32>, std::optional<Cell32>) {}
 
 }  // namespace ui::studio::map_tab

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "ui/studio/map_tab/input.h"
-#include "ui/studio/map_tab/viewer_standin.h"
+#include "ui/studio/viewer.h"
 
 namespace ui::studio::map_tab {
 
 // Takes the frame's gesture for the waiting request; the request stays
 // waiting until the story tabs answer it here.
-void pick(ViewerStandin& viewer, const InputSnapshot& in, std::optional<Cell32> hover,
+void pick(Viewer& viewer, const InputSnapshot& in, std::optional<Cell32> hover,
           std::optional<Cell32> press);
 
 }  // namespace ui::studio::map_tab

@@ -171,8 +171,8 @@ void only_in_selection(Canvas& c) {
                     : "Select cells first: M, L or W");
 }
 
-std::optional<std::string> options_row(ViewerStandin& v) {
-    Canvas& c = *v.canvas;
+std::optional<std::string> options_row(Viewer& v) {
+    Canvas& c = v.canvas;
     std::optional<std::string> answer;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
     const auto erase_box = [&](std::string_view tip) { checkbox("Erase", c.delete_mode, tip); };

@@ -17,6 +17,7 @@
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/map_tab/palette.h"
 #include "ui/studio/map_tab/strip.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace map_chrome_screen_test {
@@ -30,10 +31,7 @@ class MapChrome : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gfx_test::open_test_window(W, H)); }
     static void TearDownTestSuite() { gfx::close_window(); }
-    void SetUp() override {
-        ui::display::DP.store(0.0f);
-        v.canvas = &canvas;
-    }
+    void SetUp() override { ui::display::DP.store(0.0f); }
     void TearDown() override { i18n::OVERRIDE.slot() = std::nullopt; }
 
     void window(const char* id, ImVec2 at, ImVec2 size) {
@@ -79,8 +77,9 @@ class MapChrome : public ::testing::Test {
     }
 
     ui::audio::StudioPrefs prefs;
-    Canvas canvas;
-    ui::studio::ViewerStandin v;
+    testing_support::ViewerState state;
+    Canvas& canvas = state.canvas;
+    ui::studio::Viewer v = state.viewer();
     gfx::RecordingTextures textures;
 };
 

@@ -8,6 +8,7 @@
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "studio/select.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace strip_test {
@@ -69,9 +70,9 @@ TEST(MapStrip, MoveDropsACarriedEntry) {
 }
 
 TEST(MapStrip, EveryToolsRowAndTheStripHeadless) {
-    Canvas canvas;
-    ui::studio::ViewerStandin v;
-    v.canvas = &canvas;
+    testing_support::ViewerState state;
+    Canvas& canvas = state.canvas;
+    ui::studio::Viewer v = state.viewer();
     for (std::size_t t = 0; t < 16; ++t) {
         canvas.tool = static_cast<Tool>(t);
         gfx::gui::begin_frame();
