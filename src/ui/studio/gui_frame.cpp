@@ -28,16 +28,25 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown, command
     return out;
 }
 
+namespace {
+
+// The ended pass's texts go to the text probe as the game's own do.
+void record_texts() {
+    if (!text_probe::on()) return;
+    for (const gfx::gui::DrawnText& t : gfx::gui::drawn_texts())
+        text_probe::record(t.text, t.x, t.y, t.width, t.size, t.ascent);
+}
+
+}  // namespace
+
 void end() {
     gfx::gui::end_frame();
-    // The toolkit's texts go to the text probe as the game's own do.
-    if (text_probe::on())
-        for (const gfx::gui::DrawnText& t : gfx::gui::drawn_texts())
-            text_probe::record(t.text, t.x, t.y, t.width, t.size, t.ascent);
+    record_texts();
 }
 
 void end_pass() {
     gfx::gui::end_pass();
+    record_texts();
 }
 
 void draw_pass() {

@@ -25,7 +25,7 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown,
 // The pass's texts go to the text probe when it is on.
 void end();
 // The same in two steps, for what is drawn between the layout and the GUI's
-// draw lists: the pass ends, then its lists are drawn.
+// draw lists: the pass ends (its texts recorded), then its lists are drawn.
 void end_pass();
 void draw_pass();
 
