@@ -1,7 +1,8 @@
 // The studio played through the real program by its script, as a modder
 // makes a first package: from the start page's New package to a package
-// folder of its own, its map painted with the brush, an army placed and
-// the files saved; in English and in Russian.
+// folder of its own, its map painted with the brush, an army placed, the
+// files saved, the placing undone and redone, and the package played to its
+// map and back; in English and in Russian.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
