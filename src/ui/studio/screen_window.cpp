@@ -13,10 +13,12 @@
 #include "studio/palette.h"
 #include "studio/reconcile.h"
 #include "ui/input/cursor.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/dock.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/map_tab/draw.h"
+#include "ui/studio/map_tab/painter.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/screen.h"
@@ -73,6 +75,10 @@ struct TabBodies : dock::TabViewer {
     Viewer& viewer;
     std::string title(Tab tab) override { return Viewer::title(tab); }
     void ui(Tab tab) override { viewer.ui(tab); }
+    // The map is painted under the Map and Minimap tabs while it compiles.
+    bool see_through(Tab tab) override {
+        return (tab == Tab::Map || tab == Tab::Minimap) && viewer.map_view.current() != nullptr;
+    }
 };
 
 // Centred windows with a title bar that cannot be moved or collapsed.
@@ -237,39 +243,8 @@ void StudioScreen::bottom_panel(Viewer& viewer, const std::vector<pack::diag::Di
     const float height = d.y - 24 * z - top;
     if (begin_panel("##studio-drawer", ImVec2(left, top), ImVec2(d.x - left, height),
                     ImVec2(8 * z, 3 * z))) {
-        std::string problems_label = tr("Problems");
-        if (!rows.empty()) problems_label += " " + std::to_string(rows.size());
-        problems_label += "##drawer-problems";
-        const bool on_problems = drawer && !drawer_flag;
-        if (ImGui::Selectable(
-                problems_label.c_str(), on_problems, 0,
-                ImVec2(ImGui::CalcTextSize(problems_label.c_str(), nullptr, true).x, 0))) {
-            if (on_problems) {
-                drawer = false;
-            } else {
-                drawer = true;
-                drawer_flag = false;
-            }
-        }
-        ImGui::SameLine();
-        note("drawer-problems");
-        const std::string output_label = tr("Output") + "##drawer-output";
-        const bool on_output = drawer && drawer_flag;
-        if (ImGui::Selectable(
-                output_label.c_str(), on_output, 0,
-                ImVec2(ImGui::CalcTextSize(output_label.c_str(), nullptr, true).x, 0))) {
-            if (on_output) {
-                drawer = false;
-            } else {
-                drawer = true;
-                drawer_flag = true;
-            }
-        }
-        note("drawer-output");
-        ImGui::SameLine(d.x - left - 8 * z - 24 * z);
-        const std::string toggle = icons::text(drawer ? 0xE136 : 0xE13C) + "##drawer-toggle";
-        if (ImGui::Button(toggle.c_str(), ImVec2(24 * z, 18 * z))) drawer = !drawer;
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", commands::tip_of("drawer", {}).c_str());
+        bodies::drawer_header(drawer, drawer_flag, rows.size(),
+                              [this](const char* id) { note(id); });
         if (drawer) {
             ImGui::Separator();
             ImGui::BeginChild("##drawer-body");
@@ -301,57 +276,31 @@ void StudioScreen::settings_window(audio::StudioPrefs& prefs) {
         ImGui::SameLine();
         if (ImGui::Selectable(tr("Keyboard shortcuts").c_str(), settings_page == SettingsPage::Keys,
                               0,
-                              ImVec2(ImGui::CalcTextSize(tr("Keyboard shortcuts").c_str()).x, 0)))
+                              ImVec2(ImGui::CalcTextSize(tr("Keyboard shortcuts").c_str()).x, 0))) {
             settings_page = SettingsPage::Keys;
+            grid.capturing.reset();
+        }
         note("keys-page");
         ImGui::Separator();
         if (settings_page == SettingsPage::Interface) {
-            const std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
-            ImGui::AlignTextToFramePadding();
-            ImGui::TextUnformatted(tr("Interface scale").c_str());
-            ImGui::SameLine();
-            ImGui::SetNextItemWidth(120 * z);
-            const std::string shown = std::to_string(scale) + " %";
-            if (ImGui::BeginCombo("##studio-scale", shown.c_str())) {
-                for (std::uint32_t s = 80; s <= 150; s += 10) {
-                    const std::string item = std::to_string(s) + " %";
-                    if (ImGui::Selectable(item.c_str(), s == scale)) prefs.scale = s;
-                }
-                ImGui::EndCombo();
-            }
-            ImGui::Dummy(ImVec2(0, 10 * z));
-            ImGui::Checkbox(tr("File keys in labels").c_str(), &prefs.field_keys);
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", tr("Shows each Inspector field's key in the file under its "
-                                           "label (otherwise it is in the tooltip)")
-                                            .c_str());
+            std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
+            const std::uint32_t was = scale;
+            bodies::scale_choice(scale);
+            if (scale != was) prefs.scale = scale;
             ImGui::Dummy(ImVec2(0, 10 * z));
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(tr("Workspace layout").c_str());
             ImGui::SameLine();
             if (ImGui::Button(tr("Reset layout").c_str())) reset_wanted = true;
             note("reset-layout");
-            ImGui::Dummy(ImVec2(0, 6 * z));
-            ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s",
-                               tr("The scale changes the whole studio. No text is drawn under 12 "
-                                  "px.")
-                                   .c_str());
+            ImGui::Dummy(ImVec2(0, 10 * z));
+            ImGui::Checkbox(tr("File keys in labels").c_str(), &prefs.field_keys);
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", tr("Shows each Inspector field's key in the file under its "
+                                           "label (otherwise it is in the tooltip)")
+                                            .c_str());
         } else {
-            ImGui::AlignTextToFramePadding();
-            ImGui::TextColored(
-                rgb4(theme::SECONDARY_RGB), "%s",
-                tr("Click a shortcut, then press the new key. Esc cancels.").c_str());
-            const std::string reset = tr("Reset all");
-            ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(reset.c_str()).x -
-                            2 * ImGui::GetStyle().FramePadding.x);
-            ImGui::BeginDisabled(prefs.keys.empty());
-            if (ImGui::Button(reset.c_str())) {
-                prefs.keys.clear();
-                grid.note.reset();
-                grid.capturing.reset();
-            }
-            note("reset-all");
-            ImGui::EndDisabled();
+            bodies::shortcuts_head(prefs.keys, grid, [this](const char* id) { note(id); });
             ImGui::Dummy(ImVec2(0, 4 * z));
             ImGui::BeginChild("##studio-keys", ImVec2(0, 420 * z));
             grid.show(prefs.keys);
@@ -400,7 +349,7 @@ void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
     const float z = theme::current_zoom();
     const ImVec2 d = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(d.x / 2, 60 * z), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(580 * z, 330 * z));
+    ImGui::SetNextWindowSize(ImVec2(564 * z, 314 * z));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8 * z, 8 * z));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6 * z);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
@@ -426,17 +375,13 @@ void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
             palette.selected = 0;
         }
         ImGui::Dummy(ImVec2(0, 4 * z));
-        if (palette.ranked.empty()) {
-            ImGui::TextUnformatted(tr("Nothing found").c_str());
-        } else {
-            if (enter && palette.selected < palette.ranked.size()) {
-                const auto& row = palette.rows[palette.ranked[palette.selected]];
-                if (row.enabled) chosen = row.id;
-            }
-            ImGui::BeginChild("##palette-rows");
-            palette::draw_list(shown, palette.rows, palette.ranked, palette.selected, chosen);
-            ImGui::EndChild();
+        if (enter && palette.selected < palette.ranked.size()) {
+            const auto& row = palette.rows[palette.ranked[palette.selected]];
+            if (row.enabled) chosen = row.id;
         }
+        bodies::palette_results(!palette.ranked.empty(), [&] {
+            palette::draw_list(shown, palette.rows, palette.ranked, palette.selected, chosen);
+        });
     }
     ImGui::End();
     ImGui::PopStyleColor(2);
@@ -520,20 +465,22 @@ void StudioScreen::unsaved_window(Action& action) {
     const std::string title = tr("Unsaved changes") + "##studio-unsaved";
     if (ImGui::Begin(title.c_str(), nullptr,
                      DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::TextUnformatted(tr("Save the changed files before leaving?").c_str());
-        const bool save = ImGui::Button(tr("Save all").c_str());
-        note("save-all");
-        if (save) {
-            save_all();
-            confirm_exit = false;
-            if (!ws.any_dirty()) action = Action{Action::Kind::Exit, {}, {}};
+        switch (bodies::leave_question([this](const char* id) { note(id); })) {
+            case bodies::Leave::SaveAll:
+                // Leaves only when every file could be saved.
+                save_all();
+                confirm_exit = false;
+                if (!ws.any_dirty()) action = Action{Action::Kind::Exit, {}, {}};
+                break;
+            case bodies::Leave::Discard:
+                action = Action{Action::Kind::Exit, {}, {}};
+                break;
+            case bodies::Leave::Cancel:
+                confirm_exit = false;
+                break;
+            case bodies::Leave::Open:
+                break;
         }
-        ImGui::SameLine();
-        if (ImGui::Button(tr("Discard").c_str())) action = Action{Action::Kind::Exit, {}, {}};
-        note("discard");
-        ImGui::SameLine();
-        if (ImGui::Button(tr("Cancel").c_str())) confirm_exit = false;
-        note("cancel");
     }
     ImGui::End();
 }
@@ -690,7 +637,14 @@ Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPre
     before_show(given, art);
     const Action action = show(prefs);
     // The map canvas under the GUI: laid out by now, drawn before its lists.
-    map_tab::draw(canvas, map, ws.package.get(), selection, install.get());
+    if (canvas.shown) {
+        if (!textures) textures = std::make_unique<gfx::GlTextures>();
+        std::optional<map_tab::KaMapArt> parts;
+        if (art != nullptr) parts.emplace(*art);
+        map_tab::GfxPainter painter;
+        map_tab::draw(canvas, map, ws.package.get(), selection ? &*selection : nullptr,
+                      parts ? &*parts : nullptr, {painter, *textures, hooks.now()});
+    }
     gui_frame::draw_pass();
     return action;
 }

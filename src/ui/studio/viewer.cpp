@@ -10,11 +10,13 @@
 #include "pack/load/package.h"
 #include "runtime/i18n.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/map_tab/frame.h"
 #include "ui/studio/map_tab/palette.h"
+#include "ui/studio/story_dialogs.h"
 #include "ui/studio/story_vars.h"
 #include "ui/studio/story_ws.h"
 #include "ui/studio/theme.h"
@@ -239,7 +241,8 @@ void Viewer::ui(Tab tab) {
                 pick_request ? *pick_request : dropped);
         }
         case Tab::Dialogs:
-            return faint(i18n::tr("Open a map to see its dialogs."));
+            return story_dialogs::dialogs_tab(
+                {workspace, package.get(), map_view.shown(), chosen_dialog, output});
         case Tab::Variables:
             if (!package) return faint(i18n::tr("Open a map to see its variables."));
             return story_vars::show({workspace, *package, chosen_trigger, chosen_dialog, output});
@@ -384,10 +387,7 @@ void Viewer::problems() {
             ImGui::TextUnformatted(base::unicode::replace_invalid(where).c_str());
             if (mono) ImGui::PopFont();
         }
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(d.message.c_str());
-        if (d.hint) dimmed(i18n::fill(i18n::tr("Hint: {hint}"), {{"hint", *d.hint}}));
-        ImGui::PopTextWrapPos();
+        bodies::problem_row(d);
         ImGui::EndGroup();
         const ImVec2 bottom = ImGui::GetItemRectMax();
         ImGui::SetCursorScreenPos(top);
@@ -429,14 +429,7 @@ void Viewer::show_output() {
         dimmed(i18n::tr("Nothing yet."));
         return;
     }
-    ImGui::BeginChild("studio-output", ImVec2(0, 0), false);
-    const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
-    ImFont* mono = theme::font(theme::TextStyle::Monospace);
-    if (mono) ImGui::PushFont(mono);
-    for (const std::string& line : output) ImGui::TextUnformatted(line.c_str());
-    if (mono) ImGui::PopFont();
-    if (at_bottom) ImGui::SetScrollHereY(1.0f);
-    ImGui::EndChild();
+    bodies::output_area(output);
 }
 
 void Viewer::minimap() {

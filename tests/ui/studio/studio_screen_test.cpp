@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -365,6 +366,51 @@ TEST_F(StudioScreenModel, NewErrorsOpenTheBottomPanelOnce) {
         s->ws.diagnostics.push_back(error("two"));
         (void)s->show(prefs);
         EXPECT_EQ(s->drawer, tall);
+    }
+}
+
+// The leave question without a window: Save all leaves only when every
+// changed file was written; a file that cannot be written keeps the studio
+// open with the change kept.
+TEST_F(StudioScreenModel, SaveAllLeavesOnlyWhenEverythingWasSaved) {
+    settle();
+    gfx::gui::set_headless_size({1280.0f, 800.0f});
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a save fails" : "every save works");
+        const auto doc = s->ws.open_doc("texts/en.toml");
+        ASSERT_TRUE(doc);
+        s->ws.docs[*doc].text += "extra = \"Extra\"\n";
+        s->user_edit();
+        if (fails) {
+            // Its folder a link now, which the studio never writes through.
+            const fs::path texts = dir / "hello" / "texts";
+            fs::rename(texts, dir / "texts");
+            fs::create_directory_symlink(dir / "texts", texts);
+        }
+        s->confirm_exit = true;
+        std::vector<Action::Kind> answers;
+        const auto show = [&](std::uint8_t pressed, std::uint8_t released) {
+            gfx::Input& in = gfx::input_mut();
+            in = gfx::Input{};
+            if (s->drawn.contains("save-all")) {
+                const auto [x, y] = s->drawn.at("save-all");
+                in.mouse = {x, y};
+            }
+            in.buttons_pressed = pressed;
+            in.buttons_held = pressed;
+            in.buttons_released = released;
+            answers.push_back(s->show(prefs).kind);
+        };
+        show(0, 0);
+        ASSERT_TRUE(s->drawn.contains("save-all"));
+        show(0, 0);
+        show(1, 0);
+        show(0, 1);
+        EXPECT_FALSE(s->confirm_exit) << "the question closes either way";
+        const bool left =
+            std::find(answers.begin(), answers.end(), Action::Kind::Exit) != answers.end();
+        EXPECT_EQ(left, !fails);
+        EXPECT_EQ(s->ws.any_dirty(), fails);
     }
 }
 

@@ -21,14 +21,14 @@
 namespace testing_support {
 
 struct ViewerState {
-    studio::Workspace ws;
-    studio::map::MapView view;
+    ::studio::Workspace ws;
+    ::studio::map::MapView view;
     ui::studio::map_tab::Canvas canvas;
     std::optional<std::size_t> chosen_doc;
     std::optional<std::string> chosen_trigger, chosen_dialog;
     std::vector<std::string> output;
     std::vector<pack::diag::Diagnostic> diagnostics;  // the last build's
-    std::optional<studio::map::Selection> selection;
+    std::optional<::studio::map::Selection> selection;
     ui::studio::Jump jump;
     std::optional<std::pair<std::string, std::size_t>> last_caret;
     std::optional<ui::studio::story_ws::PendingPick> pick_request;
@@ -36,7 +36,7 @@ struct ViewerState {
     std::shared_ptr<const pack::load::Package> package;
 
     // A frame's viewer over this state; `view` stands in for the map view.
-    ui::studio::Viewer viewer(studio::map::MapView* shown = nullptr) {
+    ui::studio::Viewer viewer(::studio::map::MapView* shown = nullptr) {
         return ui::studio::Viewer{.open_request = std::nullopt,
                                   .workspace = ws,
                                   .chosen_doc = chosen_doc,

@@ -9,6 +9,7 @@
 #include "runtime/i18n.h"
 #include "studio/brush.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/selection.h"
@@ -266,12 +267,8 @@ void map_tab(Viewer& v) {
         if (ImGui::Begin(title.c_str(), nullptr,
                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
                              ImGuiWindowFlags_NoSavedSettings)) {
-            ImGui::TextUnformatted(i18n::tr("Forests become dead trees and the ground above water "
-                                            "becomes scorched land. One undo step.")
-                                       .data());
-            if (ImGui::Button(i18n::tr("Burn").data())) input.burn = BurnAnswer::Burn;
-            ImGui::SameLine();
-            if (ImGui::Button(i18n::tr("Cancel").data())) input.burn = BurnAnswer::Cancel;
+            if (const auto yes = bodies::burn_confirm())
+                input.burn = *yes ? BurnAnswer::Burn : BurnAnswer::Cancel;
         }
         ImGui::End();
     }
@@ -301,8 +298,10 @@ void map_tab(Viewer& v) {
         ImGui::IsItemFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
     bool& was_dragging =
         *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("##map-canvas-drag"), false);
-    input.in = read_input(pressed && !ImGui::IsMouseReleased(ImGuiMouseButton_Right), keyboard,
-                          was_dragging);
+    // Only the primary button clicks: the others pan or leave a tool.
+    input.in = read_input(pressed && !ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+                              !ImGui::IsMouseReleased(ImGuiMouseButton_Middle),
+                          keyboard, was_dragging);
     input.canvas = {origin.x, origin.y, std::max(avail.x, 1.0f), height};
     input.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0.0f
                                  ? ImGui::GetIO().DisplayFramebufferScale.x

@@ -11,6 +11,7 @@
 #include "runtime/search.h"
 #include "studio/palette.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/stamp_form.h"
@@ -278,15 +279,13 @@ void stamps_dock(Viewer& v) {
     }
     std::optional<std::size_t> picked;
     ImGui::BeginChild("##stamps-list");
-    for (std::size_t i = 0; i < c.stamps->size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
+    bodies::stamp_rows(c.stamps->size(), [&](std::size_t i) {
         stamp_picture((*c.stamps)[i].clip);
         ImGui::SameLine();
         ImGui::BeginGroup();
         if (stamp_form::card((*c.stamps)[i])) picked = i;
         ImGui::EndGroup();
-        ImGui::PopID();
-    }
+    });
     ImGui::EndChild();
     if (picked) {
         v.stamp_picked = true;

@@ -321,6 +321,13 @@ TEST(MapActs, ADeferredMoveQueuesItsPatch) {
     const studio::edit::Locator missing{FILE_A, studio::edit::Kind::Building, "nobody", 0};
     EXPECT_TRUE(apply_deferred(f.ws, deferred, studio::edit::Move{missing, 3, 4}));
     EXPECT_EQ(deferred.size(), 1u) << "an error queues nothing";
+    // A file whose text does not read: no patch queued, no step.
+    const std::string file_b = "maps/b/map.toml";
+    f.put(file_b, "[[building]]\nid = \"x\"\ntype = \"village\"\ncell = [1, 1]\n\xff\n");
+    const studio::edit::Locator unread{file_b, studio::edit::Kind::Building, "x", 0};
+    EXPECT_TRUE(apply_deferred(f.ws, deferred, studio::edit::Move{unread, 3, 4}));
+    EXPECT_EQ(deferred.size(), 1u);
+    EXPECT_EQ(f.labels().size(), 1u);
 }
 
 TEST(MapActs, Tips) {
