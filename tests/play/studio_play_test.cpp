@@ -59,6 +59,13 @@ void play_studio(const char* file, const char* name, const char* language,
     install.units.back() = "Разбойник";
     test_install::write(ka / "Kovendar", install);
     testing_support::EnvVar ka_var("MORVEK_KA_DIR", (ka / "Kovendar").string());
+    // Started in the checkout, as `scripts/run` starts it: the start page
+    // finds its example there.
+    struct Cwd {
+        fs::path before = fs::current_path();
+        ~Cwd() { fs::current_path(before); }
+    } cwd;
+    fs::current_path(testing_support::source_dir());
     play::Options o;
     o.name = name;
     o.language = language;
