@@ -77,7 +77,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(log_path, 'a') as log:
                 log.write('\n'.join(lines) + '\n\n')
 
+    # Logged before the reply goes, so that a client that has its reply
+    # finds its request in the log.
     def reply(self, status, body=b'', headers=(), received=b''):
+        self.note(status, received)
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
@@ -86,7 +89,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if status != 304:
             self.wfile.write(body)
-        self.note(status, received)
 
     def target(self):
         parts = urllib.parse.urlsplit(self.path)
