@@ -5,7 +5,6 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "ui/core/clock.h"
-#include "ui/core/frame_state.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/menu_backdrop.h"
 
@@ -28,12 +27,8 @@ class MenuBackdropSnow : public ::testing::Test {
         ui::clock::SHOT.store(true);
         ui::clock::STEP.store(1.0 / 60);
         ui::clock::FRAMES.store(600);  // 10 s into the loop
-        // The snow covers the window's size, not a size an earlier test left.
-        screen = ui::frame_state::SCREEN.slot();
-        ui::frame_state::SCREEN.slot() = {W, H, 1.0f};
     }
     void TearDown() override {
-        ui::frame_state::SCREEN.slot() = screen;
         mm::HOOKS.slot() = mm::Hooks{};
         ui::clock::SHOT.store(shot);
         ui::clock::FRAMES.store(frames);
@@ -45,7 +40,6 @@ class MenuBackdropSnow : public ::testing::Test {
         return gfx::read_screen();
     }
     bool shot = false;
-    ui::frame_state::Screen screen;
     std::uint64_t frames = 0;
     double step = 1.0 / 60;
 };
