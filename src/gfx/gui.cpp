@@ -48,6 +48,7 @@ struct Binding {
     bool want_keys = false;
     bool want_mouse = false;
     bool in_frame = false;
+    bool ended = false;  // a pass ended and not drawn yet
     std::vector<Vertex> vertices;
     std::vector<std::uint16_t> indices;
     std::vector<std::int32_t> remap;
@@ -282,11 +283,16 @@ void begin_frame(std::span<const std::uint16_t> hidden) {
         window_open() ? b.font_generation != window_generation() : b.font_generation != 0;
     if (b.fonts_dirty || stale || !ImGui::GetIO().Fonts->IsBuilt()) build_fonts(b);
     fill_input(b, hidden);
+    if (b.ended) {
+        // The last pass was never drawn: its textures go with it.
+        b.ended = false;
+        b.textures.clear();
+    }
     ImGui::NewFrame();
     b.in_frame = true;
 }
 
-void end_frame() {
+void end_pass() {
     Binding& b = binding();
     if (!b.in_frame) return;
     b.in_frame = false;
@@ -295,11 +301,23 @@ void end_frame() {
     b.want_text = io.WantTextInput;
     b.want_keys = io.WantCaptureKeyboard;
     b.want_mouse = io.WantCaptureMouse;
+    b.ended = true;
+}
+
+void draw_pass() {
+    Binding& b = binding();
+    if (!b.ended) return;
+    b.ended = false;
     if (window_open()) {
         if (const ImDrawData* data = ImGui::GetDrawData()) render(b, *data);
         set_system_cursor(system_cursor(ImGui::GetMouseCursor()));
     }
     b.textures.clear();
+}
+
+void end_frame() {
+    end_pass();
+    draw_pass();
 }
 
 bool want_text_input() {

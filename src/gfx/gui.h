@@ -29,6 +29,11 @@ void begin_frame(std::span<const std::uint16_t> hidden = {});
 // Ends the pass and draws it over the window with the default camera; sets
 // the system cursor to the toolkit's shape. Headless: the pass is dropped.
 void end_frame();
+// `end_frame` in two steps, for drawing between the pass's layout and its
+// lists: `end_pass` ends the pass (nothing drawn yet), `draw_pass` draws the
+// ended pass's lists and sets the cursor. Headless: nothing is drawn.
+void end_pass();
+void draw_pass();
 
 // The last finished frame's wishes.
 bool want_text_input();

@@ -30,6 +30,9 @@ class WatchView;
 namespace ui::battle_view {
 class BattleView;
 }
+namespace ui::hub_view {
+struct HubView;
+}
 
 namespace ui {
 
@@ -164,6 +167,8 @@ struct Hub {
     bool changed = false;  // something was installed or updated
     bool on_mods = false;
     std::vector<std::string> updated;
+    // The hub screen's state (ui/hub/view.h), made on opening.
+    std::shared_ptr<hub_view::HubView> view;
 };
 }  // namespace screens
 

@@ -9,6 +9,7 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
+#include "ui/hub/pane.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/frames.h"
@@ -124,18 +125,6 @@ constexpr gfx::Color BEIGE{0.85f, 0.8f, 0.68f, 1.0f};
 constexpr gfx::Color RED{1.0f, 0.33f, 0.25f, 1.0f};
 constexpr gfx::Color PICKED_ROW{0.12f, 0.2f, 0.62f, 0.75f};
 constexpr gfx::Color HOVERED_ROW{1.0f, 0.85f, 0.5f, 0.12f};
-
-std::string kind_name(::hub::Kind kind) {
-    switch (kind) {
-        case ::hub::Kind::Map:
-            return std::string(i18n::tr("Map"));
-        case ::hub::Kind::Campaign:
-            return std::string(i18n::tr("Campaign"));
-        case ::hub::Kind::Mod:
-            break;
-    }
-    return std::string(i18n::tr("Mod"));
-}
 
 void row_content(const HubView& view, const ::hub::Catalog& catalog, const ::hub::Entry& entry,
                  const ListLayout& l, gfx::Rect r, bool picked) {

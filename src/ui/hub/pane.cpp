@@ -11,6 +11,18 @@
 
 namespace ui::hub_view {
 
+std::string kind_name(hub::Kind kind) {
+    switch (kind) {
+        case hub::Kind::Map:
+            return std::string(i18n::tr("Map"));
+        case hub::Kind::Campaign:
+            return std::string(i18n::tr("Campaign"));
+        case hub::Kind::Mod:
+            break;
+    }
+    return std::string(i18n::tr("Mod"));
+}
+
 StatusLine status_line(const hub::Entry& entry) {
     const std::string note(entry.status_note.get(i18n::lang()));
     switch (entry.status) {

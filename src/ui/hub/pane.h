@@ -12,6 +12,20 @@
 
 namespace ui::hub_view {
 
+// The hub screen's colours.
+namespace colour {
+inline constexpr gfx::Color golden{1.0f, 0.82f, 0.42f, 1.0f};
+inline constexpr gfx::Color bright{0.96f, 0.91f, 0.76f, 1.0f};
+inline constexpr gfx::Color beige{0.85f, 0.8f, 0.68f, 1.0f};
+inline constexpr gfx::Color dim_beige{0.85f, 0.8f, 0.68f, 0.8f};
+inline constexpr gfx::Color placeholder_beige{0.85f, 0.8f, 0.68f, 0.7f};
+inline constexpr gfx::Color green{0.55f, 0.88f, 0.45f, 1.0f};
+inline constexpr gfx::Color red{1.0f, 0.33f, 0.25f, 1.0f};
+}  // namespace colour
+
+// "Map", "Campaign" or "Mod".
+std::string kind_name(hub::Kind kind);
+
 struct StatusLine {
     std::string text;
     gfx::Color color;

@@ -1,5 +1,6 @@
 #include "ui/hub/picked.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <utility>
@@ -11,7 +12,11 @@
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/core/saves_move_busy.h"
+#include "ui/hub/details.h"
 #include "ui/hub/pane.h"
+#include "ui/input/pointer.h"
+#include "ui/kit/widgets/button.h"
+#include "ui/text/ka_font.h"
 
 namespace ui::hub_view {
 
@@ -108,6 +113,87 @@ std::vector<Action> actions(const HubView& view, const ::hub::Entry& entry, bool
                        idle});
     }
     return out;
+}
+
+gfx::Rect pane_rect(const Layout& l, gfx::Rect inner) {
+    if (l.narrow) return {l.left, l.top, l.list_width, l.bar_top - 40 * l.u - l.top};
+    const float x = l.left + l.list_width + 16 * l.u;
+    return {x, l.top, inner.x + inner.w - x - 10 * l.u, l.bar_top - 10 * l.u - l.top};
+}
+
+float action_width(const Layout& l) {
+    return l.narrow ? l.list_width - 140 * l.u * l.t - l.gap : 220 * l.u * l.t;
+}
+
+void picked_pane(HubView& view, const ::hub::Entry& entry, const Layout& l, gfx::Rect inner) {
+    const ::hub::Catalog* catalog = view.shown();
+    if (!catalog) return;
+    const float u = l.u;
+    const float k = l.u * l.t;
+    ensure_preview(view, entry);
+    // 1-3: the rectangle and its scroll, kept while the pick stays.
+    const gfx::Rect r = pane_rect(l, inner);
+    if (view.details_for != view.picked) {
+        view.details_for = view.picked;
+        view.details_scroll = 0;
+        view.details_height = 0;
+    }
+    const float room = pane_scroll(view.details_scroll, view.details_drag, r,
+                                   std::max(0.0f, view.details_height - r.h), u, l.mobile);
+    // 4
+    DetailsIn in;
+    in.installed = view.installed.has(entry.id);
+    if (in.installed) {
+        in.needed_by = ::hub::needed_by(*catalog, view.installed, entry.id);
+    } else {
+        in.check = ::hub::plan_install(*catalog, view.installed, entry.id);
+    }
+    // 5, 6
+    in.at = {r.x, r.y - view.details_scroll};
+    in.width = r.w - room;
+    in.height = r.h;
+    in.u = u;
+    in.t = l.t;
+    in.narrow = l.narrow;
+    in.sizes = details_sizes(l.narrow, u, l.t);
+    in.sizes.small = l.small;
+    {
+        const widgets::Clip clip(r);
+        view.details_height =
+            ka_font::legacy_metrics_if(l.narrow, [&] { return details(view, entry, in); });
+    }
+    // The buttons, the rightmost ending at the pane's right edge.
+    const float bw = action_width(l);
+    const float x0 = r.x + r.w - bw;
+    const float half = (bw - 8 * k) / 2;
+    const auto list = actions(view, entry, l.narrow);
+    const bool updating = !list.empty() && list.front().kind == Action::Kind::Update;
+    for (const Action& a : list) {
+        float x = x0;
+        float w = bw;
+        if (a.kind == Action::Kind::Update) {
+            if (l.narrow) {
+                w = half;
+            } else {
+                x = x0 - bw - 8 * k;
+            }
+        } else if (a.kind == Action::Kind::Remove && l.narrow && updating) {
+            x = x0 + half + 8 * k;
+            w = half;
+        }
+        if (!widgets::button(x, l.bar_top, w, l.bar, a.label, a.enabled)) continue;
+        switch (a.kind) {
+            case Action::Kind::Install:
+                view.start(HubView::Job::Install);
+                break;
+            case Action::Kind::Update:
+                view.start(HubView::Job::Update);
+                break;
+            case Action::Kind::Remove:
+                view.start(HubView::Job::Remove);
+                break;
+        }
+    }
 }
 
 void HubView::start(Job kind) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/types.h"
 #include "hub/catalog.h"
+#include "ui/hub/layout.h"
 #include "ui/hub/view.h"
 
 namespace ui::hub_view {
@@ -39,5 +41,16 @@ struct Action {
 
 // The entry's buttons in the bar's order, left to right.
 std::vector<Action> actions(const HubView& view, const ::hub::Entry& entry, bool narrow);
+
+// The pane's rectangle: the list's place on the narrow layout, right of the
+// list on the wide ones.
+gfx::Rect pane_rect(const Layout& layout, gfx::Rect inner);
+// The action buttons' width.
+float action_width(const Layout& layout);
+
+// The picked entry's pane and its buttons in the bar: the picture kept on
+// the entry, the details scrolled (the scroll reset on a new pick), and a
+// click starting the button's job.
+void picked_pane(HubView& view, const ::hub::Entry& entry, const Layout& layout, gfx::Rect inner);
 
 }  // namespace ui::hub_view

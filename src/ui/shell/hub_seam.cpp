@@ -12,6 +12,8 @@
 #include "net/remote_config/config.h"
 #include "runtime/i18n.h"
 #include "telemetry/hub.h"
+#include "ui/hub/frame.h"
+#include "ui/hub/view.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/holiday_start.h"
@@ -130,6 +132,35 @@ void HubSeam::holiday_files_tick(App& app, bool install, bool import_busy) {
     holiday_start::files_tick(
         holiday_start::due(remote_config::holiday(), holiday::today(), app.settings.holiday_asked),
         install && !import_busy);
+}
+
+screens::Hub HubSeam::open(bool on_mods) {
+    screens::Hub h;
+    h.on_mods = on_mods;
+    h.view = std::make_shared<hub_view::HubView>(on_mods ? hub_view::HubView::on_mods()
+                                                         : hub_view::HubView::make());
+    return h;
+}
+
+void HubSeam::frame(App&, screens::Hub& hub) {
+    if (!hub.view) hub = open(hub.on_mods);
+    if (!hub_view::frame(*hub.view)) return;
+    hub.closed = true;
+    for (auto& id : hub.view->updated) hub.updated.push_back(std::move(id));
+    hub.view->updated.clear();
+    hub.changed = hub.view->mods_changed;
+}
+
+void HubSeam::reload_maps(App& app) {
+    app.reload_hub_maps();
+}
+
+Screen HubSeam::stage(App&, std::uint64_t tab, std::optional<std::string> pick,
+                      std::optional<std::string> search) {
+    screens::Hub h = open(false);
+    h.view->stage(tab, std::move(pick));
+    if (search) h.view->search_for_snapshot(std::move(*search));
+    return Screen(std::move(h));
 }
 
 std::function<MapRepair()> HubSeam::map_check(const std::filesystem::path& folder) {

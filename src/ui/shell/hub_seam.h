@@ -1,5 +1,6 @@
-// The app shell's hub seam: the hub folder and its damaged maps for the
-// scenario lists, and the start-up map check on the "hub-maps" worker.
+// The app shell's hub seam: the hub screen, the hub folder and its damaged
+// maps for the scenario lists, and the start-up map check on the
+// "hub-maps" worker.
 #pragma once
 
 #include <filesystem>
@@ -40,6 +41,15 @@ void use_hub_mod_store();
 
 class HubSeam : public seams::Hub {
   public:
+    bool present() const override { return true; }
+    // The screen as it opens, on the Mods tab or as it was left.
+    screens::Hub open(bool on_mods) override;
+    // One frame; on leaving, what was updated and whether any mod changed.
+    void frame(App& app, screens::Hub& hub) override;
+    void reload_maps(App& app) override;
+    // Staging: the screen on the tab with the pick and the search text.
+    Screen stage(App& app, std::uint64_t tab, std::optional<std::string> pick,
+                 std::optional<std::string> search) override;
     // A hub of the folder over the environment's source repairs the damaged
     // maps once: the files it restored, and its failure lines joined.
     std::function<MapRepair()> map_check(const std::filesystem::path& folder) override;

@@ -28,7 +28,8 @@ base::Result<void, std::string> StudioSeam::open(App&, const std::string& folder
 seams::Studio::Answer StudioSeam::frame(App& app) {
     if (!screen_) return {Answer::Kind::Close, {}, {}};
     const ka::install::KaInstall* install = app.assets.art ? &app.assets.art->install : nullptr;
-    const studio::Action action = screen_->frame(install, app.settings.studio);
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    const studio::Action action = screen_->frame(install, app.settings.studio, art);
     switch (action.kind) {
         case studio::Action::Kind::None:
             return {};

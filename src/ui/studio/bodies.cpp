@@ -1,5 +1,7 @@
 #include "ui/studio/bodies.h"
 
+#include <algorithm>
+
 #include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
 #include "ui/studio/icons.h"
@@ -15,7 +17,117 @@ std::string tr(std::string_view text) {
     return std::string(i18n::tr(text));
 }
 
+// A text field's buffer is the string itself, grown as the text grows.
+int grow(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+void note(const Noted& noted, const char* id) {
+    if (noted) noted(id);
+}
+
+// A selectable label as wide as its text.
+bool tab_label(const std::string& label, bool selected) {
+    return ImGui::Selectable(label.c_str(), selected, 0,
+                             ImVec2(ImGui::CalcTextSize(label.c_str(), nullptr, true).x, 0));
+}
+
 }  // namespace
+
+void scale_choice(std::uint32_t& scale) {
+    const float z = theme::current_zoom();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(tr("Interface scale").c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(120 * z);
+    const std::string shown = std::to_string(scale) + " %";
+    if (ImGui::BeginCombo("##studio-scale", shown.c_str())) {
+        for (std::uint32_t s = 80; s <= 150; s += 10) {
+            const std::string item = std::to_string(s) + " %";
+            if (ImGui::Selectable(item.c_str(), s == scale)) scale = s;
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::TextColored(
+        MUTED, "%s",
+        tr("The scale changes the whole studio. No text is drawn under 12 px.").c_str());
+}
+
+void shortcuts_head(commands::Keys& keys, commands::Grid& grid, const Noted& noted) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextColored(MUTED, "%s",
+                       tr("Click a shortcut, then press the new key. Esc cancels.").c_str());
+    const std::string reset = tr("Reset all");
+    ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(reset.c_str()).x -
+                    2 * ImGui::GetStyle().FramePadding.x);
+    ImGui::BeginDisabled(keys.empty());
+    if (ImGui::Button(reset.c_str())) {
+        keys.clear();
+        grid.note.reset();
+        grid.capturing.reset();
+    }
+    note(noted, "reset-all");
+    ImGui::EndDisabled();
+}
+
+Leave leave_question(const Noted& noted) {
+    ImGui::TextUnformatted(tr("Save the changed files before leaving?").c_str());
+    Leave answer = Leave::Open;
+    if (ImGui::Button(tr("Save all").c_str())) answer = Leave::SaveAll;
+    note(noted, "save-all");
+    ImGui::SameLine();
+    if (ImGui::Button(tr("Discard").c_str())) answer = Leave::Discard;
+    note(noted, "discard");
+    ImGui::SameLine();
+    if (ImGui::Button(tr("Cancel").c_str())) answer = Leave::Cancel;
+    note(noted, "cancel");
+    return answer;
+}
+
+void drawer_header(bool& open, bool& output, std::size_t problems, const Noted& noted) {
+    const float z = theme::current_zoom();
+    std::string problems_label = tr("Problems");
+    if (problems > 0) problems_label += " " + std::to_string(problems);
+    const bool on_problems = open && !output;
+    if (tab_label(problems_label + "###drawer-problems", on_problems)) {
+        open = !on_problems;
+        output = false;
+    }
+    note(noted, "drawer-problems");
+    ImGui::SameLine();
+    const bool on_output = open && output;
+    if (tab_label(tr("Output") + "###drawer-output", on_output)) {
+        open = !on_output;
+        output = true;
+    }
+    note(noted, "drawer-output");
+    // The toggle, taller than the labels, centred on their line.
+    ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 24 * z);
+    const float line = ImGui::GetCursorPosY();
+    ImGui::SetCursorPosY(std::max(0.0f, line + (ImGui::GetFrameHeight() - 24 * z) / 2));
+    const std::string toggle = icons::text(open ? 0xE136 : 0xE13C) + "##drawer-toggle";
+    icons::push_size(16);
+    const bool toggled = ImGui::Button(toggle.c_str(), ImVec2(24 * z, 24 * z));
+    icons::pop_size();
+    if (toggled) open = !open;
+    note(noted, "drawer-toggle");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", commands::tip_of("drawer", {}).c_str());
+}
+
+void palette_results(bool any, const std::function<void()>& rows) {
+    if (!any) {
+        ImGui::TextUnformatted(tr("Nothing found").c_str());
+        return;
+    }
+    ImGui::BeginChild("##palette-rows");
+    rows();
+    ImGui::EndChild();
+}
 
 void problem_row(const pack::diag::Diagnostic& problem) {
     ImGui::TextWrapped("%s", problem.message.c_str());
@@ -46,17 +158,18 @@ void find_field(std::string& search, std::string_view hint) {
         storage->SetBool(mark, false);
         ImGui::SetKeyboardFocusHere();
     }
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 32 * z);
-    char buffer[256] = {};
-    search.copy(buffer, sizeof buffer - 1);
+    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 32 * z, 40 * z));
     const std::string hint_text(hint);
-    if (ImGui::InputTextWithHint("##studio-inspector-find", hint_text.c_str(), buffer,
-                                 sizeof buffer))
-        search = buffer;
+    ImGui::InputTextWithHint("##studio-inspector-find", hint_text.c_str(), search.data(),
+                             search.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow,
+                             &search);
     ImGui::SameLine();
     ImGui::BeginDisabled(search.empty());
-    if (ImGui::Button((icons::text(0xE4F6) + "##find-clear").c_str(), ImVec2(22 * z, 22 * z)))
+    const float side = std::max(22 * z, ImGui::GetFrameHeight());
+    icons::push_size(14);
+    if (ImGui::Button((icons::text(0xE4F6) + "##find-clear").c_str(), ImVec2(side, side)))
         search.clear();
+    icons::pop_size();
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
         ImGui::SetTooltip("%s", tr("Clear the search").c_str());
@@ -86,6 +199,7 @@ void read_only_value(std::string_view value, float width) {
     ImGui::EndChild();
     ImGui::SameLine();
     ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    ImGui::AlignTextToFramePadding();
     ImGui::TextColored(MUTED, "%s", tr("Edit in the Script tab").c_str());
     ImGui::PopFont();
 }

@@ -1,12 +1,15 @@
-// The studio's small bodies that the owning windows call every frame: a
-// problem row, the burn confirmation, the inspector's find field, field-key
-// tooltip and read-only value, the Variables tab's header, the story
-// editor's dialog chooser, and the contents of the Stamps, Output and
-// Variables scroll areas. Each draws in the toolkit's current window and
-// answers through its return value or the owner's field it is given.
+// The studio's small bodies that the owning windows call every frame: the
+// settings window's scale choice and shortcuts head, the leave question,
+// the drawer's header, the palette's results, a problem row, the burn
+// confirmation, the inspector's find field, field-key tooltip and
+// read-only value, the Variables tab's header, the story editor's dialog
+// chooser, and the contents of the Stamps, Output and Variables scroll
+// areas. Each draws in the toolkit's current window and answers through its
+// return value or the owner's field it is given.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,8 +17,34 @@
 #include <vector>
 
 #include "pack/diag/diag.h"
+#include "ui/studio/commands.h"
 
 namespace ui::studio::bodies {
+
+// Told the id of a control right after it is drawn (the owner notes where).
+using Noted = std::function<void(const char*)>;
+
+// "Interface scale" and the drop-down "studio-scale" of 80 to 150 % in
+// steps of 10; choosing one sets `scale`. The note on the smallest text
+// under it.
+void scale_choice(std::uint32_t& scale);
+// The Keyboard shortcuts page's head: the hint, and "Reset all", enabled
+// only while a binding is stored, which removes every binding and ends the
+// capture and its note.
+void shortcuts_head(commands::Keys& keys, commands::Grid& grid, const Noted& noted = {});
+
+// The leave-with-changes question and its three buttons.
+enum class Leave : std::uint8_t { Open, SaveAll, Discard, Cancel };
+Leave leave_question(const Noted& noted = {});
+
+// The drawer's header: "Problems" with their number when there are any and
+// "Output", each selected while the open drawer shows its page (a click
+// then closes the drawer, else opens it on that page), and the drawer's
+// toggle at the right end of the line.
+void drawer_header(bool& open, bool& output, std::size_t problems, const Noted& noted = {});
+
+// The palette's ranked rows in their scroll area, or "Nothing found".
+void palette_results(bool any, const std::function<void()>& rows);
 
 // The problem's message, then "Hint: {hint}" when it has one.
 void problem_row(const pack::diag::Diagnostic& problem);

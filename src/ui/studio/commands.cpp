@@ -50,6 +50,21 @@ std::string_view label_of(const Command& c) {
     return i18n::tr_ctx("studio", c.label);
 }
 
+// The dim colour of descriptions and notes: (110, 117, 128).
+constexpr std::uint32_t DIM_RGB = 0x6E7580;
+
+// The widest translated label or note of the table.
+float max_label_width() {
+    float widest = 0;
+    for (const Command& c : TABLE) {
+        const std::string_view label = label_of(c);
+        widest = std::max(widest, ImGui::CalcTextSize(label.data(), label.data() + label.size()).x);
+        if (!c.note.empty())
+            widest = std::max(widest, ImGui::CalcTextSize(std::string(i18n::tr(c.note)).c_str()).x);
+    }
+    return widest;
+}
+
 }  // namespace
 
 const std::array<std::string_view, 72> KEY_NAMES{
@@ -720,6 +735,10 @@ bool Grid::show(Keys& keys) {
     constexpr ImGuiTableFlags FLAGS = ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg;
     if (!ImGui::BeginTable("##bindings", 3, FLAGS)) return false;
     const float z = theme::current_zoom();
+    ImGui::TableSetupColumn("##name", ImGuiTableColumnFlags_WidthFixed,
+                            std::max(230 * z, max_label_width()));
+    ImGui::TableSetupColumn("##key");
+    ImGui::TableSetupColumn("##reset");
     for (const Command& c : TABLE) {
         ImGui::PushID(c.id.data(), c.id.data() + c.id.size());
         ImGui::TableNextRow();
@@ -727,6 +746,8 @@ bool Grid::show(Keys& keys) {
         ImGui::AlignTextToFramePadding();
         const std::string_view label = label_of(c);
         ImGui::TextUnformatted(label.data(), label.data() + label.size());
+        if (!c.note.empty())
+            ImGui::TextColored(colour4(DIM_RGB), "%s", std::string(i18n::tr(c.note)).c_str());
         ImGui::TableNextColumn();
         const auto b = binding_of(c, keys);
         const std::string shown = b ? b->text() : std::string(i18n::tr("Not set"));

@@ -328,7 +328,8 @@ void leaf(DockState& state, std::size_t surface, std::size_t at, TabViewer& view
     }
     const Rect& v = node.viewport;
     ImGui::SetCursorScreenPos(ImVec2(v.min.x, v.min.y));
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, PANEL);
+    const bool clear = node.active < node.tabs.size() && viewer.see_through(node.tabs[node.active]);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, clear ? IM_COL32(0, 0, 0, 0) : PANEL);
     const ImVec2 body(v.max.x - v.min.x, v.max.y - v.min.y);
     if (body.x >= 1 && body.y >= 1) {
         ImGui::BeginChild(

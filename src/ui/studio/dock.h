@@ -115,6 +115,9 @@ class TabViewer {
     virtual ~TabViewer() = default;
     virtual std::string title(Tab tab) = 0;
     virtual void ui(Tab tab) = 0;
+    // A tab whose pane is left unfilled, so that what is painted under the
+    // GUI shows through it.
+    virtual bool see_through(Tab) { return false; }
 };
 
 // Draws the main surface inside `area` (logical pixels) in the toolkit's

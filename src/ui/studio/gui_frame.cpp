@@ -31,4 +31,12 @@ void end() {
     gfx::gui::end_frame();
 }
 
+void end_pass() {
+    gfx::gui::end_pass();
+}
+
+void draw_pass() {
+    gfx::gui::draw_pass();
+}
+
 }  // namespace ui::studio::gui_frame

@@ -22,5 +22,9 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown,
             commands::Grid* grid = nullptr);
 // Ends the toolkit's pass and draws it; the toolkit owns the pointer's shape.
 void end();
+// The same in two steps, for what is drawn between the layout and the GUI's
+// draw lists: the pass ends, then its lists are drawn.
+void end_pass();
+void draw_pass();
 
 }  // namespace ui::studio::gui_frame

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "gfx/gui_toolkit.h"
+#include "ui/studio/theme.h"
+
 namespace ui::studio::icons {
 
 std::uint16_t glyph(char32_t code) {
@@ -19,6 +22,17 @@ std::string text(char32_t code) {
     out += static_cast<char>(0x80 | ((g >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (g & 0x3F));
     return out;
+}
+
+void push_size(float points) {
+    ImFont* face = theme::font(theme::TextStyle::Heading);
+    ImGui::PushFont(face);
+    if (face) ImGui::SetWindowFontScale(points * theme::current_zoom() / face->FontSize);
+}
+
+void pop_size() {
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
 }
 
 }  // namespace ui::studio::icons

@@ -89,4 +89,10 @@ std::uint16_t glyph(char32_t code);
 // The glyph as UTF-8 text, empty for an unknown code point.
 std::string text(char32_t code);
 
+// The toolkit's text drawn `points` high (times the studio's zoom) until
+// `pop_size`: an icon's size on its button. Each push is popped in the same
+// window.
+void push_size(float points);
+void pop_size();
+
 }  // namespace ui::studio::icons

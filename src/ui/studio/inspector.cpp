@@ -10,6 +10,7 @@
 #include "runtime/i18n.h"
 #include "studio/inspect.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector_kit.h"
 #include "ui/studio/theme.h"
@@ -87,11 +88,13 @@ void value_area(const inspect::Field& f, const std::string& current, float width
             return;
         }
         case inspect::Ty::Raw: {
-            ImGui::PushFont(theme::font(theme::TextStyle::Monospace));
-            ImGui::TextUnformatted(current.empty() ? "—" : current.c_str());
+            // The value's cell leaves room for the note beside it.
+            ImGui::PushFont(theme::font(theme::TextStyle::Small));
+            const float note =
+                ImGui::CalcTextSize(std::string(i18n::tr("Edit in the Script tab")).c_str()).x;
             ImGui::PopFont();
-            ImGui::SameLine();
-            kit::note(i18n::tr("Edit in the Script tab"));
+            bodies::read_only_value(current,
+                                    std::max(width - note - ImGui::GetStyle().ItemSpacing.x, 1.0f));
             return;
         }
         case inspect::Ty::Text:

@@ -7,6 +7,7 @@
 #include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
 #include "runtime/search.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/theme.h"
 
@@ -62,15 +63,6 @@ std::string_view trim(std::string_view s) {
     return s.substr(from, s.find_last_not_of(BLANKS) - from + 1);
 }
 
-int grow(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 }  // namespace
 
 void note(std::string_view text) {
@@ -118,24 +110,7 @@ std::string search_with(std::string_view id, std::string_view hint) {
     const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
     std::string& raw = texts()[key];
     ImGui::PushID(static_cast<int>(key));
-    ImGui::AlignTextToFramePadding();
-    ImGui::PushStyleColor(ImGuiCol_Text, MUTED);
-    ImGui::TextUnformatted(icons::text(0xE30C).c_str());
-    ImGui::PopStyleColor();
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - points(32), points(40)));
-    const std::string hint_text(hint);
-    ImGui::InputTextWithHint("##search", hint_text.c_str(), raw.data(), raw.capacity() + 1,
-                             ImGuiInputTextFlags_CallbackResize, grow, &raw);
-    ImGui::SameLine();
-    ImGui::BeginDisabled(raw.empty());
-    ImGui::PushFont(font_of(theme::TextStyle::Small));
-    const float side = std::max(points(22), ImGui::GetFrameHeight());
-    if (ImGui::Button((icons::text(0xE4F6) + "##clear").c_str(), ImVec2(side, side))) raw.clear();
-    ImGui::PopFont();
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", std::string(i18n::tr("Clear the search")).c_str());
-    ImGui::EndDisabled();
+    bodies::find_field(raw, hint);
     ImGui::PopID();
     return std::string(trim(raw));
 }
@@ -189,16 +164,7 @@ void label_column(std::string_view label, std::string_view key, bool set, bool i
         draw->AddText(mono, key_size, ImVec2(at.x + points(12), top + l.y), KEY, key.data(),
                       key.data() + key.size(), wrap);
     if (set) draw->AddCircleFilled(ImVec2(at.x + points(4), top + body_size / 2), points(3), DOT);
-    if (ImGui::IsItemHovered()) {
-        ImGui::BeginTooltip();
-        const std::string line =
-            i18n::fill(i18n::tr("{label}: key in the file"), {{"label", label}});
-        ImGui::TextUnformatted(line.c_str());
-        ImGui::PushFont(mono);
-        ImGui::TextUnformatted(key.data(), key.data() + key.size());
-        ImGui::PopFont();
-        ImGui::EndTooltip();
-    }
+    bodies::key_tooltip(label, key);
 }
 
 std::optional<Open> section_begin(std::string_view id, std::string_view key, std::string_view title,

@@ -4,11 +4,15 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "gfx/texture_factory.h"
 #include "ka/install.h"
 #include "pack/load/package.h"
 #include "runtime/i18n.h"
 #include "studio/reconcile.h"
 #include "studio/worker.h"
+#include "ui/studio/map_tab/palette.h"
+#include "ui/studio/map_tab/switch.h"
+#include "ui/studio/selection.h"
 #include "ui/studio/watch.h"
 
 namespace ui::studio {
@@ -21,6 +25,7 @@ namespace ws_ = workspaces;
 constexpr auto QUIET = 300ms;
 constexpr auto SETTLE = 250ms;
 constexpr auto WAIT = 60s;
+constexpr std::uint32_t THUMBS_A_FRAME = 8;
 
 const char* const TOOLS[16] = {"select", "army",    "point", "object",  "building", "terrain",
                                "hills",  "forests", "fill",  "marquee", "lasso",    "wand",
@@ -161,7 +166,9 @@ bool StudioScreen::apply_done(::studio::worker::FastDone done) {
     if (installed->spans) spans = std::pair(done.generation, *installed->spans);
     if (installed->map && installed->compiled) {
         problems = map.install(*installed->map, std::move(*installed->compiled));
-        canvas.drop_gesture();
+        // The entry a gesture holds may have moved in the new build; a running
+        // stroke, marquee or lasso is in cells and goes on.
+        canvas.grab = {};
     }
     if (ws.package) {
         const auto ids = ::studio::map::map_ids(*ws.package);
@@ -170,9 +177,7 @@ bool StudioScreen::apply_done(::studio::worker::FastDone done) {
         if (!shown) {
             if (auto chosen =
                     ::studio::map::choose_map(*ws.package, edited_file.value_or(std::string()))) {
-                map.show(*chosen);
-                selection.reset();
-                canvas.drop_gesture();
+                (void)map_tab::switch_map(map, canvas, selection, *chosen);
                 build_due.reset();
                 build_wanted = true;
                 marks_wanted = true;
@@ -278,7 +283,7 @@ std::optional<std::string> StudioScreen::map_file() const {
     return "maps/" + *map.shown() + "/map.toml";
 }
 
-void StudioScreen::before_show(const ka::install::KaInstall* given) {
+void StudioScreen::before_show(const ka::install::KaInstall* given, const ka_art::KaArt* art) {
     has_install = given != nullptr;
     if (!install && given) install = std::make_shared<const ka::install::KaInstall>(*given);
     const Clock::time_point now = hooks.now();
@@ -320,6 +325,11 @@ void StudioScreen::before_show(const ka::install::KaInstall* given) {
                 ::studio::map::marks(file, text ? *text : std::string(), spans->second.spans, all);
         }
     }
+    // What the canvas knows of one frame is cleared before the frame.
+    canvas.rect.reset();
+    canvas.shown = false;
+    canvas.minimap_rect.reset();
+    canvas.thumbs.prepare(art, THUMBS_A_FRAME);
 }
 
 Action StudioScreen::play() {
@@ -340,9 +350,7 @@ base::Result<void, std::string> StudioScreen::preselect(const std::optional<std:
         std::error_code ec;
         if (!std::filesystem::is_regular_file(ws.root / "maps" / *id / "map.toml", ec))
             return base::err("no map " + *id + " in the package");
-        map.show(*id);
-        selection.reset();
-        canvas.drop_gesture();
+        (void)map_tab::switch_map(map, canvas, selection, *id);
     }
     if (entry) selection = ::studio::map::Building{*entry};
     build_wait = true;
@@ -369,11 +377,11 @@ base::Result<void, std::string> StudioScreen::preselect(const std::optional<std:
             const auto* at = std::find_if(std::begin(TOOLS), std::end(TOOLS),
                                           [&](const char* t) { return value == t; });
             if (at == std::end(TOOLS)) return base::err("unknown tool " + value);
-            set_tool(static_cast<std::uint8_t>(at - std::begin(TOOLS)));
+            set_tool(static_cast<map_tab::Tool>(at - std::begin(TOOLS)));
         } else if (key == "brush") {
             const auto n = number(value);
             if (!n || !((*n >= 1 && *n <= 6) || *n == 9)) return base::err("bad brush " + value);
-            canvas.brush = *n;
+            canvas.brush_size = *n;
         } else if (key == "scale") {
             const auto n = number(value);
             if (!n) return base::err("bad scale " + value);
@@ -435,7 +443,14 @@ void StudioScreen::redo() {
 }
 
 void StudioScreen::delete_selection() {
-    if (canvas.has_cells) return;  // the cell tools delete their own cells
+    if (canvas.selection) {
+        if (selection::delete_cells(ws, map, canvas,
+                                    selection::set_of(canvas.layer_sets, map.shown()), log)) {
+            selection.reset();
+            user_edit();
+        }
+        return;
+    }
     if (layouts.current == ws_::Workspace::Story || !selection) return;
     if (std::holds_alternative<::studio::map::Hero>(*selection)) {
         log.emplace_back(i18n::tr("The hero cannot be removed: every map has one"));
@@ -460,28 +475,46 @@ void StudioScreen::delete_selection() {
 }
 
 void StudioScreen::clip(std::uint8_t op) {
+    const ::studio::layers::Set layers = selection::set_of(canvas.layer_sets, map.shown());
     switch (op) {
         case 0:
-            standin::copy(canvas, log);
+            selection::copy(ws, map, canvas, layers, log);
             break;
         case 1:
-            if (standin::cut(canvas, log)) user_edit();
+            if (selection::cut(ws, map, canvas, layers, log)) user_edit();
             break;
         case 2:
-            standin::arm_paste(canvas, log);
+            selection::arm_paste(canvas, log);
             break;
         default:
-            canvas.floating = false;
+            canvas.paste_armed = canvas.paste_once = false;
+            if (selection::commit(ws, map, canvas, layers, canvas.clip_origin.first,
+                                  canvas.clip_origin.second, log))
+                user_edit();
             break;
     }
 }
 
-void StudioScreen::set_tool(std::uint8_t tool) {
-    canvas.tool = tool;
-    canvas.floating = false;
+namespace {
+
+// The tool reset: no floating paste, no running gesture, no drag.
+void reset_tool(map_tab::Canvas& canvas) {
+    canvas.paste_armed = canvas.paste_once = false;
     canvas.drop_gesture();
-    if (tool == 14 && !canvas.has_clip)
+}
+
+}  // namespace
+
+void StudioScreen::set_tool(map_tab::Tool tool) {
+    canvas.tool = tool;
+    reset_tool(canvas);
+    if (tool != map_tab::Tool::Stamp) return;
+    if (!canvas.clip) {
         log.emplace_back(i18n::tr("Pick a stamp in the Stamps tab first"));
+        return;
+    }
+    // The clip follows the pointer as the stamp, staying armed after a click.
+    canvas.paste_armed = true;
 }
 
 void StudioScreen::reset_layout(audio::StudioPrefs& prefs) {
@@ -500,10 +533,10 @@ void StudioScreen::bring_to_front(Tab tab) {
 }
 
 std::optional<Action> StudioScreen::run_command(std::string_view id, audio::StudioPrefs& prefs) {
-    const auto tool = [&](std::uint8_t t) {
+    using map_tab::Tool;
+    const auto tool = [&](Tool t) {
         canvas.tool = t;
-        canvas.floating = false;
-        canvas.drop_gesture();
+        reset_tool(canvas);
         return Action{};
     };
     const auto build_request = [&] {
@@ -528,8 +561,10 @@ std::optional<Action> StudioScreen::run_command(std::string_view id, audio::Stud
     if (id == "side-panels") return side_panels = !side_panels, Action{};
     if (id == "cancel") {
         canvas.drop_gesture();
-        canvas.floating = false;
-        if (canvas.tool == 1 || canvas.tool == 2 || canvas.tool == 4) canvas.tool = 0;
+        canvas.paste_armed = canvas.paste_once = false;
+        if (canvas.tool == Tool::Army || canvas.tool == Tool::Point ||
+            canvas.tool == Tool::Building)
+            canvas.tool = Tool::Select;
         return Action{};
     }
     if (id == "settings") return settings_open = true, Action{};
@@ -537,40 +572,60 @@ std::optional<Action> StudioScreen::run_command(std::string_view id, audio::Stud
     if (id == "cut") return clip(1), Action{};
     if (id == "paste") return clip(2), Action{};
     if (id == "paste-in-place") return clip(3), Action{};
-    if (id == "select-all" || id == "deselect" || id == "invert" || id == "commit-paste")
-        return Action{};
-    if (id == "save-stamp") {
-        if (!canvas.has_cells) log.emplace_back(i18n::tr("Select cells first: M, L or W"));
+    if (id == "select-all") return selection::select_all(canvas, map), Action{};
+    if (id == "deselect") return selection::set_selection(canvas, std::nullopt), Action{};
+    if (id == "invert") return selection::invert(canvas, map), Action{};
+    if (id == "commit-paste") {
+        if (!canvas.paste_armed || !canvas.clip) return Action{};
+        const auto at = canvas.hover.value_or(
+            map_tab::Cell32{static_cast<std::int32_t>(canvas.clip_origin.first),
+                            static_cast<std::int32_t>(canvas.clip_origin.second)});
+        canvas.paste_armed = canvas.paste_once = false;
+        if (selection::commit(ws, map, canvas, selection::set_of(canvas.layer_sets, map.shown()),
+                              at.first, at.second, log))
+            user_edit();
         return Action{};
     }
-    if (id == "tool-select") return tool(0);
-    if (id == "tool-brush") return tool(5);
-    if (id == "tool-eraser") return tool(12);
-    if (id == "tool-fill") return tool(8);
-    if (id == "tool-eyedrop") return tool(13);
-    if (id == "tool-marquee") return tool(9);
-    if (id == "tool-lasso") return tool(10);
-    if (id == "tool-wand") return tool(11);
-    if (id == "tool-stamp") return set_tool(14), Action{};
-    if (id == "tool-army") return tool(1);
-    if (id == "tool-building") return tool(4);
-    if (id == "tool-point") return tool(2);
-    if (id == "tool-hand") return tool(15);
-    if (id == "brush-smaller") return canvas.brush = std::max(canvas.brush, 2u) - 1, Action{};
-    if (id == "brush-larger") return canvas.brush = std::min(canvas.brush + 1, 15u), Action{};
+    if (id == "save-stamp") {
+        if (!canvas.selection)
+            log.emplace_back(i18n::tr("Select cells first: M, L or W"));
+        else
+            canvas.save_stamp_open = true;
+        return Action{};
+    }
+    if (id == "tool-select") return tool(Tool::Select);
+    if (id == "tool-brush") {
+        canvas.pick.apply(canvas);
+        return Action{};
+    }
+    if (id == "tool-eraser") return tool(Tool::Eraser);
+    if (id == "tool-fill") return tool(Tool::Fill);
+    if (id == "tool-eyedrop") return tool(Tool::Eyedropper);
+    if (id == "tool-marquee") return tool(Tool::Marquee);
+    if (id == "tool-lasso") return tool(Tool::Lasso);
+    if (id == "tool-wand") return tool(Tool::Wand);
+    if (id == "tool-stamp") return set_tool(Tool::Stamp), Action{};
+    if (id == "tool-army") return tool(Tool::Army);
+    if (id == "tool-building") return tool(Tool::Building);
+    if (id == "tool-point") return tool(Tool::Point);
+    if (id == "tool-hand") return tool(Tool::Hand);
+    if (id == "brush-smaller")
+        return canvas.brush_size = std::max(canvas.brush_size, 2u) - 1, Action{};
+    if (id == "brush-larger")
+        return canvas.brush_size = std::min(canvas.brush_size + 1, 15u), Action{};
     if (id == "density-less")
         return canvas.density = canvas.density >= 10 ? canvas.density - 10 : 0, Action{};
     if (id == "density-more") return canvas.density = std::min(canvas.density + 10, 100u), Action{};
     if (id.starts_with("size-") && id.size() == 6) {
-        canvas.brush = std::uint32_t(id[5] - '0');
+        canvas.brush_size = std::uint32_t(id[5] - '0');
         return Action{};
     }
-    if (id == "swap-picks") return Action{};
+    if (id == "swap-picks") return map_tab::swap_picks(canvas), Action{};
     if (id == "zoom-in") return canvas.zoom_by(1.25f), Action{};
     if (id == "zoom-out") return canvas.zoom_by(0.8f), Action{};
-    if (id == "zoom-fit") return canvas.fit = true, Action{};
+    if (id == "zoom-fit") return canvas.fit_request = true, Action{};
     if (id == "zoom-100") {
-        canvas.zoom_by(canvas.zoom > 0.0f ? 1.0f / canvas.zoom : 1.0f);
+        canvas.zoom_by(canvas.cam && canvas.cam->zoom > 0.0f ? 1.0f / canvas.cam->zoom : 1.0f);
         return Action{};
     }
     if (id == "delete") return delete_selection(), Action{};

@@ -24,12 +24,20 @@
 #include "ui/audio/settings.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/conflict.h"
-#include "ui/studio/standins.h"
+#include "ui/studio/map_tab/canvas.h"
+#include "ui/studio/story_ws.h"
 #include "ui/studio/tab.h"
+#include "ui/studio/viewer.h"
 #include "ui/studio/workspaces.h"
 
+namespace gfx {
+class TextureFactory;
+}
 namespace ka::install {
 struct KaInstall;
+}
+namespace ui::ka_art {
+class KaArt;
 }
 namespace studio::worker {
 class Worker;
@@ -118,8 +126,10 @@ class StudioScreen {
     ~StudioScreen();
 
     // One frame: outside changes, build pacing, results, marks, then the
-    // window; `install` is the older game's when the app has one.
-    Action frame(const ka::install::KaInstall* install, audio::StudioPrefs& prefs);
+    // window; `install` is the older game's when the app has one, and `art`
+    // the art loaded from it, which the palette's pictures are cut from.
+    Action frame(const ka::install::KaInstall* install, audio::StudioPrefs& prefs,
+                 const ka_art::KaArt* art = nullptr);
     void report(std::string message);
     // The map selector, the second selector and the option words.
     base::Result<void, std::string> preselect(const std::optional<std::string>& map,
@@ -128,9 +138,14 @@ class StudioScreen {
 
     // --- the frame's parts
     // Before the GUI pass: steps 2 to 10 of the frame.
-    void before_show(const ka::install::KaInstall* install);
+    void before_show(const ka::install::KaInstall* install, const ka_art::KaArt* art = nullptr);
     // The window inside the toolkit's pass.
     Action show(audio::StudioPrefs& prefs);
+    // The frame's tab viewer over the screen's state.
+    Viewer viewer(const audio::StudioPrefs& prefs);
+    // What the frame's tabs asked for after the dock area: the build marks
+    // of their flags and the file to open.
+    void after_tabs(Viewer& tabs);
     Action play();
     void request_build();
     // True when the result ends what the newest job reports.
@@ -148,7 +163,7 @@ class StudioScreen {
     void clip(std::uint8_t op);
     void undo();
     void redo();
-    void set_tool(std::uint8_t tool);
+    void set_tool(map_tab::Tool tool);
     void reset_layout(audio::StudioPrefs& prefs);
     // Brings a tab to the front; when neither layout holds the Script tab it
     // is added beside the map.
@@ -169,7 +184,13 @@ class StudioScreen {
     std::optional<std::pair<std::uint64_t, ::studio::build::MapSpans>> spans;
     std::optional<std::string> edited_file;
     std::optional<::studio::map::Selection> selection;
-    standin::Canvas canvas;
+    map_tab::Canvas canvas;
+    // A trigger form's request that the next click on the map fills one of
+    // its arguments.
+    std::optional<story_ws::PendingPick> pick_request;
+    Jump jump;  // the Script tab's pending caret jump
+    std::optional<std::pair<std::string, std::size_t>> last_caret;
+    std::unique_ptr<gfx::TextureFactory> textures;  // the Palette tab's pictures
     std::unique_ptr<Changes> watch;
     std::map<std::string, Clock::time_point> pending;
     std::deque<Conflict> conflicts;
@@ -214,7 +235,8 @@ class StudioScreen {
     std::vector<pack::diag::Diagnostic> problem_rows() const;
     void toolbar(Action& action, audio::StudioPrefs& prefs);
     void status_bar();
-    void bottom_panel(const std::vector<pack::diag::Diagnostic>& rows, float height);
+    void bottom_panel(Viewer& viewer, const std::vector<pack::diag::Diagnostic>& rows,
+                      float height);
     void settings_window(audio::StudioPrefs& prefs);
     void palette_window(Action& action, audio::StudioPrefs& prefs);
     void conflict_window();

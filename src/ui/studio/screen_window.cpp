@@ -8,14 +8,19 @@
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
+#include "gfx/texture_factory.h"
 #include "runtime/i18n.h"
 #include "studio/palette.h"
 #include "studio/reconcile.h"
 #include "ui/input/cursor.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/dock.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/map_tab/draw.h"
+#include "ui/studio/map_tab/painter.h"
 #include "ui/studio/map_tab/strip.h"
+#include "ui/studio/map_tab/switch.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/theme.h"
 
@@ -64,11 +69,16 @@ void dot() {
     ImGui::SameLine();
 }
 
-// The tab viewer over the stand-in bodies.
+// The dock area's tabs drawn by the frame's tab viewer.
 struct TabBodies : dock::TabViewer {
-    standin::Viewer viewer;
-    std::string title(Tab tab) override { return viewer.title(tab); }
-    void ui(Tab tab) override { viewer.body(tab); }
+    explicit TabBodies(Viewer& viewer) : viewer(viewer) {}
+    Viewer& viewer;
+    std::string title(Tab tab) override { return Viewer::title(tab); }
+    void ui(Tab tab) override { viewer.ui(tab); }
+    // The map is painted under the Map and Minimap tabs while it compiles.
+    bool see_through(Tab tab) override {
+        return (tab == Tab::Map || tab == Tab::Minimap) && viewer.map_view.current() != nullptr;
+    }
 };
 
 // Centred windows with a title bar that cannot be moved or collapsed.
@@ -187,24 +197,33 @@ void StudioScreen::status_bar() {
             if (!first) return;
             first = false;
         };
+        if (pick_request) {
+            next();
+            ImGui::TextColored(
+                rgb4(0x4f8cff), "%s",
+                tr(pick_request->request.area ? "Drag an area on the map · Esc cancels"
+                                              : "Click a cell on the map · Esc cancels")
+                    .c_str());
+            dot();
+        }
         if (layouts.current == ws_::Workspace::Map) {
-            if (canvas.hovered) {
+            if (canvas.hover) {
                 next();
                 ImGui::Text("%s: %d, %d", std::string(i18n::tr_ctx("studio", "Cell")).c_str(),
-                            canvas.hovered->first, canvas.hovered->second);
+                            canvas.hover->first, canvas.hover->second);
                 dot();
             }
             if (canvas.hover_text) {
-                ImGui::TextUnformatted(canvas.hover_text->c_str());
-                if (canvas.hover_detail) {
+                ImGui::TextUnformatted(canvas.hover_text->first.c_str());
+                if (canvas.hover_text->second) {
                     ImGui::SameLine();
                     ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "· %s",
-                                       canvas.hover_detail->c_str());
+                                       canvas.hover_text->second->c_str());
                 }
                 dot();
             }
             ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s",
-                               tr(tool_hint(canvas.tool)).c_str());
+                               tr(tool_hint(static_cast<std::uint8_t>(canvas.tool))).c_str());
         }
         const std::string saved =
             ws.any_dirty() ? tr("Unsaved changes") : icons::text(0xE182) + " " + tr("Saved");
@@ -215,7 +234,8 @@ void StudioScreen::status_bar() {
     ImGui::End();
 }
 
-void StudioScreen::bottom_panel(const std::vector<pack::diag::Diagnostic>& rows, float top) {
+void StudioScreen::bottom_panel(Viewer& viewer, const std::vector<pack::diag::Diagnostic>& rows,
+                                float top) {
     const float z = theme::current_zoom();
     const ImVec2 d = ImGui::GetIO().DisplaySize;
     const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
@@ -223,47 +243,15 @@ void StudioScreen::bottom_panel(const std::vector<pack::diag::Diagnostic>& rows,
     const float height = d.y - 24 * z - top;
     if (begin_panel("##studio-drawer", ImVec2(left, top), ImVec2(d.x - left, height),
                     ImVec2(8 * z, 3 * z))) {
-        std::string problems_label = tr("Problems");
-        if (!rows.empty()) problems_label += " " + std::to_string(rows.size());
-        problems_label += "##drawer-problems";
-        const bool on_problems = drawer && !drawer_flag;
-        if (ImGui::Selectable(
-                problems_label.c_str(), on_problems, 0,
-                ImVec2(ImGui::CalcTextSize(problems_label.c_str(), nullptr, true).x, 0))) {
-            if (on_problems) {
-                drawer = false;
-            } else {
-                drawer = true;
-                drawer_flag = false;
-            }
-        }
-        ImGui::SameLine();
-        note("drawer-problems");
-        const std::string output_label = tr("Output") + "##drawer-output";
-        const bool on_output = drawer && drawer_flag;
-        if (ImGui::Selectable(
-                output_label.c_str(), on_output, 0,
-                ImVec2(ImGui::CalcTextSize(output_label.c_str(), nullptr, true).x, 0))) {
-            if (on_output) {
-                drawer = false;
-            } else {
-                drawer = true;
-                drawer_flag = true;
-            }
-        }
-        note("drawer-output");
-        ImGui::SameLine(d.x - left - 8 * z - 24 * z);
-        const std::string toggle = icons::text(drawer ? 0xE136 : 0xE13C) + "##drawer-toggle";
-        if (ImGui::Button(toggle.c_str(), ImVec2(24 * z, 18 * z))) drawer = !drawer;
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", commands::tip_of("drawer", {}).c_str());
+        bodies::drawer_header(drawer, drawer_flag, rows.size(),
+                              [this](const char* id) { note(id); });
         if (drawer) {
             ImGui::Separator();
             ImGui::BeginChild("##drawer-body");
-            standin::Viewer body{&log, &rows, map.shown()};
             if (drawer_flag) {
-                body.output();
+                viewer.show_output();
             } else {
-                body.problem_rows();
+                viewer.problems();
             }
             ImGui::EndChild();
         }
@@ -288,57 +276,31 @@ void StudioScreen::settings_window(audio::StudioPrefs& prefs) {
         ImGui::SameLine();
         if (ImGui::Selectable(tr("Keyboard shortcuts").c_str(), settings_page == SettingsPage::Keys,
                               0,
-                              ImVec2(ImGui::CalcTextSize(tr("Keyboard shortcuts").c_str()).x, 0)))
+                              ImVec2(ImGui::CalcTextSize(tr("Keyboard shortcuts").c_str()).x, 0))) {
             settings_page = SettingsPage::Keys;
+            grid.capturing.reset();
+        }
         note("keys-page");
         ImGui::Separator();
         if (settings_page == SettingsPage::Interface) {
-            const std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
-            ImGui::AlignTextToFramePadding();
-            ImGui::TextUnformatted(tr("Interface scale").c_str());
-            ImGui::SameLine();
-            ImGui::SetNextItemWidth(120 * z);
-            const std::string shown = std::to_string(scale) + " %";
-            if (ImGui::BeginCombo("##studio-scale", shown.c_str())) {
-                for (std::uint32_t s = 80; s <= 150; s += 10) {
-                    const std::string item = std::to_string(s) + " %";
-                    if (ImGui::Selectable(item.c_str(), s == scale)) prefs.scale = s;
-                }
-                ImGui::EndCombo();
-            }
-            ImGui::Dummy(ImVec2(0, 10 * z));
-            ImGui::Checkbox(tr("File keys in labels").c_str(), &prefs.field_keys);
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", tr("Shows each Inspector field's key in the file under its "
-                                           "label (otherwise it is in the tooltip)")
-                                            .c_str());
+            std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
+            const std::uint32_t was = scale;
+            bodies::scale_choice(scale);
+            if (scale != was) prefs.scale = scale;
             ImGui::Dummy(ImVec2(0, 10 * z));
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(tr("Workspace layout").c_str());
             ImGui::SameLine();
             if (ImGui::Button(tr("Reset layout").c_str())) reset_wanted = true;
             note("reset-layout");
-            ImGui::Dummy(ImVec2(0, 6 * z));
-            ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s",
-                               tr("The scale changes the whole studio. No text is drawn under 12 "
-                                  "px.")
-                                   .c_str());
+            ImGui::Dummy(ImVec2(0, 10 * z));
+            ImGui::Checkbox(tr("File keys in labels").c_str(), &prefs.field_keys);
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", tr("Shows each Inspector field's key in the file under its "
+                                           "label (otherwise it is in the tooltip)")
+                                            .c_str());
         } else {
-            ImGui::AlignTextToFramePadding();
-            ImGui::TextColored(
-                rgb4(theme::SECONDARY_RGB), "%s",
-                tr("Click a shortcut, then press the new key. Esc cancels.").c_str());
-            const std::string reset = tr("Reset all");
-            ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(reset.c_str()).x -
-                            2 * ImGui::GetStyle().FramePadding.x);
-            ImGui::BeginDisabled(prefs.keys.empty());
-            if (ImGui::Button(reset.c_str())) {
-                prefs.keys.clear();
-                grid.note.reset();
-                grid.capturing.reset();
-            }
-            note("reset-all");
-            ImGui::EndDisabled();
+            bodies::shortcuts_head(prefs.keys, grid, [this](const char* id) { note(id); });
             ImGui::Dummy(ImVec2(0, 4 * z));
             ImGui::BeginChild("##studio-keys", ImVec2(0, 420 * z));
             grid.show(prefs.keys);
@@ -387,7 +349,7 @@ void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
     const float z = theme::current_zoom();
     const ImVec2 d = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(d.x / 2, 60 * z), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
-    ImGui::SetNextWindowSize(ImVec2(580 * z, 330 * z));
+    ImGui::SetNextWindowSize(ImVec2(564 * z, 314 * z));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8 * z, 8 * z));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6 * z);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
@@ -413,17 +375,13 @@ void StudioScreen::palette_window(Action& action, audio::StudioPrefs& prefs) {
             palette.selected = 0;
         }
         ImGui::Dummy(ImVec2(0, 4 * z));
-        if (palette.ranked.empty()) {
-            ImGui::TextUnformatted(tr("Nothing found").c_str());
-        } else {
-            if (enter && palette.selected < palette.ranked.size()) {
-                const auto& row = palette.rows[palette.ranked[palette.selected]];
-                if (row.enabled) chosen = row.id;
-            }
-            ImGui::BeginChild("##palette-rows");
-            palette::draw_list(shown, palette.rows, palette.ranked, palette.selected, chosen);
-            ImGui::EndChild();
+        if (enter && palette.selected < palette.ranked.size()) {
+            const auto& row = palette.rows[palette.ranked[palette.selected]];
+            if (row.enabled) chosen = row.id;
         }
+        bodies::palette_results(!palette.ranked.empty(), [&] {
+            palette::draw_list(shown, palette.rows, palette.ranked, palette.selected, chosen);
+        });
     }
     ImGui::End();
     ImGui::PopStyleColor(2);
@@ -507,20 +465,22 @@ void StudioScreen::unsaved_window(Action& action) {
     const std::string title = tr("Unsaved changes") + "##studio-unsaved";
     if (ImGui::Begin(title.c_str(), nullptr,
                      DIALOG | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::TextUnformatted(tr("Save the changed files before leaving?").c_str());
-        const bool save = ImGui::Button(tr("Save all").c_str());
-        note("save-all");
-        if (save) {
-            save_all();
-            confirm_exit = false;
-            if (!ws.any_dirty()) action = Action{Action::Kind::Exit, {}, {}};
+        switch (bodies::leave_question([this](const char* id) { note(id); })) {
+            case bodies::Leave::SaveAll:
+                // Leaves only when every file could be saved.
+                save_all();
+                confirm_exit = false;
+                if (!ws.any_dirty()) action = Action{Action::Kind::Exit, {}, {}};
+                break;
+            case bodies::Leave::Discard:
+                action = Action{Action::Kind::Exit, {}, {}};
+                break;
+            case bodies::Leave::Cancel:
+                confirm_exit = false;
+                break;
+            case bodies::Leave::Open:
+                break;
         }
-        ImGui::SameLine();
-        if (ImGui::Button(tr("Discard").c_str())) action = Action{Action::Kind::Exit, {}, {}};
-        note("discard");
-        ImGui::SameLine();
-        if (ImGui::Button(tr("Cancel").c_str())) confirm_exit = false;
-        note("cancel");
     }
     ImGui::End();
 }
@@ -531,7 +491,7 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     const std::uint32_t scale = theme::snap(ui_scale.value_or(prefs.scale));
     const bool story = layouts.current == ws_::Workspace::Story;
     const bool keys_off = grid.capturing || palette.open || confirm_exit || !conflicts.empty() ||
-                          canvas.stamp_prompt || canvas.burn_confirm;
+                          canvas.save_stamp_open || canvas.burn_open;
     const gui_frame::Begun begun = gui_frame::begin(
         prefs.keys, scale, story, settings_open && grid.capturing ? &grid : nullptr);
     const ImVec2 d = ImGui::GetIO().DisplaySize;
@@ -551,6 +511,14 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     }
     errors_seen = errors;
     toolbar(action, prefs);
+    if (pick_request) {
+        gfx::Input& in = gfx::input_mut();
+        if (in.key_pressed(gfx::Key::Escape) && !in.shift() && !in.control() && !in.alt()) {
+            std::erase(in.pressed, gfx::Key::Escape);
+            pick_request.reset();
+            canvas.pick_start.reset();
+        }
+    }
     status_bar();
     std::optional<std::string> tool_clicked;
     const bool strip = layouts.current == ws_::Workspace::Map && !side_panels;
@@ -558,14 +526,13 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     if (strip && begin_panel("##studio-tools", ImVec2(0, 36 * z), ImVec2(44 * z, d.y - 60 * z),
                              ImVec2(5 * z, 6 * z)))
         tool_clicked = map_tab::tool_strip(
-            static_cast<map_tab::Tool>(canvas.tool),
-            [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
+            canvas.tool, [&](std::string_view id) { return commands::tip_of(id, prefs.keys); });
     if (strip) ImGui::End();
     const float drawer_h = drawer ? std::min(0.22f * d.y / z, 186.0f) * z : 24 * z;
     const float drawer_top = d.y - 24 * z - drawer_h;
-    bottom_panel(rows, drawer_top);
-    TabBodies bodies;
-    bodies.viewer = standin::Viewer{&log, &rows, map.shown()};
+    Viewer tabs = viewer(prefs);
+    bottom_panel(tabs, rows, drawer_top);
+    TabBodies bodies(tabs);
     const float left = strip ? 44 * z : 0.0f;
     const gfx::Rect area{left, 36 * z, d.x - left, drawer_top - 36 * z};
     if (layouts.current == ws_::Workspace::Map && side_panels) {
@@ -576,7 +543,11 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     }
     if (tool_clicked)
         if (auto a = run_command(*tool_clicked, prefs)) action = *a;
-    if (focus_tab) {
+    after_tabs(tabs);
+    if (tabs.stamp_picked) {
+        focus_tab.reset();
+        bring_to_front(Tab::Map);
+    } else if (focus_tab) {
         const Tab tab = *focus_tab;
         focus_tab.reset();
         bring_to_front(tab);
@@ -595,16 +566,87 @@ Action StudioScreen::show(audio::StudioPrefs& prefs) {
     palette_window(action, prefs);
     conflict_window();
     unsaved_window(action);
-    gui_frame::end();
+    gui_frame::end_pass();
     return action;
 }
 
-Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs) {
+Viewer StudioScreen::viewer(const audio::StudioPrefs& prefs) {
+    if (!textures) textures = std::make_unique<gfx::GlTextures>();
+    return Viewer{.open_request = std::nullopt,
+                  .workspace = ws,
+                  .chosen_doc = script_doc,
+                  .chosen_trigger = story_node,
+                  .chosen_dialog = dialog,
+                  .output = log,
+                  .diagnostics = problems,
+                  .map_view = map,
+                  .canvas = canvas,
+                  .selection = selection,
+                  .jump = jump,
+                  .last_caret = last_caret,
+                  .keys = prefs.keys,
+                  .package = ws.package,
+                  .field_keys = prefs.field_keys,
+                  .install_present = has_install,
+                  .pick_request = &pick_request,
+                  .textures = textures.get()};
+}
+
+void StudioScreen::after_tabs(Viewer& tabs) {
+    if (tabs.typed) {
+        build_due = hooks.now();
+        typing_at = build_due;
+        build_wanted = true;
+    }
+    if (tabs.edited) {
+        build_due.reset();
+        typing_at = hooks.now();
+        build_wanted = true;
+        discard_before = requested_gen + 1;
+    }
+    if (tabs.changed || tabs.map_switched) {
+        build_due.reset();
+        build_wanted = true;
+        marks_wanted = true;
+    }
+    if (!tabs.open_request) return;
+    const std::string path = std::move(*tabs.open_request);
+    auto opened = ws.open_doc(path);
+    if (!opened) {
+        log.push_back(opened.error());
+        return;
+    }
+    script_doc = *opened;
+    edited_file = path;
+    if (const auto id = ::studio::map::map_of_file(path); id && ws.package) {
+        const auto ids = ::studio::map::map_ids(*ws.package);
+        if (std::find(ids.begin(), ids.end(), *id) != ids.end()) {
+            (void)map_tab::switch_map(map, canvas, selection, std::string(*id));
+            build_due.reset();
+            build_wanted = true;
+            marks_wanted = true;
+        }
+    }
+    focus_tab = Tab::Script;
+}
+
+Action StudioScreen::frame(const ka::install::KaInstall* given, audio::StudioPrefs& prefs,
+                           const ka_art::KaArt* art) {
     cursor::slots().toolkit = true;
     gfx::clear_background(gfx::Color{0.125f, 0.145f, 0.19f, 1.0f});
-    before_show(given);
-    // The map canvas draws under the toolkit's pass, which draws at its end.
-    return show(prefs);
+    before_show(given, art);
+    const Action action = show(prefs);
+    // The map canvas under the GUI: laid out by now, drawn before its lists.
+    if (canvas.shown) {
+        if (!textures) textures = std::make_unique<gfx::GlTextures>();
+        std::optional<map_tab::KaMapArt> parts;
+        if (art != nullptr) parts.emplace(*art);
+        map_tab::GfxPainter painter;
+        map_tab::draw(canvas, map, ws.package.get(), selection ? &*selection : nullptr,
+                      parts ? &*parts : nullptr, {painter, *textures, hooks.now()});
+    }
+    gui_frame::draw_pass();
+    return action;
 }
 
 }  // namespace ui::studio

@@ -201,7 +201,7 @@ Answer StartPage::pass(float max_width) {
     ImGui::PushStyleColor(ImGuiCol_Text, MUTED);
     ImGui::TextUnformatted(std::string(i18n::tr("The editor for Morvek 2.0 packages.")).c_str());
     ImGui::PopStyleColor();
-    ImGui::Dummy(ImVec2(0, points(12)));
+    ImGui::Dummy(ImVec2(0, points(20)));
 
     const float gap = ImGui::GetStyle().ItemSpacing.x * 2;
     const float column = (width - gap) / 2;
@@ -298,7 +298,7 @@ Answer StartPage::pass(float max_width) {
     ImGui::EndGroup();
 
     // The foot.
-    ImGui::SetCursorPos(ImVec2(x0, std::max(left_bottom, ImGui::GetCursorPosY()) + points(12)));
+    ImGui::SetCursorPos(ImVec2(x0, std::max(left_bottom, ImGui::GetCursorPosY()) + points(20)));
     rule(width, 0);
     ImGui::SetCursorPosX(x0);
     if (ImGui::Button(icon_label(0xE42A, i18n::tr("Back to the menu")).c_str()))

@@ -1,13 +1,26 @@
 #include "ui/studio/story_dialogs.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "gfx/gui_toolkit.h"
 #include "runtime/i18n.h"
+#include "studio/story_graph.h"
+#include "studio/story_new.h"
+#include "studio/texts.h"
+#include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/inspector_kit.h"
+#include "ui/studio/theme.h"
 
 namespace ui::studio::story_dialogs {
 
 namespace toml = ::studio::toml;
+namespace story = ::studio::story;
+namespace graph = ::studio::story_graph;
+namespace doc = ::studio::doc;
+namespace kit = inspector_kit;
 
 namespace {
 
@@ -102,6 +115,300 @@ std::optional<std::string> shown_dialog(std::span<const std::string> listed,
     if (selected && std::find(listed.begin(), listed.end(), *selected) != listed.end())
         return selected;
     return listed.front();
+}
+
+std::string_view shown_lang() {
+    return i18n::lang() == i18n::Lang::Ru ? "ru" : "en";
+}
+
+void apply_one(::studio::Workspace& ws, std::vector<std::string>& output, const std::string& file,
+               std::string_view label, doc::DocEdit edit) {
+    std::vector<std::pair<std::string, std::vector<doc::DocEdit>>> files;
+    files.emplace_back(file, std::vector<doc::DocEdit>{std::move(edit)});
+    if (auto done = ws.apply_docs(std::string(i18n::tr(label)), files); !done)
+        output.push_back(done.error());
+}
+
+void commit(const Borrowed& b, const std::string& file, const story::DialogDraft& dialog,
+            const Commit& c) {
+    const auto set_text = [&](std::string_view key, std::string_view label) {
+        auto [path, edit] = ::studio::texts::set_cell(shown_lang(), key, c.text);
+        apply_one(b.ws, b.output, path, label, std::move(edit));
+    };
+    switch (c.cell) {
+        case Commit::Cell::Speaker: {
+            std::optional<toml::Value> value;
+            if (!c.text.empty()) value = toml::Value::of_string(c.text);
+            apply_one(b.ws, b.output, file, "Speaker",
+                      story::set_dialog_key(dialog.id, "speaker", std::move(value)));
+            return;
+        }
+        case Commit::Cell::Title:
+            return set_text(dialog.title, "Title");
+        case Commit::Cell::Text:
+            return set_text(dialog.text, "Text");
+        case Commit::Cell::Choice:
+            for (const story::ChoiceDraft& choice : dialog.choices)
+                if (choice.id == c.choice) return set_text(choice.text, "Choice");
+            return;
+    }
+}
+
+std::vector<std::pair<std::string, std::vector<doc::DocEdit>>> gathered(
+    const std::vector<story::Step>& steps, std::vector<std::string>& output) {
+    std::map<std::string, std::vector<doc::DocEdit>> by_file;
+    for (const story::Step& step : steps) {
+        if (const auto* e = std::get_if<story::Step::EditFile>(&step.change)) {
+            auto& edits = by_file[e->path];
+            edits.insert(edits.end(), e->edits.begin(), e->edits.end());
+        } else {
+            output.push_back(
+                i18n::fill(i18n::tr("{path}: the file is missing"), {{"path", step.path()}}));
+        }
+    }
+    return {by_file.begin(), by_file.end()};
+}
+
+void new_choice(const Borrowed& b, std::string_view dialog) {
+    if (!b.package) return;
+    const auto made = story::add_choice_steps(*b.package, dialog);
+    if (!made) {
+        b.output.push_back(made.error());
+        return;
+    }
+    const auto files = gathered(made->second, b.output);
+    if (files.empty()) return;
+    if (auto done = b.ws.apply_docs(std::string(i18n::tr("New choice")), files); !done)
+        b.output.push_back(done.error());
+}
+
+namespace {
+
+float points(float p) {
+    return p * theme::current_zoom();
+}
+
+// A cell's edit buffer: the text being edited, the text it was started
+// from, and a count of restarts that renews the field's id, so a field
+// focused when its text changed underneath lets go of its stale text.
+struct Buffer {
+    std::string text;
+    std::string from;
+    int renewed = 0;
+};
+
+std::unordered_map<ImGuiID, Buffer>& buffers() {
+    static std::unordered_map<ImGuiID, Buffer> memory;
+    return memory;
+}
+
+int grow(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+// `width` 0: as wide as the row allows.
+std::optional<std::string> cell(std::string_view key, std::string_view entry,
+                                std::string_view current, bool multiline, float width = 0) {
+    ImGui::PushID(key.data(), key.data() + key.size());
+    ImGui::PushID(entry.data(), entry.data() + entry.size());
+    const ImGuiID id = ImGui::GetID("##cell");
+    auto [at, fresh] = buffers().try_emplace(id);
+    Buffer& buffer = at->second;
+    if (fresh || buffer.from != current) {
+        if (!fresh) ++buffer.renewed;
+        buffer.text.assign(current);
+        buffer.from.assign(current);
+    }
+    ImGui::PushID(buffer.renewed);
+    std::string& text = buffer.text;
+    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
+    if (multiline) {
+        const float height = ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2;
+        ImGui::InputTextMultiline("##field", text.data(), text.capacity() + 1,
+                                  ImVec2(-FLT_MIN, height), flags, grow, &text);
+    } else {
+        ImGui::SetNextItemWidth(width > 0 ? width : -FLT_MIN);
+        ImGui::InputText("##field", text.data(), text.capacity() + 1, flags, grow, &text);
+    }
+    const bool lost = ImGui::IsItemDeactivated();
+    ImGui::PopID();
+    ImGui::PopID();
+    ImGui::PopID();
+    if (lost && text != current) return text;
+    return std::nullopt;
+}
+
+void small(std::string_view text, bool dimmed) {
+    ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    if (dimmed)
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (dimmed) ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
+void spaced_separator() {
+    ImGui::Dummy(ImVec2(0, points(6) - ImGui::GetStyle().ItemSpacing.y));
+    ImGui::Separator();
+}
+
+// The dialog window as the player first meets it.
+void preview(const pack::load::Package& package, const story::DialogDraft& dialog,
+             std::string_view lang) {
+    const auto starts = starting_values(package);
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(points(6), points(6)));
+    const bool open = ImGui::BeginTable("studio-story-preview", 1, ImGuiTableFlags_PadOuterX);
+    ImGui::PopStyleVar();
+    if (!open) return;
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg, ImGui::GetColorU32(ImGuiCol_FrameBg));
+    ImGui::TextUnformatted(std::string(i18n::tr("Preview")).c_str());
+    if (dialog.speaker) ImGui::TextUnformatted(text_or_key(package, lang, *dialog.speaker).c_str());
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text_or_key(package, lang, dialog.text).c_str());
+    ImGui::PopTextWrapPos();
+    for (const story::ChoiceDraft& choice : dialog.choices) {
+        bool blocked = false;
+        for (const story::Row& row : choice.if_rows)
+            if (holds(row, starts) == false) {
+                blocked = true;
+                break;
+            }
+        ImGui::PushID(choice.id.c_str());
+        ImGui::BeginDisabled(blocked);
+        (void)ImGui::Button(text_or_key(package, lang, choice.text).c_str());
+        ImGui::EndDisabled();
+        if (blocked) {
+            std::string conditions;
+            for (const story::Row& row : choice.if_rows)
+                conditions += (conditions.empty() ? "" : ", ") + cond_text(row);
+            ImGui::SameLine();
+            ImGui::AlignTextToFramePadding();
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+            ImGui::TextUnformatted(conditions.c_str());
+            ImGui::PopStyleColor();
+        }
+        ImGui::PopID();
+    }
+    small(i18n::tr("conditions use the variables' starting values"), false);
+    ImGui::EndTable();
+    ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        ImGui::GetColorU32(ImGuiCol_Border),
+                                        ImGui::GetStyle().FrameRounding);
+}
+
+void body(const Borrowed& b) {
+    if (!b.package || !b.map) {
+        kit::note(i18n::tr("Open a map to see its dialogs."));
+        return;
+    }
+    const graph::Story story_graph = graph::build(*b.package, *b.map);
+    std::vector<std::string> listed;
+    std::vector<const graph::Node*> nodes;
+    for (const graph::Node& node : story_graph.nodes)
+        if (node.kind == graph::NodeKind::Dialog) {
+            listed.push_back(node.label);
+            nodes.push_back(&node);
+        }
+    if (listed.empty()) {
+        kit::note(i18n::tr("This map has no dialogs."));
+        return;
+    }
+    b.chosen_dialog = shown_dialog(listed, b.chosen_dialog);
+    const std::size_t at = static_cast<std::size_t>(
+        std::find(listed.begin(), listed.end(), *b.chosen_dialog) - listed.begin());
+    const std::string file = nodes[at]->file;
+
+    std::optional<std::string> picked;
+    if (const auto chosen = bodies::dialog_chooser(listed, at)) picked = listed[*chosen];
+    spaced_separator();
+    if (picked) {
+        b.chosen_dialog = std::move(picked);
+        return;
+    }
+
+    const auto text = b.ws.text_of(file);
+    const auto dialog = text ? story::dialog_draft(*text, *b.chosen_dialog) : std::nullopt;
+    if (!dialog) {
+        kit::note(i18n::tr("The dialog's text is not readable."));
+        return;
+    }
+    const std::string_view lang = shown_lang();
+    const auto texts = b.package->texts.find(std::string(lang));
+    const auto text_of = [&](const std::string& key) -> std::string {
+        if (texts == b.package->texts.end()) return {};
+        const auto found = texts->second.find(key);
+        return found == texts->second.end() ? std::string() : found->second;
+    };
+    std::optional<Commit> committed;
+    const auto label = [](std::string_view english) {
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(std::string(i18n::tr(english)).c_str());
+    };
+
+    label("Speaker");
+    if (auto t = inline_cell("speaker", dialog->id, dialog->speaker.value_or("")))
+        committed = Commit{Commit::Cell::Speaker, {}, std::move(*t)};
+    label("Title");
+    if (auto t = inline_cell("title", dialog->id, text_of(dialog->title)))
+        committed = Commit{Commit::Cell::Title, {}, std::move(*t)};
+    label("Text");
+    if (auto t = cell("text", dialog->id, text_of(dialog->text), true))
+        committed = Commit{Commit::Cell::Text, {}, std::move(*t)};
+    ImGui::Separator();
+
+    for (const story::ChoiceDraft& choice : dialog->choices) {
+        const std::string target = target_text(choice.then_rows);
+        const float room = ImGui::GetContentRegionAvail().x -
+                           ImGui::CalcTextSize(target.c_str()).x - ImGui::GetStyle().ItemSpacing.x;
+        if (auto t =
+                cell("choice", choice.id, text_of(choice.text), false, std::max(room, points(120))))
+            committed = Commit{Commit::Cell::Choice, choice.id, std::move(*t)};
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(target.c_str());
+        for (const story::Row& row : choice.if_rows) small("[" + cond_text(row) + "]", true);
+    }
+    const bool full = dialog->choices.size() >= 5;
+    ImGui::BeginDisabled(full);
+    const bool add = ImGui::Button(std::string(i18n::tr("New choice")).c_str());
+    ImGui::EndDisabled();
+    if (full) small(i18n::tr("A window shows at most five choices."), false);
+    std::optional<std::string> removed;
+    for (const story::ChoiceDraft& choice : dialog->choices) {
+        ImGui::PushID(choice.id.c_str());
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(choice.id.c_str());
+        ImGui::SameLine();
+        if (ImGui::SmallButton(std::string(i18n::tr("Remove")).c_str())) removed = choice.id;
+        ImGui::PopID();
+    }
+    ImGui::Separator();
+    preview(*b.package, *dialog, lang);
+
+    if (committed) commit(b, file, *dialog, *committed);
+    if (add) new_choice(b, dialog->id);
+    if (removed)
+        apply_one(b.ws, b.output, file, "Remove", story::drop_choice(dialog->id, *removed));
+}
+
+}  // namespace
+
+std::optional<std::string> inline_cell(std::string_view key, std::string_view entry,
+                                       std::string_view current) {
+    return cell(key, entry, current, false);
+}
+
+void dialogs_tab(const Borrowed& b) {
+    ImGui::BeginChild("studio-story-dialogs", ImVec2(0, 0), false);
+    body(b);
+    ImGui::EndChild();
 }
 
 }  // namespace ui::studio::story_dialogs

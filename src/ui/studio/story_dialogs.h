@@ -1,6 +1,9 @@
-// The Dialogs tab's preview helpers: where a choice leads, a condition's
-// one-line text, whether a condition holds at the variables' starting
-// values, a text key's text, and which dialog the tab shows.
+// The Story workspace's Dialogs tab: the dialog chooser, the speaker, title,
+// text and choice cells (texts in the interface language's file), new and
+// removed choices, and the preview of the dialog window as the player first
+// meets it, with the choices the variables' starting values block. Every
+// change is one labelled, undoable change of the workspace; every refusal
+// goes to the message log. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +12,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "pack/load/package.h"
+#include "studio/doc.h"
+#include "studio/story_drafts.h"
 #include "studio/toml/toml.h"
+
+namespace studio {
+class Workspace;
+}
 
 namespace ui::studio::story_dialogs {
 
@@ -37,5 +48,54 @@ std::string text_or_key(const pack::load::Package& package, std::string_view lan
 // first; none for an empty list.
 std::optional<std::string> shown_dialog(std::span<const std::string> listed,
                                         const std::optional<std::string>& selected);
+
+// The language the tab shows and writes: "ru" when the interface is
+// Russian, else "en".
+std::string_view shown_lang();
+
+// What the tab borrows for a frame.
+struct Borrowed {
+    ::studio::Workspace& ws;
+    const pack::load::Package* package;
+    const std::optional<std::string>& map;  // the open map
+    std::optional<std::string>& chosen_dialog;
+    std::vector<std::string>& output;
+};
+
+// One edit of `file` as one change under the translated `label`.
+void apply_one(::studio::Workspace& ws, std::vector<std::string>& output, const std::string& file,
+               std::string_view label, ::studio::doc::DocEdit edit);
+
+// A cell's text committed in the form.
+struct Commit {
+    enum class Cell : std::uint8_t { Speaker, Title, Text, Choice };
+    Cell cell = Cell::Speaker;
+    std::string choice;  // the choice's id, for `Choice`
+    std::string text;
+};
+// The commit written: the speaker into the dialog's file (an empty text
+// removes it), a title, text or choice text into the shown language's file.
+void commit(const Borrowed& b, const std::string& file, const ::studio::story::DialogDraft& dialog,
+            const Commit& c);
+
+// The edits of "New choice" gathered by file: each file's edits in step
+// order, the files in ascending path order. A new-file step is not carried
+// out: it logs that the file is missing.
+std::vector<std::pair<std::string, std::vector<::studio::doc::DocEdit>>> gathered(
+    const std::vector<::studio::story::Step>& steps, std::vector<std::string>& output);
+// Adds a choice to the dialog as one change of every file it touches.
+void new_choice(const Borrowed& b, std::string_view dialog);
+
+// Drawn in the current toolkit window, once per frame.
+
+// A one-line cell over an edit buffer kept under (key, entry); the buffer
+// starts again from `current` whenever that changes underneath it (an
+// undo). The buffer's text in the frame the cell loses the focus with a
+// text other than `current`.
+std::optional<std::string> inline_cell(std::string_view key, std::string_view entry,
+                                       std::string_view current);
+
+// Draws the tab.
+void dialogs_tab(const Borrowed& b);
 
 }  // namespace ui::studio::story_dialogs

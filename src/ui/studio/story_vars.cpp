@@ -8,6 +8,7 @@
 #include "studio/story_new.h"
 #include "studio/vars.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/forms.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/theme.h"
@@ -142,18 +143,15 @@ void declare_variable(const Borrowed& b) {
 }
 
 void show(const Borrowed& b) {
-    const std::string heading =
-        std::string(i18n::tr("Variables")) + " " + std::to_string(b.package.vars.size());
     ImGui::PushFont(theme::font(theme::TextStyle::Heading));
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(heading.c_str());
+    bodies::vars_header(b.package.vars.size());
     ImGui::PopFont();
     ImGui::SameLine();
     if (ImGui::Button(("+ " + std::string(i18n::tr("New variable"))).c_str())) declare_variable(b);
     ImGui::Separator();
-    ImGui::BeginChild("story_vars_scroll", ImVec2(0, 0), false);
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(points(7), points(3)));
-    if (ImGui::BeginTable("story_vars_grid", 3, ImGuiTableFlags_RowBg)) {
+    std::optional<std::pair<std::string, std::string>> rename;
+    bodies::vars_area([&] {
         ImGui::TableSetupColumn("##name", ImGuiTableColumnFlags_WidthFixed, points(160));
         ImGui::TableSetupColumn("##kind", ImGuiTableColumnFlags_WidthFixed);
         ImGui::TableSetupColumn("##used", ImGuiTableColumnFlags_WidthStretch);
@@ -164,7 +162,6 @@ void show(const Borrowed& b) {
         weak(i18n::tr("Type and start"));
         ImGui::TableNextColumn();
         weak(i18n::tr("Used"));
-        std::optional<std::pair<std::string, std::string>> rename;
         for (const auto& v : b.package.vars) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
@@ -178,11 +175,8 @@ void show(const Borrowed& b) {
             ImGui::AlignTextToFramePadding();
             usage_cell(b, v.value.name);
         }
-        ImGui::EndTable();
-        if (rename) rename_variable(b, rename->first, rename->second);
-    }
-    ImGui::PopStyleVar();
-    ImGui::EndChild();
+    });
+    if (rename) rename_variable(b, rename->first, rename->second);
 }
 
 }  // namespace ui::studio::story_vars

@@ -10,8 +10,13 @@
 #include "pack/load/package.h"
 #include "runtime/i18n.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector.h"
+#include "ui/studio/map_tab/canvas.h"
+#include "ui/studio/map_tab/frame.h"
+#include "ui/studio/map_tab/palette.h"
+#include "ui/studio/story_dialogs.h"
 #include "ui/studio/story_vars.h"
 #include "ui/studio/story_ws.h"
 #include "ui/studio/theme.h"
@@ -220,9 +225,12 @@ void Viewer::ui(Tab tab) {
         case Tab::Inspector:
             return inspector();
         case Tab::Map:
+            return map_tab::map_tab(*this);
         case Tab::Stamps:
+            return map_tab::stamps_dock(*this);
         case Tab::Palette:
-            return dimmed(i18n::tr("No map to show."));
+            if (!textures) return dimmed(i18n::tr("No map to show."));
+            return map_tab::palette_dock(*this, *textures);
         case Tab::Triggers:
             return story_ws::triggers_tab(
                 {workspace, package.get(), map_view.shown(), chosen_trigger, output});
@@ -233,7 +241,8 @@ void Viewer::ui(Tab tab) {
                 pick_request ? *pick_request : dropped);
         }
         case Tab::Dialogs:
-            return faint(i18n::tr("Open a map to see its dialogs."));
+            return story_dialogs::dialogs_tab(
+                {workspace, package.get(), map_view.shown(), chosen_dialog, output});
         case Tab::Variables:
             if (!package) return faint(i18n::tr("Open a map to see its variables."));
             return story_vars::show({workspace, *package, chosen_trigger, chosen_dialog, output});
@@ -378,10 +387,7 @@ void Viewer::problems() {
             ImGui::TextUnformatted(base::unicode::replace_invalid(where).c_str());
             if (mono) ImGui::PopFont();
         }
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(d.message.c_str());
-        if (d.hint) dimmed(i18n::fill(i18n::tr("Hint: {hint}"), {{"hint", *d.hint}}));
-        ImGui::PopTextWrapPos();
+        bodies::problem_row(d);
         ImGui::EndGroup();
         const ImVec2 bottom = ImGui::GetItemRectMax();
         ImGui::SetCursorScreenPos(top);
@@ -404,7 +410,7 @@ void Viewer::problems() {
                     const auto entry = package->maps.find(*shown);
                     if (entry != package->maps.end() && entry->second.file)
                         if (const auto centre = map::centre_of(*entry->second.file, picks.front()))
-                            canvas.view_target = *centre;
+                            canvas.centre_request = gfx::Vec2{centre->first, centre->second};
                 }
                 selection = picks.front();
             }
@@ -423,32 +429,27 @@ void Viewer::show_output() {
         dimmed(i18n::tr("Nothing yet."));
         return;
     }
-    ImGui::BeginChild("studio-output", ImVec2(0, 0), false);
-    const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY();
-    ImFont* mono = theme::font(theme::TextStyle::Monospace);
-    if (mono) ImGui::PushFont(mono);
-    for (const std::string& line : output) ImGui::TextUnformatted(line.c_str());
-    if (mono) ImGui::PopFont();
-    if (at_bottom) ImGui::SetScrollHereY(1.0f);
-    ImGui::EndChild();
+    bodies::output_area(output);
 }
 
 void Viewer::minimap() {
-    if (!map_view.current() || !canvas.map_cells) {
+    const map::View* view = map_view.current();
+    if (!view) {
         dimmed(i18n::tr("Nothing to show: the map does not compile."));
         return;
     }
-    const auto [w, h] = *canvas.map_cells;
+    const std::uint32_t w = view->compiled.scenario.header.width;
+    const std::uint32_t h = view->compiled.scenario.header.height;
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const float scale = minimap_scale(float(w), float(h), avail.x, avail.y);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##overview", ImVec2(float(w) * scale, float(h) * scale));
-    canvas.overview = map_tab::CanvasStandin::Rect{at.x, at.y, float(w) * scale, float(h) * scale};
+    canvas.minimap_rect = gfx::Rect{at.x, at.y, float(w) * scale, float(h) * scale};
     ImGui::GetWindowDrawList()->AddRect(at, ImGui::GetItemRectMax(), rgb(53, 58, 67));
     if ((ImGui::IsItemClicked(ImGuiMouseButton_Left) || ImGui::IsItemActive()) &&
         ImGui::IsMousePosValid()) {
         const ImVec2 p = ImGui::GetMousePos();
-        canvas.view_target = std::pair{(p.x - at.x) / scale, (p.y - at.y) / scale};
+        canvas.centre_request = gfx::Vec2{(p.x - at.x) / scale, (p.y - at.y) / scale};
     }
 }
 
@@ -458,9 +459,9 @@ void Viewer::layers() {
         dimmed(i18n::tr("No map to show."));
         return;
     }
-    auto found = canvas.layers.find(*shown);
+    auto found = canvas.layer_sets.find(*shown);
     ::studio::layers::Set set =
-        found == canvas.layers.end() ? ::studio::layers::Set::defaults() : found->second;
+        found == canvas.layer_sets.end() ? ::studio::layers::Set::defaults() : found->second;
     const bool alt = ImGui::GetIO().KeyAlt;
     std::vector<std::string_view> all;
     for (const auto& def : ::studio::layers::fixed()) all.push_back(def.id);
@@ -535,14 +536,14 @@ void Viewer::layers() {
     ImGui::TextUnformatted(overlays.c_str());
     ImGui::PopStyleColor();
     ImGui::PopFont();
-    ImGui::Checkbox(std::string(i18n::tr("Reach")).c_str(), &canvas.reach);
+    ImGui::Checkbox(std::string(i18n::tr("Reach")).c_str(), &canvas.show_reach);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip(
             "%s",
             std::string(i18n::tr("Cells the hero cannot walk to, on the map's story")).c_str());
-    ImGui::Checkbox(std::string(i18n::tr("Grid")).c_str(), &canvas.grid);
-    ImGui::Checkbox(std::string(i18n::tr("Footprints")).c_str(), &canvas.footprints);
-    canvas.layers[*shown] = std::move(set);
+    ImGui::Checkbox(std::string(i18n::tr("Grid")).c_str(), &canvas.show_grid);
+    ImGui::Checkbox(std::string(i18n::tr("Footprints")).c_str(), &canvas.show_footprints);
+    canvas.layer_sets[*shown] = std::move(set);
 }
 
 void Viewer::inspector() {

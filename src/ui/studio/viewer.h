@@ -18,7 +18,7 @@
 
 #include "pack/diag/diag.h"
 #include "studio/map.h"
-#include "ui/studio/canvas_standin.h"
+#include "ui/studio/commands.h"
 #include "ui/studio/story_ws.h"
 #include "ui/studio/tab.h"
 
@@ -28,8 +28,15 @@ struct Package;
 namespace studio {
 class Workspace;
 }
+namespace gfx {
+class TextureFactory;
+}
 
 namespace ui::studio {
+
+namespace map_tab {
+struct Canvas;
+}
 
 // A folder of the file tree: its folders by name (byte order), then its own
 // files' full paths in the entry list's order.
@@ -86,19 +93,32 @@ struct Viewer {
     std::optional<std::size_t>& chosen_doc;
     std::optional<std::string>& chosen_trigger;
     std::optional<std::string>& chosen_dialog;
+    // The Output log; the tabs' messages and refusals are appended here.
     std::vector<std::string>& output;
+    // The problems of the last build of the shown map.
     const std::vector<pack::diag::Diagnostic>& diagnostics;
-    const ::studio::map::MapView& map_view;
-    map_tab::CanvasStandin& canvas;
+    // Mutable: the Map tab patches the compiled view at once.
+    ::studio::map::MapView& map_view;
+    map_tab::Canvas& canvas;
     std::optional<::studio::map::Selection>& selection;
     Jump& jump;
     std::optional<std::pair<std::string, std::size_t>>& last_caret;
+    const commands::Keys& keys;
     std::shared_ptr<const pack::load::Package> package;
     bool field_keys = false;  // the "File keys in labels" preference
+    bool install_present = true;
     // The map pick a trigger form asked for; none drops the request.
     std::optional<story_ws::PendingPick>* pick_request = nullptr;
+    // Where the Palette tab makes its pictures' textures; none: no Palette.
+    gfx::TextureFactory* textures = nullptr;
+    // What the window reads after the dock area: text typed in the Script
+    // tab, an edit applied (Inspector), a change made on the map (cut,
+    // delete, move, placement, paint), another map shown, a stamp picked.
     bool typed = false;
     bool edited = false;
+    bool changed = false;
+    bool map_switched = false;
+    bool stamp_picked = false;
 
     // The tab's translated title.
     static std::string title(Tab tab);

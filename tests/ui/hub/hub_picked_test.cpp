@@ -167,5 +167,19 @@ TEST_F(HubPickedPicture, FetchedOnceAndAgainForAChangedDigest) {
         << log;
 }
 
+TEST(HubPickedPane, BesideTheListOrInItsPlace) {
+    // Wide: right of the list, to the inner right edge less 10u, down to
+    // 10u above the bar; the buttons 220·u·t wide.
+    const hv::Layout wide = hv::layout({40, 180, 880, 520}, 1, 1, false);
+    EXPECT_EQ(hv::pane_rect(wide, {40, 180, 880, 520}), (gfx::Rect{446, 190, 464, 460}));
+    EXPECT_EQ(hv::action_width(wide), 220.0f);
+    // Narrow: the list's place, down to 40u above the bar; the buttons fill
+    // the bar beside "To the list".
+    const hv::Layout narrow = hv::layout({10, 40, 400, 700}, 2, 1, true);
+    ASSERT_TRUE(narrow.narrow);
+    EXPECT_EQ(hv::pane_rect(narrow, {10, 40, 400, 700}), (gfx::Rect{30, 60, 360, 492}));
+    EXPECT_EQ(hv::action_width(narrow), 360.0f - 280.0f - 16.0f);
+}
+
 }  // namespace hub_picked_tests
 }  // namespace

@@ -424,7 +424,7 @@ TEST_F(MenuTask, TheEditorEntryShowsTheStudioStartPage) {
     gfx::input_mut().mouse = {800, 198};
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
     same_as_reviewed(gfx::read_screen(), "studio_start_example_note");
-    click(task, {315, 257});  // Back to the menu
+    click(task, {315, 273});  // Back to the menu
     EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
     EXPECT_FALSE(task.app().start_page);
 }

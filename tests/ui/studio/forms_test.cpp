@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
-#include "ui/studio/gui_frame.h"
+#include "ui/studio/frames.h"
 
 namespace {
 namespace studio_forms_test {
@@ -40,75 +39,7 @@ TEST(StudioForms, TheKeyNoteNamesAMissingKey) {
     EXPECT_EQ(forms::key_note("gone", texts), "No text for this key in the language: gone");
 }
 
-// Headless frames of one window at the top left; each frame's input is
-// set before it starts.
-class StudioFormFrames : public ::testing::Test {
-  protected:
-    void SetUp() override { gfx::gui::set_headless_size({640, 480}); }
-
-    void frame(const std::function<void()>& body,
-               const std::function<void(gfx::Input&)>& input = {}) {
-        gfx::Input& in = gfx::input_mut();
-        in = gfx::Input{};
-        in.mouse = {600, 460};
-        if (input) input(in);
-        (void)gui_frame::begin(keys, 100, true);
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(640, 480));
-        ImGui::Begin("##forms", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        body();
-        ImGui::End();
-        gui_frame::end();
-    }
-
-    // Gives the next field drawn the keyboard focus, over two frames.
-    void focus(const std::function<void()>& body) {
-        frame([&] {
-            ImGui::SetKeyboardFocusHere();
-            body();
-        });
-        frame(body);
-    }
-    // Ctrl+A, then Backspace: the focused field is emptied.
-    void clear(const std::function<void()>& body) {
-        const gfx::Key a = gfx::char_key('a');
-        frame(body, [&](gfx::Input& in) {
-            in.pressed = {gfx::Key::LeftControl, a};
-            in.held = {gfx::Key::LeftControl, a};
-        });
-        frame(body);
-        frame(body, [](gfx::Input& in) {
-            in.pressed = {gfx::Key::Backspace};
-            in.held = {gfx::Key::Backspace};
-        });
-        frame(body);
-    }
-    void type(const std::u32string& text, const std::function<void()>& body) {
-        frame(body, [&](gfx::Input& in) { in.chars = text; });
-    }
-    void enter(const std::function<void()>& body) {
-        frame(body, [](gfx::Input& in) {
-            in.pressed = {gfx::Key::Enter};
-            in.held = {gfx::Key::Enter};
-        });
-    }
-    // A press and release of the pointer at `p`.
-    void click(gfx::Vec2 p, const std::function<void()>& body) {
-        frame(body, [&](gfx::Input& in) { in.mouse = p; });
-        frame(body, [&](gfx::Input& in) {
-            in.mouse = p;
-            in.buttons_held = 1;
-            in.buttons_pressed = 1;
-        });
-        frame(body, [&](gfx::Input& in) {
-            in.mouse = p;
-            in.buttons_released = 1;
-        });
-    }
-
-    commands::Keys keys;
-};
+class StudioFormFrames : public studio_frames::Frames {};
 
 TEST_F(StudioFormFrames, TypedTextCommitsOnEnterOrFocusLossOnly) {
     std::vector<std::string> seen;

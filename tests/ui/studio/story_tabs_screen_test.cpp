@@ -11,6 +11,7 @@
 #include "runtime/i18n.h"
 #include "ui/display/display.h"
 #include "ui/studio/gui_frame.h"
+#include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/viewer.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
     const std::vector<pack::diag::Diagnostic> diagnostics;
     ::studio::map::MapView view;
     (void)view.show("north");
-    map_tab::CanvasStandin canvas;
+    map_tab::Canvas canvas;
     std::optional<::studio::map::Selection> selection;
     Jump jump;
     std::optional<std::pair<std::string, std::size_t>> caret;
@@ -76,19 +77,13 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
                 ImGui::Begin(title.c_str(), nullptr,
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
-                Viewer v{std::nullopt,
-                         f.ws,
-                         chosen_doc,
-                         chosen_trigger,
-                         chosen_dialog,
-                         output,
-                         diagnostics,
-                         p.empty ? none : view,
-                         canvas,
-                         selection,
-                         jump,
-                         caret,
-                         p.empty ? nullptr : package};
+                Viewer v{std::nullopt,  f.ws,
+                         chosen_doc,    chosen_trigger,
+                         chosen_dialog, output,
+                         diagnostics,   p.empty ? none : view,
+                         canvas,        selection,
+                         jump,          caret,
+                         keys,          p.empty ? nullptr : package};
                 v.ui(p.tab);
                 ImGui::End();
             }
@@ -116,7 +111,7 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
                              ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
             Viewer v{std::nullopt, f.ws,        chosen_doc, chosen_trigger, chosen_dialog,
                      output,       diagnostics, view,       canvas,         selection,
-                     jump,         caret,       package};
+                     jump,         caret,       keys,       package};
             v.pick_request = &pending;
             v.ui(Tab::TriggerForm);
             ImGui::End();

@@ -26,8 +26,8 @@
 #include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/commands.h"
+#include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
-#include "ui/studio/standins.h"
 #include "ui/text/text_probe.h"
 
 namespace {
@@ -151,6 +151,7 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
         type(U"qqqq");
         EXPECT_TRUE(s.palette.ranked.empty());
+        shot("studio_nothing_found_" + language);
         key(gfx::Key::Escape);
         EXPECT_FALSE(s.palette.open);
 
@@ -200,9 +201,9 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         EXPECT_FALSE(s.drawer);
         // The trigger-zone tool never becomes current by its key.
         key(gfx::Key(gfx::char_key('R')));
-        EXPECT_EQ(s.canvas.tool, 0u);
+        EXPECT_EQ(s.canvas.tool, ui::studio::map_tab::Tool::Select);
         key(gfx::Key(gfx::char_key('G')));
-        EXPECT_EQ(s.canvas.tool, 8u);
+        EXPECT_EQ(s.canvas.tool, ui::studio::map_tab::Tool::Fill);
 
         // Exit with nothing unsaved leaves for the main menu.
         click("exit");
@@ -225,7 +226,7 @@ TEST_F(StudioProgram, TheStartPageLeadsBack) {
     ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
     EXPECT_TRUE(task->app().start_page);
     shot("studio_start_ru");
-    town_program::click(*task, {315, 257});  // Back to the menu
+    town_program::click(*task, {315, 273});  // Back to the menu
     EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
 }
 
@@ -303,6 +304,41 @@ TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
     EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
     EXPECT_EQ(testing_support::read_file(window.dir / "texts" / "en.toml").find("extra"),
               std::string::npos);
+}
+
+// In Russian, from the main menu's Editor entry: the leave question over an
+// unsaved change; Cancel stays, Discard leaves without writing.
+TEST_F(StudioProgram, TheLeaveQuestionInRussian) {
+    const fs::path copy = window.dir / "hello";
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+             fs::copy_options::recursive);
+    start({"morvek"}, "ru", copy);
+    ASSERT_TRUE(task->frame());
+    std::optional<gfx::Vec2> editor;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == i18n::tr("Editor")) editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ASSERT_TRUE(editor);
+    town_program::click(*task, *editor);
+    ASSERT_TRUE(screen());
+    StudioScreen& s = *screen();
+    settle();
+    const auto doc = s.ws.open_doc("texts/ru.toml");
+    ASSERT_TRUE(doc);
+    const std::string saved = s.ws.docs[*doc].saved;
+    s.ws.docs[*doc].text += "extra = \"Ещё\"\n";
+    s.user_edit();
+    settle();
+    click("exit");
+    ASSERT_TRUE(s.confirm_exit);
+    shot("studio_unsaved_ru");
+    click("cancel");
+    EXPECT_FALSE(s.confirm_exit);
+    EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
+    click("exit");
+    ASSERT_TRUE(s.confirm_exit);
+    click("discard");
+    EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+    EXPECT_EQ(testing_support::read_file(copy / "texts" / "ru.toml"), saved);
 }
 
 }  // namespace studio_program_tests

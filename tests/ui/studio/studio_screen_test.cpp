@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "gfx/gui.h"
+#include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "studio/place.h"
 #include "studio/worker.h"
@@ -29,6 +31,7 @@ using namespace std::chrono_literals;
 using ui::studio::Action;
 using ui::studio::Clock;
 using ui::studio::StudioScreen;
+using ui::studio::map_tab::Tool;
 
 // The watcher's reports, handed out one batch a frame.
 struct Reports {
@@ -220,8 +223,8 @@ TEST_F(StudioScreenModel, PreselectionOptions) {
         const auto r = s->preselect(std::nullopt, std::nullopt, c.args);
         EXPECT_EQ(r ? std::string() : r.error(), c.error) << c.args[0];
     }
-    EXPECT_EQ(s->canvas.brush, 2u);  // what came before the error stays
-    EXPECT_EQ(s->canvas.tool, 8u);
+    EXPECT_EQ(s->canvas.brush_size, 2u);  // what came before the error stays
+    EXPECT_EQ(s->canvas.tool, Tool::Fill);
     EXPECT_EQ(s->switch_to, ui::studio::workspaces::Workspace::Story);
     EXPECT_EQ(s->ui_scale, 120u);
     EXPECT_EQ(s->dialog, "welcome");
@@ -244,12 +247,12 @@ TEST_F(StudioScreenModel, CommandEffects) {
     settle();
     const auto run = [&](std::string_view id) { return s->run_command(id, prefs); };
     // Brush and density bounds.
-    s->canvas.brush = 1;
+    s->canvas.brush_size = 1;
     run("brush-smaller");
-    EXPECT_EQ(s->canvas.brush, 1u);
-    s->canvas.brush = 15;
+    EXPECT_EQ(s->canvas.brush_size, 1u);
+    s->canvas.brush_size = 15;
     run("brush-larger");
-    EXPECT_EQ(s->canvas.brush, 15u);
+    EXPECT_EQ(s->canvas.brush_size, 15u);
     s->canvas.density = 95;
     run("density-more");
     EXPECT_EQ(s->canvas.density, 100u);
@@ -257,14 +260,14 @@ TEST_F(StudioScreenModel, CommandEffects) {
     run("density-less");
     EXPECT_EQ(s->canvas.density, 0u);
     run("size-9");
-    EXPECT_EQ(s->canvas.brush, 9u);
+    EXPECT_EQ(s->canvas.brush_size, 9u);
     // Cancel keeps Fill, and drops Army to Select.
     run("tool-fill");
     run("cancel");
-    EXPECT_EQ(s->canvas.tool, 8u);
+    EXPECT_EQ(s->canvas.tool, Tool::Fill);
     run("tool-army");
     run("cancel");
-    EXPECT_EQ(s->canvas.tool, 0u);
+    EXPECT_EQ(s->canvas.tool, Tool::Select);
     // Undo with nothing to undo says nothing; an unknown id and the trigger
     // zone tool do nothing.
     const auto logged = s->log.size();
@@ -274,7 +277,7 @@ TEST_F(StudioScreenModel, CommandEffects) {
     EXPECT_EQ(run("tool-trigger"), std::nullopt);
     // The stamp tool without a stamp.
     run("tool-stamp");
-    EXPECT_EQ(s->canvas.tool, 14u);
+    EXPECT_EQ(s->canvas.tool, Tool::Stamp);
     EXPECT_EQ(s->log.back(), "Pick a stamp in the Stamps tab first");
     // Deleting the hero.
     s->selection = ::studio::map::Hero{};
@@ -363,6 +366,127 @@ TEST_F(StudioScreenModel, NewErrorsOpenTheBottomPanelOnce) {
         s->ws.diagnostics.push_back(error("two"));
         (void)s->show(prefs);
         EXPECT_EQ(s->drawer, tall);
+    }
+}
+
+// The leave question without a window: Save all leaves only when every
+// changed file was written; a file that cannot be written keeps the studio
+// open with the change kept.
+TEST_F(StudioScreenModel, SaveAllLeavesOnlyWhenEverythingWasSaved) {
+    settle();
+    gfx::gui::set_headless_size({1280.0f, 800.0f});
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a save fails" : "every save works");
+        const auto doc = s->ws.open_doc("texts/en.toml");
+        ASSERT_TRUE(doc);
+        s->ws.docs[*doc].text += "extra = \"Extra\"\n";
+        s->user_edit();
+        if (fails) {
+            // Its folder a link now, which the studio never writes through.
+            const fs::path texts = dir / "hello" / "texts";
+            fs::rename(texts, dir / "texts");
+            fs::create_directory_symlink(dir / "texts", texts);
+        }
+        s->confirm_exit = true;
+        std::vector<Action::Kind> answers;
+        const auto show = [&](std::uint8_t pressed, std::uint8_t released) {
+            gfx::Input& in = gfx::input_mut();
+            in = gfx::Input{};
+            if (s->drawn.contains("save-all")) {
+                const auto [x, y] = s->drawn.at("save-all");
+                in.mouse = {x, y};
+            }
+            in.buttons_pressed = pressed;
+            in.buttons_held = pressed;
+            in.buttons_released = released;
+            answers.push_back(s->show(prefs).kind);
+        };
+        show(0, 0);
+        ASSERT_TRUE(s->drawn.contains("save-all"));
+        show(0, 0);
+        show(1, 0);
+        show(0, 1);
+        EXPECT_FALSE(s->confirm_exit) << "the question closes either way";
+        const bool left =
+            std::find(answers.begin(), answers.end(), Action::Kind::Exit) != answers.end();
+        EXPECT_EQ(left, !fails);
+        EXPECT_EQ(s->ws.any_dirty(), fails);
+    }
+}
+
+TEST_F(StudioScreenModel, WhatTheTabsAskForAfterTheDockArea) {
+    settle();
+    struct Case {
+        const char* name;
+        void (*ask)(ui::studio::Viewer&);
+        bool waits;        // the build waits for 300 ms of quiet
+        bool drops_older;  // results of builds sent before are dropped
+        bool marks;        // the marks are recomputed
+        bool typing;       // the running text edit is held open
+    };
+    const Case cases[] = {
+        {"typed", [](ui::studio::Viewer& v) { v.typed = true; }, true, false, false, true},
+        {"edited", [](ui::studio::Viewer& v) { v.edited = true; }, false, true, false, true},
+        {"changed on the map", [](ui::studio::Viewer& v) { v.changed = true; }, false, false, true,
+         false},
+        {"another map shown", [](ui::studio::Viewer& v) { v.map_switched = true; }, false, false,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now += 1s;  // past the wait of an earlier case
+        settle();
+        s->marks_wanted = false;
+        s->typing_at.reset();
+        const auto discard = s->discard_before;
+        ui::studio::Viewer v = s->viewer(prefs);
+        c.ask(v);
+        s->after_tabs(v);
+        EXPECT_TRUE(s->build_wanted);
+        EXPECT_EQ(s->build_due, c.waits ? std::optional(now) : std::nullopt);
+        EXPECT_EQ(s->discard_before, c.drops_older ? s->requested_gen + 1 : discard);
+        EXPECT_EQ(s->marks_wanted, c.marks);
+        EXPECT_EQ(s->typing_at.has_value(), c.typing);
+    }
+    // A file asked for opens in the Script tab; a map's file shows its map.
+    now += 1s;
+    settle();
+    s->focus_tab.reset();
+    ui::studio::Viewer open = s->viewer(prefs);
+    open.open_request = "maps/meadow/map.toml";
+    s->after_tabs(open);
+    ASSERT_TRUE(s->script_doc);
+    EXPECT_EQ(s->ws.docs[*s->script_doc].path, "maps/meadow/map.toml");
+    EXPECT_EQ(s->edited_file, "maps/meadow/map.toml");
+    EXPECT_EQ(s->focus_tab, ui::studio::Tab::Script);
+    EXPECT_EQ(s->map.shown(), "meadow");
+    EXPECT_TRUE(s->marks_wanted);
+    // One that cannot be read says why and changes nothing else.
+    s->focus_tab.reset();
+    const auto logged = s->log.size();
+    ui::studio::Viewer missing = s->viewer(prefs);
+    missing.open_request = "texts/none.toml";
+    s->after_tabs(missing);
+    EXPECT_EQ(s->log.size(), logged + 1);
+    EXPECT_FALSE(s->focus_tab);
+}
+
+TEST_F(StudioScreenModel, EscapeDropsAWaitingMapPick) {
+    settle();
+    gfx::gui::set_headless_size({1280.0f, 800.0f});
+    for (const bool shift : {true, false}) {
+        SCOPED_TRACE(shift);
+        s->pick_request = ui::studio::story_ws::PendingPick{{}, "triggers/story.toml", "intro"};
+        s->canvas.pick_start = ui::studio::map_tab::Cell64{2, 2};
+        gfx::Input& in = gfx::input_mut();
+        in = gfx::Input{};
+        if (shift) in.held.push_back(gfx::Key::LeftShift);
+        in.held.push_back(gfx::Key::Escape);
+        in.pressed.push_back(gfx::Key::Escape);
+        (void)s->show(prefs);
+        EXPECT_EQ(s->pick_request.has_value(), shift) << "only a plain Escape cancels";
+        EXPECT_EQ(s->canvas.pick_start.has_value(), shift);
+        in = gfx::Input{};
     }
 }
 

@@ -13,6 +13,7 @@
 #include "gfx/gui_toolkit.h"
 #include "studio/workspace.h"
 #include "ui/studio/gui_frame.h"
+#include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/viewer.h"
 
 namespace {
@@ -40,7 +41,7 @@ void BM_StudioScriptTabFrame4MiB(benchmark::State& state) {
     std::vector<std::string> output;
     const std::vector<pack::diag::Diagnostic> diagnostics;
     studio::map::MapView view;
-    ui::studio::map_tab::CanvasStandin canvas;
+    ui::studio::map_tab::Canvas canvas;
     std::optional<studio::map::Selection> selection;
     ui::studio::Jump jump;
     std::optional<std::pair<std::string, std::size_t>> caret;
@@ -52,7 +53,7 @@ void BM_StudioScriptTabFrame4MiB(benchmark::State& state) {
         ImGui::SetNextWindowSize(ImVec2(900, 700));
         ImGui::Begin("##script", nullptr, ImGuiWindowFlags_NoSavedSettings);
         ui::studio::Viewer v{std::nullopt, ws,     chosen,    trigger, dialog, output, diagnostics,
-                             view,         canvas, selection, jump,    caret,  nullptr};
+                             view,         canvas, selection, jump,    caret,  keys,   nullptr};
         v.ui(ui::studio::Tab::Script);
         ImGui::End();
         ui::studio::gui_frame::end();

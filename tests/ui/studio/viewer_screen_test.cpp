@@ -14,6 +14,7 @@
 #include "ui/display/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/viewer.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace studio_viewer_screen_test {
@@ -44,33 +45,31 @@ TEST_F(ViewerScreen, SixTabsInEnglishAndRussian) {
     testing_support::write_file(tmp / "texts/en.toml", "[coast]\ntitle = \"Coast\"\n");
     testing_support::write_file(tmp / "texts/ru.toml", "[coast]\ntitle = \"Берег\"\n");
     testing_support::write_file(tmp / "triggers.toml", "");
-    auto ws = std::move(*::studio::Workspace::open(tmp.path()));
+    testing_support::ViewerState state;
+    auto& ws = state.ws;
+    ws = std::move(*::studio::Workspace::open(tmp.path()));
     ASSERT_TRUE(ws.open_doc("maps/coast/map.toml"));
     ASSERT_TRUE(ws.open_doc("texts/en.toml"));
     ws.docs[1].text += "# edited\n";
-    std::optional<std::size_t> chosen_doc = 0;
-    std::optional<std::string> chosen_trigger, chosen_dialog;
-    std::vector<std::string> output{"saved maps/coast/map.toml", "build: 1 map, 0 problems",
-                                    "cannot read texts/de.toml: no such file"};
-    std::vector<pack::diag::Diagnostic> diagnostics{
+    state.chosen_doc = 0;
+    state.output = {"saved maps/coast/map.toml", "build: 1 map, 0 problems",
+                    "cannot read texts/de.toml: no such file"};
+    state.diagnostics = {
         {"maps/coast/map.toml", "`castle` has no free cell around it", "move it off the coast",
          std::string("M002"), std::string("building.fort"), 7, pack::diag::Severity::Error},
         {"texts/en.toml", "the key `coast.intro` has no text", std::nullopt, std::nullopt,
          std::nullopt, std::nullopt, pack::diag::Severity::Warning}};
-    map::MapView view;
-    (void)view.show("coast");
-    (void)view.install("coast", ::studio::build::Compiled{});
-    map_tab::CanvasStandin canvas;
-    canvas.map_cells = std::pair{64, 40};
-    canvas.grid = true;
-    canvas.layers["coast"] = ::studio::layers::Set::defaults();
-    canvas.layers["coast"].active = "buildings";
-    canvas.layers["coast"].toggle_visible("objects");
-    canvas.layers["coast"].toggle_locked("terrain");
-    std::optional<map::Selection> selection;
-    Jump jump;
-    std::optional<std::pair<std::string, std::size_t>> last_caret;
-    commands::Keys keys;
+    (void)state.view.show("coast");
+    ::studio::build::Compiled compiled;
+    compiled.scenario.header.width = 64;
+    compiled.scenario.header.height = 40;
+    (void)state.view.install("coast", std::move(compiled));
+    auto& canvas = state.canvas;
+    canvas.show_grid = true;
+    canvas.layer_sets["coast"] = ::studio::layers::Set::defaults();
+    canvas.layer_sets["coast"].active = "buildings";
+    canvas.layer_sets["coast"].toggle_visible("objects");
+    canvas.layer_sets["coast"].toggle_locked("terrain");
     const Tab tabs[] = {Tab::FileSystem, Tab::Script,  Tab::Problems,
                         Tab::Output,     Tab::Minimap, Tab::Layers};
     for (const bool ru : {false, true}) {
@@ -78,7 +77,7 @@ TEST_F(ViewerScreen, SixTabsInEnglishAndRussian) {
         for (int f = 0; f < 3; ++f) {
             gfx::next_frame();
             gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
-            (void)gui_frame::begin(keys, 100, true);
+            (void)gui_frame::begin(state.keys, 100, true);
             for (int i = 0; i < 6; ++i) {
                 ImGui::SetNextWindowPos(ImVec2(8 + float(i % 3) * 424, 8 + float(i / 3) * 396));
                 ImGui::SetNextWindowSize(ImVec2(416, 388));
@@ -86,10 +85,7 @@ TEST_F(ViewerScreen, SixTabsInEnglishAndRussian) {
                 ImGui::Begin(title.c_str(), nullptr,
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
-                Viewer v{std::nullopt, ws,          chosen_doc, chosen_trigger, chosen_dialog,
-                         output,       diagnostics, view,       canvas,         selection,
-                         jump,         last_caret,  nullptr};
-                v.ui(tabs[i]);
+                state.viewer().ui(tabs[i]);
                 ImGui::End();
             }
             gui_frame::end();

@@ -16,6 +16,7 @@
 #include "studio/workspace.h"
 #include "support/support.h"
 #include "ui/studio/gui_frame.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace studio_viewer_test {
@@ -85,7 +86,7 @@ const char* const MAP =
     "id = \"rebels\"\n"
     "cell = [6, 2]\n";
 
-class StudioViewerFrames : public ::testing::Test {
+class StudioViewerFrames : public ::testing::Test, protected testing_support::ViewerState {
   protected:
     void SetUp() override {
         gfx::gui::set_headless_size({640, 480});
@@ -94,8 +95,7 @@ class StudioViewerFrames : public ::testing::Test {
         std::filesystem::create_directories(tmp / "maps/other");
         testing_support::write_file(tmp / "maps/m/map.toml", MAP);
         testing_support::write_file(tmp / "maps/other/map.toml", MAP);
-        ws = std::make_unique<::studio::Workspace>(
-            std::move(*::studio::Workspace::open(tmp.path())));
+        ws = std::move(*::studio::Workspace::open(tmp.path()));
         auto p = std::make_shared<pack::load::Package>();
         pack::map::MapFile file;
         file.building.push_back({pack::map::BuildingSpec{}, {}});
@@ -105,12 +105,6 @@ class StudioViewerFrames : public ::testing::Test {
         package = p;
         (void)view.show("m");
         (void)view.install("m", ::studio::build::Compiled{});
-    }
-
-    Viewer viewer() {
-        return Viewer{std::nullopt, *ws,         chosen_doc, chosen_trigger, chosen_dialog,
-                      output,       diagnostics, view,       canvas,         selection,
-                      jump,         last_caret,  package};
     }
 
     // One frame drawing `tab`; the viewer's own fields are kept.
@@ -132,22 +126,10 @@ class StudioViewerFrames : public ::testing::Test {
     }
 
     testing_support::TempDir tmp;
-    std::unique_ptr<::studio::Workspace> ws;
-    std::optional<std::size_t> chosen_doc;
-    std::optional<std::string> chosen_trigger, chosen_dialog;
-    std::vector<std::string> output;
-    std::vector<pack::diag::Diagnostic> diagnostics;
-    map::MapView view;
-    map_tab::CanvasStandin canvas;
-    std::optional<map::Selection> selection;
-    Jump jump;
-    std::optional<std::pair<std::string, std::size_t>> last_caret;
-    std::shared_ptr<const pack::load::Package> package;
-    commands::Keys keys;
 };
 
 TEST_F(StudioViewerFrames, TheCaretInABuildingSelectsItOnTheShownMapOnly) {
-    ASSERT_TRUE(ws->open_doc("maps/m/map.toml"));
+    ASSERT_TRUE(ws.open_doc("maps/m/map.toml"));
     chosen_doc = 0;
     jump = jump::Line{6};  // type = "castle"
     for (int i = 0; i < 3; ++i) frame(Tab::Script);
@@ -160,7 +142,7 @@ TEST_F(StudioViewerFrames, TheCaretInABuildingSelectsItOnTheShownMapOnly) {
     frame(Tab::Script);
     EXPECT_EQ(selection, map::Selection(map::Hero{}));
     // The same text of a map that is not shown selects nothing.
-    ASSERT_TRUE(ws->open_doc("maps/other/map.toml"));
+    ASSERT_TRUE(ws.open_doc("maps/other/map.toml"));
     chosen_doc = 1;
     selection.reset();
     jump = jump::Line{6};
@@ -169,7 +151,7 @@ TEST_F(StudioViewerFrames, TheCaretInABuildingSelectsItOnTheShownMapOnly) {
 }
 
 TEST_F(StudioViewerFrames, SelectPointsTheScriptAtTheEntry) {
-    ASSERT_TRUE(ws->open_doc("maps/m/map.toml"));
+    ASSERT_TRUE(ws.open_doc("maps/m/map.toml"));
     chosen_doc = 0;
     Viewer v = viewer();
     v.select(map::Building{"fort"});
@@ -181,25 +163,25 @@ TEST_F(StudioViewerFrames, SelectPointsTheScriptAtTheEntry) {
     EXPECT_EQ(selection, map::Selection(map::Building{"fort"}));
     // A language file with no map shown clears the jump; the map file of
     // a map not shown keeps it.
-    ASSERT_TRUE(ws->open_doc("package.toml"));
-    ASSERT_TRUE(ws->open_doc("maps/other/map.toml"));
+    ASSERT_TRUE(ws.open_doc("package.toml"));
+    ASSERT_TRUE(ws.open_doc("maps/other/map.toml"));
     chosen_doc = 2;
     viewer().select(map::Hero{});
     EXPECT_TRUE(jump);
     map::MapView none;
     chosen_doc = 1;
-    Viewer unshown{std::nullopt, *ws,         chosen_doc, chosen_trigger, chosen_dialog,
-                   output,       diagnostics, none,       canvas,         selection,
-                   jump,         last_caret,  package};
-    unshown.select(map::Hero{});
+    viewer(&none).select(map::Hero{});
     EXPECT_FALSE(jump);
 }
 
 TEST_F(StudioViewerFrames, AMinimapClickSetsTheViewTarget) {
-    canvas.map_cells = std::pair{100, 50};
+    ::studio::build::Compiled compiled;
+    compiled.scenario.header.width = 100;
+    compiled.scenario.header.height = 50;
+    (void)view.install("m", std::move(compiled));
     frame(Tab::Minimap);
-    ASSERT_TRUE(canvas.overview);
-    const auto r = *canvas.overview;
+    ASSERT_TRUE(canvas.minimap_rect);
+    const auto r = *canvas.minimap_rect;
     EXPECT_FLOAT_EQ(r.w / r.h, 2.0f);
     const gfx::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
     frame(Tab::Minimap, [&](gfx::Input& in) { in.mouse = centre; });
@@ -207,9 +189,9 @@ TEST_F(StudioViewerFrames, AMinimapClickSetsTheViewTarget) {
         in.mouse = centre;
         in.buttons_held = in.buttons_pressed = 1;
     });
-    ASSERT_TRUE(canvas.view_target);
-    EXPECT_NEAR(canvas.view_target->first, 50.0f, 0.5f);
-    EXPECT_NEAR(canvas.view_target->second, 25.0f, 0.5f);
+    ASSERT_TRUE(canvas.centre_request);
+    EXPECT_NEAR(canvas.centre_request->x, 50.0f, 0.5f);
+    EXPECT_NEAR(canvas.centre_request->y, 25.0f, 0.5f);
 }
 
 TEST_F(StudioViewerFrames, AProblemClickOpensItsFileAtItsLineAndSelectsTheEntry) {
@@ -221,7 +203,7 @@ TEST_F(StudioViewerFrames, AProblemClickOpensItsFileAtItsLineAndSelectsTheEntry)
                              6,
                              pack::diag::Severity::Error};
     diagnostics = {d};
-    ws->diagnostics = {d};
+    ws.diagnostics = {d};
     frame(Tab::Problems);
     frame(Tab::Problems, [](gfx::Input& in) { in.mouse = {100, 20}; });
     frame(Tab::Problems, [](gfx::Input& in) {

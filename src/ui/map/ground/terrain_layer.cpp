@@ -522,6 +522,12 @@ std::vector<std::uint8_t> TerrainLayer::cached_cells() {
     return (*cache)->cells;
 }
 
+std::optional<std::array<std::uint32_t, 2>> TerrainLayer::cached_size() {
+    auto cache = cell_cache_.borrow();
+    if (!*cache || (*cache)->key) return std::nullopt;
+    return std::array<std::uint32_t, 2>{(*cache)->w, (*cache)->h};
+}
+
 std::optional<WeatherMasks> TerrainLayer::weather_masks(std::span<const std::uint8_t> cells,
                                                         std::uint32_t w, std::uint32_t h,
                                                         const MapExtras& extras) {

@@ -279,6 +279,8 @@ class TerrainLayer {
     std::vector<std::uint16_t> variant_keys();
     // The cached entry's cell bytes (empty without an unkeyed entry).
     std::vector<std::uint8_t> cached_cells();
+    // That entry's size in cells (none without an unkeyed entry).
+    std::optional<std::array<std::uint32_t, 2>> cached_size();
     // Counts the map texture builds (for tests of the reuse rules).
     std::uint64_t builds() const { return builds_; }
     // The current ground cache picture.

@@ -52,18 +52,18 @@ std::string map_file_of(const std::string& map_id) {
     return "maps/" + map_id + "/map.toml";
 }
 
-void tell(ViewerStandin& v, std::string_view english) {
-    v.messages.emplace_back(i18n::tr(english));
+void tell(Viewer& v, std::string_view english) {
+    v.output.emplace_back(i18n::tr(english));
 }
 
 ::studio::layers::Set layer_set(const m::MapView& view, const Canvas& canvas) {
     return selection::set_of(canvas.layer_sets, view.shown());
 }
 
-void run(ViewerStandin& v, Act act) {
-    m::MapView& view = *v.view;
-    Canvas& canvas = *v.canvas;
-    ::studio::Workspace& ws = *v.ws;
+void run(Viewer& v, Act act) {
+    m::MapView& view = v.map_view;
+    Canvas& canvas = v.canvas;
+    ::studio::Workspace& ws = v.workspace;
     const m::View* compiled = view.current();
     if (!view.shown() || compiled == nullptr) return;
     Shown s;
@@ -99,7 +99,7 @@ void run(ViewerStandin& v, Act act) {
                 land.push_back(c);
         }
         if (water > 0)
-            v.messages.push_back(i18n::fill(
+            v.output.push_back(i18n::fill(
                 i18n::tr("{n} cells on water kept free: trees stand on land"), {{"n", water}}));
         if (land.empty()) return;
         commit(
@@ -157,7 +157,7 @@ void run(ViewerStandin& v, Act act) {
         }
         auto mask = selection::shape_mask(ws, s.map_id, s.w, s.h, sel->shape);
         if (!mask) {
-            v.messages.push_back(mask.error());
+            v.output.push_back(mask.error());
             return;
         }
         selection::apply_shape(canvas, *mask, sel->mode);
@@ -172,7 +172,7 @@ void run(ViewerStandin& v, Act act) {
                brush::burn_cells(doc.terrain.codes, doc.width()));
     } else if (auto* paste = std::get_if<Act::Paste>(&act.value)) {
         const bool placed = selection::commit(ws, view, canvas, layer_set(view, canvas),
-                                              paste->cell.first, paste->cell.second, v.messages);
+                                              paste->cell.first, paste->cell.second, v.output);
         if (canvas.paste_once) {
             canvas.paste_armed = false;
             canvas.paste_once = false;
@@ -181,23 +181,23 @@ void run(ViewerStandin& v, Act act) {
     }
 }
 
-void commit(ViewerStandin& v, const std::string& label, const std::string& map_id,
+void commit(Viewer& v, const std::string& label, const std::string& map_id,
             std::vector<::studio::edit::Edit> edits, std::vector<CellCode> cells) {
     std::vector<m::TerrainCell> view_cells;
     for (const CellCode& c : cells)
         if (c.x >= 0 && c.y >= 0) view_cells.push_back({c.x, c.y, c.code});
     const std::string file = map_file_of(map_id);
     std::optional<std::string> before;
-    if (auto text = v.ws->text_of(file)) before = std::move(*text);
-    if (auto error = brush::commit(*v.ws, label, map_id, edits, std::move(cells))) {
-        v.messages.push_back(*error);
+    if (auto text = v.workspace.text_of(file)) before = std::move(*text);
+    if (auto error = brush::commit(v.workspace, label, map_id, edits, std::move(cells))) {
+        v.output.push_back(*error);
         return;
     }
     v.changed = true;
     // Cells past the compiled width or height (the picture was resized since
     // the build) are left for the next build rather than landing a row on.
-    if (!view_cells.empty()) v.view->patch_terrain(view_cells);
-    show_objects(*v.ws, *v.view, before, edits);
+    if (!view_cells.empty()) v.map_view.patch_terrain(view_cells);
+    show_objects(v.workspace, v.map_view, before, edits);
 }
 
 std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> fill_region(

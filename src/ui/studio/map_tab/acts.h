@@ -18,7 +18,7 @@
 #include "studio/map.h"
 #include "studio/select.h"
 #include "ui/studio/map_tab/canvas.h"
-#include "ui/studio/map_tab/viewer_standin.h"
+#include "ui/studio/viewer.h"
 
 namespace studio {
 class Workspace;
@@ -78,13 +78,13 @@ struct Deferred {
 // "maps/<id>/map.toml".
 std::string map_file_of(const std::string& map_id);
 // The translated text appended to the viewer's messages.
-void tell(ViewerStandin& viewer, std::string_view english);
+void tell(Viewer& viewer, std::string_view english);
 
 // Carries out the act on the shown map; nothing without a compiled view.
-void run(ViewerStandin& viewer, Act act);
+void run(Viewer& viewer, Act act);
 // The edits and cell changes as one undo step, then the compiled view
 // patched: terrain at once within the compiled map, objects from the text.
-void commit(ViewerStandin& viewer, const std::string& label, const std::string& map_id,
+void commit(Viewer& viewer, const std::string& label, const std::string& map_id,
             std::vector<::studio::edit::Edit> edits, std::vector<::studio::CellCode> cells);
 // The shown map's layer settings, else the defaults.
 ::studio::layers::Set layer_set(const ::studio::map::MapView& view, const Canvas& canvas);

@@ -9,6 +9,7 @@
 #include "runtime/i18n.h"
 #include "studio/brush.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/selection.h"
@@ -24,10 +25,10 @@ std::pair<std::uint32_t, std::uint32_t> size_of(const m::View& v) {
     return {v.compiled.scenario.header.width, v.compiled.scenario.header.height};
 }
 
-const pack::map::MapFile* map_file_of_view(const ViewerStandin& v) {
-    if (!v.parsed_package || !v.view->shown()) return nullptr;
-    const auto it = v.parsed_package->maps.find(*v.view->shown());
-    if (it == v.parsed_package->maps.end() || !it->second.file) return nullptr;
+const pack::map::MapFile* map_file_of_view(const Viewer& v) {
+    if (!v.package || !v.map_view.shown()) return nullptr;
+    const auto it = v.package->maps.find(*v.map_view.shown());
+    if (it == v.package->maps.end() || !it->second.file) return nullptr;
     return &*it->second.file;
 }
 
@@ -41,22 +42,22 @@ std::string in_quotes(std::string_view word) {
     return out + "\"";
 }
 
-void command(ViewerStandin& v, const std::string& id, const ::studio::layers::Set& layers) {
-    Canvas& c = *v.canvas;
+void command(Viewer& v, const std::string& id, const ::studio::layers::Set& layers) {
+    Canvas& c = v.canvas;
     if (id == "cut") {
-        if (selection::cut(*v.ws, *v.view, c, layers, v.messages)) v.changed = true;
+        if (selection::cut(v.workspace, v.map_view, c, layers, v.output)) v.changed = true;
     } else if (id == "copy") {
-        selection::copy(*v.ws, *v.view, c, layers, v.messages);
+        selection::copy(v.workspace, v.map_view, c, layers, v.output);
     } else if (id == "paste") {
-        selection::arm_paste(c, v.messages);
+        selection::arm_paste(c, v.output);
     } else if (id == "invert") {
-        selection::invert(c, *v.view);
+        selection::invert(c, v.map_view);
     } else if (id == "delete") {
-        if (selection::delete_cells(*v.ws, *v.view, c, layers, v.messages)) v.changed = true;
+        if (selection::delete_cells(v.workspace, v.map_view, c, layers, v.output)) v.changed = true;
     } else if (id == "deselect") {
         selection::set_selection(c, std::nullopt);
     } else if (id == "select-all") {
-        selection::select_all(c, *v.view);
+        selection::select_all(c, v.map_view);
     } else if (id == "save-stamp") {
         if (!c.selection)
             tell(v, "Select cells first: M, L or W");
@@ -78,11 +79,11 @@ std::optional<std::string_view> layer_of_act(const Act& act) {
 
 }  // namespace
 
-std::string_view empty_state(const ViewerStandin& v) {
-    if (!v.has_install) return "Install not found: set the game folder in the game's settings";
-    if (!v.parsed_package) return "The package could not be read: see Output.";
-    if (!v.build_problems.empty()) return "The map does not compile: see Problems.";
-    if (!v.view->shown()) return "No map in the package.";
+std::string_view empty_state(const Viewer& v) {
+    if (!v.install_present) return "Install not found: set the game folder in the game's settings";
+    if (!v.package) return "The package could not be read: see Output.";
+    if (!v.diagnostics.empty()) return "The map does not compile: see Problems.";
+    if (!v.map_view.shown()) return "No map in the package.";
     return "Compiling the map...";
 }
 
@@ -90,9 +91,9 @@ float canvas_height(float available, float body_text_height) {
     return std::max(available - (body_text_height + 6.0f), 60.0f);
 }
 
-void stage(ViewerStandin& v) {
-    Canvas& c = *v.canvas;
-    const m::View* view = v.view->current();
+void stage(Viewer& v) {
+    Canvas& c = v.canvas;
+    const m::View* view = v.map_view.current();
     if (!c.staged_selection || view == nullptr) return;
     const std::string word = *std::exchange(c.staged_selection, std::nullopt);
     const std::optional<std::string> stamp = std::exchange(c.staged_stamp, std::nullopt);
@@ -100,8 +101,8 @@ void stage(ViewerStandin& v) {
     const std::int32_t cx = static_cast<std::int32_t>(w / 2);
     const std::int32_t cy = static_cast<std::int32_t>(h / 2);
     const ::studio::geometry::CellRect q{cx - 9, cy - 6, cx + 9, cy + 6};
-    const std::string map_id = *v.view->shown();
-    const ::studio::layers::Set layers = layer_set(*v.view, c);
+    const std::string map_id = *v.map_view.shown();
+    const ::studio::layers::Set layers = layer_set(v.map_view, c);
     if (word == "rect") {
         c.tool = Tool::Marquee;
         selection::set_selection(c, select::Mask::of_rect(w, h, q));
@@ -109,8 +110,8 @@ void stage(ViewerStandin& v) {
         c.tool = Tool::Wand;
         c.contiguous = true;
         const Cell32 at = c.staged_pointer.value_or(Cell32{cx, cy});
-        if (const auto index = v.ws->open_terrain(map_id)) {
-            const auto& doc = v.ws->terrain[*index];
+        if (const auto index = v.workspace.open_terrain(map_id)) {
+            const auto& doc = v.workspace.terrain[*index];
             selection::set_selection(
                 c, select::Mask::of_wand(doc.terrain.codes, w, h, std::max(at.first, 0),
                                          std::max(at.second, 0), true));
@@ -131,18 +132,18 @@ void stage(ViewerStandin& v) {
         auto cells = ::studio::brush::stroke({cx - 14, cy - 3}, {cx + 14, cy + 3}, c.brush_size,
                                              c.brush_shape == 1);
         cells = select::keep_inside(std::move(cells), c.selection ? &*c.selection : nullptr);
-        if (auto painted = v.ws->paint(map_id, cells, 14); !painted)
-            v.messages.push_back(painted.error());
-        v.ws->paint_end();
-        selection::repaint_terrain(*v.ws, *v.view, map_id, cells);
+        if (auto painted = v.workspace.paint(map_id, cells, 14); !painted)
+            v.output.push_back(painted.error());
+        v.workspace.paint_end();
+        selection::repaint_terrain(v.workspace, v.map_view, map_id, cells);
     } else if (word == "float") {
         c.tool = Tool::Marquee;
         selection::set_selection(c, select::Mask::of_rect(w, h, q));
         if (c.selection) {
-            auto clip = ::studio::region::copy_selection(*v.ws, map_id, *c.selection,
+            auto clip = ::studio::region::copy_selection(v.workspace, map_id, *c.selection,
                                                          selection::target_of(layers));
             if (!clip) {
-                v.messages.push_back(clip.error());
+                v.output.push_back(clip.error());
             } else {
                 c.clip = std::move(*clip);
                 c.clip_origin = selection::origin_of(*c.selection);
@@ -153,17 +154,17 @@ void stage(ViewerStandin& v) {
         }
     } else {
         const std::string shown_word = in_quotes(word);
-        v.messages.push_back(
+        v.output.push_back(
             i18n::fill(i18n::tr("no selection {word}: rect, lasso, wand, paint or float"),
                        {{"word", shown_word}}));
     }
-    if (stamp) selection::save_stamp(*v.ws, *v.view, c, layers, *stamp, v.messages);
+    if (stamp) selection::save_stamp(v.workspace, v.map_view, c, layers, *stamp, v.output);
 }
 
-FrameOutput run_frame(ViewerStandin& v, const FrameInput& input) {
-    Canvas& c = *v.canvas;
+FrameOutput run_frame(Viewer& v, const FrameInput& input) {
+    Canvas& c = v.canvas;
     FrameOutput out;
-    if (input.command) command(v, *input.command, layer_set(*v.view, c));
+    if (input.command) command(v, *input.command, layer_set(v.map_view, c));
     bool burn = false;
     if (input.burn != BurnAnswer::None) {
         c.burn_open = false;
@@ -175,11 +176,11 @@ FrameOutput run_frame(ViewerStandin& v, const FrameInput& input) {
     if (input.stamp != stamp_form::Answer::None) {
         c.save_stamp_open = false;
         if (input.stamp == stamp_form::Answer::Save)
-            selection::save_stamp(*v.ws, *v.view, c, layer_set(*v.view, c),
-                                  std::string(c.stamp_name), v.messages);
+            selection::save_stamp(v.workspace, v.map_view, c, layer_set(v.map_view, c),
+                                  std::string(c.stamp_name), v.output);
     }
     stage(v);
-    const m::View* view = v.view->current();
+    const m::View* view = v.map_view.current();
     if (view == nullptr) {
         out.centre_text = std::string(i18n::tr(empty_state(v)));
         c.hover.reset();
@@ -200,11 +201,11 @@ FrameOutput run_frame(ViewerStandin& v, const FrameInput& input) {
     Outcome o = gesture(v, in, map_file_of_view(v), deferred);
     paint(v, std::move(o.paint));
     if (o.stroke_end) end_stroke(v);
-    for (const Deferred& d : deferred) (void)v.view->patch_objects(d.before, d.after, d.edits);
+    for (const Deferred& d : deferred) (void)v.map_view.patch_objects(d.before, d.after, d.edits);
     if (o.place) place(v, *o.place);
     if (o.act) {
         const auto layer = layer_of_act(*o.act);
-        if (layer && !layer_set(*v.view, c).pickable(*layer))
+        if (layer && !layer_set(v.map_view, c).pickable(*layer))
             tell(v, "The layer is hidden or locked: nothing is changed");
         else
             run(v, std::move(*o.act));
@@ -221,25 +222,25 @@ FrameOutput run_frame(ViewerStandin& v, const FrameInput& input) {
         if (*o.select)
             v.select(**o.select);
         else
-            v.map_selection.reset();
+            v.selection.reset();
     }
     out.tip = std::move(o.tip);
     return out;
 }
 
-void map_tab(ViewerStandin& v) {
-    Canvas& c = *v.canvas;
+void map_tab(Viewer& v) {
+    Canvas& c = v.canvas;
     FrameInput input;
     // 1. The top row: the map chooser.
     ImGui::TextUnformatted(i18n::tr("Map").data());
     ImGui::SameLine();
-    if (v.parsed_package) {
-        const std::string current = v.view->shown().value_or("");
+    if (v.package) {
+        const std::string current = v.map_view.shown().value_or("");
         ImGui::SetNextItemWidth(180.0f);
         if (ImGui::BeginCombo("##studio-map", current.c_str())) {
-            for (const std::string& id : m::map_ids(*v.parsed_package)) {
+            for (const std::string& id : m::map_ids(*v.package)) {
                 if (ImGui::Selectable(id.c_str(), id == current) &&
-                    switch_map(*v.view, c, v.map_selection, id))
+                    switch_map(v.map_view, c, v.selection, id))
                     v.map_switched = true;
             }
             ImGui::EndCombo();
@@ -266,17 +267,13 @@ void map_tab(ViewerStandin& v) {
         if (ImGui::Begin(title.c_str(), nullptr,
                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
                              ImGuiWindowFlags_NoSavedSettings)) {
-            ImGui::TextUnformatted(i18n::tr("Forests become dead trees and the ground above water "
-                                            "becomes scorched land. One undo step.")
-                                       .data());
-            if (ImGui::Button(i18n::tr("Burn").data())) input.burn = BurnAnswer::Burn;
-            ImGui::SameLine();
-            if (ImGui::Button(i18n::tr("Cancel").data())) input.burn = BurnAnswer::Cancel;
+            if (const auto yes = bodies::burn_confirm())
+                input.burn = *yes ? BurnAnswer::Burn : BurnAnswer::Cancel;
         }
         ImGui::End();
     }
     // 3. Files that do not parse.
-    for (const ::studio::Stale& stale : v.ws->stale) {
+    for (const ::studio::Stale& stale : v.workspace.stale) {
         const std::string text = stale.banner();
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const ImVec2 size(ImGui::GetContentRegionAvail().x,
@@ -301,8 +298,10 @@ void map_tab(ViewerStandin& v) {
         ImGui::IsItemFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
     bool& was_dragging =
         *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("##map-canvas-drag"), false);
-    input.in = read_input(pressed && !ImGui::IsMouseReleased(ImGuiMouseButton_Right), keyboard,
-                          was_dragging);
+    // Only the primary button clicks: the others pan or leave a tool.
+    input.in = read_input(pressed && !ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+                              !ImGui::IsMouseReleased(ImGuiMouseButton_Middle),
+                          keyboard, was_dragging);
     input.canvas = {origin.x, origin.y, std::max(avail.x, 1.0f), height};
     input.pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0.0f
                                  ? ImGui::GetIO().DisplayFramebufferScale.x
@@ -326,10 +325,10 @@ void map_tab(ViewerStandin& v) {
         selection::DrawListLines lines(list);
         const double now = ImGui::GetTime();
         std::vector<select::Edge> outline = c.outline;
-        if (c.shape_preview && v.view->current()) {
-            const auto [w, h] = size_of(*v.view->current());
-            if (auto shape =
-                    selection::shape_mask(*v.ws, *v.view->shown(), w, h, *c.shape_preview)) {
+        if (c.shape_preview && v.map_view.current()) {
+            const auto [w, h] = size_of(*v.map_view.current());
+            if (auto shape = selection::shape_mask(v.workspace, *v.map_view.shown(), w, h,
+                                                   *c.shape_preview)) {
                 select::Mask now_mask = c.selection ? *c.selection : select::Mask::empty(w, h);
                 now_mask.combine(*shape, mode_of(input.in, c.select_mode));
                 outline = now_mask.outline();

@@ -13,8 +13,8 @@
 #include "gfx/types.h"
 #include "ui/studio/map_tab/gestures.h"
 #include "ui/studio/map_tab/input.h"
-#include "ui/studio/map_tab/viewer_standin.h"
 #include "ui/studio/stamp_form.h"
+#include "ui/studio/viewer.h"
 
 namespace ui::studio::map_tab {
 
@@ -37,16 +37,16 @@ struct FrameOutput {
 };
 
 // The English line shown while the shown map has no compiled view.
-std::string_view empty_state(const ViewerStandin& viewer);
+std::string_view empty_state(const Viewer& viewer);
 // The canvas's height under the top row: the rest less the status line, at
 // least 60 points.
 float canvas_height(float available, float body_text_height);
 // The waiting staging requests, taken on the first compiled frame.
-void stage(ViewerStandin& viewer);
+void stage(Viewer& viewer);
 // The frame's work once the toolkit has laid it out.
-FrameOutput run_frame(ViewerStandin& viewer, const FrameInput& input);
+FrameOutput run_frame(Viewer& viewer, const FrameInput& input);
 
 // The tab laid out with the toolkit, then `run_frame`.
-void map_tab(ViewerStandin& viewer);
+void map_tab(Viewer& viewer);
 
 }  // namespace ui::studio::map_tab

@@ -25,7 +25,7 @@ Cell64 wide(Cell32 c) {
 }
 
 struct Frame {
-    ViewerStandin& v;
+    Viewer& v;
     Canvas& c;
     const InputSnapshot& in;
     const pack::map::MapFile* map;
@@ -42,7 +42,7 @@ struct Frame {
                std::int64_t{cell.second} < std::int64_t{h};
     }
     const ::studio::build::Compiled& compiled() const { return view->compiled; }
-    ::studio::layers::Set layers() const { return layer_set(*v.view, c); }
+    ::studio::layers::Set layers() const { return layer_set(v.map_view, c); }
     std::optional<std::uint8_t> code_at(Cell32 cell) const {
         if (!inside(cell)) return std::nullopt;
         return compiled().scenario.terrain_at(static_cast<std::uint32_t>(cell.first),
@@ -68,15 +68,15 @@ void write_move(Frame& f, const Grab::Holding& held) {
         return;
     }
     if (f.map == nullptr) return;
-    const std::string file = map_file_of(*f.v.view->shown());
-    const auto locator = m::locator_now(*f.v.ws, file, *f.map, held.selection);
+    const std::string file = map_file_of(*f.v.map_view.shown());
+    const auto locator = m::locator_now(f.v.workspace, file, *f.map, held.selection);
     if (!locator) {
         tell(f.v, "This object has no table in the file");
         return;
     }
-    if (auto error = apply_deferred(*f.v.ws, f.deferred,
+    if (auto error = apply_deferred(f.v.workspace, f.deferred,
                                     edit::Move{*locator, held.at.first, held.at.second})) {
-        f.v.messages.push_back(*error);
+        f.v.output.push_back(*error);
         return;
     }
     f.v.changed = true;
@@ -94,8 +94,8 @@ void select_tool(Frame& f) {
     const InputSnapshot& in = f.in;
     if (in.drag_start) {
         f.c.grab = {};
-        if (f.map != nullptr && f.press && f.v.map_selection) {
-            const m::Selection& sel = *f.v.map_selection;
+        if (f.map != nullptr && f.press && f.v.selection) {
+            const m::Selection& sel = *f.v.selection;
             if (draggable(sel) && f.layers().allows(sel)) {
                 const auto hit =
                     ::studio::map::hit(f.compiled(), *f.map, f.press->first, f.press->second);
@@ -319,10 +319,10 @@ std::uint8_t mode_of(const InputSnapshot& in, std::uint8_t select_mode) {
     return in.alt ? select_mode : std::uint8_t{::studio::select::Add};
 }
 
-Outcome gesture(ViewerStandin& viewer, const InputSnapshot& in, const pack::map::MapFile* map,
+Outcome gesture(Viewer& viewer, const InputSnapshot& in, const pack::map::MapFile* map,
                 std::vector<Deferred>& deferred) {
-    Frame f{viewer, *viewer.canvas, in, map, deferred};
-    f.view = viewer.view->current();
+    Frame f{viewer, viewer.canvas, in, map, deferred};
+    f.view = viewer.map_view.current();
     Canvas& c = f.c;
     if (f.view == nullptr || !c.cam) return {};
     f.w = f.view->compiled.scenario.header.width;
@@ -350,7 +350,7 @@ Outcome gesture(ViewerStandin& viewer, const InputSnapshot& in, const pack::map:
         (c.tool == Tool::Army || c.tool == Tool::Point || c.tool == Tool::Building))
         f.out.to_select = true;
     f.out.panned = pans(in, c.tool);
-    if (viewer.pending_pick && !f.out.panned) {
+    if (viewer.pick_request && *viewer.pick_request && !f.out.panned) {
         f.out.story_pick = true;
         pick(viewer, in, f.hover, f.press);
         return std::move(f.out);
@@ -408,21 +408,21 @@ Outcome gesture(ViewerStandin& viewer, const InputSnapshot& in, const pack::map:
     return std::move(f.out);
 }
 
-void paint(ViewerStandin& v, std::vector<Cell64> cells) {
-    Canvas& c = *v.canvas;
-    if (cells.empty() || !v.view->shown()) return;
+void paint(Viewer& v, std::vector<Cell64> cells) {
+    Canvas& c = v.canvas;
+    if (cells.empty() || !v.map_view.shown()) return;
     if (c.only_in_selection && c.selection)
         cells = ::studio::select::keep_inside(std::move(cells), &*c.selection);
-    const std::string map_id = *v.view->shown();
-    const auto index = v.ws->open_terrain(map_id);
+    const std::string map_id = *v.map_view.shown();
+    const auto index = v.workspace.open_terrain(map_id);
     if (!index) {
-        v.messages.push_back(index.error());
+        v.output.push_back(index.error());
         return;
     }
     const std::uint8_t code = c.terrain_code;
     std::vector<m::TerrainCell> live;
     {
-        const auto& doc = v.ws->terrain[*index];
+        const auto& doc = v.workspace.terrain[*index];
         const std::int64_t w = doc.width();
         const std::int64_t h = doc.height();
         bool changes = false;
@@ -433,32 +433,32 @@ void paint(ViewerStandin& v, std::vector<Cell64> cells) {
         }
         if (!changes) live.clear();
     }
-    if (auto painted = v.ws->paint(map_id, cells, code); !painted) {
-        v.messages.push_back(painted.error());
+    if (auto painted = v.workspace.paint(map_id, cells, code); !painted) {
+        v.output.push_back(painted.error());
         return;
     }
     if (live.empty()) return;
     // Within the compiled width and height only: a picture resized since the
     // build would put x past the width onto the next row.
-    v.view->patch_terrain(live);
+    v.map_view.patch_terrain(live);
     for (const auto& t : live)
         c.painted.emplace_back(static_cast<std::int32_t>(t.x), static_cast<std::int32_t>(t.y));
     c.stroke_painted = true;
     v.changed = true;
 }
 
-void end_stroke(ViewerStandin& v) {
-    Canvas& c = *v.canvas;
+void end_stroke(Viewer& v) {
+    Canvas& c = v.canvas;
     c.layer_warned = false;
-    v.ws->paint_end();
+    v.workspace.paint_end();
     if (c.stroke_painted) {
         c.stroke_painted = false;
         c.ground_refresh = true;
     }
 }
 
-void place(ViewerStandin& v, const Placement& p) {
-    Canvas& c = *v.canvas;
+void place(Viewer& v, const Placement& p) {
+    Canvas& c = v.canvas;
     std::string_view layer;
     edit::Kind kind = edit::Kind::Army;
     switch (p.tool) {
@@ -477,36 +477,37 @@ void place(ViewerStandin& v, const Placement& p) {
         default:
             return;
     }
-    if (!layer_set(*v.view, c).pickable(layer)) {
+    if (!layer_set(v.map_view, c).pickable(layer)) {
         tell(v, "The layer is hidden or locked: nothing is placed");
         return;
     }
-    const m::View* view = v.view->current();
-    if (!v.view->shown() || view == nullptr) return;
+    const m::View* view = v.map_view.current();
+    if (!v.map_view.shown() || view == nullptr) return;
     const auto [x, y] = p.cell;
     if (x < 0 || y < 0 || std::uint32_t(x) >= view->compiled.scenario.header.width ||
         std::uint32_t(y) >= view->compiled.scenario.header.height)
         return;
-    const std::string map_id = *v.view->shown();
+    const std::string map_id = *v.map_view.shown();
     const std::string file = map_file_of(map_id);
     const std::size_t n =
-        v.ws->with_spans(file,
-                         [&](const std::vector<edit::Span>& spans) {
-                             return static_cast<std::size_t>(std::count_if(
-                                 spans.begin(), spans.end(),
-                                 [&](const edit::Span& s) { return s.locator.kind == kind; }));
-                         })
+        v.workspace
+            .with_spans(file,
+                        [&](const std::vector<edit::Span>& spans) {
+                            return static_cast<std::size_t>(std::count_if(
+                                spans.begin(), spans.end(),
+                                [&](const edit::Span& s) { return s.locator.kind == kind; }));
+                        })
             .value_or(0);
     if (p.tool == Tool::Building && !c.ignore_mountains) {
         const auto size = pack::compile::default_footprint(c.building_kind)
                               .value_or(std::pair<std::uint32_t, std::uint32_t>{1, 1});
-        if (auto rows = v.ws->object_rows(file);
+        if (auto rows = v.workspace.object_rows(file);
             rows && brush::covers_mountains(**rows, x, y, static_cast<std::uint8_t>(size.first),
                                             static_cast<std::uint8_t>(size.second)))
             tell(v, "Warning: the building covers a mountain (placed anyway)");
     }
     std::optional<std::string> before;
-    if (auto text = v.ws->text_of(file)) before = std::move(*text);
+    if (auto text = v.workspace.text_of(file)) before = std::move(*text);
     const auto ux = static_cast<std::uint32_t>(x);
     const auto uy = static_cast<std::uint32_t>(y);
     ::studio::place::NewEntry entry = ::studio::place::Point{ux, uy};
@@ -517,18 +518,18 @@ void place(ViewerStandin& v, const Placement& p) {
     if (p.tool == Tool::Object)
         added.emplace_back(edit::Add{edit::Locator{file, edit::Kind::Object, std::nullopt, n},
                                      ::studio::place::fragment(map_id, entry, std::nullopt)});
-    const auto placed = v.ws->place(map_id, entry);
+    const auto placed = v.workspace.place(map_id, entry);
     if (!placed) {
-        v.messages.push_back(placed.error());
+        v.output.push_back(placed.error());
         return;
     }
-    if (p.tool == Tool::Object) show_objects(*v.ws, *v.view, before, added);
+    if (p.tool == Tool::Object) show_objects(v.workspace, v.map_view, before, added);
     m::Selection made = m::Point{n};
     if (p.tool == Tool::Object) made = m::Object{n};
     if (p.tool == Tool::Army) made = m::Army{placed->value_or("")};
     if (p.tool == Tool::Building) made = m::Building{placed->value_or("")};
-    v.messages.push_back(i18n::fill(i18n::tr("Added {what} at ({x}, {y})"),
-                                    {{"what", sel_name(made)}, {"x", x}, {"y", y}}));
+    v.output.push_back(i18n::fill(i18n::tr("Added {what} at ({x}, {y})"),
+                                  {{"what", sel_name(made)}, {"x", x}, {"y", y}}));
     v.changed = true;
     v.select(made);
 }

@@ -14,7 +14,7 @@
 #include "studio/map.h"
 #include "ui/studio/map_tab/acts.h"
 #include "ui/studio/map_tab/input.h"
-#include "ui/studio/map_tab/viewer_standin.h"
+#include "ui/studio/viewer.h"
 
 namespace ui::studio::map_tab {
 
@@ -44,7 +44,7 @@ struct Outcome {
 // One frame over the shown compiled map; the camera must exist. `map` is the
 // parsed map file of the last build, when there is one; moves write their
 // object patches to `deferred`.
-Outcome gesture(ViewerStandin& viewer, const InputSnapshot& in, const pack::map::MapFile* map,
+Outcome gesture(Viewer& viewer, const InputSnapshot& in, const pack::map::MapFile* map,
                 std::vector<Deferred>& deferred);
 
 // The selection mode of a marquee, lasso or wand under these modifiers.
@@ -53,10 +53,10 @@ std::uint8_t mode_of(const InputSnapshot& in, std::uint8_t select_mode);
 // Frame step 12: the cells painted into the open terrain document with the
 // terrain brush and into the compiled view; then, at a stroke's end, the
 // paint closed as one undo step.
-void paint(ViewerStandin& viewer, std::vector<Cell64> cells);
-void end_stroke(ViewerStandin& viewer);
+void paint(Viewer& viewer, std::vector<Cell64> cells);
+void end_stroke(Viewer& viewer);
 
 // Frame step 17: the new entry added at the cell and selected.
-void place(ViewerStandin& viewer, const Placement& placement);
+void place(Viewer& viewer, const Placement& placement);
 
 }  // namespace ui::studio::map_tab

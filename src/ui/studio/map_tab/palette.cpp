@@ -11,6 +11,7 @@
 #include "runtime/search.h"
 #include "studio/palette.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/stamp_form.h"
@@ -190,8 +191,8 @@ std::string heading(std::uint8_t section) {
     return search::upper(i18n::tr(SECTIONS[section]));
 }
 
-void palette_dock(ViewerStandin& v, gfx::TextureFactory& textures) {
-    Canvas& c = *v.canvas;
+void palette_dock(Viewer& v, gfx::TextureFactory& textures) {
+    Canvas& c = v.canvas;
     c.palette_section = section_for(c.tool, c.palette_section);
     if (c.palette_section == 6) return stamps_dock(v);
     ImGui::SetNextItemWidth(-1.0f);
@@ -266,9 +267,9 @@ void palette_dock(ViewerStandin& v, gfx::TextureFactory& textures) {
     ImGui::EndChild();
 }
 
-void stamps_dock(ViewerStandin& v) {
-    Canvas& c = *v.canvas;
-    if (!c.stamps) c.stamps = ::studio::region::list_stamps(v.ws->root);
+void stamps_dock(Viewer& v) {
+    Canvas& c = v.canvas;
+    if (!c.stamps) c.stamps = ::studio::region::list_stamps(v.workspace.root);
     ImGui::TextWrapped(
         "%s",
         i18n::tr("Select cells, then Ctrl+Alt+S saves them: the stamps of this package").data());
@@ -278,17 +279,16 @@ void stamps_dock(ViewerStandin& v) {
     }
     std::optional<std::size_t> picked;
     ImGui::BeginChild("##stamps-list");
-    for (std::size_t i = 0; i < c.stamps->size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
+    bodies::stamp_rows(c.stamps->size(), [&](std::size_t i) {
         stamp_picture((*c.stamps)[i].clip);
         ImGui::SameLine();
         ImGui::BeginGroup();
         if (stamp_form::card((*c.stamps)[i])) picked = i;
         ImGui::EndGroup();
-        ImGui::PopID();
-    }
+    });
     ImGui::EndChild();
     if (picked) {
+        v.stamp_picked = true;
         c.clip = (*c.stamps)[*picked].clip;
         c.clip_is_stamp = true;
         c.clip_origin = {0, 0};

@@ -13,7 +13,7 @@
 
 #include "studio/region.h"
 #include "ui/studio/map_tab/canvas.h"
-#include "ui/studio/map_tab/viewer_standin.h"
+#include "ui/studio/viewer.h"
 
 namespace gfx {
 class TextureFactory;
@@ -34,9 +34,9 @@ float stamp_scale(std::uint32_t width, std::uint32_t height);
 std::string heading(std::uint8_t section);
 
 // The Palette tab's body for the current tool; the filter is the canvas's.
-void palette_dock(ViewerStandin& viewer, gfx::TextureFactory& textures);
+void palette_dock(Viewer& viewer, gfx::TextureFactory& textures);
 // The Stamps tab's body: the listed stamps with their pictures and cards.
-void stamps_dock(ViewerStandin& viewer);
+void stamps_dock(Viewer& viewer);
 void stamp_picture(const ::studio::region::Clip& clip);
 
 }  // namespace ui::studio::map_tab

@@ -6,6 +6,7 @@
 #include "runtime/i18n.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/theme.h"
 
 namespace ui::studio::map_tab {
 
@@ -77,23 +78,33 @@ std::span<const std::string_view> selection_commands() {
 
 std::optional<std::string> tool_strip(Tool current,
                                       const std::function<std::string(std::string_view)>& tip) {
+    const float z = theme::current_zoom();
     std::optional<std::string> answer;
     std::uint8_t group = STRIP.front().group;
     for (const StripEntry& e : STRIP) {
         if (e.group != group) {
-            ImGui::Dummy(ImVec2(0, 3));
+            ImGui::Dummy(ImVec2(0, 3 * z));
             ImGui::Separator();
-            ImGui::Dummy(ImVec2(0, 3));
+            ImGui::Dummy(ImVec2(0, 3 * z));
             group = e.group;
         }
         const bool available = e.tool.has_value();
         ImGui::BeginDisabled(!available);
-        const bool clicked =
-            glyph_button(e.glyph, e.command, available && e.tool == current, ImVec2(34, 30));
+        icons::push_size(18);
+        const bool clicked = glyph_button(e.glyph, e.command, available && e.tool == current,
+                                          ImVec2(34 * z, 30 * z));
+        icons::pop_size();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
             std::string text = tip(e.command);
-            if (!available) text += "\n" + std::string(i18n::tr("not in the package format yet"));
+            const commands::Command* command = commands::find(e.command);
+            if (command && !command->note.empty()) {
+                // The note goes on a line of its own, once.
+                const std::string note(i18n::tr(command->note));
+                const std::string inline_note = " — " + note;
+                if (text.ends_with(inline_note)) text.resize(text.size() - inline_note.size());
+                text += "\n" + note;
+            }
             ImGui::SetTooltip("%s", text.c_str());
         }
         if (clicked && available) answer = std::string(e.command);
@@ -171,8 +182,8 @@ void only_in_selection(Canvas& c) {
                     : "Select cells first: M, L or W");
 }
 
-std::optional<std::string> options_row(ViewerStandin& v) {
-    Canvas& c = *v.canvas;
+std::optional<std::string> options_row(Viewer& v) {
+    Canvas& c = v.canvas;
     std::optional<std::string> answer;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
     const auto erase_box = [&](std::string_view tip) { checkbox("Erase", c.delete_mode, tip); };

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "ui/studio/map_tab/canvas.h"
-#include "ui/studio/map_tab/viewer_standin.h"
+#include "ui/studio/viewer.h"
 
 namespace ui::studio::map_tab {
 
@@ -43,6 +43,6 @@ void toggle_move(Canvas& canvas);
 void brush_controls(Canvas& canvas, bool density);
 void only_in_selection(Canvas& canvas);
 // The row after the map chooser; the clicked selection command id.
-std::optional<std::string> options_row(ViewerStandin& viewer);
+std::optional<std::string> options_row(Viewer& viewer);
 
 }  // namespace ui::studio::map_tab

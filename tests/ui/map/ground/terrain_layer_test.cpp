@@ -232,6 +232,7 @@ TEST_F(Fixture, CellsReuseRules) {
     EXPECT_EQ(l->builds(), 3u);
     EXPECT_EQ(k1->cells, k2->cells);
     EXPECT_TRUE(l->cached_cells().empty());
+    EXPECT_FALSE(l->cached_size()) << "a keyed entry has no code copy";
 
     // A NaN in the flow never matches.
     std::vector<rules::flow::Dir> flow(12);
@@ -297,6 +298,7 @@ TEST_F(Fixture, PatchesUploadTheRectanglesAroundTheirCells) {
     EXPECT_EQ(textures.parts[1].rgba[(1 * 4 + 1) * 4 + 3], 170);  // texel (9, 9): cell (9, 9)
     // The patched entry is reused as it is, until invalidated.
     EXPECT_EQ(l->cached_cells(), cells);
+    EXPECT_EQ(l->cached_size(), (std::array<std::uint32_t, 2>{10, 10}));
     const auto builds = l->builds();
     EXPECT_EQ(l->cells(cells, 10, 10, {})->cells, tex->cells);
     EXPECT_EQ(l->builds(), builds);
@@ -309,6 +311,7 @@ TEST_F(Fixture, PatchesUploadTheRectanglesAroundTheirCells) {
     EXPECT_FALSE(l->patch_codes(std::span(cells).first(99), 10, 10, outside));
     EXPECT_FALSE(l->patch_codes(std::span(cells).first(90), 10, 9, outside));
     l->invalidate_cells();
+    EXPECT_FALSE(l->cached_size());
     EXPECT_FALSE(l->patch_codes(cells, 10, 10, outside));
     l->cells(cells, 10, 10, {});
     EXPECT_EQ(l->builds(), builds + 1);

@@ -8,6 +8,7 @@
 #include "studio/workspace.h"
 #include "support/support.h"
 #include "ui/studio/selection.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace acts_test {
@@ -28,12 +29,9 @@ const std::string ENTRIES =
 // Map "a" of 50 × 50 cells of code 6: deep sea (2) on row 0 from x 0 to 2,
 // lava (3) at (10, 10); compiled with the two villages (2 × 2, both over
 // (12, 12)). The picture may be wider than the build.
-struct Fixture {
+struct Fixture : testing_support::ViewerState {
     testing_support::TempDir tmp;
-    studio::Workspace ws;
-    m::MapView view;
-    Canvas canvas;
-    ui::studio::ViewerStandin v;
+    ui::studio::Viewer v = viewer();
 
     explicit Fixture(bool shown = true, std::uint32_t picture_width = 50) {
         put("package.toml", "id = \"p\"\n");
@@ -47,9 +45,6 @@ struct Fixture {
         const auto png = *pack::terrain::encode(grid(picture_width), {});
         put("maps/a/terrain.png", std::string(png.begin(), png.end()));
         ws = std::move(*studio::Workspace::open(tmp.path()));
-        v.ws = &ws;
-        v.view = &view;
-        v.canvas = &canvas;
         if (!shown) return;
         view.show("a");
         studio::build::Compiled c;
@@ -97,7 +92,7 @@ TEST(MapActs, NothingWithoutAShownCompiledMap) {
         if (shown_without_build) f.view.show("a");
         f.canvas.clip = studio::region::Clip{1, 1, {9}, std::nullopt, {}};
         for (const Act& act : acts) run(f.v, act);
-        EXPECT_TRUE(f.v.messages.empty());
+        EXPECT_TRUE(f.v.output.empty());
         EXPECT_FALSE(f.v.changed);
         EXPECT_TRUE(f.ws.history.undo.empty());
         EXPECT_EQ(f.text(), ENTRIES);
@@ -284,7 +279,7 @@ TEST(MapActs, Table) {
         Fixture f;
         c.set_up(f);
         run(f.v, c.act);
-        EXPECT_EQ(f.v.messages, c.messages);
+        EXPECT_EQ(f.v.output, c.messages);
         EXPECT_EQ(f.labels(), c.labels);
         EXPECT_EQ(f.v.changed, !c.labels.empty());
         c.check(f);
@@ -296,7 +291,7 @@ TEST(MapActs, ACommitOnAWiderPicturePatchesNoWrongCell) {
     // document but is no cell of the view, and must not land on (0, 1).
     Fixture f(true, 100);
     commit(f.v, "fill", "a", {}, {studio::CellCode{50, 0, 9}, studio::CellCode{49, 0, 9}});
-    EXPECT_EQ(f.v.messages, Messages{});
+    EXPECT_EQ(f.v.output, Messages{});
     EXPECT_EQ(f.doc_code(50, 0), 9);
     EXPECT_EQ(f.shown_code(49, 0), 9);
     EXPECT_EQ(f.shown_code(0, 1), 6);
@@ -326,6 +321,13 @@ TEST(MapActs, ADeferredMoveQueuesItsPatch) {
     const studio::edit::Locator missing{FILE_A, studio::edit::Kind::Building, "nobody", 0};
     EXPECT_TRUE(apply_deferred(f.ws, deferred, studio::edit::Move{missing, 3, 4}));
     EXPECT_EQ(deferred.size(), 1u) << "an error queues nothing";
+    // A file whose text does not read: no patch queued, no step.
+    const std::string file_b = "maps/b/map.toml";
+    f.put(file_b, "[[building]]\nid = \"x\"\ntype = \"village\"\ncell = [1, 1]\n\xff\n");
+    const studio::edit::Locator unread{file_b, studio::edit::Kind::Building, "x", 0};
+    EXPECT_TRUE(apply_deferred(f.ws, deferred, studio::edit::Move{unread, 3, 4}));
+    EXPECT_EQ(deferred.size(), 1u);
+    EXPECT_EQ(f.labels().size(), 1u);
 }
 
 TEST(MapActs, Tips) {

@@ -11,6 +11,7 @@
 #include "pack/load/package.h"
 #include "studio/workspace.h"
 #include "support/support.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace frame_test {
@@ -23,12 +24,9 @@ const std::string FILE_A = "maps/a/map.toml";
 const std::string ENTRIES = "title = \"t\"\n\n[[object]]\nkind = \"trees\"\ncell = [5, 5]\n";
 
 // Map "a" of 50 × 50 cells of code 6, compiled at `w` × `h` and shown.
-struct Fixture {
+struct Fixture : testing_support::ViewerState {
     testing_support::TempDir tmp;
-    studio::Workspace ws;
-    m::MapView view;
-    Canvas canvas;
-    ui::studio::ViewerStandin v;
+    ui::studio::Viewer v = viewer();
 
     explicit Fixture(bool compiled = true, std::uint32_t w = 50, std::uint32_t h = 50) {
         put("package.toml", "id = \"p\"\n");
@@ -38,10 +36,7 @@ struct Fixture {
         const auto png = *pack::terrain::encode(g, {});
         put("maps/a/terrain.png", std::string(png.begin(), png.end()));
         ws = std::move(*studio::Workspace::open(tmp.path()));
-        v.ws = &ws;
-        v.view = &view;
-        v.canvas = &canvas;
-        v.parsed_package = std::make_shared<pack::load::Package>();
+        v.package = std::make_shared<pack::load::Package>();
         view.show("a");
         if (!compiled) return;
         studio::build::Compiled c;
@@ -67,24 +62,24 @@ struct Fixture {
 
 TEST(MapFrame, EmptyStatesInOrder) {
     Fixture f(false);
-    f.v.has_install = false;
-    f.v.parsed_package.reset();
-    f.v.build_problems = {{FILE_A, "broken"}};
+    f.v.install_present = false;
+    f.v.package.reset();
+    f.diagnostics = {{FILE_A, "broken"}};
     const char* const order[] = {"Install not found: set the game folder in the game's settings",
                                  "The package could not be read: see Output.",
                                  "The map does not compile: see Problems.",
                                  "No map in the package.", "Compiling the map..."};
     std::vector<std::string> seen;
     seen.emplace_back(empty_state(f.v));
-    f.v.has_install = true;
+    f.v.install_present = true;
     seen.emplace_back(empty_state(f.v));
-    f.v.parsed_package = std::make_shared<pack::load::Package>();
+    f.v.package = std::make_shared<pack::load::Package>();
     seen.emplace_back(empty_state(f.v));
-    f.v.build_problems.clear();
+    f.diagnostics.clear();
     m::MapView none;
-    f.v.view = &none;
-    seen.emplace_back(empty_state(f.v));
-    f.v.view = &f.view;
+    auto unshown = f.viewer(&none);
+    unshown.package = f.v.package;
+    seen.emplace_back(empty_state(unshown));
     seen.emplace_back(empty_state(f.v));
     EXPECT_EQ(seen, std::vector<std::string>(std::begin(order), std::end(order)));
     // A frame without a compiled map shows the line and does nothing else.
@@ -124,7 +119,7 @@ TEST(MapFrame, Commands) {
     FrameInput in;
     in.command = "save-stamp";
     f.frame(in);
-    EXPECT_EQ(f.v.messages, (std::vector<std::string>{"Select cells first: M, L or W"}));
+    EXPECT_EQ(f.v.output, (std::vector<std::string>{"Select cells first: M, L or W"}));
     EXPECT_FALSE(f.canvas.save_stamp_open);
     in.command = "select-all";
     f.frame(in);
@@ -173,7 +168,7 @@ TEST(MapFrame, StagingWords) {
         f.frame();
         EXPECT_FALSE(f.canvas.staged_selection) << "taken";
         EXPECT_EQ(f.canvas.tool, c.tool);
-        EXPECT_EQ(f.v.messages, c.messages);
+        EXPECT_EQ(f.v.output, c.messages);
         if (std::string(c.word) == "lasso") {
             ASSERT_TRUE(f.canvas.selection);
             EXPECT_GT(f.canvas.selection->count(), 300u);
@@ -235,7 +230,7 @@ TEST(MapFrame, ASecondaryClickLeavesTheArmyToolAfterItsPlacement) {
     click.in.hovered = click.in.clicked = true;
     click.in.pointer = click.in.press_origin = gfx::Vec2{800, 550};
     f.frame(click);
-    EXPECT_EQ(f.v.messages.back(), "The layer is hidden or locked: nothing is changed");
+    EXPECT_EQ(f.v.output.back(), "The layer is hidden or locked: nothing is changed");
 }
 
 TEST(MapFrame, WholeFramesHeadless) {

@@ -9,6 +9,7 @@
 #include "studio/workspace.h"
 #include "support/support.h"
 #include "ui/studio/selection.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace gestures_test {
@@ -32,12 +33,9 @@ const std::string ENTRIES =
 // with the village (2 × 2 at (12, 7)) and both armies, a point and stones
 // on (25, 25); the camera shows
 // cell (x, y) with its centre at (800 + 32·(x − 24.5), 550 + 22·(y − 24.5)).
-struct Fixture {
+struct Fixture : testing_support::ViewerState {
     testing_support::TempDir tmp;
-    studio::Workspace ws;
-    m::MapView view;
-    Canvas canvas;
-    ui::studio::ViewerStandin v;
+    ui::studio::Viewer v = viewer();
     pack::map::MapFile map;
     std::vector<Deferred> deferred;
 
@@ -49,9 +47,6 @@ struct Fixture {
         const auto png = *pack::terrain::encode(g, {});
         put("maps/a/terrain.png", std::string(png.begin(), png.end()));
         ws = std::move(*studio::Workspace::open(tmp.path()));
-        v.ws = &ws;
-        v.view = &view;
-        v.canvas = &canvas;
         view.show("a");
         studio::build::Compiled c;
         c.scenario.header.width = 50;
@@ -170,7 +165,7 @@ TEST(MapGestures, SelectToolMovesAndSelects) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.v.map_selection = c.selected;
+        f.selection = c.selected;
         for (const InputSnapshot& in : c.frames) {
             const Outcome out = f.frame(in);
             EXPECT_FALSE(out.act);
@@ -186,9 +181,9 @@ TEST(MapGestures, SelectToolMovesAndSelects) {
         }
     }
     Fixture f;
-    f.v.map_selection = m::Army{"raiders"};
+    f.selection = m::Army{"raiders"};
     for (const auto& in : {press(11, 8), drag(-3, 8, 11, 8), release(-3, 8, 11, 8)}) f.frame(in);
-    EXPECT_EQ(f.v.messages, (std::vector<std::string>{"Outside the map: the move is not made"}));
+    EXPECT_EQ(f.v.output, (std::vector<std::string>{"Outside the map: the move is not made"}));
 }
 
 TEST(MapGestures, AClickSelectsByTheActiveLayer) {
@@ -257,13 +252,14 @@ TEST(MapGestures, PrecedenceAndPans) {
          click(3, 3), true, false, false},
         {"a waiting story pick takes the press",
          [](Fixture& f) {
-             f.v.pending_pick = true;
+             f.pick_request = ui::studio::story_ws::PendingPick{};
              f.canvas.tool = Tool::Terrain;
          },
          press(3, 3), false, false, true},
         {"a Space drag pans and paints nothing", [](Fixture& f) { f.canvas.tool = Tool::Terrain; },
          press(3, 3, {.space = true}), false, false, false},
-        {"a middle drag with a waiting pick only pans", [](Fixture& f) { f.v.pending_pick = true; },
+        {"a middle drag with a waiting pick only pans",
+         [](Fixture& f) { f.pick_request = ui::studio::story_ws::PendingPick{}; },
          [] {
              InputSnapshot in = base(3, 3, {});
              in.dragged_middle = in.middle = true;
@@ -308,7 +304,7 @@ TEST(MapGestures, TerrainBrush) {
     f.canvas.layer_sets["a"].toggle_visible("terrain");
     f.frame(press(9, 9));
     f.frame(drag(10, 9, 9, 9));
-    EXPECT_EQ(f.v.messages,
+    EXPECT_EQ(f.v.output,
               (std::vector<std::string>{"The layer is hidden or locked: nothing is painted"}));
 }
 
@@ -383,7 +379,7 @@ TEST(MapGestures, StrokesAndShapes) {
     f.canvas.tool = Tool::Hills;
     f.canvas.brush_size = 4;
     EXPECT_FALSE(f.frame(click(48, 48)).act);
-    EXPECT_EQ(f.v.messages.back(), "The brush square reaches outside the map");
+    EXPECT_EQ(f.v.output.back(), "The brush square reaches outside the map");
     EXPECT_EQ(f.frame(click(10, 10)).act, (std::optional<Act>{Act{Act::Hill{{10, 10}, 4}}}));
     f.canvas.delete_mode = true;
     EXPECT_EQ(f.frame(click(10, 10)).act, (std::optional<Act>{Act{Act::Erase{{{10, 10}}}}}));
@@ -412,9 +408,9 @@ TEST(MapGestures, PlacingEntries) {
         const Outcome out = f.frame(click(4 + i, 4));
         ASSERT_TRUE(out.place);
         place(f.v, *out.place);
-        EXPECT_EQ(f.v.map_selection, (std::optional<m::Selection>{m::Point{i + 1}}));
+        EXPECT_EQ(f.selection, (std::optional<m::Selection>{m::Point{i + 1}}));
     }
-    EXPECT_EQ(f.v.messages,
+    EXPECT_EQ(f.v.output,
               (std::vector<std::string>{"Added point #2 at (4, 4)", "Added point #3 at (5, 4)"}));
     // A keyboard activation places an army but not a building.
     InputSnapshot keyboard = base(6, 6, {});
@@ -438,21 +434,21 @@ TEST(MapGestures, PlacingEntries) {
     // A locked armies layer refuses with its message; the file stays.
     const std::string before = f.text();
     f.canvas.layer_sets["a"].toggle_locked("armies");
-    f.v.messages.clear();
+    f.v.output.clear();
     place(f.v, {Tool::Army, {8, 8}});
-    EXPECT_EQ(f.v.messages,
+    EXPECT_EQ(f.v.output,
               (std::vector<std::string>{"The layer is hidden or locked: nothing is placed"}));
     EXPECT_EQ(f.text(), before);
     // An army placed selects it by its new id.
     f.canvas.layer_sets["a"].toggle_locked("armies");
-    f.v.messages.clear();
+    f.v.output.clear();
     place(f.v, {Tool::Army, {8, 8}});
-    EXPECT_EQ(f.v.messages, (std::vector<std::string>{"Added army army_1 at (8, 8)"}));
-    EXPECT_EQ(f.v.map_selection, (std::optional<m::Selection>{m::Army{"army_1"}}));
+    EXPECT_EQ(f.v.output, (std::vector<std::string>{"Added army army_1 at (8, 8)"}));
+    EXPECT_EQ(f.selection, (std::optional<m::Selection>{m::Army{"army_1"}}));
     // Outside the compiled map nothing happens.
-    f.v.messages.clear();
+    f.v.output.clear();
     place(f.v, {Tool::Army, {50, 8}});
-    EXPECT_TRUE(f.v.messages.empty());
+    EXPECT_TRUE(f.v.output.empty());
 }
 
 TEST(MapGestures, HoverTexts) {

@@ -8,6 +8,10 @@
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "studio/select.h"
+#include "ui/studio/commands.h"
+#include "ui/studio/frames.h"
+#include "ui/studio/icons.h"
+#include "ui/studio/viewer_state.h"
 
 namespace {
 namespace strip_test {
@@ -69,9 +73,9 @@ TEST(MapStrip, MoveDropsACarriedEntry) {
 }
 
 TEST(MapStrip, EveryToolsRowAndTheStripHeadless) {
-    Canvas canvas;
-    ui::studio::ViewerStandin v;
-    v.canvas = &canvas;
+    testing_support::ViewerState state;
+    Canvas& canvas = state.canvas;
+    ui::studio::Viewer v = state.viewer();
     for (std::size_t t = 0; t < 16; ++t) {
         canvas.tool = static_cast<Tool>(t);
         gfx::gui::begin_frame();
@@ -82,6 +86,52 @@ TEST(MapStrip, EveryToolsRowAndTheStripHeadless) {
         gfx::gui::end_frame();
         EXPECT_FALSE(canvas.burn_open) << "nothing until it is clicked";
         EXPECT_EQ(canvas.brush_size, 1u);
+    }
+}
+
+// The strip at full height, hover texts from the command table.
+class MapStripFrames : public studio_frames::Frames {
+  protected:
+    MapStripFrames() { size = {240, 640}; }
+    static std::string label(const StripEntry& e) {
+        return ui::studio::icons::text(e.glyph) + "##" + std::string(e.command);
+    }
+    std::optional<std::string> requested;
+    Tool current = Tool::Select;
+    std::function<void()> body = [this] {
+        auto clicked = tool_strip(
+            current, [](std::string_view id) { return ui::studio::commands::tip_of(id, {}); });
+        if (clicked) requested = clicked;
+    };
+};
+
+TEST_F(MapStripFrames, AClickRequestsTheToolsCommandExceptTheTriggerZones) {
+    for (const StripEntry& e : strip_entries()) {
+        SCOPED_TRACE(e.command);
+        requested.reset();
+        ASSERT_TRUE(click_item(label(e), body));
+        EXPECT_EQ(requested, e.tool ? std::optional<std::string>(e.command) : std::nullopt);
+    }
+}
+
+TEST_F(MapStripFrames, HoverTextsNameTheBindingAndTheNote) {
+    struct Case {
+        std::string_view command;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{"tool-select", "Select and move · V"}, Case{"tool-hand", "Hand · H"},
+          Case{"tool-trigger", "Trigger zone · R\nnot in the package format yet"}}) {
+        SCOPED_TRACE(c.command);
+        const auto entry =
+            std::find_if(strip_entries().begin(), strip_entries().end(),
+                         [&](const StripEntry& e) { return e.command == c.command; });
+        const auto at = find(label(*entry), body);
+        ASSERT_TRUE(at);
+        const auto hover = [&](gfx::Input& in) { in.mouse = *at; };
+        frame(body, hover);
+        const std::string shown = texts(body, hover);
+        EXPECT_TRUE(shown.ends_with(c.text)) << shown;
     }
 }
 

@@ -1,0 +1,28 @@
+// The hub screen, one call a frame: the answers of the catalogue download
+// and the running job taken without waiting, the window in its desktop,
+// mobile or narrow layout, the filter tabs and search, the list and the
+// picked entry's panes, the bottom bar with its status lines, and whether
+// the player leaves. UI thread only.
+#pragma once
+
+#include <string>
+
+#include "ui/hub/view.h"
+
+namespace ui::hub_view {
+
+// One frame of the screen; true when the player leaves it (Back, the
+// window's close button, or Escape while the search is not focused).
+bool frame(HubView& view);
+
+// The catalogue download's answer, when it came: an equal catalogue keeps
+// the pick and the scroll; an error keeps a shown catalogue, marked offline.
+void poll_fetch(HubView& view);
+// The job's answer, when it came: the notice, the installed items read
+// again and the mods marked changed.
+void poll_job(HubView& view);
+
+// The notice of a download that stopped sending.
+std::string stall_text();
+
+}  // namespace ui::hub_view

@@ -1,0 +1,242 @@
+// The hub screen in the running program (the real task and its frames in an
+// offscreen window) over the mock hub in a folder of the test's own: from
+// the main menu to the Mods tab, "Varnel (mock)" installed and back to a
+// menu whose mod list holds it, "Get mods…" opening the Mods tab; and its
+// pictures in English and Russian: a picked campaign, an installed mod, the
+// narrow details view, a catalogue that cannot be read and a staged scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/input.h"
+#include "gfx/window.h"
+#include "hub/install.h"
+#include "hub/source.h"
+#include "ka/install/startup.h"
+#include "runtime/i18n.h"
+#include "support/support.h"
+#include "ui/core/screen.h"
+#include "ui/display/display.h"
+#include "ui/display/display_mode.h"
+#include "ui/games/scenarios.h"
+#include "ui/games/test_install.h"
+#include "ui/hub/view.h"
+#include "ui/install/game_import.h"
+#include "ui/install/launch.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/shell/amain.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/task_fixture.h"
+#include "ui/shell/window.h"
+#include "ui/staging/staging.h"
+#include "ui/text/language.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace hub_program_tests {
+
+namespace fs = std::filesystem;
+using testing_support::EnvVar;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+constexpr int W = 1000;
+constexpr int H = 700;
+
+class HubInProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(ui_test::open_offscreen(W, H));
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        ui::language::reset_for_tests();
+        ui::main_menu::reset_options_state();
+        ui::display::state() = {};
+        test_install::write(tmp / "ka", test_install::with_tutorial());
+    }
+    void TearDown() override {
+        task.reset();
+        ui::display::state() = {};
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
+        ui::main_menu::reset_options_state();
+        ui::hub_maps::set_source(nullptr);
+        ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
+        gfx::input_mut() = {};
+        gfx::close_window();
+    }
+    void start(const std::string& language = "en") {
+        write_file(tmp / "settings.json", R"({"language":")" + language + R"("})");
+        task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                          ui_test::quiet_hooks([](ui::App&, std::string_view r) {
+                                              ADD_FAILURE() << "exit: " << r;
+                                          }));
+        task->startup();
+        ui::display::state().nudges = 2;
+        frame();
+    }
+    void frame(std::optional<gfx::Vec2> press = {}, std::optional<gfx::Vec2> release = {}) {
+        gfx::Input& in = gfx::input_mut();
+        in.buttons_pressed = in.buttons_released = in.buttons_held = 0;
+        if (press) {
+            in.mouse = *press;
+            in.buttons_pressed = in.buttons_held = 1;
+        } else if (release) {
+            in.mouse = *release;
+            in.buttons_released = 1;
+        }
+        ASSERT_TRUE(task->frame());
+    }
+    std::optional<gfx::Vec2> where(std::string_view text) const {
+        std::optional<gfx::Vec2> at;
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        return at;
+    }
+    bool drawn(std::string_view text) const { return where(text).has_value(); }
+    ::testing::AssertionResult click_text(std::string_view text) {
+        const auto at = where(text);
+        if (!at) return ::testing::AssertionFailure() << "\"" << text << "\" not drawn";
+        frame(at);
+        frame({}, at);
+        frame();
+        return ::testing::AssertionSuccess();
+    }
+    ui::hub_view::HubView* view() {
+        auto* hub = task->app().screen.get<ui::screens::Hub>();
+        return hub ? hub->view.get() : nullptr;
+    }
+    // Frames until the screen's download and job have answered.
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (view() &&
+               (view()->fetch || view()->job || (view()->preview && view()->preview->rx)) &&
+               std::chrono::steady_clock::now() < until) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        frame();
+        frame();
+    }
+    gfx::Image shot(int w = W, int h = H) const { return gfx_test::screen_top_left(w, h); }
+
+    TempDir tmp;
+    fs::path hub_dir = tmp / "hub";
+    EnvVar saves{"MORVEK_SAVE_DIR", tmp.path().string()};
+    EnvVar config{"XDG_CONFIG_HOME", (tmp / "config").string()};
+    EnvVar source{"MORVEK_HUB", "mock"};
+    EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
+    EnvVar ka{"MORVEK_KA_DIR", (tmp / "ka").string()};
+    EnvVar today{"MORVEK_TODAY", "2026-12-01"};
+    ui::GfxHost host;
+    std::unique_ptr<ui::Task> task;
+};
+
+TEST_F(HubInProgram, AModInstalledFromTheMenuIsInItsModList) {
+    start();
+    ASSERT_TRUE(click_text("Maps and mods"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+    settle();
+    ASSERT_TRUE(click_text("Mods"));
+    EXPECT_EQ(view()->tab, 3u);
+    ASSERT_TRUE(click_text("Varnel (mock)"));
+    EXPECT_EQ(view()->picked, "varnel-mock");
+    ASSERT_TRUE(click_text("Install"));
+    settle();
+    EXPECT_TRUE(drawn("Installed: Varnel (mock)"));
+    EXPECT_TRUE(drawn("Remove"));
+    EXPECT_TRUE(view()->mods_changed);
+
+    ASSERT_TRUE(click_text("Back"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+    const auto& mods = task->app().installed_mods;
+    EXPECT_TRUE(std::any_of(mods.begin(), mods.end(), [](const auto& m) {
+        return m.first == "varnel-mock";
+    })) << "the hub maps were reloaded on leaving";
+    frame();
+    ASSERT_TRUE(click_text("Mod: No mod"));
+    EXPECT_TRUE(drawn("Mod: Varnel (mock)"));
+    ASSERT_TRUE(click_text("Get mods…"));
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Hub);
+    EXPECT_EQ(view()->tab, 3u);
+}
+
+TEST_F(HubInProgram, ReviewedPictures) {
+    struct Case {
+        std::string name;
+        std::uint64_t tab;
+        std::optional<std::string> pick;
+        std::optional<std::string> search;
+        bool installed = false;
+        bool narrow = false;
+        bool unreadable = false;
+        std::optional<std::string> scene;  // staged by its text
+    };
+    const Case cases[] = {
+        {"hub_all_campaign", 0, "north-march", std::nullopt},
+        {"hub_mods_installed", 3, "varnel-mercs", std::nullopt, true},
+        {"hub_narrow_details", 0, "north-march", std::nullopt, false, true},
+        {"hub_unreadable", 0, std::nullopt, std::nullopt, false, false, true},
+        {"hub_staged_mods_search", 0, {}, {}, false, false, false, "hub:3:varnel-mock:var"},
+    };
+    // Each case's own launch catalogue, kept to the end: its worker may
+    // still be retrying.
+    std::vector<std::unique_ptr<ui::launch::Cells>> launches;
+    for (const char* language : {"en", "ru"}) {
+        for (const Case& c : cases) {
+            const std::string name = c.name + (language == std::string("ru") ? "_ru" : "");
+            SCOPED_TRACE(name);
+            if (c.installed) {
+                const hub::Hub hub{hub_dir, {hub::Source::Mock{}}};
+                const auto catalog = hub.catalog();
+                ASSERT_TRUE(catalog) << catalog.error();
+                ASSERT_TRUE(hub.install(*catalog, "varnel-mercs", false));
+            }
+            const EnvVar unreadable{"MORVEK_HUB", c.unreadable ? "/nonexistent-hub" : "mock"};
+            const EnvVar unread_dir{"MORVEK_HUB_DIR",
+                                    (c.unreadable ? tmp / "empty-hub" : hub_dir).string()};
+            // The narrow view on an upright phone.
+            if (c.narrow) {
+                gfx::close_window();
+                ASSERT_TRUE(ui_test::open_offscreen(540, 960));
+            }
+            launches.push_back(std::make_unique<ui::launch::Cells>());
+            const ui::launch::Scope scope{*launches.back()};
+            start(language);
+            if (c.narrow) ui::display::DP.store(2);
+            if (c.scene) {
+                ASSERT_TRUE(ui::snapshot::try_stage(task->app(), *c.scene));
+            } else {
+                task->app().screen =
+                    task->app().seams.hub->stage(task->app(), c.tab, c.pick, c.search);
+            }
+            settle();
+            gfx_test::same_as_reviewed(c.narrow ? shot(540, 960) : shot(),
+                                       "ui/hub/" + name + ".png");
+            ui::launch::stop(*launches.back());
+            task.reset();
+            ui::display::DP.store(0);
+            ui::display::state() = {};
+            if (c.narrow) {
+                gfx::close_window();
+                ASSERT_TRUE(ui_test::open_offscreen(W, H));
+            }
+            ui::language::reset_for_tests();
+            fs::remove_all(hub_dir);
+        }
+    }
+}
+
+}  // namespace hub_program_tests
+}  // namespace
