@@ -19,6 +19,7 @@
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/core/clock.h"
+#include "ui/display/display.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/class_select.h"
 #include "ui/games/new_game/state.h"
@@ -175,6 +176,7 @@ Player::Player(Options options) : options_(std::move(options)) {
             "MORVEK_SIZE", fmt::format("{}x{}", options_.width, options_.height));
     }
     touch_mode_ = ui::fake_touch::MODE.slot();
+    dp_ = ui::display::DP.load();
     if (options_.touch) ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
     // The run's log and play log, as the program starts them.
     log_var_ = std::make_unique<testing_support::EnvVar>("MORVEK_LOG",
@@ -208,6 +210,7 @@ Player::~Player() {
     ui::touch_probe::LOG.slot().clear();
     ui::world_view::tile_probe::LOG.slot().clear();
     ui::fake_touch::MODE.slot() = touch_mode_;
+    ui::display::DP.store(dp_);
     i18n::set_lang(i18n::Lang::En);
     ui::clock::SHOT.store(shot_clock_);
     ui::clock::STEP.store(step_clock_);

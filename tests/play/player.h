@@ -118,6 +118,8 @@ class Player {
     std::unique_ptr<testing_support::EnvVar> dp_var_;
     std::unique_ptr<testing_support::EnvVar> size_var_;
     ui::fake_touch::mode::Mode touch_mode_{};
+    // The screen density before the run: a touch run's program sets its own.
+    float dp_ = 0.0f;
     std::unique_ptr<ui::GfxHost> host_;
     std::unique_ptr<ui::Task> task_;
     bool ended_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +15,22 @@ namespace testing_support {
 
 namespace {
 
+// A folder of the test process's own, removed when that process ends: a
+// death test's child, a fork that ends through exit(), runs the same static
+// destructors and must leave the folder to its parent.
+struct ProcessDir {
+    std::filesystem::path dir;
+    pid_t owner = getpid();
+    ~ProcessDir() {
+        if (dir.empty() || getpid() != owner) return;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
 // Every test process keeps its settings and saves in a folder of its own, so
 // that no test reads what another (or the user) left in the real one.
-struct OwnConfigHome {
-    std::filesystem::path dir;
+struct OwnConfigHome : ProcessDir {
     OwnConfigHome() {
         if (std::getenv("XDG_CONFIG_HOME") != nullptr) return;
         std::string tmpl =
@@ -26,11 +39,6 @@ struct OwnConfigHome {
         dir = tmpl;
         setenv("XDG_CONFIG_HOME", tmpl.c_str(), 1);
     }
-    ~OwnConfigHome() {
-        if (dir.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
 };
 
 const OwnConfigHome OWN_CONFIG_HOME;
@@ -38,8 +46,7 @@ const OwnConfigHome OWN_CONFIG_HOME;
 // Every test process, and every program it starts, sees only the fonts
 // scripts/setup installs, whatever else the machine has: a font configuration
 // of its own replaces the system's (and any inherited one).
-struct OwnFontSet {
-    std::filesystem::path dir;
+struct OwnFontSet : ProcessDir {
     OwnFontSet() {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "morvek-fonts-XXXXXX").string();
@@ -47,11 +54,6 @@ struct OwnFontSet {
         dir = tmpl;
         write_file(dir / "fonts.conf", font_config({}));
         setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
-    }
-    ~OwnFontSet() {
-        if (dir.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 
@@ -155,6 +157,7 @@ std::filesystem::path kept_dir() {
     // Removed at the end when nothing was left in it.
     struct Kept {
         std::filesystem::path dir;
+        pid_t owner = getpid();
         Kept() {
             std::string tmpl =
                 (std::filesystem::temp_directory_path() / "morvek-kept-XXXXXX").string();
@@ -162,6 +165,7 @@ std::filesystem::path kept_dir() {
             dir = tmpl;
         }
         ~Kept() {
+            if (getpid() != owner) return;
             std::error_code ec;
             if (std::filesystem::is_empty(dir, ec)) std::filesystem::remove(dir, ec);
         }

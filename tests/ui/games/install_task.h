@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "../shell/forget_window.h"
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "rules/save/folders.h"
@@ -46,6 +47,8 @@ class InstallTask : public ::testing::Test {
         ui::text_probe::detail::FORCE_ON.slot() = false;
         ui::new_game::reset_for_tests();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        // The program's art, menu backdrop and draw caches go with the window.
+        ui_test::forget_window();
         gfx::close_window();
         ui::language::reset_for_tests();
         rules::save::clear_install();

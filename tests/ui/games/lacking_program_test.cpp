@@ -209,6 +209,11 @@ TEST_F(LackingInTheProgram, AModInTheCatalogueIsDownloadedFirst) {
     ASSERT_TRUE(fs::exists(locales / "de_DE.UTF-8"));
     EnvVar locpath{"LOCPATH", locales.string()};
     EnvVar all{"LC_ALL", "de_DE.UTF-8"};
+    // The process's locale is put back however the test ends.
+    struct LocaleBack {
+        std::string was = std::setlocale(LC_ALL, nullptr);
+        ~LocaleBack() { std::setlocale(LC_ALL, was.c_str()); }
+    } locale_back;
     ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
     char comma[16];
     std::snprintf(comma, sizeof comma, "%.1f", 1.25);
@@ -245,7 +250,6 @@ TEST_F(LackingInTheProgram, AModInTheCatalogueIsDownloadedFirst) {
     frames_until(task, [&] { return app.screen.id() == ScreenId::WorldMap; });
     loaded_with_the_mod(app);
     EXPECT_TRUE(hub::read_installed(hub_dir).has("varnel-mock"));
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(LackingStaged, ReviewedPicturesOfTheFourOffers) {

@@ -23,6 +23,7 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "telemetry/hub.h"
+#include "telemetry/worker.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/screen.h"
@@ -345,6 +346,15 @@ TEST_F(MenuTask, APromotionClickOpensItsLinkAndCountsIt) {
                                 R"({"consent":"yes"})");
     testing_support::FakeOpener opener;
     ui::ads::PROMO.slot() = {};
+    // The program's telemetry and the promotion it found go with the test,
+    // so that the next program starts without either.
+    struct PutBack {
+        ~PutBack() {
+            telemetry::stop();
+            ui::ads::PROMO.slot() = {};
+            ui::text_probe::detail::FORCE_ON.slot() = false;
+        }
+    } put_back;
     ui::text_probe::detail::FORCE_ON.slot() = true;
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, hooks());

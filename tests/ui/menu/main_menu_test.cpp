@@ -5,6 +5,7 @@
 
 #include "../input/input_fixture.h"
 #include "../kit/fake_text.h"
+#include "../shell/forget_window.h"
 #include "base/panic.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
@@ -156,6 +157,9 @@ class MenuFrames : public ui_test::InputTest {
   protected:
     void SetUp() override {
         InputTest::SetUp();
+        // No window art: the menu draws as without an install, whatever an
+        // earlier program left.
+        ui_test::forget_window();
         ui::frame_state::SCREEN.slot() = {1024, 768, 1.0f};
         mm::HOVERED.slot().reset();
         mm::HOOKS.slot() = {};

@@ -99,7 +99,7 @@ class StudioInspectorFrames : public ::testing::Test {
         (void)gui_frame::begin(keys, 100, true);
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(500, 480));
-        ImGui::Begin("##inspector", nullptr,
+        ImGui::Begin(window.c_str(), nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         drawn = inspector::show({*ws, selection, map_id, output, edited});
         ImGui::End();
@@ -131,7 +131,8 @@ class StudioInspectorFrames : public ::testing::Test {
         for (const auto& r : drawn.rows)
             if (r.key == key) return r;
         ADD_FAILURE() << "no row " << key;
-        return drawn.rows.front();
+        static const inspector::Shown none;
+        return none;
     }
     std::vector<std::string_view> keys_shown() const {
         std::vector<std::string_view> out;
@@ -145,6 +146,11 @@ class StudioInspectorFrames : public ::testing::Test {
         frame();
     }
 
+    // The toolkit keeps a search's and a field's text by widget id for the
+    // whole process: each test draws in a window of its own, so what an
+    // earlier test typed is not in its fields.
+    const std::string window = std::string("##inspector-") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     testing_support::TempDir tmp;
     std::unique_ptr<::studio::Workspace> ws;
     std::optional<map::Selection> selection;
@@ -264,7 +270,7 @@ TEST_F(StudioInspectorFrames, TheFieldKeysPreferenceReachesTheFlag) {
     bool inline_seen = true;
     const auto draw = [&](bool field_keys) {
         (void)gui_frame::begin(keys, 100, true);
-        ImGui::Begin("##inspector");
+        ImGui::Begin(window.c_str());
         (void)inspector::show({*ws, selection, map_id, output, edited, field_keys});
         inline_seen = inspector_kit::inline_keys();
         ImGui::End();

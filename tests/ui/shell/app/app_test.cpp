@@ -605,10 +605,21 @@ TEST_F(AppFrame, TheInstallPollLooksForArchivesOnlyWhereItShould) {
 TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     testing_support::TempDir tmp;
     testing_support::EnvVar saves("MORVEK_SAVE_DIR", (tmp.path() / "saves").string());
-    const bool fixed = ui::clock::fixed::FIXED.load();
-    const double step = ui::clock::STEP.load();
+    // The clock starts at its first frame, as in a new program, and is put
+    // back however the test ends.
+    struct ClockBack {
+        bool fixed = ui::clock::fixed::FIXED.load();
+        double step = ui::clock::STEP.load();
+        std::uint64_t frames = ui::clock::FRAMES.load();
+        ~ClockBack() {
+            ui::clock::fixed::FIXED.store(fixed);
+            ui::clock::STEP.store(step);
+            ui::clock::FRAMES.store(frames);
+        }
+    } back;
     ui::clock::fixed::FIXED.store(true);
     ui::clock::STEP.store(1.0 / 60);
+    ui::clock::FRAMES.store(0);
     ui_test::FakeHost host;
     ui::TaskHooks h;
     h.log = [](std::string_view) {};
@@ -629,8 +640,6 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     ASSERT_TRUE(task.frame());
     EXPECT_DOUBLE_EQ(ui::clock::now() - before, 2.0 / 60.0);
     EXPECT_FLOAT_EQ(ui::clock::frame_dt(), 1.0f / 60.0f);
-    ui::clock::fixed::FIXED.store(fixed);
-    ui::clock::STEP.store(step);
 }
 
 }  // namespace
