@@ -3,7 +3,7 @@
 // the server received hold no account key or recovery phrase but in the
 // places kept for them: the key in the cloud folder's key files, readable by
 // their owner alone, and in the request that creates the account; the phrase
-// only in its own window, which no kept picture shows. The home folder may
+// only in the picture of its own window. The home folder may
 // be named in the program's own files on the machine (a log line, a kept
 // folder), never in a picture or in anything the server received.
 #pragma once
@@ -28,6 +28,7 @@ struct Secret {
     std::string what;
     std::string text;
     bool on_the_machine = false;  // allowed in the run's own files and logs
+    bool phrase = false;          // the phrase or one of its lines
 };
 
 struct Found {
@@ -41,12 +42,12 @@ inline std::vector<Secret> account(const std::string& key, const std::string& ph
     std::vector<Secret> out;
     if (!key.empty()) out.push_back({"the account key", key});
     if (phrase.empty()) return out;
-    out.push_back({"the recovery phrase", phrase});
+    out.push_back({"the recovery phrase", phrase, false, true});
     std::size_t at = 0;
     while (at < phrase.size()) {
         const auto dash = phrase.find('-', at);
         const std::string line = phrase.substr(at, dash - at);
-        if (line.size() >= 8) out.push_back({"a line of the recovery phrase", line});
+        if (line.size() >= 8) out.push_back({"a line of the recovery phrase", line, false, true});
         if (dash == std::string::npos) break;
         at = dash + 1;
     }
@@ -91,6 +92,12 @@ class Search {
         look(where, text, false, false);
         return *this;
     }
+    // The texts of the picture of the phrase's own window: the phrase
+    // allowed, nothing else.
+    Search& phrase_window(const std::string& where, const std::string& text) {
+        look(where, text, false, false, true);
+        return *this;
+    }
     // What the server received: every body and every header but the key's
     // own, the body of the account's creation allowed the key.
     Search& received(const std::vector<test_https::Request>& requests) {
@@ -111,9 +118,10 @@ class Search {
 
   private:
     void look(const std::string& where, std::string_view text, bool key_allowed,
-              bool on_the_machine) {
+              bool on_the_machine, bool phrase_allowed = false) {
         for (const auto& s : secrets_) {
             if (key_allowed && s.what == "the account key") continue;
+            if (phrase_allowed && s.phrase) continue;
             if (on_the_machine && s.on_the_machine) continue;
             if (text.find(s.text) != std::string_view::npos) found_.push_back({where, s.what});
         }

@@ -34,7 +34,10 @@ TEST(LeakCheck, FindsSecretsOutsideTheirPlaces) {
         "POST", "/v1/account", 200, {}, R"({"schema":1,"key":")" + KEY + "\"}"};
     test_https::Request keyed{"GET", "/v1/saves", 200, {{"x-morvek-key", KEY}}, ""};
     leak_check::Search kept(secrets);
-    kept.files(dir.path()).received({creation, keyed}).log("stderr", "open " + HOME + "/x");
+    kept.files(dir.path())
+        .received({creation, keyed})
+        .log("stderr", "open " + HOME + "/x")
+        .phrase_window("phrase.png.txt", "Write it down.\nk7mwq2xz9pft\nh3nv8rbc4ldg\n");
     EXPECT_EQ(found(kept), std::vector<std::string>{});
     EXPECT_EQ(kept.key_files(), std::vector<fs::path>{dir / "cloud" / "account.key"});
 
@@ -47,7 +50,9 @@ TEST(LeakCheck, FindsSecretsOutsideTheirPlaces) {
     leaked.files(other.path())
         .received({crash, linked})
         .log("stderr", "restored from " + PHRASE)
-        .picture("rows.png.txt", "Synced\n" + HOME);
+        .picture("rows.png.txt", "Synced\n" + HOME)
+        .picture("tab.png.txt", "k7mwq2xz9pft\n")
+        .phrase_window("phrase.png.txt", "k7mwq2xz9pft\n" + KEY + "\n" + HOME);
     EXPECT_EQ(found(leaked),
               (std::vector<std::string>{
                   "the account key in " + (other / "cloud" / "device.json").string(),
@@ -58,6 +63,9 @@ TEST(LeakCheck, FindsSecretsOutsideTheirPlaces) {
                   "a line of the recovery phrase in stderr",
                   "a line of the recovery phrase in stderr",
                   "the home folder in rows.png.txt",
+                  "a line of the recovery phrase in tab.png.txt",
+                  "the account key in phrase.png.txt",
+                  "the home folder in phrase.png.txt",
               }));
 }
 

@@ -26,10 +26,6 @@ namespace wire = morvek_wire::cloud;
 
 class Conflict : public TwoComputers {
   protected:
-    fs::path shot(const std::string& name) const {
-        return dir / "shots" /
-               (name + (std::string(GetParam()) == "ru" ? "_russian" : "") + ".png");
-    }
     // The gold of the game a save file loads as; -1 when it does not load.
     static std::int64_t gold_of(const fs::path& file) {
         auto game = rules::save::load(
@@ -51,15 +47,6 @@ class Conflict : public TwoComputers {
         for (const auto& e : fs::recursive_directory_iterator(dir / computer / "saves"))
             if (e.path().filename() == "Quick_save-1.mvsave") return e.path();
         return {};
-    }
-    // The picture without the save lists' time column, which shows the
-    // clock's day and minute.
-    static gfx::Image without_times(gfx::Image picture) {
-        for (std::uint32_t y = 280; y < 630 && y < picture.height; ++y)
-            for (std::uint32_t x = 690; x < 950 && x < picture.width; ++x)
-                for (std::uint32_t c = 0; c < 3; ++c)
-                    picture.bytes[(std::size_t{y} * picture.width + x) * 4 + c] = 0;
-        return picture;
     }
 };
 
@@ -189,13 +176,9 @@ TEST_P(Conflict, BothComputersQuickSaveOneOfflineAndNeitherSaveIsLost) {
     EXPECT_EQ(testing_support::read_file(downloaded), testing_support::read_file(quick_file("a")));
 
     expect_no_leaks({&a1, &b1, &b2, &a2, &b3}, key, phrase);
-    for (const char* name : {"conflict_offline", "conflict_cloud_tab", "conflict_downloaded"}) {
-        const auto picture = gfx::read_png(shot(name));
-        ASSERT_TRUE(picture) << name;
-        gfx_test::same_as_reviewed(
-            std::string_view(name) == "conflict_offline" ? *picture : without_times(*picture),
-            "ui/cloud_view/" + shot(name).filename().string());
-    }
+    same_as_reviewed("conflict_offline");
+    for (const char* name : {"conflict_cloud_tab", "conflict_downloaded"})
+        same_as_reviewed(name, without_times);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Conflict, ::testing::Values("en", "ru"));

@@ -18,6 +18,7 @@
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "cloud/account.h"
+#include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
@@ -153,11 +154,12 @@ struct Computer {
     }
     // The recovery phrase read off its dialog ("-" between its lines) and
     // the key it stands for, written to `out` as "phrase=" and "key="; the
-    // dialog and the options closed after.
-    bool read_phrase(std::string& out) {
+    // dialog and the options closed after. `shown` runs while it is open.
+    bool read_phrase(std::string& out, const std::function<bool()>& shown = {}) {
         if (!click_row("Recovery phrase")) return false;
         if (!until("the phrase", [] { return find(i18n::tr("Write it down.")) != nullptr; }))
             return false;
+        if (shown && !shown()) return false;
         const auto key = cloud::account::load_key(*store::cloud_dir());
         std::string phrase;
         for (const auto& line : ui::cloud_view::phrase_lines(key)) {
@@ -168,9 +170,11 @@ struct Computer {
         return failed.empty() && tap(SDLK_ESCAPE) && tap(SDLK_ESCAPE);
     }
     // The account of `phrase` restored in the phrase dialog of the options'
-    // cloud rows, and back at the menu.
-    bool restore(const std::string& phrase, const std::string& key) {
+    // cloud rows, and back at the menu. `shown` runs when the dialog opens.
+    bool restore(const std::string& phrase, const std::string& key,
+                 const std::function<bool()>& shown = {}) {
         if (!click_row("Recovery phrase")) return false;
+        if (shown && !shown()) return false;
         const auto* last = find(
             ui::cloud_view::phrase_lines(cloud::account::load_key(*store::cloud_dir())).back());
         if (!last) {
@@ -242,6 +246,35 @@ class TwoComputers : public ::testing::TestWithParam<const char*> {
         }
     }
     void TearDown() override { test_api::expect_no_rejects(server); }
+    // The step's picture in the run's language, in the test's folder.
+    fs::path shot(const std::string& name) const {
+        return dir / "shots" /
+               (name + (std::string(GetParam()) == "ru" ? "_russian" : "") + ".png");
+    }
+    // The one picture that shows the phrase: its own window on the first
+    // computer.
+    static constexpr std::string_view PHRASE_SHOT = "phrase_window";
+    // The picture without the save lists' time column, which shows the
+    // clock's day and minute.
+    static gfx::Image without_times(gfx::Image picture) {
+        return blanked(std::move(picture), {690, 280, 260, 350});
+    }
+    static gfx::Image blanked(gfx::Image picture, gfx::Rect r) {
+        for (auto y = std::uint32_t(r.y); y < std::uint32_t(r.y + r.h) && y < picture.height; ++y)
+            for (auto x = std::uint32_t(r.x); x < std::uint32_t(r.x + r.w) && x < picture.width;
+                 ++x)
+                for (std::uint32_t c = 0; c < 3; ++c)
+                    picture.bytes[(std::size_t{y} * picture.width + x) * 4 + c] = 0;
+        return picture;
+    }
+    // The reviewed picture `name` of this run, `mask` applied to both.
+    void same_as_reviewed(const std::string& name,
+                          const std::function<gfx::Image(gfx::Image)>& mask = {}) const {
+        const auto picture = gfx::read_png(shot(name));
+        ASSERT_TRUE(picture) << name;
+        gfx_test::same_as_reviewed(mask ? mask(*picture) : *picture,
+                                   "ui/cloud_view/" + shot(name).filename().string());
+    }
     // The API address a computer's next run finds in its remote configuration.
     void api(const char* computer, const std::string& address) const {
         write_file(dir / computer / "xdg" / "morvek" / "cache" / "remote-config.json",
@@ -304,9 +337,15 @@ class TwoComputers : public ::testing::TestWithParam<const char*> {
         search.files(dir / "a").files(dir / "b").received(server.requests());
         for (const auto* r : runs) search.log("a run's log", r->err);
         if (fs::exists(dir / "shots")) {
-            for (const auto& e : fs::directory_iterator(dir / "shots"))
-                if (e.path().extension() == ".txt")
-                    search.picture(e.path().string(), testing_support::read_file(e.path()));
+            for (const auto& e : fs::directory_iterator(dir / "shots")) {
+                if (e.path().extension() != ".txt") continue;
+                const std::string texts = testing_support::read_file(e.path());
+                if (e.path().filename() ==
+                    shot(std::string(PHRASE_SHOT)).filename().string() + ".txt")
+                    search.phrase_window(e.path().string(), texts);
+                else
+                    search.picture(e.path().string(), texts);
+            }
         }
         leak_check::expect_none(search);
         EXPECT_EQ(search.key_files().size(), 2u) << "one key file on each computer";

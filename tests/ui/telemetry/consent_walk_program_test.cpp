@@ -5,7 +5,7 @@
 // then consent given in the options row, and a battle lost in a new game
 // whose report reaches the server at its hour with the install's id. And a crashed run of the real
 // program, reported at the next start only with consent. In English and in
-// Russian.
+// Russian, each step's picture compared with its reviewed one.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -19,6 +19,9 @@
 #include <thread>
 
 #include "../games/install_task.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
 #include "net/remote_config/config.h"
 #include "record/record.h"
 #include "record/value.h"
@@ -89,6 +92,15 @@ class ConsentWalk : public install_task::InstallTask,
         click(task, at);
         ASSERT_TRUE(task.frame());
     }
+    // The step's picture, the pointer at rest first on the middle of the
+    // screen's lower half, where the windows have no row to light.
+    void same_as_reviewed(ui::Task& task, const std::string& name) const {
+        sdl_events::mouse({640, 600}, std::nullopt);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+        gfx_test::same_as_reviewed(
+            gfx::read_screen(),
+            "ui/telemetry/" + name + (std::string(GetParam()) == "ru" ? "_russian" : "") + ".png");
+    }
     // The telemetry requests the server saw.
     std::vector<test_https::Request> telemetry_sent() const { return server.telemetry(); }
 
@@ -110,6 +122,7 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport) {
     // The first start asks; No is kept.
     const std::string question(i18n::tr("Help Morvek?"));
     ASSERT_TRUE(frames_until(task, [&] { return drawn(question).has_value(); }));
+    same_as_reviewed(task, "walk_question");
     click_text(task, "No");
     EXPECT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::No);
     const gfx::Rect options = ui::main_menu::oval_rect(2);
@@ -138,6 +151,7 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport) {
     ASSERT_TRUE(button);
     click(task, {button->x + button->width / 2, button->y - button->ascent / 2});
     ASSERT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::Yes);
+    same_as_reviewed(task, "walk_allowed");
     // The day's ping went already; what consent lets through next is queued.
     const auto sent = telemetry_sent();
     ASSERT_FALSE(sent.empty());
@@ -278,6 +292,7 @@ void ConsentWalk::crash_walk(bool consent) {
             return;
         }
         ASSERT_TRUE(frames_until(task, [&] { return drawn(question).has_value(); }));
+        same_as_reviewed(task, "walk_crash");
         click_text(task, "Send");
         const auto crash_sent = [&] {
             for (const auto& r : server.requests())
