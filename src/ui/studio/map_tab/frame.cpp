@@ -9,6 +9,7 @@
 #include "runtime/i18n.h"
 #include "studio/brush.h"
 #include "studio/workspace.h"
+#include "ui/core/clock.h"
 #include "ui/studio/bodies.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
@@ -323,7 +324,8 @@ void map_tab(Viewer& v) {
     } else if (c.cam) {
         // 13. Overlays: the preview's outline or the selection's, and the lasso.
         selection::DrawListLines lines(list);
-        const double now = ImGui::GetTime();
+        // The UI clock: a fixed-step run shows the ants at its own time.
+        const double now = ::ui::clock::now();
         std::vector<select::Edge> outline = c.outline;
         if (c.shape_preview && v.map_view.current()) {
             const auto [w, h] = size_of(*v.map_view.current());
