@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "gfx/gui.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
+#include "studio/build.h"
 #include "studio/place.h"
 #include "studio/worker.h"
 #include "support/support.h"
@@ -54,6 +56,45 @@ class FakeChanges : public ui::studio::Changes {
     std::shared_ptr<Reports> reports_;
 };
 
+// The real stages, whose fast stage waits at a gate the test closes and
+// counts the jobs it finished.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable moved;
+    bool closed = false;
+    int entered = 0;
+    int finished = 0;
+};
+
+class GatedStages : public ::studio::build::Stages {
+  public:
+    explicit GatedStages(std::shared_ptr<Gate> g) : gate_(std::move(g)) {}
+    base::Result<::studio::build::Fast, std::string> fast(::studio::build::Job job) override {
+        {
+            std::unique_lock hold(gate_->lock);
+            ++gate_->entered;
+            gate_->moved.notify_all();
+            gate_->moved.wait(hold, [&] { return !gate_->closed; });
+        }
+        auto out = real_.fast(std::move(job));
+        std::lock_guard hold(gate_->lock);
+        ++gate_->finished;
+        gate_->moved.notify_all();
+        return out;
+    }
+    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p) override {
+        return real_.check(p);
+    }
+    std::optional<std::vector<::studio::build::Site>> unreached(const pack::load::Package& p,
+                                                                const std::string& map) override {
+        return real_.unreached(p, map);
+    }
+
+  private:
+    std::shared_ptr<Gate> gate_;
+    ::studio::build::Real real_;
+};
+
 class StudioScreenModel : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -65,6 +106,7 @@ class StudioScreenModel : public ::testing::Test {
             -> base::Result<std::unique_ptr<ui::studio::Changes>, std::string> {
             return std::unique_ptr<ui::studio::Changes>(new FakeChanges(reports));
         };
+        hooks.stages = [this] { return std::make_unique<GatedStages>(gate); };
         auto opened = StudioScreen::open(dir / "hello", std::move(hooks));
         ASSERT_TRUE(opened) << opened.error();
         s = std::move(*opened);
@@ -90,6 +132,7 @@ class StudioScreenModel : public ::testing::Test {
     testing_support::TempDir dir;
     Clock::time_point now = Clock::time_point{} + 1000s;
     std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::unique_ptr<StudioScreen> s;
     ui::audio::StudioPrefs prefs;
 };
@@ -197,6 +240,41 @@ TEST_F(StudioScreenModel, ResultsOfJobsBeforeAnEditAreDropped) {
     EXPECT_TRUE(s->apply_done(::studio::worker::SlowDone{s->requested_gen + 1, {}}));
     EXPECT_EQ(s->slow_gen, slow);
     EXPECT_EQ(s->log.back(), "Check: 0 errors, 0 warnings");
+}
+
+// An edit while a build runs: the running job's results are dropped when
+// they come in, and the job sent after the edit is the one installed.
+TEST_F(StudioScreenModel, AnEditDuringABuildDropsItsResults) {
+    settle();
+    const std::uint64_t g = s->requested_gen;
+    {
+        std::lock_guard hold(gate->lock);
+        gate->closed = true;
+    }
+    s->user_edit();
+    frame();
+    ASSERT_EQ(s->requested_gen, g + 1);
+    {
+        std::unique_lock hold(gate->lock);
+        ASSERT_TRUE(gate->moved.wait_for(hold, 10s, [&] { return gate->entered > 0; }));
+    }
+    s->user_edit();  // while the job runs
+    EXPECT_EQ(s->discard_before, g + 2);
+    {
+        std::unique_lock hold(gate->lock);
+        gate->closed = false;
+        gate->moved.notify_all();
+        ASSERT_TRUE(gate->moved.wait_for(hold, 10s, [&] { return gate->finished > 0; }));
+    }
+    for (int i = 0; i < 2000 && s->fast_gen < g + 2; ++i) {
+        frame();
+        EXPECT_NE(s->fast_gen, g + 1) << "a result of the job before the edit was installed";
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(s->requested_gen, g + 2);
+    settle();
+    EXPECT_EQ(s->fast_gen, g + 2);
+    EXPECT_EQ(s->slow_gen, g + 2);
 }
 
 TEST_F(StudioScreenModel, PreselectionOptions) {
