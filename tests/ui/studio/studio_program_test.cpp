@@ -205,6 +205,18 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         key(gfx::Key(gfx::char_key('G')));
         EXPECT_EQ(s.canvas.tool, ui::studio::map_tab::Tool::Fill);
 
+        // An error the check found opens the panel on Problems by itself.
+        pack::diag::Diagnostic error;
+        error.file = "maps/meadow/map.toml";
+        error.line = 4;
+        error.message = "unknown building type tower";
+        s.ws.diagnostics.push_back(error);
+        ASSERT_TRUE(task->frame());
+        EXPECT_TRUE(s.drawer);
+        EXPECT_FALSE(s.drawer_flag);
+        shot("studio_problems_" + language);
+        s.ws.diagnostics.clear();
+
         // Exit with nothing unsaved leaves for the main menu.
         click("exit");
         EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
@@ -233,15 +245,20 @@ TEST_F(StudioProgram, TheStartPageLeadsBack) {
 // A narrow window: the panels keep their sizes and the dock area shares the
 // rest; the palette stays within the window.
 TEST_F(StudioProgram, ANarrowWindow) {
-    cwd = fs::current_path();
-    fs::current_path(testing_support::source_dir());
-    start({"morvek", "--studio"}, "en", std::nullopt, 900, 700);
-    ASSERT_TRUE(screen());
-    settle();
-    shot("studio_narrow");
-    key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
-    type(U"zoom");
-    shot("studio_narrow_palette");
+    for (const std::string language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const std::string suffix = language == "en" ? "" : "_" + language;
+        cwd = fs::current_path();
+        fs::current_path(testing_support::source_dir());
+        start({"morvek", "--studio"}, language, std::nullopt, 900, 700);
+        ASSERT_TRUE(screen());
+        settle();
+        shot("studio_narrow" + suffix);
+        key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+        type(U"zoom");
+        shot("studio_narrow_palette" + suffix);
+        TearDown();
+    }
 }
 
 TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
@@ -306,8 +323,9 @@ TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
               std::string::npos);
 }
 
-// In Russian, from the main menu's Editor entry: the leave question over an
-// unsaved change; Cancel stays, Discard leaves without writing.
+// In Russian, from the main menu's Editor entry: an outside change of a file
+// with unsaved edits and its diff, then the leave question; Cancel stays,
+// Discard leaves without writing.
 TEST_F(StudioProgram, TheLeaveQuestionInRussian) {
     const fs::path copy = window.dir / "hello";
     fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
@@ -324,9 +342,20 @@ TEST_F(StudioProgram, TheLeaveQuestionInRussian) {
     settle();
     const auto doc = s.ws.open_doc("texts/ru.toml");
     ASSERT_TRUE(doc);
-    const std::string saved = s.ws.docs[*doc].saved;
     s.ws.docs[*doc].text += "extra = \"Ещё\"\n";
     s.user_edit();
+    // The same file changed by another program: the conflict and its diff.
+    const std::string saved = s.ws.docs[*doc].saved + "other = \"Другое\"\n";
+    testing_support::write_file(copy / "texts" / "ru.toml", saved);
+    for (int i = 0; i < 200 && s.conflicts.empty(); ++i) {
+        ASSERT_TRUE(task->frame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(s.conflicts.size(), 1u);
+    click("diff");
+    shot("studio_conflict_diff_ru");
+    click("keep-mine");
+    EXPECT_TRUE(s.conflicts.empty());
     settle();
     click("exit");
     ASSERT_TRUE(s.confirm_exit);
