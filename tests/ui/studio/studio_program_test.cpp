@@ -37,6 +37,12 @@ namespace fs = std::filesystem;
 using ui::ScreenId;
 using ui::studio::StudioScreen;
 
+// Where the start page at 1280 × 800 draws its example button, "New package"
+// and the form's "Create package".
+constexpr gfx::Vec2 EXAMPLE{832, 206};
+constexpr gfx::Vec2 NEW_PACKAGE{832, 130};
+constexpr gfx::Vec2 CREATE{780, 320};
+
 class StudioProgram : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -240,6 +246,40 @@ TEST_F(StudioProgram, TheStartPageLeadsBack) {
     shot("studio_start_ru");
     town_program::click(*task, {315, 273});  // Back to the menu
     EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
+}
+
+// Without a package last open and without the example folder: the example
+// button is disabled and says why; "Create package" makes a package in the
+// home folder, opens it in the studio and puts it first in the recent list.
+TEST_F(StudioProgram, TheStartPageCreatesAPackage) {
+    const fs::path home = window.dir / "home";
+    fs::create_directories(home);
+    const testing_support::EnvVar env("HOME", home.string());
+    start({"morvek"}, "en");
+    ASSERT_FALSE(fs::exists(fs::current_path() / "examples/packs/seraya-gavan"));
+    ASSERT_TRUE(task->frame());
+    std::optional<gfx::Vec2> editor;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == "Editor") editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ASSERT_TRUE(editor);
+    town_program::click(*task, *editor);
+    ASSERT_TRUE(task->app().start_page);
+    gfx::input_mut().mouse = EXAMPLE;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task->frame());
+    gfx_test::same_as_reviewed(gfx_test::screen_top_left(1280, 800),
+                               "ui/studio/studio_start_no_example.png");
+    town_program::click(*task, EXAMPLE);
+    EXPECT_TRUE(task->app().start_page) << "the disabled example opens nothing";
+    town_program::click(*task, NEW_PACKAGE);
+    town_program::click(*task, CREATE);
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    EXPECT_FALSE(task->app().start_page);
+    ASSERT_TRUE(screen());
+    EXPECT_EQ(screen()->name, "my-package");
+    EXPECT_TRUE(fs::is_regular_file(home / "my-package" / "package.toml"));
+    const auto& recent = task->app().settings.studio.recent;
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(fs::path(recent[0].path), home / "my-package");
 }
 
 // A narrow window: the panels keep their sizes and the dock area shares the
