@@ -195,27 +195,43 @@ TEST_F(StudioViewerFrames, AMinimapClickSetsTheViewTarget) {
 }
 
 TEST_F(StudioViewerFrames, AProblemClickOpensItsFileAtItsLineAndSelectsTheEntry) {
-    pack::diag::Diagnostic d{"maps/m/map.toml",
-                             "`type` is unknown",
-                             "use a castle",
-                             {},
-                             "building.fort.type",
-                             6,
-                             pack::diag::Severity::Error};
-    diagnostics = {d};
-    ws.diagnostics = {d};
-    frame(Tab::Problems);
-    frame(Tab::Problems, [](gfx::Input& in) { in.mouse = {100, 20}; });
-    frame(Tab::Problems, [](gfx::Input& in) {
-        in.mouse = {100, 20};
-        in.buttons_held = in.buttons_pressed = 1;
-    });
-    const auto request = frame(Tab::Problems, [](gfx::Input& in) {
-        in.mouse = {100, 20};
-        in.buttons_released = 1;
-    });
-    EXPECT_EQ(request, "maps/m/map.toml");
-    EXPECT_EQ(jump, Jump(jump::Line{6}));
+    struct Case {
+        const char* name;
+        const char* file;
+        std::optional<std::uint32_t> line;
+        bool selects;  // the entry at the line selected and the view centred on it
+    };
+    const Case cases[] = {
+        {"on the shown map", "maps/m/map.toml", 6, true},
+        {"without a line", "maps/m/map.toml", std::nullopt, false},
+        {"on a map not shown", "maps/other/map.toml", 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pack::diag::Diagnostic d{
+            c.file, "`type` is unknown",        "use a castle", {}, "building.fort.type",
+            c.line, pack::diag::Severity::Error};
+        diagnostics = {d};
+        ws.diagnostics = {d};
+        selection.reset();
+        canvas.centre_request.reset();
+        jump = jump::Line{2};  // an earlier jump not yet taken
+        frame(Tab::Problems);
+        frame(Tab::Problems, [](gfx::Input& in) { in.mouse = {100, 20}; });
+        frame(Tab::Problems, [](gfx::Input& in) {
+            in.mouse = {100, 20};
+            in.buttons_held = in.buttons_pressed = 1;
+        });
+        const auto request = frame(Tab::Problems, [](gfx::Input& in) {
+            in.mouse = {100, 20};
+            in.buttons_released = 1;
+        });
+        EXPECT_EQ(request, c.file);
+        EXPECT_EQ(jump, c.line ? Jump(jump::Line{*c.line}) : Jump());
+        EXPECT_EQ(selection,
+                  c.selects ? std::optional(map::Selection(map::Building{"fort"})) : std::nullopt);
+        EXPECT_EQ(canvas.centre_request.has_value(), c.selects);
+    }
 }
 
 }  // namespace studio_viewer_test
