@@ -2,20 +2,27 @@
 // minimap's scale and the joined problem list as tables; then headless
 // frames over a real workspace: the caret moved into a building's text by
 // a jump selects it only on the shown map, a minimap click sets the view
-// target, and a problem click asks to open its file at its line.
+// target, a problem click asks to open its file at its line, the layers'
+// eyes and titles answer clicks, and the Output tab follows new lines.
 #include "ui/studio/viewer.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
 #include "pack/load/package.h"
+#include "runtime/i18n.h"
+#include "studio/layers.h"
 #include "studio/workspace.h"
 #include "support/support.h"
 #include "ui/studio/gui_frame.h"
+#include "ui/studio/icons.h"
 #include "ui/studio/viewer_state.h"
 
 namespace {
@@ -125,6 +132,44 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
         return v.open_request;
     }
 
+    // Where the item `label` of the layer row `layer` is, scanning the
+    // left part of the tab for the pointer that hovers it.
+    std::optional<gfx::Vec2> layer_item(std::string_view layer, const std::string& label) {
+        frame(Tab::Layers);
+        ImGuiWindow* window = ImGui::FindWindowByName("##viewer");
+        if (!window) return std::nullopt;
+        const ImGuiID row = ImHashStr(layer.data(), layer.size(), window->ID);
+        const ImGuiID id = ImHashStr(label.c_str(), 0, row);
+        for (float y = 2; y < 260; y += 4)
+            for (float x = 2; x < 200; x += 6) {
+                frame(Tab::Layers, [&](gfx::Input& in) { in.mouse = {x, y}; });
+                if (ImGui::GetCurrentContext()->HoveredId == id) return gfx::Vec2{x, y};
+            }
+        return std::nullopt;
+    }
+    void click_at(Tab tab, gfx::Vec2 at, bool alt = false) {
+        const auto held = [&](gfx::Input& in) {
+            in.mouse = at;
+            if (alt) in.held.push_back(gfx::Key::LeftAlt);
+        };
+        frame(tab, held);
+        frame(tab, [&](gfx::Input& in) {
+            held(in);
+            in.buttons_held = in.buttons_pressed = 1;
+        });
+        frame(tab, [&](gfx::Input& in) {
+            held(in);
+            in.buttons_released = 1;
+        });
+    }
+    // The Output tab's scrolled area, after the last frame.
+    static ImGuiWindow* output_area() {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(w->Name).find("##studio-output") != std::string_view::npos)
+                return w;
+        return nullptr;
+    }
+
     testing_support::TempDir tmp;
 };
 
@@ -232,6 +277,52 @@ TEST_F(StudioViewerFrames, AProblemClickOpensItsFileAtItsLineAndSelectsTheEntry)
                   c.selects ? std::optional(map::Selection(map::Building{"fort"})) : std::nullopt);
         EXPECT_EQ(canvas.centre_request.has_value(), c.selects);
     }
+}
+
+// A plain click on an eye hides just that layer, an Alt+click shows only
+// that layer, and a click on a title makes it the current layer.
+TEST_F(StudioViewerFrames, LayerEyesAndTitles) {
+    using ::studio::layers::fixed;
+    const std::string_view first = fixed()[0].id;
+    const std::string_view second = fixed()[1].id;
+    const auto layers = [&] { return canvas.layer_sets.at("m"); };
+    const std::string eye_shown = icons::text(0xE220) + "##eye";
+    const auto eye = layer_item(first, eye_shown);
+    ASSERT_TRUE(eye);
+    click_at(Tab::Layers, *eye);
+    EXPECT_FALSE(layers().visible(first));
+    for (const auto& def : fixed().subspan(1)) EXPECT_TRUE(layers().visible(def.id)) << def.id;
+    const auto other = layer_item(second, eye_shown);
+    ASSERT_TRUE(other);
+    click_at(Tab::Layers, *other, true);
+    for (const auto& def : fixed()) EXPECT_EQ(layers().visible(def.id), def.id == second) << def.id;
+    EXPECT_EQ(layers().active, "terrain");
+    const auto title = layer_item(second, std::string(i18n::tr(fixed()[1].title)));
+    ASSERT_TRUE(title);
+    click_at(Tab::Layers, *title);
+    EXPECT_EQ(layers().active, second);
+}
+
+// The Output tab follows new lines while it is scrolled to the bottom, and
+// stays where it is when scrolled up.
+TEST_F(StudioViewerFrames, TheOutputFollowsNewLinesAtTheBottom) {
+    for (int i = 0; i < 200; ++i) output.push_back("line " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) frame(Tab::Output);
+    ImGuiWindow* area = output_area();
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->ScrollMax.y, 0.0f);
+    EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+    const float before = area->ScrollMax.y;
+    for (int i = 0; i < 50; ++i) output.push_back("more " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) frame(Tab::Output);
+    EXPECT_GT(area->ScrollMax.y, before);
+    EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+    // Scrolled up, new lines leave the view alone.
+    ImGui::SetScrollY(area, 40.0f);
+    frame(Tab::Output);
+    for (int i = 0; i < 50; ++i) output.push_back("late " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) frame(Tab::Output);
+    EXPECT_FLOAT_EQ(area->Scroll.y, 40.0f);
 }
 
 }  // namespace studio_viewer_test
