@@ -279,6 +279,48 @@ TEST_F(StudioViewerFrames, AProblemClickOpensItsFileAtItsLineAndSelectsTheEntry)
     }
 }
 
+// In the File system tab a text file asks to be opened; a picture beside it
+// is only shown.
+TEST_F(StudioViewerFrames, TheFileTreeOpensOnlyTextFiles) {
+    testing_support::write_file(tmp / "maps/m/terrain.png", "");
+    ws = std::move(*::studio::Workspace::open(tmp.path()));
+    const Dir root = dir_of(ws.entries);
+    const auto& files = root.folders.at("maps").folders.at("m").files;
+    ASSERT_EQ(files, (std::vector<std::string>{"maps/m/map.toml", "maps/m/terrain.png"}));
+    // The map file's row: hovered where its selectable's id is.
+    frame(Tab::FileSystem);
+    ImGuiWindow* area = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(w->Name).find("studio-files") != std::string_view::npos) area = w;
+    ASSERT_TRUE(area);
+    ImGuiID seed = area->ID;
+    for (const char* folder : {"maps", "m", "maps/m/map.toml"}) seed = ImHashStr(folder, 0, seed);
+    const ImGuiID id = ImHashStr("map.toml", 0, seed);
+    std::optional<gfx::Vec2> row;
+    for (float y = 2; y < 300 && !row; y += 2) {
+        frame(Tab::FileSystem, [&](gfx::Input& in) { in.mouse = {80, y}; });
+        if (ImGui::GetCurrentContext()->HoveredId == id) row = gfx::Vec2{80, y};
+    }
+    ASSERT_TRUE(row);
+    const auto click = [&](gfx::Vec2 at) {
+        frame(Tab::FileSystem, [&](gfx::Input& in) { in.mouse = at; });
+        frame(Tab::FileSystem, [&](gfx::Input& in) {
+            in.mouse = at;
+            in.buttons_held = in.buttons_pressed = 1;
+        });
+        return frame(Tab::FileSystem, [&](gfx::Input& in) {
+            in.mouse = at;
+            in.buttons_released = 1;
+        });
+    };
+    EXPECT_EQ(click(*row), "maps/m/map.toml");
+    // The picture is the next row.
+    const gfx::Vec2 picture{row->x, row->y + ImGui::GetTextLineHeightWithSpacing()};
+    frame(Tab::FileSystem, [&](gfx::Input& in) { in.mouse = picture; });
+    EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, 0u);
+    EXPECT_EQ(click(picture), std::nullopt);
+}
+
 // A plain click on an eye hides just that layer, an Alt+click shows only
 // that layer, and a click on a title makes it the current layer.
 TEST_F(StudioViewerFrames, LayerEyesAndTitles) {
