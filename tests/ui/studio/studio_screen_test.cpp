@@ -409,6 +409,22 @@ TEST_F(StudioScreenModel, TheScriptTabIsAddedWhenAskedFor) {
     EXPECT_FALSE(s->layouts.docks[0].find_tab(Tab::Script));
 }
 
+// A staged layout (one a preselection set up) is never stored; once it is
+// not staged, a layout that differs from the default is.
+TEST_F(StudioScreenModel, AStagedLayoutIsNotStored) {
+    settle();
+    gfx::gui::set_headless_size({1280.0f, 800.0f});
+    (void)s->show(prefs);
+    ASSERT_TRUE(s->layouts.layouts_loaded);
+    s->bring_to_front(ui::studio::Tab::Script);  // the Map layout now differs
+    s->layouts.staged = true;
+    (void)s->show(prefs);
+    EXPECT_TRUE(prefs.layouts.empty());
+    s->layouts.staged = false;
+    (void)s->show(prefs);
+    EXPECT_EQ(prefs.layouts.size(), 1u);
+}
+
 // The window without a window: new errors open the bottom panel on Problems
 // once, and only on a screen at least 600 points high.
 TEST_F(StudioScreenModel, NewErrorsOpenTheBottomPanelOnce) {
