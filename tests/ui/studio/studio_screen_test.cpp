@@ -5,6 +5,7 @@
 #include "ui/studio/screen.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "studio/place.h"
 #include "studio/worker.h"
 #include "support/support.h"
+#include "ui/studio/theme.h"
 
 namespace {
 namespace studio_screen_test {
@@ -423,6 +425,38 @@ TEST_F(StudioScreenModel, AStagedLayoutIsNotStored) {
     s->layouts.staged = false;
     (void)s->show(prefs);
     EXPECT_EQ(prefs.layouts.size(), 1u);
+}
+
+// The bottom panel is 24 points high closed and 0.22 of the height, at most
+// 186 points, open, above the 24-point status bar; the palette window is 564 × 314
+// points, centred 60 points from the top.
+TEST_F(StudioScreenModel, ThePanelAndPaletteSizes) {
+    settle();
+    struct Case {
+        float height;
+        bool open;
+        float panel;
+    };
+    for (const Case& c : {Case{700, true, 154}, Case{1000, true, 186}, Case{1000, false, 24}}) {
+        SCOPED_TRACE(c.height);
+        gfx::gui::set_headless_size({1280.0f, c.height});
+        s->drawer = c.open;
+        s->palette.open = true;
+        (void)s->show(prefs);
+        (void)s->show(prefs);
+        const float z = ui::studio::theme::current_zoom();
+        const ImGuiWindow* panel = ImGui::FindWindowByName("##studio-drawer");
+        ASSERT_TRUE(panel);
+        // Its top, where the dock area ends; the status bar below is drawn
+        // over whatever the toolkit's least window height adds to it.
+        EXPECT_FLOAT_EQ(panel->Pos.y, c.height - 24 * z - c.panel * z);
+        const ImGuiWindow* palette = ImGui::FindWindowByName("##studio-palette");
+        ASSERT_TRUE(palette);
+        EXPECT_FLOAT_EQ(palette->Size.x, 564 * z);
+        EXPECT_FLOAT_EQ(palette->Size.y, 314 * z);
+        EXPECT_FLOAT_EQ(palette->Pos.x + palette->Size.x / 2, 640.0f);
+        EXPECT_FLOAT_EQ(palette->Pos.y, 60 * z);
+    }
 }
 
 // The window without a window: new errors open the bottom panel on Problems
