@@ -1,9 +1,10 @@
 // The studio screen in the app's real task in an offscreen window: opened by
 // --studio without a folder on the example package and from the main menu's
 // Editor entry on the package last open; the Map and Story workspaces, the
-// palette with a ranked query, the settings, the Output panel, the
-// outside-change window with its diff and the Unsaved changes window, in
-// English and Russian, driven by synthetic keys and clicks.
+// palette with a ranked query, the settings, the Output and Problems panels,
+// the outside-change window with its diff and the Unsaved changes window, in
+// English and Russian, driven by synthetic keys and clicks; and the start
+// page creating a package.
 #include <gtest/gtest.h>
 
 #include <chrono>
