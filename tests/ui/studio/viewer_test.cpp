@@ -127,6 +127,7 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         Viewer v = viewer();
         v.ui(tab);
+        typed = v.typed;
         ImGui::End();
         gui_frame::end();
         return v.open_request;
@@ -171,6 +172,7 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
     }
 
     testing_support::TempDir tmp;
+    bool typed = false;  // the last frame's
 };
 
 TEST_F(StudioViewerFrames, TheCaretInABuildingSelectsItOnTheShownMapOnly) {
@@ -319,6 +321,36 @@ TEST_F(StudioViewerFrames, TheFileTreeOpensOnlyTextFiles) {
     frame(Tab::FileSystem, [&](gfx::Input& in) { in.mouse = picture; });
     EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, 0u);
     EXPECT_EQ(click(picture), std::nullopt);
+}
+
+// Typing in the Script tab at a caret a jump placed after Cyrillic text:
+// the characters land at that line, Tab types a tab, and the change is
+// reported as typed with the text before it given to the running edit.
+TEST_F(StudioViewerFrames, TypingInTheScriptLandsAtTheJumpsCaret) {
+    testing_support::write_file(tmp / "texts/ru.toml", "a = \"Дом\"\nb = \"Лес\"\n");
+    ws = std::move(*::studio::Workspace::open(tmp.path()));
+    const auto doc = ws.open_doc("texts/ru.toml");
+    ASSERT_TRUE(doc);
+    chosen_doc = *doc;
+    jump = jump::Line{2};
+    for (int i = 0; i < 3; ++i) frame(Tab::Script);
+    EXPECT_FALSE(typed);
+    frame(Tab::Script, [](gfx::Input& in) { in.chars = U"ё"; });
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(ws.typing);
+    frame(Tab::Script, [](gfx::Input& in) {
+        in.held = {gfx::Key::Tab};
+        in.pressed = {gfx::Key::Tab};
+    });
+    frame(Tab::Script);
+    EXPECT_EQ(std::string(ws.docs[*doc].text), "a = \"Дом\"\nё\tb = \"Лес\"\n");
+    EXPECT_FALSE(typed) << "a frame without typing";
+    // Undo takes both back to the text before the typing.
+    ws.end_text_edit();
+    const auto undone = ws.undo();
+    ASSERT_TRUE(undone);
+    EXPECT_TRUE(*undone);
+    EXPECT_EQ(std::string(ws.docs[*doc].text), "a = \"Дом\"\nb = \"Лес\"\n");
 }
 
 // A plain click on an eye hides just that layer, an Alt+click shows only
