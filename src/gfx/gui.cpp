@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -363,6 +364,127 @@ std::uint8_t system_cursor(int toolkit_cursor) {
         default:
             return 0;
     }
+}
+
+namespace {
+
+struct GlyphAt {
+    const ImFont* font = nullptr;
+    const ImFontGlyph* glyph = nullptr;
+};
+
+std::uint64_t uv_key(ImVec2 uv) {
+    std::uint32_t u = 0;
+    std::uint32_t v = 0;
+    std::memcpy(&u, &uv.x, sizeof u);
+    std::memcpy(&v, &uv.y, sizeof v);
+    return (std::uint64_t{u} << 32) | v;
+}
+
+void append_utf8(std::string& out, unsigned c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::vector<DrawnText> drawn_texts() {
+    std::vector<DrawnText> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (!data || !data->Valid || !atlas) return out;
+    // Every visible glyph by the top left corner of its place in the atlas.
+    std::unordered_map<std::uint64_t, GlyphAt> by_uv;
+    for (const ImFont* font : atlas->Fonts)
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (g.Visible && g.X1 > g.X0)
+                by_uv.emplace(uv_key(ImVec2(g.U0, g.V0)), GlyphAt{font, &g});
+    const auto close = [](float a, float b) { return std::abs(a - b) < 0.75f; };
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList& list = *data->CmdLists[l];
+        // The text being gathered: its font, scale, and where its next glyph
+        // would stand.
+        const ImFont* font = nullptr;
+        float scale = 0.0f;
+        float next_x = 0.0f;
+        float top = 0.0f;
+        bool open = false;
+        const auto end_text = [&] {
+            if (open && !out.back().text.empty()) out.back().width = next_x - out.back().x;
+            if (open && out.back().text.find_first_not_of(' ') == std::string::npos) out.pop_back();
+            open = false;
+        };
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+            for (unsigned i = 0; i + 6 <= cmd.ElemCount; i += 6) {
+                const unsigned a = cmd.VtxOffset + idx[i];
+                // A glyph is two triangles over four corners: a, a+1, a+2 and
+                // a, a+2, a+3, its corners' coordinates in the atlas the glyph's.
+                if (idx[i + 1] != idx[i] + 1 || idx[i + 2] != idx[i] + 2 || idx[i + 3] != idx[i] ||
+                    idx[i + 4] != idx[i] + 2 || idx[i + 5] != idx[i] + 3 ||
+                    a + 3 >= unsigned(list.VtxBuffer.Size)) {
+                    end_text();
+                    continue;
+                }
+                const ImDrawVert* v = list.VtxBuffer.Data + a;
+                const auto found = by_uv.find(uv_key(v[0].uv));
+                if (found == by_uv.end() || v[2].uv.x != found->second.glyph->U1 ||
+                    v[2].uv.y != found->second.glyph->V1) {
+                    end_text();
+                    continue;
+                }
+                const ImFontGlyph& g = *found->second.glyph;
+                const float s = (v[2].pos.x - v[0].pos.x) / (g.X1 - g.X0);
+                const float x = v[0].pos.x - g.X0 * s;
+                const float y = v[0].pos.y - g.Y0 * s;
+                const ImVec2 mid((v[0].pos.x + v[2].pos.x) / 2, (v[0].pos.y + v[2].pos.y) / 2);
+                if (mid.x < cmd.ClipRect.x || mid.x > cmd.ClipRect.z || mid.y < cmd.ClipRect.y ||
+                    mid.y > cmd.ClipRect.w) {
+                    end_text();
+                    continue;
+                }
+                // The same text when it goes on where the last glyph ended, or
+                // after a few spaces.
+                int spaces = -1;
+                if (open && found->second.font == font && close(s, scale) && close(y, top)) {
+                    const ImFontGlyph* blank = font->FindGlyphNoFallback(' ');
+                    const float space = blank ? blank->AdvanceX * s : 0.0f;
+                    for (int k = 0; k <= 3 && spaces < 0; ++k)
+                        if (close(x, next_x + float(k) * space)) spaces = k;
+                }
+                if (spaces < 0) {
+                    end_text();
+                    font = found->second.font;
+                    scale = s;
+                    top = y;
+                    const ImFontGlyph* capital = font->FindGlyphNoFallback('H');
+                    out.push_back(DrawnText{
+                        {},
+                        x,
+                        y + font->Ascent * s,
+                        0.0f,
+                        font->FontSize * s,
+                        capital ? (capital->Y1 - capital->Y0) * s : font->Ascent * s * 0.7f});
+                    open = true;
+                    spaces = 0;
+                }
+                out.back().text.append(std::size_t(spaces), ' ');
+                append_utf8(out.back().text, g.Codepoint);
+                next_x = x + g.AdvanceX * s;
+            }
+        }
+        end_text();
+    }
+    return out;
 }
 
 }  // namespace gfx::gui

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "gfx/texture.h"
 #include "gfx/types.h"
@@ -49,5 +51,21 @@ void fonts_changed();
 
 // The toolkit's cursor shape as a system cursor code (`set_system_cursor`).
 std::uint8_t system_cursor(int toolkit_cursor);
+
+// A line of text as the last finished pass laid its glyphs: its left, its
+// baseline and its advance width, the font's size and a capital's height,
+// in logical pixels.
+struct DrawnText {
+    std::string text;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float size = 0.0f;
+    float ascent = 0.0f;
+};
+// The texts of the last finished pass in drawing order, read back from its
+// glyph quads: glyphs of one font and size on one line, one after another or
+// a few spaces apart, make one text. Glyphs cut by their clip are left out.
+std::vector<DrawnText> drawn_texts();
 
 }  // namespace gfx::gui

@@ -199,4 +199,46 @@ TEST(GuiCursor, ToolkitShapesBecomeSystemCursors) {
     EXPECT_EQ(gfx::gui::system_cursor(ImGuiMouseCursor_Hand), 2);
 }
 
+// The pass's texts read back from its glyphs: a label, a button's text with
+// its spaces, two texts on one line kept apart, a text outside its clip left
+// out; each where the toolkit laid it.
+TEST_F(GuiTest, DrawnTextsAreReadBackFromTheGlyphs) {
+    ImVec2 label{};
+    ImVec2 button{};
+    float width = 0.0f;
+    float size = 0.0f;
+    float ascent = 0.0f;
+    frame([&] {
+        label = ImGui::GetCursorScreenPos();
+        width = ImGui::CalcTextSize("Open a map").x;
+        size = ImGui::GetFontSize();
+        ascent = ImGui::GetFont()->Ascent * size / ImGui::GetFont()->FontSize;
+        ImGui::TextUnformatted("Open a map");
+        ImGui::SetCursorScreenPos(ImVec2(20, 60));
+        (void)ImGui::Button("New  pack");
+        button = ImGui::GetItemRectMin();
+        ImGui::SetCursorScreenPos(ImVec2(20, 100));
+        ImGui::TextUnformatted("left");
+        ImGui::SameLine(0, 40);
+        ImGui::TextUnformatted("right");
+        ImGui::PushClipRect(ImVec2(0, 0), ImVec2(10, 10), false);
+        ImGui::SetCursorScreenPos(ImVec2(20, 140));
+        ImGui::TextUnformatted("hidden");
+        ImGui::PopClipRect();
+    });
+    const std::vector<gfx::gui::DrawnText> texts = gfx::gui::drawn_texts();
+    std::vector<std::string> seen;
+    for (const auto& t : texts) seen.push_back(t.text);
+    ASSERT_EQ(seen, (std::vector<std::string>{"Open a map", "New  pack", "left", "right"}));
+    const gfx::gui::DrawnText& first = texts[0];
+    EXPECT_NEAR(first.x, label.x, 1.0f);
+    EXPECT_NEAR(first.y, label.y + ascent, 1.0f);
+    EXPECT_NEAR(first.width, width, 1.0f);
+    EXPECT_NEAR(first.size, size, 0.01f);
+    EXPECT_GT(first.ascent, 0.0f);
+    EXPECT_LT(first.ascent, ascent);
+    EXPECT_NEAR(texts[1].x, button.x + ImGui::GetStyle().FramePadding.x, 1.0f);
+    EXPECT_GT(texts[3].x, texts[2].x + texts[2].width + 30.0f);
+}
+
 }  // namespace

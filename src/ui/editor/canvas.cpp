@@ -15,6 +15,7 @@
 #include "editor/doc.h"
 #include "editor/palette.h"
 #include "editor/tools.h"
+#include "gfx/draw.h"
 #include "rules/map/map.h"
 #include "runtime/i18n.h"
 #include "runtime/local.h"
@@ -504,8 +505,13 @@ void draw_ground(const ka::kam::Scenario& s, const ka_art::KaArt* art, const Pla
     if (overview) {
         const gfx::Vec2 a = cam.screen(0, 0);
         const gfx::Vec2 b = cam.screen(static_cast<float>(w), static_cast<float>(h));
+        // Its cells are opaque: drawn unblended, the picture hides what was
+        // drawn under it, which is then not drawn there at all.
+        const bool opaque = overview->opaque();
+        if (opaque) gfx::set_opaque(true);
         paint::image_plain(*overview, {0, 0, float(overview->width()), float(overview->height())},
                            {a.x, a.y, b.x - a.x, b.y - a.y}, WHITE);
+        if (opaque) gfx::set_opaque(false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "gfx/gui.h"
 #include "ui/input/cursor.h"
 #include "ui/studio/theme.h"
+#include "ui/text/text_probe.h"
 
 namespace ui::studio::gui_frame {
 
@@ -27,12 +28,25 @@ Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown, command
     return out;
 }
 
+namespace {
+
+// The ended pass's texts go to the text probe as the game's own do.
+void record_texts() {
+    if (!text_probe::on()) return;
+    for (const gfx::gui::DrawnText& t : gfx::gui::drawn_texts())
+        text_probe::record(t.text, t.x, t.y, t.width, t.size, t.ascent);
+}
+
+}  // namespace
+
 void end() {
     gfx::gui::end_frame();
+    record_texts();
 }
 
 void end_pass() {
     gfx::gui::end_pass();
+    record_texts();
 }
 
 void draw_pass() {

@@ -1,7 +1,8 @@
 // The studio's frame over the GUI toolkit: the theme applied between
 // frames, this frame's key presses matched to commands (or taken by the
 // bindings grid's capture) before the toolkit sees them, the matched ones
-// hidden from it, and the toolkit's pass drawn at the end.
+// hidden from it, and the toolkit's pass drawn at the end, its texts
+// recorded as the game's drawn texts are.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,10 @@ struct Begun {
 Begun begin(commands::Keys& keys, std::uint32_t scale, bool story_shown,
             commands::Grid* grid = nullptr);
 // Ends the toolkit's pass and draws it; the toolkit owns the pointer's shape.
+// The pass's texts go to the text probe when it is on.
 void end();
 // The same in two steps, for what is drawn between the layout and the GUI's
-// draw lists: the pass ends, then its lists are drawn.
+// draw lists: the pass ends (its texts recorded), then its lists are drawn.
 void end_pass();
 void draw_pass();
 

@@ -9,6 +9,7 @@
 #include "studio/story_new.h"
 #include "studio/texts.h"
 #include "studio/workspace.h"
+#include "ui/studio/bodies.h"
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector_kit.h"
 #include "ui/studio/theme.h"
@@ -324,16 +325,8 @@ void body(const Borrowed& b) {
         std::find(listed.begin(), listed.end(), *b.chosen_dialog) - listed.begin());
     const std::string file = nodes[at]->file;
 
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(std::string(i18n::tr("Dialog")).c_str());
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(-FLT_MIN);
     std::optional<std::string> picked;
-    if (ImGui::BeginCombo("##studio-story-dialog", b.chosen_dialog->c_str())) {
-        for (const std::string& id : listed)
-            if (ImGui::Selectable(id.c_str(), id == *b.chosen_dialog)) picked = id;
-        ImGui::EndCombo();
-    }
+    if (const auto chosen = bodies::dialog_chooser(listed, at)) picked = listed[*chosen];
     spaced_separator();
     if (picked) {
         b.chosen_dialog = std::move(picked);
