@@ -1,9 +1,10 @@
 // The studio screen in the app's real task in an offscreen window: opened by
 // --studio without a folder on the example package and from the main menu's
 // Editor entry on the package last open; the Map and Story workspaces, the
-// palette with a ranked query, the settings, the Output panel, the
-// outside-change window with its diff and the Unsaved changes window, in
-// English and Russian, driven by synthetic keys and clicks.
+// palette with a ranked query, the settings, the Output and Problems panels,
+// the outside-change window with its diff and the Unsaved changes window, in
+// English and Russian, driven by synthetic keys and clicks; and the start
+// page creating a package.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +37,12 @@ namespace studio_program_tests {
 namespace fs = std::filesystem;
 using ui::ScreenId;
 using ui::studio::StudioScreen;
+
+// Where the start page at 1280 × 800 draws its example button, "New package"
+// and the form's "Create package".
+constexpr gfx::Vec2 EXAMPLE{832, 206};
+constexpr gfx::Vec2 NEW_PACKAGE{832, 130};
+constexpr gfx::Vec2 CREATE{780, 320};
 
 class StudioProgram : public ::testing::Test {
   protected:
@@ -205,6 +212,18 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         key(gfx::Key(gfx::char_key('G')));
         EXPECT_EQ(s.canvas.tool, ui::studio::map_tab::Tool::Fill);
 
+        // An error the check found opens the panel on Problems by itself.
+        pack::diag::Diagnostic error;
+        error.file = "maps/meadow/map.toml";
+        error.line = 4;
+        error.message = "unknown building type tower";
+        s.ws.diagnostics.push_back(error);
+        ASSERT_TRUE(task->frame());
+        EXPECT_TRUE(s.drawer);
+        EXPECT_FALSE(s.drawer_flag);
+        shot("studio_problems_" + language);
+        s.ws.diagnostics.clear();
+
         // Exit with nothing unsaved leaves for the main menu.
         click("exit");
         EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
@@ -230,18 +249,57 @@ TEST_F(StudioProgram, TheStartPageLeadsBack) {
     EXPECT_EQ(task->app().screen.id(), ScreenId::MainMenu);
 }
 
+// Without a package last open and without the example folder: the example
+// button is disabled and says why; "Create package" makes a package in the
+// home folder, opens it in the studio and puts it first in the recent list.
+TEST_F(StudioProgram, TheStartPageCreatesAPackage) {
+    const fs::path home = window.dir / "home";
+    fs::create_directories(home);
+    const testing_support::EnvVar env("HOME", home.string());
+    start({"morvek"}, "en");
+    ASSERT_FALSE(fs::exists(fs::current_path() / "examples/packs/seraya-gavan"));
+    ASSERT_TRUE(task->frame());
+    std::optional<gfx::Vec2> editor;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == "Editor") editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ASSERT_TRUE(editor);
+    town_program::click(*task, *editor);
+    ASSERT_TRUE(task->app().start_page);
+    gfx::input_mut().mouse = EXAMPLE;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task->frame());
+    gfx_test::same_as_reviewed(gfx_test::screen_top_left(1280, 800),
+                               "ui/studio/studio_start_no_example.png");
+    town_program::click(*task, EXAMPLE);
+    EXPECT_TRUE(task->app().start_page) << "the disabled example opens nothing";
+    town_program::click(*task, NEW_PACKAGE);
+    town_program::click(*task, CREATE);
+    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+    EXPECT_FALSE(task->app().start_page);
+    ASSERT_TRUE(screen());
+    EXPECT_EQ(screen()->name, "my-package");
+    EXPECT_TRUE(fs::is_regular_file(home / "my-package" / "package.toml"));
+    const auto& recent = task->app().settings.studio.recent;
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(fs::path(recent[0].path), home / "my-package");
+}
+
 // A narrow window: the panels keep their sizes and the dock area shares the
 // rest; the palette stays within the window.
 TEST_F(StudioProgram, ANarrowWindow) {
-    cwd = fs::current_path();
-    fs::current_path(testing_support::source_dir());
-    start({"morvek", "--studio"}, "en", std::nullopt, 900, 700);
-    ASSERT_TRUE(screen());
-    settle();
-    shot("studio_narrow");
-    key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
-    type(U"zoom");
-    shot("studio_narrow_palette");
+    for (const std::string language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const std::string suffix = language == "en" ? "" : "_" + language;
+        cwd = fs::current_path();
+        fs::current_path(testing_support::source_dir());
+        start({"morvek", "--studio"}, language, std::nullopt, 900, 700);
+        ASSERT_TRUE(screen());
+        settle();
+        shot("studio_narrow" + suffix);
+        key(gfx::Key(gfx::char_key('P')), {gfx::Key::LeftControl, gfx::Key::LeftShift});
+        type(U"zoom");
+        shot("studio_narrow_palette" + suffix);
+        TearDown();
+    }
 }
 
 TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
@@ -306,8 +364,9 @@ TEST_F(StudioProgram, FromTheEditorEntryWithUnsavedWork) {
               std::string::npos);
 }
 
-// In Russian, from the main menu's Editor entry: the leave question over an
-// unsaved change; Cancel stays, Discard leaves without writing.
+// In Russian, from the main menu's Editor entry: an outside change of a file
+// with unsaved edits and its diff, then the leave question; Cancel stays,
+// Discard leaves without writing.
 TEST_F(StudioProgram, TheLeaveQuestionInRussian) {
     const fs::path copy = window.dir / "hello";
     fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
@@ -324,9 +383,20 @@ TEST_F(StudioProgram, TheLeaveQuestionInRussian) {
     settle();
     const auto doc = s.ws.open_doc("texts/ru.toml");
     ASSERT_TRUE(doc);
-    const std::string saved = s.ws.docs[*doc].saved;
     s.ws.docs[*doc].text += "extra = \"Ещё\"\n";
     s.user_edit();
+    // The same file changed by another program: the conflict and its diff.
+    const std::string saved = s.ws.docs[*doc].saved + "other = \"Другое\"\n";
+    testing_support::write_file(copy / "texts" / "ru.toml", saved);
+    for (int i = 0; i < 200 && s.conflicts.empty(); ++i) {
+        ASSERT_TRUE(task->frame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(s.conflicts.size(), 1u);
+    click("diff");
+    shot("studio_conflict_diff_ru");
+    click("keep-mine");
+    EXPECT_TRUE(s.conflicts.empty());
     settle();
     click("exit");
     ASSERT_TRUE(s.confirm_exit);

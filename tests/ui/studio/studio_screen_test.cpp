@@ -5,9 +5,11 @@
 #include "ui/studio/screen.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -19,9 +21,11 @@
 #include "gfx/gui.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
+#include "studio/build.h"
 #include "studio/place.h"
 #include "studio/worker.h"
 #include "support/support.h"
+#include "ui/studio/theme.h"
 
 namespace {
 namespace studio_screen_test {
@@ -54,6 +58,45 @@ class FakeChanges : public ui::studio::Changes {
     std::shared_ptr<Reports> reports_;
 };
 
+// The real stages, whose fast stage waits at a gate the test closes and
+// counts the jobs it finished.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable moved;
+    bool closed = false;
+    int entered = 0;
+    int finished = 0;
+};
+
+class GatedStages : public ::studio::build::Stages {
+  public:
+    explicit GatedStages(std::shared_ptr<Gate> g) : gate_(std::move(g)) {}
+    base::Result<::studio::build::Fast, std::string> fast(::studio::build::Job job) override {
+        {
+            std::unique_lock hold(gate_->lock);
+            ++gate_->entered;
+            gate_->moved.notify_all();
+            gate_->moved.wait(hold, [&] { return !gate_->closed; });
+        }
+        auto out = real_.fast(std::move(job));
+        std::lock_guard hold(gate_->lock);
+        ++gate_->finished;
+        gate_->moved.notify_all();
+        return out;
+    }
+    std::vector<pack::diag::Diagnostic> check(const pack::load::Package& p) override {
+        return real_.check(p);
+    }
+    std::optional<std::vector<::studio::build::Site>> unreached(const pack::load::Package& p,
+                                                                const std::string& map) override {
+        return real_.unreached(p, map);
+    }
+
+  private:
+    std::shared_ptr<Gate> gate_;
+    ::studio::build::Real real_;
+};
+
 class StudioScreenModel : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -65,6 +108,7 @@ class StudioScreenModel : public ::testing::Test {
             -> base::Result<std::unique_ptr<ui::studio::Changes>, std::string> {
             return std::unique_ptr<ui::studio::Changes>(new FakeChanges(reports));
         };
+        hooks.stages = [this] { return std::make_unique<GatedStages>(gate); };
         auto opened = StudioScreen::open(dir / "hello", std::move(hooks));
         ASSERT_TRUE(opened) << opened.error();
         s = std::move(*opened);
@@ -90,6 +134,7 @@ class StudioScreenModel : public ::testing::Test {
     testing_support::TempDir dir;
     Clock::time_point now = Clock::time_point{} + 1000s;
     std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::unique_ptr<StudioScreen> s;
     ui::audio::StudioPrefs prefs;
 };
@@ -197,6 +242,41 @@ TEST_F(StudioScreenModel, ResultsOfJobsBeforeAnEditAreDropped) {
     EXPECT_TRUE(s->apply_done(::studio::worker::SlowDone{s->requested_gen + 1, {}}));
     EXPECT_EQ(s->slow_gen, slow);
     EXPECT_EQ(s->log.back(), "Check: 0 errors, 0 warnings");
+}
+
+// An edit while a build runs: the running job's results are dropped when
+// they come in, and the job sent after the edit is the one installed.
+TEST_F(StudioScreenModel, AnEditDuringABuildDropsItsResults) {
+    settle();
+    const std::uint64_t g = s->requested_gen;
+    {
+        std::lock_guard hold(gate->lock);
+        gate->closed = true;
+    }
+    s->user_edit();
+    frame();
+    ASSERT_EQ(s->requested_gen, g + 1);
+    {
+        std::unique_lock hold(gate->lock);
+        ASSERT_TRUE(gate->moved.wait_for(hold, 10s, [&] { return gate->entered > 0; }));
+    }
+    s->user_edit();  // while the job runs
+    EXPECT_EQ(s->discard_before, g + 2);
+    {
+        std::unique_lock hold(gate->lock);
+        gate->closed = false;
+        gate->moved.notify_all();
+        ASSERT_TRUE(gate->moved.wait_for(hold, 10s, [&] { return gate->finished > 0; }));
+    }
+    for (int i = 0; i < 2000 && s->fast_gen < g + 2; ++i) {
+        frame();
+        EXPECT_NE(s->fast_gen, g + 1) << "a result of the job before the edit was installed";
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(s->requested_gen, g + 2);
+    settle();
+    EXPECT_EQ(s->fast_gen, g + 2);
+    EXPECT_EQ(s->slow_gen, g + 2);
 }
 
 TEST_F(StudioScreenModel, PreselectionOptions) {
@@ -329,6 +409,54 @@ TEST_F(StudioScreenModel, TheScriptTabIsAddedWhenAskedFor) {
     s->layouts.current = Workspace::Map;
     s->reset_layout(prefs);
     EXPECT_FALSE(s->layouts.docks[0].find_tab(Tab::Script));
+}
+
+// A staged layout (one a preselection set up) is never stored; once it is
+// not staged, a layout that differs from the default is.
+TEST_F(StudioScreenModel, AStagedLayoutIsNotStored) {
+    settle();
+    gfx::gui::set_headless_size({1280.0f, 800.0f});
+    (void)s->show(prefs);
+    ASSERT_TRUE(s->layouts.layouts_loaded);
+    s->bring_to_front(ui::studio::Tab::Script);  // the Map layout now differs
+    s->layouts.staged = true;
+    (void)s->show(prefs);
+    EXPECT_TRUE(prefs.layouts.empty());
+    s->layouts.staged = false;
+    (void)s->show(prefs);
+    EXPECT_EQ(prefs.layouts.size(), 1u);
+}
+
+// The bottom panel is 24 points high closed and 0.22 of the height, at most
+// 186 points, open, above the 24-point status bar; the palette window is 564 × 314
+// points, centred 60 points from the top.
+TEST_F(StudioScreenModel, ThePanelAndPaletteSizes) {
+    settle();
+    struct Case {
+        float height;
+        bool open;
+        float panel;
+    };
+    for (const Case& c : {Case{700, true, 154}, Case{1000, true, 186}, Case{1000, false, 24}}) {
+        SCOPED_TRACE(c.height);
+        gfx::gui::set_headless_size({1280.0f, c.height});
+        s->drawer = c.open;
+        s->palette.open = true;
+        (void)s->show(prefs);
+        (void)s->show(prefs);
+        const float z = ui::studio::theme::current_zoom();
+        const ImGuiWindow* panel = ImGui::FindWindowByName("##studio-drawer");
+        ASSERT_TRUE(panel);
+        // Its top, where the dock area ends; the status bar below is drawn
+        // over whatever the toolkit's least window height adds to it.
+        EXPECT_FLOAT_EQ(panel->Pos.y, c.height - 24 * z - c.panel * z);
+        const ImGuiWindow* palette = ImGui::FindWindowByName("##studio-palette");
+        ASSERT_TRUE(palette);
+        EXPECT_FLOAT_EQ(palette->Size.x, 564 * z);
+        EXPECT_FLOAT_EQ(palette->Size.y, 314 * z);
+        EXPECT_FLOAT_EQ(palette->Pos.x + palette->Size.x / 2, 640.0f);
+        EXPECT_FLOAT_EQ(palette->Pos.y, 60 * z);
+    }
 }
 
 // The window without a window: new errors open the bottom panel on Problems

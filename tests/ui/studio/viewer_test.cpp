@@ -2,20 +2,27 @@
 // minimap's scale and the joined problem list as tables; then headless
 // frames over a real workspace: the caret moved into a building's text by
 // a jump selects it only on the shown map, a minimap click sets the view
-// target, and a problem click asks to open its file at its line.
+// target, a problem click asks to open its file at its line, the layers'
+// eyes and titles answer clicks, and the Output tab follows new lines.
 #include "ui/studio/viewer.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
 #include "pack/load/package.h"
+#include "runtime/i18n.h"
+#include "studio/layers.h"
 #include "studio/workspace.h"
 #include "support/support.h"
 #include "ui/studio/gui_frame.h"
+#include "ui/studio/icons.h"
 #include "ui/studio/viewer_state.h"
 
 namespace {
@@ -120,12 +127,52 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         Viewer v = viewer();
         v.ui(tab);
+        typed = v.typed;
         ImGui::End();
         gui_frame::end();
         return v.open_request;
     }
 
+    // Where the item `label` of the layer row `layer` is, scanning the
+    // left part of the tab for the pointer that hovers it.
+    std::optional<gfx::Vec2> layer_item(std::string_view layer, const std::string& label) {
+        frame(Tab::Layers);
+        ImGuiWindow* window = ImGui::FindWindowByName("##viewer");
+        if (!window) return std::nullopt;
+        const ImGuiID row = ImHashStr(layer.data(), layer.size(), window->ID);
+        const ImGuiID id = ImHashStr(label.c_str(), 0, row);
+        for (float y = 2; y < 260; y += 4)
+            for (float x = 2; x < 200; x += 6) {
+                frame(Tab::Layers, [&](gfx::Input& in) { in.mouse = {x, y}; });
+                if (ImGui::GetCurrentContext()->HoveredId == id) return gfx::Vec2{x, y};
+            }
+        return std::nullopt;
+    }
+    void click_at(Tab tab, gfx::Vec2 at, bool alt = false) {
+        const auto held = [&](gfx::Input& in) {
+            in.mouse = at;
+            if (alt) in.held.push_back(gfx::Key::LeftAlt);
+        };
+        frame(tab, held);
+        frame(tab, [&](gfx::Input& in) {
+            held(in);
+            in.buttons_held = in.buttons_pressed = 1;
+        });
+        frame(tab, [&](gfx::Input& in) {
+            held(in);
+            in.buttons_released = 1;
+        });
+    }
+    // The Output tab's scrolled area, after the last frame.
+    static ImGuiWindow* output_area() {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(w->Name).find("##studio-output") != std::string_view::npos)
+                return w;
+        return nullptr;
+    }
+
     testing_support::TempDir tmp;
+    bool typed = false;  // the last frame's
 };
 
 TEST_F(StudioViewerFrames, TheCaretInABuildingSelectsItOnTheShownMapOnly) {
@@ -195,27 +242,161 @@ TEST_F(StudioViewerFrames, AMinimapClickSetsTheViewTarget) {
 }
 
 TEST_F(StudioViewerFrames, AProblemClickOpensItsFileAtItsLineAndSelectsTheEntry) {
-    pack::diag::Diagnostic d{"maps/m/map.toml",
-                             "`type` is unknown",
-                             "use a castle",
-                             {},
-                             "building.fort.type",
-                             6,
-                             pack::diag::Severity::Error};
-    diagnostics = {d};
-    ws.diagnostics = {d};
-    frame(Tab::Problems);
-    frame(Tab::Problems, [](gfx::Input& in) { in.mouse = {100, 20}; });
-    frame(Tab::Problems, [](gfx::Input& in) {
-        in.mouse = {100, 20};
-        in.buttons_held = in.buttons_pressed = 1;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::optional<std::uint32_t> line;
+        bool selects;  // the entry at the line selected and the view centred on it
+    };
+    const Case cases[] = {
+        {"on the shown map", "maps/m/map.toml", 6, true},
+        {"without a line", "maps/m/map.toml", std::nullopt, false},
+        {"on a map not shown", "maps/other/map.toml", 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pack::diag::Diagnostic d{
+            c.file, "`type` is unknown",        "use a castle", {}, "building.fort.type",
+            c.line, pack::diag::Severity::Error};
+        diagnostics = {d};
+        ws.diagnostics = {d};
+        selection.reset();
+        canvas.centre_request.reset();
+        jump = jump::Line{2};  // an earlier jump not yet taken
+        frame(Tab::Problems);
+        frame(Tab::Problems, [](gfx::Input& in) { in.mouse = {100, 20}; });
+        frame(Tab::Problems, [](gfx::Input& in) {
+            in.mouse = {100, 20};
+            in.buttons_held = in.buttons_pressed = 1;
+        });
+        const auto request = frame(Tab::Problems, [](gfx::Input& in) {
+            in.mouse = {100, 20};
+            in.buttons_released = 1;
+        });
+        EXPECT_EQ(request, c.file);
+        EXPECT_EQ(jump, c.line ? Jump(jump::Line{*c.line}) : Jump());
+        EXPECT_EQ(selection,
+                  c.selects ? std::optional(map::Selection(map::Building{"fort"})) : std::nullopt);
+        EXPECT_EQ(canvas.centre_request.has_value(), c.selects);
+    }
+}
+
+// In the File system tab a text file asks to be opened; a picture beside it
+// is only shown.
+TEST_F(StudioViewerFrames, TheFileTreeOpensOnlyTextFiles) {
+    testing_support::write_file(tmp / "maps/m/terrain.png", "");
+    ws = std::move(*::studio::Workspace::open(tmp.path()));
+    const Dir root = dir_of(ws.entries);
+    const auto& files = root.folders.at("maps").folders.at("m").files;
+    ASSERT_EQ(files, (std::vector<std::string>{"maps/m/map.toml", "maps/m/terrain.png"}));
+    // The map file's row: hovered where its selectable's id is.
+    frame(Tab::FileSystem);
+    ImGuiWindow* area = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(w->Name).find("studio-files") != std::string_view::npos) area = w;
+    ASSERT_TRUE(area);
+    ImGuiID seed = area->ID;
+    for (const char* folder : {"maps", "m", "maps/m/map.toml"}) seed = ImHashStr(folder, 0, seed);
+    const ImGuiID id = ImHashStr("map.toml", 0, seed);
+    std::optional<gfx::Vec2> row;
+    for (float y = 2; y < 300 && !row; y += 2) {
+        frame(Tab::FileSystem, [&](gfx::Input& in) { in.mouse = {80, y}; });
+        if (ImGui::GetCurrentContext()->HoveredId == id) row = gfx::Vec2{80, y};
+    }
+    ASSERT_TRUE(row);
+    const auto click = [&](gfx::Vec2 at) {
+        frame(Tab::FileSystem, [&](gfx::Input& in) { in.mouse = at; });
+        frame(Tab::FileSystem, [&](gfx::Input& in) {
+            in.mouse = at;
+            in.buttons_held = in.buttons_pressed = 1;
+        });
+        return frame(Tab::FileSystem, [&](gfx::Input& in) {
+            in.mouse = at;
+            in.buttons_released = 1;
+        });
+    };
+    EXPECT_EQ(click(*row), "maps/m/map.toml");
+    // The picture is the next row.
+    const gfx::Vec2 picture{row->x, row->y + ImGui::GetTextLineHeightWithSpacing()};
+    frame(Tab::FileSystem, [&](gfx::Input& in) { in.mouse = picture; });
+    EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, 0u);
+    EXPECT_EQ(click(picture), std::nullopt);
+}
+
+// Typing in the Script tab at a caret a jump placed after Cyrillic text:
+// the characters land at that line, Tab types a tab, and the change is
+// reported as typed with the text before it given to the running edit.
+TEST_F(StudioViewerFrames, TypingInTheScriptLandsAtTheJumpsCaret) {
+    testing_support::write_file(tmp / "texts/ru.toml", "a = \"Дом\"\nb = \"Лес\"\n");
+    ws = std::move(*::studio::Workspace::open(tmp.path()));
+    const auto doc = ws.open_doc("texts/ru.toml");
+    ASSERT_TRUE(doc);
+    chosen_doc = *doc;
+    jump = jump::Line{2};
+    for (int i = 0; i < 3; ++i) frame(Tab::Script);
+    EXPECT_FALSE(typed);
+    frame(Tab::Script, [](gfx::Input& in) { in.chars = U"ё"; });
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(ws.typing);
+    frame(Tab::Script, [](gfx::Input& in) {
+        in.held = {gfx::Key::Tab};
+        in.pressed = {gfx::Key::Tab};
     });
-    const auto request = frame(Tab::Problems, [](gfx::Input& in) {
-        in.mouse = {100, 20};
-        in.buttons_released = 1;
-    });
-    EXPECT_EQ(request, "maps/m/map.toml");
-    EXPECT_EQ(jump, Jump(jump::Line{6}));
+    frame(Tab::Script);
+    EXPECT_EQ(std::string(ws.docs[*doc].text), "a = \"Дом\"\nё\tb = \"Лес\"\n");
+    EXPECT_FALSE(typed) << "a frame without typing";
+    // Undo takes both back to the text before the typing.
+    ws.end_text_edit();
+    const auto undone = ws.undo();
+    ASSERT_TRUE(undone);
+    EXPECT_TRUE(*undone);
+    EXPECT_EQ(std::string(ws.docs[*doc].text), "a = \"Дом\"\nb = \"Лес\"\n");
+}
+
+// A plain click on an eye hides just that layer, an Alt+click shows only
+// that layer, and a click on a title makes it the current layer.
+TEST_F(StudioViewerFrames, LayerEyesAndTitles) {
+    using ::studio::layers::fixed;
+    const std::string_view first = fixed()[0].id;
+    const std::string_view second = fixed()[1].id;
+    const auto layers = [&] { return canvas.layer_sets.at("m"); };
+    const std::string eye_shown = icons::text(0xE220) + "##eye";
+    const auto eye = layer_item(first, eye_shown);
+    ASSERT_TRUE(eye);
+    click_at(Tab::Layers, *eye);
+    EXPECT_FALSE(layers().visible(first));
+    for (const auto& def : fixed().subspan(1)) EXPECT_TRUE(layers().visible(def.id)) << def.id;
+    const auto other = layer_item(second, eye_shown);
+    ASSERT_TRUE(other);
+    click_at(Tab::Layers, *other, true);
+    for (const auto& def : fixed()) EXPECT_EQ(layers().visible(def.id), def.id == second) << def.id;
+    EXPECT_EQ(layers().active, "terrain");
+    const auto title = layer_item(second, std::string(i18n::tr(fixed()[1].title)));
+    ASSERT_TRUE(title);
+    click_at(Tab::Layers, *title);
+    EXPECT_EQ(layers().active, second);
+}
+
+// The Output tab follows new lines while it is scrolled to the bottom, and
+// stays where it is when scrolled up.
+TEST_F(StudioViewerFrames, TheOutputFollowsNewLinesAtTheBottom) {
+    for (int i = 0; i < 200; ++i) output.push_back("line " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) frame(Tab::Output);
+    ImGuiWindow* area = output_area();
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->ScrollMax.y, 0.0f);
+    EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+    const float before = area->ScrollMax.y;
+    for (int i = 0; i < 50; ++i) output.push_back("more " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) frame(Tab::Output);
+    EXPECT_GT(area->ScrollMax.y, before);
+    EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+    // Scrolled up, new lines leave the view alone.
+    ImGui::SetScrollY(area, 40.0f);
+    frame(Tab::Output);
+    for (int i = 0; i < 50; ++i) output.push_back("late " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) frame(Tab::Output);
+    EXPECT_FLOAT_EQ(area->Scroll.y, 40.0f);
 }
 
 }  // namespace studio_viewer_test
