@@ -328,8 +328,9 @@ BENCHMARK(BM_EditorMap)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // A package in `dir` whose map, 100 x 100, holds the demo's 64 x 44 world:
 // bands of ground with a road across, woods, hills and stones, a dozen
-// buildings and as many armies; its story: variables, triggers on the game's
-// start and on each army's defeat, and dialogs with choices.
+// buildings clear of them and as many armies along the road; its story:
+// variables, triggers on the game's start and on each army's defeat, and
+// dialogs with choices. Every check passes.
 void write_package(const fs::path& dir) {
     constexpr int N = 100;
     fs::create_directories(dir / "maps/demo");
@@ -359,12 +360,12 @@ void write_package(const fs::path& dir) {
     map << "title = \"demo.title\"\nstart_date = \"1300-04-01\"\n"
            "relations = [[3, 3, 0, -3], [3, 3, 0, -3], [0, 0, 3, -3], [-3, -3, -3, 3]]\n"
            "victory = { kind = \"defeat_all\", message = \"demo.win\" }\n\n"
-           "[hero]\ncell = [5, 5]\nclasses = [\"knight\", \"archmage\", \"ranger\"]\n"
+           "[hero]\ncell = [2, 22]\nclasses = [\"knight\", \"archmage\", \"ranger\"]\n"
            "gold = 500\ntroops = [{ unit = \"ka:militiaman\", count = 5 }]\n";
     const char* kinds[] = {"trees", "hills", "stones", "thicket", "dead_trees", "mountains"};
     for (int y = 1; y < 44; y += 3)
         for (int x = 1; x < 64; x += 3)
-            if ((x * 7 + y * 13) % 5 < 2 && y != 22)
+            if ((x * 7 + y * 13) % 5 < 2 && y != 22 && (y < 7 || y > 13) && (y < 29 || y > 35))
                 map << "\n[[object]]\nkind = \"" << kinds[(x + y) % 6] << "\"\ncell = [" << x
                     << ", " << y << "]\n";
     const char* types[] = {"village", "castle", "fort", "tavern", "market", "church"};
@@ -373,8 +374,8 @@ void write_package(const fs::path& dir) {
             << "\"\nname = \"demo.building\"\ncell = [" << 8 + (i % 6) * 9 << ", "
             << (i < 6 ? 12 : 34) << "]\nfaction = \"" << (i % 3 ? "neighbour" : "ally") << "\"\n";
     for (int i = 0; i < 12; ++i)
-        map << "\n[[army]]\nid = \"a" << i << "\"\nname = \"demo.army\"\ncell = ["
-            << 6 + (i % 6) * 10 << ", " << (i < 6 ? 18 : 28) << "]\nfaction = \"enemy\"\n"
+        map << "\n[[army]]\nid = \"a" << i << "\"\nname = \"demo.army\"\ncell = [" << 6 + i * 5
+            << ", 22]\nfaction = \"" << (i < 2 ? "enemy" : "neighbour") << "\"\n"
             << "model = \"bandits\"\ntroops = [{ unit = \"ka:militiaman\", count = " << 4 + i
             << " }]\n";
     std::ofstream texts(dir / "texts/en.toml");
@@ -404,8 +405,8 @@ void write_package(const fs::path& dir) {
     }
 }
 
-// The studio on the package above, its first builds in, on the workspace
-// given.
+// The studio on the package above, its first builds in with no problems, on
+// the workspace given.
 void studio_frames(benchmark::State& state, ui::studio::workspaces::Workspace workspace) {
     Run run;
     if (!run.open) return state.SkipWithError("no window");
@@ -442,6 +443,7 @@ void studio_frames(benchmark::State& state, ui::studio::workspaces::Workspace wo
         if (s.layouts.current != workspace) return state.SkipWithError("no Story workspace");
     }
     for (int i = 0; i < 30; ++i) (void)task.frame();
+    if (!s.ws.diagnostics.empty()) return state.SkipWithError(s.ws.diagnostics[0].message.c_str());
     const bool map = workspace == ui::studio::workspaces::Workspace::Map;
     int step = 0;
     timed(state, [&] {
