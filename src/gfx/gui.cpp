@@ -197,9 +197,15 @@ Vertex vertex_of(const ImDrawVert& v) {
     return out;
 }
 
-// Draws one command's triangles in pieces that fit one draw call.
+// Draws one command's triangles in pieces that fit one draw call. Over the
+// font atlas, the runs of triangles that only sample its white pixel go
+// untextured, which draws the same pixels on the renderer's plain path.
 void draw_command(Binding& b, const ImDrawList& list, const ImDrawCmd& cmd,
                   const Texture* texture) {
+    const bool atlas = texture == &b.font_texture;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    const auto solid = [&](const ImDrawVert& v) { return v.uv.x == white.x && v.uv.y == white.y; };
+    bool plain = false;
     const std::uint32_t vertex_room = MAX_VERTICES - 3;
     const std::uint32_t index_room = MAX_INDICES - MAX_INDICES % 3;
     // `remap` holds -1 everywhere between pieces; only the places a piece
@@ -210,14 +216,26 @@ void draw_command(Binding& b, const ImDrawList& list, const ImDrawCmd& cmd,
     b.indices.clear();
     b.used.clear();
     const auto flush = [&] {
-        if (!b.indices.empty()) draw_mesh(b.vertices, b.indices, texture);
+        if (!b.indices.empty()) draw_mesh(b.vertices, b.indices, plain ? nullptr : texture);
         for (std::size_t at : b.used) b.remap[at] = -1;
         b.used.clear();
         b.vertices.clear();
         b.indices.clear();
     };
     const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+    const auto vertex_count = static_cast<std::size_t>(list.VtxBuffer.Size);
     for (unsigned int t = 0; t + 2 < cmd.ElemCount; t += 3) {
+        if (atlas) {
+            bool flat = true;
+            for (unsigned int k = 0; k < 3 && flat; ++k) {
+                const std::size_t at = idx[t + k] + cmd.VtxOffset;
+                flat = at < vertex_count && solid(list.VtxBuffer[static_cast<int>(at)]);
+            }
+            if (flat != plain) {
+                flush();
+                plain = flat;
+            }
+        }
         if (b.vertices.size() > vertex_room || b.indices.size() + 3 > index_room) flush();
         for (unsigned int k = 0; k < 3; ++k) {
             const std::size_t at = idx[t + k] + cmd.VtxOffset;

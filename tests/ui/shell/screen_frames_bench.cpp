@@ -3,7 +3,11 @@
 // walking, a battle against the nearest gang watched with both sides played
 // by the AI, and Oakford's building window; and the map editor (started
 // with --editor) on a 200 x 200 map with painted ground, buildings and
-// armies, the pointer moving over the canvas. Each frame is timed from its
+// armies, the pointer moving over the canvas; and the studio (started with
+// --studio) on a package whose 100 x 100 map holds the demo's 64 x 44 world
+// with painted ground, objects, buildings and armies and whose story has
+// triggers and dialogs, on its Map workspace with the pointer over the map
+// and on its Story workspace. Each frame is timed from its
 // start to the renderer's finish; the yardstick is a frame that only clears,
 // presents and finishes, in the same run. Goal: the 95th percentile of each
 // screen under 16.7 ms (run with LP_NUM_THREADS=1 for one renderer core).
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,10 +31,12 @@
 #include "editor/doc.h"
 #include "gfx/input.h"
 #include "gfx/window.h"
+#include "pack/terrain/terrain.h"
 #include "rules/game/routes.h"
 #include "rules/save/writers.h"
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
+#include "ui/display/display_mode.h"
 #include "ui/editor/screen.h"
 #include "ui/games/scenario_list.h"
 #include "ui/install/game_import.h"
@@ -37,7 +44,10 @@
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/editor_seam.h"
+#include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
+#include "ui/studio/screen.h"
+#include "ui/studio/workspaces.h"
 
 namespace screen_frames_bench {
 
@@ -315,5 +325,142 @@ void BM_EditorMap(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_EditorMap)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// A package in `dir` whose map, 100 x 100, holds the demo's 64 x 44 world:
+// bands of ground with a road across, woods, hills and stones, a dozen
+// buildings clear of them and as many armies along the road; its story:
+// variables, triggers on the game's start and on each army's defeat, and
+// dialogs with choices. Every check passes.
+void write_package(const fs::path& dir) {
+    constexpr int N = 100;
+    fs::create_directories(dir / "maps/demo");
+    fs::create_directories(dir / "texts");
+    fs::create_directories(dir / "triggers");
+    fs::create_directories(dir / "dialogs");
+    std::ofstream(dir / "package.toml") << "id = \"frames\"\nversion = \"0.1.0\"\nformat = 1\n"
+                                           "title = \"frames.title\"\nauthor = \"Morvek\"\n"
+                                           "license = \"MIT\"\n";
+    pack::terrain::TerrainGrid grid{N, N, std::vector<std::uint8_t>(N * N, 6)};
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            std::uint8_t& c = grid.codes[std::size_t(y * N + x)];
+            if (x >= 64 || y >= 44)
+                c = 1;
+            else if ((x / 8 + y / 6) % 3 == 0)
+                c = 5;
+            else if ((x / 8 + y / 6) % 3 == 1)
+                c = 7;
+            if (y == 22 && x < 64) c = 4;
+        }
+    const auto png = pack::terrain::encode(grid, {});
+    if (png)
+        std::ofstream(dir / "maps/demo/terrain.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    std::ofstream map(dir / "maps/demo/map.toml");
+    map << "title = \"demo.title\"\nstart_date = \"1300-04-01\"\n"
+           "relations = [[3, 3, 0, -3], [3, 3, 0, -3], [0, 0, 3, -3], [-3, -3, -3, 3]]\n"
+           "victory = { kind = \"defeat_all\", message = \"demo.win\" }\n\n"
+           "[hero]\ncell = [2, 22]\nclasses = [\"knight\", \"archmage\", \"ranger\"]\n"
+           "gold = 500\ntroops = [{ unit = \"ka:militiaman\", count = 5 }]\n";
+    const char* kinds[] = {"trees", "hills", "stones", "thicket", "dead_trees", "mountains"};
+    for (int y = 1; y < 44; y += 3)
+        for (int x = 1; x < 64; x += 3)
+            if ((x * 7 + y * 13) % 5 < 2 && y != 22 && (y < 7 || y > 13) && (y < 29 || y > 35))
+                map << "\n[[object]]\nkind = \"" << kinds[(x + y) % 6] << "\"\ncell = [" << x
+                    << ", " << y << "]\n";
+    const char* types[] = {"village", "castle", "fort", "tavern", "market", "church"};
+    for (int i = 0; i < 12; ++i)
+        map << "\n[[building]]\nid = \"b" << i << "\"\ntype = \"" << types[i % 6]
+            << "\"\nname = \"demo.building\"\ncell = [" << 8 + (i % 6) * 9 << ", "
+            << (i < 6 ? 12 : 34) << "]\nfaction = \"" << (i % 3 ? "neighbour" : "ally") << "\"\n";
+    for (int i = 0; i < 12; ++i)
+        map << "\n[[army]]\nid = \"a" << i << "\"\nname = \"demo.army\"\ncell = [" << 6 + i * 5
+            << ", 22]\nfaction = \"" << (i < 2 ? "enemy" : "neighbour") << "\"\n"
+            << "model = \"bandits\"\ntroops = [{ unit = \"ka:militiaman\", count = " << 4 + i
+            << " }]\n";
+    std::ofstream texts(dir / "texts/en.toml");
+    texts << "[frames]\ntitle = \"Frames\"\n\n[demo]\ntitle = \"The Kingdom\"\n"
+             "win = \"The kingdom is safe.\"\nbuilding = \"Hall\"\narmy = \"Raiders\"\n";
+    std::ofstream story(dir / "triggers/story.toml");
+    std::ofstream dialogs(dir / "dialogs/story.toml");
+    story << "[vars]\n";
+    for (int i = 0; i < 6; ++i) story << "cleared_" << i << " = false\n";
+    story << "\n[[trigger]]\nid = \"arrival\"\nwhen = { event = \"game_start\" }\n"
+             "then = [{ dialog = \"d0\" }]\n";
+    for (int i = 0; i < 12; ++i) {
+        story << "\n[[trigger]]\nid = \"beaten_" << i
+              << "\"\nwhen = { event = \"army_defeated\", army = \"a" << i
+              << "\" }\nthen = [{ set = \"cleared_" << i % 6
+              << "\", value = true }, { give_gold = " << 100 + 10 * i << " }, { dialog = \"d"
+              << i % 8 << "\" }]\n";
+    }
+    for (int i = 0; i < 8; ++i) {
+        dialogs << "\n[[dialog]]\nid = \"d" << i << "\"\ntitle = \"d" << i << ".title\"\n"
+                << "text = \"d" << i << ".text\"\nchoice = [{ id = \"yes\", text = \"d" << i
+                << ".yes\", then = [{ give_gold = 50 }] },\n          { id = \"no\", text = \"d"
+                << i << ".no\" }]\n";
+        texts << "\n[d" << i << "]\ntitle = \"Word " << i << "\"\ntext = \"The riders of band " << i
+              << " have gone; the road is open again.\"\nyes = \"Thank you.\"\n"
+              << "no = \"Later.\"\n";
+    }
+}
+
+// The studio on the package above, its first builds in with no problems, on
+// the workspace given.
+void studio_frames(benchmark::State& state, ui::studio::workspaces::Workspace workspace) {
+    Run run;
+    if (!run.open) return state.SkipWithError("no window");
+    const fs::path package = run.dir / "frames";
+    write_package(package);
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek", "--studio", package.string()}, quiet_hooks());
+    task.startup();
+    ui::display::state().nudges = 2;
+    ui::App& app = task.app();
+    const auto screen = [&]() -> ui::studio::StudioScreen* {
+        auto* seam = dynamic_cast<ui::StudioSeam*>(app.seams.studio.get());
+        return seam ? seam->screen() : nullptr;
+    };
+    bool settled = false;
+    for (int i = 0; i < 1000 && !settled; ++i) {
+        (void)task.frame();
+        const ui::studio::StudioScreen* s = screen();
+        if (!s) return state.SkipWithError("no studio");
+        settled = s->map.shown() && !s->build_wanted && s->fast_gen == s->requested_gen &&
+                  s->slow_gen == s->requested_gen;
+        if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!settled) return state.SkipWithError("the build did not settle");
+    ui::studio::StudioScreen& s = *screen();
+    if (workspace == ui::studio::workspaces::Workspace::Story) {
+        // Alt+2.
+        const gfx::Key two = gfx::char_key('2');
+        gfx::input_mut().held = {gfx::Key::LeftAlt, two};
+        gfx::input_mut().pressed.push_back(two);
+        (void)task.frame();
+        gfx::input_mut().held.clear();
+        (void)task.frame();
+        if (s.layouts.current != workspace) return state.SkipWithError("no Story workspace");
+    }
+    for (int i = 0; i < 30; ++i) (void)task.frame();
+    if (!s.ws.diagnostics.empty()) return state.SkipWithError(s.ws.diagnostics[0].message.c_str());
+    const bool map = workspace == ui::studio::workspaces::Workspace::Map;
+    int step = 0;
+    timed(state, [&] {
+        if (map) gfx::input_mut().mouse = {300.0f + float(step++ % 60) * 10.0f, 400.0f};
+        return task.frame() && app.screen.id() == ui::ScreenId::Studio;
+    });
+    gfx::input_mut().mouse = {-10, -10};
+}
+
+void BM_StudioMap(benchmark::State& state) {
+    studio_frames(state, ui::studio::workspaces::Workspace::Map);
+}
+BENCHMARK(BM_StudioMap)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+void BM_StudioStory(benchmark::State& state) {
+    studio_frames(state, ui::studio::workspaces::Workspace::Story);
+}
+BENCHMARK(BM_StudioStory)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace screen_frames_bench
