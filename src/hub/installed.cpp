@@ -87,12 +87,19 @@ base::Result<void, std::string> Hub::save_installed(const fs::path& hub_dir,
 
 std::map<std::string, std::string> cached_file_langs(const fs::path& hub_dir) {
     std::map<std::string, std::string> langs;
-    const auto key = cache_key(Source::from_env());
-    if (!key) return langs;
-    const auto catalog = read_cache(hub_dir, *key);
-    if (!catalog) return langs;
-    for (const auto& entry : catalog->entries) {
-        for (const auto& file : entry.files) {
+    if (const auto key = cache_key(Source::from_env())) {
+        if (const auto catalog = read_cache(hub_dir, *key)) {
+            for (const auto& entry : catalog->entries) {
+                for (const auto& file : entry.files) {
+                    if (file.lang) langs[lower_ascii(file.name)] = *file.lang;
+                }
+            }
+        }
+    }
+    // The files of one name in several languages are told apart by the one
+    // that was installed.
+    for (const auto& [id, entry] : read_installed(hub_dir).entries) {
+        for (const auto& file : entry.sources) {
             if (file.lang) langs[lower_ascii(file.name)] = *file.lang;
         }
     }

@@ -50,8 +50,9 @@ bool from_json(record::Reader& in, Installed& v);
 Installed read_installed(const std::filesystem::path& hub_dir);
 
 // The language of each file of the cached catalogue, by file name with
-// A-Z lower-cased (a later file of the same name winning); empty for the
-// folder and mock sources and without a usable cache.
+// A-Z lower-cased (a later file of the same name winning; nothing from the
+// folder and mock sources or without a usable cache), then of the installed
+// maps' own files, which win over the catalogue's.
 std::map<std::string, std::string> cached_file_langs(const std::filesystem::path& hub_dir);
 
 }  // namespace hub

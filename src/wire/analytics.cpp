@@ -177,11 +177,77 @@ void fields(record::Writer& w, const UiCounters& k) {
     field(w, "hints", k.hints);
 }
 
+// The kinds' fields, as `fields` writes them; read from the event's flat
+// object, whose `at` and `kind` they skip.
+constexpr auto SESSION_START = record::table<SessionStart>(
+    "SessionStart", key("screen_w", &SessionStart::screen_w),
+    key("screen_h", &SessionStart::screen_h), key("graphics", &SessionStart::graphics));
+constexpr auto SESSION_END =
+    record::table<SessionEnd>("SessionEnd", key("seconds", &SessionEnd::seconds));
+constexpr auto MAP_START = record::table<MapStart>(
+    "MapStart", key("map", &MapStart::map), key("map_hash", &MapStart::map_hash),
+    key("difficulty", &MapStart::difficulty), key("ai_strength", &MapStart::ai_strength),
+    key("experiments", &MapStart::experiments));
+constexpr auto PROGRESS = record::table<Progress>("Progress", key("day", &Progress::day),
+                                                  key("hero_level", &Progress::hero_level),
+                                                  key("army_size", &Progress::army_size));
+constexpr auto MAP_END = record::table<MapEnd>(
+    "MapEnd", key("map", &MapEnd::map), key("outcome", &MapEnd::outcome),
+    key("last_day", &MapEnd::last_day), key("last_screen", &MapEnd::last_screen),
+    key("last_battle", &MapEnd::last_battle), key("seconds_in_map", &MapEnd::seconds_in_map));
+constexpr auto OLDER_SAVE_LOADED =
+    record::table<OlderSaveLoaded>("OlderSaveLoaded", key("source", &OlderSaveLoaded::source),
+                                   key("save_version", &OlderSaveLoaded::save_version));
+constexpr auto SETTINGS_CHANGED =
+    record::table<SettingsChanged>("SettingsChanged", key("changed", &SettingsChanged::changed));
+constexpr auto UI_COUNTERS = record::table<UiCounters>(
+    "UiCounters", key("windows", &UiCounters::windows), key("hints", &UiCounters::hints));
+
+bool read_fields(record::Reader& in, SessionStart& k) {
+    return SESSION_START.read(in, k);
+}
+bool read_fields(record::Reader& in, SessionEnd& k) {
+    return SESSION_END.read(in, k);
+}
+bool read_fields(record::Reader& in, MapStart& k) {
+    return MAP_START.read(in, k);
+}
+bool read_fields(record::Reader& in, Progress& k) {
+    return PROGRESS.read(in, k);
+}
+bool read_fields(record::Reader& in, MapEnd& k) {
+    return MAP_END.read(in, k);
+}
+bool read_fields(record::Reader& in, OlderSaveLoaded& k) {
+    return OLDER_SAVE_LOADED.read(in, k);
+}
+bool read_fields(record::Reader& in, SettingsChanged& k) {
+    return SETTINGS_CHANGED.read(in, k);
+}
+bool read_fields(record::Reader& in, UiCounters& k) {
+    return UI_COUNTERS.read(in, k);
+}
+
+// The alternative of index I when its tag is `name`.
+template <std::size_t I = 0>
+bool kind_of(std::string_view name, EventKind& out);
+
 // In the order of EventKind's alternatives.
 constexpr std::string_view TAGS[] = {"session_start",    "session_end", "map_start",
                                      "progress",         "map_end",     "older_save_loaded",
                                      "settings_changed", "ui_counters"};
 static_assert(std::size(TAGS) == std::variant_size_v<EventKind>);
+
+template <std::size_t I>
+bool kind_of(std::string_view name, EventKind& out) {
+    if constexpr (I == std::variant_size_v<EventKind>) {
+        return false;
+    } else {
+        if (TAGS[I] != name) return kind_of<I + 1>(name, out);
+        out.emplace<I>();
+        return true;
+    }
+}
 
 bool link_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
@@ -226,49 +292,29 @@ Checked each(std::string_view field, const std::vector<T>& list, std::size_t lim
 RECORD_CODEC(BattleOutcome, BATTLE_OUTCOME)
 RECORD_CODEC(DeviceInfo, DEVICE_INFO)
 
-void to_json(record::Writer& out, const ScreenStats& v) {
-    SCREEN_STATS.write(out, v);
-}
+RECORD_CODEC(ScreenStats, SCREEN_STATS)
 
-void to_json(record::Writer& out, const LoadTime& v) {
-    LOAD_TIME.write(out, v);
-}
+RECORD_CODEC(LoadTime, LOAD_TIME)
 
-void to_json(record::Writer& out, const ProfilePart& v) {
-    PROFILE_PART.write(out, v);
-}
+RECORD_CODEC(ProfilePart, PROFILE_PART)
 
-void to_json(record::Writer& out, const MemoryInfo& v) {
-    MEMORY_INFO.write(out, v);
-}
+RECORD_CODEC(MemoryInfo, MEMORY_INFO)
 
-void to_json(record::Writer& out, const PerfReport& v) {
-    PERF_REPORT.write(out, v);
-}
+RECORD_CODEC(PerfReport, PERF_REPORT)
 
-void to_json(record::Writer& out, const CrashReport& v) {
-    CRASH_REPORT.write(out, v);
-}
+RECORD_CODEC(CrashReport, CRASH_REPORT)
 
-void to_json(record::Writer& out, const InstallDelete& v) {
-    INSTALL_DELETE.write(out, v);
-}
+RECORD_CODEC(InstallDelete, INSTALL_DELETE)
 
-void to_json(record::Writer& out, const BattleAi& v) {
-    BATTLE_AI.write(out, v);
-}
+RECORD_CODEC(BattleAi, BATTLE_AI)
 
 record::Value to_value(const BattleUpload& upload) {
     return record::to_value(UploadFields{&upload});
 }
 
-void to_json(record::Writer& out, const Ping& v) {
-    PING.write(out, v);
-}
+RECORD_CODEC(Ping, PING)
 
-void to_json(record::Writer& out, const Setting& v) {
-    SETTING.write(out, v);
-}
+RECORD_CODEC(Setting, SETTING)
 
 void to_json(record::Writer& out, const Event& v) {
     out.begin_object();
@@ -279,13 +325,29 @@ void to_json(record::Writer& out, const Event& v) {
     out.end_object();
 }
 
-void to_json(record::Writer& out, const EventBatch& v) {
-    EVENT_BATCH.write(out, v);
+// The flat object read whole, then its kind's fields from it.
+bool from_json(record::Reader& in, Event& v) {
+    record::Value object;
+    if (!in.read(object)) return false;
+    const record::Value* at = object.find("at");
+    const record::Value* kind = object.find("kind");
+    if (!at || !at->as_u64()) return in.fail("an event needs `at`, an unsigned number");
+    if (!kind || !kind->as_string() || !kind_of(*kind->as_string(), v.kind))
+        return in.fail("an event needs `kind`, one of the event tags");
+    v.at = *at->as_u64();
+    const std::string text = record::to_text(object);
+    record::Reader fields(text);
+    if (std::visit([&](auto& k) { return read_fields(fields, k); }, v.kind)) return true;
+    return in.fail(record::message(fields.error()));
 }
 
-void to_json(record::Writer& out, const LinkOut& v) {
-    LINK_OUT.write(out, v);
+bool from_json(record::Reader& in, BattleUpload& v) {
+    return BATTLE_UPLOAD.read(in, v);
 }
+
+RECORD_CODEC(EventBatch, EVENT_BATCH)
+
+RECORD_CODEC(LinkOut, LINK_OUT)
 
 Checked names(const std::vector<std::string>& list) {
     if (auto ok = too_long("experiments", list.size(), NAMES_MAX); !ok) return ok;

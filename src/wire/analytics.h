@@ -7,8 +7,9 @@
 // InstallId rule), `morvek` (a text of at most 32 characters), `platform`
 // (a text of at most 256), `game` (a key of at most 128), `lang` (a key of
 // at most 32). Messages are written compactly with their keys in the
-// members' order; only `BattleOutcome` and `DeviceInfo` are read back (from
-// the program's own stores). At-most limits are inclusive; an error names
+// members' order and read back with the keys in any order (the program
+// reads `BattleOutcome` and `DeviceInfo` from its own stores; the others are
+// read by whoever receives them). At-most limits are inclusive; an error names
 // the field's key, or the label its check gives.
 #pragma once
 
@@ -350,23 +351,38 @@ struct BattleUpload {
 // absent optional fields without a key. record::to_text writes it compactly
 // and frame::encode takes it as the header.
 record::Value to_value(const BattleUpload& upload);
+// Reads the upload's header in any key order.
+bool from_json(record::Reader& in, BattleUpload& v);
 
 void to_json(record::Writer& out, const Ping& v);
+bool from_json(record::Reader& in, Ping& v);
 void to_json(record::Writer& out, const BattleOutcome& v);
 bool from_json(record::Reader& in, BattleOutcome& v);
 void to_json(record::Writer& out, const Setting& v);
+bool from_json(record::Reader& in, Setting& v);
 void to_json(record::Writer& out, const Event& v);
+bool from_json(record::Reader& in, Event& v);
 void to_json(record::Writer& out, const EventBatch& v);
+bool from_json(record::Reader& in, EventBatch& v);
 void to_json(record::Writer& out, const LinkOut& v);
+bool from_json(record::Reader& in, LinkOut& v);
 void to_json(record::Writer& out, const DeviceInfo& v);
 bool from_json(record::Reader& in, DeviceInfo& v);
 void to_json(record::Writer& out, const ScreenStats& v);
+bool from_json(record::Reader& in, ScreenStats& v);
 void to_json(record::Writer& out, const LoadTime& v);
+bool from_json(record::Reader& in, LoadTime& v);
 void to_json(record::Writer& out, const ProfilePart& v);
+bool from_json(record::Reader& in, ProfilePart& v);
 void to_json(record::Writer& out, const MemoryInfo& v);
+bool from_json(record::Reader& in, MemoryInfo& v);
 void to_json(record::Writer& out, const PerfReport& v);
+bool from_json(record::Reader& in, PerfReport& v);
 void to_json(record::Writer& out, const CrashReport& v);
+bool from_json(record::Reader& in, CrashReport& v);
 void to_json(record::Writer& out, const InstallDelete& v);
+bool from_json(record::Reader& in, InstallDelete& v);
 void to_json(record::Writer& out, const BattleAi& v);
+bool from_json(record::Reader& in, BattleAi& v);
 
 }  // namespace morvek_wire::analytics

@@ -174,5 +174,35 @@ TEST(HubCachedFileLangs, FromTheCacheOfARemoteSourceOnly) {
     }
 }
 
+// The Russian and English files of a map share one name: the catalogue
+// alone names the later one's language, the installed map its own.
+TEST(HubCachedFileLangs, AnInstalledMapsLanguageWinsOverTheCatalogues) {
+    TempDir dir;
+    TempDir files;
+    ASSERT_TRUE(hub::mock::build(files.path()));
+    auto catalog = hub::Catalog::parse(read_file(files / "index.json"));
+    ASSERT_TRUE(catalog);
+    const hub::Entry& ford = catalog->entries[0];
+    ASSERT_EQ(ford.id, "ford-outpost");
+    ASSERT_EQ(ford.files.size(), 2u);
+    ASSERT_EQ(ford.files[0].name, ford.files[1].name);
+    const std::string base = "https://hub.example";
+    ASSERT_TRUE(hub::write_cache(dir.path(), base, *catalog));
+    const EnvVar source("MORVEK_HUB", base);
+    EXPECT_EQ(hub::cached_file_langs(dir.path()).at("hub_ford.kam"), "en");
+
+    for (const auto& file : ford.files) {
+        SCOPED_TRACE(*file.lang);
+        Installed installed;
+        installed.entries["ford-outpost"] = {"1.0", hub::Kind::Map,        *file.lang, ford.title,
+                                             {},    {"maps/" + file.name}, {file}};
+        ASSERT_TRUE(Hub::save_installed(dir.path(), installed));
+        EXPECT_EQ(hub::cached_file_langs(dir.path()).at("hub_ford.kam"), *file.lang);
+    }
+    // Without a cache, the installed map still tells its language.
+    const EnvVar folder("MORVEK_HUB", files.path().string());
+    EXPECT_EQ(hub::cached_file_langs(dir.path()).at("hub_ford.kam"), "en");
+}
+
 }  // namespace hub_installed_tests
 }  // namespace

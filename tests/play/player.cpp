@@ -21,6 +21,7 @@
 #include "ui/core/clock.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/class_select.h"
+#include "ui/games/new_game/state.h"
 #include "ui/input/input.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
@@ -257,6 +258,8 @@ void Player::stop() {
     if (!install_.empty()) rules::save::clear_install();
     if (!window_) return;
     ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+    // The scenario screen's pictures are textures of this window.
+    ui::new_game::reset_for_tests();
     ui_test::forget_window();
     gfx::close_window();
     ui::language::reset_for_tests();

@@ -23,8 +23,10 @@
 // GET and POST of /v1/..., and every PUT and DELETE: the next reply of the
 // script (`script`), or 599 with the body "no scripted reply" when it has
 // none left. Once given a cloud state (`cloud`), those requests are answered
-// by a small stateful cloud instead (tests/support/cloud_server.h), unless a
-// fault planted for that method and path (`fault`) answers first.
+// by a small stateful cloud instead (tests/support/cloud_server.h), which
+// also acknowledges the telemetry posts (a crash report with an id "crash-N"),
+// unless a fault planted for that method and path (`fault`: a status, a cut
+// connection, a held or slow answer) answers first.
 //
 // Every request is logged (`requests`): method, raw path, headers, the
 // status answered (0 when none was) and, for /echo and /v1/, its body.
@@ -119,8 +121,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # The stateful cloud: the first fault line of this method and path
     # ("method<TAB>path<TAB>status<TAB>retry-after or -<TAB>body in hex<TAB>hold"),
-    # taken, answers instead; a held one waits until the file "release"
-    # exists. Otherwise the cloud's state (JSON in the file "cloud") answers
+    # taken, answers instead: status 0 closes the connection without a reply,
+    # a held one waits until the file "release" exists, "slow:MS" waits that
+    # many milliseconds. Otherwise the cloud's state (JSON in the file "cloud") answers
     # and changes.
     def cloud(self, body):
         path = urllib.parse.urlsplit(self.path).path
@@ -137,8 +140,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if fault:
             status, retry, hex_body, hold = fault
             self.note(int(status), body)
+            if status == '0':
+                self.close_connection = True
+                return
             while hold == 'hold' and not os.path.exists(release_path):
                 time.sleep(0.01)
+            if hold.startswith('slow:'):
+                time.sleep(int(hold[5:]) / 1000)
             headers = [] if retry == '-' else [('Retry-After', retry)]
             return self.answer(int(status), bytes.fromhex(hex_body), headers)
         with log_lock:
@@ -162,6 +170,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def serve(self, state, path, body):
         m = self.command
+        if m == 'POST' and path == '/v1/crash':
+            state['crashes'] = state.get('crashes', 0) + 1
+            return 200, {'ok': True, 'id': 'crash-%d' % state['crashes']}
+        if m == 'POST' and path in ('/v1/ping', '/v1/out', '/v1/events', '/v1/perf',
+                                    '/v1/battles', '/v1/install/delete'):
+            return 200, {'ok': True}
         keyed = not (path == '/v1/link/redeem' or (path == '/v1/account' and m == 'POST'))
         if keyed and self.headers.get('x-morvek-key') is None:
             return 401, {'error': 'no key'}
@@ -495,16 +509,21 @@ class Server {
     // The cloud's state as it is now.
     std::string cloud() const { return testing_support::read_file(cloud_file()); }
     // The next request of this method and path (query left out) answered
-    // with `reply` instead of the cloud; a held one is answered only after
-    // `release`, though logged at once.
+    // with `reply` instead of the cloud: status 0 closes the connection
+    // without a reply; a held one is answered only after `release`, though
+    // logged at once; one `slow_ms` late is answered after that wait.
     void fault(const std::string& method, const std::string& path, const Scripted& reply,
-               bool hold = false) const {
+               bool hold = false, int slow_ms = 0) const {
         const auto file = script_.parent_path() / "faults";
         std::string lines =
             std::filesystem::exists(file) ? testing_support::read_file(file) : std::string();
         lines += method + "\t" + path + "\t" + std::to_string(reply.status) + "\t" +
                  (reply.retry_after ? std::to_string(*reply.retry_after) : std::string("-")) +
-                 "\t" + hex(reply.body) + "\t" + (hold ? "hold" : "-") + "\n";
+                 "\t" + hex(reply.body) + "\t" +
+                 (hold          ? std::string("hold")
+                  : slow_ms > 0 ? "slow:" + std::to_string(slow_ms)
+                                : std::string("-")) +
+                 "\n";
         testing_support::write_file(file, lines);
     }
     void release() const { testing_support::write_file(script_.parent_path() / "release", ""); }

@@ -387,6 +387,45 @@ TEST(AnalyticsBattleOutcome, ReaderTakesAnyKeyOrderOrTheArrayAndNamesWhatIsWrong
     }
 }
 
+// What a receiver reads back of each message is what was written; an
+// event's tag picks its kind, and a broken event names what it lacks.
+template <class T>
+void reads_back(const T& value) {
+    const std::string text = record::to_text(value);
+    const auto back = record::from_text<T>(text);
+    ASSERT_TRUE(back) << text << ": " << record::message(back.error());
+    EXPECT_EQ(*back, value) << text;
+}
+
+TEST(AnalyticsReaders, EveryMessageReadsBackAsWritten) {
+    reads_back(analytics_samples::ping());
+    reads_back(analytics_samples::batch());
+    reads_back(analytics_samples::link_out());
+    reads_back(analytics_samples::perf_report());
+    reads_back(analytics_samples::crash_report());
+    reads_back(analytics::InstallDelete{1, analytics_samples::INSTALL});
+    const auto upload = analytics_samples::battle_upload();
+    const auto back =
+        record::from_text<analytics::BattleUpload>(record::to_text(analytics::to_value(upload)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, upload);
+
+    const struct {
+        const char* text;
+        const char* error;
+    } broken[] = {
+        {R"({"kind":"session_end","seconds":1})", "an event needs `at`, an unsigned number"},
+        {R"({"at":1,"kind":"lunch","seconds":1})", "an event needs `kind`, one of the event tags"},
+        {R"({"at":1,"seconds":1})", "an event needs `kind`, one of the event tags"},
+        {R"({"at":1,"kind":"session_end"})", "missing field `seconds`"},
+    };
+    for (const auto& c : broken) {
+        const auto r = record::from_text<Event>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_NE(r.error().text.find(c.error), std::string::npos) << r.error().text;
+    }
+}
+
 TEST(AnalyticsLinkOut, LinkRuleThenThePlaces) {
     writes_golden("link_out.json", analytics_samples::link_out());
     auto link = analytics_samples::link_out();

@@ -61,6 +61,34 @@ std::string stall_text() {
                       {{"seconds", std::int64_t{30}}});
 }
 
+std::string error_text(std::string_view error) {
+    // Longer reasons before those they end with.
+    static constexpr std::string_view REASONS[] = {
+        "the file in the archive does not match the catalog",
+        "the file does not match the catalog",
+        "the archive's size and SHA-256 are not in the catalog",
+        "not a file name the hub may use",
+        "not a path inside the hub folder",
+        "only a mod may be an archive",
+        "not in the hub",
+        "mods need each other",
+    };
+    for (const std::string_view reason : REASONS) {
+        if (error.size() > reason.size() + 2 && error.ends_with(reason) &&
+            error.substr(error.size() - reason.size() - 2, 2) == ": ") {
+            return std::string(error.substr(0, error.size() - reason.size())) +
+                   std::string(i18n::tr(reason));
+        }
+    }
+    constexpr std::string_view NEEDED = ": needed by ";
+    if (const auto at = error.find(NEEDED); at != std::string_view::npos && at > 0) {
+        return std::string(error.substr(0, at + 2)) +
+               i18n::fill(i18n::tr("needed by {names}"),
+                          {{"names", std::string(error.substr(at + NEEDED.size()))}});
+    }
+    return std::string(error);
+}
+
 void poll_fetch(HubView& view) {
     if (!view.fetch) return;
     auto got = take(view.fetch);
@@ -124,7 +152,7 @@ void poll_job(HubView& view) {
         }
     }
     if (error) {
-        view.notice = Notice{*error == "stalled" ? stall_text() : *error, true};
+        view.notice = Notice{*error == "stalled" ? stall_text() : error_text(*error), true};
     } else {
         view.notice = Notice{std::move(text), false};
     }
@@ -216,25 +244,33 @@ bool search(HubView& view, const Layout& l, gfx::Rect inner) {
     return false;
 }
 
-void status(const HubView& view, const Layout& l) {
-    const float k = l.u * l.t;
-    const float x = l.narrow ? l.left : l.left + 300 * k;
-    const float y = l.narrow ? l.bar_top - 22 * l.u : l.bar_top + 20 * k;
-    const float w = l.narrow ? l.list_width : 260 * k;
-    if (!view.job || !view.catalog) {
-        if (view.notice) {
-            widgets::text_fit(view.notice->text, x, y, w, l.body,
+// The job's state: on the narrow layout in its own line over the bar; on
+// the wide ones in the line under the list and the picked pane, across the
+// window, in place of the hub's place, for the bar's middle is the search
+// field's.
+void status(const HubView& view, const Layout& l, gfx::Rect inner) {
+    const bool running = view.job && view.catalog;
+    if (l.narrow) {
+        const float y = l.bar_top - 22 * l.u;
+        if (running) {
+            chrome::shadow_text(i18n::tr("Downloading…"), l.left, y, l.body, colour::golden);
+        } else if (view.notice) {
+            widgets::text_fit(view.notice->text, l.left, y, l.list_width, l.body,
                               view.notice->error ? colour::red : colour::green);
-        } else if (l.narrow && view.offline) {
-            widgets::text_fit(i18n::tr("No connection: showing the saved list."), x, y, w, l.body,
-                              colour::golden);
+        } else if (view.offline) {
+            widgets::text_fit(i18n::tr("No connection: showing the saved list."), l.left, y,
+                              l.list_width, l.body, colour::golden);
         }
-    } else {
-        chrome::shadow_text(i18n::tr("Downloading…"), x, y, l.body, colour::golden);
+        return;
     }
-    if (l.narrow) return;
     const float under = l.list_top + l.list_height + 18 * l.u;
-    if (view.offline) {
+    const float across = inner.x + inner.w - 10 * l.u - l.left;
+    if (running) {
+        chrome::shadow_text(i18n::tr("Downloading…"), l.left, under, l.body, colour::golden);
+    } else if (view.notice) {
+        widgets::text_fit(view.notice->text, l.left, under, across, l.body,
+                          view.notice->error ? colour::red : colour::green);
+    } else if (view.offline) {
         widgets::text_fit(i18n::tr("No connection: showing the saved list."), l.left, under,
                           l.list_width, l.small, colour::golden);
     } else if (!l.mobile && view.hub) {
@@ -307,7 +343,7 @@ bool frame(HubView& view) {
                             !view.job && !view.fetch))
             view.reload();
     }
-    status(view, l);
+    status(view, l, f.inner);
     // 10
     return leave;
 }

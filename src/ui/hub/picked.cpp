@@ -117,8 +117,9 @@ std::vector<Action> actions(const HubView& view, const ::hub::Entry& entry, bool
 
 gfx::Rect pane_rect(const Layout& l, gfx::Rect inner) {
     if (l.narrow) return {l.left, l.top, l.list_width, l.bar_top - 40 * l.u - l.top};
+    // Down to the list's bottom: the line under both is the status line's.
     const float x = l.left + l.list_width + 16 * l.u;
-    return {x, l.top, inner.x + inner.w - x - 10 * l.u, l.bar_top - 10 * l.u - l.top};
+    return {x, l.top, inner.x + inner.w - x - 10 * l.u, l.list_top + l.list_height - l.top};
 }
 
 float action_width(const Layout& l) {

@@ -174,9 +174,10 @@ void problem_row(const pack::diag::Diagnostic& problem) {
 }
 
 std::optional<bool> burn_confirm() {
-    ImGui::TextWrapped("%s", tr("Forests become dead trees and the ground above water becomes "
-                                "scorched land. One undo step.")
-                                 .c_str());
+    // One line: the window sizes itself to it.
+    ImGui::TextUnformatted(tr("Forests become dead trees and the ground above water becomes "
+                              "scorched land. One undo step.")
+                               .c_str());
     std::optional<bool> answer;
     if (ImGui::Button(tr("Burn").c_str())) answer = true;
     ImGui::SameLine();

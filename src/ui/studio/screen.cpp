@@ -166,7 +166,9 @@ bool StudioScreen::apply_done(::studio::worker::FastDone done) {
     if (installed->spans) spans = std::pair(done.generation, *installed->spans);
     if (installed->map && installed->compiled) {
         problems = map.install(*installed->map, std::move(*installed->compiled));
-        canvas.drop_gesture();
+        // The entry a gesture holds may have moved in the new build; a running
+        // stroke, marquee or lasso is in cells and goes on.
+        canvas.grab = {};
     }
     if (ws.package) {
         const auto ids = ::studio::map::map_ids(*ws.package);

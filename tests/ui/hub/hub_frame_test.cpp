@@ -203,6 +203,73 @@ TEST_F(HubFrame, AStalledJobsTextInRed) {
     EXPECT_FALSE(view.job);
 }
 
+// The job's state and its result lie clear of the search field in the bar;
+// a long error is shown whole.
+TEST_F(HubFrame, TheStatusLineKeepsOffTheSearchField) {
+    const auto box = [&](std::string_view text) -> std::optional<gfx::Rect> {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.starts_with(text)) return gfx::Rect{d.x, d.y - d.ascent, d.width, d.ascent};
+        return std::nullopt;
+    };
+    const auto apart = [](gfx::Rect a, gfx::Rect b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    const std::string long_error =
+        "https://127.0.0.1:40233/maps/broken-bridge/en/Hub_Bridge.KAm: the file does not "
+        "match the catalog";
+    view.job = base::make_channel<hub::jobs::Done>();
+    step();
+    const auto field = box("Search…");
+    ASSERT_TRUE(field);
+    const auto running = box("Downloading…");
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(apart(*running, *field));
+    for (const std::string& text : {std::string("Removed: Varnel (mock)"), long_error}) {
+        view.notice = hv::Notice{text, true};
+        view.job.reset();
+        step();
+        const auto shown = box(text.substr(0, 8));
+        ASSERT_TRUE(shown) << text;
+        EXPECT_TRUE(apart(*shown, *field)) << text;
+        EXPECT_TRUE(drawn(text)) << "whole";
+    }
+}
+
+// A job's error keeps what it is about and gives the hub's reason in the
+// interface language; a text that is no reason of the hub's stays as it is.
+TEST_F(HubFrame, AJobsErrorInTheInterfaceLanguage) {
+    struct Case {
+        std::string error;
+        std::string ru;
+    };
+    const Case cases[] = {
+        {"https://h.example/maps/a.KAm: the file does not match the catalog",
+         "https://h.example/maps/a.KAm: файл не совпадает с каталогом"},
+        {"maps/b.KAm: the file in the archive does not match the catalog",
+         "maps/b.KAm: файл в архиве не совпадает с каталогом"},
+        {"lost-update: not in the hub", "lost-update: этого нет в хабе"},
+        {"varnel-mock: needed by rotten-castle, merc-road",
+         "varnel-mock: нужен для rotten-castle, merc-road"},
+        {"curl: (7) Failed to connect", "curl: (7) Failed to connect"},
+        {"the file does not match the catalog", "the file does not match the catalog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(hv::error_text(c.error), c.error);
+        i18n::set_lang(i18n::Lang::Ru);
+        EXPECT_EQ(hv::error_text(c.error), c.ru);
+        i18n::set_lang(i18n::Lang::En);
+    }
+    i18n::set_lang(i18n::Lang::Ru);
+    view.job = base::make_channel<hub::jobs::Done>();
+    view.job->send({hub::jobs::Done::Installed{base::err(cases[0].error)}});
+    step();
+    i18n::set_lang(i18n::Lang::En);
+    ASSERT_TRUE(view.notice);
+    EXPECT_TRUE(view.notice->error);
+    EXPECT_EQ(view.notice->text, cases[0].ru);
+}
+
 TEST_F(HubFrame, RefreshWaitsForTheDownloadAndTheJob) {
     for (const bool job : {false, true}) {
         SCOPED_TRACE(job ? "a job" : "a download");

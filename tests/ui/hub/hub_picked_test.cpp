@@ -169,9 +169,10 @@ TEST_F(HubPickedPicture, FetchedOnceAndAgainForAChangedDigest) {
 
 TEST(HubPickedPane, BesideTheListOrInItsPlace) {
     // Wide: right of the list, to the inner right edge less 10u, down to
-    // 10u above the bar; the buttons 220·u·t wide.
+    // the list's bottom (12 rows from 228), leaving the line under both to
+    // the status; the buttons 220·u·t wide.
     const hv::Layout wide = hv::layout({40, 180, 880, 520}, 1, 1, false);
-    EXPECT_EQ(hv::pane_rect(wide, {40, 180, 880, 520}), (gfx::Rect{446, 190, 464, 460}));
+    EXPECT_EQ(hv::pane_rect(wide, {40, 180, 880, 520}), (gfx::Rect{446, 190, 464, 446}));
     EXPECT_EQ(hv::action_width(wide), 220.0f);
     // Narrow: the list's place, down to 40u above the bar; the buttons fill
     // the bar beside "To the list".

@@ -87,9 +87,12 @@ bool has_xvfb() {
 }
 
 // xvfb-run searching a free display from `first`: tests running side by side
-// start apart, since two searches from one number can pick the same display.
+// start apart, since two searches from one number can pick the same display
+// (the second then fails on the first's cookie); so do two suites run at
+// once, each from its own band of numbers chosen by the process id.
 std::vector<std::string> xvfb_run(int first) {
-    return {"xvfb-run", "-a", "-n", std::to_string(first), "-s", "-screen 0 1280x800x24"};
+    const int band = 1000 + static_cast<int>(::getpid() % 300) * 100;
+    return {"xvfb-run", "-a", "-n", std::to_string(band + first), "-s", "-screen 0 1280x800x24"};
 }
 
 // The log's lines without their time stamps.

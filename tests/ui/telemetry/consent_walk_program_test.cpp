@@ -2,7 +2,8 @@
 // declined, a few frames of the menu and the options, and nothing of the
 // consent class reaches the loopback server, only the day's ping, which
 // carries the install's id and nothing else that tells who the player is;
-// then consent given in the options row. And a crashed run of the real
+// then consent given in the options row, and a battle lost in a new game
+// whose report reaches the server at its hour with the install's id. And a crashed run of the real
 // program, reported at the next start only with consent. In English and in
 // Russian.
 #include <SDL.h>
@@ -22,8 +23,13 @@
 #include "record/record.h"
 #include "record/value.h"
 #include "runtime/telemetry/state.h"
-#include "support/https_server.h"
+#include "support/api_server.h"
+#include "support/leak_check.h"
 #include "telemetry/hub.h"
+#include "telemetry/transport.h"
+#include "telemetry/worker.h"
+#include "ui/battle/view.h"
+#include "ui/core/screen.h"
 #include "ui/display/display_mode.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
@@ -53,6 +59,14 @@ class ConsentWalk : public install_task::InstallTask,
                    R"({"schema":1,"telemetry":true,"api":[")" + server.url("") + R"("]})");
     }
     void TearDown() override {
+        test_api::expect_no_rejects(server);
+        // The crashed run's home is the test's folder.
+        auto homes = leak_check::home(dir.path().string());
+        if (const char* home = std::getenv("HOME"))
+            for (auto& h : leak_check::home(home)) homes.push_back(h);
+        leak_check::Search search(homes);
+        search.files(dir.path()).received(server.requests());
+        leak_check::expect_none(search);
         remote_config::testing::reset();
         InstallTask::TearDown();
     }
@@ -76,27 +90,17 @@ class ConsentWalk : public install_task::InstallTask,
         ASSERT_TRUE(task.frame());
     }
     // The telemetry requests the server saw.
-    std::vector<test_https::Request> telemetry_sent() const {
-        std::vector<test_https::Request> out;
-        for (const auto& r : server.requests()) {
-            const std::string path = r.path.substr(0, r.path.find('?'));
-            for (const std::string_view p :
-                 {morvek_wire::analytics::PING_PATH, morvek_wire::analytics::EVENTS_PATH,
-                  morvek_wire::analytics::PERF_PATH, morvek_wire::analytics::BATTLES_PATH,
-                  morvek_wire::analytics::CRASH_PATH, morvek_wire::analytics::OUT_PATH})
-                if (path == p) out.push_back(r);
-        }
-        return out;
-    }
+    std::vector<test_https::Request> telemetry_sent() const { return server.telemetry(); }
 
     void crash_walk(bool consent);
+    void battle_lost(ui::Task& task);
 
-    test_https::Server server;
+    test_api::Server server;
     EnvVar xdg{"XDG_CONFIG_HOME", (dir / "xdg").string()};
     EnvVar telemetry_on{"MORVEK_TELEMETRY", std::nullopt};
 };
 
-TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSent) {
+TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSentAfterItABattlesReport) {
     ui::GfxHost host;
     ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
     task.startup();
@@ -119,7 +123,6 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSent) {
     // class comes.
     for (const auto& r : telemetry_sent())
         EXPECT_EQ(r.path, morvek_wire::analytics::PING_PATH) << "before consent";
-    const std::size_t before = telemetry_sent().size();
 
     // Allowed in the options.
     const std::string label(i18n::tr("Help Morvek"));
@@ -136,7 +139,6 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSent) {
     click(task, {button->x + button->width / 2, button->y - button->ascent / 2});
     ASSERT_EQ(telemetry::state::load(state).consent, telemetry::state::Consent::Yes);
     // The day's ping went already; what consent lets through next is queued.
-    (void)before;
     const auto sent = telemetry_sent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front().path, morvek_wire::analytics::PING_PATH);
@@ -148,25 +150,86 @@ TEST_P(ConsentWalk, BeforeConsentOnlyTheDaysPingIsSent) {
                                   "game",   "lang",       "day"};
     for (const auto& k : keys)
         EXPECT_TRUE(allowed.count(k)) << "a key the ping does not carry: " << k;
-    const auto* id = body->find("install_id");
-    ASSERT_TRUE(id && id->as_string());
-    EXPECT_EQ(*id->as_string(), telemetry::hub()->install_id());
-    morvek_wire::analytics::Ping ping;
-    ping.install_id = *id->as_string();
-    for (const auto& [key, field] :
-         {std::pair{"morvek", &ping.morvek}, std::pair{"platform", &ping.platform},
-          std::pair{"game", &ping.game}, std::pair{"lang", &ping.lang}}) {
-        if (const auto* v = body->find(key); v && v->as_string()) *field = *v->as_string();
-    }
-    EXPECT_TRUE(ping.validate());
-    EXPECT_EQ(ping.lang, GetParam());
-    // No home path and no user name in what was sent.
-    for (const auto& r : sent) {
+    const auto pings = server.pings();
+    ASSERT_EQ(pings.size(), 1u) << "the day's ping, read and checked";
+    EXPECT_EQ(pings.front().install_id, telemetry::hub()->install_id());
+    EXPECT_EQ(pings.front().lang, GetParam());
+
+    // A battle with consent: a new game on the Valley from the menu, a gang
+    // met beside the hero and the player's side fallen. Its report is held
+    // to an hour of the install's; the sender is stepped at that hour.
+    tap(task, SDLK_ESCAPE);
+    ASSERT_TRUE(
+        frames_until(task, [&] { return task.app().screen.id() == ui::ScreenId::MainMenu; }));
+    battle_lost(task);
+    const std::uint64_t hour = telemetry::now_secs() + 2 * 3600 + 1;
+    telemetry::transport::Live live;
+    for (int i = 0; i < 20 && server.battles().empty(); ++i)
+        (void)telemetry::worker::step(*telemetry::hub(), live, remote_config::api(), hour);
+    const auto battles = server.battles();
+    ASSERT_EQ(battles.size(), 1u) << "the battle's report, read and checked";
+    const auto& report = battles.front();
+    EXPECT_EQ(report.install_id, telemetry::hub()->install_id());
+    EXPECT_EQ(report.map, "Valley");
+    EXPECT_EQ(report.outcome.winner, morvek_wire::analytics::Side::Foe);
+    EXPECT_GE(report.outcome.player_losses, 1u);
+    EXPECT_LE(report.started_at, report.ended_at);
+    // Its header holds the upload's keys and no other.
+    const auto frame =
+        test_api::split_frame(server.to(morvek_wire::analytics::BATTLES_PATH)[0].body);
+    ASSERT_TRUE(frame);
+    const auto header = record::parse(frame->header);
+    ASSERT_TRUE(header && header->as_object());
+    const std::set<std::string> upload_keys{
+        "schema",     "install_id", "morvek",        "platform",    "game",   "map",
+        "map_hash",   "mod_hash",   "rules",         "experiments", "tags",   "outcome",
+        "started_at", "ended_at",   "record_sha256", "record_len",  "commit", "ai"};
+    for (const auto& m : *header->as_object())
+        EXPECT_TRUE(upload_keys.count(m.key))
+            << "a key the battle report does not carry: " << m.key;
+
+    // No home path and no user name in anything sent.
+    for (const auto& r : telemetry_sent()) {
         EXPECT_EQ(r.body.find(dir.path().string()), std::string::npos) << r.path;
         if (const char* user = std::getenv("USER"); user && std::strlen(user) > 2) {
             EXPECT_EQ(r.body.find(user), std::string::npos) << r.path;
         }
     }
+}
+
+void ConsentWalk::battle_lost(ui::Task& task) {
+    ui::App& app = task.app();
+    const gfx::Rect oval = ui::main_menu::oval_rect(0);
+    click(task, {oval.x + oval.w / 2, oval.y + oval.h / 2});
+    tap(task, SDLK_n);
+    ASSERT_TRUE(frames_until(task, [&] { return drawn("The Valley").has_value(); }));
+    const auto row = drawn("The Valley");
+    click(task, *row);
+    click(task, *row);
+    ASSERT_EQ(app.screen.id(), ui::ScreenId::ClassSelect);
+    click_text(task, "Start");
+    ASSERT_TRUE(frames_until(task, [&] { return app.screen.id() == ui::ScreenId::WorldMap; }));
+    ASSERT_TRUE(app.game);
+    rules::world::Army gang;
+    gang.uid = 9000;
+    gang.pos = app.game->pos;
+    gang.attitude = -1;
+    rules::world::Troop troop;
+    troop.unit = rules::content::UnitId{1};
+    troop.level = 5;
+    gang.troops = {troop, troop, troop};
+    app.game->world.armies.push_back(gang);
+    app.game->foe = rules::game::Foe{rules::game::Army{app.game->world.armies.size() - 1}};
+    auto battle = app.seams.new_game->battle(app);
+    ASSERT_TRUE(battle);
+    app.screen = std::move(*battle);
+    ASSERT_TRUE(task.frame());
+    auto* shown = app.screen.get<ui::screens::Battle>();
+    ASSERT_TRUE(shown && shown->view);
+    for (auto& f : shown->view->battle.fighters) {
+        if (f.team == rules::battle::Team::Player) f.hp = 0;
+    }
+    ASSERT_TRUE(frames_until(task, [&] { return app.screen.id() != ui::ScreenId::Battle; }));
 }
 
 // A crashed run of the real program, then the next start: with consent the
@@ -198,9 +261,6 @@ void ConsentWalk::crash_walk(bool consent) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run crashed";
         ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
-        // The server takes whatever comes.
-        server.script(std::vector<test_https::Scripted>(
-            20, test_https::Scripted{200, R"({"id":"c1","ok":true})", std::nullopt}));
 
         ui::GfxHost host;
         ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());

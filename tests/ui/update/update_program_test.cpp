@@ -32,7 +32,8 @@
 #include "net/update/sha256.h"
 #include "net/update/state.h"
 #include "runtime/i18n.h"
-#include "support/https_server.h"
+#include "support/api_server.h"
+#include "support/leak_check.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
@@ -91,16 +92,12 @@ class UpdateOffer : public ::testing::Test {
         menu_art::write(dir / "art", true);
         write_file(dir / "saves" / "settings.json", R"({"language":"en"})");
         write_file(dir / "saves" / "audio.json", "{}");
-        write_file(server.root() / "feed.json",
-                   R"([{"tag_name":"v1.8.0","html_url":"https://example.com/r/1.8.0",)"
-                   R"("body":"### Added\n- The update window shows what changed.\n)"
-                   R"(- Notes scroll.\n### Fixed\n- A fallen squad keeps its items.",)"
-                   R"("assets":[{"name":"morvek","browser_download_url":")" +
-                       server.url("/morvek") +
-                       R"("},{"name":"SHA256SUMS","browser_download_url":")" +
-                       server.url("/SHA256SUMS") + R"("}]}])");
+        server.release("v1.8.0",
+                       "### Added\n- The update window shows what changed.\n- Notes scroll.\n"
+                       "### Fixed\n- A fallen squad keeps its items.",
+                       "/morvek");
         write_file(dir / "config" / "morvek" / "cache" / "remote-config.json",
-                   R"({"schema":1,"update_feed":[")" + server.url("/feed.json") + R"("]})");
+                   R"({"schema":1,"update_feed":[")" + server.feed_url() + R"("]})");
         ASSERT_TRUE(gfx_test::open_test_window(1280, 800));
         sharp_test::reset_context();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
@@ -108,6 +105,11 @@ class UpdateOffer : public ::testing::Test {
         reset_view();
     }
     void TearDown() override {
+        test_api::expect_no_rejects(server);
+        const char* home = std::getenv("HOME");
+        leak_check::Search search(leak_check::home(home ? home : ""));
+        search.files(dir.path()).received(server.requests());
+        leak_check::expect_none(search);
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui_test::forget_window();
         gfx::close_window();
@@ -143,7 +145,7 @@ class UpdateOffer : public ::testing::Test {
         return std::nullopt;
     }
 
-    test_https::Server server;
+    test_api::Server server;
     TempDir dir;
     EnvVar saves{"MORVEK_SAVE_DIR", (dir / "saves").string()};
     EnvVar config{"XDG_CONFIG_HOME", (dir / "config").string()};
@@ -225,16 +227,9 @@ class UpdateWalk : public UpdateOffer, public ::testing::WithParamInterface<cons
     }
     // The feed's release, its file at `file` of the server.
     void offer(const std::string& file) {
-        write_file(server.root() / "feed.json",
-                   R"([{"tag_name":"v1.8.0","html_url":"https://example.com/r/1.8.0",)"
-                   R"("body":"### Fixed\n- A fallen squad keeps its items.",)"
-                   R"("assets":[{"name":"morvek","browser_download_url":")" +
-                       server.url(file) + R"("},{"name":"SHA256SUMS","browser_download_url":")" +
-                       server.url("/SHA256SUMS") + R"("}]}])");
+        server.release("v1.8.0", "### Fixed\n- A fallen squad keeps its items.", file);
     }
-    void list(const std::string& digest) {
-        write_file(server.root() / "SHA256SUMS", digest + "  morvek\n");
-    }
+    void list(const std::string& digest) { server.sums(digest); }
     static std::string release_bytes_digest() {
         const std::string bytes(20, 'd');
         return update::sha256_hex(std::span<const std::uint8_t>(

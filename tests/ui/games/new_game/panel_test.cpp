@@ -4,11 +4,13 @@
 #include "ui/games/new_game/panel.h"
 
 #include "new_game_fixture.h"
+#include "runtime/i18n.h"
 #include "ui/games/new_game/bar.h"
 #include "ui/games/new_game/card.h"
 #include "ui/games/new_game/window.h"
 #include "ui/kit/paint.h"
 #include "ui/text/text.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace new_game_panel_tests {
@@ -219,6 +221,24 @@ TEST_F(ListPanel, WrapLines) {
     };
     for (const Case& c : cases) EXPECT_EQ(ng::wrap_lines(c.text, c.width, 10), c.lines) << c.text;
     ui::widgets::SEAM.slot() = nullptr;
+}
+
+// The empty list's message stands whole in the panel in either language.
+TEST_F(ListPanel, TheEmptyListsMessageIsShownWhole) {
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    rows_override = std::vector<ng::Row>{};
+    for (const i18n::Lang lang : {i18n::Lang::En, i18n::Lang::Ru}) {
+        i18n::set_lang(lang);
+        ui::text_probe::LOG.slot().clear();
+        frame([&] { draw(); });
+        const std::string_view message = i18n::tr("No scenario fits this choice.");
+        bool whole = false;
+        for (const auto& d : ui::text_probe::LOG.slot()) whole = whole || d.text == message;
+        EXPECT_TRUE(whole) << message;
+    }
+    i18n::set_lang(i18n::Lang::En);
+    ui::text_probe::LOG.slot().clear();
+    ui::text_probe::detail::FORCE_ON.slot() = false;
 }
 
 TEST_F(ListPanel, ReviewedPictures) {

@@ -1,7 +1,8 @@
 // The Map workspace's chrome in a real window on the offscreen driver: the
-// tool strip, the options rows of the terrain brush and the marquee with a
-// selection, the palette's terrain section and the burn window, in English
-// and Russian, compared with reviewed pictures.
+// tool strip, the options row of every tool, each palette section, the
+// Stamps tab with its cards, and the tab's own burn window and banner of a
+// file that does not parse, in English and Russian, compared with reviewed
+// pictures.
 #include <gtest/gtest.h>
 
 #include "gfx/gl_fixture.h"
@@ -11,10 +12,12 @@
 #include "gfx/texture_factory.h"
 #include "gfx/window.h"
 #include "runtime/i18n.h"
+#include "studio/build.h"
 #include "studio/select.h"
 #include "ui/audio/settings.h"
 #include "ui/display/display.h"
 #include "ui/studio/gui_frame.h"
+#include "ui/studio/map_tab/frame.h"
 #include "ui/studio/map_tab/palette.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/viewer_state.h"
@@ -38,6 +41,24 @@ class MapChrome : public ::testing::Test {
         ImGui::SetNextWindowPos(at, ImGuiCond_Always);
         ImGui::SetNextWindowSize(size, ImGuiCond_Always);
         ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    }
+
+    // Three frames of `body` in each language, the last compared with the
+    // reviewed picture `name`_en or _ru.
+    template <class Body>
+    void shots(const std::string& name, Body&& body) {
+        for (const bool ru : {false, true}) {
+            i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+            for (int i = 0; i < 3; ++i) {
+                gfx::next_frame();
+                gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
+                (void)ui::studio::gui_frame::begin(prefs.keys, prefs.scale, false, nullptr);
+                body();
+                ui::studio::gui_frame::end();
+            }
+            gfx_test::same_as_reviewed(gfx_test::screen_top_left(W, H),
+                                       "ui/studio/" + name + (ru ? "_ru" : "_en") + ".png");
+        }
     }
 
     void frame() {
@@ -94,6 +115,87 @@ TEST_F(MapChrome, StripRowsPaletteAndBurnWindow) {
             gfx_test::screen_top_left(W, H),
             std::string("ui/studio/map_chrome_") + (ru ? "ru" : "en") + ".png");
     }
+}
+
+// The rows the first picture leaves out, one a line: each tool's own
+// controls, with a selection where the row greys out without one.
+TEST_F(MapChrome, EveryOptionsRow) {
+    const struct {
+        Tool tool;
+        bool selection;
+    } rows[] = {{Tool::Select, false}, {Tool::Army, false},       {Tool::Point, false},
+                {Tool::Object, false}, {Tool::Building, false},   {Tool::Hills, true},
+                {Tool::Fill, false},   {Tool::Lasso, false},      {Tool::Wand, true},
+                {Tool::Eraser, false}, {Tool::Eyedropper, false}, {Tool::Stamp, true},
+                {Tool::Hand, false}};
+    canvas.move_mode = true;
+    canvas.clip = studio::region::Clip{1, 1, {6}, std::nullopt, {}};
+    shots("map_rows", [&] {
+        window("##rows", ImVec2(8, 8), ImVec2(944, 424));
+        for (const auto& row : rows) {
+            canvas.tool = row.tool;
+            if (row.selection)
+                canvas.selection = studio::select::Mask::of_rect(50, 50, {2, 2, 5, 4});
+            else
+                canvas.selection.reset();
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextUnformatted(i18n::tr("Map").data());
+            ImGui::PushID(static_cast<int>(row.tool));
+            (void)options_row(v);
+            ImGui::PopID();
+        }
+        ImGui::End();
+    });
+}
+
+// The sections the tools other than the terrain ones bring up, side by
+// side, each with the pick of its section where there is one.
+TEST_F(MapChrome, PaletteSections) {
+    const struct {
+        Tool tool;
+        Pick pick;
+    } sections[] = {{Tool::Hills, Pick{Pick::Hills{}}},
+                    {Tool::Forest, Pick{Pick::Forest{0, 2}}},
+                    {Tool::Object, Pick::object("stones")},
+                    {Tool::Building, Pick::building("village")},
+                    {Tool::Army, Pick::army("feudal")}};
+    shots("map_palette", [&] {
+        for (std::size_t i = 0; i < std::size(sections); ++i) {
+            const std::string id = "##palette" + std::to_string(i);
+            window(id.c_str(), ImVec2(8.0f + 189.0f * static_cast<float>(i), 8), ImVec2(185, 424));
+            canvas.tool = sections[i].tool;
+            canvas.pick = sections[i].pick;
+            palette_dock(v, textures);
+            ImGui::End();
+        }
+    });
+}
+
+// The Stamps tab with a stamp of one cell and a larger one; beside it the
+// tab itself over a map file that does not parse, with its burn window open.
+TEST_F(MapChrome, StampsBannerAndBurnWindow) {
+    studio::region::Clip small{1, 1, {4}, std::nullopt, {}};
+    studio::region::Clip edge{12, 7, std::vector<std::uint8_t>(84, 6), std::nullopt, {}};
+    for (std::uint32_t x = 0; x < 12; ++x) edge.terrain[3 * 12 + x] = 1;
+    canvas.stamps = std::vector<studio::region::Stamp>{{"Ford", small}, {"Forest edge", edge}};
+    const std::string broken = "title = \"Meadow\"\n[hero\ncell = [1, 2]\n";
+    const auto [stale, documents] = studio::build::parse_overlays(
+        {{"maps/a/map.toml", studio::build::Bytes(broken.begin(), broken.end())}});
+    ASSERT_EQ(stale.size(), 1u);
+    state.ws.stale = stale;
+    state.package = std::make_shared<pack::load::Package>();
+    state.view.show("a");
+    canvas.burn_open = true;
+    ui::studio::Viewer tab = state.viewer();
+    shots("map_stamps_banner", [&] {
+        window("##stamps", ImVec2(8, 8), ImVec2(300, 424));
+        stamps_dock(tab);
+        ImGui::End();
+        window("##tab", ImVec2(316, 8), ImVec2(636, 424));
+        map_tab(tab);
+        ImGui::End();
+    });
+    EXPECT_TRUE(canvas.burn_open) << "no answer without a click";
 }
 
 }  // namespace map_chrome_screen_test
