@@ -37,7 +37,44 @@ bool tab_label(const std::string& label, bool selected) {
                              ImVec2(ImGui::CalcTextSize(label.c_str(), nullptr, true).x, 0));
 }
 
+void dot() {
+    ImGui::SameLine();
+    ImGui::TextColored(ImVec4(0x6e / 255.0f, 0x75 / 255.0f, 0x80 / 255.0f, 1.0f), "·");
+    ImGui::SameLine();
+}
+
 }  // namespace
+
+void status_line(const Status& status) {
+    if (status.pick_area) {
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(IM_COL32(0x4f, 0x8c, 0xff, 255)), "%s",
+                           tr(*status.pick_area ? "Drag an area on the map · Esc cancels"
+                                                : "Click a cell on the map · Esc cancels")
+                               .c_str());
+        dot();
+    }
+    if (status.map_workspace) {
+        if (status.cell) {
+            ImGui::Text("%s: %d, %d", std::string(i18n::tr_ctx("studio", "Cell")).c_str(),
+                        status.cell->first, status.cell->second);
+            dot();
+        }
+        if (status.named) {
+            ImGui::TextUnformatted(status.named->first.c_str());
+            if (status.named->second) {
+                ImGui::SameLine();
+                ImGui::TextColored(MUTED, "· %s", status.named->second->c_str());
+            }
+            dot();
+        }
+        ImGui::TextColored(MUTED, "%s", std::string(status.tool_hint).c_str());
+    }
+    const std::string saved =
+        status.unsaved ? tr("Unsaved changes") : icons::text(0xE182) + " " + tr("Saved");
+    const float w = ImGui::CalcTextSize(saved.c_str()).x;
+    ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - w);
+    ImGui::TextColored(MUTED, "%s", saved.c_str());
+}
 
 void scale_choice(std::uint32_t& scale) {
     const float z = theme::current_zoom();

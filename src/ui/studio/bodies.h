@@ -1,6 +1,6 @@
 // The studio's small bodies that the owning windows call every frame: the
 // settings window's scale choice and shortcuts head, the leave question,
-// the drawer's header, the palette's results, a problem row, the burn
+// the status bar's line, the drawer's header, the palette's results, a problem row, the burn
 // confirmation, the inspector's find field, field-key tooltip and
 // read-only value, the Variables tab's header, the story editor's dialog
 // chooser, and the contents of the Stamps, Output and Variables scroll
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pack/diag/diag.h"
@@ -36,6 +37,21 @@ void shortcuts_head(commands::Keys& keys, commands::Grid& grid, const Noted& not
 // The leave-with-changes question and its three buttons.
 enum class Leave : std::uint8_t { Open, SaveAll, Discard, Cancel };
 Leave leave_question(const Noted& noted = {});
+
+// What the status bar shows: the pending pick, and in the map workspace
+// the cell and the named object under the pointer and the tool's hint.
+struct Status {
+    std::optional<bool> pick_area;  // a pick waits: an area pick when true
+    bool map_workspace = false;
+    std::optional<std::pair<std::int32_t, std::int32_t>> cell;
+    std::optional<std::pair<std::string, std::optional<std::string>>> named;
+    std::string_view tool_hint;  // as shown
+    bool unsaved = false;
+};
+// The status bar's line: the pick prompt in the accent colour, then in the
+// map workspace only the cell, the named object and the tool's hint, and
+// the save state at the right end.
+void status_line(const Status& status);
 
 // The drawer's header: "Problems" with their number when there are any and
 // "Output", each selected while the open drawer shows its page (a click

@@ -33,7 +33,6 @@ namespace ws_ = workspaces;
 constexpr std::uint32_t FILL = 0x1f2227;
 constexpr std::uint32_t STROKE = 0x353a43;
 constexpr std::uint32_t FIELD_FILL = 0x131518;
-constexpr std::uint32_t DOT = 0x6e7580;
 
 ImU32 rgb(std::uint32_t c) {
     return IM_COL32((c >> 16) & 0xff, (c >> 8) & 0xff, c & 0xff, 255);
@@ -61,12 +60,6 @@ bool begin_panel(const char* id, ImVec2 pos, ImVec2 size, ImVec2 margin, bool fr
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(3);
     return open;
-}
-
-void dot() {
-    ImGui::SameLine();
-    ImGui::TextColored(rgb4(DOT), "·");
-    ImGui::SameLine();
 }
 
 // The dock area's tabs drawn by the frame's tab viewer.
@@ -192,44 +185,16 @@ void StudioScreen::status_bar() {
     const ImVec2 d = ImGui::GetIO().DisplaySize;
     if (begin_panel("##studio-status", ImVec2(0, d.y - 24 * z), ImVec2(d.x, 24 * z),
                     ImVec2(8 * z, 2 * z))) {
-        bool first = true;
-        const auto next = [&] {
-            if (!first) return;
-            first = false;
-        };
-        if (pick_request) {
-            next();
-            ImGui::TextColored(
-                rgb4(0x4f8cff), "%s",
-                tr(pick_request->request.area ? "Drag an area on the map · Esc cancels"
-                                              : "Click a cell on the map · Esc cancels")
-                    .c_str());
-            dot();
-        }
-        if (layouts.current == ws_::Workspace::Map) {
-            if (canvas.hover) {
-                next();
-                ImGui::Text("%s: %d, %d", std::string(i18n::tr_ctx("studio", "Cell")).c_str(),
-                            canvas.hover->first, canvas.hover->second);
-                dot();
-            }
-            if (canvas.hover_text) {
-                ImGui::TextUnformatted(canvas.hover_text->first.c_str());
-                if (canvas.hover_text->second) {
-                    ImGui::SameLine();
-                    ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "· %s",
-                                       canvas.hover_text->second->c_str());
-                }
-                dot();
-            }
-            ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s",
-                               tr(tool_hint(static_cast<std::uint8_t>(canvas.tool))).c_str());
-        }
-        const std::string saved =
-            ws.any_dirty() ? tr("Unsaved changes") : icons::text(0xE182) + " " + tr("Saved");
-        const float w = ImGui::CalcTextSize(saved.c_str()).x;
-        ImGui::SameLine(d.x - 8 * z - w);
-        ImGui::TextColored(rgb4(theme::SECONDARY_RGB), "%s", saved.c_str());
+        const bool on_map = layouts.current == ws_::Workspace::Map;
+        const std::string hint =
+            on_map ? tr(tool_hint(static_cast<std::uint8_t>(canvas.tool))) : "";
+        bodies::status_line(
+            {.pick_area = pick_request ? std::optional(pick_request->request.area) : std::nullopt,
+             .map_workspace = on_map,
+             .cell = canvas.hover,
+             .named = canvas.hover_text,
+             .tool_hint = hint,
+             .unsaved = ws.any_dirty()});
     }
     ImGui::End();
 }

@@ -91,6 +91,28 @@ TEST_F(StudioBodies, TheLeaveQuestionAnswersItsButton) {
     }
 }
 
+TEST_F(StudioBodies, TheStoryWorkspacesStatusBarShowsOnlyThePickAndTheSaveState) {
+    const std::string saved = ui::studio::icons::text(0xE182) + " Saved";
+    const std::pair<std::string, std::optional<std::string>> named{"Raiders", "bandits"};
+    using Status = bodies::Status;
+    struct Case {
+        Status status;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        // The pointer's cell, the object and the tool are the map's alone.
+        {{.cell = {{12, 40}}, .named = named, .tool_hint = "Click selects"}, saved},
+        {{.pick_area = true, .cell = {{12, 40}}, .tool_hint = "Click selects", .unsaved = true},
+         "Drag an area on the map · Esc cancels · Unsaved changes"},
+        {{.pick_area = false, .map_workspace = true, .tool_hint = "Click selects"},
+         "Click a cell on the map · Esc cancels · Click selects " + saved},
+        {{.map_workspace = true, .cell = {{12, 40}}, .named = named, .tool_hint = "Click selects"},
+         "Cell: 12, 40 · Raiders · bandits · Click selects " + saved},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts([&] { bodies::status_line(c.status); }), c.shown) << c.shown;
+}
+
 TEST_F(StudioBodies, TheDrawerHeaderOpensClosesAndSwitchesPages) {
     bool open = false, output = false;
     std::size_t problems = 0;

@@ -4,12 +4,15 @@
 // row, then drags on the Map tab's canvas driven by synthetic input: one
 // released off the map leaves the request waiting, one from (5, 7) to
 // (2, 3) writes [2, 3, 4, 5] as one "map pick" step, and a request whose
-// row was deleted meanwhile gives its message.
+// row was deleted meanwhile gives its message. On a package with variables
+// and raw older-game events: the Triggers list searched, and a variable's
+// link showing its trigger in the Trigger tab on the next frame.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,11 +49,19 @@ const char* const GATE =
     "\n[[trigger]]\nid = \"gate\"\nwhen = { event = \"game_start\" }\n"
     "if = [{ hero_at = [0, 0] }]\nthen = [{ give_gold = 5 }]\n";
 
-// A language of the run, with where its "Outline an area" button and its
-// Map tab header are drawn.
+// A trigger reading a variable, a variable no one uses, and the map's two
+// raw older-game events (which only an imported package may carry).
+const char* const GUARD =
+    "\n[[trigger]]\nid = \"guard_wakes\"\nwhen = { event = \"game_start\" }\n"
+    "if = [{ var = \"gold_found\", op = \">=\", value = 3 }]\nthen = [{ give_gold = 5 }]\n"
+    "\n[vars]\ngold_found = 0\nspare = false\n";
+const char* const RAW_EVENTS = "[[event]]\nkind = 1\n\n[[event]]\nkind = 2\n";
+
+// A language of the run, with where its "Outline an area" button, its Map
+// tab header and its Variables tab's link to guard_wakes are drawn.
 struct Lang {
     const char* code;
-    gfx::Vec2 outline, map_tab;
+    gfx::Vec2 outline, map_tab, link;
 };
 
 class StoryPickProgram : public ::testing::TestWithParam<Lang> {
@@ -63,6 +74,53 @@ class StoryPickProgram : public ::testing::TestWithParam<Lang> {
     StudioScreen* screen() {
         auto* seam = dynamic_cast<ui::StudioSeam*>(task->app().seams.studio.get());
         return seam ? seam->screen() : nullptr;
+    }
+    // The studio opened from the main menu's Editor entry on a copy of the
+    // example package with `triggers` added to its triggers file and each
+    // of `more` added to its file, the build settled, the Story workspace
+    // shown.
+    StudioScreen& open_story(const std::string& triggers,
+                             const std::vector<std::pair<std::string, std::string>>& more = {}) {
+        const Lang& lang = GetParam();
+        const fs::path copy = window.dir / "pick";
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+                 fs::copy_options::recursive);
+        testing_support::write_file(
+            copy / "triggers" / "story.toml",
+            testing_support::read_file(copy / "triggers" / "story.toml") + triggers);
+        for (const auto& [path, text] : more)
+            testing_support::write_file(
+                copy / path,
+                (fs::exists(copy / path) ? testing_support::read_file(copy / path) : "") + text);
+        // The fixture install with the militiaman (unit 4) the example's guards are.
+        auto install = test_install::with_tutorial();
+        install.units.push_back("Ополченец");
+        test_install::write(window.dir / "Kovendar", install);
+        EXPECT_TRUE(window.open(W, H));
+        testing_support::write_file(window.dir / "saves" / "settings.json",
+                                    R"({"language":")" + std::string(lang.code) + "\"}");
+        testing_support::write_file(window.dir / "saves" / "audio.json",
+                                    R"({"studio_package":")" + copy.string() + "\"}");
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        task.emplace(host, std::vector<std::string>{"morvek"}, ui_test::quiet_hooks());
+        task->startup();
+        ui::display::state().nudges = 2;
+        town_program::settle_size(*task, W, H);
+
+        EXPECT_TRUE(task->frame());
+        std::optional<gfx::Vec2> editor;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == i18n::tr("Editor"))
+                editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        EXPECT_TRUE(editor);
+        if (editor) town_program::click(*task, *editor);
+        EXPECT_EQ(task->app().screen.id(), ScreenId::Studio);
+        StudioScreen* s = screen();
+        if (!s) throw std::runtime_error("the studio did not open");
+        settle();
+        key(gfx::Key(gfx::char_key('2')), {gfx::Key::LeftAlt});
+        frames(2);
+        return *s;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(task->frame());
@@ -116,9 +174,9 @@ class StoryPickProgram : public ::testing::TestWithParam<Lang> {
         ASSERT_TRUE(task->frame());
         ASSERT_TRUE(task->frame());
     }
-    void shot(const std::string& name) {
+    void shot(const std::string& name, int settling = 3) {
         gfx::input_mut().mouse = {-50, -50};
-        frames(3);
+        frames(settling);
         gfx_test::same_as_reviewed(gfx_test::screen_top_left(W, H), "ui/studio/" + name + ".png");
     }
 
@@ -131,40 +189,7 @@ class StoryPickProgram : public ::testing::TestWithParam<Lang> {
 
 TEST_P(StoryPickProgram, AnAreaOutlinedOnTheMap) {
     const Lang& lang = GetParam();
-    const fs::path copy = window.dir / "pick";
-    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
-             fs::copy_options::recursive);
-    testing_support::write_file(
-        copy / "triggers" / "story.toml",
-        testing_support::read_file(copy / "triggers" / "story.toml") + GATE);
-    // The fixture install with the militiaman (unit 4) the example's guards are.
-    auto install = test_install::with_tutorial();
-    install.units.push_back("Ополченец");
-    test_install::write(window.dir / "Kovendar", install);
-    ASSERT_TRUE(window.open(W, H));
-    testing_support::write_file(window.dir / "saves" / "settings.json",
-                                R"({"language":")" + std::string(lang.code) + "\"}");
-    testing_support::write_file(window.dir / "saves" / "audio.json",
-                                R"({"studio_package":")" + copy.string() + "\"}");
-    ui::text_probe::detail::FORCE_ON.slot() = true;
-    task.emplace(host, std::vector<std::string>{"morvek"}, ui_test::quiet_hooks());
-    task->startup();
-    ui::display::state().nudges = 2;
-    town_program::settle_size(*task, W, H);
-
-    // The main menu's Editor entry opens the studio on the package.
-    ASSERT_TRUE(task->frame());
-    std::optional<gfx::Vec2> editor;
-    for (const auto& d : ui::text_probe::LOG.slot())
-        if (d.text == i18n::tr("Editor")) editor = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
-    ASSERT_TRUE(editor);
-    town_program::click(*task, *editor);
-    ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
-    ASSERT_TRUE(screen());
-    StudioScreen& s = *screen();
-    settle();
-    key(gfx::Key(gfx::char_key('2')), {gfx::Key::LeftAlt});
-    frames(2);
+    StudioScreen& s = open_story(GATE);
     town_program::click(*task, {25, 259});  // the gate trigger in the list
     EXPECT_EQ(s.story_node, "t:gate");
     town_program::click(*task, lang.outline);  // "Outline an area" in If row 1
@@ -211,9 +236,40 @@ TEST_P(StoryPickProgram, AnAreaOutlinedOnTheMap) {
     EXPECT_EQ(trigger_text(), emptied);
 }
 
+TEST_P(StoryPickProgram, AVariablesLinkShowsItsTrigger) {
+    const Lang& lang = GetParam();
+    StudioScreen& s = open_story(GUARD, {{"maps/meadow/events.kam.toml", RAW_EVENTS},
+                                         {"package.toml", "imported_from = \"meadow.kam\"\n"}});
+    // The list searched: "GUARD" finds guard_wakes alone, the raw events
+    // below. The search box is emptied first: its text outlives the studio
+    // within one process.
+    town_program::click(*task, {179, 172});
+    town_program::click(*task, {93, 172});
+    frames(2);
+    gfx::input_mut().chars = U"GUARD";
+    frames(1);
+    gfx::input_mut().chars.clear();
+    frames(1);
+    EXPECT_FALSE(s.story_node);
+    shot("story_search_" + std::string(lang.code));
+    // The link in the Variables tab: the trigger is chosen by the frame of
+    // the click and shown in the Trigger tab on the next.
+    gfx::Input& in = gfx::input_mut();
+    in.mouse = lang.link;
+    frames(1);
+    in.buttons_held = 1;
+    in.buttons_pressed = 1;
+    frames(1);
+    in.buttons_held = 0;
+    in.buttons_released = 1;
+    frames(1);
+    EXPECT_EQ(s.story_node, "t:guard_wakes");
+    shot("story_vars_link_" + std::string(lang.code));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, StoryPickProgram,
-                         ::testing::Values(Lang{"en", {830, 291}, {1061, 49}},
-                                           Lang{"ru", {840, 291}, {1070, 49}}),
+                         ::testing::Values(Lang{"en", {830, 291}, {1061, 49}, {537, 657}},
+                                           Lang{"ru", {840, 291}, {1070, 49}, {539, 657}}),
                          [](const auto& run) { return std::string(run.param.code); });
 
 }  // namespace studio_story_pick_program_tests

@@ -181,11 +181,12 @@ TEST_F(StudioProgram, TheExamplePackageWithoutAFolder) {
         shot("studio_settings_" + language);
         click("keys-page");
         EXPECT_EQ(s.settings_page, ui::studio::SettingsPage::Keys);
-        // A rebinding: the grid's capture takes the next key; Reset all, then
-        // enabled, clears every binding.
+        // A rebinding: a click on Save's key starts the capture, which takes
+        // the next key; Reset all, then enabled, clears every binding.
         auto& keys = task->app().settings.studio.keys;
         EXPECT_TRUE(keys.empty());
-        s.grid.capturing = "save";
+        town_program::click(*task, {640, 247});  // Save's key, the grid's first row
+        EXPECT_EQ(s.grid.capturing, "save");
         key(gfx::Key::F8);
         EXPECT_FALSE(s.grid.capturing);
         EXPECT_EQ(keys, (ui::studio::commands::Keys{{"save", "F8"}}));
