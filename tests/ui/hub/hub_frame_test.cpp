@@ -247,7 +247,7 @@ TEST_F(HubFrame, AJobsErrorInTheInterfaceLanguage) {
          "https://h.example/maps/a.KAm: файл не совпадает с каталогом"},
         {"maps/b.KAm: the file in the archive does not match the catalog",
          "maps/b.KAm: файл в архиве не совпадает с каталогом"},
-        {"lost-update: not in the hub", "lost-update: этого нет в хабе"},
+        {"lost-update: not in the hub", "lost-update: нет в хабе"},
         {"varnel-mock: needed by rotten-castle, merc-road",
          "varnel-mock: нужен для rotten-castle, merc-road"},
         {"curl: (7) Failed to connect", "curl: (7) Failed to connect"},
