@@ -57,6 +57,31 @@ void quantize_565(Image& image);
 // transparent black.
 void key_bottom_left_565(Image& image);
 
+// Where the bridge pictures (map object picture types 13 and 14) hang from
+// their cell, by variant, in texels.
+inline constexpr std::array<std::array<std::array<float, 2>, 10>, 2> BRIDGE_OFFSETS{{
+    {{{2, 27},
+      {11, 22},
+      {0, 22},
+      {11, 22},
+      {11, 26},
+      {1, 22},
+      {13, 23},
+      {18, 27},
+      {22, 22},
+      {16, 24}}},
+    {{{11, 24},
+      {10, 25},
+      {11, 24},
+      {10, 24},
+      {8, 22},
+      {9, 27},
+      {9, 23},
+      {9, 32},
+      {35, 21},
+      {36, 34}}},
+}};
+
 // `.spi`: a square of blue, green, red, alpha pixels with no header.
 base::Result<Image, KaError> decode_spi(Bytes bytes);
 

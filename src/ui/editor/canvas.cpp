@@ -16,6 +16,7 @@
 #include "editor/palette.h"
 #include "editor/tools.h"
 #include "gfx/draw.h"
+#include "ka/gfx.h"
 #include "rules/map/map.h"
 #include "runtime/i18n.h"
 #include "runtime/local.h"
@@ -65,30 +66,6 @@ std::string first_char(std::string_view text) {
     (void)base::unicode::next_lossy(text, pos);
     return std::string(text.substr(0, pos));
 }
-
-// The bridge offsets of picture types 13 and 14 by variant.
-constexpr std::array<std::array<std::array<float, 2>, 10>, 2> BRIDGES = {{
-    {{{2, 27},
-      {11, 22},
-      {0, 22},
-      {11, 22},
-      {11, 26},
-      {1, 22},
-      {13, 23},
-      {18, 27},
-      {22, 22},
-      {16, 24}}},
-    {{{11, 24},
-      {10, 25},
-      {11, 24},
-      {10, 24},
-      {8, 22},
-      {9, 27},
-      {9, 23},
-      {9, 32},
-      {35, 21},
-      {36, 34}}},
-}};
 
 constexpr std::array<std::string_view, 13> FIGURES = {
     "Knight", "Hero-Knight", "Hero-Mage", "Hero-Ranger", "Knight", "Rogue", "Peasant",
@@ -594,7 +571,7 @@ void building_sprite(const ka_art::KaArt* art, const Placer& cam, std::uint16_t 
     if (const ka_art::Slot* s = slot_of(atlas, 1, picture_type, variant)) {
         std::array<float, 2> bridge{};
         if ((picture_type == 13 || picture_type == 14) && variant < 10) {
-            bridge = BRIDGES[picture_type - 13u][variant];
+            bridge = ka::gfx::BRIDGE_OFFSETS[picture_type - 13u][variant];
         }
         draw_slot(*atlas, *s, k.x + (bridge[0] - s->full_size[0]) * z + s->offset[0] * z,
                   k.y + (bridge[1] - s->full_size[1]) * z + s->offset[1] * z, z, alpha);

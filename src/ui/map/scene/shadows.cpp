@@ -6,6 +6,7 @@
 
 #include "base/siphash.h"
 #include "gfx/draw.h"
+#include "ka/gfx.h"
 #include "rules/game/figures.h"
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
@@ -55,29 +56,6 @@ std::vector<Cast> light_casts(std::span<const lights::Light> lights, gfx::Vec2 a
 }
 
 namespace {
-
-constexpr std::array<std::array<std::array<float, 2>, 10>, 2> BRIDGE_OFFSETS{{
-    {{{2, 27},
-      {11, 22},
-      {0, 22},
-      {11, 22},
-      {11, 26},
-      {1, 22},
-      {13, 23},
-      {18, 27},
-      {22, 22},
-      {16, 24}}},
-    {{{11, 24},
-      {10, 25},
-      {11, 24},
-      {10, 24},
-      {8, 22},
-      {9, 27},
-      {9, 23},
-      {9, 32},
-      {35, 21},
-      {36, 34}}},
-}};
 
 // Where a picture of `size` texels hung from the cell (col, row) by `anchor`
 // has its top-left, `lift` texels higher.
@@ -129,7 +107,7 @@ struct Builder {
 
 gfx::Vec2 bridge_offset(std::uint8_t kind, std::uint8_t variant) {
     if ((kind != 13 && kind != 14) || variant >= 10) return {};
-    const auto& o = BRIDGE_OFFSETS[kind - 13][variant];
+    const auto& o = ka::gfx::BRIDGE_OFFSETS[kind - 13][variant];
     return {o[0], o[1]};
 }
 

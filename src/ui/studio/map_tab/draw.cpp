@@ -10,6 +10,7 @@
 #include "base/num.h"
 #include "base/utf8.h"
 #include "gfx/texture_factory.h"
+#include "ka/gfx.h"
 #include "pack/compile/compile.h"
 #include "pack/load/package.h"
 #include "pack/terrain/terrain.h"
@@ -203,30 +204,6 @@ constexpr gfx::Color rgb(int r, int g, int b, float a = 1.0f) {
 
 constexpr gfx::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr gfx::Color SELECTED = rgb(79, 142, 220);
-
-// The bridge picture offsets by bridge type (13, 14) and variant.
-constexpr std::array<std::array<std::array<float, 2>, 10>, 2> BRIDGES = {{
-    {{{2, 27},
-      {11, 22},
-      {0, 22},
-      {11, 22},
-      {11, 26},
-      {1, 22},
-      {13, 23},
-      {18, 27},
-      {22, 22},
-      {16, 24}}},
-    {{{11, 24},
-      {10, 25},
-      {11, 24},
-      {10, 24},
-      {8, 22},
-      {9, 27},
-      {9, 23},
-      {9, 32},
-      {35, 21},
-      {36, 34}}},
-}};
 
 gfx::Color faction_colour(std::uint8_t faction) {
     switch (faction) {
@@ -516,7 +493,7 @@ void draw_building(Frame& f, const Screen& sc, const ka::kam::Building& b, Atlas
                 at->rects.get(ka_art::Triple{1, b.picture_type, b.variant})) {
             std::array<float, 2> off{};
             if ((b.kind == 13 || b.kind == 14) && b.variant < 10)
-                off = BRIDGES[b.kind - 13u][b.variant];
+                off = ka::gfx::BRIDGE_OFFSETS[b.kind - 13u][b.variant];
             const gfx::Vec2 k = sc.at(b.x + 1.0, b.y + 1.0);
             frame_whole(f.painter, *at, *slot,
                         {k.x + (std::round(off[0]) - slot->full_size[0]) * z,
