@@ -17,16 +17,6 @@ std::string tr(std::string_view text) {
     return std::string(i18n::tr(text));
 }
 
-// A text field's buffer is the string itself, grown as the text grows.
-int grow(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 void note(const Noted& noted, const char* id) {
     if (noted) noted(id);
 }
@@ -199,8 +189,8 @@ void find_field(std::string& search, std::string_view hint) {
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 32 * z, 40 * z));
     const std::string hint_text(hint);
     ImGui::InputTextWithHint("##studio-inspector-find", hint_text.c_str(), search.data(),
-                             search.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow,
-                             &search);
+                             search.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
+                             gfx::gui::grow_string, &search);
     ImGui::SameLine();
     ImGui::BeginDisabled(search.empty());
     const float side = std::max(22 * z, ImGui::GetFrameHeight());

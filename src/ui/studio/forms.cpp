@@ -39,15 +39,6 @@ float points(float p) {
     return p * theme::current_zoom();
 }
 
-int grow(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 // A field holding `current` unless it is focused; the typed text in the
 // frame it loses the focus.
 std::optional<std::string> field(std::string_view current, float width) {
@@ -58,7 +49,7 @@ std::optional<std::string> field(std::string_view current, float width) {
     std::string& text = at->second;
     ImGui::SetNextItemWidth(width);
     ImGui::InputText("##field", text.data(), text.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize, grow, &text);
+                     ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string, &text);
     std::optional<std::string> out;
     if (ImGui::IsItemDeactivated()) out = text;
     if (!ImGui::IsItemActive()) memory.erase(key);

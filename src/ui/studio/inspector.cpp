@@ -61,15 +61,6 @@ std::unordered_map<ImGuiID, std::string>& typed() {
     return memory;
 }
 
-int grow(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 // One ask of the frame; `typed` names the row's typed text, dropped once
 // the edit is applied so that the value's later return shows the value.
 struct Queued {
@@ -120,7 +111,7 @@ void value_area(const inspect::Field& f, const std::string& current, float width
     ImGui::SetNextItemWidth(has_text ? width * 0.5f : width);
     ImGui::PushID(static_cast<int>(id));
     ImGui::InputText("##value", text.data(), text.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize, grow, &text);
+                     ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string, &text);
     ImGui::PopID();
     if (ImGui::IsItemDeactivated() && text != current)
         asks.push_back({f.key, ask::SetText{text}, id});

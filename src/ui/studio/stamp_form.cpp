@@ -10,19 +10,11 @@ namespace ui::studio::stamp_form {
 
 namespace {
 
-int grow(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 // A one-line field over a string, with a hint while it is empty.
 bool text_field(const char* id, const char* hint, std::string& text) {
     return ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1,
-                                    ImGuiInputTextFlags_CallbackResize, grow, &text);
+                                    ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string,
+                                    &text);
 }
 
 std::string label(std::string_view text) {

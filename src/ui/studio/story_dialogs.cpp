@@ -202,15 +202,6 @@ std::unordered_map<ImGuiID, Buffer>& buffers() {
     return memory;
 }
 
-int grow(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* text = static_cast<std::string*>(data->UserData);
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-    }
-    return 0;
-}
-
 // `width` 0: as wide as the row allows.
 std::optional<std::string> cell(std::string_view key, std::string_view entry,
                                 std::string_view current, bool multiline, float width = 0) {
@@ -230,10 +221,11 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
     if (multiline) {
         const float height = ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2;
         ImGui::InputTextMultiline("##field", text.data(), text.capacity() + 1,
-                                  ImVec2(-FLT_MIN, height), flags, grow, &text);
+                                  ImVec2(-FLT_MIN, height), flags, gfx::gui::grow_string, &text);
     } else {
         ImGui::SetNextItemWidth(width > 0 ? width : -FLT_MIN);
-        ImGui::InputText("##field", text.data(), text.capacity() + 1, flags, grow, &text);
+        ImGui::InputText("##field", text.data(), text.capacity() + 1, flags, gfx::gui::grow_string,
+                         &text);
     }
     const bool lost = ImGui::IsItemDeactivated();
     ImGui::PopID();
