@@ -42,16 +42,9 @@ void play_editor(const char* file, const char* name, const char* language, const
         }
     } gone{maps.parent_path()};
     testing_support::EnvVar maps_var("MORVEK_MAPS_DIR", maps.string());
-    play::Options o;
-    o.name = name;
-    o.language = language;
-    o.args = {"--editor"};
-    o.reviewed = std::string("play/") + name + "-";
-    play::Player player(std::move(o));
+    play::Player player(play::reviewed_run(name, language, {"--editor"}));
     const play::Outcome out = player.play(script.steps);
-    EXPECT_FALSE(out.failure) << *out.failure << "\nthe pictures of each step: " << player.shots();
-    EXPECT_EQ(out.reached, script.steps.size());
-    if (out.failure) return;
+    if (!play::walked(out, player, script.steps.size())) return;
 
     // The script ends on the saved map opened again over a new one: the
     // editor shows every record of the file.

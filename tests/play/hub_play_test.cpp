@@ -127,15 +127,9 @@ void play_hub(const char* file, const char* name, const char* language) {
         ui::launch::Cells& cells;
         ~Stop() { ui::launch::stop(cells); }
     } stop{launch};
-    play::Options o;
-    o.name = name;
-    o.language = language;
-    o.reviewed = std::string("play/") + name + "-";
-    play::Player player(std::move(o));
+    play::Player player(play::reviewed_run(name, language));
     const play::Outcome out = player.play(script.steps);
-    EXPECT_FALSE(out.failure) << *out.failure << "\nthe pictures of each step: " << player.shots();
-    EXPECT_EQ(out.reached, script.steps.size());
-    if (out.failure) return;
+    if (!play::walked(out, player, script.steps.size())) return;
 
     // Everything installed was removed again, and the damaged map left
     // nothing behind.

@@ -49,16 +49,9 @@ void play_package(const char* file, const std::string& name, const char* languag
         play::load((testing_support::source_dir() / "tests/play" / file).string());
     ASSERT_FALSE(script.error) << *script.error;
     Checkout checkout;
-    play::Options o;
-    o.name = name;
-    o.language = language;
-    o.args = std::move(args);
-    o.reviewed = "play/" + name + "-";
-    play::Player player(std::move(o));
+    play::Player player(play::reviewed_run(name, language, std::move(args)));
     const play::Outcome out = player.play(script.steps);
-    EXPECT_FALSE(out.failure) << *out.failure << "\nthe pictures of each step: " << player.shots();
-    EXPECT_EQ(out.reached, script.steps.size());
-    if (out.failure) return;
+    if (!play::walked(out, player, script.steps.size())) return;
     auto* seam = dynamic_cast<ui::StudioSeam*>(player.app().seams.studio.get());
     ASSERT_TRUE(seam && seam->screen()) << "the run ends in the studio";
     const ui::studio::StudioScreen& studio = *seam->screen();

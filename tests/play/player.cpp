@@ -602,4 +602,20 @@ Outcome Player::play(const std::vector<Step>& steps) {
     return out;
 }
 
+Options reviewed_run(const std::string& name, const std::string& language,
+                     std::vector<std::string> args) {
+    Options o;
+    o.name = name;
+    o.language = language;
+    o.args = std::move(args);
+    o.reviewed = "play/" + name + "-";
+    return o;
+}
+
+bool walked(const Outcome& out, const Player& player, std::size_t steps) {
+    EXPECT_FALSE(out.failure) << *out.failure << "\nthe pictures of each step: " << player.shots();
+    EXPECT_EQ(out.reached, steps);
+    return !out.failure && out.reached == steps;
+}
+
 }  // namespace play

@@ -147,6 +147,14 @@ class Player {
 // "Delete", "Up", "Down", "Left", "Right", "Home", "End", "PageUp",
 // "PageDown", "F1" to "F12", or one printable character.
 std::optional<std::int32_t> key_named(std::string_view name);
+// A run named `name` in `language` over `args`, its pictures compared with
+// the reviewed ones under tests/data/play/<name>-.
+Options reviewed_run(const std::string& name, const std::string& language,
+                     std::vector<std::string> args = {});
+// Whether the run reached all `steps`; a test failure naming where the
+// pictures of its steps are otherwise.
+bool walked(const Outcome& out, const Player& player, std::size_t steps);
+
 // A key with the modifiers held for it, "Ctrl+A", "Shift+Tab", "Alt+F4":
 // the modifiers' keys first, the key last; a plain key alone.
 std::optional<std::vector<std::int32_t>> chord_named(std::string_view name);

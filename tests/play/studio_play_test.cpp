@@ -66,14 +66,9 @@ void play_studio(const char* file, const char* name, const char* language,
         ~Cwd() { fs::current_path(before); }
     } cwd;
     fs::current_path(testing_support::source_dir());
-    play::Options o;
-    o.name = name;
-    o.language = language;
-    o.reviewed = std::string("play/") + name + "-";
-    play::Player player(std::move(o));
+    play::Player player(play::reviewed_run(name, language));
     const play::Outcome out = player.play(script.steps);
-    EXPECT_FALSE(out.failure) << *out.failure << "\nthe pictures of each step: " << player.shots();
-    EXPECT_EQ(out.reached, script.steps.size());
+    play::walked(out, player, script.steps.size());
 
     // The files on disk: the new package under its folder name, its map
     // with the army the script placed.
