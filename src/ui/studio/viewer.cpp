@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "base/utf8.h"
 #include "gfx/gui_toolkit.h"
 #include "pack/codes.h"
@@ -297,14 +299,16 @@ void Viewer::script() {
         focus = true;
         scroll_request() = {scroll_for(t.line, row), 4};
     }
-    ImGui::BeginChild("studio-script-area", ImVec2(0, 0), false);
+    // Set before the area begins, so the offset holds in this frame (a
+    // scroll set inside it would land in the next).
     if (auto& s = scroll_request()) {
-        ImGui::SetScrollY(s->first);
+        ImGui::SetNextWindowScroll(ImVec2(-1.0f, s->first));
         if (s->second > 1)
             --s->second;
         else
             s.reset();
     }
+    ImGui::BeginChild("studio-script-area", ImVec2(0, 0), false);
     // The editor writes into the document's own text (a shared one is
     // copied first, so the undo history keeps its version).
     std::string& own = doc.text.edit();
