@@ -435,5 +435,39 @@ TEST_F(StudioViewerFrames, AJumpHoldsItsScrollForFourFrames) {
     }
 }
 
+// The Script tab's row of open documents, read back from the texts a frame
+// draws: a document with unsaved changes carries " (*)" until it is saved.
+class StudioViewerTexts : public studio_frames::Frames, protected testing_support::ViewerState {
+  protected:
+    void SetUp() override {
+        Frames::SetUp();
+        testing_support::write_file(tmp / "package.toml", "id = \"p\"\n");
+        std::filesystem::create_directories(tmp / "maps/m");
+        testing_support::write_file(tmp / "maps/m/map.toml", MAP);
+        ws = std::move(*::studio::Workspace::open(tmp.path()));
+    }
+    std::string script() {
+        return texts([&] { viewer().ui(Tab::Script); });
+    }
+    testing_support::TempDir tmp;
+};
+
+TEST_F(StudioViewerTexts, AnUnsavedDocumentIsMarkedUntilSaved) {
+    const auto map_doc = ws.open_doc("maps/m/map.toml");
+    ASSERT_TRUE(map_doc);
+    ASSERT_TRUE(ws.open_doc("package.toml"));
+    chosen_doc = *map_doc;
+    EXPECT_EQ(script().find("(*)"), std::string::npos);
+    ws.docs[*map_doc].text += "# more\n";
+    std::string drawn = script();
+    EXPECT_NE(drawn.find("map.toml (*)"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("package.toml (*)"), std::string::npos) << drawn;
+    ASSERT_TRUE(ws.save(*map_doc));
+    drawn = script();
+    EXPECT_NE(drawn.find("map.toml"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("(*)"), std::string::npos) << drawn;
+    EXPECT_EQ(*ws.read_text("maps/m/map.toml"), std::string(MAP) + "# more\n");
+}
+
 }  // namespace studio_viewer_test
 }  // namespace
