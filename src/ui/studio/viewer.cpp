@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <imgui_internal.h>
-
 #include "base/utf8.h"
+#include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "pack/codes.h"
 #include "pack/load/load.h"
@@ -299,10 +298,9 @@ void Viewer::script() {
         focus = true;
         scroll_request() = {scroll_for(t.line, row), 4};
     }
-    // Set before the area begins, so the offset holds in this frame (a
-    // scroll set inside it would land in the next).
+    // Set before the area begins, so the offset holds in this frame.
     if (auto& s = scroll_request()) {
-        ImGui::SetNextWindowScroll(ImVec2(-1.0f, s->first));
+        gfx::gui::set_next_scroll_y(s->first);
         if (s->second > 1)
             --s->second;
         else
