@@ -1,6 +1,7 @@
 #include "gfx/gui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -349,6 +350,10 @@ bool want_keyboard() {
 
 bool want_pointer() {
     return binding().want_mouse;
+}
+
+void set_next_scroll_y(float y) {
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, y));
 }
 
 void* texture_id(const Texture& texture) {

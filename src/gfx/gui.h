@@ -42,6 +42,10 @@ bool want_text_input();
 bool want_keyboard();
 bool want_pointer();
 
+// The next window or child area begun takes `y` as its vertical scroll
+// offset in this frame (a scroll set inside an area lands in the next).
+void set_next_scroll_y(float y);
+
 // The toolkit's id of a texture, drawable in this frame's pass.
 void* texture_id(const Texture& texture);
 

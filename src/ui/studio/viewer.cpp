@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "pack/codes.h"
 #include "pack/load/load.h"
@@ -297,14 +298,15 @@ void Viewer::script() {
         focus = true;
         scroll_request() = {scroll_for(t.line, row), 4};
     }
-    ImGui::BeginChild("studio-script-area", ImVec2(0, 0), false);
+    // Set before the area begins, so the offset holds in this frame.
     if (auto& s = scroll_request()) {
-        ImGui::SetScrollY(s->first);
+        gfx::gui::set_next_scroll_y(s->first);
         if (s->second > 1)
             --s->second;
         else
             s.reset();
     }
+    ImGui::BeginChild("studio-script-area", ImVec2(0, 0), false);
     // The editor writes into the document's own text (a shared one is
     // copied first, so the undo history keeps its version).
     std::string& own = doc.text.edit();

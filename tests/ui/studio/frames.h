@@ -22,6 +22,24 @@ namespace studio_frames {
 
 inline constexpr const char* WINDOW = "##frames";
 
+// Starts the toolkit's log of the texts drawn into the current window, as
+// it writes them, into `drawn` until `ImGui::LogFinish` or the end of the
+// first window the frame opens inside it. The log goes through a stream of
+// its own, which the toolkit closes when the log ends.
+inline void log_to(std::string& drawn) {
+    static constexpr cookie_io_functions_t IO{
+        nullptr,
+        [](void* to, const char* text, std::size_t size) -> ssize_t {
+            static_cast<std::string*>(to)->append(text, size);
+            return static_cast<ssize_t>(size);
+        },
+        nullptr, nullptr};
+    FILE* stream = fopencookie(&drawn, "w", IO);
+    ASSERT_TRUE(stream);
+    ImGui::LogBegin(ImGuiLogType_File, -1);
+    ImGui::GetCurrentContext()->LogFile = stream;
+}
+
 class Frames : public ::testing::Test {
   protected:
     void SetUp() override { gfx::gui::set_headless_size(size); }
@@ -38,7 +56,7 @@ class Frames : public ::testing::Test {
         ImGui::SetNextWindowSize(ImVec2(size.x, size.y));
         ImGui::Begin(WINDOW, nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        if (logging) start_log();
+        if (logging) log_to(drawn);
         body();
         ImGui::LogFinish();
         ImGui::End();
@@ -143,22 +161,6 @@ class Frames : public ::testing::Test {
     gfx::Vec2 size{640, 480};  // of the display and the window, set before SetUp
 
   private:
-    // The log goes to `drawn` through a stream of its own, which the toolkit
-    // closes when the log ends.
-    void start_log() {
-        static constexpr cookie_io_functions_t IO{
-            nullptr,
-            [](void* to, const char* text, std::size_t size) -> ssize_t {
-                static_cast<std::string*>(to)->append(text, size);
-                return static_cast<ssize_t>(size);
-            },
-            nullptr, nullptr};
-        FILE* stream = fopencookie(&drawn, "w", IO);
-        ASSERT_TRUE(stream);
-        ImGui::LogBegin(ImGuiLogType_File, -1);
-        ImGui::GetCurrentContext()->LogFile = stream;
-    }
-
     bool logging = false;
     std::string drawn;
 };

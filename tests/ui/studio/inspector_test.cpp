@@ -14,8 +14,10 @@
 #include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
 #include "pack/load/package.h"
+#include "runtime/i18n.h"
 #include "studio/workspace.h"
 #include "support/support.h"
+#include "ui/studio/frames.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/inspector_kit.h"
 
@@ -101,9 +103,19 @@ class StudioInspectorFrames : public ::testing::Test {
         ImGui::SetNextWindowSize(ImVec2(500, 480));
         ImGui::Begin(window.c_str(), nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        if (log) studio_frames::log_to(*log);
         drawn = inspector::show({*ws, selection, map_id, output, edited});
+        ImGui::LogFinish();
         ImGui::End();
         gui_frame::end();
+    }
+    // The texts one frame draws, as the toolkit's log writes them.
+    std::string texts(const std::function<void(gfx::Input&)>& input = {}) {
+        std::string out;
+        log = &out;
+        frame(input);
+        log = nullptr;
+        return out;
     }
     void click(float x, float y) {
         frame([&](gfx::Input& in) { in.mouse = {x, y}; });
@@ -159,6 +171,7 @@ class StudioInspectorFrames : public ::testing::Test {
     bool edited = false;
     commands::Keys keys;
     inspector::Drawn drawn;
+    std::string* log = nullptr;  // where a frame's texts go
 };
 
 TEST_F(StudioInspectorFrames, NothingToShowGivesANoteAndNoRows) {
@@ -199,6 +212,28 @@ TEST_F(StudioInspectorFrames, TheSearchMatchesLabelsAndKeys) {
     frame();
     frame();
     EXPECT_TRUE(drawn.rows.empty());
+}
+
+// A search that matches nothing in the section still draws its title in
+// the frame the text changes; from the next frame the section is hidden,
+// until the text changes again. A matching search keeps the title.
+TEST_F(StudioInspectorFrames, ASectionWithoutMatchesHidesOnTheNextFrame) {
+    selection = map::Army{"rebels"};
+    frame();
+    const std::string title = std::string(i18n::tr("Fields"));
+    const auto titled = [&](const std::string& drawn_text) {
+        return drawn_text.find(title) != std::string::npos;
+    };
+    click(drawn.search->x, drawn.search->y);
+    EXPECT_TRUE(titled(texts([](gfx::Input& in) { in.chars = U"gold"; })));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(titled(texts())) << "a match keeps the title";
+    EXPECT_TRUE(titled(texts([](gfx::Input& in) { in.chars = U"zz"; })))
+        << "shown in the frame the search changes";
+    EXPECT_TRUE(drawn.rows.empty());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(titled(texts())) << "hidden from the next frame";
+    EXPECT_TRUE(titled(texts([](gfx::Input& in) { in.chars = U"z"; })))
+        << "a changed search shows it again";
+    EXPECT_FALSE(titled(texts()));
 }
 
 TEST_F(StudioInspectorFrames, AMissingKeyTypedAndCommittedIsAdded) {

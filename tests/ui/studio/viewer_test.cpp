@@ -21,8 +21,10 @@
 #include "studio/layers.h"
 #include "studio/workspace.h"
 #include "support/support.h"
+#include "ui/studio/frames.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/theme.h"
 #include "ui/studio/viewer_state.h"
 
 namespace {
@@ -397,6 +399,74 @@ TEST_F(StudioViewerFrames, TheOutputFollowsNewLinesAtTheBottom) {
     for (int i = 0; i < 50; ++i) output.push_back("late " + std::to_string(i));
     for (int i = 0; i < 3; ++i) frame(Tab::Output);
     EXPECT_FLOAT_EQ(area->Scroll.y, 40.0f);
+}
+
+// A jump holds its scroll for four frames from the one that takes it, so
+// the line stays about the fourth shown while the editor takes the focus:
+// scrolled away before each of them, the area is put back; the fifth frame
+// leaves it alone.
+TEST_F(StudioViewerFrames, AJumpHoldsItsScrollForFourFrames) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i)
+        text += "key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    testing_support::write_file(tmp / "long.toml", text);
+    ws = std::move(*::studio::Workspace::open(tmp.path()));
+    const auto doc = ws.open_doc("long.toml");
+    ASSERT_TRUE(doc);
+    chosen_doc = *doc;
+    frame(Tab::Script);
+    jump = jump::Line{40};
+    const auto area = [] {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(w->Name).find("studio-script-area") != std::string_view::npos)
+                return w;
+        return static_cast<ImGuiWindow*>(nullptr);
+    };
+    ImFont* mono = theme::font(theme::TextStyle::Monospace);
+    const float row = mono ? mono->FontSize : ImGui::GetTextLineHeight();
+    const float offset = scroll_for(40, row);
+    ASSERT_GT(offset, 0.0f);
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        if (ImGuiWindow* w = area()) w->Scroll.y = 0.0f;
+        frame(Tab::Script);
+        ASSERT_TRUE(area());
+        EXPECT_FLOAT_EQ(area()->Scroll.y, n <= 4 ? offset : 0.0f);
+    }
+}
+
+// The Script tab's row of open documents, read back from the texts a frame
+// draws: a document with unsaved changes carries " (*)" until it is saved.
+class StudioViewerTexts : public studio_frames::Frames, protected testing_support::ViewerState {
+  protected:
+    void SetUp() override {
+        Frames::SetUp();
+        testing_support::write_file(tmp / "package.toml", "id = \"p\"\n");
+        std::filesystem::create_directories(tmp / "maps/m");
+        testing_support::write_file(tmp / "maps/m/map.toml", MAP);
+        ws = std::move(*::studio::Workspace::open(tmp.path()));
+    }
+    std::string script() {
+        return texts([&] { viewer().ui(Tab::Script); });
+    }
+    testing_support::TempDir tmp;
+};
+
+TEST_F(StudioViewerTexts, AnUnsavedDocumentIsMarkedUntilSaved) {
+    const auto map_doc = ws.open_doc("maps/m/map.toml");
+    ASSERT_TRUE(map_doc);
+    ASSERT_TRUE(ws.open_doc("package.toml"));
+    chosen_doc = *map_doc;
+    EXPECT_EQ(script().find("(*)"), std::string::npos);
+    ws.docs[*map_doc].text += "# more\n";
+    std::string drawn = script();
+    EXPECT_NE(drawn.find("map.toml (*)"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("package.toml (*)"), std::string::npos) << drawn;
+    ASSERT_TRUE(ws.save(*map_doc));
+    drawn = script();
+    EXPECT_NE(drawn.find("map.toml"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("(*)"), std::string::npos) << drawn;
+    EXPECT_EQ(*ws.read_text("maps/m/map.toml"), std::string(MAP) + "# more\n");
 }
 
 }  // namespace studio_viewer_test
