@@ -21,7 +21,9 @@
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
+#include "ui/text/font_slots.h"
 #include "ui/text/language.h"
+#include "ui/text/script_font.h"
 #include "ui/text/text_probe.h"
 
 namespace install_task {
@@ -50,6 +52,13 @@ class InstallTask : public ::testing::Test {
         // The program's art, menu backdrop and draw caches go with the window.
         ui_test::forget_window();
         gfx::close_window();
+        // The faces the program loaded go too, so a later test draws its
+        // text in the faces it sets up itself.
+        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
+        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
+        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
+        ui::widgets::FONT.slot().reset();
+        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
         ui::language::reset_for_tests();
         rules::save::clear_install();
         rules::save::forget_claims();

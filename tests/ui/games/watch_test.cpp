@@ -106,7 +106,9 @@ class Watch : public ::testing::Test {
         ui::chrome::detail::PRELOADER.slot() = &store;
         ui::frame_state::SCREEN.slot() = {float(W), float(H), 1.0f};
         ui::display::DP.store(0.0f);
-        ui::input::STATE.slot().injected_keys_last.clear();
+        // A fresh input state: a window size seen by an earlier suite would
+        // start the virtual pointer in the middle of this one.
+        ui::input::STATE.slot() = {};
         ui::widgets::BLOCKED.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;
         ui::widgets::OUTSIDE_TAP.slot() = false;
@@ -126,7 +128,7 @@ class Watch : public ::testing::Test {
         for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
         ui::widgets::FONT.slot().reset();
         *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
-        ui::input::STATE.slot().injected_keys_last.clear();
+        ui::input::STATE.slot() = {};
         ui::widgets::BLOCKED.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;
         ui::widgets::OUTSIDE_TAP.slot() = false;

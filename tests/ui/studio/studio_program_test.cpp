@@ -29,6 +29,8 @@
 #include "ui/studio/commands.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
+#include "ui/text/font_slots.h"
+#include "ui/text/script_font.h"
 #include "ui/text/text_probe.h"
 
 namespace {
@@ -50,6 +52,12 @@ class StudioProgram : public ::testing::Test {
         task.reset();
         ui::text_probe::detail::FORCE_ON.slot() = false;
         window.close();
+        // The faces the program loaded go with it.
+        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
+        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
+        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
+        ui::widgets::FONT.slot().reset();
+        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
         if (!cwd.empty()) fs::current_path(cwd);
     }
     // The program started with `args` in `language`, with the package last
