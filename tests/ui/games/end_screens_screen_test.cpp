@@ -27,6 +27,7 @@
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/menu/not_found.h"
+#include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -62,11 +63,7 @@ class EndScreens : public chrome_test::WindowSuite<SW, SH> {
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = nullptr;
         ui::frame_state::SCREEN.slot() = {};
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         ka::install::set_problem(std::nullopt);
         gi::AUTO.slot() = gi::Auto::Undecided;
         ui::input::STATE.slot().injected_keys_last.clear();

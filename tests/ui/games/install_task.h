@@ -54,11 +54,7 @@ class InstallTask : public ::testing::Test {
         gfx::close_window();
         // The faces the program loaded go too, so a later test draws its
         // text in the faces it sets up itself.
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         ui::language::reset_for_tests();
         rules::save::clear_install();
         rules::save::forget_claims();

@@ -25,6 +25,7 @@
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -107,11 +108,7 @@ class ScenarioScreens : public chrome_test::WindowSuite<SW, SH> {
         ui::chrome::detail::PRELOADER.slot() = nullptr;
         ui::frame_state::SCREEN.slot() = {};
         scale.reset();
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         ui::widgets::SEAM.slot() = nullptr;
         ui::audio::CUES.slot().clear();
         screens::SCENARIO_PICKED.slot() = 0;

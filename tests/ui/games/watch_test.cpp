@@ -43,6 +43,7 @@
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/session/session_recording.h"
+#include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -123,11 +124,7 @@ class Watch : public ::testing::Test {
         chrome_test::reset_chrome();
         ui::chrome::detail::PRELOADER.slot() = nullptr;
         ui::frame_state::SCREEN.slot() = {};
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         ui::input::STATE.slot() = {};
         ui::widgets::BLOCKED.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;

@@ -21,6 +21,7 @@
 #include "ui/install/map_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/styled_window.h"
+#include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -51,11 +52,7 @@ class InstallScreen : public chrome_test::WindowSuite<SW, SH> {
         ui::chrome::detail::PRELOADER.slot() = nullptr;
         ui::frame_state::SCREEN.slot() = {};
         scale.reset();
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         gi::MODAL.slot().reset();
         ui::widgets::OUTSIDE_TAP.slot() = false;
     }

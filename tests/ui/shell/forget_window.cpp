@@ -1,5 +1,8 @@
 #include "ui/shell/forget_window.h"
 
+#include "ui/text/font_slots.h"
+#include "ui/text/script_font.h"
+
 namespace ui_test {
 
 void forget_window() {
@@ -21,6 +24,14 @@ void forget_window() {
     ui::pan::COVER.slot() = false;
     ui::chrome::NOISE.slot().reset();
     ui::frame_state::SCREEN.slot() = {};
+}
+
+void forget_faces() {
+    for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
+    for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
+    for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
+    ui::widgets::FONT.slot().reset();
+    *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
 }
 
 }  // namespace ui_test

@@ -15,5 +15,8 @@
 namespace ui_test {
 
 void forget_window();
+// Forgets the faces a program loaded (own, face and script fonts), so a
+// later test draws its text in the faces it sets up itself.
+void forget_faces();
 
 }  // namespace ui_test

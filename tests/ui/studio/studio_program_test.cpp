@@ -24,6 +24,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/forget_window.h"
 #include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/commands.h"
@@ -53,11 +54,7 @@ class StudioProgram : public ::testing::Test {
         ui::text_probe::detail::FORCE_ON.slot() = false;
         window.close();
         // The faces the program loaded go with it.
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         if (!cwd.empty()) fs::current_path(cwd);
     }
     // The program started with `args` in `language`, with the package last

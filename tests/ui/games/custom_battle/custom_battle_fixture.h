@@ -38,6 +38,7 @@
 #include "ui/kit/widgets/fields.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/kit/widgets/tooltip.h"
+#include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -88,11 +89,7 @@ class SetupScreenAt : public chrome_test::WindowSuite<W, H> {
         ui::chrome::detail::PRELOADER.slot() = nullptr;
         ui::frame_state::SCREEN.slot() = {};
         scale.reset();
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
     }

@@ -16,6 +16,7 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/widgets/tooltip.h"
+#include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -34,13 +35,7 @@ class WindowScreen : public chrome_test::WindowSuite<SW, SH> {
   protected:
     // The embedded faces, loaded afresh, in the Original mode without sheets.
     static void embedded_faces() { chrome_test::builtin_faces(ui::ka_font::FontMode::Original); }
-    static void no_faces() {
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
-    }
+    static void no_faces() { ui_test::forget_faces(); }
     void SetUp() override {
         embedded_faces();
         chrome_test::reset_chrome();

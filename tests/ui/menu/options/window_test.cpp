@@ -30,6 +30,7 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/menu/options/options_touch.h"
 #include "ui/menu/options/options_window.h"
+#include "ui/shell/forget_window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -83,11 +84,7 @@ class OptionsWindow : public chrome_test::WindowSuite<SW, SH> {
         ui::display::WINDOW_K.store(0.0f);
         ui::display::DP.store(0.0f);
         ui::display::TEXT_SIZE.store(1.0f);
-        for (auto& f : ui::widgets::OWN_FONTS.slot()) f.reset();
-        for (auto& d : ui::widgets::OWN_DATA.slot()) d.reset();
-        for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();
-        ui::widgets::FONT.slot().reset();
-        *ui::script_font::CHAIN.slot().borrow() = std::nullopt;
+        ui_test::forget_faces();
         mm::set_services(nullptr);
         mm::reset_options_state();
         ui::keymap::reset();
