@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "gfx/types.h"
@@ -37,6 +39,35 @@ inline void mouse(gfx::Vec2 at, std::optional<bool> down) {
     e.button.x = int(at.x);
     e.button.y = int(at.y);
     push(e);
+}
+
+// The left button pressed over `from`, moved to `to` in eight steps and
+// released, with `frames(n)` running the program's frames between.
+inline void drag(gfx::Vec2 from, gfx::Vec2 to, const std::function<void(int)>& frames) {
+    mouse(from, std::nullopt);
+    frames(1);
+    mouse(from, true);
+    frames(1);
+    constexpr int STEPS = 8;
+    for (int i = 1; i <= STEPS; ++i) {
+        const float t = float(i) / STEPS;
+        mouse({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, std::nullopt);
+        frames(1);
+    }
+    mouse(to, false);
+    frames(2);
+}
+
+// A key tapped for a frame with the modifiers `mods` held around it.
+inline void chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> mods,
+                  const std::function<void(int)>& frames) {
+    for (const SDL_Keycode m : mods) key(m, true);
+    frames(1);
+    key(code, true);
+    frames(1);
+    key(code, false);
+    for (const SDL_Keycode m : mods) key(m, false);
+    frames(2);
 }
 
 }  // namespace sdl_events

@@ -158,29 +158,11 @@ faction = "enemy"
     }
     // The left button pressed over `from`, moved to `to` in steps, released.
     void drag(gfx::Vec2 from, gfx::Vec2 to) {
-        sdl_events::mouse(from, std::nullopt);
-        frames(1);
-        sdl_events::mouse(from, true);
-        frames(1);
-        constexpr int STEPS = 8;
-        for (int i = 1; i <= STEPS; ++i) {
-            const float t = float(i) / STEPS;
-            sdl_events::mouse({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t},
-                              std::nullopt);
-            frames(1);
-        }
-        sdl_events::mouse(to, false);
-        frames(2);
+        sdl_events::drag(from, to, [this](int n) { frames(n); });
     }
     // A key with modifiers held, tapped for a frame.
     void chord(SDL_Keycode code, std::initializer_list<SDL_Keycode> mods = {}) {
-        for (const SDL_Keycode m : mods) sdl_events::key(m, true);
-        frames(1);
-        sdl_events::key(code, true);
-        frames(1);
-        sdl_events::key(code, false);
-        for (const SDL_Keycode m : mods) sdl_events::key(m, false);
-        frames(2);
+        sdl_events::chord(code, mods, [this](int n) { frames(n); });
     }
     // The camera at `zoom` over `centre`, drawn on the picture frame, the
     // window back at the size asked (the display may have nudged it).
