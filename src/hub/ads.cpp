@@ -3,14 +3,13 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "hub/files.h"
 #include "hub/install.h"
 #include "hub/names.h"
 #include "hub/source.h"
@@ -24,14 +23,6 @@ namespace {
 
 bool ascii_alnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-std::optional<std::string> read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 }  // namespace
@@ -63,7 +54,7 @@ base::Result<bool, std::string> Hub::install_ad(const AdRef& ad, const fs::path&
     const fs::path picture = folder / ad_picture_name(ad);
     const std::string ini = ad_ini(ad);
     // A current copy is known by its text alone.
-    if (const auto on_disk = read_text(folder / "ad.ini"); on_disk && *on_disk == ini) return false;
+    if (const auto on_disk = read_file(folder / "ad.ini"); on_disk && *on_disk == ini) return false;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return base::err("ads: " + ec.message());

@@ -1,10 +1,11 @@
-// Writing a file the hub keeps: missing folders made, then the file replaced
+// Reading a file whole; writing a file the hub keeps: missing folders made, then the file replaced
 // whole through the program's one atomic writer; and removing a folder the
 // hub made.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ base::Result<void, std::string> write_file(const std::filesystem::path& target,
                                            std::span<const std::uint8_t> bytes);
 base::Result<void, std::string> write_file(const std::filesystem::path& target,
                                            std::string_view bytes);
+
+// The file's bytes; none when it cannot be opened or read.
+std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Removes the folder (or file) with all it holds, ignoring errors: what is
 // left is found and removed again next time.

@@ -1,7 +1,5 @@
 #include "hub/installed.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -32,14 +30,6 @@ fs::path record_path(const fs::path& hub_dir) {
     return hub_dir / "installed.json";
 }
 
-std::optional<std::string> whole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
 }  // namespace
 
 HUB_RECORD_CODEC(InstalledEntry, INSTALLED_ENTRY)
@@ -50,7 +40,7 @@ bool Installed::has(std::string_view id) const {
 }
 
 Installed read_installed(const fs::path& hub_dir) {
-    const auto text = whole(record_path(hub_dir));
+    const auto text = read_file(record_path(hub_dir));
     if (!text) return {};
     auto record = record::from_text<Installed>(*text);
     if (!record) return {};
@@ -68,7 +58,7 @@ base::Result<void, std::string> Hub::save_installed(const fs::path& hub_dir,
     // not lost when this one replaces it.
     std::error_code ec;
     if (fs::exists(path, ec)) {
-        const auto text = whole(path);
+        const auto text = read_file(path);
         if (!text) {
             return base::err("installed.json: " +
                              std::make_error_code(std::errc::io_error).message());

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "hub/validate.h"
+#include "net/update/sha256.h"
 
 namespace hub {
 
@@ -22,15 +23,6 @@ std::string lower(std::string_view text) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-bool hex_digest(std::string_view digest) {
-    if (digest.size() != 64) return false;
-    for (const char c : digest) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) return false;
-    }
-    return true;
 }
 
 std::uint32_t big_endian(std::string_view bytes, std::size_t at) {
@@ -66,7 +58,7 @@ bool preview_header_ok(std::string_view bytes) {
 
 base::Result<fs::path, std::string> Hub::cache_preview(const FileRef& file) const {
     // The digest names a file: nothing but 64 hex digits becomes one.
-    if (!hex_digest(file.sha256))
+    if (!update::is_sha256_hex(file.sha256))
         return base::err(file.path + ": the SHA-256 is not 64 hex digits");
     const fs::path cached = preview_path(dir, file);
     // 1: a cached preview is not tested again.

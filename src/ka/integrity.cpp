@@ -35,15 +35,6 @@ constexpr auto MANIFEST = record::table<Manifest>(
 
 constexpr std::string_view EXECUTABLE = "KovendarAges.exe";
 
-bool is_hex_digest(std::string_view s) {
-    if (s.size() != 64) return false;
-    for (const char c : s) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) return false;
-    }
-    return true;
-}
-
 std::string ascii_lowered(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
@@ -155,7 +146,7 @@ base::Result<Manifest, std::string> parse(std::string_view text) {
         return base::err(std::string("the game manifest's archive folder is not a name"));
     for (const FileEntry& f : m.files) {
         if (!safe_rel(f.path)) return base::err("the game manifest has an unsafe path: " + f.path);
-        if (!is_hex_digest(f.sha256))
+        if (!update::is_sha256_hex(f.sha256))
             return base::err("the game manifest has a bad SHA-256 for " + f.path);
     }
     return std::move(m);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base/result.h"
@@ -16,5 +17,15 @@ namespace update {
 base::Result<std::string, std::error_code> sha256_file(const std::filesystem::path& path);
 
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
+
+// Whether `digest` has a digest's form: 64 hexadecimal digits, in any case.
+inline bool is_sha256_hex(std::string_view digest) {
+    if (digest.size() != 64) return false;
+    for (const char c : digest) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) return false;
+    }
+    return true;
+}
 
 }  // namespace update
