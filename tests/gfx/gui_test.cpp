@@ -241,4 +241,24 @@ TEST_F(GuiTest, DrawnTextsAreReadBackFromTheGlyphs) {
     EXPECT_GT(texts[3].x, texts[2].x + texts[2].width + 30.0f);
 }
 
+// A text drawn after a shape of an odd number of triangles in the same draw
+// command (a filled triangle, an anti-aliased rounded frame) is read back
+// too: the glyphs' quads then start in the middle of a six-index run.
+TEST_F(GuiTest, DrawnTextsAfterAShapeOfOddTriangles) {
+    frame([&] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        list->AddTriangleFilled(at, ImVec2(at.x + 8, at.y), ImVec2(at.x, at.y + 8),
+                                IM_COL32(200, 200, 200, 255));
+        ImGui::TextUnformatted("Fields");
+        list->AddRectFilled(ImVec2(at.x, at.y + 30), ImVec2(at.x + 90, at.y + 50),
+                            IM_COL32(60, 90, 200, 255), 4.0f);
+        ImGui::SetCursorScreenPos(ImVec2(at.x + 4, at.y + 32));
+        ImGui::TextUnformatted("Cell");
+    });
+    std::vector<std::string> seen;
+    for (const auto& t : gfx::gui::drawn_texts()) seen.push_back(t.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Fields", "Cell"}));
+}
+
 }  // namespace

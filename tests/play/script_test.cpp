@@ -64,6 +64,8 @@ swipe -300 40
 wait-for @acting 200
 drag-tile 3 4 9 5
 key Ctrl+A
+wheel -3 "Warning"
+wheel 2 @list
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
@@ -100,7 +102,10 @@ key Ctrl+A
         step(Op::WaitFor, 32, "acting", 200),
         step(Op::DragTile, 33, {}, 3, 4),
         step(Op::Key, 34, "Ctrl+A"),
+        step(Op::Wheel, 35, "Warning", 0, -3),
+        step(Op::Wheel, 36, "list", 0, 2),
     };
+    want[33].text_is_target = true;
     want[29].text_is_target = true;
     want[30].to_x = 9;
     want[30].to_y = 5;
@@ -135,6 +140,8 @@ TEST(PlayScript, ABadLineIsNamedAndNothingIsKept) {
         {"type \"a\\n\"", "line 1: unknown escape \\n"},
         {"type \"a\\", "line 1: a \\ at the end of the line"},
         {"wheel 0", "line 1: wheel wants a whole number of notches, not 0"},
+        {"wheel -2 Problems", "line 1: wheel wants a \"quoted\" text or an @target"},
+        {"wheel -2 \"a\" 3", "line 1: wheel takes 1 to 2 arguments"},
         {"wait-until world-map 0", "line 1: wait-until: 0 is below 1"},
         {"frames", "line 1: frames takes 1 argument"},
         {"shot", "line 1: shot takes 1 argument"},

@@ -1,17 +1,22 @@
 // The studio played through the real program by its script, as a modder
 // makes a first package: from the start page's New package to a package
-// folder of its own, its map painted with the brush, an army placed, the
-// files saved, the placing undone and redone, and the package played to its
-// map and back; in English and in Russian.
+// folder of its own, its map painted with two terrains and a road, the hero's
+// start, a castle and an army placed, the army moved, the move undone and
+// redone, a mistake in its troops shown by the build and mended, the files
+// saved and the package played to its map and back; in English and in
+// Russian.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 
+#include "pack/map/map.h"
+#include "pack/terrain/terrain.h"
 #include "play/player.h"
 #include "play/script.h"
 #include "studio/newpkg.h"
@@ -71,21 +76,59 @@ void play_studio(const char* file, const char* name, const char* language,
     play::walked(out, player, script.steps.size());
 
     // The files on disk: the new package under its folder name, its map
-    // with the army the script placed.
+    // with every entry the script placed at its cell.
     const fs::path package = home / folder;
     ASSERT_TRUE(fs::is_regular_file(package / "package.toml")) << "no package in " << home;
     EXPECT_NE(read(package / "package.toml").find("id = \"" + id + "\""), std::string::npos);
-    // The starter map's one army, and the one placed.
-    const std::string map = read(package / "maps/main/map.toml");
-    std::size_t armies = 0;
-    for (auto at = map.find("[[army]]"); at != std::string::npos; at = map.find("[[army]]", at + 1))
-        ++armies;
-    EXPECT_EQ(armies, 2u) << map;
-    // The brush's stroke: the terrain is not the starter's any more.
+    const std::string text = read(package / "maps/main/map.toml");
+    const auto map = pack::map::read(text);
+    ASSERT_TRUE(map) << map.error().message << "\n" << text;
+    // The hero dragged to its start; the starter's comment kept in place.
+    EXPECT_EQ(map->hero.cell, (pack::map::Cell{21, 24})) << text;
+    EXPECT_NE(text.find("# The one enemy army: the victory is beating it.\n[[army]]\n"),
+              std::string::npos)
+        << text;
+    ASSERT_EQ(map->building.size(), 1u) << text;
+    EXPECT_EQ(map->building[0].value.type, "castle");
+    EXPECT_EQ(map->building[0].value.cell, (pack::map::Cell{30, 16}));
+    // The starter's raiders and the army placed, at the cell it was moved to,
+    // its troops as mended.
+    ASSERT_EQ(map->army.size(), 2u) << text;
+    EXPECT_EQ(map->army[0].value.id, "raiders");
+    EXPECT_EQ(map->army[0].value.cell, (pack::map::Cell{40, 40}));
+    const pack::map::ArmySpec& placed = map->army[1].value;
+    EXPECT_EQ(placed.id, "army_1");
+    EXPECT_EQ(placed.cell, (pack::map::Cell{19, 32}));
+    ASSERT_EQ(placed.troops.size(), 1u);
+    EXPECT_EQ(placed.troops[0].unit, "ka:militiaman");
+    // The brush's strokes in terrain.png: marsh (8) on row 10 and sand
+    // dunes (10) on row 14 from column 8 to 20, the road (4) on row 25 from
+    // column 2 to 22; every other cell the starter's.
     testing_support::TempDir fresh;
     const auto starter = studio::newpkg::create(fresh.path(), folder);
     ASSERT_TRUE(starter) << starter.error();
-    EXPECT_NE(read(package / "maps/main/terrain.png"), read(*starter / "maps/main/terrain.png"));
+    const auto grid_of = [](const fs::path& png) {
+        const std::string bytes = read(png);
+        return pack::terrain::decode(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {});
+    };
+    const auto painted = grid_of(package / "maps/main/terrain.png");
+    const auto before = grid_of(*starter / "maps/main/terrain.png");
+    ASSERT_TRUE(painted && before);
+    ASSERT_EQ(painted->width, before->width);
+    ASSERT_EQ(painted->height, before->height);
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < painted->height; ++y)
+        for (std::uint32_t x = 0; x < painted->width; ++x) {
+            std::uint8_t want = before->codes[y * before->width + x];
+            if (x >= 8 && x <= 20 && y == 10) want = 8;
+            if (x >= 8 && x <= 20 && y == 14) want = 10;
+            if (x >= 2 && x <= 22 && y == 25) want = 4;
+            const std::uint8_t got = painted->codes[y * painted->width + x];
+            if (got != want && ++wrong <= 5)
+                ADD_FAILURE() << "terrain at (" << x << ", " << y << "): " << int(got) << ", not "
+                              << int(want);
+        }
 }
 
 TEST(StudioScript, ANewPackagePaintedAndSaved) {

@@ -221,14 +221,32 @@ void key_tooltip(std::string_view label, std::string_view key) {
 
 void read_only_value(std::string_view value, float width) {
     const std::string shown = value.empty() ? std::string("—") : std::string(value);
-    ImGui::BeginChild("##read-only", ImVec2(width, ImGui::GetFrameHeight()));
+    const std::string note = tr("Edit in the Script tab");
+    ImGui::PushFont(theme::font(theme::TextStyle::Small));
+    const float note_w = ImGui::CalcTextSize(note.c_str()).x;
+    ImGui::PopFont();
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const float value_w = ImGui::CalcTextSize(shown.c_str()).x;
+    // The note beside the value when both fit, else on the line below.
+    const bool beside = value_w + gap + note_w <= width;
+    const float cell = beside ? width - note_w - gap : width;
+    ImGui::BeginChild("##read-only", ImVec2(std::max(cell, 1.0f), ImGui::GetFrameHeight()));
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(shown.c_str());
     ImGui::EndChild();
-    ImGui::SameLine();
+    if (value_w > cell && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", shown.c_str());
     ImGui::PushFont(theme::font(theme::TextStyle::Small));
-    ImGui::AlignTextToFramePadding();
-    ImGui::TextColored(MUTED, "%s", tr("Edit in the Script tab").c_str());
+    if (beside) {
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextColored(MUTED, "%s", note.c_str());
+    } else {
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+        ImGui::PushStyleColor(ImGuiCol_Text, MUTED);
+        ImGui::TextWrapped("%s", note.c_str());
+        ImGui::PopStyleColor();
+        ImGui::PopTextWrapPos();
+    }
     ImGui::PopFont();
 }
 

@@ -76,8 +76,9 @@ void find_field(std::string& search, std::string_view hint);
 void focus_find_field();
 // Hovering the last item: "{label}: key in the file" and the key.
 void key_tooltip(std::string_view label, std::string_view key);
-// A shown value the inspector does not edit ("—" when empty), `width` wide,
-// and "Edit in the Script tab" beside it.
+// A shown value the inspector does not edit ("—" when empty) and "Edit in
+// the Script tab", within `width`: the note beside the value when both fit,
+// else under it, the value then as wide as the area and whole in its tip.
 void read_only_value(std::string_view value, float width);
 
 // "Variables" and the number of the map's story variables.

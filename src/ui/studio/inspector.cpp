@@ -78,16 +78,9 @@ void value_area(const inspect::Field& f, const std::string& current, float width
                 asks.push_back({f.key, ask::SetText{on ? "true" : "false"}, std::nullopt});
             return;
         }
-        case inspect::Ty::Raw: {
-            // The value's cell leaves room for the note beside it.
-            ImGui::PushFont(theme::font(theme::TextStyle::Small));
-            const float note =
-                ImGui::CalcTextSize(std::string(i18n::tr("Edit in the Script tab")).c_str()).x;
-            ImGui::PopFont();
-            bodies::read_only_value(current,
-                                    std::max(width - note - ImGui::GetStyle().ItemSpacing.x, 1.0f));
+        case inspect::Ty::Raw:
+            bodies::read_only_value(current, width);
             return;
-        }
         case inspect::Ty::Text:
         case inspect::Ty::Int:
         case inspect::Ty::Cell:
@@ -148,6 +141,8 @@ void row(const inspect::Field& f, std::string_view search_text, const pack::load
     const ImVec2 at = ImGui::GetCursorScreenPos();
     value_area(f, current, width, package, asks);
     ImGui::EndGroup();
+    // A read-only value may put its note on a line of its own.
+    const float area_h = ImGui::GetItemRectSize().y;
     shown.push_back({f.key, at.x + points(10), at.y + ImGui::GetFrameHeight() / 2});
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x -
                     std::max(points(24), ImGui::GetFrameHeight()));
@@ -161,7 +156,8 @@ void row(const inspect::Field& f, std::string_view search_text, const pack::load
     if (set && ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", std::string(i18n::tr("Reset to the base value")).c_str());
     ImGui::EndDisabled();
-    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), top + std::max(column_h, points(26))));
+    ImGui::SetCursorPosY(std::max({ImGui::GetCursorPosY(), top + std::max(column_h, points(26)),
+                                   top + area_h + ImGui::GetStyle().ItemSpacing.y}));
     ImGui::PopStyleVar();
     ImGui::PopID();
 }

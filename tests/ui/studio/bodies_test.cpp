@@ -299,6 +299,45 @@ TEST_F(StudioBodies, TheFindFieldsClearButtonAndItsFocusMark) {
     EXPECT_FALSE(active(field)) << "the mark was taken";
 }
 
+// A read-only value and its note stay within the value's area: the note
+// beside the value when both fit, else on the line under it, the value then
+// as wide as the area.
+TEST_F(StudioBodies, AReadOnlyValueAndItsNoteStayWithinTheArea) {
+    struct Case {
+        const char* value;
+        float width;
+        bool beside;
+    };
+    const Case cases[] = {
+        {"castle", 400.0f, true},
+        {"castle", 100.0f, false},
+        {"[{ unit = \"ka:militiaman\", level = 1, count = 3 }]", 200.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ImVec2 at{}, note_min{}, note_max{};
+        float line = 0.0f;
+        const auto body = [&] {
+            at = ImGui::GetCursorScreenPos();
+            line = ImGui::GetFrameHeight();
+            ui::studio::bodies::read_only_value(c.value, c.width);
+            note_min = ImGui::GetItemRectMin();
+            note_max = ImGui::GetItemRectMax();
+        };
+        frame(body);
+        frame(body);
+        EXPECT_LE(note_max.x, at.x + c.width + 0.5f);
+        EXPECT_EQ(note_min.y < at.y + line * 0.5f, c.beside);
+        const ImGuiWindow* cell = child("##read-only");
+        ASSERT_NE(cell, nullptr);
+        if (c.beside) {
+            EXPECT_GE(cell->Size.x, ImGui::CalcTextSize(c.value).x);
+        } else {
+            EXPECT_NEAR(cell->Size.x, c.width, 0.5f);
+        }
+    }
+}
+
 TEST_F(StudioBodies, TheInspectorsSmallTexts) {
     struct Case {
         std::function<void()> body;

@@ -11,6 +11,7 @@
 #include "studio/workspace.h"
 #include "ui/core/clock.h"
 #include "ui/studio/bodies.h"
+#include "ui/studio/map_tab/probe.h"
 #include "ui/studio/map_tab/strip.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/selection.h"
@@ -312,6 +313,10 @@ void map_tab(Viewer& v) {
     if (c.save_stamp_open) input.stamp = stamp_form::naming_window(c.stamp_name);
 
     const FrameOutput out = run_frame(v, input);
+    if (const m::View* view = v.map_view.current()) {
+        const auto [w, h] = size_of(*view);
+        record_tiles(c, w, h, input.canvas);
+    }
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PushClipRect(origin, ImVec2(origin.x + input.canvas.w, origin.y + height), true);
     if (out.centre_text) {
