@@ -448,7 +448,10 @@ std::vector<DrawnText> drawn_texts() {
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             if (cmd.UserCallback) continue;
             const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-            for (unsigned i = 0; i + 6 <= cmd.ElemCount; i += 6) {
+            // Triangle by triangle: a shape of an odd number of triangles (a
+            // combo's arrow) comes before the glyphs that follow it.
+            for (unsigned i = 0, step = 3; i + 6 <= cmd.ElemCount; i += step) {
+                step = 3;
                 const unsigned a = cmd.VtxOffset + idx[i];
                 // A glyph is two triangles over four corners: a, a+1, a+2 and
                 // a, a+2, a+3, its corners' coordinates in the atlas the glyph's.
@@ -458,6 +461,7 @@ std::vector<DrawnText> drawn_texts() {
                     end_text();
                     continue;
                 }
+                step = 6;
                 const ImDrawVert* v = list.VtxBuffer.Data + a;
                 const auto found = by_uv.find(uv_key(v[0].uv));
                 if (found == by_uv.end() || v[2].uv.x != found->second.glyph->U1 ||
