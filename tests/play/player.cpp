@@ -419,7 +419,13 @@ std::optional<std::string> Player::run(const Step& s, Outcome& out) {
             return std::nullopt;
         }
         case Op::Wheel: {
-            const gfx::Vec2 middle{records_.screen.x / 2, records_.screen.y / 2};
+            gfx::Vec2 middle{records_.screen.x / 2, records_.screen.y / 2};
+            if (!s.text.empty()) {
+                const auto at = s.text_is_target ? find_target(records_, s.text, 1, &why)
+                                                 : find_text(records_, s.text, 1, &why);
+                if (!at) return why + "; drawn:\n" + drawn_texts(records_);
+                middle = *at;
+            }
             gfx::push_pointer(middle);
             if (!frame()) return "the program ended";
             gfx::push_wheel({0.0f, float(s.y)});

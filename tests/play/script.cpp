@@ -180,10 +180,11 @@ std::optional<std::string> step_of(const std::vector<Word>& w, Step& s) {
             if (args == 2 && (e = int_at(2, s.x, 1))) return e;
             return std::nullopt;
         case Op::Wheel: {
-            if ((e = count(1, 1))) return e;
+            if ((e = count(1, 2))) return e;
             const auto v = number(w[1]);
             if (!v || *v == 0) return name + " wants a whole number of notches, not 0";
             s.y = *v;
+            if (args == 2 && (e = place(2, s.text, s.text_is_target))) return e;
             return std::nullopt;
         }
         case Op::Frames:

@@ -15,7 +15,8 @@
 //                             Ctrl, Shift or Alt held)
 //   hold Right 20             a key held down for that many frames
 //   type "Aldric"             typed text
-//   wheel -1                  wheel notches (up is positive)
+//   wheel -1                  wheel notches (up is positive), at the
+//                             screen's middle (`wheel -3 "Gold"` over a text)
 //   swipe -300 0              press at the screen's middle, move by that
 //                             many pixels (right, down), release
 //   wait-until world-map      until the screen is the named one

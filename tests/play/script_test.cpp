@@ -64,6 +64,7 @@ swipe -300 40
 wait-for @acting 200
 drag-tile 3 4 9 5
 key Ctrl+A
+wheel -3 "Give gold"
 )";
     const play::Script s = play::parse(text);
     ASSERT_FALSE(s.error) << *s.error;
@@ -100,6 +101,7 @@ key Ctrl+A
         step(Op::WaitFor, 32, "acting", 200),
         step(Op::DragTile, 33, {}, 3, 4),
         step(Op::Key, 34, "Ctrl+A"),
+        step(Op::Wheel, 35, "Give gold", 0, -3),
     };
     want[29].text_is_target = true;
     want[30].to_x = 9;
