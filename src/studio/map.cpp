@@ -70,6 +70,24 @@ std::optional<edit::Locator> locator_now(const Workspace& ws, const std::string&
     return locator_of(file, map, pick);
 }
 
+bool in_spans(const std::vector<edit::Span>& spans, const Selection& pick) {
+    const auto of_kind = [&](edit::Kind kind) {
+        return static_cast<std::size_t>(
+            std::count_if(spans.begin(), spans.end(),
+                          [&](const edit::Span& s) { return s.locator.kind == kind; }));
+    };
+    const auto with_id = [&](edit::Kind kind, const std::string& id) {
+        return std::any_of(spans.begin(), spans.end(), [&](const edit::Span& s) {
+            return s.locator.kind == kind && s.locator.id == id;
+        });
+    };
+    if (const auto* b = std::get_if<Building>(&pick)) return with_id(edit::Kind::Building, b->id);
+    if (const auto* a = std::get_if<Army>(&pick)) return with_id(edit::Kind::Army, a->id);
+    if (const auto* p = std::get_if<Point>(&pick)) return p->index < of_kind(edit::Kind::Point);
+    if (const auto* o = std::get_if<Object>(&pick)) return o->index < of_kind(edit::Kind::Object);
+    return true;
+}
+
 std::optional<Selection> selection_of(const edit::Locator& loc) {
     switch (loc.kind) {
         case edit::Kind::Hero:

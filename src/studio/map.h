@@ -73,6 +73,10 @@ std::optional<edit::Locator> locator_of(const std::string& file, const pack::map
 std::optional<edit::Locator> locator_now(const Workspace& ws, const std::string& file,
                                          const pack::map::MapFile& map, const Selection& pick);
 std::optional<Selection> selection_of(const edit::Locator& locator);
+// Whether the picked entry stands among a map file's entry spans: the hero
+// always, a building or army by its id, a point or object while its index
+// is within the entries of its kind.
+bool in_spans(const std::vector<edit::Span>& spans, const Selection& pick);
 std::optional<pack::map::Cell> cell_of(const pack::map::MapFile& map, const Selection& pick);
 std::optional<std::pair<float, float>> centre_of(const pack::map::MapFile& map,
                                                  const Selection& pick);

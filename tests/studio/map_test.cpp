@@ -92,6 +92,23 @@ TEST(StudioMap, LocatorNowChecksTheCurrentText) {
     EXPECT_FALSE(locator_now(ws, "maps/none/map.toml", m, Point{0}));
 }
 
+TEST(StudioMap, PicksInTheFilesSpans) {
+    testing_support::TempDir tmp;
+    testing_support::write_file(tmp / "package.toml", "id = \"p\"\n");
+    std::filesystem::create_directories(tmp / "maps/m");
+    testing_support::write_file(tmp / "maps/m/map.toml", TEXT);
+    Workspace ws = std::move(*Workspace::open(tmp.path()));
+    const auto spans = ws.spans("maps/m/map.toml");
+    ASSERT_TRUE(spans);
+    const std::pair<Selection, bool> cases[] = {
+        {Hero{}, true},        {Building{"fort"}, true}, {Building{"gone"}, false},
+        {Army{"fort"}, false}, {Point{0}, true},         {Point{1}, false},
+        {Object{0}, true},     {Object{1}, false},
+    };
+    for (const auto& [pick, in] : cases) EXPECT_EQ(in_spans(*spans, pick), in) << pick.index();
+    EXPECT_TRUE(in_spans({}, Hero{})) << "every map has its hero";
+}
+
 TEST(StudioMap, Footprints) {
     EXPECT_EQ(footprint_rects(10, 10, 3, 1),
               (std::vector<CellRect>{{8, 9, 10, 9}, {8, 10, 10, 10}}));

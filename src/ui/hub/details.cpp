@@ -204,7 +204,9 @@ std::vector<TailItem> tail(const HubView& view, const ::hub::Entry& entry, const
              std::string(i18n::tr(
                  "A mod is played from the new game window's Mod list, over the base game.")),
              text});
-    } else if (in.installed) {
+    } else if (in.installed && entry.map_count() > 0) {
+        // Only the older game's maps reach the new game's list: a package
+        // (.mvpack) entry gets no such note.
         out.push_back({K::MapsNote, std::string(i18n::tr("Its maps are in the new game's list.")),
                        colour::green});
     }

@@ -65,6 +65,12 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
+void next_in_row(float width, float spacing) {
+    const float gap = spacing < 0.0f ? ImGui::GetStyle().ItemSpacing.x : spacing;
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    if (ImGui::GetItemRectMax().x + gap + width <= right) ImGui::SameLine(0.0f, spacing);
+}
+
 void note(std::string_view text) {
     ImGui::PushFont(font_of(theme::TextStyle::Small));
     ImGui::PushStyleColor(ImGuiCol_Text, MUTED);

@@ -19,6 +19,10 @@ using Outcome = std::optional<T>;
 
 // A wrapping label at size 12 in the muted colour.
 void note(std::string_view text);
+// In a row that wraps: puts the next item, `width` wide, after the last one
+// when it fits in what is left of the line, else at the start of the next
+// line. `spacing` as for the toolkit's same-line call.
+void next_in_row(float width, float spacing = -1.0f);
 // A framed block across the width: the icon in a badge, the title and the
 // subtitle under it. True while hovered.
 bool header(std::string_view icon, std::string_view title, std::string_view subtitle);

@@ -422,12 +422,20 @@ void StudioScreen::save_all() {
     marks_wanted = true;
 }
 
+void StudioScreen::drop_gone_selection() {
+    const auto file = map_file();
+    if (!selection || !file) return;
+    const auto spans = ws.spans(*file);
+    if (spans && !::studio::map::in_spans(*spans, *selection)) selection.reset();
+}
+
 void StudioScreen::undo() {
     auto done = ws.undo();
     if (!done) {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Undone: {label}", {{"label", **done}}));
+        drop_gone_selection();
         user_edit();
     }
 }
@@ -438,6 +446,7 @@ void StudioScreen::redo() {
         log.push_back(done.error());
     } else if (*done) {
         log.push_back(tr_fill("Redone: {label}", {{"label", **done}}));
+        drop_gone_selection();
         user_edit();
     }
 }

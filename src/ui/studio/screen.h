@@ -163,6 +163,9 @@ class StudioScreen {
     void clip(std::uint8_t op);
     void undo();
     void redo();
+    // Clears the map selection when its entry is no longer in the shown
+    // map's file, as after undoing its placing.
+    void drop_gone_selection();
     void set_tool(map_tab::Tool tool);
     void reset_layout(audio::StudioPrefs& prefs);
     // Brings a tab to the front; when neither layout holds the Script tab it

@@ -65,9 +65,13 @@ void triggers_tab(const Borrowed& b) {
         const std::string label(i18n::tr("New trigger"));
         create_trigger(b, label, Made(story::new_trigger_steps(*b.package, *b.map)));
     }
-    ImGui::SameLine();
+    // The choice is as wide as its text and its arrow, on the next line
+    // when the button leaves too little room.
     const std::string from(i18n::tr("From template"));
-    ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x, 80.0f));
+    const float width = ImGui::CalcTextSize(from.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x +
+                        ImGui::GetFrameHeight();
+    kit::next_in_row(width);
+    ImGui::SetNextItemWidth(width);
     if (ImGui::BeginCombo("##studio-story-template", from.c_str())) {
         for (const auto& t : ::studio::templates::TEMPLATES)
             if (ImGui::Selectable(template_title(t.title).c_str(), false))

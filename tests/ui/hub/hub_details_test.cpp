@@ -205,6 +205,11 @@ TEST_F(HubDetails, TheTailInItsOrder) {
     EXPECT_EQ(kinds(items), (std::vector<K>{K::Languages, K::About, K::MapsNote}));
     EXPECT_EQ(items[1].text, " Hold the ford. ");
     EXPECT_EQ(items[2].text, "Its maps are in the new game's list.");
+    // A package installed as a map: the new game's list does not read its
+    // file, so no note says it does.
+    hub::Entry package = ford;
+    package.files = {hub::FileRef{"packages/hello-story.mvpack", "hello-story.mvpack"}};
+    EXPECT_EQ(kinds(hv::tail(view, package, d)), (std::vector<K>{K::Languages, K::About}));
 
     // In Russian.
     i18n::set_lang(i18n::Lang::Ru);

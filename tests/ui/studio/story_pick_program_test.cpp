@@ -190,7 +190,7 @@ class StoryPickProgram : public ::testing::TestWithParam<Lang> {
 TEST_P(StoryPickProgram, AnAreaOutlinedOnTheMap) {
     const Lang& lang = GetParam();
     StudioScreen& s = open_story(GATE);
-    town_program::click(*task, {25, 259});  // the gate trigger in the list
+    town_program::click(*task, {25, 288});  // the gate trigger in the list
     EXPECT_EQ(s.story_node, "t:gate");
     town_program::click(*task, lang.outline);  // "Outline an area" in If row 1
     ASSERT_TRUE(s.pick_request);
@@ -243,8 +243,8 @@ TEST_P(StoryPickProgram, AVariablesLinkShowsItsTrigger) {
     // The list searched: "GUARD" finds guard_wakes alone, the raw events
     // below. The search box is emptied first: its text outlives the studio
     // within one process.
-    town_program::click(*task, {179, 172});
-    town_program::click(*task, {93, 172});
+    town_program::click(*task, {179, 201});
+    town_program::click(*task, {93, 201});
     frames(2);
     gfx::input_mut().chars = U"GUARD";
     frames(1);

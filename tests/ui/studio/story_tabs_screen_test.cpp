@@ -125,5 +125,45 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
     EXPECT_FALSE(pending) << "drawing arms no pick";
 }
 
+// The Triggers tab as narrow as the studio's column at 1280 × 800: the
+// template choice shows its whole text, on a line of its own when the
+// button leaves too little room.
+TEST_F(StoryTabsScreen, TheTemplateChoiceInANarrowColumn) {
+    story_test::Folder f({{"maps/north/map.toml", story_test::map_text()}});
+    const auto package = std::make_shared<const pack::load::Package>(f.package());
+    std::optional<std::size_t> chosen_doc;
+    std::optional<std::string> chosen_trigger, chosen_dialog;
+    std::vector<std::string> output;
+    const std::vector<pack::diag::Diagnostic> diagnostics;
+    ::studio::map::MapView view;
+    (void)view.show("north");
+    map_tab::Canvas canvas;
+    std::optional<::studio::map::Selection> selection;
+    Jump jump;
+    std::optional<std::pair<std::string, std::size_t>> caret;
+    commands::Keys keys;
+    for (const bool ru : {false, true}) {
+        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+        for (int frame = 0; frame < 3; ++frame) {
+            gfx::next_frame();
+            gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
+            (void)gui_frame::begin(keys, 100, true);
+            ImGui::SetNextWindowPos(ImVec2(8, 8));
+            ImGui::SetNextWindowSize(ImVec2(200, 160));
+            ImGui::Begin("###narrow", nullptr,
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDecoration);
+            Viewer v{std::nullopt, f.ws,        chosen_doc, chosen_trigger, chosen_dialog,
+                     output,       diagnostics, view,       canvas,         selection,
+                     jump,         caret,       keys,       package};
+            v.ui(Tab::Triggers);
+            ImGui::End();
+            gui_frame::end();
+        }
+        gfx_test::same_as_reviewed(
+            gfx_test::screen_top_left(216, 176),
+            std::string("ui/studio/story_triggers_narrow") + (ru ? "_ru" : "_en") + ".png");
+    }
+}
+
 }  // namespace studio_story_tabs_screen_test
 }  // namespace

@@ -387,6 +387,31 @@ TEST_F(StudioScreenModel, CommandEffects) {
     EXPECT_EQ(run("exit"), (Action{Action::Kind::Exit, {}, {}}));
 }
 
+// Undoing the placing of the selected army leaves nothing selected (the
+// Inspector shows "Nothing selected", not the army's empty fields); a
+// selection whose entry stays keeps through undo and redo.
+TEST_F(StudioScreenModel, AnUndoneEntryIsNoLongerSelected) {
+    settle();
+    const auto run = [&](std::string_view id) { return s->run_command(id, prefs); };
+    const auto placed = s->ws.place("meadow", ::studio::place::Army{5, 5, "feudal"});
+    ASSERT_TRUE(placed && *placed) << (placed ? "no id" : placed.error());
+    s->user_edit();
+    settle();
+    s->selection = ::studio::map::Army{**placed};
+    run("undo");
+    EXPECT_FALSE(s->selection);
+    run("redo");
+    EXPECT_FALSE(s->selection) << "redo does not pick for the user";
+    s->selection = ::studio::map::Army{**placed};
+    ASSERT_TRUE(s->ws.place("meadow", ::studio::place::Point{3, 3}));
+    run("undo");
+    EXPECT_EQ(s->selection, ::studio::map::Selection(::studio::map::Army{**placed}));
+    s->selection = ::studio::map::Hero{};
+    run("undo");
+    run("redo");
+    EXPECT_EQ(s->selection, ::studio::map::Selection(::studio::map::Hero{}));
+}
+
 // No default layout holds the Script tab: asking for it adds it beside the
 // map and shows the Map workspace; a tab a layout holds comes to the front.
 TEST_F(StudioScreenModel, TheScriptTabIsAddedWhenAskedFor) {

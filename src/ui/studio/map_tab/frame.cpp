@@ -315,12 +315,14 @@ void map_tab(Viewer& v) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PushClipRect(origin, ImVec2(origin.x + input.canvas.w, origin.y + height), true);
     if (out.centre_text) {
+        // A note wider than the canvas wraps, the block centred.
         ImFont* font = ImGui::GetFont();
-        const ImVec2 size = font->CalcTextSizeA(16.0f, 1e9f, 0.0f, out.centre_text->c_str());
+        const float wrap = std::max(input.canvas.w - 32.0f, 1.0f);
+        const ImVec2 size = font->CalcTextSizeA(16.0f, 1e9f, wrap, out.centre_text->c_str());
         list->AddText(font, 16.0f,
                       ImVec2(origin.x + (input.canvas.w - size.x) * 0.5f,
                              origin.y + (height - size.y) * 0.5f),
-                      IM_COL32(176, 176, 176, 255), out.centre_text->c_str());
+                      IM_COL32(176, 176, 176, 255), out.centre_text->c_str(), nullptr, wrap);
     } else if (c.cam) {
         // 13. Overlays: the preview's outline or the selection's, and the lasso.
         selection::DrawListLines lines(list);

@@ -262,7 +262,9 @@ void palette_dock(Viewer& v, gfx::TextureFactory& textures) {
     }
     ImGui::Dummy(ImVec2(0, 6));
     ImGui::PushStyleColor(ImGuiCol_Text, HINT);
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(i18n::tr("X swaps the last two picks").data());
+    ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::EndChild();
 }

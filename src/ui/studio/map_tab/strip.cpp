@@ -6,6 +6,7 @@
 #include "runtime/i18n.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/icons.h"
+#include "ui/studio/inspector_kit.h"
 #include "ui/studio/theme.h"
 
 namespace ui::studio::map_tab {
@@ -33,18 +34,41 @@ constexpr std::array<std::string_view, 8> SELECTION = {
     "select-all", "deselect", "invert", "copy", "cut", "paste", "delete", "save-stamp"};
 
 const ImVec4 HINT_COLOUR{160.0f / 255.0f, 167.0f / 255.0f, 178.0f / 255.0f, 1.0f};
+constexpr float SLIDER_WIDTH = 90.0f;
 
-void small_label(std::string_view english) {
+using inspector_kit::next_in_row;
+
+float text_width(std::string_view text) {
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size(), true).x;
+}
+float button_width(std::string_view label) {
+    return text_width(label) + 2 * ImGui::GetStyle().FramePadding.x;
+}
+float checkbox_width(std::string_view label) {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + text_width(label);
+}
+std::string glyph_label(char32_t glyph, std::string_view id) {
+    return icons::text(glyph) + "##" + std::string(id);
+}
+
+// A label and the slider after it, kept on one line.
+void slider_label(std::string_view english) {
+    const std::string_view shown = i18n::tr(english);
+    next_in_row(text_width(shown) + ImGui::GetStyle().ItemSpacing.x + SLIDER_WIDTH);
     ImGui::AlignTextToFramePadding();
     ImGui::PushStyleColor(ImGuiCol_Text, HINT_COLOUR);
-    ImGui::TextUnformatted(i18n::tr(english).data());
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::PopStyleColor();
 }
 
+// A hint longer than the row wraps within it.
 void hint(const std::string& text) {
+    next_in_row(std::min(text_width(text), ImGui::GetContentRegionAvail().x + 1.0f));
     ImGui::AlignTextToFramePadding();
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
 }
 
@@ -54,7 +78,7 @@ void tooltip(std::string_view english) {
 }
 
 bool glyph_button(char32_t glyph, std::string_view id, bool selected, ImVec2 size = {}) {
-    const std::string label = icons::text(glyph) + "##" + std::string(id);
+    const std::string label = glyph_label(glyph, id);
     if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
     const bool clicked = ImGui::Button(label.c_str(), size);
     if (selected) ImGui::PopStyleColor();
@@ -62,7 +86,7 @@ bool glyph_button(char32_t glyph, std::string_view id, bool selected, ImVec2 siz
 }
 
 void checkbox(std::string_view english, bool& value, std::string_view tip) {
-    ImGui::SameLine();
+    next_in_row(checkbox_width(i18n::tr(english)));
     ImGui::Checkbox(i18n::tr(english).data(), &value);
     tooltip(tip);
 }
@@ -133,38 +157,42 @@ void toggle_move(Canvas& canvas) {
 }
 
 void brush_controls(Canvas& c, bool density) {
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    slider_label("Brush");
     ImGui::SameLine();
-    small_label("Brush");
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(90.0f);
+    ImGui::SetNextItemWidth(SLIDER_WIDTH);
     int size = static_cast<int>(c.brush_size);
     if (ImGui::SliderInt("##brush-size", &size, 1, 15))
         c.brush_size = static_cast<std::uint32_t>(size);
     tooltip("[ and ] make it smaller and larger");
-    for (const int preset : {1, 2, 3, 4, 5, 6, 9}) {
-        ImGui::SameLine();
+    constexpr int PRESETS[] = {1, 2, 3, 4, 5, 6, 9};
+    constexpr float PRESET_WIDTH = 22.0f;
+    // The presets stay together on one line, as do the two shapes.
+    next_in_row(std::size(PRESETS) * (PRESET_WIDTH + gap) - gap);
+    for (const int preset : PRESETS) {
+        if (preset != PRESETS[0]) ImGui::SameLine();
         const std::string label = std::to_string(preset) + "##size-" + std::to_string(preset);
         const bool selected = c.brush_size == static_cast<std::uint32_t>(preset);
         if (selected)
             ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
-        if (ImGui::Button(label.c_str(), ImVec2(22, 26)))
+        if (ImGui::Button(label.c_str(), ImVec2(PRESET_WIDTH, 26)))
             c.brush_size = static_cast<std::uint32_t>(preset);
         if (selected) ImGui::PopStyleColor();
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s",
                               i18n::fill(i18n::tr("Size {size}"), {{"size", preset}}).c_str());
     }
-    ImGui::SameLine();
+    next_in_row(button_width(glyph_label(0xE45E, "brush-square")) + gap +
+                button_width(glyph_label(0xE18A, "brush-round")));
     if (glyph_button(0xE45E, "brush-square", c.brush_shape == 0)) c.brush_shape = 0;
     tooltip("Square brush");
     ImGui::SameLine();
     if (glyph_button(0xE18A, "brush-round", c.brush_shape == 1)) c.brush_shape = 1;
     tooltip("Round brush");
     if (!density) return;
+    slider_label("Density");
     ImGui::SameLine();
-    small_label("Density");
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(90.0f);
+    ImGui::SetNextItemWidth(SLIDER_WIDTH);
     int d = static_cast<int>(c.density / 10);
     const std::string shown = std::to_string(c.density) + " %";
     if (ImGui::SliderInt("##density", &d, 0, 10, shown.c_str()))
@@ -173,7 +201,7 @@ void brush_controls(Canvas& c, bool density) {
 }
 
 void only_in_selection(Canvas& c) {
-    ImGui::SameLine();
+    next_in_row(checkbox_width(i18n::tr("Only in selection")));
     const bool enabled = c.selection.has_value();
     ImGui::BeginDisabled(!enabled);
     ImGui::Checkbox(i18n::tr("Only in selection").data(), &c.only_in_selection);
@@ -190,6 +218,7 @@ std::optional<std::string> options_row(Viewer& v) {
     ImGui::SameLine();
     switch (c.tool) {
         case Tool::Select:
+            next_in_row(text_width(i18n::tr("Move")));
             if (ImGui::Selectable(i18n::tr("Move").data(), c.move_mode, 0,
                                   ImGui::CalcTextSize(i18n::tr("Move").data())))
                 toggle_move(c);
@@ -239,7 +268,7 @@ std::optional<std::string> options_row(Viewer& v) {
             const std::pair<char32_t, std::string_view> modes[] = {
                 {0xE69A, "Replace"}, {0xE69C, "Add"}, {0xE69E, "Subtract"}};
             for (std::uint8_t i = 0; i < 3; ++i) {
-                if (i > 0) ImGui::SameLine();
+                if (i > 0) next_in_row(button_width(glyph_label(modes[i].first, modes[i].second)));
                 if (glyph_button(modes[i].first, modes[i].second, c.select_mode == i))
                     c.select_mode = i;
                 tooltip(modes[i].second);
@@ -247,13 +276,14 @@ std::optional<std::string> options_row(Viewer& v) {
             if (c.tool == Tool::Wand)
                 checkbox("Contiguous", c.contiguous,
                          "Off: every cell of the clicked terrain on the map");
-            ImGui::SameLine();
+            const std::string size = selection_size_label(c);
+            next_in_row(text_width(size));
             ImGui::AlignTextToFramePadding();
             ImGui::PushStyleColor(ImGuiCol_Text, HINT_COLOUR);
-            ImGui::TextUnformatted(selection_size_label(c).c_str());
+            ImGui::TextUnformatted(size.c_str());
             ImGui::PopStyleColor();
             for (const std::string_view id : SELECTION) {
-                ImGui::SameLine();
+                next_in_row(26 * theme::current_zoom());
                 if (commands::cmd_button(id, v.keys, command_enabled(id, c), false))
                     answer = std::string(id);
             }
@@ -273,7 +303,7 @@ std::optional<std::string> options_row(Viewer& v) {
                 i18n::tr("Drag to pan; Space and the middle button pan with any tool")));
             break;
     }
-    ImGui::SameLine();
+    next_in_row(button_width(i18n::tr("Burn everything")));
     if (ImGui::Button(i18n::tr("Burn everything").data())) c.burn_open = true;
     ImGui::PopStyleVar();
     return answer;

@@ -4,6 +4,7 @@
 // file that does not parse, in English and Russian, compared with reviewed
 // pictures.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "gfx/gl_fixture.h"
 #include "gfx/gui.h"
@@ -68,7 +69,7 @@ class MapChrome : public ::testing::Test {
         window("##strip", ImVec2(8, 8), ImVec2(52, 424));
         (void)tool_strip(Tool::Terrain, [](std::string_view id) { return std::string(id); });
         ImGui::End();
-        window("##rows", ImVec2(68, 8), ImVec2(884, 118));
+        window("##rows", ImVec2(68, 8), ImVec2(884, 148));
         ImGui::PushID("rows");
         // Each row after the place of the map chooser, as the tab lays it out.
         for (const Tool tool : {Tool::Terrain, Tool::Marquee, Tool::Forest}) {
@@ -81,11 +82,11 @@ class MapChrome : public ::testing::Test {
         }
         ImGui::PopID();
         ImGui::End();
-        window("##palette", ImVec2(68, 126), ImVec2(260, 306));
+        window("##palette", ImVec2(68, 160), ImVec2(260, 272));
         canvas.tool = Tool::Terrain;
         palette_dock(v, textures);
         ImGui::End();
-        window("##burn", ImVec2(340, 126), ImVec2(612, 306));
+        window("##burn", ImVec2(340, 160), ImVec2(612, 272));
         ImGui::TextUnformatted(i18n::tr("Burn everything?").data());
         ImGui::TextWrapped("%s", i18n::tr("Forests become dead trees and the ground above water "
                                           "becomes scorched land. One undo step.")
@@ -146,6 +147,36 @@ TEST_F(MapChrome, EveryOptionsRow) {
         }
         ImGui::End();
     });
+}
+
+// In a Map tab as narrow as at 1280 × 800 and narrower, every tool's row
+// wraps where the line ends: nothing reaches past the tab's right edge, in
+// either language.
+TEST_F(MapChrome, EveryOptionsRowWrapsWithinTheTab) {
+    canvas.selection = studio::select::Mask::of_rect(50, 50, {2, 2, 5, 4});
+    canvas.clip = studio::region::Clip{1, 1, {6}, std::nullopt, {}};
+    for (const bool ru : {false, true}) {
+        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+        for (const float width : {730.0f, 420.0f}) {
+            for (std::uint8_t t = 0; t < 16; ++t) {
+                canvas.tool = static_cast<Tool>(t);
+                gfx::next_frame();
+                (void)ui::studio::gui_frame::begin(prefs.keys, prefs.scale, false, nullptr);
+                window("##tab", ImVec2(0, 0), ImVec2(width, 300));
+                // The chooser's place, as the tab lays it out.
+                ImGui::TextUnformatted(i18n::tr("Map").data());
+                ImGui::SameLine();
+                ImGui::Dummy(ImVec2(180.0f, ImGui::GetFrameHeight()));
+                ImGui::SameLine(0.0f, 6.0f);
+                (void)options_row(v);
+                const ImGuiWindow* tab = ImGui::GetCurrentWindow();
+                EXPECT_LE(tab->DC.CursorMaxPos.x, tab->WorkRect.Max.x + 0.5f)
+                    << (ru ? "ru" : "en") << ", " << width << " wide, tool " << int(t);
+                ImGui::End();
+                ui::studio::gui_frame::end();
+            }
+        }
+    }
 }
 
 // The sections the tools other than the terrain ones bring up, side by
