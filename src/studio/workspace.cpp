@@ -326,6 +326,7 @@ Result<> Workspace::write_package_file(std::string_view rel, std::span<const std
 // --- history
 
 void Workspace::record(history::Step step) {
+    ++recorded;
     if (!group) {
         history.record(std::move(step));
         return;

@@ -184,6 +184,9 @@ class Workspace {
     std::vector<Doc> docs;             // in the order they were opened
     std::vector<pack::diag::Diagnostic> diagnostics;
     history::History history;
+    // Steps recorded since the workspace opened: a caller sees its own
+    // edits by it changing.
+    std::uint64_t recorded = 0;
     std::vector<std::string> unanswered;  // changed on disk while edited here
     // Filled by read-only queries too; never held across another operation.
     mutable std::unordered_map<std::string, SpanCache> span_cache;

@@ -201,7 +201,8 @@ TEST(GuiCursor, ToolkitShapesBecomeSystemCursors) {
 
 // The pass's texts read back from its glyphs: a label, a button's text with
 // its spaces, two texts on one line kept apart, a text outside its clip left
-// out; each where the toolkit laid it.
+// out, a closed combo's text and the text after it (behind the arrow's one
+// triangle); each where the toolkit laid it.
 TEST_F(GuiTest, DrawnTextsAreReadBackFromTheGlyphs) {
     ImVec2 label{};
     ImVec2 button{};
@@ -225,11 +226,17 @@ TEST_F(GuiTest, DrawnTextsAreReadBackFromTheGlyphs) {
         ImGui::SetCursorScreenPos(ImVec2(20, 140));
         ImGui::TextUnformatted("hidden");
         ImGui::PopClipRect();
+        ImGui::SetCursorScreenPos(ImVec2(20, 180));
+        ImGui::SetNextItemWidth(120);
+        if (ImGui::BeginCombo("##template", "From template")) ImGui::EndCombo();
+        ImGui::SameLine();
+        ImGui::TextUnformatted("read only");
     });
     const std::vector<gfx::gui::DrawnText> texts = gfx::gui::drawn_texts();
     std::vector<std::string> seen;
     for (const auto& t : texts) seen.push_back(t.text);
-    ASSERT_EQ(seen, (std::vector<std::string>{"Open a map", "New  pack", "left", "right"}));
+    ASSERT_EQ(seen, (std::vector<std::string>{"Open a map", "New  pack", "left", "right",
+                                              "From template", "read only"}));
     const gfx::gui::DrawnText& first = texts[0];
     EXPECT_NEAR(first.x, label.x, 1.0f);
     EXPECT_NEAR(first.y, label.y + ascent, 1.0f);

@@ -10,6 +10,7 @@
 #include "rules/game/event_titles.h"
 #include "rules/game/game.h"
 #include "rules/script/run.h"
+#include "rules/triggers/runner.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/kit/chrome/window_art.h"
@@ -328,6 +329,18 @@ std::vector<Visual> chronicle_visual(const std::vector<JournalLine>& lines,
         }
     }
     return out;
+}
+
+std::optional<dialog::Dialog> package_dialog(const rules::game::Game& game, std::string_view id) {
+    if (!game.story) return std::nullopt;
+    for (const rules::triggers::DialogDef& d : game.story->dialogs) {
+        if (d.id != id) continue;
+        dialog::Dialog out = dialog::Dialog::make(rules::triggers::story_text(game, d.title));
+        out.lines.push_back(rules::triggers::story_text(game, d.text));
+        out.chime = true;
+        return out;
+    }
+    return std::nullopt;
 }
 
 }  // namespace ui::story

@@ -29,6 +29,9 @@ using Queue = std::deque<dialog::Dialog>;
 
 // Carries out one outcome of the map-event engine.
 void show(const rules::game::Game& game, const rules::events::EventOutcome& outcome, Queue& queue);
+// A package story's dialog as it opens: its title and text in the story's
+// language; none when the story has no dialog of that id.
+std::optional<dialog::Dialog> package_dialog(const rules::game::Game& game, std::string_view id);
 dialog::Dialog event_dialog(const rules::game::Game& game, std::uint16_t event, bool question);
 std::string event_title(const rules::game::Game& game, std::uint16_t event);
 // A map event's own picture; none when it cannot be decoded.

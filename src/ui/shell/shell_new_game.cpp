@@ -202,7 +202,13 @@ std::optional<rules::game::Game> ShellNewGame::start_with_rules(App& app,
 }
 
 std::uint8_t ShellNewGame::story_end(const App& app) {
-    return rest_ ? rest_->story_end(app) : 0;
+    if (const std::uint8_t end = rest_ ? rest_->story_end(app) : 0) return end;
+    // A package story's own ending, once its actions have ended the game
+    // and what they showed has reached the screens.
+    if (!app.game || !app.game->triggers.ended) return 0;
+    const rules::game::Game& g = *app.game;
+    if (!g.held.empty() || !g.finished_events.empty() || !g.pending.empty()) return 0;
+    return *g.triggers.ended == rules::triggers::Ending::Victory ? 1 : 2;
 }
 
 std::optional<Screen> ShellNewGame::victory_end(App& app) {

@@ -233,6 +233,22 @@ void Viewer::ui(Tab tab) {
             if (!textures) return dimmed(i18n::tr("No map to show."));
             return map_tab::palette_dock(*this, *textures);
         case Tab::Triggers:
+        case Tab::TriggerForm:
+        case Tab::Dialogs:
+        case Tab::Variables: {
+            // A story edit is built at once, as the inspector's is: the tabs
+            // show the package the build parses.
+            const std::uint64_t before = workspace.recorded;
+            story(tab);
+            edited = edited || workspace.recorded != before;
+            return;
+        }
+    }
+}
+
+void Viewer::story(Tab tab) {
+    switch (tab) {
+        case Tab::Triggers:
             return story_ws::triggers_tab(
                 {workspace, package.get(), map_view.shown(), chosen_trigger, output});
         case Tab::TriggerForm: {
@@ -247,6 +263,8 @@ void Viewer::ui(Tab tab) {
         case Tab::Variables:
             if (!package) return faint(i18n::tr("Open a map to see its variables."));
             return story_vars::show({workspace, *package, chosen_trigger, chosen_dialog, output});
+        default:
+            return;
     }
 }
 

@@ -135,6 +135,8 @@ struct Viewer {
     void minimap();
     void layers();
     void inspector();
+    // One of the Story workspace's four tabs.
+    void story(Tab tab);
 };
 
 }  // namespace ui::studio

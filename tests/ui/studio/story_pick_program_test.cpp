@@ -267,6 +267,35 @@ TEST_P(StoryPickProgram, AVariablesLinkShowsItsTrigger) {
     shot("story_vars_link_" + std::string(lang.code));
 }
 
+// Each Story tab's edit is built at once, as the Map workspace's are: the
+// trigger "+ New trigger" makes is in the list the next build gives, and a
+// variable "+ New variable" declares is in its tab.
+TEST_P(StoryPickProgram, AStoryEditIsBuiltAndListed) {
+    StudioScreen& s = open_story("");
+    const auto click_text = [&](const std::string& text) {
+        std::optional<gfx::Vec2> at;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        ASSERT_TRUE(at) << text;
+        town_program::click(*task, *at);
+    };
+    const auto listed = [&](const std::string& text) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return true;
+        return false;
+    };
+    click_text("+ " + std::string(i18n::tr("New trigger")));
+    settle();
+    frames(2);
+    ASSERT_TRUE(s.ws.package);
+    EXPECT_TRUE(listed("trigger_1"));
+    EXPECT_EQ(s.story_node, "t:trigger_1");
+    click_text("+ " + std::string(i18n::tr("New variable")));
+    settle();
+    frames(2);
+    EXPECT_TRUE(listed("new_var"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, StoryPickProgram,
                          ::testing::Values(Lang{"en", {830, 291}, {1061, 49}, {537, 657}},
                                            Lang{"ru", {840, 291}, {1070, 49}, {539, 657}}),

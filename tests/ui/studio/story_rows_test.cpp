@@ -102,6 +102,12 @@ TEST(StudioStoryRows, ListEditorAnswers) {
               (std::vector<std::string>{R"({ var = "count", value = 0 })"}));
     EXPECT_EQ(texts(list_outcome(Section::Action, {}, {}, true, o)),
               (std::vector<std::string>{R"({ set = "count", value = 0 })"}));
+    // With no variable declared, the first kinds that need none.
+    const Options no_vars;
+    EXPECT_EQ(texts(list_outcome(Section::Condition, {}, {}, true, no_vars)),
+              (std::vector<std::string>{"{ random = 0 }"}));
+    EXPECT_EQ(texts(list_outcome(Section::Action, {}, {}, true, no_vars)),
+              (std::vector<std::string>{"{ give_gold = 0 }"}));
     // A row already invalid in the file blocks a change of another row.
     const std::vector<Row> bad_first = {row_of("{ random = 300 }"), row_of("{ random = 20 }")};
     EXPECT_EQ(

@@ -106,6 +106,30 @@ TEST_F(StudioPlay, TheExamplePackageStartsUnderItsOrigin) {
     }
 }
 
+// A story's dialog shows on the map, and the victory its trigger wins waits
+// for it: the won game's summary comes once the dialog is closed, and its
+// way on leads back to the studio.
+TEST_F(StudioPlay, AStorysDialogShowsAndItsVictoryEndsThePlay) {
+    const fs::path copy = dir / "won";
+    fs::copy(example(), copy, fs::copy_options::recursive);
+    testing_support::write_file(copy / "triggers" / "story.toml",
+                                "[[trigger]]\nid = \"intro\"\nwhen = { event = \"game_start\" }\n"
+                                "then = [{ dialog = \"welcome\" }, { victory = true }]\n");
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ui::App& app = task.app();
+    play(task, copy);
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs.front().title, "Welcome");
+    EXPECT_EQ(app.screen.id(), ScreenId::WorldMap);
+    tap(task, SDLK_RETURN);
+    for (int i = 0; i < 30 && app.screen.id() == ScreenId::WorldMap; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_EQ(app.screen.id(), ScreenId::Summary);
+}
+
 TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {
     const fs::path copy = dir / "broken";
     fs::copy(example(), copy, fs::copy_options::recursive);

@@ -245,6 +245,9 @@ std::optional<Screen> handle_events(g::Game& game, std::vector<g::Event> events,
             dialogs.push_back(dialog::Dialog::day_report(game, *d));
         } else if (const auto* o = std::get_if<ev::EventOutcome>(&event)) {
             story::show(game, *o, dialogs);
+        } else if (const auto* p = std::get_if<rules::triggers::PendingDialog>(&event)) {
+            if (auto shown = story::package_dialog(game, p->id))
+                dialogs.push_back(std::move(*shown));
         } else if (const auto* t = std::get_if<g::Tributed>(&event)) {
             const auto* gold = std::get_if<g::Gold>(&t->paid);
             tribute = {gold ? gold->amount : 0, t->mana};

@@ -110,10 +110,14 @@ ListEdit list_outcome(story::Section section, const std::vector<story::Row>& row
         }
     }
     if (add) {
-        const story::RowSpec& first = story::specs(section).front();
-        if (auto fresh = story::new_row(section, first.name, options, std::nullopt)) {
+        // The section's first kind whose defaults make a sound row: with no
+        // variable declared a variable row would only be refused.
+        for (const story::RowSpec& s : story::specs(section)) {
+            auto fresh = story::new_row(section, s.name, options, std::nullopt);
+            if (!fresh || story::validate(section, *fresh)) continue;
             work.push_back(std::move(*fresh));
             changed = true;
+            break;
         }
     }
     if (message) return list_edit::Message{*message};

@@ -9,6 +9,7 @@
 
 #include "rules/events/engine.h"
 #include "rules/game/game.h"
+#include "rules/triggers/story.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/audio/cue.h"
@@ -191,6 +192,29 @@ TEST_F(Batch, ANewDayQueuesItsReport) {
     EXPECT_FALSE(run({g::DayReport{3, 40, 12, 1, 0, {}, 500, 9}}));
     EXPECT_EQ(dialogs.size(), 1u);
     EXPECT_FALSE(message);
+}
+
+// A package story's dialog opens as a window with its title and text in
+// the story's language; one its story does not hold, or with no story,
+// opens nothing.
+TEST_F(Batch, APackageDialogOpensWithItsTexts) {
+    rules::triggers::Story story;
+    story.dialogs.push_back({"mill", "mill.title", "mill.text", {}, std::nullopt});
+    story.dialogs.push_back({"plain", "Plain title", "mill.lost", {}, std::nullopt});
+    story.texts = {{"mill.title", "The Old Mill"}, {"mill.text", "The miller waves you in."}};
+    EXPECT_FALSE(run({rules::triggers::PendingDialog{"mill", {"thanks"}}}));
+    EXPECT_TRUE(dialogs.empty()) << "no story attached";
+    state.story = std::make_shared<const rules::triggers::Story>(story);
+    EXPECT_FALSE(run({rules::triggers::PendingDialog{"mill", {"thanks"}},
+                      rules::triggers::PendingDialog{"gone", {}},
+                      rules::triggers::PendingDialog{"plain", {}}}));
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].title, "The Old Mill");
+    EXPECT_EQ(dialogs[0].lines, std::vector<std::string>{"The miller waves you in."});
+    EXPECT_FALSE(dialogs[0].question);
+    // A text the language lacks shows as written.
+    EXPECT_EQ(dialogs[1].title, "Plain title");
+    EXPECT_EQ(dialogs[1].lines, std::vector<std::string>{"mill.lost"});
 }
 
 TEST_F(Batch, SpellsSoundAndShowTheirEffects) {
