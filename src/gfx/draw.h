@@ -36,6 +36,36 @@ inline std::uint8_t byte_of(float c) {
     v = v < 255.0f ? v : 255.0f;
     return static_cast<std::uint8_t>(static_cast<std::int32_t>(v));
 }
+
+// byte_of of the four components at once, as the colour's four bytes lie
+// in a vertex.
+[[gnu::always_inline]] inline float color_bits(Color color) {
+#if defined(__SSE2__)
+    // maxps(v, 0) is v > 0 ? v : 0 and minps(v, 255) is v < 255 ? v : 255,
+    // lane by lane, as byte_of; the packs then keep the low bytes.
+    using F4 = float __attribute__((vector_size(16)));
+    using H8 = short __attribute__((vector_size(16)));
+    const F4 top{255.0f, 255.0f, 255.0f, 255.0f};
+    // A colour comes in two registers of two floats, joined in registers.
+    const F4 rg{color.r, color.g, 0.0f, 0.0f};
+    const F4 ba{color.b, color.a, 0.0f, 0.0f};
+#if defined(__clang__)
+    F4 v = __builtin_shufflevector(rg, ba, 0, 1, 4, 5) * top;
+#else
+    F4 v = __builtin_ia32_movlhps(rg, ba) * top;
+#endif
+    v = __builtin_ia32_minps(__builtin_ia32_maxps(v, F4{}), top);
+    const auto n = __builtin_ia32_cvttps2dq(v);
+    const H8 h = __builtin_ia32_packssdw128(n, n);
+    return reinterpret_cast<F4>(__builtin_ia32_packuswb128(h, h))[0];
+#else
+    const std::array<std::uint8_t, 4> bytes{byte_of(color.r), byte_of(color.g), byte_of(color.b),
+                                            byte_of(color.a)};
+    float bits;
+    std::memcpy(&bits, bytes.data(), 4);
+    return bits;
+#endif
+}
 }  // namespace detail
 
 // The one quad builder of the textured-quad draw: writes the four corners
@@ -60,50 +90,53 @@ inline std::uint8_t byte_of(float c) {
         h = -h;
     }
     const Vec2 p = params.pivot ? *params.pivot : Vec2{x + w / 2.0f, y + h / 2.0f};
-    // cos 0 = 1 and sin 0 = 0 exactly, so the unrotated case skips the calls
-    // without changing a bit of the result.
-    float c = 1.0f;
-    float s = 0.0f;
-    if (params.rotation != 0.0f) [[unlikely]] {
-        c = std::cos(params.rotation);
-        s = std::sin(params.rotation);
-    }
-    const float x0 = x - p.x;
-    const float x1 = x + w - p.x;
-    const float y0 = y - p.y;
-    const float y1 = y + h - p.y;
+    // The corners' offsets from the pivot, x0, x1, y0, y1, in one subtraction.
+    using F4 = float __attribute__((vector_size(16)));
+    const F4 d = F4{x, x + w, y, y + h} - F4{p.x, p.x, p.y, p.y};
     // Four divisions at once; each lane is the same IEEE quotient. Without
     // a source rectangle the quotients are 0/W, 0/H, W/W, H/H: exactly 0 and
     // 1 for a texture with pixels, so they need no division.
-    using F4 = float __attribute__((vector_size(16)));
     F4 uv;
     if (!params.source && tw > 0.0f && th > 0.0f) [[likely]] {
         uv = F4{0.0f, 0.0f, 1.0f, 1.0f};
     } else {
         uv = F4{source.x, source.y, source.x + source.w, source.y + source.h} / F4{tw, th, tw, th};
     }
-    const float u0 = uv[0];
-    const float v0 = uv[1];
-    const float u1 = uv[2];
-    const float v1 = uv[3];
-    const std::array<std::uint8_t, 4> bytes{detail::byte_of(color.r), detail::byte_of(color.g),
-                                            detail::byte_of(color.b), detail::byte_of(color.a)};
-    // Each vertex goes out as 16 + 16 + 8 bytes built in registers.
-    float color_bits;
-    std::memcpy(&color_bits, bytes.data(), 4);
-    const F4 tail{normal.x, normal.y, normal.z, normal.w};
-    const auto corner = [&](Vertex& v, float dx, float dy, float u, float t) {
-        const F4 head{dx * c - dy * s + p.x, dx * s + dy * c + p.y, 0.0f, u};
-        const F4 middle{t, color_bits, tail[0], tail[1]};
-        auto* at = reinterpret_cast<unsigned char*>(&v);
-        std::memcpy(at, &head, 16);
-        std::memcpy(at + 16, &middle, 16);
-        std::memcpy(at + 32, reinterpret_cast<const float*>(&tail) + 2, 8);
+    const float color_bits = detail::color_bits(color);
+    // The four corners at once, lane i the corner i; each lane is the same
+    // IEEE arithmetic as the rotation formula on one corner. Unrotated,
+    // c = cos 0 = 1 and s = sin 0 = 0 exactly: passed as constants, the
+    // products by 1 fold away and every bit of the formula's result stays.
+    const auto corners = [&](float c, float s) __attribute__((always_inline)) {
+        const F4 dx{d[0], d[1], d[1], d[0]};
+        const F4 dy{d[2], d[2], d[3], d[3]};
+        const F4 vc{c, c, c, c};
+        const F4 vs{s, s, s, s};
+        const F4 px{p.x, p.x, p.x, p.x};
+        const F4 py{p.y, p.y, p.y, p.y};
+        const F4 cx = dx * vc - dy * vs + px;
+        const F4 cy = dx * vs + dy * vc + py;
+        // Each vertex goes out as 16 + 16 + 8 bytes built in registers.
+        const float tail[2] = {normal.z, normal.w};
+        const auto corner = [&](Vertex & v, float vx, float vy, float vu, float vt)
+            __attribute__((always_inline)) {
+            const F4 head{vx, vy, 0.0f, vu};
+            const F4 middle{vt, color_bits, normal.x, normal.y};
+            auto* at = reinterpret_cast<unsigned char*>(&v);
+            std::memcpy(at, &head, 16);
+            std::memcpy(at + 16, &middle, 16);
+            std::memcpy(at + 32, tail, 8);
+        };
+        corner(out[0], cx[0], cy[0], uv[0], uv[1]);
+        corner(out[1], cx[1], cy[1], uv[2], uv[1]);
+        corner(out[2], cx[2], cy[2], uv[2], uv[3]);
+        corner(out[3], cx[3], cy[3], uv[0], uv[3]);
     };
-    corner(out[0], x0, y0, u0, v0);
-    corner(out[1], x1, y0, u1, v0);
-    corner(out[2], x1, y1, u1, v1);
-    corner(out[3], x0, y1, u0, v1);
+    if (params.rotation != 0.0f) [[unlikely]] {
+        corners(std::cos(params.rotation), std::sin(params.rotation));
+    } else {
+        corners(1.0f, 0.0f);
+    }
 }
 
 // The six indices of a quad whose first vertex is n.

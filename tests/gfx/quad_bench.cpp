@@ -32,10 +32,27 @@ const gfx::Texture& texture() {
     return t;
 }
 
+// The yardstick: the bytes the batcher stored for one such quad, copied
+// into a buffer as the draw fills its batch.
 void BM_QuadCopy(benchmark::State& state) {
-    std::vector<std::uint8_t> out(QUAD_BYTES * RUN);
+    if (!open()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    gfx::Batcher& batch = gfx::batcher();
+    batch.flush();
+    gfx::draw_texture_ex(texture(), 0.0f, 10.0f, gfx::WHITE,
+                         gfx::DrawTextureParams{.dest_size = gfx::Vec2{32, 32}});
     std::uint8_t quad[QUAD_BYTES];
-    std::memset(quad, 7, sizeof quad);
+    if (batch.vertices().size_bytes() + batch.indices().size_bytes() != QUAD_BYTES) {
+        state.SkipWithError("a quad is not four vertices and six indices");
+        return;
+    }
+    std::memcpy(quad, batch.vertices().data(), batch.vertices().size_bytes());
+    std::memcpy(quad + batch.vertices().size_bytes(), batch.indices().data(),
+                batch.indices().size_bytes());
+    batch.flush();
+    std::vector<std::uint8_t> out(QUAD_BYTES * RUN);
     int n = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(quad);

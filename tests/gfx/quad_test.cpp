@@ -90,6 +90,20 @@ TEST(Quad, ColourBytesTruncateAndClamp) {
               (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
 }
 
+TEST(Quad, VerticesCarryTheColourBytes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const gfx::Color colours[] = {{0.5f, 1.2f, -1.0f, 0.999f}, {nan, 1.0f, 0.0f, 1.0f},
+                                  {-0.0f, inf, -inf, 0.0039f}, {1.0f, 1.0f, 1.0f, 1.0f},
+                                  {0.0f, 0.0f, 0.0f, 0.0f},    {0.9999999f, 1e-9f, 254.9f, 2.0f},
+                                  {0.25f, 0.5f, 0.75f, nan},   {-1e30f, 1e30f, 0.1f, 0.2f}};
+    for (const gfx::Color& c : colours) {
+        Vertex v[4];
+        gfx::quad_vertices(v, {4, 4}, 0, 0, c, {});
+        for (const Vertex& corner : v) EXPECT_EQ(corner.color, gfx::color_bytes(c));
+    }
+}
+
 TEST(Quad, IndicesOfAQuad) {
     EXPECT_EQ(gfx::quad_indices(8), (std::array<std::uint16_t, 6>{8, 9, 10, 8, 10, 11}));
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "gfx/image.h"
 #include "ka/install/locate.h"
@@ -301,13 +302,13 @@ void Assets::draw_portrait_locked(std::uint32_t unit, bool foe, gfx::Rect r) con
     paint::fill(r, {0.2f, 0.1f, 0.0f, 0.6f});
 }
 
-void Assets::draw_item(std::uint32_t item, float x, float y, float d) const {
+bool Assets::item_picture(std::uint32_t item, float x, float y, float d) const {
     const gfx::Rect box{x, y, d, d};
     if (pngs_apply()) {
         if (const auto it = item_pngs.find(item); it != item_pngs.end()) {
             const auto& png = it->second;
             paint::image_plain(png, {0, 0, float(png.width()), float(png.height())}, box, WHITE);
-            return;
+            return true;
         }
     }
     const auto* def = content ? content->try_item(rules::content::ItemId(item)) : nullptr;
@@ -315,7 +316,7 @@ void Assets::draw_item(std::uint32_t item, float x, float y, float d) const {
     if (!package && art) {
         if (auto icon = art->item_icon(item)) {
             paint::image(*icon, box, WHITE);
-            return;
+            return true;
         }
     }
     const Token tile = def ? item_tile(*def) : Token{rgb(190, 190, 200), "W"};
@@ -323,9 +324,26 @@ void Assets::draw_item(std::uint32_t item, float x, float y, float d) const {
     const gfx::Rect square{x + g, y + g, d - 2 * g, d - 2 * g};
     paint::fill(square, tile.colour);
     paint::outline(square, 2.0f, BLACK);
+    return false;
+}
+
+void Assets::item_letter(std::uint32_t item, float x, float y, float d) const {
+    const auto* def = content ? content->try_item(rules::content::ItemId(item)) : nullptr;
+    const Token tile = def ? item_tile(*def) : Token{rgb(190, 190, 200), "W"};
     const float s = text_size(0.5f * d);
     const auto m = widgets::measure_ttf(tile.letter, s);
     widgets::text_exact(tile.letter, x + (d - m.width) / 2, y + (d + m.height) / 2, s, BLACK);
+}
+
+void Assets::draw_item(std::uint32_t item, float x, float y, float d) const {
+    if (!item_picture(item, x, y, d)) item_letter(item, x, y, d);
+}
+
+void Assets::draw_items(std::span<const ItemBox> boxes) const {
+    std::vector<const ItemBox*> tiles;
+    for (const ItemBox& b : boxes)
+        if (!item_picture(b.item, b.x, b.y, b.d)) tiles.push_back(&b);
+    for (const ItemBox* b : tiles) item_letter(b->item, b->x, b->y, b->d);
 }
 
 void Assets::adopt_install(ka_art::KaArt next) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "gfx/texture.h"
@@ -81,6 +82,16 @@ class Assets {
     void draw_portrait(std::uint32_t unit, bool foe, gfx::Rect rect) const;
     void draw_portrait_locked(std::uint32_t unit, bool foe, gfx::Rect rect) const;
     void draw_item(std::uint32_t item, float x, float y, float d) const;
+    // Items in boxes that do not overlap, each drawn as draw_item draws it,
+    // layer by layer (pictures and tiles, then the tiles' letters) so that
+    // like draws follow one another and batch.
+    struct ItemBox {
+        std::uint32_t item = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+        float d = 0.0f;
+    };
+    void draw_items(std::span<const ItemBox> boxes) const;
     void adopt_install(ka_art::KaArt next);
 
   private:
@@ -88,6 +99,10 @@ class Assets {
     const gfx::Texture* unit_png(std::uint32_t unit) const;
     std::optional<gfx::Texture> ka_portrait(std::uint32_t unit, bool locked) const;
     void letter(const std::string& text, float cx, float cy, float size) const;
+    // The item's picture, else its tile's square; false for a tile, whose
+    // letter item_letter draws.
+    bool item_picture(std::uint32_t item, float x, float y, float d) const;
+    void item_letter(std::uint32_t item, float x, float y, float d) const;
 };
 
 }  // namespace ui::assets

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <variant>
+#include <vector>
 
 #include "rules/game/actions.h"
 #include "rules/game/game.h"
@@ -58,6 +59,7 @@ void press_sound(const rules::game::Game& game, const items::PressOutcome& outco
     if (const auto* p = std::get_if<items::Swapped>(&outcome)) item_sound(game, p->taken.value);
 }
 
+// The cell's picture; without the art, its paper (the caller draws the edge).
 void cell_background(std::optional<gfx::Texture>& art, gfx::Rect cell, std::size_t column,
                      std::uint64_t row) {
     if (art) {
@@ -67,7 +69,6 @@ void cell_background(std::optional<gfx::Texture>& art, gfx::Rect cell, std::size
         paint::image(*art, source, cell, {1, 1, 1, 1});
     } else {
         chrome::surface_alpha(cell, chrome::SurfaceKind::LightPaper, 1.0f);
-        paint::outline(cell, 1.0f, PAPER_EDGE);
     }
 }
 
@@ -124,49 +125,73 @@ std::optional<PackClick> pack_view(const rules::game::Game& game, const assets::
     std::optional<gfx::Texture> art = chrome::win("Inventory");
     const bool holding = game.held_item.has_value();
     std::optional<PackClick> click;
+    // The cells do not overlap, so they are drawn layer by layer (the
+    // backgrounds, their edges, the items) with the picture of drawing them
+    // one by one, and like draws batch.
+    struct Shown {
+        gfx::Rect cell;
+        std::size_t column = 0;
+        std::uint64_t row = 0;
+        std::size_t p = 0;
+        std::optional<std::uint32_t> item;
+    };
+    std::vector<Shown> view;
+    view.reserve(g.visible * g.columns);
     for (std::size_t j = 0; j < g.visible; ++j) {
         for (std::size_t i = 0; i < g.columns; ++i) {
-            const gfx::Rect cell{rect.x + static_cast<float>(i) * c,
-                                 rect.y + static_cast<float>(j) * c, c, c};
-            cell_background(art, cell, i, scroll + j);
-            const std::size_t p = i + g.columns * static_cast<std::size_t>(scroll + j);
+            Shown s;
+            s.cell = {rect.x + static_cast<float>(i) * c, rect.y + static_cast<float>(j) * c, c, c};
+            s.column = i;
+            s.row = scroll + j;
+            s.p = i + g.columns * static_cast<std::size_t>(scroll + j);
             std::optional<std::size_t> index;
             if (filtered) {
-                if (p < filtered->size()) index = (*filtered)[p];
+                if (s.p < filtered->size()) index = (*filtered)[s.p];
             } else {
-                index = p;
+                index = s.p;
             }
-            std::optional<std::uint32_t> item;
-            if (index && *index < cells.size() && cells[*index]) item = cells[*index]->value;
+            if (index && *index < cells.size() && cells[*index]) s.item = cells[*index]->value;
+            view.push_back(s);
+        }
+    }
+    for (const Shown& s : view) cell_background(art, s.cell, s.column, s.row);
+    if (!art)
+        for (const Shown& s : view) paint::outline(s.cell, 1.0f, PAPER_EDGE);
+    std::vector<assets::Assets::ItemBox> boxes;
+    for (const Shown& s : view) {
+        if (!s.item) continue;
+        boxes.push_back({*s.item, s.cell.x + 2.0f, s.cell.y + 2.0f, c - 4.0f});
+        pan::pull_source(s.cell, pan::Kind{0, 0});
+    }
+    assets.draw_items(boxes);
+    for (const Shown& s : view) {
+        const gfx::Rect& cell = s.cell;
+        const std::optional<std::uint32_t>& item = s.item;
+        const std::size_t p = s.p;
+        if (widgets::mouse_in(cell)) {
             if (item) {
-                assets.draw_item(*item, cell.x + 2.0f, cell.y + 2.0f, c - 4.0f);
-                pan::pull_source(cell, pan::Kind{0, 0});
+                paint::outline(cell, 2.0f, HOVER);
+                hovered = item;
+            } else if (holding) {
+                paint::outline(cell, 2.0f, HOVER);
             }
-            if (widgets::mouse_in(cell)) {
-                if (item) {
-                    paint::outline(cell, 2.0f, HOVER);
-                    hovered = item;
-                } else if (holding) {
-                    paint::outline(cell, 2.0f, HOVER);
+            bool hit = false;
+            if (!blocked && !widgets::SWALLOWED.slot() && !held_back &&
+                input::is_mouse_button_pressed(input::Button::Left))
+                hit = true;
+            else if (holding && item_pull::drop() && !blocked && !widgets::SWALLOWED.slot())
+                hit = true;
+            if (hit) {
+                PackClick report;
+                report.cell = cell;
+                if (filtered) {
+                    report.in_pack = p < filtered->size();
+                    report.index = report.in_pack ? (*filtered)[p] : 0;
+                } else {
+                    report.in_pack = true;
+                    report.index = p;
                 }
-                bool hit = false;
-                if (!blocked && !widgets::SWALLOWED.slot() && !held_back &&
-                    input::is_mouse_button_pressed(input::Button::Left))
-                    hit = true;
-                else if (holding && item_pull::drop() && !blocked && !widgets::SWALLOWED.slot())
-                    hit = true;
-                if (hit) {
-                    PackClick report;
-                    report.cell = cell;
-                    if (filtered) {
-                        report.in_pack = p < filtered->size();
-                        report.index = report.in_pack ? (*filtered)[p] : 0;
-                    } else {
-                        report.in_pack = true;
-                        report.index = p;
-                    }
-                    click = report;
-                }
+                click = report;
             }
         }
     }

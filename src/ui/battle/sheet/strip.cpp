@@ -112,10 +112,7 @@ float strip_row_size(const StripTexts& texts, float p, float room) {
     return std::max(p, 7.0f);
 }
 
-void stat_strip_impl(gfx::Rect r, const rules::units::Stats& now, const rules::units::Stats& base,
-                     std::int32_t power, bool magic, unsigned cell, std::int32_t hp,
-                     std::int32_t back_bonus, std::int32_t extra_defence, bool highlight,
-                     std::uint8_t style) {
+void stat_strip_paper(gfx::Rect r, bool highlight, std::uint8_t style) {
     if (const std::optional<gfx::Texture> paper = chrome::strip_texture(style)) {
         gfx::DrawTextureParams params;
         params.dest_size = gfx::Vec2{r.w, r.h};
@@ -124,9 +121,19 @@ void stat_strip_impl(gfx::Rect r, const rules::units::Stats& now, const rules::u
         chrome::surface_alpha(r, chrome::SurfaceKind::BrownPaper, 1.0f);
     }
     if (highlight) paint::fill(r, MARK);
-    const StripTexts texts =
-        strip_texts({&now, &base, power, magic, cell, hp, back_bonus, extra_defence});
+}
+
+void stat_strip_text(gfx::Rect r, const StripInput& in) {
+    const StripTexts texts = strip_texts(in);
     ka_font::with_face(ka_font::Face::Sans, [&] { strip_text(r, texts); });
+}
+
+void stat_strip_impl(gfx::Rect r, const rules::units::Stats& now, const rules::units::Stats& base,
+                     std::int32_t power, bool magic, unsigned cell, std::int32_t hp,
+                     std::int32_t back_bonus, std::int32_t extra_defence, bool highlight,
+                     std::uint8_t style) {
+    stat_strip_paper(r, highlight, style);
+    stat_strip_text(r, {&now, &base, power, magic, cell, hp, back_bonus, extra_defence});
 }
 
 }  // namespace ui::unit_sheet

@@ -46,6 +46,10 @@ void stat_strip_impl(gfx::Rect rect, const rules::units::Stats& now,
                      const rules::units::Stats& base, std::int32_t power, bool magic, unsigned cell,
                      std::int32_t hp, std::int32_t back_bonus, std::int32_t extra_defence,
                      bool highlight, std::uint8_t style);
+// Its two layers, for a row of strips drawn layer by layer: the paper with
+// the mark, then the text.
+void stat_strip_paper(gfx::Rect rect, bool highlight, std::uint8_t style);
+void stat_strip_text(gfx::Rect rect, const StripInput& in);
 // The first row's text size: the native size shrunk by 0.5 while the row
 // is wider than its room, not below 7.
 float strip_row_size(const StripTexts& texts, float p, float room);

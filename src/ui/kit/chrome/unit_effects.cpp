@@ -130,6 +130,12 @@ void unit_shadow(gfx::Rect r) {
     paint::fill({r.x + 4.0f * k(), r.y + 4.0f * k(), r.w, r.h}, {0.0f, 0.0f, 0.0f, 0.45f});
 }
 
+gfx::Rect unit_shadow_bounds(gfx::Rect r) {
+    const float s = r.w / 92.0f;
+    if (win("Shadow-Unit")) return {r.x - s, r.y - s, 101.0f * s, 141.0f * s};
+    return {r.x + 4.0f * k(), r.y + 4.0f * k(), r.w, r.h};
+}
+
 std::int32_t highlight_pulse(std::uint64_t clock) {
     const auto p = static_cast<std::int32_t>((clock / 100) % 15);
     return (p <= 7 ? p : 15 - p) + 8;

@@ -49,6 +49,8 @@ void ground_ring(const gfx::Texture& texture, gfx::Rect rect, gfx::Color colour,
 void shadow_only(float k, const gfx::Texture& texture, gfx::Vec2 position,
                  const gfx::DrawTextureParams& params);
 void unit_shadow(gfx::Rect rect);
+// The rectangle unit_shadow of `rect` draws within.
+gfx::Rect unit_shadow_bounds(gfx::Rect rect);
 // Kind 0 blue-green, 1 blue, 2 orange, 3 red, 4 green; `clock` in ms.
 void card_highlight(gfx::Rect rect, std::uint8_t kind, std::uint64_t clock);
 // The pulse step 8 .. 15 .. 9 at `clock` ms (a 1.5 s cycle).

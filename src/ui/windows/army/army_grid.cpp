@@ -3,6 +3,7 @@
 // swapping, giving the carried item), the hint line and the drop of a
 // dragged unit.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <variant>
 #include <vector>
@@ -74,8 +75,17 @@ std::uint64_t clock_ms(std::int64_t now) {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(now, 0));
 }
 
-// The card's stat strip, signs, veils and badges over the portrait square.
-void card_layers(const Pane& p, const bv::GridLayout& g, std::size_t i, gfx::Vec2 at) {
+// A card's layers in the order one card draws them.
+enum class CardLayer : std::uint8_t { Shadow, Portrait, Wounds, Outline, Paper, Text, Marks };
+constexpr std::array<CardLayer, 7> CARD_LAYERS{
+    CardLayer::Shadow, CardLayer::Portrait, CardLayer::Wounds, CardLayer::Outline,
+    CardLayer::Paper,  CardLayer::Text,     CardLayer::Marks};
+
+// One layer of card i at `at`: the shadow, the portrait, the wounds, the
+// outline, the stat strip's paper and text, then the signs, veils, badges
+// and effects over the portrait square.
+void card_layer(const Pane& p, const bv::GridLayout& g, std::size_t i, gfx::Vec2 at,
+                CardLayer layer) {
     const rules::game::Game& game = p.in.game;
     const rules::content::Content& content = *game.content;
     const rules::units::Unit& unit = game.squad[i];
@@ -83,23 +93,42 @@ void card_layers(const Pane& p, const bv::GridLayout& g, std::size_t i, gfx::Vec
     const float w = g.size.w;
     const gfx::Rect card{at.x, at.y, w, g.size.h};
     const gfx::Rect sq{at.x, at.y, w, w};
+    const gfx::Rect strip{at.x, at.y + w, w, g.size.h - w};
 
-    chrome::unit_shadow(sq);
-    p.in.assets.draw_portrait(unit.def.value, false, sq);
-    chrome::wounds(sq, unit.hp, unit.max_hp(content));
-    paint::outline(card, 1, OUTLINE);
-
-    const rules::units::Stats stats = unit.stats(content);
-    const bool magic = rules::ai::attack_kind(content, unit.def) == 17;
-    const std::int32_t back =
-        unit.slot.row == rules::formation::Row::Back ? content.globals().row2_def : 0;
-    const std::uint8_t style = i == 0 ? 1 : (unit.named != 0 ? 2 : 0);
-    ka_font::with_native_metrics([&] {
-        unit_sheet::stat_strip_impl({at.x, at.y + w, w, g.size.h - w}, stats, stats,
-                                    stats[ka::data::Stat::MagicPower], magic, g.cell(unit.slot),
-                                    unit.hp, back, rules::game::hero_building_defence(game),
-                                    p.page.picked_unit == i, style);
-    });
+    switch (layer) {
+        case CardLayer::Shadow:
+            chrome::unit_shadow(sq);
+            return;
+        case CardLayer::Portrait:
+            p.in.assets.draw_portrait(unit.def.value, false, sq);
+            return;
+        case CardLayer::Wounds:
+            chrome::wounds(sq, unit.hp, unit.max_hp(content));
+            return;
+        case CardLayer::Outline:
+            paint::outline(card, 1, OUTLINE);
+            return;
+        case CardLayer::Paper: {
+            const std::uint8_t style = i == 0 ? 1 : (unit.named != 0 ? 2 : 0);
+            unit_sheet::stat_strip_paper(strip, p.page.picked_unit == i, style);
+            return;
+        }
+        case CardLayer::Text: {
+            const rules::units::Stats stats = unit.stats(content);
+            const bool magic = rules::ai::attack_kind(content, unit.def) == 17;
+            const std::int32_t back =
+                unit.slot.row == rules::formation::Row::Back ? content.globals().row2_def : 0;
+            ka_font::with_native_metrics([&] {
+                unit_sheet::stat_strip_text(
+                    strip,
+                    {&stats, &stats, stats[ka::data::Stat::MagicPower], magic, g.cell(unit.slot),
+                     unit.hp, back, rules::game::hero_building_defence(game)});
+            });
+            return;
+        }
+        case CardLayer::Marks:
+            break;
+    }
 
     if (unit.hp < 1)
         chrome::death_veil(sq);
@@ -134,6 +163,61 @@ void card_layers(const Pane& p, const bv::GridLayout& g, std::size_t i, gfx::Vec
     const Promotion& pr = PROMO.slot();
     if (pr.stage != Promotion::IDLE && pr.unit == i)
         chrome::xp_glow(card, static_cast<float>(((p.now - pr.start_ms) / 3) % 512));
+}
+
+bool overlap(const gfx::Rect& a, const gfx::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+gfx::Rect grown(const gfx::Rect& r, float by) {
+    return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
+}
+
+gfx::Rect joined(const gfx::Rect& a, const gfx::Rect& b) {
+    const float x1 = std::max(a.x + a.w, b.x + b.w);
+    const float y1 = std::max(a.y + a.h, b.y + b.h);
+    const float x = std::min(a.x, b.x);
+    const float y = std::min(a.y, b.y);
+    return {x, y, x1 - x, y1 - y};
+}
+
+// Whether the cards at `at` can be drawn layer by layer (every card's
+// shadow, then every portrait, and so on, then each card's glows) with the
+// picture of drawing them one after another. Drawn layer by layer, a later
+// card's lower layers come before an earlier card's upper layers and
+// glows; that changes no pixel when those never meet: the later card's
+// shadow and body miss what the earlier card draws over its body. No
+// animation plays on a card (its effect's extent is not known here).
+bool layers_apart(const Pane& p, const bv::GridLayout& g, const std::vector<gfx::Vec2>& at,
+                  const std::vector<bool>& glows) {
+    if (SLIDE.slot()) return false;
+    const CardFx& fx = CARD_FX.slot();
+    if (fx.then != CardFx::IDLE && fx.duration_ms > 0) return false;
+    if (PROMO.slot().stage != Promotion::IDLE) return false;
+    const rules::game::Game& game = p.in.game;
+    const float w = g.size.w;
+    const float k = p.l.k;
+    std::vector<gfx::Rect> upper;  // what a card draws over its body, with a pixel to spare
+    std::vector<gfx::Rect> lower;  // its shadow and body
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const gfx::Rect card{at[i].x, at[i].y, w, g.size.h};
+        const gfx::Rect sq{at[i].x, at[i].y, w, w};
+        gfx::Rect top = card;
+        // The strong glow frame's outer ring.
+        if (glows[i]) top = joined(top, grown(sq, 1.4f * 3.0f * k));
+        if (i != 0 && game.squad[i].battle_disabled) {
+            const float tw = widgets::measure(i18n::tr("Not fighting"),
+                                              ka_font::native_size(ka_font::FACE.slot(), 10 * k))
+                                 .width;
+            top = joined(top, {at[i].x + (w - tw) / 2, at[i].y, tw, w});
+        }
+        upper.push_back(grown(top, 1.0f));
+        lower.push_back(joined(card, chrome::unit_shadow_bounds(sq)));
+    }
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size(); ++j)
+            if (overlap(upper[i], lower[j])) return false;
+    return true;
 }
 
 // The carried item given to unit i.
@@ -348,9 +432,12 @@ void formation_pane(Pane& p) {
         }
     }
 
-    // 3. The cards.
+    // 3. The cards, layer by layer where that draws the same picture, so
+    // that like draws batch; then each card's drag shade and glow.
     const unit_drag::Drag& drag = unit_drag::drag();
     const bool held = game.held_item.has_value();
+    std::vector<gfx::Vec2> ats(n);
+    std::vector<bool> glows(n);
     for (std::size_t i = 0; i < n; ++i) {
         gfx::Vec2 at = g.at(game.squad[i].slot);
         if (slide && slide->unit == i && slide->duration_ms > 0) {
@@ -359,7 +446,30 @@ void formation_pane(Pane& p) {
             at = {std::round(slide->from_x + (at.x - slide->from_x) * q),
                   std::round(slide->from_y + (at.y - slide->from_y) * q)};
         }
-        card_layers(p, g, i, at);
+        ats[i] = at;
+        glows[i] = p.page.picked_unit == i ||
+                   (!held && widgets::pointer_in_rect({at.x, at.y, g.size.w, g.size.h}));
+    }
+    const bool layered = layers_apart(p, g, ats, glows);
+    if (layered) {
+        for (const CardLayer layer : CARD_LAYERS) {
+            if (layer == CardLayer::Portrait) {
+                // Portraits of one kind share a picture: drawn together.
+                std::vector<std::size_t> order(n);
+                for (std::size_t i = 0; i < n; ++i) order[i] = i;
+                std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                    return game.squad[a].def.value < game.squad[b].def.value;
+                });
+                for (const std::size_t i : order) card_layer(p, g, i, ats[i], layer);
+                continue;
+            }
+            for (std::size_t i = 0; i < n; ++i) card_layer(p, g, i, ats[i], layer);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const gfx::Vec2 at = ats[i];
+        if (!layered)
+            for (const CardLayer layer : CARD_LAYERS) card_layer(p, g, i, at, layer);
         const gfx::Rect card{at.x, at.y, g.size.w, g.size.h};
         const gfx::Rect sq{at.x, at.y, g.size.w, g.size.w};
         if (drag.moved == 1 && drag.kind == 0 && bv::drag_index(drag.source) == i)
