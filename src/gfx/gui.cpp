@@ -51,10 +51,17 @@ struct Binding {
     bool want_mouse = false;
     bool in_frame = false;
     bool ended = false;  // a pass ended and not drawn yet
-    std::vector<Vertex> vertices;
-    std::vector<std::uint16_t> indices;
-    std::vector<std::int32_t> remap;
-    std::vector<std::size_t> used;
+    // A command's triangles on their way to draw calls: the plain ones
+    // (untextured) and the rest, each with its own vertex places.
+    struct Piece {
+        std::vector<Vertex> vertices;
+        std::vector<std::uint16_t> indices;
+        std::vector<std::int32_t> remap;
+        std::vector<std::size_t> used;
+    };
+    Piece plain;
+    Piece textured;
+    std::vector<std::array<float, 4>> textured_boxes;  // bounds of the textured piece's runs
 };
 
 Binding& binding() {
@@ -199,54 +206,101 @@ Vertex vertex_of(const ImDrawVert& v) {
 }
 
 // Draws one command's triangles in pieces that fit one draw call. Over the
-// font atlas, the runs of triangles that only sample its white pixel go
-// untextured, which draws the same pixels on the renderer's plain path.
+// font atlas, the triangles that only sample its white pixel go untextured,
+// which draws the same pixels on the renderer's plain path. They gather in a
+// plain piece drawn before the textured one: a plain triangle joins it only
+// when it touches no pixel of the textured triangles gathered since, so
+// every pixel sees its triangles in the command's order and the command
+// takes two draw calls where its texts and shapes would alternate.
 void draw_command(Binding& b, const ImDrawList& list, const ImDrawCmd& cmd,
                   const Texture* texture) {
     const bool atlas = texture == &b.font_texture;
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     const auto solid = [&](const ImDrawVert& v) { return v.uv.x == white.x && v.uv.y == white.y; };
-    bool plain = false;
     const std::uint32_t vertex_room = MAX_VERTICES - 3;
     const std::uint32_t index_room = MAX_INDICES - MAX_INDICES % 3;
+    const auto vertex_count = static_cast<std::size_t>(list.VtxBuffer.Size);
+    Binding::Piece& plain = b.plain;
+    Binding::Piece& textured = b.textured;
     // `remap` holds -1 everywhere between pieces; only the places a piece
     // used are put back.
-    if (b.remap.size() < static_cast<std::size_t>(list.VtxBuffer.Size))
-        b.remap.resize(static_cast<std::size_t>(list.VtxBuffer.Size), -1);
-    b.vertices.clear();
-    b.indices.clear();
-    b.used.clear();
+    for (Binding::Piece* piece : {&plain, &textured}) {
+        if (piece->remap.size() < vertex_count) piece->remap.resize(vertex_count, -1);
+        piece->vertices.clear();
+        piece->indices.clear();
+        piece->used.clear();
+    }
+    b.textured_boxes.clear();
+    // The union of the textured boxes, a quick test before the boxes.
+    std::array<float, 4> all{0, 0, 0, 0};
+    bool last_textured = false;
+    const auto flush_piece = [&](Binding::Piece& piece, const Texture* with) {
+        if (!piece.indices.empty()) draw_mesh(piece.vertices, piece.indices, with);
+        for (std::size_t at : piece.used) piece.remap[at] = -1;
+        piece.used.clear();
+        piece.vertices.clear();
+        piece.indices.clear();
+    };
     const auto flush = [&] {
-        if (!b.indices.empty()) draw_mesh(b.vertices, b.indices, plain ? nullptr : texture);
-        for (std::size_t at : b.used) b.remap[at] = -1;
-        b.used.clear();
-        b.vertices.clear();
-        b.indices.clear();
+        flush_piece(plain, nullptr);
+        flush_piece(textured, texture);
+        b.textured_boxes.clear();
+        last_textured = false;
+    };
+    const auto meets = [](const std::array<float, 4>& a, const std::array<float, 4>& c) {
+        return a[0] < c[2] && c[0] < a[2] && a[1] < c[3] && c[1] < a[3];
     };
     const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-    const auto vertex_count = static_cast<std::size_t>(list.VtxBuffer.Size);
     for (unsigned int t = 0; t + 2 < cmd.ElemCount; t += 3) {
-        if (atlas) {
-            bool flat = true;
-            for (unsigned int k = 0; k < 3 && flat; ++k) {
-                const std::size_t at = idx[t + k] + cmd.VtxOffset;
-                flat = at < vertex_count && solid(list.VtxBuffer[static_cast<int>(at)]);
-            }
-            if (flat != plain) {
-                flush();
-                plain = flat;
-            }
-        }
-        if (b.vertices.size() > vertex_room || b.indices.size() + 3 > index_room) flush();
+        bool flat = atlas;
+        // The triangle's bounds with a pixel's margin: every pixel it may touch.
+        std::array<float, 4> box{1e30f, 1e30f, -1e30f, -1e30f};
         for (unsigned int k = 0; k < 3; ++k) {
             const std::size_t at = idx[t + k] + cmd.VtxOffset;
-            if (at >= static_cast<std::size_t>(list.VtxBuffer.Size)) continue;
-            if (b.remap[at] < 0) {
-                b.remap[at] = static_cast<std::int32_t>(b.vertices.size());
-                b.used.push_back(at);
-                b.vertices.push_back(vertex_of(list.VtxBuffer[static_cast<int>(at)]));
+            if (at >= vertex_count) {
+                flat = false;
+                continue;
             }
-            b.indices.push_back(static_cast<std::uint16_t>(b.remap[at]));
+            const ImDrawVert& v = list.VtxBuffer[static_cast<int>(at)];
+            flat = flat && solid(v);
+            box = {std::min(box[0], v.pos.x - 1.0f), std::min(box[1], v.pos.y - 1.0f),
+                   std::max(box[2], v.pos.x + 1.0f), std::max(box[3], v.pos.y + 1.0f)};
+        }
+        if (flat && !b.textured_boxes.empty() && meets(box, all)) {
+            for (const auto& c : b.textured_boxes)
+                if (meets(box, c)) {
+                    flush();
+                    break;
+                }
+        }
+        Binding::Piece& piece = flat ? plain : textured;
+        if (piece.vertices.size() > vertex_room || piece.indices.size() + 3 > index_room) flush();
+        if (!flat) {
+            if (b.textured_boxes.empty()) {
+                all = box;
+            } else {
+                all = {std::min(all[0], box[0]), std::min(all[1], box[1]), std::max(all[2], box[2]),
+                       std::max(all[3], box[3])};
+            }
+            // A run of textured triangles shares one box (a line of text).
+            if (last_textured) {
+                auto& run = b.textured_boxes.back();
+                run = {std::min(run[0], box[0]), std::min(run[1], box[1]), std::max(run[2], box[2]),
+                       std::max(run[3], box[3])};
+            } else {
+                b.textured_boxes.push_back(box);
+            }
+        }
+        last_textured = !flat;
+        for (unsigned int k = 0; k < 3; ++k) {
+            const std::size_t at = idx[t + k] + cmd.VtxOffset;
+            if (at >= vertex_count) continue;
+            if (piece.remap[at] < 0) {
+                piece.remap[at] = static_cast<std::int32_t>(piece.vertices.size());
+                piece.used.push_back(at);
+                piece.vertices.push_back(vertex_of(list.VtxBuffer[static_cast<int>(at)]));
+            }
+            piece.indices.push_back(static_cast<std::uint16_t>(piece.remap[at]));
         }
     }
     flush();

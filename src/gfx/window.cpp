@@ -617,13 +617,17 @@ void submit(Context& c, const Batcher& b) {
 // draw call. With glibc's default trim threshold every free hands the heap's
 // top back and the next draw faults it in again, which costs more than the
 // drawing; keep up to 128 MiB of freed top instead (unless the user set it).
+// Setting the threshold stops glibc from raising its mapping threshold as
+// large blocks come and go, so every block over 128 KiB would be mapped
+// afresh and faulted in page by page on each draw: those come from the heap
+// too, up to glibc's largest threshold (32 MiB).
 void keep_heap_top() {
 #if defined(__GLIBC__)
-    if (std::getenv("MALLOC_TRIM_THRESHOLD_")) return;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!renderer) return;
-    if (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"))
-        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    if (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe")) return;
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 }
 

@@ -98,6 +98,52 @@ TEST_F(GuiTest, TextIsDrawnFromTheUploadedAtlas) {
     EXPECT_GT(lit, 100);
 }
 
+// The plain shapes of a command are drawn before its texts where they
+// touch no text drawn since; where they do, the command's order holds.
+TEST_F(GuiTest, ShapesAndTextsCoverEachOtherInTheirOrder) {
+    frame([] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        ImFont* font = ImGui::GetFont();
+        const float size = font->FontSize * 3.0f;
+        // Text, then a red shape over its left part.
+        list->AddText(font, size, ImVec2(10, 10), IM_COL32(255, 255, 255, 255), "MMMM");
+        list->AddRectFilled(ImVec2(0, 0), ImVec2(60, 60), IM_COL32(255, 0, 0, 255));
+        // A blue shape, then text over it.
+        list->AddRectFilled(ImVec2(160, 0), ImVec2(320, 60), IM_COL32(0, 0, 255, 255));
+        list->AddText(font, size, ImVec2(170, 10), IM_COL32(255, 255, 255, 255), "MMMM");
+    });
+    const gfx::Image shot = gfx::read_screen();
+    int under_red = 0;
+    int right_of_red = 0;
+    int over_blue = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) under_red += pixel(shot, x, y).g > 0;
+        for (int x = 60; x < 150; ++x) right_of_red += pixel(shot, x, y).g > 128;
+        for (int x = 160; x < 320; ++x) over_blue += pixel(shot, x, y).g > 128;
+    }
+    EXPECT_EQ(under_red, 0) << "the text shows through the shape drawn after it";
+    EXPECT_GT(right_of_red, 50);
+    EXPECT_GT(over_blue, 100) << "the text is hidden by the shape drawn before it";
+}
+
+TEST_F(GuiTest, RowsOfShapesAndTextsApartTakeTwoDrawCalls) {
+    gfx::flush();
+    (void)gfx::take_counters();
+    frame([] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        for (int i = 0; i < 8; ++i) {
+            const float y = 4.0f + static_cast<float>(i) * 24.0f;
+            list->AddRectFilled(ImVec2(4, y), ImVec2(100, y + 20), IM_COL32(0, 0, 255, 255));
+            list->AddText(ImVec2(110, y), IM_COL32(255, 255, 255, 255), "label");
+        }
+    });
+    gfx::flush();
+    // With the clear's.
+    EXPECT_LE(gfx::take_counters().draw_calls, 3u);
+    const gfx::Image shot = gfx::read_screen();
+    EXPECT_EQ(pixel(shot, 50, 4 + 7 * 24 + 10).b, 255);
+}
+
 TEST_F(GuiTest, ATexturesIdDrawsThatTexture) {
     const std::vector<std::uint8_t> green(4 * 4 * 4, 0);
     std::vector<std::uint8_t> rgba = green;

@@ -6,8 +6,9 @@
 // armies, the pointer moving over the canvas; and the studio (started with
 // --studio) on a package whose 100 x 100 map holds the demo's 64 x 44 world
 // with painted ground, objects, buildings and armies and whose story has
-// triggers and dialogs, on its Map workspace with the pointer over the map
-// and on its Story workspace. Each frame is timed from its
+// triggers and dialogs, over a small install of the older game whose art
+// the canvas draws the map with, on its Map workspace with the pointer over
+// the map and on its Story workspace. Each frame is timed from its
 // start to the renderer's finish; the yardstick is a frame that only clears,
 // presents and finishes, in the same run. Goal: the 95th percentile of each
 // screen under 16.7 ms (run with LP_NUM_THREADS=1 for one renderer core).
@@ -39,6 +40,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/editor/screen.h"
 #include "ui/games/scenario_list.h"
+#include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
@@ -412,6 +414,12 @@ void studio_frames(benchmark::State& state, ui::studio::workspaces::Workspace wo
     if (!run.open) return state.SkipWithError("no window");
     const fs::path package = run.dir / "frames";
     write_package(package);
+    // The canvas draws the map with the install's art.
+    test_install::write(run.dir / "Kovendar", test_install::with_tutorial());
+    setenv("MORVEK_KA_DIR", (run.dir / "Kovendar").c_str(), 1);
+    struct Unset {
+        ~Unset() { unsetenv("MORVEK_KA_DIR"); }
+    } unset;
     ui::GfxHost host;
     ui::Task task(host, {"morvek", "--studio", package.string()}, quiet_hooks());
     task.startup();
