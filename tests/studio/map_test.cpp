@@ -52,6 +52,14 @@ const char* const TEXT =
     "[[object]]\n"         // 10
     "cell = [7, 8]\n";     // 11
 
+// A workspace over a package in `tmp` whose one map "m" is TEXT.
+Workspace with_map(const testing_support::TempDir& tmp) {
+    testing_support::write_file(tmp / "package.toml", "id = \"p\"\n");
+    std::filesystem::create_directories(tmp / "maps/m");
+    testing_support::write_file(tmp / "maps/m/map.toml", TEXT);
+    return std::move(*Workspace::open(tmp.path()));
+}
+
 TEST(StudioMap, PicksAndEntries) {
     pack::map::MapFile m;
     m.hero.cell = {1, 1};
@@ -76,10 +84,7 @@ TEST(StudioMap, PicksAndEntries) {
 
 TEST(StudioMap, LocatorNowChecksTheCurrentText) {
     testing_support::TempDir tmp;
-    testing_support::write_file(tmp / "package.toml", "id = \"p\"\n");
-    std::filesystem::create_directories(tmp / "maps/m");
-    testing_support::write_file(tmp / "maps/m/map.toml", TEXT);
-    Workspace ws = std::move(*Workspace::open(tmp.path()));
+    Workspace ws = with_map(tmp);
     const std::string f = "maps/m/map.toml";
     pack::map::MapFile m;
     m.point.push_back({pack::map::PointSpec{std::nullopt, {2, 3}}, {}});
@@ -94,10 +99,7 @@ TEST(StudioMap, LocatorNowChecksTheCurrentText) {
 
 TEST(StudioMap, PicksInTheFilesSpans) {
     testing_support::TempDir tmp;
-    testing_support::write_file(tmp / "package.toml", "id = \"p\"\n");
-    std::filesystem::create_directories(tmp / "maps/m");
-    testing_support::write_file(tmp / "maps/m/map.toml", TEXT);
-    Workspace ws = std::move(*Workspace::open(tmp.path()));
+    Workspace ws = with_map(tmp);
     const auto spans = ws.spans("maps/m/map.toml");
     ASSERT_TRUE(spans);
     const std::pair<Selection, bool> cases[] = {

@@ -22,12 +22,57 @@ using namespace ui::studio;
 constexpr int W = 1000;
 constexpr int H = 520;
 
+// The screen's state a tab viewer borrows, on the map "north".
+struct Borrowed {
+    std::optional<std::size_t> chosen_doc;
+    std::optional<std::string> chosen_trigger, chosen_dialog;
+    std::vector<std::string> output;
+    const std::vector<pack::diag::Diagnostic> diagnostics;
+    ::studio::map::MapView view;
+    map_tab::Canvas canvas;
+    std::optional<::studio::map::Selection> selection;
+    Jump jump;
+    std::optional<std::pair<std::string, std::size_t>> caret;
+    commands::Keys keys;
+
+    Borrowed() { (void)view.show("north"); }
+    Viewer viewer(::studio::Workspace& ws, ::studio::map::MapView& shown,
+                  std::shared_ptr<const pack::load::Package> package) {
+        return Viewer{std::nullopt,  ws,
+                      chosen_doc,    chosen_trigger,
+                      chosen_dialog, output,
+                      diagnostics,   shown,
+                      canvas,        selection,
+                      jump,          caret,
+                      keys,          std::move(package)};
+    }
+};
+
 class StoryTabsScreen : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gfx_test::open_test_window(W, H)); }
     static void TearDownTestSuite() { gfx::close_window(); }
     void SetUp() override { ui::display::DP.store(0.0f); }
     void TearDown() override { i18n::OVERRIDE.slot() = std::nullopt; }
+
+    // Three frames of `draw` in each language, the top left w × h of the
+    // last one against the reviewed picture `name` + "_en" / "_ru".
+    template <class Draw>
+    static void shoot(const std::string& name, int w, int h, commands::Keys& keys, Draw draw) {
+        for (const bool ru : {false, true}) {
+            i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+            for (int frame = 0; frame < 3; ++frame) {
+                gfx::next_frame();
+                gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
+                (void)gui_frame::begin(keys, 100, true);
+                draw();
+                gui_frame::end();
+            }
+            gfx_test::same_as_reviewed(
+                gfx_test::screen_top_left(std::uint32_t(w), std::uint32_t(h)),
+                name + (ru ? "_ru" : "_en") + ".png");
+        }
+    }
 };
 
 TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
@@ -43,85 +88,48 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
           "[[dialog]]\nid = \"king\"\ntitle = \"k.t\"\ntext = \"k.x\"\nchoice = [{ id = \"pay\", "
           "text = \"k.p\", then = [{ set = \"gold_found\", value = 0 }] }]\n"}});
     const auto package = std::make_shared<const pack::load::Package>(f.package());
-    std::optional<std::size_t> chosen_doc;
-    std::optional<std::string> chosen_trigger = "t:start", chosen_dialog;
-    std::vector<std::string> output;
-    const std::vector<pack::diag::Diagnostic> diagnostics;
-    ::studio::map::MapView view;
-    (void)view.show("north");
-    map_tab::Canvas canvas;
-    std::optional<::studio::map::Selection> selection;
-    Jump jump;
-    std::optional<std::pair<std::string, std::size_t>> caret;
+    Borrowed b;
+    b.chosen_trigger = "t:start";
     ::studio::map::MapView none;
-    commands::Keys keys;
-    for (const bool ru : {false, true}) {
-        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
-        for (int frame = 0; frame < 3; ++frame) {
-            gfx::next_frame();
-            gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
-            (void)gui_frame::begin(keys, 100, true);
-            const struct {
-                Tab tab;
-                float x, y, w, h;
-                bool empty;
-            } panes[] = {{Tab::Triggers, 8, 8, 380, 380, false},
-                         {Tab::Variables, 396, 8, 596, 380, false},
-                         {Tab::Triggers, 8, 396, 380, 116, true},
-                         {Tab::Variables, 396, 396, 596, 116, true}};
-            for (int i = 0; i < 4; ++i) {
-                const auto& p = panes[i];
-                ImGui::SetNextWindowPos(ImVec2(p.x, p.y));
-                ImGui::SetNextWindowSize(ImVec2(p.w, p.h));
-                const std::string title = Viewer::title(p.tab) + "###pane" + std::to_string(i);
-                ImGui::Begin(title.c_str(), nullptr,
-                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
-                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
-                Viewer v{std::nullopt,  f.ws,
-                         chosen_doc,    chosen_trigger,
-                         chosen_dialog, output,
-                         diagnostics,   p.empty ? none : view,
-                         canvas,        selection,
-                         jump,          caret,
-                         keys,          p.empty ? nullptr : package};
-                v.ui(p.tab);
-                ImGui::End();
-            }
-            gui_frame::end();
-        }
-        gfx_test::same_as_reviewed(
-            gfx_test::screen_top_left(W, H),
-            std::string("ui/studio/story_tabs") + (ru ? "_ru" : "_en") + ".png");
-    }
-    EXPECT_TRUE(output.empty());
-
-    // The Trigger tab on the chosen trigger, with rows of several kinds.
-    std::optional<story_ws::PendingPick> pending;
-    for (const bool ru : {false, true}) {
-        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
-        for (int frame = 0; frame < 3; ++frame) {
-            gfx::next_frame();
-            gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
-            (void)gui_frame::begin(keys, 100, true);
-            ImGui::SetNextWindowPos(ImVec2(8, 8));
-            ImGui::SetNextWindowSize(ImVec2(W - 16, H - 16));
-            const std::string title = Viewer::title(Tab::TriggerForm) + "###form";
+    shoot("ui/studio/story_tabs", W, H, b.keys, [&] {
+        const struct {
+            Tab tab;
+            float x, y, w, h;
+            bool empty;
+        } panes[] = {{Tab::Triggers, 8, 8, 380, 380, false},
+                     {Tab::Variables, 396, 8, 596, 380, false},
+                     {Tab::Triggers, 8, 396, 380, 116, true},
+                     {Tab::Variables, 396, 396, 596, 116, true}};
+        for (int i = 0; i < 4; ++i) {
+            const auto& p = panes[i];
+            ImGui::SetNextWindowPos(ImVec2(p.x, p.y));
+            ImGui::SetNextWindowSize(ImVec2(p.w, p.h));
+            const std::string title = Viewer::title(p.tab) + "###pane" + std::to_string(i);
             ImGui::Begin(title.c_str(), nullptr,
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
                              ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
-            Viewer v{std::nullopt, f.ws,        chosen_doc, chosen_trigger, chosen_dialog,
-                     output,       diagnostics, view,       canvas,         selection,
-                     jump,         caret,       keys,       package};
-            v.pick_request = &pending;
-            v.ui(Tab::TriggerForm);
+            Viewer v = b.viewer(f.ws, p.empty ? none : b.view, p.empty ? nullptr : package);
+            v.ui(p.tab);
             ImGui::End();
-            gui_frame::end();
         }
-        gfx_test::same_as_reviewed(
-            gfx_test::screen_top_left(W, H),
-            std::string("ui/studio/story_trigger_form") + (ru ? "_ru" : "_en") + ".png");
-    }
-    EXPECT_TRUE(output.empty()) << output.front();
+    });
+    EXPECT_TRUE(b.output.empty());
+
+    // The Trigger tab on the chosen trigger, with rows of several kinds.
+    std::optional<story_ws::PendingPick> pending;
+    shoot("ui/studio/story_trigger_form", W, H, b.keys, [&] {
+        ImGui::SetNextWindowPos(ImVec2(8, 8));
+        ImGui::SetNextWindowSize(ImVec2(W - 16, H - 16));
+        const std::string title = Viewer::title(Tab::TriggerForm) + "###form";
+        ImGui::Begin(title.c_str(), nullptr,
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+        Viewer v = b.viewer(f.ws, b.view, package);
+        v.pick_request = &pending;
+        v.ui(Tab::TriggerForm);
+        ImGui::End();
+    });
+    EXPECT_TRUE(b.output.empty()) << b.output.front();
     EXPECT_FALSE(pending) << "drawing arms no pick";
 }
 
@@ -131,38 +139,16 @@ TEST_F(StoryTabsScreen, TriggersAndVariablesInEnglishAndRussian) {
 TEST_F(StoryTabsScreen, TheTemplateChoiceInANarrowColumn) {
     story_test::Folder f({{"maps/north/map.toml", story_test::map_text()}});
     const auto package = std::make_shared<const pack::load::Package>(f.package());
-    std::optional<std::size_t> chosen_doc;
-    std::optional<std::string> chosen_trigger, chosen_dialog;
-    std::vector<std::string> output;
-    const std::vector<pack::diag::Diagnostic> diagnostics;
-    ::studio::map::MapView view;
-    (void)view.show("north");
-    map_tab::Canvas canvas;
-    std::optional<::studio::map::Selection> selection;
-    Jump jump;
-    std::optional<std::pair<std::string, std::size_t>> caret;
-    commands::Keys keys;
-    for (const bool ru : {false, true}) {
-        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
-        for (int frame = 0; frame < 3; ++frame) {
-            gfx::next_frame();
-            gfx::clear_background(gfx::Color{0.0f, 0.0f, 0.0f, 1.0f});
-            (void)gui_frame::begin(keys, 100, true);
-            ImGui::SetNextWindowPos(ImVec2(8, 8));
-            ImGui::SetNextWindowSize(ImVec2(200, 160));
-            ImGui::Begin("###narrow", nullptr,
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDecoration);
-            Viewer v{std::nullopt, f.ws,        chosen_doc, chosen_trigger, chosen_dialog,
-                     output,       diagnostics, view,       canvas,         selection,
-                     jump,         caret,       keys,       package};
-            v.ui(Tab::Triggers);
-            ImGui::End();
-            gui_frame::end();
-        }
-        gfx_test::same_as_reviewed(
-            gfx_test::screen_top_left(216, 176),
-            std::string("ui/studio/story_triggers_narrow") + (ru ? "_ru" : "_en") + ".png");
-    }
+    Borrowed b;
+    shoot("ui/studio/story_triggers_narrow", 216, 176, b.keys, [&] {
+        ImGui::SetNextWindowPos(ImVec2(8, 8));
+        ImGui::SetNextWindowSize(ImVec2(200, 160));
+        ImGui::Begin("###narrow", nullptr,
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDecoration);
+        Viewer v = b.viewer(f.ws, b.view, package);
+        v.ui(Tab::Triggers);
+        ImGui::End();
+    });
 }
 
 }  // namespace studio_story_tabs_screen_test
