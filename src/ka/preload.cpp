@@ -1,9 +1,13 @@
 #include "ka/preload.h"
 
+#include <pthread.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "ka/install.h"
@@ -313,12 +317,38 @@ void Preloader::wait_idle() {
     });
 }
 
+namespace {
+
+std::mutex STORE_LOCK;
+std::atomic<Preloader*> PROCESS_STORE{nullptr};
+
+// The store's workers and writers are this process's: a child forked from it
+// (a test's second program) has none of them, so the child leaves the
+// parent's store behind and makes its own on first use.
+void lock_store() {
+    STORE_LOCK.lock();
+}
+void unlock_store() {
+    STORE_LOCK.unlock();
+}
+void forget_store_in_child() {
+    STORE_LOCK.unlock();
+    PROCESS_STORE.store(nullptr);
+}
+
+}  // namespace
+
 Preloader& STORE() {
-    static Preloader* const instance = [] {
-        const char* drop = std::getenv("MORVEK_DROP_PICTURES");
-        return new Preloader(std::make_shared<Seam>(), drop && std::string_view(drop) == "1");
-    }();
-    return *instance;
+    if (Preloader* p = PROCESS_STORE.load(std::memory_order_acquire)) return *p;
+    const std::lock_guard lock(STORE_LOCK);
+    if (Preloader* p = PROCESS_STORE.load(std::memory_order_relaxed)) return *p;
+    static const bool watched =
+        pthread_atfork(lock_store, unlock_store, forget_store_in_child) == 0;
+    (void)watched;
+    const char* drop = std::getenv("MORVEK_DROP_PICTURES");
+    auto* made = new Preloader(std::make_shared<Seam>(), drop && std::string_view(drop) == "1");
+    PROCESS_STORE.store(made, std::memory_order_release);
+    return *made;
 }
 
 void preload(std::span<const Path> paths) {

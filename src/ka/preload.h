@@ -127,7 +127,7 @@ class Preloader {
 };
 
 // The process-wide store, created on first use and never destroyed (its
-// workers never end).
+// workers never end); a child forked from the process makes its own.
 Preloader& STORE();
 
 void preload(std::span<const Path> paths);

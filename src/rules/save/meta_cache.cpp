@@ -1,13 +1,16 @@
 #include "rules/save/meta_cache.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -52,20 +55,57 @@ Failed& failed() {
 
 void meta_reader(Queue& q);
 
+std::mutex WARM_LOCK;
+std::optional<base::Thread> WARM;
+std::mutex QUEUE_LOCK;
+std::atomic<Queue*> QUEUE{nullptr};
+
+// The readers and the save list thread are this process's: a child forked
+// from it (a test's second program) has neither, so the child leaves the
+// parent's behind and starts its own on first use. The locks the child goes
+// on using are held across the fork, so none stays taken by a thread the
+// child lacks.
+void lock_for_fork() {
+    QUEUE_LOCK.lock();
+    WARM_LOCK.lock();
+    cache().lock.lock();
+    failed().lock.lock();
+}
+void unlock_after_fork() {
+    failed().lock.unlock();
+    cache().lock.unlock();
+    WARM_LOCK.unlock();
+    QUEUE_LOCK.unlock();
+}
+void forget_threads_in_child() {
+    unlock_after_fork();
+    // Left as they are: the parent's threads use them, and the child has none.
+    QUEUE.store(nullptr);
+    if (WARM) (void)new base::Thread(std::move(*WARM));
+    WARM.reset();
+}
+void follow_forks() {
+    static const bool watched =
+        pthread_atfork(lock_for_fork, unlock_after_fork, forget_threads_in_child) == 0;
+    (void)watched;
+}
+
 Queue& queue() {
-    static Queue* q = [] {
-        auto* made = new Queue;
-        const unsigned cpus = std::thread::hardware_concurrency();
-        const unsigned n = cpus == 0 ? 1 : std::min(cpus, 4u);
-        for (unsigned i = 0; i < n; ++i) {
-            auto thread =
-                base::try_spawn("save metas " + std::to_string(i), [made] { meta_reader(*made); });
-            // Never joined: the readers run until the program ends.
-            if (thread) new base::Thread(std::move(*thread));
-        }
-        return made;
-    }();
-    return *q;
+    if (Queue* q = QUEUE.load(std::memory_order_acquire)) return *q;
+    follow_forks();
+    const std::lock_guard lock(QUEUE_LOCK);
+    if (Queue* q = QUEUE.load(std::memory_order_relaxed)) return *q;
+    auto* made = new Queue;
+    const unsigned cpus = std::thread::hardware_concurrency();
+    const unsigned n = cpus == 0 ? 1 : std::min(cpus, 4u);
+    for (unsigned i = 0; i < n; ++i) {
+        auto thread =
+            base::try_spawn("save metas " + std::to_string(i), [made] { meta_reader(*made); });
+        // Never joined: the readers run until the program ends.
+        if (thread) new base::Thread(std::move(*thread));
+    }
+    QUEUE.store(made, std::memory_order_release);
+    return *made;
 }
 
 void remember_failed(const fs::path& file, const FileStamp& stamp) {
@@ -178,12 +218,8 @@ void want_metas(std::span<const ListedSave> rows) {
     request_metas(files);
 }
 
-namespace {
-std::mutex WARM_LOCK;
-std::optional<base::Thread> WARM;
-}  // namespace
-
 void warm_meta_cache() {
+    follow_forks();
     auto thread = base::try_spawn("save list", [] {
         const auto games = games_dir();
         if (!games) return;

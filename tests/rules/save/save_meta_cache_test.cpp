@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include "store_helpers.h"
+#include "support/child.h"
 
 namespace {
 
@@ -86,6 +89,28 @@ TEST_F(SaveMetaCache, WarmUpQueuesTheNewestAutosaveFirst) {
     EXPECT_EQ(queued[1].first.filename(), "old.mvsave");
     EXPECT_EQ(queued[2].first.filename(), "m.mvsave");
     for (const auto& [path, stamp] : queued) EXPECT_TRUE(save::cached_meta(path, stamp));
+}
+
+// A child forked after this process's readers and save list thread ran (a
+// test's second program) warms up and reads through readers of its own.
+TEST_F(SaveMetaCache, AForkedChildReadsThroughItsOwnReaders) {
+    write_small(root() / "auto" / "first.mvsave", meta("first"), 10);
+    save::warm_meta_cache();
+    save::wait_for_meta_readers();
+    write_small(root() / "manual" / "later.mvsave", meta("later"), 20);
+    const auto child = testing_support::in_child({}, [&](std::string& out) {
+        alarm(20);  // a wait on a thread the child lacks ends it
+        save::warm_meta_cache();
+        save::join_warm_up();
+        save::wait_for_meta_readers();
+        const auto later = root() / "manual" / "later.mvsave";
+        const auto meta = save::cached_meta(later, *save::stamp_of(later));
+        out = meta ? meta->name : "not read";
+        return 0;
+    });
+    EXPECT_EQ(child.signal, 0);
+    EXPECT_EQ(child.code, 0) << child.err;
+    EXPECT_EQ(child.out, "later");
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/bench_seam.h"
+#include "ui/shell/forget_window.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
@@ -104,6 +105,9 @@ class BenchProgram : public ::testing::Test {
         rules::save::clear_install();
         rules::save::forget_claims();
         gfx::input_mut() = {};
+        // The window's drawing state and the faces the program loaded go with it.
+        ui_test::forget_window();
+        ui_test::forget_faces();
         gfx::close_window();
     }
 

@@ -30,6 +30,8 @@ class Folders : public ::testing::Test {
         save::set_map_lister({});
     }
     ~Folders() override {
+        // The worker, its jobs and the hub list a test handed the store go too.
+        ui::cloud_store::stop();
         save::finish_pending_writes();
         save::clear_install();
         save::forget_claims();

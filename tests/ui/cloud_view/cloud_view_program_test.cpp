@@ -123,8 +123,13 @@ class CloudWindowsInProgram : public install_task::InstallTask {
     void TearDown() override {
         (void)store::finish(10s);
         view::PANEL.value = view::NO_DIALOG;
+        view::OFFER_ASKING.value.reset();
+        view::OFFER_CHECKED.value.reset();
         remote_config::testing::reset();
+        // Stalled answers go out before the worker, which a process starts
+        // once otherwise, stops for the next test's start on its own folder.
         server.release();
+        store::stop();
         InstallTask::TearDown();
     }
     fs::path cloud_dir() const { return dir / "xdg" / "morvek" / "cloud"; }

@@ -37,6 +37,7 @@
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
+#include "ui/session/session.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
@@ -293,6 +294,11 @@ class TwoComputers : public ::testing::TestWithParam<const char*> {
     // A computer's run in a child process; `body` gives its report.
     static testing_support::Outcome run(const Env& env,
                                         const std::function<void(Computer&, std::string&)>& body) {
+        // The child has only the forking thread: the cloud worker and the
+        // session writer an earlier program run left go first, so that the
+        // child starts its own.
+        store::stop();
+        ui::session::writer::restart();
         return testing_support::in_child(env, [&](std::string& out) {
             if (!ui_test::open_offscreen(1280, 800)) return 2;
             ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;

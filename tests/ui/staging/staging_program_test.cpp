@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../shell/forget_window.h"
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
 #include "gfx/gfx.h"
@@ -203,6 +204,10 @@ class StagingProgram : public ::testing::Test {
         ui::new_game::reset_for_tests();
         ui::snapshot::FONTS_SCENE.slot() = false;
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        // The window's drawing state (its size among it) and the faces the
+        // program loaded go with it.
+        ui_test::forget_window();
+        ui_test::forget_faces();
         gfx::close_window();
         ui::language::reset_for_tests();
         rules::save::clear_install();

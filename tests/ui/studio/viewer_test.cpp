@@ -165,13 +165,16 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
             in.buttons_released = 1;
         });
     }
-    // The Output tab's scrolled area, after the last frame.
-    static ImGuiWindow* output_area() {
+    // The area the last frame drew whose name holds `part`: the process's
+    // one context may keep an earlier program's areas of the same name.
+    static ImGuiWindow* drawn_area(std::string_view part) {
         for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (std::string_view(w->Name).find("##studio-output") != std::string_view::npos)
+            if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos)
                 return w;
         return nullptr;
     }
+    // The Output tab's scrolled area, after the last frame.
+    static ImGuiWindow* output_area() { return drawn_area("##studio-output"); }
 
     testing_support::TempDir tmp;
     bool typed = false;  // the last frame's
@@ -293,9 +296,7 @@ TEST_F(StudioViewerFrames, TheFileTreeOpensOnlyTextFiles) {
     ASSERT_EQ(files, (std::vector<std::string>{"maps/m/map.toml", "maps/m/terrain.png"}));
     // The map file's row: hovered where its selectable's id is.
     frame(Tab::FileSystem);
-    ImGuiWindow* area = nullptr;
-    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-        if (std::string_view(w->Name).find("studio-files") != std::string_view::npos) area = w;
+    ImGuiWindow* area = drawn_area("studio-files");
     ASSERT_TRUE(area);
     ImGuiID seed = area->ID;
     for (const char* folder : {"maps", "m", "maps/m/map.toml"}) seed = ImHashStr(folder, 0, seed);
@@ -416,12 +417,7 @@ TEST_F(StudioViewerFrames, AJumpHoldsItsScrollForFourFrames) {
     chosen_doc = *doc;
     frame(Tab::Script);
     jump = jump::Line{40};
-    const auto area = [] {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (std::string_view(w->Name).find("studio-script-area") != std::string_view::npos)
-                return w;
-        return static_cast<ImGuiWindow*>(nullptr);
-    };
+    const auto area = [] { return drawn_area("studio-script-area"); };
     ImFont* mono = theme::font(theme::TextStyle::Monospace);
     const float row = mono ? mono->FontSize : ImGui::GetTextLineHeight();
     const float offset = scroll_for(40, row);

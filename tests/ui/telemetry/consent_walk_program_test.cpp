@@ -62,6 +62,9 @@ class ConsentWalk : public install_task::InstallTask,
                    R"({"schema":1,"telemetry":true,"api":[")" + server.url("") + R"("]})");
     }
     void TearDown() override {
+        // The program's sender and its hub go with the test, so that the
+        // next test's start opens the hub on its own folder.
+        telemetry::stop();
         test_api::expect_no_rejects(server);
         // The crashed run's home is the test's folder.
         auto homes = leak_check::home(dir.path().string());

@@ -10,6 +10,7 @@
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "rules/content/content.h"
+#include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/games/test_install.h"
 #include "ui/hub/ads.h"
@@ -18,6 +19,7 @@
 #include "ui/install/launch.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/services_seam.h"
+#include "ui/text/language.h"
 
 namespace {
 namespace promo_reset_tests {
@@ -37,6 +39,11 @@ class PromoReset : public ::testing::Test {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::ads::PROMO.slot() = {};
         ui::ads::SYNC.slot() = ui::ads::NotStarted{};
+        // The adopted installs set the base folder and their language.
+        ui::mobile::RECHECK.slot() = false;
+        ka::install::clear_base_dir();
+        ui::language::reset_for_tests();
+        i18n::set_lang(i18n::Lang::En);
     }
     ui::App make() const { return ui::App::make({}, builtin_, {}); }
     static void searched() { ui::ads::PROMO.slot() = {true, nullptr}; }
