@@ -13,6 +13,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
+#include "ka/install/locate.h"
 #include "ka/install/startup.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
@@ -191,6 +192,7 @@ Player::Player(Options options) : options_(std::move(options)) {
     testing_support::write_file(saves_ / "audio.json", "{}");
     shot_clock_ = ui::clock::SHOT.load();
     step_clock_ = ui::clock::STEP.load();
+    base_dir_ = ka::install::base_dir();
     ui::clock::SHOT.store(true);
     ui::clock::STEP.store(options_.step);
     ui::text_probe::detail::FORCE_ON.slot() = true;
@@ -213,6 +215,10 @@ Player::~Player() {
     ui::display::DP.store(dp_);
     i18n::set_lang(i18n::Lang::En);
     ui::clock::SHOT.store(shot_clock_);
+    if (base_dir_)
+        ka::install::set_base_dir(*base_dir_);
+    else
+        ka::install::clear_base_dir();
     ui::clock::STEP.store(step_clock_);
     ui::clock::FRAMES.store(0);
 }

@@ -126,6 +126,9 @@ class Player {
     bool window_ = false;
     bool shot_clock_ = false;
     double step_clock_ = 1.0 / 60;
+    // The install the process had located before the run: the program's
+    // start-up locates the run's own, whose folder goes with the run.
+    std::optional<std::filesystem::path> base_dir_;
     Records records_;
     // The step pictures being written beside the run, oldest first.
     std::deque<std::future<void>> writes_;
