@@ -18,6 +18,7 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/screen.h"
+#include "ui/display/display_mode.h"
 #include "ui/display/scale.h"
 #include "ui/games/new_game/state.h"
 #include "ui/games/test_install.h"
@@ -154,6 +155,9 @@ class MinimapInstall : public ::testing::Test {
     static gfx::Image shot(ui::Task& task) {
         mouse({640, 300}, std::nullopt);
         for (int i = 0; i < 150; ++i) EXPECT_TRUE(task.frame());
+        // The window is a pixel wider between the start-up nudges, which
+        // come at times of the UI clock, however quick the frames were.
+        for (int i = 0; i < 6000 && ui::display::state().nudges < 2; ++i) EXPECT_TRUE(task.frame());
         return gfx::read_screen();
     }
 
