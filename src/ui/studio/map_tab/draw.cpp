@@ -17,6 +17,7 @@
 #include "runtime/i18n.h"
 #include "studio/brush.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/editor/canvas.h"
 #include "ui/map/ground/terrain_layer.h"
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/objects.h"
@@ -205,20 +206,8 @@ constexpr gfx::Color rgb(int r, int g, int b, float a = 1.0f) {
 constexpr gfx::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr gfx::Color SELECTED = rgb(79, 142, 220);
 
-gfx::Color faction_colour(std::uint8_t faction) {
-    switch (faction) {
-        case 1:
-            return rgb(70, 200, 90);
-        case 2:
-            return rgb(70, 130, 230);
-        case 3:
-            return rgb(230, 200, 60);
-        case 4:
-            return rgb(220, 60, 50);
-        default:
-            return rgb(200, 200, 200);
-    }
-}
+// The armies' faction colours are the map editor's.
+using ui::editor::canvas::faction_colour;
 
 gfx::Color code_colour(std::uint8_t code) {
     const auto c = overview_colour(code);
