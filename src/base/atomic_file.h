@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -125,5 +126,8 @@ class AtomicFile {
     bool synced_ = false;
     bool owns_temp_ = false;
 };
+
+// The whole file's bytes; none when it cannot be opened or read.
+std::optional<std::string> read_whole(const std::filesystem::path& path);
 
 }  // namespace base

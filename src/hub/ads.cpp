@@ -54,7 +54,8 @@ base::Result<bool, std::string> Hub::install_ad(const AdRef& ad, const fs::path&
     const fs::path picture = folder / ad_picture_name(ad);
     const std::string ini = ad_ini(ad);
     // A current copy is known by its text alone.
-    if (const auto on_disk = read_file(folder / "ad.ini"); on_disk && *on_disk == ini) return false;
+    if (const auto on_disk = base::read_whole(folder / "ad.ini"); on_disk && *on_disk == ini)
+        return false;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return base::err("ads: " + ec.message());

@@ -20,9 +20,6 @@ base::Result<void, std::string> write_file(const std::filesystem::path& target,
 base::Result<void, std::string> write_file(const std::filesystem::path& target,
                                            std::string_view bytes);
 
-// The file's bytes; none when it cannot be opened or read.
-std::optional<std::string> read_file(const std::filesystem::path& path);
-
 // Removes the folder (or file) with all it holds, ignoring errors: what is
 // left is found and removed again next time.
 void remove_tree(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "hub/fetch.h"
 #include "hub/files.h"
 #include "hub/json_object.h"
@@ -40,7 +41,7 @@ bool Installed::has(std::string_view id) const {
 }
 
 Installed read_installed(const fs::path& hub_dir) {
-    const auto text = read_file(record_path(hub_dir));
+    const auto text = base::read_whole(record_path(hub_dir));
     if (!text) return {};
     auto record = record::from_text<Installed>(*text);
     if (!record) return {};
@@ -58,7 +59,7 @@ base::Result<void, std::string> Hub::save_installed(const fs::path& hub_dir,
     // not lost when this one replaces it.
     std::error_code ec;
     if (fs::exists(path, ec)) {
-        const auto text = read_file(path);
+        const auto text = base::read_whole(path);
         if (!text) {
             return base::err("installed.json: " +
                              std::make_error_code(std::errc::io_error).message());

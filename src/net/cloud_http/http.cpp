@@ -7,11 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 
+#include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
 #include "net/update/process.h"
@@ -24,14 +23,6 @@ constexpr std::uint64_t RETRY_AFTER_CAP = 86'400;
 std::atomic<std::uint64_t>& next_header_file() {
     static std::atomic<std::uint64_t> NEXT{0};
     return NEXT;
-}
-
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -162,7 +153,7 @@ base::Result<Response, std::string> Curl::send(std::string_view method, std::str
     // "000" is curl's status when no HTTP reply came: not an answer of the server.
     if (split->status == 0) return base::err(std::string("curl: no HTTP answer"));
     Response response{split->status, Bytes(split->body.begin(), split->body.end()), std::nullopt};
-    if (const auto headers = read_whole(dump->path())) {
+    if (const auto headers = base::read_whole(dump->path())) {
         response.retry_after = retry_after_of(base::unicode::replace_invalid(*headers));
     }
     return response;

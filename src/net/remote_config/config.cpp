@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -188,14 +186,6 @@ Slot& slot() {
     return one;
 }
 
-std::optional<update::Bytes> read_whole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    update::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 void fetch_and_install(const std::optional<update::Bytes>& cached) {
     auto fetched = mirror::first_ok(LABEL, document_addresses(),
                                     [](const update::Bytes& body) { return Config::parse(body); });
@@ -342,7 +332,8 @@ void start() {
     mirror::remove_old_pref();
     std::optional<update::Bytes> cached;
     if (const auto dir = platform::cache_dir()) {
-        cached = read_whole(*dir / CACHE_FILE);
+        if (const auto text = base::read_whole(*dir / CACHE_FILE))
+            cached = update::Bytes(text->begin(), text->end());
         if (cached) {
             if (auto config = Config::parse(*cached)) {
                 install(Pick{std::move(*config), "cached config (the last start's)", std::nullopt});

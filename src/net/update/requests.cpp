@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -49,17 +47,9 @@ void push_all(Command& command, std::initializer_list<std::string_view> args) {
     for (const auto arg : args) command.args.emplace_back(arg);
 }
 
-std::optional<std::string> whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 // The kept copy at `path` when it is the copy of `address`, validators cleaned.
 std::optional<StoredCopy> kept_copy(const std::filesystem::path& path, std::string_view address) {
-    const auto text = whole_file(path);
+    const auto text = base::read_whole(path);
     if (!text) return std::nullopt;
     auto copy = record::from_text<StoredCopy>(*text);
     if (!copy || copy->url != address) return std::nullopt;
@@ -339,7 +329,7 @@ base::Result<cloud::http::Response, std::string> post(std::string_view address,
     if (!ran) return base::err(std::move(ran.error()));
 
     std::optional<std::uint64_t> retry_after;
-    if (const auto headers = whole_file(dump->path())) {
+    if (const auto headers = base::read_whole(dump->path())) {
         retry_after = cloud::http::retry_after_of(base::unicode::replace_invalid(*headers));
     }
     const auto split = cloud::http::split_status(ran->out);
