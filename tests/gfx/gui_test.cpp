@@ -42,6 +42,8 @@ class GuiTest : public ::testing::Test {
         ImGui::Begin("##gui-test", nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                          ImGuiWindowFlags_NoSavedSettings);
+        // The toolkit keeps a window's font scale from frame to frame.
+        ImGui::SetWindowFontScale(1.0f);
         body();
         ImGui::End();
         gfx::gui::end_frame();

@@ -85,6 +85,16 @@ struct TelemetryOff {
 
 const TelemetryOff TELEMETRY_OFF;
 
+// No test process opens a sound device, as on a machine without one: SDL's
+// ALSA backend watches for devices on a thread that reads the environment,
+// which the tests change as they run (a crash in getenv). A test that plays
+// sound names its driver for its own child.
+struct NoSoundDevice {
+    NoSoundDevice() { setenv("SDL_AUDIODRIVER", "none", 0); }
+};
+
+const NoSoundDevice NO_SOUND_DEVICE;
+
 }  // namespace
 
 TempDir::TempDir() {

@@ -18,6 +18,7 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/display/display.h"
+#include "ui/display/display_mode.h"
 #include "ui/editor/screen.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
@@ -44,6 +45,11 @@ class EditorProgram : public ::testing::Test {
         ui::text_probe::detail::FORCE_ON.slot() = true;
         task.emplace(host, std::vector<std::string>{"morvek", "--editor"}, ui_test::quiet_hooks());
         task->startup();
+        town_program::settle_size(*task, w, h);
+        // The start-up nudges widen the window by a pixel for a while; how
+        // many frames in they come depends on how long the install took to
+        // load, so the pictures wait until they are over.
+        for (int i = 0; i < 600 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task->frame());
         town_program::settle_size(*task, w, h);
         ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Editor);
         auto* seam = dynamic_cast<ui::EditorSeam*>(task->app().seams.editor.get());

@@ -13,6 +13,7 @@
 #include "../shell/forget_window.h"
 #include "../shell/sdl_events.h"
 #include "../shell/task_fixture.h"
+#include "ka/install/locate.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
@@ -58,6 +59,8 @@ class InstallTask : public ::testing::Test {
         ui::language::reset_for_tests();
         rules::save::clear_install();
         rules::save::forget_claims();
+        // The program's start took the fixture install as the one in use.
+        ka::install::clear_base_dir();
         i18n::set_lang(i18n::Lang::En);
     }
     // A frame of hover, a press and a release over the point.

@@ -16,6 +16,7 @@
 #include "gfx/gfx.h"
 #include "gfx/window.h"
 #include "ka/install.h"
+#include "ka/install/locate.h"
 #include "ka/install/startup.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
@@ -75,6 +76,9 @@ class LoadInTheProgram : public ::testing::Test {
         ui::saves::LAST_TAB.slot() = false;
         rules::save::clear_install();
         rules::save::forget_claims();
+        // The install comes from the channel below, not from a search: an
+        // install an earlier run located would stand in for it.
+        ka::install::clear_base_dir();
     }
     void TearDown() override {
         rules::save::finish_pending_writes();

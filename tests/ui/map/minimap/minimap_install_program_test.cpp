@@ -153,11 +153,13 @@ class MinimapInstall : public ::testing::Test {
         ASSERT_TRUE(app.game);
     }
     static gfx::Image shot(ui::Task& task) {
+        // The window is a pixel wider between the start-up nudges, which
+        // come at times of the UI clock, however quick the frames were; the
+        // pointer comes after them, so the last resize does not drop its
+        // hover.
+        for (int i = 0; i < 6000 && ui::display::state().nudges < 2; ++i) EXPECT_TRUE(task.frame());
         mouse({640, 300}, std::nullopt);
         for (int i = 0; i < 150; ++i) EXPECT_TRUE(task.frame());
-        // The window is a pixel wider between the start-up nudges, which
-        // come at times of the UI clock, however quick the frames were.
-        for (int i = 0; i < 6000 && ui::display::state().nudges < 2; ++i) EXPECT_TRUE(task.frame());
         return gfx::read_screen();
     }
 
