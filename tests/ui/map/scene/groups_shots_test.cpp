@@ -14,6 +14,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
+#include "gfx/window.h"
 #include "rules/content/content.h"
 #include "rules/game/shown.h"
 #include "rules/game/start.h"
@@ -80,12 +81,18 @@ gfx::Texture ring_frame(int frame) {
     return gfx::Texture::make(S, S, px);
 }
 
+std::vector<gfx::Texture>& kept_frames() {
+    static std::vector<gfx::Texture> frames;
+    return frames;
+}
+
+// Made in the open window, let go of when it closes.
 std::vector<gfx::Texture> test_frames(std::string_view) {
-    static const std::vector<gfx::Texture> frames = [] {
-        std::vector<gfx::Texture> out;
-        for (int i = 0; i < 10; ++i) out.push_back(ring_frame(i));
-        return out;
-    }();
+    static const bool hooked = (gfx::on_window_close([] { kept_frames().clear(); }), true);
+    (void)hooked;
+    std::vector<gfx::Texture>& frames = kept_frames();
+    if (frames.empty())
+        for (int i = 0; i < 10; ++i) frames.push_back(ring_frame(i));
     return frames;
 }
 
