@@ -5,7 +5,6 @@
 #include <string>
 
 #include "gfx/draw.h"
-#include "gfx/window.h"
 #include "ui/core/switches.h"
 #include "ui/display/display_follow.h"
 #include "ui/map/sky/mist.h"
@@ -217,7 +216,7 @@ void draw(const CloudShadowParams& p, const Tuning& t) {
     std::optional<gfx::Material> m = material();
     if (!m) return;
     m->set_texture("Noise", mist::noise());
-    m->set_texture("Fog", p.fog ? *p.fog : weather::texel(NO_FOG, {0, 0, 0, 0}));
+    m->set_texture("Fog", p.fog ? *p.fog : weather::texel(weather::NO_FOG, {0, 0, 0, 0}));
     m->set_uniform("MapSize", p.map_size);
     weather::set_rows(*m, p.projection);
     m->set_uniform("RowHeight", p.row_height);
@@ -228,8 +227,7 @@ void draw(const CloudShadowParams& p, const Tuning& t) {
     m->set_uniform("Soft", t.soft);
     m->set_uniform("Tint", t.tint);
     m->set_uniform("Block", t.block);
-    gfx::empty_on_window_close<ONE>();
-    weather::cover(*m, ONE, p.dest);
+    weather::cover(*m, weather::ONE, p.dest);
 }
 
 }  // namespace ui::cloud_shadow

@@ -79,7 +79,7 @@ struct Motion {
 // What one pass draws.
 struct CloudShadowParams {
     weather::Projection projection = weather::FlatView{};
-    std::optional<gfx::Texture> fog;  // alpha: shown darkness; none: NO_FOG
+    std::optional<gfx::Texture> fog;  // alpha: shown darkness; none: weather's NO_FOG
     gfx::Vec2 map_size;
     gfx::Rect dest;
     double time = 0.0;        // map animation seconds
@@ -92,8 +92,6 @@ struct CloudShadowParams {
 bool on();
 
 inline constinit local::Local<sharp::MaterialCell> MATERIAL{[] { return sharp::MaterialCell{}; }};
-inline constinit local::Local<gfx::Texture> NO_FOG{[] { return gfx::Texture{}; }};
-inline constinit local::Local<gfx::Texture> ONE{[] { return gfx::Texture{}; }};
 inline constinit local::Local<Motion> MOTION{[] { return Motion{}; }};
 
 sharp::MaterialResult load();

@@ -142,6 +142,22 @@ TEST_F(CloudDraw, ShadowsOverTheMapToReview) {
     }
 }
 
+// What the pass keeps of a window goes with it: a window opened again shows
+// the same shadows.
+TEST_F(CloudDraw, AWindowOpenedAgainShowsTheSameShadows) {
+    const auto shadows = [&] {
+        ground();
+        cs::draw(params(), cs::Tuning{});
+        return gfx::read_screen();
+    };
+    const gfx::Image first = shadows();
+    SkyMap::TearDown();
+    gfx::close_window();
+    ASSERT_TRUE(gfx_test::open_test_window(W, H));
+    SkyMap::SetUp();
+    EXPECT_EQ(shadows().bytes, first.bytes);
+}
+
 TEST_F(CloudDraw, OffTheMapAndUnexploredUnchanged) {
     ground(-4.0f);
     const gfx::Image bare = gfx::read_screen();
