@@ -358,7 +358,9 @@ TEST_P(UpdateWalk, DownloadOfAnotherDigestIsRefusedAndTheProgramStays) {
 // program in place of the old.
 TEST_P(UpdateWalk, RestartNowStartsTheNewProgram) {
     const fs::path started = dir / "started";
-    const std::string script = "#!/bin/sh\necho \"$0\" > '" + started.string() + "'\n";
+    // Written aside and renamed, so the file is whole once it is there.
+    const std::string script = "#!/bin/sh\necho \"$0\" > '" + started.string() + ".part' && mv '" +
+                               started.string() + ".part' '" + started.string() + "'\n";
     write_file(server.root() / "morvek", script);
     offer("/morvek");
     list(update::sha256_hex(std::span<const std::uint8_t>(
