@@ -203,6 +203,7 @@ void reset_for_tests() {
     CONSUMED.slot() = false;
     WAIT_LOGGED.slot() = false;
     FROM_FILE.slot() = false;
+    FINISHED_WRITER.slot() = nullptr;
 }
 
 }  // namespace ui::bench_autorun

@@ -103,6 +103,7 @@ class BenchRun : public ::testing::Test {
             outcomes.push_back(o ? o->string() : "error: " + o.error());
         };
         ui::bench_autorun::FROM_FILE.slot() = false;
+        ui::bench_autorun::FINISHED_WRITER.slot() = nullptr;
         bench::put_state(bench::State{bench::Idle{}});
         ui::world_view::LAST_CAM.slot().reset();
         ui::world_view::BENCH_FIT.store(false);
@@ -455,7 +456,9 @@ TEST_F(BenchRun, TheTriggerFileAndTheSaveSwitchWriteTheReport) {
     EXPECT_EQ(handed(), 1u);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0], report->saved_to->string());
-    // A cancelled run from the file says so.
+    // A cancelled run from the file says so (the finished run's report ended
+    // the file's claim).
+    ui::bench_autorun::FROM_FILE.slot() = true;
     ASSERT_EQ(bench::start_run(app, false, std::nullopt, false, false), std::nullopt);
     bench::cancel(app);
     EXPECT_EQ(outcomes.back(), "error: the run was cancelled");

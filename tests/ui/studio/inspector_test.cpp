@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
@@ -159,10 +160,15 @@ class StudioInspectorFrames : public ::testing::Test {
     }
 
     // The toolkit keeps a search's and a field's text by widget id for the
-    // whole process: each test draws in a window of its own, so what an
-    // earlier test typed is not in its fields.
+    // whole process: each test, each time it runs, draws in a window of its
+    // own, so what an earlier test typed is not in its fields.
     const std::string window = std::string("##inspector-") +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                               "-" + std::to_string(++made());
+    static int& made() {
+        static int count = 0;
+        return count;
+    }
     testing_support::TempDir tmp;
     std::unique_ptr<::studio::Workspace> ws;
     std::optional<map::Selection> selection;

@@ -265,6 +265,9 @@ TEST_P(StoryPickProgram, AVariablesLinkShowsItsTrigger) {
     frames(1);
     EXPECT_EQ(s.story_node, "t:guard_wakes");
     shot("story_vars_link_" + std::string(lang.code));
+    // Emptied again for the tests after.
+    town_program::click(*task, {179, 201});
+    frames(2);
 }
 
 // Each Story tab's edit is built at once, as the Map workspace's are: the

@@ -125,7 +125,7 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
         (void)gui_frame::begin(keys, 100, true);
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(640, 480));
-        ImGui::Begin("##viewer", nullptr,
+        ImGui::Begin(window.c_str(), nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         Viewer v = viewer();
         v.ui(tab);
@@ -139,9 +139,9 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
     // left part of the tab for the pointer that hovers it.
     std::optional<gfx::Vec2> layer_item(std::string_view layer, const std::string& label) {
         frame(Tab::Layers);
-        ImGuiWindow* window = ImGui::FindWindowByName("##viewer");
-        if (!window) return std::nullopt;
-        const ImGuiID row = ImHashStr(layer.data(), layer.size(), window->ID);
+        ImGuiWindow* drawn = ImGui::FindWindowByName(window.c_str());
+        if (!drawn) return std::nullopt;
+        const ImGuiID row = ImHashStr(layer.data(), layer.size(), drawn->ID);
         const ImGuiID id = ImHashStr(label.c_str(), 0, row);
         for (float y = 2; y < 260; y += 4)
             for (float x = 2; x < 200; x += 6) {
@@ -176,6 +176,14 @@ class StudioViewerFrames : public ::testing::Test, protected testing_support::Vi
     // The Output tab's scrolled area, after the last frame.
     static ImGuiWindow* output_area() { return drawn_area("##studio-output"); }
 
+    // The toolkit keeps an area's scroll and a field's state by id for the
+    // whole process: each test, each time it runs, draws in a window of its
+    // own.
+    const std::string window = "##viewer-" + std::to_string(++made());
+    static int& made() {
+        static int count = 0;
+        return count;
+    }
     testing_support::TempDir tmp;
     bool typed = false;  // the last frame's
 };

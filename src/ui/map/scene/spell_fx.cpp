@@ -19,12 +19,9 @@ namespace ui::world_view {
 
 namespace {
 
-// The names refused on this thread, each logged once.
-constinit local::Local<std::set<std::string>> REFUSED{[] { return std::set<std::string>{}; }};
-
 std::string picture_path(std::string_view name) {
     if (!chrome::plain_name(name)) {
-        if (REFUSED.slot().insert(std::string(name)).second)
+        if (REFUSED_PICTURES.slot().insert(std::string(name)).second)
             diag::log(fmt::format("spell picture {} refused: not a plain file name",
                                   diag::text::quoted(name)));
         return {};

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ inline constinit local::Local<FramesOf> SPELL_FRAMES{[] { return FramesOf{&spell
 // order, each keeping its record's slot. A name that is not one plain file
 // name gives a layer without picture (logged once).
 std::vector<FxLayer> fx_layers(const ka::data::SpellDef& spell);
+// The names refused on this thread, each logged once.
+inline constinit local::Local<std::set<std::string>> REFUSED_PICTURES{
+    [] { return std::set<std::string>{}; }};
 
 // The stock picture of a spell without layers: untargeted "Spells/S-Swirl.ugs",
 // else by the spell's school.

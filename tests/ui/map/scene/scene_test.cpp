@@ -211,7 +211,10 @@ TEST_F(Scene, OnlyTheLiveMapClosesGpuStages) {
               (Steps{"gpu_sky", "gpu_marks", "gpu_weather", "gpu_fog", "gpu_sprites", "gpu_marks",
                      "gpu_weather", "gpu_fog", "gpu_sprites"}));
 
-    // Through the profiler's GPU timers: a backdrop leaves them untouched.
+    // Through the profiler's GPU timers: a backdrop leaves them untouched. The
+    // frame is not one the profiler samples with a finish (an earlier frame's
+    // end may have chosen the next for that).
+    frame_probe::STATE.slot().gpu_sampled = false;
     diag::set_forced_profile(true);
     frame_probe::testing::set_gpu_stages(true);
     auto& timers = ui::gpu_probe::timers::STATE.slot();

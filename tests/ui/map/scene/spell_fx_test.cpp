@@ -66,6 +66,7 @@ TEST(FxLayers, ReadFromTheRecordsKeepingTheirSlots) {
 }
 
 TEST(FxLayers, NamesThatAreNotOnePlainFileNameGiveNoPictureLoggedOnce) {
+    wv::REFUSED_PICTURES.slot().clear();  // an earlier run logged them
     testing::internal::CaptureStderr();
     for (int twice = 0; twice < 2; ++twice) {
         for (const char* name : {"../x", "a/b", "a\\b", "C:x", "..", "."}) {

@@ -218,14 +218,28 @@ TEST_F(MapChrome, StampsBannerAndBurnWindow) {
     state.view.show("a");
     canvas.burn_open = true;
     ui::studio::Viewer tab = state.viewer();
-    shots("map_stamps_banner", [&] {
+    const auto body = [&] {
         window("##stamps", ImVec2(8, 8), ImVec2(300, 424));
         stamps_dock(tab);
         ImGui::End();
         window("##tab", ImVec2(316, 8), ImVec2(636, 424));
         map_tab(tab);
         ImGui::End();
-    });
+    };
+    // The toolkit centres the burn window as it appears with the size it had
+    // when last shown, in this process perhaps in Russian: shown in English
+    // and closed for a frame, it appears with its English size, as the
+    // first time.
+    i18n::OVERRIDE.slot() = i18n::Lang::En;
+    for (const bool open : {true, true, true, false}) {
+        canvas.burn_open = open;
+        gfx::next_frame();
+        (void)ui::studio::gui_frame::begin(prefs.keys, prefs.scale, false, nullptr);
+        body();
+        ui::studio::gui_frame::end();
+    }
+    canvas.burn_open = true;
+    shots("map_stamps_banner", body);
     EXPECT_TRUE(canvas.burn_open) << "no answer without a click";
 }
 
