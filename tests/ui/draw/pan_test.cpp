@@ -253,6 +253,7 @@ TEST(PanAreas, RegisteredOnlyWhenTheDesignAreaOverflows) {
     ui::pan::INPUT.slot() = recording_input();
     areas().clear();
     swallowed() = 0;
+    ui::pan::COVER.slot() = false;
     // 960 x 720 fits: no drag or window areas, no cover; pull sources always.
     ui::pan::FRAME.slot() = frame(960, 720);
     ui::pan::drag_source({0, 0, 10, 10});

@@ -306,6 +306,7 @@ TEST(HubList, RowsScrollbarRoomAndTaps) {
     EXPECT_EQ(hv::row_at(99, l, 0, 6), std::nullopt);
 
     hv::HubView view;
+    (void)ui::audio::take_cues();  // what earlier tests left queued
     const hub::Entry a = entry("a", hub::Kind::Map, "А", "A");
     view.picked = "a";
     hv::pick(view, a);
