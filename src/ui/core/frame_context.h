@@ -118,6 +118,18 @@ struct AppCalls {
     virtual void open_studio_start() = 0;
     virtual base::Result<void, std::string> studio_preselect(
         const StudioPreselection& selection) = 0;
+
+    // -- windows: town, army, hero, spell book, console
+
+    // -- tools: editor, hub, services, imports
+
+    // -- studio, bench, trailer
+
+    // -- world map
+
+    // -- games: new game, saves, load, summary, custom battle
+
+    // -- menus and battle
 };
 
 // The app's parts the screens below the shell read and change.
@@ -142,6 +154,13 @@ struct AppContext {
     bool& continue_checked;
     bool& help_open;
     bool& photo_request;
+
+    // -- windows: town, army, hero, spell book, console
+    // -- tools: editor, hub, services, imports
+    // -- studio, bench, trailer
+    // -- world map
+    // -- games: new game, saves, load, summary, custom battle
+    // -- menus and battle
 };
 
 // What the frame hands the screen body and reads after it.

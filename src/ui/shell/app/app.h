@@ -30,6 +30,7 @@
 #include "ui/games/saves/lacking.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/mod_switch.h"
+#include "ui/shell/app/screen_table.h"
 #include "ui/shell/app/seams.h"
 #include "ui/shell/standins.h"
 
@@ -62,6 +63,15 @@ class App {
 
     // The subsystems the shell calls; each default does nothing.
     Seams seams;
+    // Each screen's entry.
+    ScreenTable table = program_table();
+    // What each screen keeps of its own in the app.
+    // -- windows: town, army, hero, spell book, console
+    // -- tools: editor, hub, services, imports
+    // -- studio, bench, trailer
+    // -- world map
+    // -- games: new game, saves, load, summary, custom battle
+    // -- menus and battle
 
     std::shared_ptr<ui::audio::Audio> audio;
     // The player's settings; the audio engine writes them when they changed.

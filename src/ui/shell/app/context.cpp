@@ -102,16 +102,49 @@ struct ShellCalls final : AppCalls {
     base::Result<void, std::string> studio_preselect(const StudioPreselection& selection) override {
         return app.studio_preselect(selection);
     }
+
+    // -- windows: town, army, hero, spell book, console
+
+    // -- tools: editor, hub, services, imports
+
+    // -- studio, bench, trailer
+
+    // -- world map
+
+    // -- games: new game, saves, load, summary, custom battle
+
+    // -- menus and battle
 };
 
 struct App::Reach {
     explicit Reach(App& app)
         : calls(app),
-          context{calls,          app.game,         app.screen,           app.notice,
-                  app.load_error, app.dialogs,      app.settings,         app.scenarios,
-                  app.setup,      app.builtin,      app.content,          app.screens_content,
-                  app.test_play,  app.editor,       app.battle_won_music, app.continue_checked,
-                  app.help_open,  app.photo_request} {}
+          context{
+              .calls = calls,
+              .game = app.game,
+              .screen = app.screen,
+              .notice = app.notice,
+              .load_error = app.load_error,
+              .dialogs = app.dialogs,
+              .settings = app.settings,
+              .scenarios = app.scenarios,
+              .setup = app.setup,
+              .builtin = app.builtin,
+              .content = app.content,
+              .screens_content = app.screens_content,
+              .test_play = app.test_play,
+              .editor = app.editor,
+              .battle_won_music = app.battle_won_music,
+              .continue_checked = app.continue_checked,
+              .help_open = app.help_open,
+              .photo_request = app.photo_request,
+              // -- windows: town, army, hero, spell book, console
+              // -- tools: editor, hub, services, imports
+              // -- studio, bench, trailer
+              // -- world map
+              // -- games: new game, saves, load, summary, custom battle
+              // -- menus and battle
+          } {}
     ShellCalls calls;
     AppContext context;
 };

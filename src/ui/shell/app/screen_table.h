@@ -1,0 +1,26 @@
+// The screen table: the one entry of each screen that the frame calls, as
+// `frame(AppContext&, FrameContext&, screens::X&)` of the screen's own folder.
+// Tests stand in for a screen by swapping its entry here.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "ui/core/frame_context.h"
+#include "ui/core/screen.h"
+
+namespace ui {
+
+struct ScreenTable {
+    // -- windows: town, army, hero, spell book, console
+    // -- tools: editor, hub, services, imports
+    // -- studio, bench, trailer
+    // -- world map
+    // -- games: new game, saves, load, summary, custom battle
+    // -- menus and battle
+};
+
+// The program's table: every entry its screen's own.
+ScreenTable program_table();
+
+}  // namespace ui
