@@ -19,7 +19,6 @@
 #include "ui/core/snapshot.h"
 #include "ui/core/trailer.h"
 #include "ui/shell/entry.h"
-#include "ui/shell/standins.h"
 #include "ui/shell/window.h"
 
 namespace {

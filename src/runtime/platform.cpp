@@ -197,4 +197,6 @@ Insets safe_insets() {
     return INSETS;
 }
 
+void tidy_app_dir() {}
+
 }  // namespace platform

@@ -59,4 +59,8 @@ struct Insets {
 };
 Insets safe_insets();
 
+// Tidies the program's own folder of what earlier versions left; nothing is
+// left to tidy on this platform, so it returns at once.
+void tidy_app_dir();
+
 }  // namespace platform

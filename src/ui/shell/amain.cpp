@@ -40,10 +40,12 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/input/cursor.h"
+#include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
 #include "ui/install/launch.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/chrome/window_art.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/photo/photo.h"
 #include "ui/menu/main_menu.h"
@@ -134,7 +136,7 @@ void Task::first_black_frame() {
     // Background services only start threads: nothing slow runs before the black frame.
     remote_config::start();
     telemetry::start(hooks_.env("MORVEK_KA_DIR"));
-    std::thread([] { (void)base::run_root(standin::saves::tidy_app_dir); }).detach();
+    std::thread([] { (void)base::run_root(platform::tidy_app_dir); }).detach();
     std::thread([] { (void)base::run_root(ka::picture_cache::prune); }).detach();
     hooks_.step(fmt::format("window open: {}, {}", host_.backend(), host_.gl_version()));
     perf_log::startup();
@@ -186,7 +188,7 @@ void Task::startup() {
                     std::filesystem::path(folder) / "Graphics/Windows/Win-marble.lit", ec))
                 continue;
             hooks_.log(fmt::format("menu art: {}", folder));
-            standin::chrome::set_install(folder);
+            chrome::set_install(folder);
             break;
         }
     }
@@ -392,7 +394,7 @@ bool Task::frame() {
     if (host_.close_requested()) return exit("window closed or quit requested");
     if (app.quit_requested) return exit("quit from a menu or the game");
     if (limit_ && frames_ >= *limit_) return exit("MORVEK_QUIT_AFTER frames reached");
-    standin::app::sync_keyboard();
+    widgets::sync_keyboard();
     // GPU bookkeeping: the interface's GPU wait or marker in map frames.
     auto gpu_finish = [this] { host_.finish(); };
     if (frame_probe::map_frame_now()) {

@@ -18,7 +18,6 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/exit.h"
-#include "ui/shell/standins.h"
 
 namespace rules::content {
 class Content;

@@ -12,7 +12,6 @@
 #include "ui/core/host.h"
 #include "ui/draw/png.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/standins.h"
 
 namespace ui {
 

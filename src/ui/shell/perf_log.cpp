@@ -25,7 +25,6 @@
 #include "ui/draw/map_scale.h"
 #include "ui/draw/sharp_retain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/standins.h"
 
 namespace ui::perf_log {
 

@@ -13,7 +13,6 @@
 #include "ui/bench/device.h"
 #include "ui/core/frame_state.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/standins.h"
 
 namespace {
 

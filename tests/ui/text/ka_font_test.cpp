@@ -14,7 +14,6 @@
 #include "support/support.h"
 #include "ui/display/display.h"
 #include "ui/draw/sharp_fixture.h"
-#include "ui/shell/standins.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/script_font.h"

@@ -32,7 +32,6 @@
 #include "ui/shell/app/mod_switch.h"
 #include "ui/shell/app/screen_table.h"
 #include "ui/shell/app/seams.h"
-#include "ui/shell/standins.h"
 
 namespace rules::content {
 class Content;
