@@ -13,7 +13,7 @@
 #include "ui/kit/chrome/unit_effects.h"
 #include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/buildings.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/living_of.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/slots.h"

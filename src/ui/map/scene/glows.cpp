@@ -16,7 +16,7 @@
 #include "ui/kit/paint.h"
 #include "ui/map/minimap/fog_shown.h"
 #include "ui/map/scene/buildings.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/lights.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene.h"

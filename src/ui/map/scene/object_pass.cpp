@@ -18,7 +18,7 @@
 #include "ui/map/scene/depth_fast.h"
 #include "ui/map/scene/figures.h"
 #include "ui/map/scene/flat_fast.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/slots.h"
@@ -75,6 +75,14 @@ void draw_ordinary(const Layer& layer, const rules::map::MapObject& object, gfx:
     if (!(v > 0.0f)) return;
     const Sprite sprite = sprite_of(foot, picture, v, object_fog(layer.game.world.map, object));
     standing_core(sprite, camera, layer.ctx, object, layer.art, true);
+}
+
+// A small map object standing at its foot at full alpha, in its fog.
+void draw_small(const Layer& layer, const rules::map::MapObject& object) {
+    const Sprite sprite = sprite_of(object_foot(object, layer.camera),
+                                    object_picture(object, layer.art, layer.camera), 1.0f,
+                                    object_fog(layer.game.world.map, object));
+    standing_core(sprite, layer.camera, layer.ctx, object, layer.art, false);
 }
 
 // The frame's fast passes, either or both absent.
@@ -292,6 +300,11 @@ void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pa
     if (fast.depth) fast.depth->finish();
 }
 
+void hill(const Layer& layer, std::uint32_t object) {
+    const auto& all = layer.game.world.map.objects;
+    if (object < all.size()) draw_small(layer, all[object]);
+}
+
 void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects,
                       std::span<const std::uint8_t> visible) {
     const auto& all = layer.game.world.map.objects;
@@ -299,10 +312,7 @@ void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects
         if (objects[i] >= all.size()) break;
         const rules::map::MapObject& object = all[objects[i]];
         if (visible[i] == 0 || !object_pass::is_small(object)) continue;
-        const Sprite sprite = sprite_of(object_foot(object, layer.camera),
-                                        object_picture(object, layer.art, layer.camera), 1.0f,
-                                        object_fog(layer.game.world.map, object));
-        standing_core(sprite, layer.camera, layer.ctx, object, layer.art, false);
+        draw_small(layer, object);
     }
 }
 

@@ -1,6 +1,7 @@
 // The walk over the scene's sorted list that draws what stands on the map
-// (map objects, decorations, places, armies, the hero), and the pass of the
-// small map objects (classes 1 to 3) inside the sharpening scope, with the
+// (map objects, decorations, places, armies, the hero), and the small map
+// objects (classes 1 to 3, the hills), drawn at once in the flat view and in
+// their own pass inside the sharpening scope in the tilted view, with the
 // rules each of them decides by.
 #pragma once
 
@@ -12,7 +13,7 @@
 #include "rules/map/map.h"
 #include "ui/core/switches.h"
 #include "ui/draw/static_draw.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/world_items.h"
 
 namespace rules::world {
@@ -62,8 +63,11 @@ struct FastModes {
 void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass);
 void draw_items(const Layer& layer, std::span<const Item> items, static_draw::Pass& pass,
                 FastModes modes);
-// The small-object pass over the candidate objects and their visibility
-// flags.
+// A hill (classes 1 to 3) of the flat view, drawn at once at its foot, in
+// its fog, at full alpha.
+void hill(const Layer& layer, std::uint32_t object);
+// The small-object pass of the tilted view over the candidate objects and
+// their visibility flags.
 void standing_objects(const Layer& layer, std::span<const std::uint32_t> objects,
                       std::span<const std::uint8_t> visible);
 

@@ -17,7 +17,7 @@
 #include "ui/map/camera/trailer_in_force.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/figures.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/route_arrows.h"
 #include "ui/map/scene/scene.h"

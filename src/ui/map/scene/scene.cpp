@@ -32,7 +32,7 @@
 #include "ui/map/scene/glows.h"
 #include "ui/map/scene/ground_draw.h"
 #include "ui/map/scene/hero_box.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/lights.h"
 #include "ui/map/scene/object_pass.h"
 #include "ui/map/scene/overlays.h"

@@ -18,7 +18,7 @@
 #include "gfx/types.h"
 #include "ui/draw/shadow.h"
 #include "ui/map/camera/camera.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/scene.h"
 

@@ -5,7 +5,7 @@
 #include "ui/map/scene/flyovers.h"
 #include "ui/map/scene/fog.h"
 #include "ui/map/scene/frame_ctx.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/raised_mist.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/sky/daylight.h"

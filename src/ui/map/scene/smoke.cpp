@@ -14,7 +14,7 @@
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/living.h"
 #include "ui/map/scene/buildings.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/living_of.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/overlays.h"

@@ -10,7 +10,7 @@
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/icons.h"
 #include "ui/kit/world_view_hooks.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/map_caches.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/scene/world_items.h"

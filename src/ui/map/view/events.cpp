@@ -14,7 +14,6 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/dialogs/story.h"
-#include "ui/map/scene/later_layers_standin.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/spell_fx.h"
 #include "ui/text/language.h"

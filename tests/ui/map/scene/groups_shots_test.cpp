@@ -28,7 +28,7 @@
 #include "ui/map/scene/building_groups.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/frame_ctx.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/overlays.h"
 #include "ui/map/scene/scene.h"

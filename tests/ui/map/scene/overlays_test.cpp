@@ -13,7 +13,7 @@
 #include "ui/art/ka_art/art_fixture.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/sharp.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_fixture.h"
 

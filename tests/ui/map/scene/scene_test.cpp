@@ -1,7 +1,8 @@
 // The scene's frame and pass on the offscreen driver: the order of their
 // steps flat, tilted and bent, the GPU stages of the live map, the per-thread
 // values put back also when a step fails, the bent view targets, the
-// backdrop's pixels and a reviewed picture of the demo scene.
+// backdrop's pixels, the flat view's hills and a reviewed picture of the
+// demo scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "ui/draw/static_draw.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/scene/frame_ctx.h"
+#include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
@@ -397,6 +399,59 @@ TEST_F(Scene, TheStaticPassRecordsEveryMapObjectByItsIndex) {
     }
     lab::set(saved);
     ui::static_draw::STORE.slot() = ui::static_draw::Store{};
+}
+
+TEST_F(Scene, TheFlatViewDrawsItsHillsAtOnceUnderTheListedItems) {
+    // Hills of the three classes, one two cells a side, drawn without art as
+    // their shapes around their cells; a tree stands on the first.
+    const std::vector<rules::map::MapObject> hills = {object(2, 3, 1, 10), object(5, 3, 2, 20),
+                                                      object(8, 4, 3, 10)};
+    const rules::map::MapObject tree = object(2, 3, 9);
+    const auto shot_of = [&](std::vector<rules::map::MapObject> objects) {
+        game = game_of(40, 40, std::move(objects));
+        explore_all(game);
+        gfx::clear_background(gfx::BLACK);
+        wv::STEP_LOG.slot().steps.clear();
+        draw(flat(W, H));
+        return gfx::read_screen();
+    };
+    const gfx::Image bare = shot_of({});
+    std::vector<rules::map::MapObject> with_tree = hills;
+    with_tree.push_back(tree);
+    const gfx::Image shot = shot_of(with_tree);
+    // Every hill changes the ground around its cell, and nothing else does.
+    const wv::Camera cam = flat(W, H);
+    std::vector<int> changed(hills.size(), 0);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (pixel(shot, x, y) == pixel(bare, x, y)) continue;
+            bool near_one = false;
+            for (std::size_t i = 0; i < hills.size(); ++i) {
+                const gfx::Vec2 p = wv::cell_point(cam, hills[i].x, hills[i].y);
+                if (std::abs(x - p.x) < 64 && std::abs(y - p.y) < 64) {
+                    ++changed[i];
+                    near_one = true;
+                }
+            }
+            EXPECT_TRUE(near_one) << x << ", " << y;
+        }
+    }
+    for (std::size_t i = 0; i < hills.size(); ++i) EXPECT_GT(changed[i], 200) << i;
+    // The tree over the first hill's middle covers it: the hill went first.
+    const gfx::Vec2 p = wv::cell_point(cam, 2, 3);
+    const int mx = static_cast<int>(p.x);
+    const int my = static_cast<int>(p.y + 0.5f * wv::row_step(cam) * 32.0f - 9.6f);
+    const gfx::Image tree_only = shot_of({tree});
+    const gfx::Image hills_only = shot_of(hills);
+    EXPECT_EQ(pixel(shot, mx, my), pixel(tree_only, mx, my));
+    EXPECT_NE(pixel(hills_only, mx, my), pixel(tree_only, mx, my));
+    // A frame that repeats takes its objects from the memo and still draws
+    // the hills.
+    gfx::clear_background(gfx::BLACK);
+    wv::STEP_LOG.slot().steps.clear();
+    draw(flat(W, H));
+    EXPECT_EQ(count(steps(), "items.object_query"), 0);
+    EXPECT_TRUE(gfx::read_screen().bytes == hills_only.bytes);
 }
 
 TEST_F(Scene, StandingFiguresAndPlacesRecordWhatThePointerPicks) {

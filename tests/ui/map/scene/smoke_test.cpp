@@ -15,7 +15,7 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"
 #include "ui/display/display_follow.h"
-#include "ui/map/scene/later_layers_standin.h"
+#include "ui/map/scene/layer.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_fixture.h"
