@@ -39,6 +39,9 @@ struct SaveError;
 namespace ui::audio {
 struct Settings;
 }
+namespace ui::assets {
+class Assets;
+}
 
 namespace ui {
 
@@ -130,6 +133,8 @@ struct AppCalls {
     // -- games: new game, saves, load, summary, custom battle
 
     // -- menus and battle
+    // A mod switch is under way.
+    virtual bool mod_switching() = 0;
 };
 
 // The app's parts the screens below the shell read and change.
@@ -161,6 +166,12 @@ struct AppContext {
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
+    // The install's art and fonts, the hub's mods (name and title) and the
+    // active one; the key help opened this frame.
+    assets::Assets& assets;
+    const std::vector<std::pair<std::string, std::string>>& installed_mods;
+    const std::optional<std::string>& active_mod;
+    bool& help_opened_now;
 };
 
 // What the frame hands the screen body and reads after it.

@@ -20,6 +20,7 @@
 #include "ui/input/pointer.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
+#include "ui/menu/language_picker.h"
 #include "ui/text/text.h"
 
 namespace ui::screens {
@@ -83,7 +84,7 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
         new_game::RULES_OPEN.slot() = true;
         return std::nullopt;
     }
-    flow::hooks().language_picker({sw - 196, 20, 176, 36});
+    language::picker_box({sw - 196, 20, 176, 36});
 
     const std::vector<ScenarioCard> cards = scenario_cards(scenarios);
     const std::vector<gfx::Rect> rects = card_rects(cards.size(), sw);

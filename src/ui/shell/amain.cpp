@@ -264,7 +264,9 @@ void Task::wait_frame(Instant& previous) {
     host_.clear(Rgba{0, 0, 0, 1});
     display::follow_settings(app_->settings);
     widgets::BLOCKED.slot() = true;
-    (void)app_->seams.main_menu->frame(*app_);
+    FrameContext ctx;
+    screens::MainMenu shown;
+    (void)app_->table.main_menu(app_->context(), ctx, shown);
     widgets::BLOCKED.slot() = false;
     host_.fill_rect(0, 0, host_.width(), host_.height(), Rgba{0, 0, 0, 0.1f});
     prep_line::draw_line_and_bar();

@@ -152,7 +152,7 @@ bool global_keys(App& app, std::optional<Screen>& next) {
         return false;
     }
     if (allowed(frame.place, HotkeyKind::Language, frame.context) && pressed(Action::Language)) {
-        app.seams.main_menu->cycle_language();
+        app.menu.cycle_language();
         return false;
     }
     const Commands& run = COMMANDS.slot();

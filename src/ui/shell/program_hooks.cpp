@@ -3,13 +3,14 @@
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
 #include "rules/battle/custom.h"
-#include "ui/battle/view.h"
+#include "ui/battle/screen.h"
 #include "ui/bench/run.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
 #include "ui/cloud_view/view.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
+#include "ui/games/new_game/state.h"
 #include "ui/games/saves/battle_entry.h"
 #include "ui/games/saves/cloud.h"
 #include "ui/games/saves/services.h"
@@ -54,24 +55,8 @@ std::optional<Screen> ProgramHooks::battle(App& app, bool keeper) {
     return saves::battle(
         *app.game, save_now,
         [&app](screens::Battle& shown, rules::battle::Battle&& battle, bool retreat) {
-            flow::hooks().unbegun_battle(app, shown, std::move(battle), retreat);
+            battle_view::show_unbegun(shown, std::move(battle), retreat);
         });
-}
-
-void ProgramHooks::unbegun_battle(App&, screens::Battle& shown, rules::battle::Battle&& battle,
-                                  bool can_retreat) {
-    auto view = std::make_shared<battle_view::BattleView>(
-        battle_view::BattleView::unbegun(std::move(battle)));
-    view->can_retreat = can_retreat;
-    shown.view = std::move(view);
-}
-
-void ProgramHooks::custom_battle(App& app, screens::CustomBattle& shown,
-                                 rules::battle::Battle&& battle) {
-    std::array<bool, 2> ai{false, true};
-    if (app.setup && app.setup->session) ai = app.setup->session->setup.by_ai;
-    shown.view = std::make_shared<battle_view::BattleView>(
-        battle_view::BattleView::custom(std::move(battle), ai));
 }
 
 void ProgramHooks::reset_items_view() {
@@ -223,11 +208,19 @@ void use_program_hooks() {
     flow::set_hooks(&hooks);
     main_menu::set_services(&options);
     saves::set_cloud(&cloud);
-    // The cloud client's link code is 0 until it lands.
+    // The cloud client's link code is its published state's (0 while it does not run).
     main_menu::HOOKS.slot().server_mark = [] {
+        const auto shared = cloud_store::snapshot();
+        const std::uint8_t link = shared ? static_cast<std::uint8_t>(shared->state) : 0;
         return main_menu::menu_status(server_status::mark(remote_config::telemetry_allowed(),
-                                                          cloud_store::has_account(), 0))
+                                                          cloud_store::has_account(), link))
             .value_or(0);
+    };
+    // Another mod's scenarios start the list from its top.
+    main_menu::HOOKS.slot().reset_scenario_pick = [] {
+        new_game::PICKED.slot() = 0;
+        new_game::PICKED_MAP.slot().reset();
+        new_game::SCROLL.slot() = 0.0f;
     };
     main_menu::HOOKS.slot().update_line = [] { update_view::title_line(); };
     use_holiday_hooks();

@@ -1,6 +1,6 @@
 // The program's answers of the flow hooks and the options window's services
 // that the screens above them fill: the battle entry, the quick save's line,
-// a loaded game's content, the map slot alone, the battle screen's views and
+// a loaded game's content, the map slot alone and
 // the saves move's offer, the updater's options row and menu line; and the display follower's
 // questions of the environment.
 #pragma once
@@ -19,10 +19,6 @@ class ProgramHooks : public flow::Hooks {
     void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
                        std::string_view title) override;
     std::optional<Screen> battle(App& app, bool keeper) override;
-    void unbegun_battle(App& app, screens::Battle& shown, rules::battle::Battle&& battle,
-                        bool can_retreat) override;
-    void custom_battle(App& app, screens::CustomBattle& shown,
-                       rules::battle::Battle&& battle) override;
     void reset_items_view() override;
 };
 

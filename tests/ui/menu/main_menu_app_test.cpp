@@ -14,7 +14,6 @@
 #include "support/support.h"
 #include "ui/kit/paint.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/main_menu_seam.h"
 #include "ui/text/language.h"
 
 namespace {
@@ -28,7 +27,6 @@ class MenuInApp : public ui_test::InputTest {
         ui::language::set(std::string("Eng"));
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-        app.seams.main_menu = std::make_unique<ui::main_menu::Seam>();
         ui::paint::LOG.slot() = std::vector<ui::paint::Shape>{};
     }
     void TearDown() override {
@@ -78,7 +76,7 @@ TEST_F(MenuInApp, ExitQuitsAndAuthorsOpens) {
     press(gfx::Key::Escape);
     app.frame(host);
     EXPECT_TRUE(app.quit_requested);
-    EXPECT_EQ(app.main_menu_answer(3)->id(), ui::ScreenId::Authors);
+    EXPECT_EQ(app.main_menu_answer(ui::main_menu::Answer::Authors)->id(), ui::ScreenId::Authors);
 }
 
 // The real program opens on the menu: with no install the backdrop is the

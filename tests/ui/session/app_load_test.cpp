@@ -14,6 +14,7 @@
 #include "rules/save/load_helpers.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "ui/battle/view.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/games/game_ends.h"
 #include "ui/shell/app/app.h"
@@ -27,17 +28,8 @@ using Id = ui::ScreenId;
 
 struct FakeHooks : ui::flow::Hooks {
     std::vector<std::string> calls;
-    std::optional<bool> retreat;
     std::optional<Screen> summary_screen;
     std::optional<rules::game::Game> next_map;
-    void unbegun_battle(ui::App&, ui::screens::Battle&, rules::battle::Battle&&,
-                        bool can_retreat) override {
-        retreat = can_retreat;
-    }
-    void custom_battle(ui::App&, ui::screens::CustomBattle&, rules::battle::Battle&& b) override {
-        calls.push_back(std::string("custom_battle") + (b.max_ai ? " max_ai" : "") +
-                        (b.max_guard ? " max_guard" : ""));
-    }
     void follow_settings(ui::App&, rules::game::Game&) override {
         calls.push_back("follow_settings");
     }
@@ -96,7 +88,9 @@ TEST_F(AppLoad, ASaveGivesTheWorldMapOrTheBattleOfItsPendingFoe) {
 
     ui::load(app, battle);
     EXPECT_EQ(app.screen.id(), Id::Battle);
-    EXPECT_EQ(hooks.retreat, rules::game::can_retreat(fighting));
+    const auto* shown = app.screen.get<ui::screens::Battle>();
+    ASSERT_TRUE(shown && shown->view);
+    EXPECT_EQ(shown->view->can_retreat, rules::game::can_retreat(fighting));
 }
 
 TEST_F(AppLoad, AFailedLoadKeepsTheGameAndSaysWhy) {
@@ -247,7 +241,11 @@ TEST_F(AppLoad, ACustomRoundMakesItsSetUpFirst) {
     ASSERT_TRUE(app.setup->session);
     ASSERT_TRUE(round);
     EXPECT_EQ(round->id(), Id::CustomBattle);
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"custom_battle max_ai"}));
+    const auto* shown = round->get<ui::screens::CustomBattle>();
+    ASSERT_TRUE(shown && shown->view);
+    EXPECT_TRUE(shown->view->battle.max_ai);
+    EXPECT_FALSE(shown->view->battle.max_guard);
+    EXPECT_TRUE(hooks.calls.empty());
     // With a side emptied no battle starts and the screen stays.
     const auto* session = app.setup->session.get();
     app.setup->session->setup.sides[1].clear();

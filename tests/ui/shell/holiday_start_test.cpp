@@ -30,7 +30,6 @@
 #include "ui/menu/holiday_windows.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/hub_seam.h"
-#include "ui/shell/main_menu_seam.h"
 
 namespace {
 namespace holiday_start_tests {
@@ -278,7 +277,6 @@ class HolidaySwitch : public HolidayRun {
     ui::App make() {
         ui::Seams seams;
         seams.hub = std::make_unique<ui::HubSeam>();
-        seams.main_menu = std::make_unique<ui::main_menu::Seam>();
         ui::App app = ui::App::make({}, builtin_, std::move(seams));
         app.reload_install();
         i18n::set_lang(i18n::Lang::En);

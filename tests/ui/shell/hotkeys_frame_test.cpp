@@ -45,10 +45,6 @@ struct KeysMap : ui::seams::WorldMap {
     std::optional<Screen> frame(ui::App&) override { return answer ? answer() : std::nullopt; }
 };
 
-struct KeysMenu : ui::seams::MainMenu {
-    void cycle_language() override { KEY_COUNTS->languages += 1; }
-};
-
 class FrameKeys : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -65,7 +61,7 @@ class FrameKeys : public ::testing::Test {
         auto m = std::make_unique<KeysMap>();
         map = m.get();
         app.seams.world_map = std::move(m);
-        app.seams.main_menu = std::make_unique<KeysMenu>();
+        app.menu.cycle_language = [] { KEY_COUNTS->languages += 1; };
         ui::hotkeys::COMMANDS.slot() = {
             [](ui::App&) { KEY_COUNTS->saves += 1; },
             [](ui::App&) { KEY_COUNTS->loads += 1; },

@@ -64,10 +64,6 @@ struct FakeStarts : ui::seams::NewGame {
     }
     void stage_mod_busy(ui::App&) override { mod_busy = true; }
 };
-struct FakeMenu : ui::seams::MainMenu {
-    bool greeting = false;
-    void stage_greeting(ui::App&) override { greeting = true; }
-};
 struct FakeServices : ui::seams::Services {
     bool offer = false;
     void stage_offer(ui::App&) override { offer = true; }
@@ -438,11 +434,10 @@ TEST_F(StagingScenes, LaterScreensAreAskedThroughTheirSeams) {
         EXPECT_TRUE(n->mod_busy);
         EXPECT_EQ(app->screen.id(), ScreenId::ScenarioSelect);
     }
-    auto menu = std::make_unique<FakeMenu>();
-    FakeMenu* m = menu.get();
-    app->seams.main_menu = std::move(menu);
+    bool greeting = false;
+    app->menu.stage_greeting = [&greeting] { greeting = true; };
     ASSERT_TRUE(snap::try_stage(*app, "holiday-welcome"));
-    EXPECT_TRUE(m->greeting);
+    EXPECT_TRUE(greeting);
     auto services = std::make_unique<FakeServices>();
     FakeServices* u = services.get();
     app->seams.services = std::move(services);

@@ -27,6 +27,7 @@
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
 #include "ui/audio/inputs.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/cloud/synced.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_cap.h"
@@ -63,7 +64,6 @@
 #include "ui/session/session_frame.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/hotkeys_frame.h"
-#include "ui/shell/main_menu_seam.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/language.h"
@@ -77,11 +77,13 @@ void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
 }
 
 App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
+    return make(std::move(assets), std::move(builtin), std::move(seams), main_menu::own_port());
+}
+
+App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu) {
     App app;
     app.seams = std::move(seams);
-    // The main menu with its options unless the caller brought its own.
-    if (!app.seams.main_menu->present())
-        app.seams.main_menu = std::make_unique<main_menu::OptionsSeam>();
+    app.menu = std::move(menu);
     app.assets = std::move(assets);
     app.builtin =
         builtin
@@ -117,8 +119,8 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
     // 9-12: the row setting, the played mod, the seasonal look.
     app.follow_row_setting();
     app.record_played_mod();
-    app.seams.main_menu->set_running_mod(app.active_mod);
-    app.holiday_look = app.settings.map_holiday || app.seams.main_menu->holiday_env_on();
+    app.menu.set_running_mod(app.active_mod);
+    app.holiday_look = app.settings.map_holiday || app.menu.holiday_env_on();
     main_menu::apply_options(app.settings);
     app.refresh_screens_content();
     return app;
@@ -407,7 +409,7 @@ void App::frame_content(Host& host) {
         picked && picked->id == widgets::field_id("morvek:language")) {
         const std::int64_t value = picked->key;
         picked.reset();
-        seams.main_menu->choose_language(value);
+        menu.choose_language(value);
     }
     // 12: the language followed.
     if (i18n::lang() != lang || language::data_prefix() != data_prefix) {
@@ -525,7 +527,7 @@ void App::frame_content(Host& host) {
         }
         return;
     }
-    seams.battle->flush_badges();
+    spell_badges::flush();
     widgets::BLOCKED.slot() = false;
     widgets::OUTSIDE_TAP.slot() = false;
     switch (ctx.summary) {

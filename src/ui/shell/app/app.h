@@ -71,6 +71,10 @@ class App {
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
+    // The shell's calls on the menu; the menu's own unless a test stands in.
+    main_menu::Port menu = main_menu::own_port();
+    // Builds the app with those calls in place from the start.
+    static App make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu);
 
     std::shared_ptr<ui::audio::Audio> audio;
     // The player's settings; the audio engine writes them when they changed.
@@ -220,9 +224,8 @@ class App {
 
     // The screen body of this frame.
     std::optional<Screen> body(Host& host, FrameContext& ctx);
-    std::optional<Screen> main_menu_answer(std::uint8_t answer);
+    std::optional<Screen> main_menu_answer(main_menu::Answer answer);
     std::optional<Screen> in_game_menu(Host& host, FrameContext& ctx);
-    std::optional<Screen> in_game_settings(Host& host, FrameContext& ctx);
     // A screen whose subsystem is missing: its label, centred.
     void empty_entry(Host& host);
     // The photo mode was asked for from the in-game menu.

@@ -87,44 +87,46 @@ void App::empty_entry(Host& host) {
     draw_label_centred(host, shown_label(screen.id()));
 }
 
-std::optional<Screen> App::main_menu_answer(std::uint8_t answer) {
+std::optional<Screen> App::main_menu_answer(main_menu::Answer answer) {
+    using Answer = main_menu::Answer;
     switch (answer) {
-        case 0: {
+        case Answer::NewGame: {
             const bool offer = seams.new_game->tutorial_offered(*this);
             new_game::open_list();
             if (offer) return Screen(screens::TutorialOffer{});
             return Screen(screens::ScenarioSelect{});
         }
-        case 1:
+        case Answer::Load:
             if (seams.new_game->saves_move_busy()) {
                 diag::log("saves move: the start waits until the folder is read");
                 return std::nullopt;
             }
             return Screen(screens::Load{});
-        case 2:
+        case Answer::Options:
             return Screen(screens::Options{});
-        case 3:
+        case Answer::Authors:
             return Screen(screens::Authors{clock::now()});
-        case 4:
+        case Answer::Exit:
             quit_requested = true;
             return std::nullopt;
-        case 5:
+        case Answer::CustomBattle:
             if (!setup) setup = CustomSetup{content ? content : builtin};
             return Screen(screens::CustomBattleSetup{});
-        case 6:
+        case Answer::MapsAndMods:
             return Screen(seams.hub->open(false));
-        case 7:
+        case Answer::GetMods:
             return Screen(seams.hub->open(true));
-        case 8:
+        case Answer::Editor:
             open_studio_entry();
             return std::nullopt;
-        default:
+        case Answer::None:
             return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::optional<Screen> App::in_game_menu(Host& host, FrameContext& ctx) {
-    seams.main_menu->menu_backdrop(*this);
+    main_menu::menu_backdrop(context());
     window_layout::KeepScale keep;
     (void)window_layout::exit_scale();
     if (!seams.new_game->present()) {
@@ -162,24 +164,6 @@ std::optional<Screen> App::in_game_menu(Host& host, FrameContext& ctx) {
     }
 }
 
-std::optional<Screen> App::in_game_settings(Host& host, FrameContext& ctx) {
-    if (!seams.main_menu->present()) {
-        empty_entry(host);
-        return std::nullopt;
-    }
-    if (seams.main_menu->settings_backdrop_closes(*this)) {
-        seams.main_menu->close_options_kept(*this);
-        return Screen(screens::WorldMap{});
-    }
-    if (!seams.main_menu->options(*this, ctx.options_flag, true)) return std::nullopt;
-    if (seams.main_menu->take_back_to_help()) {
-        help_open = true;
-        help_opened_now = true;
-        widgets::SWALLOWED.slot() = true;
-    }
-    return Screen(screens::WorldMap{});
-}
-
 std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
     const ScreenId id = screen.id();
     if (needs_game(id) && !game) return Screen(screens::MainMenu{});
@@ -193,21 +177,12 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
     };
     switch (id) {
         case ScreenId::MainMenu:
-            return run(seams.main_menu->present(),
-                       [&] { return main_menu_answer(seams.main_menu->frame(*this)); });
+            return main_menu_answer(
+                table.main_menu(context(), ctx, *screen.get<screens::MainMenu>()));
         case ScreenId::Authors:
-            return run(seams.main_menu->present(), [&] {
-                return seams.main_menu->authors(*this, *screen.get<screens::Authors>());
-            });
+            return table.authors(context(), ctx, *screen.get<screens::Authors>());
         case ScreenId::Options:
-            return run(seams.main_menu->present(), [&]() -> std::optional<Screen> {
-                window_layout::KeepScale keep;
-                (void)window_layout::window_scale(
-                    false, 774, 484 + 32 * std::max(1.0f, display::TEXT_SIZE.load()));
-                if (seams.main_menu->options(*this, ctx.options_flag, false))
-                    return Screen(screens::MainMenu{});
-                return std::nullopt;
-            });
+            return table.options(context(), ctx, *screen.get<screens::Options>());
         case ScreenId::ScenarioSelect:
             return run(seams.new_game->present(), [&]() -> std::optional<Screen> {
                 const bool upright = display::DP.load() > 0 && host.height() > host.width();
@@ -268,12 +243,11 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
                 return seams.windows->spell_book(*this, *screen.get<screens::SpellBook>());
             });
         case ScreenId::Battle:
-            return run(seams.battle->present(),
-                       [&] { return seams.battle->frame(*this, *screen.get<screens::Battle>()); });
+            return table.battle(context(), ctx, *screen.get<screens::Battle>());
         case ScreenId::Menu:
             return in_game_menu(host, ctx);
         case ScreenId::Settings:
-            return in_game_settings(host, ctx);
+            return table.settings(context(), ctx, *screen.get<screens::Settings>());
         case ScreenId::Save:
             return save_window::frame(*this, ctx, *screen.get<screens::Save>());
         case ScreenId::Load:
@@ -314,19 +288,7 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
             });
         case ScreenId::CustomBattle:
             if (!setup) setup = CustomSetup{ctx.content};
-            return run(seams.battle->present(), [&]() -> std::optional<Screen> {
-                switch (seams.battle->custom_frame(*this, *screen.get<screens::CustomBattle>())) {
-                    case 0:
-                        ctx.custom_round = true;
-                        return std::nullopt;
-                    case 1:
-                        return Screen(screens::CustomBattleSetup{});
-                    case 2:
-                        return Screen(screens::MainMenu{});
-                    default:
-                        return std::nullopt;
-                }
-            });
+            return table.custom_battle(context(), ctx, *screen.get<screens::CustomBattle>());
         case ScreenId::Hub:
             return run(seams.hub->present(), [&]() -> std::optional<Screen> {
                 auto& hub = *screen.get<screens::Hub>();

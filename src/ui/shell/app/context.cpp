@@ -2,8 +2,10 @@
 // and the shell's calls on the app behind them.
 #include "rules/battle/battle.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/battle/screen.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/dialogs/dialog_queue.h"
+#include "ui/menu/screen.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -33,11 +35,11 @@ struct ShellCalls final : AppCalls {
     std::optional<rules::game::Game> hand_over() override { return flow::hooks().hand_over(app); }
     bool expert_ai() override { return flow::hooks().expert_ai(app); }
     void custom_battle(screens::CustomBattle& shown, rules::battle::Battle&& battle) override {
-        flow::hooks().custom_battle(app, shown, std::move(battle));
+        battle_view::show_custom(app.setup, shown, std::move(battle));
     }
     void unbegun_battle(screens::Battle& shown, rules::battle::Battle&& battle,
                         bool can_retreat) override {
-        flow::hooks().unbegun_battle(app, shown, std::move(battle), can_retreat);
+        battle_view::show_unbegun(shown, std::move(battle), can_retreat);
     }
     std::optional<Screen> battle(bool keeper) override { return flow::hooks().battle(app, keeper); }
     void follow_settings(rules::game::Game& game) override {
@@ -56,7 +58,7 @@ struct ShellCalls final : AppCalls {
         return app.seams.town->answer_offer(app, accepted);
     }
 
-    void menu_backdrop() override { app.seams.main_menu->menu_backdrop(app); }
+    void menu_backdrop() override { main_menu::menu_backdrop(app.context()); }
     void log_play(std::string_view label, std::string_view text) override {
         app.log_play(label, text);
     }
@@ -79,7 +81,7 @@ struct ShellCalls final : AppCalls {
         app.seams.console->add_entered(line);
     }
     void console_set_input(std::string_view text) override { app.seams.console->set_input(text); }
-    void stage_greeting() override { app.seams.main_menu->stage_greeting(app); }
+    void stage_greeting() override { app.menu.stage_greeting(); }
     void stage_offer() override { app.seams.services->stage_offer(app); }
     void stage_mod_busy() override { app.seams.new_game->stage_mod_busy(app); }
     void stage_lacking(const std::string& file, const rules::save::SaveError& error,
@@ -114,6 +116,7 @@ struct ShellCalls final : AppCalls {
     // -- games: new game, saves, load, summary, custom battle
 
     // -- menus and battle
+    bool mod_switching() override { return app.mod_switch.has_value(); }
 };
 
 struct App::Reach {
@@ -144,6 +147,10 @@ struct App::Reach {
               // -- world map
               // -- games: new game, saves, load, summary, custom battle
               // -- menus and battle
+              .assets = app.assets,
+              .installed_mods = app.installed_mods,
+              .active_mod = app.active_mod,
+              .help_opened_now = app.help_opened_now,
           } {}
     ShellCalls calls;
     AppContext context;

@@ -15,6 +15,7 @@
 #include "runtime/diag.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/audio/cue.h"
+#include "ui/battle/screen.h"
 #include "ui/battle/tree/state.h"
 #include "ui/core/play_line.h"
 #include "ui/input/focus.h"
@@ -119,7 +120,7 @@ void App::game_events(std::optional<Screen>& next) {
     const std::uint8_t end = seams.new_game->story_end(*this);
     if (end == 1 && id != ScreenId::Victory) {
         const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
-        if (map && !test_play) seams.main_menu->mark_completed(*this, map->file);
+        if (map && !test_play) menu.mark_completed(active_mod, map->file);
         next = seams.new_game->victory_end(*this);
     } else if (end == 2) {
         next = seams.new_game->defeat_end(*this);
@@ -229,7 +230,8 @@ void App::language_change() {
         game->content = std::make_shared<const rules::content::Content>(
             game->content->retitled(install, prefix));
     if (auto* b = screen.get<screens::Battle>(); b && (!game || !game_builtin))
-        seams.battle->retitle(*this, *b);
+        if (assets.art)
+            battle_view::retitle(*b, assets.art->install, data_prefix.value_or(std::string()));
 }
 
 void App::entry_cues() {

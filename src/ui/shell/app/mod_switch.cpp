@@ -164,14 +164,14 @@ void App::refresh_mods() {
     const std::optional<std::string> previous = active_mod;
     const bool was_running = holiday::MOD_RUNNING.slot();
     active_mod = hub ? seams.hub->active_mod(*hub) : std::nullopt;
-    seams.main_menu->set_running_mod(active_mod);
+    menu.set_running_mod(active_mod);
     const bool running = holiday::MOD_RUNNING.slot();
     if (was_running && !running && settings.map_holiday) {
         settings.map_holiday = false;
         settings.holiday_pending = false;
         settings.holiday_previous.reset();
         save_settings();
-        holiday_look = settings.map_holiday || seams.main_menu->holiday_env_on();
+        holiday_look = settings.map_holiday || menu.holiday_env_on();
         diag::log("holiday: another game is played; the look is off");
     } else if (!was_running && running && !settings.map_holiday) {
         settings.map_holiday = true;

@@ -2,6 +2,14 @@
 // handed in to the screen.
 #include "ui/shell/app/ports.h"
 
+#include "rules/game/battle.h"
+#include "ui/battle/screen.h"
+#include "ui/core/dialog.h"
+#include "ui/games/saves/exit_dialog.h"
+#include "ui/games/saves/question_box.h"
+#include "ui/menu/menu_backdrop.h"
+#include "ui/menu/screen.h"
+#include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 
 namespace ui {
@@ -18,6 +26,44 @@ namespace ui {
 
 // -- menus and battle
 
+namespace {
+
+// The battle frames' calls up the folder tree, answered for the app.
+class BattleUp final : public battle_view::Up {
+  public:
+    explicit BattleUp(AppContext& app) : app_(app) {}
+    void queue_victory(const rules::game::BattleResult& result, double not_before) override {
+        if (auto d = dialog::Dialog::victory(result)) {
+            d->not_before = not_before;
+            app_.dialogs.push_back(std::move(*d));
+        }
+    }
+    void queue_defeat(double not_before) override {
+        dialog::Dialog d = dialog::Dialog::defeat_dialog(last_save_path().has_value());
+        d.not_before = not_before;
+        app_.dialogs.push_back(std::move(d));
+    }
+    std::pair<std::optional<std::uint8_t>, bool> battle_exit_dialog(
+        std::uint8_t& state, bool can_retreat, const std::optional<std::string>& note) override {
+        bool restart = state != 0;
+        const auto [choice, close] = saves::battle_exit_dialog(restart, can_retreat, note);
+        state = restart ? 1 : 0;
+        if (!choice) return {std::nullopt, close};
+        return {static_cast<std::uint8_t>(*choice), close};
+    }
+    std::optional<bool> question_box(std::string_view title, std::string_view text) override {
+        const auto answer = saves::question_box(title, text, false);
+        if (!answer) return std::nullopt;
+        return *answer == saves::Answer::Yes;
+    }
+    void menu_backdrop() override { main_menu::draw_backdrop(false); }
+
+  private:
+    AppContext& app_;
+};
+
+}  // namespace
+
 ScreenTable program_table() {
     ScreenTable table;
     // -- windows
@@ -26,6 +72,26 @@ ScreenTable program_table() {
     // -- world map
     // -- games
     // -- menus and battle
+    table.main_menu = [](AppContext& app, FrameContext& ctx, screens::MainMenu& shown) {
+        return main_menu::frame(app, ctx, shown);
+    };
+    table.authors = [](AppContext& app, FrameContext& ctx, screens::Authors& shown) {
+        return main_menu::frame(app, ctx, shown);
+    };
+    table.options = [](AppContext& app, FrameContext& ctx, screens::Options& shown) {
+        return main_menu::frame(app, ctx, shown);
+    };
+    table.settings = [](AppContext& app, FrameContext& ctx, screens::Settings& shown) {
+        return main_menu::frame(app, ctx, shown);
+    };
+    table.battle = [](AppContext& app, FrameContext& ctx, screens::Battle& shown) {
+        BattleUp up(app);
+        return battle_view::frame(app, ctx, shown, up);
+    };
+    table.custom_battle = [](AppContext& app, FrameContext& ctx, screens::CustomBattle& shown) {
+        BattleUp up(app);
+        return battle_view::frame(app, ctx, shown, up);
+    };
     return table;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
+#include "ui/menu/screen.h"
 
 namespace ui {
 
@@ -18,6 +19,13 @@ struct ScreenTable {
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
+    std::function<main_menu::Answer(AppContext&, FrameContext&, screens::MainMenu&)> main_menu;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Authors&)> authors;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Options&)> options;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Settings&)> settings;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Battle&)> battle;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::CustomBattle&)>
+        custom_battle;
 };
 
 // The program's table: every entry its screen's own.

@@ -1,5 +1,6 @@
 #include "ui/shell/app/seams.h"
 
+#include "ui/battle/badges/badges.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
@@ -12,7 +13,6 @@
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/services_seam.h"
-#include "ui/shell/shell_battle.h"
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/studio_seam.h"
 #include "ui/shell/town_seam.h"
@@ -61,7 +61,9 @@ Seams program_seams() {
     hotkeys::COMMANDS.slot() = {
         [](App& app) { quick_save(app); }, [](App& app) { quick_load(app); },
         [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
-    return with_staging(with_battle_screen(with_shell_screens(std::move(seams))));
+    // The chrome's spell pictures on this thread.
+    spell_badges::install_hook();
+    return with_staging(with_shell_screens(std::move(seams)));
 }
 
 }  // namespace ui

@@ -92,20 +92,6 @@ struct WorldMap {
     virtual std::optional<Placement> minimap_placement() { return std::nullopt; }
 };
 
-// 21: the battle screen.
-struct Battle {
-    virtual ~Battle() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual std::optional<Screen> frame(App&, screens::Battle&) { return std::nullopt; }
-    // Answer 3 (stay) by default.
-    virtual std::uint8_t custom_frame(App&, screens::CustomBattle&) { return 3; }
-    virtual void retitle(App&, screens::Battle&) {}
-    // The battle on screen (the battle or custom battle's), for cheats.
-    virtual rules::battle::Battle* current(App&) { return nullptr; }
-    virtual void flush_badges() {}
-};
-
 // 22: hero, army and spell book windows.
 struct GameWindows {
     virtual ~GameWindows() = default;
@@ -159,36 +145,6 @@ struct Console {
     virtual void show() {}
     virtual void add_entered(std::string_view /*line*/) {}
     virtual void set_input(std::string_view /*text*/) {}
-};
-
-// 25: main menu and options.
-struct MainMenu {
-    virtual ~MainMenu() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    // 0 New game … 8 Editor; 9 none.
-    virtual std::uint8_t frame(App&) { return 9; }
-    // Draws the options window; true when it closed.
-    virtual bool options(App&, bool /*flag*/, bool /*in_game*/) { return false; }
-    // The in-game settings' backdrop asks the options to close.
-    virtual bool settings_backdrop_closes(App&) { return false; }
-    virtual void close_options_kept(App&) {}
-    // The options window was opened from the key help.
-    virtual bool take_back_to_help() { return false; }
-    // The frozen map behind the in-game menu.
-    virtual void menu_backdrop(App&) {}
-    virtual void mark_completed(App&, const std::string&) {}
-    // The language dropdown's pick.
-    virtual void choose_language(std::int64_t) {}
-    virtual void cycle_language() {}
-    // The authors window; the main menu when it closed.
-    virtual std::optional<Screen> authors(App&, screens::Authors&) { return std::nullopt; }
-    // The seasonal look learns the running mod.
-    virtual void set_running_mod(const std::optional<std::string>&) {}
-    // The environment's seasonal look switch.
-    virtual bool holiday_env_on() { return false; }
-    // Staging: the seasonal greeting window asked for.
-    virtual void stage_greeting(App&) {}
 };
 
 // 26: new game, saves and replay screens.
@@ -422,11 +378,9 @@ struct Bench {
 
 struct Seams {
     std::unique_ptr<seams::WorldMap> world_map = std::make_unique<seams::WorldMap>();
-    std::unique_ptr<seams::Battle> battle = std::make_unique<seams::Battle>();
     std::unique_ptr<seams::GameWindows> windows = std::make_unique<seams::GameWindows>();
     std::unique_ptr<seams::Town> town = std::make_unique<seams::Town>();
     std::unique_ptr<seams::Console> console = std::make_unique<seams::Console>();
-    std::unique_ptr<seams::MainMenu> main_menu = std::make_unique<seams::MainMenu>();
     std::unique_ptr<seams::NewGame> new_game = std::make_unique<seams::NewGame>();
     std::unique_ptr<seams::Hub> hub = std::make_unique<seams::Hub>();
     std::unique_ptr<seams::Services> services = std::make_unique<seams::Services>();

@@ -12,6 +12,7 @@
 #include "rules/game/settings.h"
 #include "runtime/diag.h"
 #include "ui/audio/engine.h"
+#include "ui/battle/screen.h"
 #include "ui/core/clock.h"
 #include "ui/core/trailer.h"
 #include "ui/display/display.h"
@@ -57,7 +58,7 @@ std::optional<Screen> App::run_cheat(const std::string& command) {
     const bool custom = id == ScreenId::CustomBattleSetup || id == ScreenId::CustomBattle;
     rules::game::Game* g = game && !custom ? &*game : nullptr;
     rules::battle::Battle* b = id == ScreenId::Battle || id == ScreenId::CustomBattle
-                                   ? seams.battle->current(*this)
+                                   ? battle_view::current(screen)
                                    : nullptr;
     auto done = rules::cheats::run(*parsed, g, b);
     if (!done) {
@@ -244,7 +245,7 @@ void App::editor_arm() {
                              dialogs.empty() && !seams.world_map->building_pending(*this) &&
                              !update_window && !seams.bench->running() && !editor_notice;
     if (language_ok && input::is_key_pressed(keymap::key(keymap::Action::Language)))
-        seams.main_menu->cycle_language();
+        menu.cycle_language();
     if (!editor) {
         open_editor();
         return;

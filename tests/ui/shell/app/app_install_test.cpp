@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <thread>
 
 #include "hub/installed.h"
@@ -72,20 +73,24 @@ struct HubSource : ui::hub_maps::Source {
     std::optional<fs::path> local_dir() const override { return dir; }
 };
 
-struct MenuFake : ui::seams::MainMenu {
+// The main menu's frame and the shell's seasonal calls on it.
+struct MenuFake {
     Record& record;
     bool env_on = false;
     std::vector<bool> blocked;  // the input blocking the body saw
     explicit MenuFake(Record& r) : record(r) {}
-    bool present() const override { return true; }
-    std::uint8_t frame(ui::App&) override {
+    ui::main_menu::Answer frame() {
         blocked.push_back(ui::widgets::BLOCKED.slot());
-        return 9;
+        return ui::main_menu::Answer::None;
     }
-    void set_running_mod(const std::optional<std::string>& id) override {
-        record.log.push_back("set_running_mod " + id.value_or("-"));
+    ui::main_menu::Port port() {
+        ui::main_menu::Port port = ui::main_menu::own_port();
+        port.set_running_mod = [this](const std::optional<std::string>& id) {
+            record.log.push_back("set_running_mod " + id.value_or("-"));
+        };
+        port.holiday_env_on = [this] { return env_on; };
+        return port;
     }
-    bool holiday_env_on() override { return env_on; }
 };
 
 struct MapFake : ui::seams::WorldMap {
@@ -136,9 +141,7 @@ class AppInstall : public ::testing::Test {
         auto hub = std::make_unique<HubFake>(record);
         hub_fake = hub.get();
         s.hub = std::move(hub);
-        auto menu = std::make_unique<MenuFake>(record);
-        menu_fake = menu.get();
-        s.main_menu = std::move(menu);
+        menu_fake = &menus.emplace_back(record);
         auto map = std::make_unique<MapFake>();
         map_fake = map.get();
         s.world_map = std::move(map);
@@ -150,7 +153,14 @@ class AppInstall : public ::testing::Test {
         s.new_game = std::move(saves_move);
         return s;
     }
-    ui::App make(ui::Seams s) { return ui::App::make({}, builtin, std::move(s)); }
+    ui::App make(ui::Seams s) {
+        MenuFake* menu = menu_fake;
+        ui::App app = ui::App::make({}, builtin, std::move(s), menu->port());
+        app.table.main_menu = [menu](ui::AppContext&, ui::FrameContext&, screens::MainMenu&) {
+            return menu->frame();
+        };
+        return app;
+    }
     // Polls until the worker's receiver is dropped.
     void wait_for_repair(ui::App& app) {
         for (int i = 0; i < 500 && app.map_repair_rx; ++i) {
@@ -169,6 +179,7 @@ class AppInstall : public ::testing::Test {
     Record record;
     HubFake* hub_fake = nullptr;
     HubSource hub;
+    std::list<MenuFake> menus;
     MenuFake* menu_fake = nullptr;
     MapFake* map_fake = nullptr;
     UpdateFake* update_fake = nullptr;
@@ -338,6 +349,9 @@ TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
 
 TEST_F(AppInstall, FrameStepsAroundTheBody) {
     ui::App app = make(fakes());
+    app.table.options = [](ui::AppContext&, ui::FrameContext&, screens::Options&) {
+        return std::optional<Screen>{};
+    };
     app.continue_checked = true;
     // The hub's mod updates: the played mod is chosen again, never another;
     // a switch under way takes the choice as its queued one.

@@ -242,6 +242,10 @@ TEST_F(AppFrame, BattleEndCodes) {
                                       },
                                       [](std::string_view, float, float, float, gfx::Color) {}};
     ui::widgets::SEAM.slot() = &quiet;
+    // The battle screen stays; its end code alone leads on.
+    app.table.battle = [](ui::AppContext&, ui::FrameContext&, screens::Battle&) {
+        return std::optional<Screen>{};
+    };
     for (const auto& c : cases) {
         start_game();
         app.quit_requested = false;
@@ -438,17 +442,14 @@ TEST_F(AppFrame, ASlowWarmUpSkipsFramesUntilPaidOff) {
 }
 
 TEST_F(AppFrame, TheEditorKeepsTheFontMetricsFlag) {
-    struct Menu : ui::seams::MainMenu {
+    struct Menu {
         bool seen = false;
-        bool present() const override { return true; }
-        std::uint8_t frame(ui::App&) override {
-            seen = ui::ka_font::NATIVE_METRICS.slot();
-            return 9;
-        }
     };
-    auto m = std::make_unique<Menu>();
-    Menu* menu = m.get();
-    app.seams.main_menu = std::move(m);
+    auto menu = std::make_shared<Menu>();
+    app.table.main_menu = [menu](ui::AppContext&, ui::FrameContext&, screens::MainMenu&) {
+        menu->seen = ui::ka_font::NATIVE_METRICS.slot();
+        return ui::main_menu::Answer::None;
+    };
     ui::ka_font::NATIVE_METRICS.slot() = false;
     frame();
     EXPECT_TRUE(menu->seen);
@@ -528,13 +529,11 @@ TEST_F(AppFrame, AModRequestIsAppliedAndAContinueFailureGoesToTheMenu) {
 namespace {
 
 TEST_F(AppFrame, TheLanguageDropdownsPickIsTakenAndApplied) {
-    struct Menu : ui::seams::MainMenu {
+    struct Menu {
         std::vector<std::int64_t> chosen;
-        void choose_language(std::int64_t v) override { chosen.push_back(v); }
     };
-    auto m = std::make_unique<Menu>();
-    Menu* menu = m.get();
-    app.seams.main_menu = std::move(m);
+    auto menu = std::make_shared<Menu>();
+    app.menu.choose_language = [menu](std::int64_t v) { menu->chosen.push_back(v); };
     ui::widgets::PICKED.slot() = ui::widgets::Picked{ui::widgets::field_id("other:field"), 3};
     frame();
     EXPECT_TRUE(ui::widgets::PICKED.slot()) << "another field's pick is left alone";

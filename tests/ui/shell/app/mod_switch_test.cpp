@@ -38,13 +38,13 @@ using testing_support::write_file;
 using Queued = std::optional<std::optional<std::string>>;
 
 // The main menu's running-mod flag, set for one mod id.
-struct MenuFlag : ui::seams::MainMenu {
-    std::string seasonal = "winter-fest";
-    bool present() const override { return true; }
-    void set_running_mod(const std::optional<std::string>& mod) override {
-        ui::holiday::MOD_RUNNING.slot() = mod && *mod == seasonal;
-    }
-};
+ui::main_menu::Port menu_flag() {
+    ui::main_menu::Port port = ui::main_menu::own_port();
+    port.set_running_mod = [](const std::optional<std::string>& mod) {
+        ui::holiday::MOD_RUNNING.slot() = mod && *mod == "winter-fest";
+    };
+    return port;
+}
 
 class ModSwitch : public ::testing::Test {
   protected:
@@ -71,8 +71,7 @@ class ModSwitch : public ::testing::Test {
     ui::App make() {
         ui::Seams seams;
         seams.hub = std::make_unique<ui::HubSeam>();
-        seams.main_menu = std::make_unique<MenuFlag>();
-        ui::App app = ui::App::make({}, builtin_, std::move(seams));
+        ui::App app = ui::App::make({}, builtin_, std::move(seams), menu_flag());
         i18n::set_lang(i18n::Lang::En);
         return app;
     }

@@ -1,0 +1,85 @@
+#include "ui/menu/screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "rules/game/game.h"
+#include "ui/art/assets.h"
+#include "ui/display/display.h"
+#include "ui/display/window_layout.h"
+#include "ui/input/pointer.h"
+#include "ui/map/sky/holiday.h"
+#include "ui/map/view/backdrop_bar.h"
+#include "ui/menu/authors.h"
+#include "ui/menu/holiday_windows.h"
+#include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_state.h"
+#include "ui/menu/options/options_window.h"
+#include "ui/text/language.h"
+
+namespace ui::main_menu {
+
+Answer frame(AppContext& app, FrameContext&, screens::MainMenu&) {
+    return static_cast<Answer>(main_menu::frame(!app.assets.art.has_value(), app.installed_mods,
+                                                app.active_mod, app.calls.mod_switching()));
+}
+
+std::optional<Screen> frame(AppContext&, FrameContext&, screens::Authors& shown) {
+    if (authors_window(shown.opened)) return Screen(screens::MainMenu{});
+    return std::nullopt;
+}
+
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Options&) {
+    window_layout::KeepScale keep;
+    (void)window_layout::window_scale(false, 774,
+                                      484 + 32 * std::max(1.0f, display::TEXT_SIZE.load()));
+    if (options_window(app.settings, ctx.options_flag, false)) return Screen(screens::MainMenu{});
+    return std::nullopt;
+}
+
+std::optional<Screen> frame(AppContext& app, FrameContext& ctx, screens::Settings&) {
+    if (settings_backdrop_closes(app)) {
+        close_options_kept();
+        return Screen(screens::WorldMap{});
+    }
+    if (!options_window(app.settings, ctx.options_flag, true)) return std::nullopt;
+    if (std::exchange(BACK_TO_HELP.slot(), false)) {
+        app.help_open = true;
+        app.help_opened_now = true;
+        widgets::SWALLOWED.slot() = true;
+    }
+    return Screen(screens::WorldMap{});
+}
+
+void menu_backdrop(AppContext& app) {
+    if (!app.game) return;
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    world_view::backdrop_lit(*app.game, art, app.screen.id() == ScreenId::Menu ? 0 : 8,
+                             &app.assets);
+}
+
+bool settings_backdrop_closes(AppContext& app) {
+    if (!app.game) return false;
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    return world_view::settings_backdrop(*app.game, art, &app.assets);
+}
+
+Port own_port() {
+    return {
+        .mark_completed =
+            [](const std::optional<std::string>& mod, const std::string& scenario) {
+                language::mark_completed(mod, scenario);
+            },
+        .choose_language =
+            [](std::int64_t index) {
+                if (index >= 0) language::choose(static_cast<std::size_t>(index));
+            },
+        .cycle_language = [] { language::cycle(); },
+        .set_running_mod =
+            [](const std::optional<std::string>& mod) { holiday::set_running_mod(mod); },
+        .holiday_env_on = [] { return holiday::ENV_ON.slot(); },
+        .stage_greeting = [] { holiday_windows::GREETING.slot() = true; },
+    };
+}
+
+}  // namespace ui::main_menu
