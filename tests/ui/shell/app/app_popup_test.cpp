@@ -8,6 +8,7 @@
 #include "ui/core/fake_host.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/kit_seam.h"
+#include "ui/menu/screen.h"
 #include "ui/shell/app/app.h"
 
 namespace {
@@ -22,6 +23,11 @@ class AppPopup : public kit_test::KitTest {
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
         app.continue_checked = true;
+        // The popup is drawn over whatever screen is up; the main menu would
+        // draw into a window these frames do not have.
+        app.table.main_menu = [](ui::AppContext&, ui::FrameContext&, ui::screens::MainMenu&) {
+            return ui::main_menu::Answer::None;
+        };
     }
     void TearDown() override {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
