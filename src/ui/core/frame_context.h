@@ -42,6 +42,9 @@ struct Settings;
 namespace ui::assets {
 class Assets;
 }
+namespace ui::console {
+struct Console;
+}
 
 namespace ui {
 
@@ -85,7 +88,7 @@ struct AppCalls {
     virtual void load_game(const std::string& path) = 0;
     virtual std::optional<Screen> defeat_end() = 0;
     virtual bool saves_move_busy() = 0;
-    // The village offer's answer (the town seam).
+    // The village offer's answer (the town's).
     virtual std::optional<Screen> answer_offer(bool accepted) = 0;
 
     // The frozen map behind the menus, the play log, the music's next track,
@@ -101,12 +104,9 @@ struct AppCalls {
     virtual std::optional<std::string> start_run(bool all) = 0;
     virtual bool event_answer(std::uint16_t event) = 0;
 
-    // Staging: a cheat run, the console, the windows and screens the scenes
-    // stage, the tools opened.
+    // Staging: a cheat run, the windows and screens the scenes stage, the
+    // tools opened.
     virtual std::optional<Screen> run_cheat(const std::string& command) = 0;
-    virtual void console_show() = 0;
-    virtual void console_add_entered(std::string_view line) = 0;
-    virtual void console_set_input(std::string_view text) = 0;
     virtual void stage_greeting() = 0;
     virtual void stage_offer() = 0;
     virtual void stage_mod_busy() = 0;
@@ -123,6 +123,19 @@ struct AppCalls {
         const StudioPreselection& selection) = 0;
 
     // -- windows: town, army, hero, spell book, console
+    // The world map behind a building window with the game bar: lit (a
+    // village) or frozen; the screen a bar button asks for. A spell's effect
+    // shown on the map.
+    virtual std::optional<Screen> town_backdrop(bool lit) = 0;
+    virtual void spell_effect(std::uint32_t spell) = 0;
+    // The frozen map and the game bar behind a window whose own bar button is
+    // `level` (0 Exit … 7 Map; 8 none); a plain dark field without a game.
+    virtual std::optional<Screen> window_backdrop(std::uint8_t level) = 0;
+    // The game summary that comes back to the hero screen `back`.
+    virtual std::optional<Screen> hero_summary(const screens::Hero& back) = 0;
+    // A Watch screen that returns to `back` (moved into it), or the error
+    // with `back` left as it was.
+    virtual base::Result<Screen, std::string> open_record(std::unique_ptr<Screen>& back) = 0;
 
     // -- tools: editor, hub, services, imports
 
@@ -161,6 +174,10 @@ struct AppContext {
     bool& photo_request;
 
     // -- windows: town, army, hero, spell book, console
+    // The army window's first visible pack row.
+    std::uint64_t& army_pack_scroll;
+    // The cheat console the app keeps for the whole run.
+    ui::console::Console& console;
     // -- tools: editor, hub, services, imports
     // -- studio, bench, trailer
     // -- world map

@@ -6,7 +6,9 @@
 #include "base/utf8.h"
 #include "gfx/input.h"
 #include "rules/content/content.h"
+#include "rules/game/game.h"
 #include "runtime/i18n.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
@@ -337,6 +339,20 @@ void Console::draw() {
     if (l.close)
         (void)chrome::close_button(l.close->x, l.close->y, l.close->w, true,
                                    widgets::field_id("console:close"));
+}
+
+Answer frame(AppContext& app, bool enabled) {
+    Console& console = app.console;
+    if (console.open) console.set_content(app.game ? app.game->content : nullptr);
+    return console.input(enabled);
+}
+
+void report(Console& console, std::string_view text, bool error) {
+    console.print(std::string(text), error ? ERROR : RESULT);
+}
+
+void add_entered(Console& console, std::string_view line) {
+    console.print(std::string(line), ENTERED);
 }
 
 }  // namespace ui::console

@@ -19,6 +19,9 @@
 namespace rules::content {
 class Content;
 }
+namespace ui {
+struct AppContext;
+}
 
 namespace ui::console {
 
@@ -118,5 +121,13 @@ Layout current_layout(std::size_t rows);
 
 // One of the characters that toggle the console: grave accent, "~", "Ё", "ё".
 bool toggle_char(char32_t c);
+
+// The app's console in its frame: while open, its names follow the running
+// game's content; `enabled` as for `Console::input`.
+Answer frame(AppContext& app, bool enabled);
+// A result or error line of a cheat the app ran.
+void report(Console& console, std::string_view text, bool error);
+// An entered line put in the log as the console logs one it runs.
+void add_entered(Console& console, std::string_view line);
 
 }  // namespace ui::console

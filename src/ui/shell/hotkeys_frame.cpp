@@ -99,7 +99,7 @@ HotkeyContext context_of(const App& app) {
     const ScreenId id = app.screen.id();
     c.input_taken = id == ScreenId::ClassSelect || id == ScreenId::Save ||
                     widgets::FOCUS.slot().has_value() || widgets::POPUP.slot().has_value() ||
-                    app.seams.console->open() || app.console_typed;
+                    app.console.open || app.console_typed;
     c.window_up =
         app.seams.world_map->building_pending(app) || !app.dialogs.empty() || app.update_window;
     c.game_loaded = app.game.has_value();
@@ -122,7 +122,7 @@ void music_key(App& app) {
         id == ScreenId::WorldMap && app.game && app.game->wait_ticks > 0 && !app.game->reading;
     const bool free = !app.help_open && !listening() && id != ScreenId::ClassSelect &&
                       id != ScreenId::Save && !widgets::FOCUS.slot() && !widgets::POPUP.slot() &&
-                      !app.seams.console->open() && !app.console_typed &&
+                      !app.console.open && !app.console_typed &&
                       !app.seams.world_map->building_pending(app) && app.dialogs.empty() &&
                       !app.update_window && !cut_by_click;
     if (free && pressed(Action::Music)) app.settings.music_muted = !app.settings.music_muted;

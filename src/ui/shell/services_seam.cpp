@@ -22,7 +22,7 @@ bool update_window_allowed(App& app) {
     } else if (id == ScreenId::WorldMap) {
         screen = quiet && app.game && !app.game->foe && !rules::game::step_playing(*app.game);
     }
-    return screen && !app.help_open && !app.seams.console->open() &&
+    return screen && !app.help_open && !app.console.open &&
            !app.seams.world_map->building_pending(app) && !widgets::POPUP.slot();
 }
 

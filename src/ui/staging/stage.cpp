@@ -10,6 +10,7 @@
 #include "ui/audio/settings.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_context.h"
+#include "ui/dialogs/console.h"
 #include "ui/draw/pan.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/bar.h"
@@ -110,15 +111,15 @@ battle_view::BattleView* battle_view_of(AppContext& app, bool custom) {
 
 void console(AppContext& app) {
     if (auto value = env_text("MORVEK_SCENE_CONSOLE")) {
-        app.calls.console_show();
+        app.console.show();
         for (const std::string& command : console_commands(*value)) {
-            app.calls.console_add_entered("> " + command);
+            console::add_entered(app.console, "> " + command);
             if (auto next = app.calls.run_cheat(command)) app.screen = std::move(*next);
         }
     }
     if (auto line = env_text("MORVEK_SCENE_CONSOLE_LINE")) {
-        app.calls.console_show();
-        app.calls.console_set_input(*line);
+        app.console.show();
+        app.console.set_line(*line);
     }
 }
 

@@ -20,7 +20,6 @@
 #include "ui/display/display.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/console_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
@@ -70,11 +69,7 @@ class ConsoleProgram : public ::testing::TestWithParam<ConsoleScreen> {
         ASSERT_TRUE(task.frame());
         press(task, SDLK_RETURN);
     }
-    static ui::console::Console& console_of(ui::App& app) {
-        auto* seam = dynamic_cast<ui::ConsoleSeam*>(app.seams.console.get());
-        EXPECT_NE(seam, nullptr);
-        return seam->console();
-    }
+    static ui::console::Console& console_of(ui::App& app) { return app.console; }
     gfx::Image screen() const {
         return gfx_test::screen_top_left(std::uint32_t(GetParam().w), std::uint32_t(GetParam().h));
     }

@@ -50,6 +50,7 @@
 #include "ui/shell/window.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/workspaces.h"
+#include "ui/windows/town/screen.h"
 
 namespace screen_frames_bench {
 
@@ -283,7 +284,7 @@ void BM_TownWindow(benchmark::State& state) {
         if (app.game->world.locations[i].name == "Oakford") at = i;
     if (!at) return state.SkipWithError("no Oakford");
     app.game->location = *at;
-    auto screen = app.seams.town->building_at(app, *at);
+    auto screen = ui::building_view::building_at(app.context(), *at);
     if (!screen) return state.SkipWithError("no window for Oakford");
     app.screen = ui::Screen(std::move(*screen));
     for (int i = 0; i < 30; ++i) (void)task.frame();

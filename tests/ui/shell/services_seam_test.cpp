@@ -21,10 +21,6 @@ namespace services_seam_tests {
 namespace view = ui::update_view;
 using update::Status;
 
-struct OpenConsole : ui::seams::Console {
-    bool open() const override { return true; }
-};
-
 class UpdateWindowPlaces : public ::testing::Test {
   protected:
     UpdateWindowPlaces() {
@@ -91,9 +87,9 @@ TEST_F(UpdateWindowPlaces, OnlyOnTheScreensThatAllowIt) {
     ui::widgets::POPUP.slot().emplace();
     EXPECT_FALSE(seam.update_window_up(app)) << "a popup list is open";
     ui::widgets::POPUP.slot().reset();
-    app.seams.console = std::make_unique<OpenConsole>();
+    app.console.open = true;
     EXPECT_FALSE(seam.update_window_up(app)) << "the console is open";
-    app.seams.console = std::make_unique<ui::seams::Console>();
+    app.console.open = false;
     EXPECT_TRUE(seam.update_window_up(app));
     app.settings.updates = update::Mode::Always;
     EXPECT_FALSE(seam.update_window_up(app)) << "always installs without a window";

@@ -1,4 +1,4 @@
-// The staging's console variables on the shell's own console seam: the
+// The staging's console variables on the app's own console: the
 // commands of MORVEK_SCENE_CONSOLE entered with their results and errors,
 // and the input line of MORVEK_SCENE_CONSOLE_LINE set as a recall.
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 
 #include "rules/game/cheats.h"
 #include "ui/dialogs/console.h"
-#include "ui/shell/console_seam.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 
@@ -23,9 +22,7 @@ using ui::console::LogLine;
 using ConsoleStaging = staging_test::StagingApp;
 
 TEST_F(ConsoleStaging, TheStagedLinesAndInputReachTheConsole) {
-    auto seam = std::make_unique<ui::ConsoleSeam>();
-    ui::console::Console& console = seam->console();
-    app->seams.console = std::move(seam);
+    ui::console::Console& console = app->console;
     auto g = snap::staged_game(*app, "Isles");
     ASSERT_TRUE(g);
     app->game = std::move(*g);

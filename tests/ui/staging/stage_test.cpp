@@ -1,13 +1,14 @@
 // The staging entry's steps on an app over a temporary install: the run
 // switches with and without a scene, the slots always written, the army
 // hover, the battle screen's exit window and code, the item lists and the
-// console reached through its seam.
+// app's console.
 #include <gtest/gtest.h>
 
 #include "rules/ai/sim.h"
 #include "rules/script/run.h"
 #include "ui/battle/view.h"
 #include "ui/core/fake_host.h"
+#include "ui/dialogs/console.h"
 #include "ui/draw/pan.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -22,16 +23,27 @@ namespace staging_stage_tests {
 namespace snap = ui::snapshot;
 using testing_support::EnvVar;
 
-struct ConsoleLog : ui::seams::Console {
-    std::vector<std::string>& log;
-    explicit ConsoleLog(std::vector<std::string>& l) : log(l) {}
-    void show() override { log.push_back("show"); }
-    void add_entered(std::string_view line) override {
-        log.push_back("entered " + std::string(line));
+// The console's state in the words of the steps that made it: "show" for
+// the help line of its first opening, "entered …" for a logged entered line,
+// "error" or "reply" for a cheat's line, and "show" with "input …" for an
+// open console with its input line set.
+std::vector<std::string> console_steps(const ui::console::Console& console) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < console.log.size(); ++i) {
+        const ui::console::LogLine& line = console.log[i];
+        if (i == 0 && line.kind == ui::console::RESULT)
+            out.push_back("show");
+        else if (line.kind == ui::console::ENTERED)
+            out.push_back("entered " + line.text);
+        else
+            out.push_back(line.kind == ui::console::ERROR ? "error" : "reply");
     }
-    void set_input(std::string_view text) override { log.push_back("input " + std::string(text)); }
-    void line(std::string_view, bool error) override { log.push_back(error ? "error" : "reply"); }
-};
+    if (console.open && !console.line.empty()) {
+        out.push_back("show");
+        out.push_back("input " + console.line);
+    }
+    return out;
+}
 
 struct StagingEntry : staging_test::StagingApp {
     void TearDown() override {
@@ -111,14 +123,12 @@ TEST_F(StagingEntry, SceneParametersActAfterAFailedScene) {
     EXPECT_EQ(ui::new_game::DESC_SCENE.slot().offset, 7.5f);
 }
 
-TEST_F(StagingEntry, ConsoleLinesAndCommandsGoThroughItsSeam) {
-    std::vector<std::string> log;
-    app->seams.console = std::make_unique<ConsoleLog>(log);
+TEST_F(StagingEntry, ConsoleLinesAndCommandsReachTheAppsConsole) {
     EnvVar scene_text("MORVEK_SCENE", "fonts");
     EnvVar console("MORVEK_SCENE_CONSOLE", "nocheat1; ;nocheat2 ");
     EnvVar line("MORVEK_SCENE_CONSOLE_LINE", "gold ");
     snap::stage(*app);
-    EXPECT_EQ(log,
+    EXPECT_EQ(console_steps(app->console),
               (std::vector<std::string>{"show", "entered > nocheat1", "error", "entered > nocheat2",
                                         "error", "show", "input gold "}));
 }

@@ -182,7 +182,7 @@ void App::outside_taps() {
     if (!press || !game || windows.empty()) return;
     if (!dialogs.empty() || notice || widgets::BLOCKED.slot() || widgets::POPUP.slot() ||
         load_request || load_error || help_open || update_window || service_window ||
-        seams.console->open() || seams.world_map->building_pending(*this))
+        console.open || seams.world_map->building_pending(*this))
         return;
     const ScreenId id = screen.id();
     const auto* load = screen.get<screens::Load>();
@@ -228,7 +228,7 @@ void App::hub_mod_updates() {
 }
 
 void App::overlays(bool no_next) {
-    seams.console->draw(*this);
+    console.draw();
     display::draw_notice();
     if (widgets::POPUP.slot()) {
         bool& blocked = widgets::BLOCKED.slot();
@@ -480,9 +480,9 @@ void App::frame_content(Host& host) {
                              id == ScreenId::CustomBattle) &&
                             dialogs.empty() && !help_open && !update_window && !service_window &&
                             !widgets::FOCUS.slot() && !widgets::POPUP.slot();
-        const seams::Console::Input in = seams.console->input(*this, typing);
-        console_typed = in.typed;
-        if (in.cheat) next = run_cheat(*in.cheat);
+        const console::Answer in = table.console(context(), typing);
+        console_typed = in.consumed;
+        if (in.entered) next = run_cheat(*in.entered);
     }
     hotkeys::note_context(*this);
     // 28: imports.

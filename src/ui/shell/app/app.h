@@ -25,6 +25,7 @@
 #include "ui/core/map_repair.h"
 #include "ui/core/scenario_entry.h"
 #include "ui/core/screen.h"
+#include "ui/dialogs/console.h"
 #include "ui/draw/upload.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/games/saves/lacking.h"
@@ -66,6 +67,8 @@ class App {
     ScreenTable table = program_table();
     // What each screen keeps of its own in the app.
     // -- windows: town, army, hero, spell book, console
+    // The cheat console, kept for the whole run.
+    console::Console console;
     // -- tools: editor, hub, services, imports
     // -- studio, bench, trailer
     // -- world map
@@ -299,9 +302,6 @@ std::string fps_text(std::uint32_t rate);
 std::uint32_t count_frame(App::FpsCount& count, double now);
 // The tune of a world-map track index.
 std::string_view music_tune(std::uint64_t track);
-// The layout class of a building window: by the shown tab when it is among
-// the place's tabs (or they are none), else by the first tab.
-std::uint8_t building_class(std::uint8_t tab, const std::vector<std::uint8_t>& tabs);
 // The mood as the audio engine takes it.
 jukebox::Mood mood_for_engine(std::uint8_t mood);
 // Draws a text centred on the screen in the main font.

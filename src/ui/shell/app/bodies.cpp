@@ -62,14 +62,6 @@ std::string_view shown_label(ScreenId id) {
 
 }  // namespace
 
-std::uint8_t building_class(std::uint8_t tab, const std::vector<std::uint8_t>& tabs) {
-    std::uint8_t chosen = tab;
-    if (!tabs.empty() && std::find(tabs.begin(), tabs.end(), tab) == tabs.end()) chosen = tabs[0];
-    if (chosen == 1 || chosen == 2) return 2;
-    if (chosen == 4) return 3;
-    return 0;
-}
-
 void draw_label_centred(Host& host, std::string_view label) {
     auto& font = widgets::FONT.slot();
     if (!font || !gfx::window_open()) return;
@@ -221,27 +213,13 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
         case ScreenId::WorldMap:
             return run(seams.world_map->present(), [&] { return seams.world_map->frame(*this); });
         case ScreenId::Building:
-            return run(seams.town->present(), [&] {
-                auto& state = *screen.get<screens::Building>();
-                const std::uint8_t cls = building_class(static_cast<std::uint8_t>(state.view.tab),
-                                                        seams.town->tabs_here(*this));
-                return window_layout::scaled(cls,
-                                             [&] { return seams.town->building(*this, state); });
-            });
+            return table.building(context(), ctx, *screen.get<screens::Building>());
         case ScreenId::Army:
-            return run(seams.windows->present(), [&] {
-                return window_layout::scaled(
-                    1, [&] { return seams.windows->army(*this, *screen.get<screens::Army>()); });
-            });
+            return table.army(context(), ctx, *screen.get<screens::Army>());
         case ScreenId::Hero:
-            return run(seams.windows->present(), [&] {
-                return window_layout::scaled(
-                    1, [&] { return seams.windows->hero(*this, *screen.get<screens::Hero>()); });
-            });
+            return table.hero(context(), ctx, *screen.get<screens::Hero>());
         case ScreenId::SpellBook:
-            return run(seams.windows->present(), [&] {
-                return seams.windows->spell_book(*this, *screen.get<screens::SpellBook>());
-            });
+            return table.spell_book(context(), ctx, *screen.get<screens::SpellBook>());
         case ScreenId::Battle:
             return table.battle(context(), ctx, *screen.get<screens::Battle>());
         case ScreenId::Menu:

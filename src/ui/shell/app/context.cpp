@@ -1,12 +1,17 @@
 // The app's frame context: its parts as the screens below the shell see them
 // and the shell's calls on the app behind them.
+#include "gfx/camera.h"
+#include "gfx/window.h"
 #include "rules/battle/battle.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/battle/screen.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/dialogs/dialog_queue.h"
 #include "ui/menu/screen.h"
+#include "ui/games/summary.h"
+#include "ui/map/view/backdrop_bar.h"
 #include "ui/shell/app/app.h"
+#include "ui/windows/town/screen.h"
 
 namespace ui {
 
@@ -55,7 +60,7 @@ struct ShellCalls final : AppCalls {
     std::optional<Screen> defeat_end() override { return app.seams.new_game->defeat_end(app); }
     bool saves_move_busy() override { return app.seams.new_game->saves_move_busy(); }
     std::optional<Screen> answer_offer(bool accepted) override {
-        return app.seams.town->answer_offer(app, accepted);
+        return building_view::answer_offer(app.context(), accepted);
     }
 
     void menu_backdrop() override { main_menu::menu_backdrop(app.context()); }
@@ -76,11 +81,6 @@ struct ShellCalls final : AppCalls {
     std::optional<Screen> run_cheat(const std::string& command) override {
         return app.run_cheat(command);
     }
-    void console_show() override { app.seams.console->show(); }
-    void console_add_entered(std::string_view line) override {
-        app.seams.console->add_entered(line);
-    }
-    void console_set_input(std::string_view text) override { app.seams.console->set_input(text); }
     void stage_greeting() override { app.menu.stage_greeting(); }
     void stage_offer() override { app.seams.services->stage_offer(app); }
     void stage_mod_busy() override { app.seams.new_game->stage_mod_busy(app); }
@@ -106,6 +106,30 @@ struct ShellCalls final : AppCalls {
     }
 
     // -- windows: town, army, hero, spell book, console
+    std::optional<Screen> town_backdrop(bool lit) override {
+        // Until the world map draws behind the window, a plain dark field.
+        if (!app.seams.world_map->present() && gfx::window_open())
+            gfx::clear_background(gfx::Color{0.05f, 0.05f, 0.06f, 1.0f});
+        return app.seams.world_map->window_backdrop(app, lit);
+    }
+    void spell_effect(std::uint32_t spell) override {
+        app.seams.world_map->spell_effect(app, spell);
+    }
+    std::optional<Screen> window_backdrop(std::uint8_t level) override {
+        if (!app.game) {
+            if (gfx::window_open()) gfx::clear_background(world_view::BACKDROP_CLEAR);
+            return std::nullopt;
+        }
+        const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+        return world_view::window_backdrop_at_scale(
+            *app.game, art, static_cast<game_bar::BarButton>(level), &app.assets);
+    }
+    std::optional<Screen> hero_summary(const screens::Hero& back) override {
+        return summary::open(*app.game, summary::After(back), false);
+    }
+    base::Result<Screen, std::string> open_record(std::unique_ptr<Screen>& back) override {
+        return app.seams.new_game->open_record(app, back);
+    }
 
     // -- tools: editor, hub, services, imports
 
@@ -142,6 +166,8 @@ struct App::Reach {
               .help_open = app.help_open,
               .photo_request = app.photo_request,
               // -- windows: town, army, hero, spell book, console
+              .army_pack_scroll = app.army_pack_scroll,
+              .console = app.console,
               // -- tools: editor, hub, services, imports
               // -- studio, bench, trailer
               // -- world map

@@ -20,6 +20,7 @@
 #include "ui/core/play_line.h"
 #include "ui/input/focus.h"
 #include "ui/shell/app/app.h"
+#include "ui/windows/items_view.h"
 
 namespace ui {
 
@@ -180,7 +181,7 @@ void App::put_in_place(Screen next) {
         if (nxt == ScreenId::WorldMap && game) seams.world_map->open_around_hero(*this);
     }
     widgets::clear_focus();
-    if (cur == ScreenId::Army && nxt != ScreenId::Army) seams.windows->clear_pack_filter();
+    if (cur == ScreenId::Army && nxt != ScreenId::Army) items_view::clear_pack_filter();
     screen = std::move(next);
 }
 

@@ -11,6 +11,10 @@
 #include "ui/menu/screen.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
+#include "ui/windows/army/screen.h"
+#include "ui/windows/hero/screen.h"
+#include "ui/windows/spellbook/screen.h"
+#include "ui/windows/town/screen.h"
 
 namespace ui {
 
@@ -67,6 +71,19 @@ class BattleUp final : public battle_view::Up {
 ScreenTable program_table() {
     ScreenTable table;
     // -- windows
+    table.building = [](AppContext& app, FrameContext& ctx, screens::Building& screen) {
+        return building_view::frame(app, ctx, screen);
+    };
+    table.army = [](AppContext& app, FrameContext& ctx, screens::Army& screen) {
+        return items_view::frame(app, ctx, screen);
+    };
+    table.hero = [](AppContext& app, FrameContext& ctx, screens::Hero& screen) {
+        return items_view::frame(app, ctx, screen);
+    };
+    table.spell_book = [](AppContext& app, FrameContext& ctx, screens::SpellBook& screen) {
+        return spellbook::frame(app, ctx, screen);
+    };
+    table.console = [](AppContext& app, bool enabled) { return console::frame(app, enabled); };
     // -- tools
     // -- studio, bench, trailer
     // -- world map

@@ -9,11 +9,20 @@
 #include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
 #include "ui/menu/screen.h"
+#include "ui/dialogs/console.h"
 
 namespace ui {
 
 struct ScreenTable {
     // -- windows: town, army, hero, spell book, console
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Building&)> building;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Army&)> army;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Hero&)> hero;
+    std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::SpellBook&)>
+        spell_book;
+    // The console's step of the frame, over whichever screen: whether it took
+    // the frame's keys, and a line entered for the app to run.
+    std::function<console::Answer(AppContext&, bool enabled)> console;
     // -- tools: editor, hub, services, imports
     // -- studio, bench, trailer
     // -- world map

@@ -6,7 +6,6 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/imports.h"
 #include "ui/shell/bench_seam.h"
-#include "ui/shell/console_seam.h"
 #include "ui/shell/editor_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/hub_seam.h"
@@ -15,9 +14,7 @@
 #include "ui/shell/services_seam.h"
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/studio_seam.h"
-#include "ui/shell/town_seam.h"
 #include "ui/shell/trailer_seam.h"
-#include "ui/shell/windows_seam.h"
 #include "ui/staging/overlay.h"
 #include "ui/staging/staging.h"
 
@@ -45,11 +42,8 @@ Seams program_seams() {
     Seams seams;
     use_program_hooks();
     seams.imports = std::make_unique<InstallImports>();
-    seams.town = std::make_unique<TownSeam>();
-    seams.windows = std::make_unique<WindowsSeam>();
     seams.world_map = std::make_unique<MapSeam>();
     seams.editor = std::make_unique<EditorSeam>();
-    seams.console = std::make_unique<ConsoleSeam>();
     seams.bench = std::make_unique<TrailerSeam>();
     seams.services = std::make_unique<ServicesSeam>();
     seams.hub = std::make_unique<HubSeam>();

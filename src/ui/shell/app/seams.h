@@ -22,7 +22,6 @@
 #include "ui/core/frame_context.h"
 #include "ui/core/map_repair.h"
 #include "ui/core/screen.h"
-#include "ui/windows/items_view.h"
 
 namespace ui {
 
@@ -92,59 +91,6 @@ struct WorldMap {
     virtual std::optional<Placement> minimap_placement() { return std::nullopt; }
 };
 
-// 22: hero, army and spell book windows.
-struct GameWindows {
-    virtual ~GameWindows() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual std::optional<Screen> army(App&, screens::Army&) { return std::nullopt; }
-    virtual std::optional<Screen> hero(App&, screens::Hero&) { return std::nullopt; }
-    virtual std::optional<Screen> spell_book(App&, screens::SpellBook&) { return std::nullopt; }
-    // Leaving the army screen empties the pack search.
-    virtual void clear_pack_filter() { items_view::clear_pack_filter(); }
-};
-
-// 23: town and building windows.
-struct Town {
-    virtual ~Town() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual std::optional<Screen> building(App&, screens::Building&) { return std::nullopt; }
-    // The tabs of the place where the hero stands.
-    virtual std::vector<std::uint8_t> tabs_here(App&) { return {}; }
-    // A fresh building screen for the hero's arrival at the location; none
-    // when it opens no window.
-    virtual std::optional<screens::Building> building_at(App&, std::uint64_t /*location*/) {
-        return std::nullopt;
-    }
-    // The question of the offer waiting where the hero stands, if any.
-    virtual std::optional<dialog::Dialog> offer_dialog(App&) { return std::nullopt; }
-    // The player's answer of a village's offer question; the next screen.
-    virtual std::optional<Screen> answer_offer(App&, bool /*accepted*/) { return std::nullopt; }
-};
-
-// 24: dialogs, the console and the game bar.
-struct Console {
-    virtual ~Console() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual bool open() const { return false; }
-    struct Input {
-        bool typed = false;
-        std::optional<std::string> cheat;
-    };
-    virtual Input input(App&, bool) { return {}; }
-    virtual void line(std::string_view, bool /*error*/) {}
-    virtual void draw(App&) {}
-    // The game bar's rectangle.
-    virtual std::optional<gfx::Rect> game_bar(App&) { return std::nullopt; }
-    // The head dialog drawn and answered; its next screen.
-    virtual std::optional<Screen> head_dialog(App&) { return std::nullopt; }
-    // Staging: opens the console, adds an entered line to its log (the oldest
-    // dropped past 80, its scroll position 0) and sets its input line.
-    virtual void show() {}
-    virtual void add_entered(std::string_view /*line*/) {}
-    virtual void set_input(std::string_view /*text*/) {}
 };
 
 // 26: new game, saves and replay screens.
@@ -378,9 +324,6 @@ struct Bench {
 
 struct Seams {
     std::unique_ptr<seams::WorldMap> world_map = std::make_unique<seams::WorldMap>();
-    std::unique_ptr<seams::GameWindows> windows = std::make_unique<seams::GameWindows>();
-    std::unique_ptr<seams::Town> town = std::make_unique<seams::Town>();
-    std::unique_ptr<seams::Console> console = std::make_unique<seams::Console>();
     std::unique_ptr<seams::NewGame> new_game = std::make_unique<seams::NewGame>();
     std::unique_ptr<seams::Hub> hub = std::make_unique<seams::Hub>();
     std::unique_ptr<seams::Services> services = std::make_unique<seams::Services>();

@@ -51,7 +51,7 @@ std::optional<Screen> App::run_cheat(const std::string& command) {
     const std::string label = clock_label();
     auto parsed = rules::cheats::parse(command);
     if (!parsed) {
-        seams.console->line(parsed.error().message(), true);
+        console::report(console, parsed.error().message(), true);
         return std::nullopt;
     }
     const ScreenId id = screen.id();
@@ -63,11 +63,11 @@ std::optional<Screen> App::run_cheat(const std::string& command) {
     auto done = rules::cheats::run(*parsed, g, b);
     if (!done) {
         log_play(label, "CHEAT " + command + ": refused: " + done.error());
-        seams.console->line(done.error(), true);
+        console::report(console, done.error(), true);
         return std::nullopt;
     }
     if (parsed->name() != "help") log_play(label, "CHEAT " + command + ": " + joined(done->lines));
-    for (const auto& line : done->lines) seams.console->line(line, false);
+    for (const auto& line : done->lines) console::report(console, line, false);
     if (!game) return std::nullopt;
     return seams.world_map->handle_events(*this, std::move(done->events));
 }
@@ -241,7 +241,7 @@ base::Result<void, std::string> App::studio_preselect(
 }
 
 void App::editor_arm() {
-    const bool language_ok = !widgets::FOCUS.slot() && !seams.console->open() && !console_typed &&
+    const bool language_ok = !widgets::FOCUS.slot() && !console.open && !console_typed &&
                              dialogs.empty() && !seams.world_map->building_pending(*this) &&
                              !update_window && !seams.bench->running() && !editor_notice;
     if (language_ok && input::is_key_pressed(keymap::key(keymap::Action::Language)))

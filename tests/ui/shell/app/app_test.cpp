@@ -94,12 +94,10 @@ struct FakeNewGame : ui::seams::NewGame {
     }
 };
 
-struct FakeConsole : ui::seams::Console {
+// The console's step of the frame: a cheat entered once, the keys left alone.
+struct FakeConsole {
     std::optional<std::string> cheat;
-    std::vector<std::string> lines;
-    bool present() const override { return true; }
-    Input input(ui::App&, bool) override { return {false, std::exchange(cheat, std::nullopt)}; }
-    void line(std::string_view text, bool) override { lines.emplace_back(text); }
+    ui::console::Answer step() { return {false, std::exchange(cheat, std::nullopt)}; }
 };
 
 struct FakeServices : ui::seams::Services {
@@ -128,9 +126,7 @@ class AppFrame : public ::testing::Test {
         auto n = std::make_unique<FakeNewGame>(calls);
         new_game = n.get();
         app.seams.new_game = std::move(n);
-        auto c = std::make_unique<FakeConsole>();
-        console = c.get();
-        app.seams.console = std::move(c);
+        app.table.console = [this](ui::AppContext&, bool) { return console.step(); };
         auto s = std::make_unique<FakeServices>();
         services = s.get();
         app.seams.services = std::move(s);
@@ -162,7 +158,7 @@ class AppFrame : public ::testing::Test {
     Calls calls;
     FakeMap* map = nullptr;
     FakeNewGame* new_game = nullptr;
-    FakeConsole* console = nullptr;
+    FakeConsole console;
     FakeServices* services = nullptr;
     std::vector<std::string> plays;
 };
@@ -170,7 +166,7 @@ class AppFrame : public ::testing::Test {
 TEST_F(AppFrame, TheBodysAnswerWinsOverTheCheats) {
     start_game();
     app.screen = Screen(screens::WorldMap{});
-    console->cheat = "gold 10";
+    console.cheat = "gold 10";
     map->events_answer = [] { return Screen(screens::Menu{}); };
     map->answer = [] { return Screen(screens::Hero{}); };
     frame();
@@ -180,15 +176,15 @@ TEST_F(AppFrame, TheBodysAnswerWinsOverTheCheats) {
 }
 
 TEST_F(AppFrame, ACheatInTheMenuLogsAsMenuAndRunsWithoutAGame) {
-    console->cheat = "gold 10";
+    console.cheat = "gold 10";
     frame();
     const auto lines = plays_with("CHEAT gold 10");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("menu | CHEAT gold 10: ", 0), 0u) << lines[0];
-    console->cheat = "no such thing";
+    console.cheat = "no such thing";
     frame();
     EXPECT_EQ(plays_with("CHEAT").size(), 1u);  // a parse error only reaches the console
-    EXPECT_FALSE(console->lines.empty());
+    EXPECT_FALSE(app.console.log.empty());
 }
 
 TEST_F(AppFrame, SummaryAnswers) {

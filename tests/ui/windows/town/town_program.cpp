@@ -1,5 +1,7 @@
 #include "ui/windows/town/town_program.h"
 
+#include "ui/windows/town/screen.h"
+
 namespace town_program {
 
 bool ProgramWindow::open(int w, int h) {
@@ -59,7 +61,7 @@ void arrive(ui::Task& task, std::string_view name) {
     const auto at = location(*app.game, name);
     ASSERT_TRUE(at) << name;
     app.game->location = *at;
-    auto screen = app.seams.town->building_at(app, *at);
+    auto screen = ui::building_view::building_at(app.context(), *at);
     ASSERT_TRUE(screen) << name;
     app.screen = ui::Screen(std::move(*screen));
 }
