@@ -91,8 +91,6 @@ struct WorldMap {
     virtual std::optional<Placement> minimap_placement() { return std::nullopt; }
 };
 
-};
-
 // 26: new game, saves and replay screens.
 struct NewGame {
     virtual ~NewGame() = default;
