@@ -7,9 +7,9 @@
 #include "ui/battle/screen.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/dialogs/dialog_queue.h"
-#include "ui/menu/screen.h"
 #include "ui/games/summary.h"
 #include "ui/map/view/backdrop_bar.h"
+#include "ui/menu/screen.h"
 #include "ui/shell/app/app.h"
 #include "ui/windows/town/screen.h"
 

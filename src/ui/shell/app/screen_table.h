@@ -8,8 +8,8 @@
 
 #include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
-#include "ui/menu/screen.h"
 #include "ui/dialogs/console.h"
+#include "ui/menu/screen.h"
 
 namespace ui {
 

@@ -127,6 +127,19 @@ class AppFrame : public ::testing::Test {
         new_game = n.get();
         app.seams.new_game = std::move(n);
         app.table.console = [this](ui::AppContext&, bool) { return console.step(); };
+        // The game windows stay on screen: these frames have no window to draw them in.
+        app.table.building = [](ui::AppContext&, ui::FrameContext&, screens::Building&) {
+            return std::optional<Screen>();
+        };
+        app.table.army = [](ui::AppContext&, ui::FrameContext&, screens::Army&) {
+            return std::optional<Screen>();
+        };
+        app.table.hero = [](ui::AppContext&, ui::FrameContext&, screens::Hero&) {
+            return std::optional<Screen>();
+        };
+        app.table.spell_book = [](ui::AppContext&, ui::FrameContext&, screens::SpellBook&) {
+            return std::optional<Screen>();
+        };
         auto s = std::make_unique<FakeServices>();
         services = s.get();
         app.seams.services = std::move(s);
