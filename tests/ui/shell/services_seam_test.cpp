@@ -8,6 +8,8 @@
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "ui/core/clock.h"
+#include "ui/games/new_game/state.h"
+#include "ui/input/focus.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_services.h"
@@ -115,6 +117,38 @@ TEST(UpdateHooks, OptionsRowAndMenuLine) {
     EXPECT_NE(ui::main_menu::HOOKS.slot().update_line, ui::main_menu::Hooks{}.update_line);
     view::API.slot() = view::Api{};
     view::BY_HAND.slot() = false;
+    ui::main_menu::set_services(nullptr);
+    ui::main_menu::HOOKS.slot() = {};
+}
+
+// Picking another mod (or the base game) in the main menu's mod list starts
+// the new-game list from its top; the mod running asks nothing and keeps it.
+TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
+    namespace mm = ui::main_menu;
+    ui::use_program_hooks();
+    const std::uint64_t id = ui::widgets::field_id(mm::MOD_LIST_ID);
+    const mm::Mods mods = {{"hills", "Hills"}, {"sea", "Sea"}};
+    const mm::ModChoice choice = mm::mod_choice(mods, std::string("sea"), false);
+    struct Case {
+        std::int64_t pick;
+        bool reset;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}, Case{0, true}}) {
+        SCOPED_TRACE(c.pick);
+        ui::new_game::PICKED.slot() = 3;
+        ui::new_game::PICKED_MAP.slot() = 2;
+        ui::new_game::SCROLL.slot() = 40.0f;
+        ui::widgets::PICKED.slot() = ui::widgets::Picked{id, c.pick};
+        mm::mod_link_action({}, false, mods, choice, 1.0f);
+        EXPECT_EQ(ui::new_game::PICKED.slot(), c.reset ? 0u : 3u);
+        EXPECT_EQ(ui::new_game::PICKED_MAP.slot(),
+                  c.reset ? std::nullopt : std::optional<std::size_t>(2));
+        EXPECT_EQ(ui::new_game::SCROLL.slot(), c.reset ? 0.0f : 40.0f);
+    }
+    ui::new_game::MOD_REQUEST.slot().reset();
+    ui::new_game::PICKED.slot() = 0;
+    ui::new_game::PICKED_MAP.slot().reset();
+    ui::new_game::SCROLL.slot() = 0.0f;
     ui::main_menu::set_services(nullptr);
     ui::main_menu::HOOKS.slot() = {};
 }
