@@ -1,6 +1,6 @@
 // Every screen's own small port, filled from the app in this one place and
 // handed in to the screen.
-#include "ui/shell/app/ports.h"
+#include "ui/shell/app/screen_table.h"
 
 #include "rules/game/battle.h"
 #include "ui/battle/screen.h"
