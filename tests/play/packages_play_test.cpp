@@ -13,7 +13,6 @@
 #include "support/support.h"
 #include "ui/games/test_install.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/studio/screen.h"
 
 namespace {
@@ -52,9 +51,9 @@ void play_package(const char* file, const std::string& name, const char* languag
     play::Player player(play::reviewed_run(name, language, std::move(args)));
     const play::Outcome out = player.play(script.steps);
     if (!play::walked(out, player, script.steps.size())) return;
-    auto* seam = dynamic_cast<ui::StudioSeam*>(player.app().seams.studio.get());
-    ASSERT_TRUE(seam && seam->screen()) << "the run ends in the studio";
-    const ui::studio::StudioScreen& studio = *seam->screen();
+    const auto& shown = player.app().studio_state.screen;
+    ASSERT_TRUE(shown) << "the run ends in the studio";
+    const ui::studio::StudioScreen& studio = *shown;
     EXPECT_EQ(studio.name, package);
     // Every check of the example passes: the builds found nothing.
     EXPECT_GT(studio.slow_gen, 0u);

@@ -26,7 +26,6 @@
 #include "support/support.h"
 #include "ui/games/test_install.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/studio/screen.h"
 
 namespace {
@@ -217,9 +216,9 @@ void play_studio(const StudioRun& r) {
         play::reviewed_run(r.story_name, r.language, {"--studio", package.string()}));
     const play::Outcome out = player.play(story_script.steps);
     if (!play::walked(out, player, story_script.steps.size())) return;
-    auto* seam = dynamic_cast<ui::StudioSeam*>(player.app().seams.studio.get());
-    ASSERT_TRUE(seam && seam->screen()) << "the run ends in the studio";
-    const ui::studio::StudioScreen& studio = *seam->screen();
+    const auto& shown = player.app().studio_state.screen;
+    ASSERT_TRUE(shown) << "the run ends in the studio";
+    const ui::studio::StudioScreen& studio = *shown;
     EXPECT_EQ(studio.name, r.folder);
     EXPECT_FALSE(studio.ws.any_dirty());
     EXPECT_GT(studio.slow_gen, 0u);

@@ -7,6 +7,7 @@
 // and reads after it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -44,6 +45,9 @@ class Assets;
 }
 namespace ui::console {
 struct Console;
+}
+namespace ui::studio {
+struct State;
 }
 
 namespace ui {
@@ -140,6 +144,17 @@ struct AppCalls {
     // -- tools: editor, hub, services, imports
 
     // -- studio, bench, trailer
+    // The trailer player's map encounter, resolved at once in the runs whose
+    // battles stay on the map: the next screen; none otherwise.
+    virtual std::optional<Screen> battle_on_map() = 0;
+    // The world map view as the performance test drives it: its transient
+    // state forgotten; the leftmost and rightmost view centre x along the
+    // map's middle row at the view's zoom, the row's y and the view's width
+    // in map units (none without a view); the view moved to the centre
+    // nearest a point.
+    virtual void map_reset_transient() = 0;
+    virtual std::optional<std::array<float, 4>> map_pan_path() = 0;
+    virtual void map_pan_look(float x, float y) = 0;
 
     // -- world map
 
@@ -180,6 +195,8 @@ struct AppContext {
     ui::console::Console& console;
     // -- tools: editor, hub, services, imports
     // -- studio, bench, trailer
+    // The studio's open package and start page.
+    studio::State& studio_state;
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle

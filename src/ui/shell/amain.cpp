@@ -28,6 +28,7 @@
 #include "ui/art/assets.h"
 #include "ui/audio/engine.h"
 #include "ui/audio/file.h"
+#include "ui/bench/screen.h"
 #include "ui/cloud/store.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
@@ -56,6 +57,8 @@
 #include "ui/shell/hub_seam.h"
 #include "ui/shell/perf_log.h"
 #include "ui/shell/program_hooks.h"
+#include "ui/staging/overlay.h"
+#include "ui/staging/staging.h"
 #include "ui/studio/requested.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
@@ -210,7 +213,7 @@ void Task::startup() {
             end_with_two("--studio: " + opened.error());
     }
     // Staging, then the frame loop.
-    app_->seams.bench->stage(*app_);
+    snapshot::stage(*app_);
     auto quiet = hooks_.env("MORVEK_SCENE_QUIET");
     stage(snapshot::target(), quiet && !quiet->empty() && base::unicode::is_valid(*quiet),
           quit_after());
@@ -323,19 +326,20 @@ bool Task::frame() {
     Instant start = Clock::now();
     std::string_view screen_at_start = screen_name(app.screen);
     // Deferred staging.
-    if (app.seams.bench->open_later(app, frames_)) slow_countdown_ = 6;
-    app.seams.bench->preset_later(app, frames_);
+    if (snapshot::open_later(app, frames_)) slow_countdown_ = 6;
+    snapshot::preset_later(app, frames_);
     // The app's frame: the screens draw and handle input.
     text_probe::begin_frame();
     touch_probe::begin_frame();
-    app.seams.bench->trailer_before(app);
+    const auto trailer_port = app.table.trailer_port(app);
+    trailer::before_frame(*trailer_port);
     app.frame(host_);
     ui::audio::flush_deferred();
     perf_log::after_frame(app, screen_at_start);
     perf_log::tick();
     ui::pan::end_frame();
     app.draw_fps(host_);
-    app.seams.bench->draw_overlay(host_);
+    snapshot::draw_overlay(host_);
     // Overlays.
     if (hooks_.debug_mode()) debug_banner();
     if (!trailer::working()) cursor::draw();
@@ -346,7 +350,7 @@ bool Task::frame() {
     auto end_path = hooks_.env("MORVEK_BENCH_END");
     std::optional<std::uint64_t> cell;
     if (mid_cell && mid_path) cell = snapshot::unsigned_decimal(base::unicode::trim(*mid_cell));
-    const seams::Bench::Pictures due = app.seams.bench->pictures(cell, end_path.has_value());
+    const bench::Pictures due = bench::pictures(cell, end_path.has_value());
     if (due.mid) {
         Picture picture = host_.read_back();
         opaque(picture);
@@ -360,7 +364,7 @@ bool Task::frame() {
         }
         return exit("performance test: end picture (MORVEK_BENCH_END)");
     }
-    if (app.seams.bench->trailer_after(app, host_)) return exit("trailer: last frame written");
+    if (trailer::after_frame(*trailer_port, host_)) return exit("trailer: last frame written");
     // Quiet staging keeps dialogs and map-event windows off the screen.
     if (quiet_) {
         app.dialogs.clear();
@@ -417,7 +421,7 @@ bool Task::frame() {
     // Present, then hold the frame rate to the cap.
     host_.next_frame();
     (void)pacer_.pace(frame_cap::this_frame(), !target_ && !trailer::working());
-    app.seams.bench->after_frame(app, work_time, Clock::now() - start);
+    bench::after_frame(*app.table.bench_port(app), work_time, Clock::now() - start);
     if (frames_ == 1) hooks_.step("first frame shown");
     telemetry::crash::set_screen(screen_name(app.screen));
     // Profiling and the slow-frame line.

@@ -118,7 +118,7 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     log("exit: autosave writer done, app shutdown (replay, session slot, music, settings)");
     auto t2 = Clock::now();
 
-    app.seams.bench->abort(app);
+    bench::abort(*app.table.bench_port(app));
 
     auto t3 = Clock::now();
     log("exit: closing the replay");

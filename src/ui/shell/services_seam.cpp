@@ -1,6 +1,7 @@
 #include "ui/shell/services_seam.h"
 
 #include "rules/game/settings.h"
+#include "ui/bench/run.h"
 #include "ui/cloud_view/dialogs.h"
 #include "ui/core/trailer.h"
 #include "ui/hub/ads.h"
@@ -32,8 +33,8 @@ void ServicesSeam::analytics_frame(App& app) {
 
 // The telemetry windows stand aside while the trailer plays or plans and
 // while the performance test runs: nobody is there to answer them.
-bool telemetry_windows_allowed(const App& app) {
-    return !trailer::working() && !app.seams.bench->running();
+bool telemetry_windows_allowed(const App&) {
+    return !trailer::working() && !bench::window_open();
 }
 
 void ServicesSeam::modals(App& app) {

@@ -7,13 +7,21 @@
 #include "gfx/texture_factory.h"
 #include "ka/install.h"
 #include "pack/load/package.h"
+#include "pack/open/open.h"
+#include "rules/content/content.h"
+#include "rules/game/map_refs.h"
+#include "rules/game/start.h"
 #include "runtime/i18n.h"
 #include "studio/reconcile.h"
 #include "studio/worker.h"
+#include "ui/art/assets.h"
+#include "ui/art/ka_art/ka_art.h"
+#include "ui/studio/gui_frame.h"
 #include "ui/studio/map_tab/palette.h"
 #include "ui/studio/map_tab/switch.h"
 #include "ui/studio/selection.h"
 #include "ui/studio/watch.h"
+#include "ui/text/own_glyphs.h"
 
 namespace ui::studio {
 
@@ -647,6 +655,91 @@ std::optional<Action> StudioScreen::run_command(std::string_view id, audio::Stud
         return Action{Action::Kind::Exit, {}, {}};
     }
     return std::nullopt;
+}
+
+// --- the studio as the app's screen
+
+base::Result<void, std::string> open(AppContext& app, const std::string& folder) {
+    State& state = app.studio_state;
+    auto opened = StudioScreen::open(folder, state.hooks);
+    if (!opened) return base::err(std::move(opened.error()));
+    state.screen = std::move(*opened);
+    state.page.reset();
+    return {};
+}
+
+Answer frame(AppContext& app, FrameContext&, screens::Studio&) {
+    State& state = app.studio_state;
+    if (!state.screen) return {Answer::Kind::Close, {}, {}};
+    const ka_art::KaArt* art = app.assets.art ? &*app.assets.art : nullptr;
+    const ka::install::KaInstall* install = art ? &art->install : nullptr;
+    const Action action = state.screen->frame(install, app.settings.studio, art);
+    switch (action.kind) {
+        case Action::Kind::None:
+            return {};
+        case Action::Kind::Exit:
+            state.screen.reset();
+            return {Answer::Kind::Close, {}, {}};
+        case Action::Kind::Play:
+            return {Answer::Kind::Play, action.folder.string(), action.map};
+    }
+    return {};
+}
+
+Answer start_page(AppContext& app, FrameContext&, screens::Studio&) {
+    // The start page's widest column pair, in points.
+    constexpr float PAGE_WIDTH = 760.0f;
+    State& state = app.studio_state;
+    if (!state.page) state.page = start::StartPage::with_recent(app.settings.studio.recent);
+    (void)gui_frame::begin(state.keys, app.settings.studio.scale, false);
+    const start::Answer answer = state.page->pass(PAGE_WIDTH);
+    gui_frame::end();
+    switch (answer.kind) {
+        case start::Answer::Kind::Open:
+            return {Answer::Kind::Play, answer.folder.native(), {}};
+        case start::Answer::Kind::Back:
+            state.page.reset();
+            return {Answer::Kind::Close, {}, {}};
+        case start::Answer::Kind::None:
+            break;
+    }
+    return {};
+}
+
+void report(AppContext& app, std::string_view text) {
+    State& state = app.studio_state;
+    if (state.screen) {
+        state.screen->report(std::string(text));
+    } else if (state.page) {
+        state.page->error = std::string(text);
+    }
+}
+
+base::Result<void, std::string> preselect(AppContext& app, const StudioPreselection& selection) {
+    State& state = app.studio_state;
+    if (!state.screen) return base::err(std::string("the studio is not open"));
+    return state.screen->preselect(selection.map, selection.second, selection.options);
+}
+
+base::Result<rules::game::Game, std::string> play(AppContext& app, const std::string& folder,
+                                                  const std::string& map) {
+    if (!app.assets.art)
+        return base::err(
+            std::string(i18n::tr("Playing needs the game's install (MORVEK_KA_DIR).")));
+    auto opened =
+        pack::open::open(folder, map.empty() ? std::nullopt : std::optional(map),
+                         pack::open::lang(), app.assets.art->install, &text::own_glyphs());
+    if (!opened) return base::err(std::move(opened.error()));
+    const Content& played = app.content ? app.content : app.builtin;
+    auto content = std::make_shared<const rules::content::Content>(
+        played->with_package(opened->units, opened->items));
+    if (const auto unknown = rules::map_refs::unknown(*opened->scenario, *content);
+        !unknown.units.empty() || !unknown.items.empty())
+        return base::err(i18n::fill(i18n::tr("The map uses units or items the game lacks: {ids}"),
+                                    {{"ids", unknown.text()}}));
+    auto game = rules::game::from_scenario(std::move(content), *opened->scenario, 0);
+    opened->start(game);
+    return game;
 }
 
 }  // namespace ui::studio

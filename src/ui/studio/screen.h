@@ -18,13 +18,17 @@
 
 #include "base/result.h"
 #include "pack/diag/diag.h"
+#include "rules/game/game.h"
 #include "studio/build.h"
 #include "studio/map.h"
 #include "studio/workspace.h"
 #include "ui/audio/settings.h"
+#include "ui/core/frame_context.h"
+#include "ui/core/screen.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/conflict.h"
 #include "ui/studio/map_tab/canvas.h"
+#include "ui/studio/start.h"
 #include "ui/studio/story_ws.h"
 #include "ui/studio/tab.h"
 #include "ui/studio/viewer.h"
@@ -248,5 +252,40 @@ class StudioScreen {
 
 // The hint of a map tool in the status bar, untranslated.
 std::string_view tool_hint(std::uint8_t tool);
+
+// --- the studio as the app's screen
+
+// The studio's answer to the app after a frame: stay, back to the menu, or
+// play a package's map.
+struct Answer {
+    enum class Kind : std::uint8_t { Stay, Close, Play } kind = Kind::Stay;
+    std::string folder;
+    std::string map;
+};
+
+// What the app keeps of the studio between frames: the open package's
+// screen, the start page while it is shown with its frame's keys, and the
+// screen's time, watcher and build stages (tests replace them).
+struct State {
+    std::unique_ptr<StudioScreen> screen;
+    std::optional<start::StartPage> page;
+    commands::Keys keys;
+    ScreenHooks hooks;
+};
+
+// Opens the package in the folder; the start page goes.
+base::Result<void, std::string> open(AppContext& app, const std::string& folder);
+// One frame of the open package; Close when none is open.
+Answer frame(AppContext& app, FrameContext& ctx, screens::Studio& shown);
+// One frame of the start page: Play opens its folder.
+Answer start_page(AppContext& app, FrameContext& ctx, screens::Studio& shown);
+// A message in the open package's log, or on the start page.
+void report(AppContext& app, std::string_view text);
+base::Result<void, std::string> preselect(AppContext& app, const StudioPreselection& selection);
+// A package's map played from its saved files: opened, checked against the
+// units and items the game knows, and started under the package's origin
+// with its story. The game, or the text to report.
+base::Result<rules::game::Game, std::string> play(AppContext& app, const std::string& folder,
+                                                  const std::string& map);
 
 }  // namespace ui::studio

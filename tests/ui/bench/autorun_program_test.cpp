@@ -21,7 +21,6 @@
 #include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/bench_seam.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 
@@ -144,8 +143,7 @@ TEST_F(AutorunProgram, AGoodTriggerStartsOneRunWhoseEndIsWrittenDown) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
 
     // The player cancels it.
-    ui::BenchPort port(app);
-    ui::bench::cancel(port);
+    ui::bench::cancel(*app.table.bench_port(app));
     EXPECT_FALSE(ba::FROM_FILE.slot());
     EXPECT_EQ(read(app_dir() / "bench-autorun.error"), "the run was cancelled\n");
     EXPECT_FALSE(fs::exists(app_dir() / "bench-autorun.finished"));

@@ -38,7 +38,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/amain.h"
-#include "ui/shell/bench_seam.h"
+#include "ui/shell/app/app.h"
 #include "ui/shell/forget_window.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
@@ -115,7 +115,7 @@ class BenchProgram : public ::testing::Test {
         ASSERT_TRUE(ui_test::open_offscreen(w, h));
         ui::TaskHooks hooks = ui_test::quiet_hooks([this](ui::App& app, std::string_view reason) {
             exits.emplace_back(reason);
-            app.seams.bench->abort(app);
+            ui::bench::abort(*app.table.bench_port(app));
         });
         task =
             std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"}, std::move(hooks));
@@ -260,8 +260,8 @@ TEST_F(BenchProgram, AnAutomatedRunTakesTheMiddleAndEndPicturesAndEnds) {
     EnvVar end{"MORVEK_BENCH_END", (dir / "end.png").string()};
     start(960, 640);
     bench::CLOCK.slot() = &fast_now;
-    ui::BenchPort port(task->app());
-    ASSERT_EQ(bench::start_run(port, false, std::string("Valley"), false, false), std::nullopt);
+    const auto port = task->app().table.bench_port(task->app());
+    ASSERT_EQ(bench::start_run(*port, false, std::string("Valley"), false, false), std::nullopt);
     bool running = true;
     for (int i = 0; i < 400 && running; ++i) {
         FAST_NOW += std::chrono::milliseconds(250);

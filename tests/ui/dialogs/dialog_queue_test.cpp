@@ -256,19 +256,17 @@ TEST_F(DialogQueue, DefeatAnswers) {
     EXPECT_EQ(earlier->id(), ScreenId::Hero);
 }
 
-// The trailer seam's answers, each event asked recorded.
-struct AnsweringTrailer : ui::seams::Bench {
+// The trailer's answers, each event asked recorded.
+struct AnsweringTrailer {
     std::vector<std::uint16_t> asked;
-    bool event_answer(std::uint16_t event) override {
-        asked.push_back(event);
-        return event != 7;
-    }
 };
 
 TEST_F(DialogQueue, TrailerAnswersWithoutShowing) {
-    auto seam = std::make_unique<AnsweringTrailer>();
-    AnsweringTrailer* trailer = seam.get();
-    app.seams.bench = std::move(seam);
+    auto trailer = std::make_shared<AnsweringTrailer>();
+    app.table.event_answer = [trailer](std::uint16_t event) {
+        trailer->asked.push_back(event);
+        return event != 7;
+    };
     ui::trailer::Config shot;
     shot.kind = ui::trailer::Kind::Shot;
     ui::trailer::Config fly;

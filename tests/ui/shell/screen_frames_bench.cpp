@@ -46,7 +46,6 @@
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/editor_seam.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/workspaces.h"
@@ -427,8 +426,7 @@ void studio_frames(benchmark::State& state, ui::studio::workspaces::Workspace wo
     ui::display::state().nudges = 2;
     ui::App& app = task.app();
     const auto screen = [&]() -> ui::studio::StudioScreen* {
-        auto* seam = dynamic_cast<ui::StudioSeam*>(app.seams.studio.get());
-        return seam ? seam->screen() : nullptr;
+        return app.studio_state.screen.get();
     };
     bool settled = false;
     for (int i = 0; i < 1000 && !settled; ++i) {

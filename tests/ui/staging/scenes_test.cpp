@@ -32,16 +32,19 @@ struct FakeMap : ui::seams::WorldMap {
     void open_minimap(ui::App&) override { minimap = true; }
     void look_at(ui::App&, gfx::Vec2 at) override { looked_at = at; }
 };
-struct FakeStudio : ui::seams::Studio {
+struct FakeStudio {
     std::optional<std::string> folder;
-    std::optional<Preselection> asked;
-    base::Result<void, std::string> open(ui::App&, const std::string& f) override {
-        folder = f;
-        return {};
-    }
-    base::Result<void, std::string> preselect(ui::App&, const Preselection& p) override {
-        asked = p;
-        return {};
+    std::optional<ui::StudioPreselection> asked;
+    // The studio's table entries answered by this record.
+    void stand_in(ui::ScreenTable& table) {
+        table.studio_open = [this](ui::AppContext&, const std::string& f) {
+            folder = f;
+            return base::Result<void, std::string>{};
+        };
+        table.studio_preselect = [this](ui::AppContext&, const ui::StudioPreselection& p) {
+            asked = p;
+            return base::Result<void, std::string>{};
+        };
     }
 };
 struct FakeHub : ui::seams::Hub {
@@ -379,8 +382,8 @@ TEST_F(StagingScenes, CustomBattleWatchSpeedIsTrimmedWithFour) {
 TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {
     auto studio = std::make_unique<FakeStudio>();
     FakeStudio* s = studio.get();
-    app->seams.studio = std::move(studio);
-    using P = ui::seams::Studio::Preselection;
+    s->stand_in(app->table);
+    using P = ui::StudioPreselection;
     struct Case {
         std::string text;
         std::string folder;

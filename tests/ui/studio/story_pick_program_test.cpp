@@ -27,7 +27,6 @@
 #include "support/support.h"
 #include "ui/display/display_mode.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/screen.h"
 #include "ui/text/text_probe.h"
@@ -71,10 +70,7 @@ class StoryPickProgram : public ::testing::TestWithParam<Lang> {
         ui::text_probe::detail::FORCE_ON.slot() = false;
         window.close();
     }
-    StudioScreen* screen() {
-        auto* seam = dynamic_cast<ui::StudioSeam*>(task->app().seams.studio.get());
-        return seam ? seam->screen() : nullptr;
-    }
+    StudioScreen* screen() { return task->app().studio_state.screen.get(); }
     // The studio opened from the main menu's Editor entry on a copy of the
     // example package with `triggers` added to its triggers file and each
     // of `more` added to its file, the build settled, the Story workspace

@@ -24,7 +24,6 @@
 #include "ui/games/test_install.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 
 namespace {
@@ -54,7 +53,7 @@ class StudioPlay : public install_task::InstallTask {
     }
     ui::TaskHooks hooks() { return ui_test::quiet_hooks(); }
     static ui::studio::StudioScreen& screen(ui::Task& task) {
-        return *dynamic_cast<ui::StudioSeam&>(*task.app().seams.studio).screen();
+        return *task.app().studio_state.screen;
     }
     // The studio open on `folder` with its builds in, then F5.
     static void play(ui::Task& task, const fs::path& folder) {

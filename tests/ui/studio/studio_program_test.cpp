@@ -25,7 +25,6 @@
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/forget_window.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/map_tab/canvas.h"
@@ -77,10 +76,7 @@ class StudioProgram : public ::testing::Test {
         ui::display::state().nudges = 2;
         town_program::settle_size(*task, w, h);
     }
-    StudioScreen* screen() {
-        auto* seam = dynamic_cast<ui::StudioSeam*>(task->app().seams.studio.get());
-        return seam ? seam->screen() : nullptr;
-    }
+    StudioScreen* screen() { return task->app().studio_state.screen.get(); }
     // Frames until the newest build's results are in.
     void settle() {
         for (int i = 0; i < 400; ++i) {

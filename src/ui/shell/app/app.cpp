@@ -28,6 +28,7 @@
 #include "ui/audio/file.h"
 #include "ui/audio/inputs.h"
 #include "ui/battle/badges/badges.h"
+#include "ui/bench/screen.h"
 #include "ui/cloud/synced.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_cap.h"
@@ -244,7 +245,7 @@ void App::overlays(bool no_next) {
     seams.imports->windows(*this);
     seams.new_game->saves_move_modal(*this);
     seams.services->modals(*this);
-    seams.bench->modal(*this);
+    bench::modal(*table.bench_port(context()));
 }
 
 void App::fill_audio_inputs() {
@@ -292,7 +293,7 @@ void App::mobile_install_poll() {
 void App::frame(Host& host) {
     map_freeze::begin_frame();
     seams.services->analytics_frame(*this);
-    if (seams.bench->handle_escape(*this)) return;
+    if (bench::handle_escape(*table.bench_port(context()))) return;
     // 4: the pollers.
     frame_probe::time(frame_probe::Stage::HubPoll, [this] {
         if (screen.is<screens::MainMenu>()) saves_move::offer_if_due(install_present());
@@ -301,14 +302,14 @@ void App::frame(Host& host) {
         saves_move::tick();
         if (saves_move::FINISHED.slot() && !moved_before) reload_hub_maps();
         mobile_install_poll();
-        seams.bench->autorun_tick(*this);
+        bench::autorun_tick(*table.bench_port(context()), update_window);
         seams.services->ads_tick(*this);
         seams.hub->holiday_files_tick(*this, install_present(), game_import::busy());
         poll_mod_switch();
         poll_lacking();
         poll_map_repair();
     });
-    seams.bench->before_frame(*this);
+    bench::before_frame(*table.bench_port(context()));
     if (screen.is<screens::Editor>()) {
         frame_content(host);
         return;
@@ -493,13 +494,13 @@ void App::frame_content(Host& host) {
                                 !seams.world_map->building_pending(*this) && !update_window &&
                                 !service_window && !seams.imports->holds_screen() &&
                                 !seams.new_game->saves_move_open() && !widgets::POPUP.slot()) ||
-                              seams.bench->running();
+                              bench::window_open();
     // 30: the frame context, and the first half of the playing judgement.
     FrameContext ctx;
     ctx.content = content ? content : builtin;
     ctx.options_flag = !install_present() || install_wide_row();
     playing_early_ = dialogs.empty() && !update_window && !service_window &&
-                     !seams.bench->running() && !seams.world_map->building_pending(*this) && game &&
+                     !bench::window_open() && !seams.world_map->building_pending(*this) && game &&
                      !game->foe && !game->endless_wait;
     // 31: outside taps.
     outside_taps();

@@ -71,6 +71,8 @@ class App {
     console::Console console;
     // -- tools: editor, hub, services, imports
     // -- studio, bench, trailer
+    // The studio's open package and start page.
+    studio::State studio_state;
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
@@ -223,7 +225,7 @@ class App {
     base::Result<void, std::string> open_studio(const std::string& folder);
     void open_studio_entry();
     void open_studio_start();
-    base::Result<void, std::string> studio_preselect(const seams::Studio::Preselection& selection);
+    base::Result<void, std::string> studio_preselect(const StudioPreselection& selection);
 
     // The screen body of this frame.
     std::optional<Screen> body(Host& host, FrameContext& ctx);

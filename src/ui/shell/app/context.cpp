@@ -5,12 +5,14 @@
 #include "rules/battle/battle.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/battle/screen.h"
+#include "ui/bench/run.h"
 #include "ui/core/flow_hooks.h"
 #include "ui/dialogs/dialog_queue.h"
 #include "ui/games/summary.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/menu/screen.h"
 #include "ui/shell/app/app.h"
+#include "ui/trailer/player.h"
 #include "ui/windows/town/screen.h"
 
 namespace ui {
@@ -72,11 +74,12 @@ struct ShellCalls final : AppCalls {
         return ka_font::with_legacy_metrics(d, app.assets, game);
     }
 
-    bool bench_running() override { return app.seams.bench->running(); }
+    bool bench_running() override { return bench::window_open(); }
     std::optional<std::string> start_run(bool all) override {
-        return app.seams.bench->start_run(app, all);
+        const auto port = app.table.bench_port(app.context());
+        return bench::start_run(*port, all, std::nullopt, false, false);
     }
-    bool event_answer(std::uint16_t event) override { return app.seams.bench->event_answer(event); }
+    bool event_answer(std::uint16_t event) override { return app.table.event_answer(event); }
 
     std::optional<Screen> run_cheat(const std::string& command) override {
         return app.run_cheat(command);
@@ -134,6 +137,15 @@ struct ShellCalls final : AppCalls {
     // -- tools: editor, hub, services, imports
 
     // -- studio, bench, trailer
+    std::optional<Screen> battle_on_map() override {
+        const auto port = app.table.trailer_port(app.context());
+        return trailer::battle_on_map(*port);
+    }
+    void map_reset_transient() override { app.seams.world_map->reset_transient(app); }
+    std::optional<std::array<float, 4>> map_pan_path() override {
+        return app.seams.world_map->pan_path(app);
+    }
+    void map_pan_look(float x, float y) override { app.seams.world_map->pan_look(app, x, y); }
 
     // -- world map
 
@@ -170,6 +182,7 @@ struct App::Reach {
               .console = app.console,
               // -- tools: editor, hub, services, imports
               // -- studio, bench, trailer
+              .studio_state = app.studio_state,
               // -- world map
               // -- games: new game, saves, load, summary, custom battle
               // -- menus and battle

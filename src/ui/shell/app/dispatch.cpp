@@ -111,7 +111,7 @@ void App::game_events(std::optional<Screen>& next) {
     const ScreenId id = screen.id();
     if ((id == ScreenId::WorldMap || id == ScreenId::Building) && game->foe &&
         (id != ScreenId::WorldMap || !rules::game::step_playing(*game))) {
-        next = seams.bench->battle_on_map(*this);
+        next = context().calls.battle_on_map();
         if (!next) next = seams.new_game->battle(*this);
         if (next) return;
     }

@@ -2,15 +2,22 @@
 // handed in to the screen.
 #include "ui/shell/app/screen_table.h"
 
+#include <utility>
+
 #include "rules/game/battle.h"
+#include "rules/save/folders.h"
 #include "ui/battle/screen.h"
 #include "ui/core/dialog.h"
+#include "ui/core/frame_state.h"
 #include "ui/games/saves/exit_dialog.h"
 #include "ui/games/saves/question_box.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/menu/screen.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/perf_log.h"
+#include "ui/studio/screen.h"
+#include "ui/trailer/screen.h"
 #include "ui/windows/army/screen.h"
 #include "ui/windows/hero/screen.h"
 #include "ui/windows/spellbook/screen.h"
@@ -23,6 +30,138 @@ namespace ui {
 // -- tools: editor, hub, services, imports
 
 // -- studio, bench, trailer
+
+namespace {
+
+// What the performance test asks of the app, answered through its context.
+class BenchPort final : public bench::Port {
+  public:
+    explicit BenchPort(AppContext& app) : app_(app) {}
+    bool install() const override;
+    const std::vector<ScenarioEntry>& scenarios() const override;
+    std::shared_ptr<const rules::content::Content> content() const override;
+    audio::Settings& settings() override;
+    std::optional<rules::game::Game>& game() override;
+    std::deque<dialog::Dialog>& dialogs() override;
+    std::optional<std::string>& notice() override;
+    Screen& screen() override;
+    void open_map_view() override;
+    std::optional<bench::PanPath> pan_path() override;
+    void pan_look(float x, float y) override;
+    std::string gpu() const override;
+    std::array<float, 2> window_size() const override;
+    std::vector<std::string> header_lines(const audio::Settings& settings) const override;
+
+  private:
+    AppContext& app_;
+};
+
+// What the trailer player asks of the app, answered through its context.
+class TrailerPort final : public trailer::Port {
+  public:
+    explicit TrailerPort(AppContext& app) : app_(app) {}
+    bool install() const override;
+    std::optional<std::filesystem::path> install_folder() const override;
+    const std::vector<ScenarioEntry>& scenarios() const override;
+    std::shared_ptr<const rules::content::Content> content() const override;
+    audio::Settings& settings() override;
+    std::optional<rules::game::Game>& game() override;
+    std::deque<dialog::Dialog>& dialogs() override;
+    Screen& screen() override;
+    void install_game(rules::game::Game game) override;
+    bool waiting() const override;
+    FlyKeys fly_keys() override;
+
+  private:
+    AppContext& app_;
+};
+
+bool BenchPort::install() const {
+    return app_.calls.install() != nullptr;
+}
+const std::vector<ScenarioEntry>& BenchPort::scenarios() const {
+    return app_.scenarios;
+}
+std::shared_ptr<const rules::content::Content> BenchPort::content() const {
+    return app_.content;
+}
+audio::Settings& BenchPort::settings() {
+    return app_.settings;
+}
+std::optional<rules::game::Game>& BenchPort::game() {
+    return app_.game;
+}
+std::deque<dialog::Dialog>& BenchPort::dialogs() {
+    return app_.dialogs;
+}
+std::optional<std::string>& BenchPort::notice() {
+    return app_.notice;
+}
+Screen& BenchPort::screen() {
+    return app_.screen;
+}
+void BenchPort::open_map_view() {
+    app_.calls.open_around_hero();
+    app_.calls.map_reset_transient();
+}
+std::optional<bench::PanPath> BenchPort::pan_path() {
+    const std::optional<std::array<float, 4>> p = app_.calls.map_pan_path();
+    if (!p) return std::nullopt;
+    return bench::PanPath{(*p)[0], (*p)[1], (*p)[2], (*p)[3]};
+}
+void BenchPort::pan_look(float x, float y) {
+    app_.calls.map_pan_look(x, y);
+}
+std::string BenchPort::gpu() const {
+    return perf_log::gl_string(perf_log::GlName::Renderer);
+}
+std::array<float, 2> BenchPort::window_size() const {
+    return {frame_state::screen_w(), frame_state::screen_h()};
+}
+std::vector<std::string> BenchPort::header_lines(const audio::Settings& settings) const {
+    return perf_log::bench_header(settings);
+}
+
+bool TrailerPort::install() const {
+    return app_.calls.install() != nullptr;
+}
+std::optional<std::filesystem::path> TrailerPort::install_folder() const {
+    return rules::save::install_dir();
+}
+const std::vector<ScenarioEntry>& TrailerPort::scenarios() const {
+    return app_.scenarios;
+}
+std::shared_ptr<const rules::content::Content> TrailerPort::content() const {
+    return app_.content;
+}
+audio::Settings& TrailerPort::settings() {
+    return app_.settings;
+}
+std::optional<rules::game::Game>& TrailerPort::game() {
+    return app_.game;
+}
+std::deque<dialog::Dialog>& TrailerPort::dialogs() {
+    return app_.dialogs;
+}
+Screen& TrailerPort::screen() {
+    return app_.screen;
+}
+// A wait runs while its half-hour steps are left, or without end.
+bool TrailerPort::waiting() const {
+    return app_.game && (app_.game->wait_ticks > 0 || app_.game->endless_wait);
+}
+void TrailerPort::install_game(rules::game::Game game) {
+    if (game.content) app_.content = game.content;
+    app_.game = std::move(game);
+    app_.screen = Screen(screens::WorldMap{});
+    app_.calls.reset_game();
+    app_.calls.open_around_hero();
+}
+trailer::Port::FlyKeys TrailerPort::fly_keys() {
+    return trailer::fly_keys();
+}
+
+}  // namespace
 
 // -- world map
 
@@ -86,6 +225,19 @@ ScreenTable program_table() {
     table.console = [](AppContext& app, bool enabled) { return console::frame(app, enabled); };
     // -- tools
     // -- studio, bench, trailer
+    table.studio = studio::frame;
+    table.studio_start = studio::start_page;
+    table.studio_open = studio::open;
+    table.studio_report = studio::report;
+    table.studio_play = studio::play;
+    table.studio_preselect = studio::preselect;
+    table.event_answer = trailer::event_answer;
+    table.bench_port = [](AppContext& app) -> std::unique_ptr<bench::Port> {
+        return std::make_unique<BenchPort>(app);
+    };
+    table.trailer_port = [](AppContext& app) -> std::unique_ptr<trailer::Port> {
+        return std::make_unique<TrailerPort>(app);
+    };
     // -- world map
     // -- games
     // -- menus and battle

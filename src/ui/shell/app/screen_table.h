@@ -3,13 +3,22 @@
 // Tests stand in for a screen by swapping its entry here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "base/result.h"
+#include "rules/game/game.h"
+#include "ui/bench/run.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/console.h"
 #include "ui/menu/screen.h"
+#include "ui/studio/screen.h"
+#include "ui/trailer/player.h"
 
 namespace ui {
 
@@ -25,6 +34,24 @@ struct ScreenTable {
     std::function<console::Answer(AppContext&, bool enabled)> console;
     // -- tools: editor, hub, services, imports
     // -- studio, bench, trailer
+    // The studio with a package open, and its start page; a package opened,
+    // a message shown where the studio shows it, a package's saved files
+    // played, the staged preselection.
+    std::function<studio::Answer(AppContext&, FrameContext&, screens::Studio&)> studio;
+    std::function<studio::Answer(AppContext&, FrameContext&, screens::Studio&)> studio_start;
+    std::function<base::Result<void, std::string>(AppContext&, const std::string&)> studio_open;
+    std::function<void(AppContext&, std::string_view)> studio_report;
+    std::function<base::Result<rules::game::Game, std::string>(AppContext&, const std::string&,
+                                                               const std::string&)>
+        studio_play;
+    std::function<base::Result<void, std::string>(AppContext&, const StudioPreselection&)>
+        studio_preselect;
+    // The trailer's logged answer to a map event's question.
+    std::function<bool(std::uint16_t)> event_answer;
+    // What the performance test and the trailer player ask of the app, over
+    // its context (the frame's steps make one where they need it).
+    std::function<std::unique_ptr<bench::Port>(AppContext&)> bench_port;
+    std::function<std::unique_ptr<trailer::Port>(AppContext&)> trailer_port;
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle

@@ -5,7 +5,6 @@
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/imports.h"
-#include "ui/shell/bench_seam.h"
 #include "ui/shell/editor_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/hub_seam.h"
@@ -13,30 +12,9 @@
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/services_seam.h"
 #include "ui/shell/shell_new_game.h"
-#include "ui/shell/studio_seam.h"
-#include "ui/shell/trailer_seam.h"
-#include "ui/staging/overlay.h"
-#include "ui/staging/staging.h"
+#include "ui/trailer/player.h"
 
 namespace ui {
-
-namespace {
-
-// The seams with the staging entry, the deferred openings and the font test
-// overlay filled in.
-Seams with_staging(Seams seams) {
-    seams.bench->stage = [](App& app) { snapshot::stage(app); };
-    seams.bench->draw_overlay = [](Host& host) { snapshot::draw_overlay(host); };
-    seams.bench->open_later = [](App& app, std::uint64_t frame) {
-        return snapshot::open_later(app, frame);
-    };
-    seams.bench->preset_later = [](App& app, std::uint64_t frame) {
-        snapshot::preset_later(app, frame);
-    };
-    return seams;
-}
-
-}  // namespace
 
 Seams program_seams() {
     Seams seams;
@@ -44,10 +22,8 @@ Seams program_seams() {
     seams.imports = std::make_unique<InstallImports>();
     seams.world_map = std::make_unique<MapSeam>();
     seams.editor = std::make_unique<EditorSeam>();
-    seams.bench = std::make_unique<TrailerSeam>();
     seams.services = std::make_unique<ServicesSeam>();
     seams.hub = std::make_unique<HubSeam>();
-    seams.studio = std::make_unique<StudioSeam>();
     // The scenario lists' hub, set on the UI thread before the app is made.
     use_hub_maps_source();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
@@ -57,7 +33,7 @@ Seams program_seams() {
         [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
     // The chrome's spell pictures on this thread.
     spell_badges::install_hook();
-    return with_staging(with_shell_screens(std::move(seams)));
+    return with_shell_screens(std::move(seams));
 }
 
 }  // namespace ui

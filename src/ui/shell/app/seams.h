@@ -242,82 +242,6 @@ struct Editor {
                                    std::optional<std::string> /*search*/) {}
 };
 
-// 41: the package studio and its start page.
-struct Studio {
-    virtual ~Studio() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    struct Answer {
-        enum class Kind : std::uint8_t { Stay, Close, Play } kind = Kind::Stay;
-        std::string folder;
-        std::string map;
-    };
-    virtual base::Result<void, std::string> open(App&, const std::string& folder) {
-        (void)folder;
-        return base::err(std::string("the studio is not part of this build yet"));
-    }
-    virtual Answer frame(App&) { return {}; }
-    virtual void report(App&, std::string_view) {}
-    // The start page: none, open a folder, or close.
-    virtual Answer start_page(App&) { return {}; }
-    // Plays a package's map: the game, or the text to report.
-    virtual base::Result<rules::game::Game, std::string> play(App&, const std::string&,
-                                                              const std::string&) {
-        return base::err(std::string());
-    }
-    // The map selector, the second selector and the option words.
-    using Preselection = StudioPreselection;
-    virtual base::Result<void, std::string> preselect(App&, const Preselection&) {
-        return base::err(std::string("the studio is not open"));
-    }
-};
-
-// 44: staging, trailer and benchmark.
-struct Bench {
-    virtual ~Bench() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual bool handle_escape(App&) { return false; }
-    // The automatic performance test's start.
-    virtual void autorun_tick(App&) {}
-    virtual void before_frame(App&) {}
-    virtual bool running() const { return false; }
-    virtual void modal(App&) {}
-    // After the frame is presented and paced: its work and whole time.
-    virtual void after_frame(App&, std::chrono::steady_clock::duration,
-                             std::chrono::steady_clock::duration) {}
-    // The pictures due this frame, of the middle cell asked for and at the end.
-    struct Pictures {
-        bool mid = false;
-        bool end = false;
-    };
-    virtual Pictures pictures(std::optional<std::uint64_t> /*mid_cell*/, bool /*end_set*/) {
-        return {};
-    }
-    // At exit, before the settings are written: a run puts everything back.
-    virtual void abort(App&) {}
-    // The trailer player: its steps before and after the app's frame (true:
-    // the run is over), a map encounter it resolves at once (the next
-    // screen), and its logged answer to a map event's question.
-    virtual void trailer_before(App&) {}
-    virtual bool trailer_after(App&, Host&) { return false; }
-    virtual std::optional<Screen> battle_on_map(App&) { return std::nullopt; }
-    virtual bool event_answer(std::uint16_t /*event*/) { return true; }
-    // Starts a run (all presets or the current one); the error text when it
-    // cannot.
-    virtual std::optional<std::string> start_run(App&, bool /*all*/) {
-        return std::string("the performance test is not part of this build");
-    }
-    // Scene staging, once before the first frame, and the font test overlay,
-    // every frame (filled by `program_seams`).
-    std::function<void(App&)> stage = [](App&) {};
-    std::function<void(Host&)> draw_overlay = [](Host&) {};
-    // The deferred scene openings, at the start of every frame, given the
-    // frames finished before it; true when something opened.
-    std::function<bool(App&, std::uint64_t)> open_later = [](App&, std::uint64_t) { return false; };
-    std::function<void(App&, std::uint64_t)> preset_later = [](App&, std::uint64_t) {};
-};
-
 }  // namespace seams
 
 struct Seams {
@@ -326,8 +250,6 @@ struct Seams {
     std::unique_ptr<seams::Hub> hub = std::make_unique<seams::Hub>();
     std::unique_ptr<seams::Services> services = std::make_unique<seams::Services>();
     std::unique_ptr<seams::Editor> editor = std::make_unique<seams::Editor>();
-    std::unique_ptr<seams::Studio> studio = std::make_unique<seams::Studio>();
-    std::unique_ptr<seams::Bench> bench = std::make_unique<seams::Bench>();
     std::unique_ptr<seams::Imports> imports = std::make_unique<seams::Imports>();
 };
 

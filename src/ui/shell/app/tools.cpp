@@ -13,6 +13,7 @@
 #include "runtime/diag.h"
 #include "ui/audio/engine.h"
 #include "ui/battle/screen.h"
+#include "ui/bench/run.h"
 #include "ui/core/clock.h"
 #include "ui/core/trailer.h"
 #include "ui/display/display.h"
@@ -204,7 +205,7 @@ void App::open_editor() {
 }
 
 base::Result<void, std::string> App::open_studio(const std::string& folder) {
-    if (auto opened = seams.studio->open(*this, folder); !opened) return opened;
+    if (auto opened = table.studio_open(context(), folder); !opened) return opened;
     studio = true;
     start_page = false;
     screen = Screen(screens::Studio{});
@@ -234,16 +235,15 @@ void App::open_studio_start() {
     screen = Screen(screens::Studio{});
 }
 
-base::Result<void, std::string> App::studio_preselect(
-    const seams::Studio::Preselection& selection) {
+base::Result<void, std::string> App::studio_preselect(const StudioPreselection& selection) {
     if (!studio) return base::err(std::string("the studio is not open"));
-    return seams.studio->preselect(*this, selection);
+    return table.studio_preselect(context(), selection);
 }
 
 void App::editor_arm() {
     const bool language_ok = !widgets::FOCUS.slot() && !console.open && !console_typed &&
                              dialogs.empty() && !seams.world_map->building_pending(*this) &&
-                             !update_window && !seams.bench->running() && !editor_notice;
+                             !update_window && !bench::window_open() && !editor_notice;
     if (language_ok && input::is_key_pressed(keymap::key(keymap::Action::Language)))
         menu.cycle_language();
     if (!editor) {
@@ -273,9 +273,11 @@ void App::editor_arm() {
 }
 
 void App::studio_arm(Host& host) {
-    using Kind = seams::Studio::Answer::Kind;
+    using Kind = studio::Answer::Kind;
+    FrameContext ctx;
+    screens::Studio& shown = *screen.get<screens::Studio>();
     if (studio) {
-        seams::Studio::Answer answer = seams.studio->frame(*this);
+        studio::Answer answer = table.studio(context(), ctx, shown);
         if (audio) {
             audio->settings = settings;
             audio->save_now();
@@ -285,13 +287,13 @@ void App::studio_arm(Host& host) {
             screen = Screen(screens::MainMenu{});
         } else if (answer.kind == Kind::Play) {
             if (!install_present()) {
-                seams.studio->report(*this,
-                                     i18n::tr("Playing needs the game's install (MORVEK_KA_DIR)."));
+                table.studio_report(context(),
+                                    i18n::tr("Playing needs the game's install (MORVEK_KA_DIR)."));
                 return;
             }
-            auto played = seams.studio->play(*this, answer.folder, answer.map);
+            auto played = table.studio_play(context(), answer.folder, answer.map);
             if (!played) {
-                if (!played.error().empty()) seams.studio->report(*this, played.error());
+                if (!played.error().empty()) table.studio_report(context(), played.error());
                 return;
             }
             start_test_play(std::move(*played), answer.folder);
@@ -300,10 +302,10 @@ void App::studio_arm(Host& host) {
     }
     if (start_page) {
         host.clear(Rgba{0.086f, 0.09f, 0.106f, 1.0f});
-        seams::Studio::Answer answer = seams.studio->start_page(*this);
+        studio::Answer answer = table.studio_start(context(), ctx, shown);
         if (answer.kind == Kind::Play) {
             if (auto opened = open_studio(answer.folder); !opened)
-                seams.studio->report(*this, opened.error());
+                table.studio_report(context(), opened.error());
         } else if (answer.kind == Kind::Close) {
             start_page = false;
             screen = Screen(screens::MainMenu{});

@@ -149,13 +149,11 @@ TEST_F(ToolApp, TheEditorsWarningHoldsInputAndTestPlayReturnsToIt) {
 }
 
 TEST_F(ToolApp, OpeningTheStudioPutsTheFolderFirstInTheRecentList) {
-    struct Studio : ui::seams::Studio {
-        base::Result<void, std::string> open(ui::App&, const std::string& folder) override {
-            if (folder == "/nowhere/broken") return base::err(std::string("no"));
-            return {};
-        }
+    app.table.studio_open = [](ui::AppContext&,
+                               const std::string& folder) -> base::Result<void, std::string> {
+        if (folder == "/nowhere/broken") return base::err(std::string("no"));
+        return {};
     };
-    app.seams.studio = std::make_unique<Studio>();
     ASSERT_TRUE(app.open_studio("/nowhere/a"));
     ASSERT_TRUE(app.open_studio("/nowhere/b"));
     ASSERT_TRUE(app.open_studio("/nowhere/a"));
@@ -167,31 +165,35 @@ TEST_F(ToolApp, OpeningTheStudioPutsTheFolderFirstInTheRecentList) {
 }
 
 TEST_F(ToolApp, TheStudiosReturnWinsAndItsPlayReportsFailures) {
-    struct Studio : ui::seams::Studio {
+    using Answer = ui::studio::Answer;
+    struct Studio {
         std::vector<std::string> reports;
         Answer next;
-        bool present() const override { return true; }
-        base::Result<void, std::string> open(ui::App&, const std::string&) override { return {}; }
-        Answer frame(ui::App&) override { return std::exchange(next, Answer{}); }
-        void report(ui::App&, std::string_view text) override { reports.emplace_back(text); }
-        base::Result<rules::game::Game, std::string> play(ui::App&, const std::string&,
-                                                          const std::string&) override {
-            return base::err(std::string("The map uses units or items the game lacks: units 77"));
-        }
     };
-    auto s = std::make_unique<Studio>();
-    Studio* studio = s.get();
-    app.seams.studio = std::move(s);
+    auto studio = std::make_shared<Studio>();
+    app.table.studio_open = [](ui::AppContext&, const std::string&) {
+        return base::Result<void, std::string>{};
+    };
+    app.table.studio = [studio](ui::AppContext&, ui::FrameContext&, screens::Studio&) {
+        return std::exchange(studio->next, Answer{});
+    };
+    app.table.studio_report = [studio](ui::AppContext&, std::string_view text) {
+        studio->reports.emplace_back(text);
+    };
+    app.table.studio_play = [](ui::AppContext&, const std::string&, const std::string&) {
+        return base::Result<rules::game::Game, std::string>(
+            base::err(std::string("The map uses units or items the game lacks: units 77")));
+    };
     ASSERT_TRUE(app.open_studio("/nowhere/pack"));
     EXPECT_EQ(app.screen.id(), Id::Studio);
-    studio->next = {ui::seams::Studio::Answer::Kind::Play, "/nowhere/pack", "first"};
+    studio->next = {Answer::Kind::Play, "/nowhere/pack", "first"};
     app.frame(host);  // no install
     EXPECT_EQ(studio->reports,
               std::vector<std::string>{"Playing needs the game's install (MORVEK_KA_DIR)."});
     EXPECT_EQ(app.screen.id(), Id::Studio);
     // With an install, a map naming a unit the game lacks is reported; no game starts.
     app.assets.art = ui::ka_art::KaArt::load(ka::install::KaInstall{});
-    studio->next = {ui::seams::Studio::Answer::Kind::Play, "/nowhere/pack", "first"};
+    studio->next = {Answer::Kind::Play, "/nowhere/pack", "first"};
     app.frame(host);
     EXPECT_EQ(studio->reports.back(), "The map uses units or items the game lacks: units 77");
     EXPECT_EQ(app.screen.id(), Id::Studio);

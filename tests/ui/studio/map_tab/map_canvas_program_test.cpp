@@ -29,7 +29,6 @@
 #include "ui/core/screen.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
@@ -76,10 +75,7 @@ class MapCanvasProgram : public ::testing::Test {
         ui::text_probe::detail::FORCE_ON.slot() = false;
         window.close();
     }
-    ui::studio::StudioScreen* screen() {
-        auto* seam = dynamic_cast<ui::StudioSeam*>(task->app().seams.studio.get());
-        return seam ? seam->screen() : nullptr;
-    }
+    ui::studio::StudioScreen* screen() { return task->app().studio_state.screen.get(); }
     // The fixture install and the package's copy, with a village and a
     // castle more when `buildings`.
     void install(bool buildings) {

@@ -22,7 +22,6 @@
 #include "ui/core/screen.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/studio_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/screen.h"
@@ -55,9 +54,8 @@ class MapSession : public install_task::InstallTask {
         ui::clock::FRAMES.store(0);
     }
     ui::studio::StudioScreen& screen() {
-        auto* seam = dynamic_cast<ui::StudioSeam*>(task->app().seams.studio.get());
-        EXPECT_TRUE(seam && seam->screen());
-        return *seam->screen();
+        EXPECT_TRUE(task->app().studio_state.screen);
+        return *task->app().studio_state.screen;
     }
     // The studio from the main menu's Editor entry on a copy of the example
     // package, its build in.
