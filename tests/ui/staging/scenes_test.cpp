@@ -354,6 +354,15 @@ TEST_F(StagingScenes, MenuScenesDefaultsAndErrors) {
     ASSERT_TRUE(snap::try_stage(*app, "load:other"));
     EXPECT_EQ(app->screen.id(), ScreenId::Load);
     ASSERT_TRUE(snap::try_stage(*app, "title:x"));
+    // A performance test and a studio that refuse to start, as in a build
+    // without them: their texts come back as the scenes' errors.
+    app->table.bench_start = [](ui::AppContext&, bool) {
+        return std::optional<std::string>("the performance test is not part of this build");
+    };
+    app->table.studio_open = [](ui::AppContext&, const std::string&) {
+        return base::Result<void, std::string>(
+            base::err(std::string("the studio is not part of this build yet")));
+    };
     EXPECT_EQ(error_of("bench:run"), "the performance test is not part of this build");
     EXPECT_EQ(error_of("studio"), "the studio is not part of this build yet");
 }

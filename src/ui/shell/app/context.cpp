@@ -76,8 +76,7 @@ struct ShellCalls final : AppCalls {
 
     bool bench_running() override { return bench::window_open(); }
     std::optional<std::string> start_run(bool all) override {
-        const auto port = app.table.bench_port(app.context());
-        return bench::start_run(*port, all, std::nullopt, false, false);
+        return app.table.bench_start(app.context(), all);
     }
     bool event_answer(std::uint16_t event) override { return app.table.event_answer(event); }
 

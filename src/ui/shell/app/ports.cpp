@@ -238,6 +238,10 @@ ScreenTable program_table() {
     table.trailer_port = [](AppContext& app) -> std::unique_ptr<trailer::Port> {
         return std::make_unique<TrailerPort>(app);
     };
+    table.bench_start = [](AppContext& app, bool all) {
+        BenchPort port(app);
+        return bench::start_run(port, all, std::nullopt, false, false);
+    };
     // -- world map
     // -- games
     // -- menus and battle

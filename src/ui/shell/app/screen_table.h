@@ -52,6 +52,9 @@ struct ScreenTable {
     // its context (the frame's steps make one where they need it).
     std::function<std::unique_ptr<bench::Port>(AppContext&)> bench_port;
     std::function<std::unique_ptr<trailer::Port>(AppContext&)> trailer_port;
+    // A performance test run started (all presets or the current one); the
+    // error text when it cannot start.
+    std::function<std::optional<std::string>(AppContext&, bool all)> bench_start;
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
