@@ -7,6 +7,7 @@
 // and reads after it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -44,6 +45,12 @@ class Assets;
 }
 namespace ui::console {
 struct Console;
+}
+namespace ui::session {
+class Keeper;
+}
+namespace ui::map_screen {
+struct State;
 }
 
 namespace ui {
@@ -142,6 +149,13 @@ struct AppCalls {
     // -- studio, bench, trailer
 
     // -- world map
+    // The world map for the other screens: the transient state reset,
+    // whether a building window waits behind its shows, and the performance
+    // test's pans (see map_screen::pan_path).
+    virtual void reset_transient() = 0;
+    virtual bool building_pending() = 0;
+    virtual std::optional<std::array<float, 4>> pan_path() = 0;
+    virtual void pan_look(float x, float y) = 0;
 
     // -- games: new game, saves, load, summary, custom battle
 
@@ -181,6 +195,9 @@ struct AppContext {
     // -- tools: editor, hub, services, imports
     // -- studio, bench, trailer
     // -- world map
+    // What the app keeps of the world map; the running game's keeper.
+    map_screen::State& world_map;
+    session::Keeper& session;
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
     // The install's art and fonts, the hub's mods (name and title) and the

@@ -87,6 +87,8 @@ ScreenTable program_table() {
     // -- tools
     // -- studio, bench, trailer
     // -- world map
+    table.world_map = map_screen::frame;
+    table.map_events = map_screen::handle_events;
     // -- games
     // -- menus and battle
     table.main_menu = [](AppContext& app, FrameContext& ctx, screens::MainMenu& shown) {

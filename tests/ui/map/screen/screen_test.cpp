@@ -1,6 +1,6 @@
-// The app shell's world map seam over the app: the frame pacer's idle mark,
-// the building kept behind the map, the resets, and the map lines' facts.
-#include "ui/shell/map_seam.h"
+// The world map screen over the app: the frame pacer's idle mark, the
+// building kept behind the map, the resets, and the map lines' facts.
+#include "ui/map/screen/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,13 @@ namespace {
 
 namespace wv = ui::world_view;
 
-class MapSeamTest : public dialog_test::WindowInput {
+class MapScreenTest : public dialog_test::WindowInput {
   protected:
     void SetUp() override {
         WindowInput::SetUp();
         shot = ui::clock::SHOT.load();
         ui::clock::SHOT.store(true);
         ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
-        auto s = std::make_unique<ui::MapSeam>();
-        seam = s.get();
-        app.seams.world_map = std::move(s);
         app.game = load_test::demo_game();
         app.play = [](std::string_view, std::string_view) {};
     }
@@ -37,23 +34,25 @@ class MapSeamTest : public dialog_test::WindowInput {
         ui::clock::FRAMES.store(0);
         WindowInput::TearDown();
     }
-    // One frame of the seam with the pointer at `at`; the idle mark it left.
+    // One frame of the map with the pointer at `at`; the idle mark it left.
     bool frame_at(gfx::Vec2 at) {
         next();
         in().mouse = at;
         ui::input::begin_frame();
         ui::clock::FRAMES.fetch_add(1);
         ui::frame_cap::IDLE.store(false);
-        (void)seam->frame(app);
+        ui::FrameContext ctx;
+        ui::screens::WorldMap shown;
+        (void)ui::map_screen::frame(app.context(), ctx, shown);
         return ui::frame_cap::IDLE.load();
     }
 
     ui::App app;
-    ui::MapSeam* seam = nullptr;
+    ui::map_screen::State& state = *app.world_map;
     bool shot = false;
 };
 
-TEST_F(MapSeamTest, AStillFrameIsIdleAMovedPointerIsNot) {
+TEST_F(MapScreenTest, AStillFrameIsIdleAMovedPointerIsNot) {
     EXPECT_FALSE(frame_at({640, 300})) << "the first frame has nothing to compare with";
     EXPECT_TRUE(frame_at({640, 300}));
     EXPECT_TRUE(frame_at({640, 300}));
@@ -65,47 +64,47 @@ TEST_F(MapSeamTest, AStillFrameIsIdleAMovedPointerIsNot) {
                 rules::game::set_destination(*app.game, {hero.x - 2, hero.y}));
     EXPECT_FALSE(frame_at({641, 300}));
     // The view reset forgets the last state.
-    seam->reset_transient(app);
+    ui::map_screen::reset_transient(state);
     app.game->path.clear();
     EXPECT_FALSE(frame_at({641, 300}));
 }
 
-TEST_F(MapSeamTest, TheBuildingKeptBehindTheMap) {
-    EXPECT_FALSE(seam->building_pending(app));
+TEST_F(MapScreenTest, TheBuildingKeptBehindTheMap) {
+    EXPECT_FALSE(ui::map_screen::building_pending(state));
     ui::screens::Building b;
     b.view.tribute_gold = 7;
-    seam->keep_building(app, b);
-    EXPECT_TRUE(seam->building_pending(app));
-    seam->view().shows.push_back(std::make_shared<wv::Showing>());
-    EXPECT_FALSE(seam->take_building(app)) << "not while a show plays";
-    seam->view().shows.clear();
-    const auto back = seam->take_building(app);
+    ui::map_screen::keep_building(state, b);
+    EXPECT_TRUE(ui::map_screen::building_pending(state));
+    state.view.shows.push_back(std::make_shared<wv::Showing>());
+    EXPECT_FALSE(ui::map_screen::take_building(state)) << "not while a show plays";
+    state.view.shows.clear();
+    const auto back = ui::map_screen::take_building(state);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->view.tribute_gold, 7);
-    EXPECT_FALSE(seam->building_pending(app));
-    seam->keep_building(app, b);
-    seam->drop_building(app);
-    EXPECT_FALSE(seam->building_pending(app));
+    EXPECT_FALSE(ui::map_screen::building_pending(state));
+    ui::map_screen::keep_building(state, b);
+    ui::map_screen::drop_building(state);
+    EXPECT_FALSE(ui::map_screen::building_pending(state));
 }
 
-TEST_F(MapSeamTest, ResetsAndLeavingTheMap) {
-    wv::MapView& v = seam->view();
+TEST_F(MapScreenTest, ResetsAndLeavingTheMap) {
+    wv::MapView& v = state.view;
     ui::screens::Building b;
-    seam->keep_building(app, b);
+    ui::map_screen::keep_building(state, b);
     v.toasts.push_back({"a", 1.0});
     v.drag.state = wv::Drag::DRAGGING;
-    seam->left_map(app);
+    ui::map_screen::left_map(state);
     EXPECT_EQ(v.drag.state, wv::Drag::IDLE);
-    seam->reset_transient(app);
+    ui::map_screen::reset_transient(state);
     EXPECT_TRUE(v.back_to);
     EXPECT_EQ(v.toasts.size(), 1u);
-    seam->reset_game(app);
+    ui::map_screen::reset_game(state);
     EXPECT_FALSE(v.back_to);
     EXPECT_TRUE(v.toasts.empty());
 }
 
-TEST_F(MapSeamTest, TheMapLinesReadTheGameAndTheZoom) {
-    seam->view().zoom = 1.5f;
+TEST_F(MapScreenTest, TheMapLinesReadTheGameAndTheZoom) {
+    state.view.zoom = 1.5f;
     const auto facts = ui::perf_log::map_facts(app);
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->file, "demo");
