@@ -219,7 +219,8 @@ std::optional<Screen> window_backdrop(AppContext& app, bool lit) {
 }
 
 void prebuild_minimap(AppContext& app) {
-    if (!app.game) return;
+    // The picture is a texture: nothing to build without a window.
+    if (!app.game || !gfx::window_open()) return;
     minimap::prebuild(*app.game, art_of(app.assets), world_view::surface_color);
     const assets::Assets* assets = &app.assets;
     app.world_map.summary_minimap = true;

@@ -80,7 +80,8 @@ void drop_building(State& state);
 // or frozen; the screen a bar button asks for.
 std::optional<Screen> window_backdrop(AppContext& app, bool lit);
 
-// The minimap's picture built ahead, and the summary's minimap drawn with it.
+// The minimap's picture built ahead, and the summary's minimap drawn with
+// it; nothing without a window.
 void prebuild_minimap(AppContext& app);
 
 // A spell's effect shown on the map at the hero (a village's blessing or

@@ -1,15 +1,20 @@
 // The world map screen over the app: the frame pacer's idle mark, the
-// building kept behind the map, the resets, and the map lines' facts.
+// building kept behind the map, the resets, the map lines' facts, the battle
+// the frame asks the shell for and a village spell's effect.
 #include "ui/map/screen/screen.h"
 
 #include <gtest/gtest.h>
 
+#include "rules/economy/offers.h"
+#include "rules/game/casting.h"
 #include "rules/game/routes.h"
 #include "rules/save/load_helpers.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_cap.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/window_input.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/scene/map_state.h"
 #include "ui/map/view/view_state.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/perf_log.h"
@@ -45,6 +50,30 @@ class MapScreenTest : public dialog_test::WindowInput {
         ui::screens::WorldMap shown;
         (void)ui::map_screen::frame(app.context(), ctx, shown);
         return ui::frame_cap::IDLE.load();
+    }
+
+    // One frame of the map with the pointer at `at` and the left button
+    // pressed or not; the frame's answer.
+    ui::map_screen::Answer answer_at(gfx::Vec2 at, bool left) {
+        next();
+        in().mouse = at;
+        if (left) button(gfx::MouseButton::Left, true);
+        ui::input::begin_frame();
+        ui::clock::FRAMES.fetch_add(1);
+        ui::FrameContext ctx;
+        ui::screens::WorldMap shown;
+        ui::map_screen::Answer answer = ui::map_screen::frame(app.context(), ctx, shown);
+        next();
+        button(gfx::MouseButton::Left, false);
+        return answer;
+    }
+    gfx::Vec2 on_screen(rules::map::Tile t) const {
+        const rules::game::Game& g = *app.game;
+        const auto c = g.world.map.center(t.x, t.y);
+        const auto cam = wv::Camera::looking_at(
+            g, state.view.zoom,
+            state.view.view_override.value_or(gfx::Vec2{g.pos.first, g.pos.second}));
+        return cam.screen_at({c.first, c.second});
     }
 
     ui::App app;
@@ -119,6 +148,49 @@ TEST_F(MapScreenTest, TheMapLinesReadTheGameAndTheZoom) {
     EXPECT_EQ(facts->mod, "none");
     app.game.reset();
     EXPECT_FALSE(ui::perf_log::map_facts(app));
+}
+
+TEST_F(MapScreenTest, TheHerosGuardedCampClickedAsksTheShellForTheBattle) {
+    state.hooks.scene = [](const wv::Camera&) {};
+    rules::game::Game& g = *app.game;
+    const rules::map::Tile hero = rules::game::tile(g);
+    const std::size_t loc =
+        g.world.location_covering(hero).value_or(g.world.location_at(hero).value_or(0));
+    auto& camp = g.world.locations[loc];
+    camp.kind = rules::world::LocationKind::Camp;
+    camp.cleared = false;
+    camp.attitude = 0;
+    if (camp.garrison.empty()) camp.garrison.push_back(rules::world::Troop{});
+    g.location = loc;
+    std::optional<rules::map::Tile> tile;
+    for (const auto& [t, i] : g.world.covering)
+        if (i == loc && (!tile || t < *tile)) tile = t;
+    ASSERT_TRUE(tile);
+    const ui::map_screen::Answer still = answer_at({640, 2}, false);
+    EXPECT_EQ(still.request, ui::map_screen::Request::None);
+    EXPECT_FALSE(g.foe);
+    const ui::map_screen::Answer clicked = answer_at(on_screen(*tile), true);
+    EXPECT_EQ(clicked.request, ui::map_screen::Request::Battle);
+    EXPECT_FALSE(clicked.next) << "the battle's screen is the shell's to make";
+    EXPECT_TRUE(g.foe) << "the camp is the foe";
+}
+
+TEST_F(MapScreenTest, AVillagesSpellShowsItsEffectAtTheHero) {
+    wv::SPELL_FX.slot().borrow()->clear();
+    ASSERT_TRUE(rules::magic::spell(*app.game, rules::economy::PRIEST_SPELL));
+    ui::map_screen::spell_effect(app.context(), rules::economy::PRIEST_SPELL);
+    const std::vector<wv::SpellFx> started = *wv::SPELL_FX.slot().borrow();
+    ASSERT_EQ(started.size(), 1u);
+    const auto* flash = std::get_if<wv::fx::Flash>(&started[0]);
+    const auto* layers = std::get_if<wv::fx::Layers>(&started[0]);
+    ASSERT_TRUE(flash || layers);
+    EXPECT_EQ(flash ? flash->target : layers->target, std::nullopt) << "at the hero";
+    // No such spell, or no game: nothing starts.
+    wv::SPELL_FX.slot().borrow()->clear();
+    ui::map_screen::spell_effect(app.context(), 100000);
+    app.game.reset();
+    ui::map_screen::spell_effect(app.context(), rules::economy::PRIEST_SPELL);
+    EXPECT_TRUE(wv::SPELL_FX.slot().borrow()->empty());
 }
 
 }  // namespace

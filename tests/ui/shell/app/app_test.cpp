@@ -87,6 +87,10 @@ struct FakeNewGame : ui::seams::NewGame {
         calls.log.push_back("start_with_rules");
         return std::move(fresh);
     }
+    std::optional<Screen> battle(ui::App&) override {
+        calls.log.push_back("battle");
+        return Screen(screens::Battle{});
+    }
 };
 
 // The console's step of the frame: a cheat entered once, the keys left alone.
@@ -267,6 +271,43 @@ TEST_F(AppFrame, BattleEndCodes) {
     }
     ui::widgets::SEAM.slot() = nullptr;
     EXPECT_TRUE(calls.has("start_with_rules"));
+}
+
+TEST_F(AppFrame, TheMapsBattleRequestStartsTheBattle) {
+    struct Case {
+        const char* name;
+        bool events_screen;  // the game's events answered with a screen too
+        Id want;
+    };
+    const Case cases[] = {
+        {"the battle's screen follows", false, Id::Battle},
+        {"the events' screen wins, the battle started all the same", true, Id::Hero},
+    };
+    app.table.battle = [](ui::AppContext&, ui::FrameContext&, screens::Battle&) {
+        return std::optional<Screen>{};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_game();
+        calls.log.clear();
+        app.screen = Screen(screens::WorldMap{});
+        app.table.world_map = [&c](ui::AppContext&, ui::FrameContext&, screens::WorldMap&) {
+            ui::map_screen::Answer answer;
+            answer.request = ui::map_screen::Request::Battle;
+            if (c.events_screen) answer.next = Screen(screens::Hero{});
+            return answer;
+        };
+        frame();
+        EXPECT_TRUE(calls.has("battle"));
+        EXPECT_EQ(app.screen.id(), c.want);
+    }
+    // A frame that asks for nothing starts none.
+    calls.log.clear();
+    app.screen = Screen(screens::WorldMap{});
+    map->fill(app.table);
+    frame();
+    EXPECT_FALSE(calls.has("battle"));
+    EXPECT_EQ(app.screen.id(), Id::WorldMap);
 }
 
 TEST_F(AppFrame, ARestartOfAMapFileNeedsTheMapByItsExactName) {
