@@ -109,8 +109,9 @@ Answer frame(AppContext& app, FrameContext&, screens::WorldMap&) {
     world_view::MapView& view = state.view;
     Answer answer;
     world_view::FrameHooks frame_hooks = state.hooks;
-    // The battle is the shell's: the click only asks for it, and the frame
-    // goes on as with a screen chosen.
+    // The battle is the shell's to start: the click only asks for it. A
+    // stand-in battle screen keeps the rest of the frame as with the battle
+    // chosen (the bar's screen and the message line give way to it).
     bool battle_asked = false;
     if (!frame_hooks.battle)
         frame_hooks.battle = [&battle_asked](rules::game::Game&, session::Keeper*) {
@@ -139,7 +140,7 @@ Answer frame(AppContext& app, FrameContext&, screens::WorldMap&) {
     state.last_state = ask.view;
     if (battle_asked) {
         answer.request = Request::Battle;
-        // Only the game's events answer with a screen of their own after it.
+        // The stand-in goes; a screen the game's events answered with stays.
         if (answer.next && answer.next->is<screens::Battle>()) answer.next.reset();
     }
     return answer;
