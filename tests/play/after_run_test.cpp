@@ -26,11 +26,11 @@
 #include "support/support.h"
 #include "ui/battle/view.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/screen/screen.h"
 #include "ui/map/view/map_view.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/map_seam.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
 
@@ -87,9 +87,9 @@ TEST(AfterRunLog, TheWalkBattleAndSaveLinesInOrder) {
 
 // The map's own view of the app.
 ui::world_view::MapView& view_of(ui::App& app) {
-    auto* seam = dynamic_cast<ui::MapSeam*>(app.seams.world_map.get());
-    EXPECT_NE(seam, nullptr);
-    return seam->view();
+    ui::map_screen::State* map = app.world_map.get();
+    EXPECT_NE(map, nullptr);
+    return map->view;
 }
 
 gfx::Vec2 on_screen(ui::App& app, Tile t) {

@@ -49,6 +49,12 @@ struct Console;
 namespace ui::studio {
 struct State;
 }
+namespace ui::session {
+class Keeper;
+}
+namespace ui::map_screen {
+struct State;
+}
 
 namespace ui {
 
@@ -147,16 +153,15 @@ struct AppCalls {
     // The trailer player's map encounter, resolved at once in the runs whose
     // battles stay on the map: the next screen; none otherwise.
     virtual std::optional<Screen> battle_on_map() = 0;
-    // The world map view as the performance test drives it: its transient
-    // state forgotten; the leftmost and rightmost view centre x along the
-    // map's middle row at the view's zoom, the row's y and the view's width
-    // in map units (none without a view); the view moved to the centre
-    // nearest a point.
-    virtual void map_reset_transient() = 0;
-    virtual std::optional<std::array<float, 4>> map_pan_path() = 0;
-    virtual void map_pan_look(float x, float y) = 0;
 
     // -- world map
+    // The world map for the other screens: the transient state reset,
+    // whether a building window waits behind its shows, and the performance
+    // test's pans (see map_screen::pan_path).
+    virtual void reset_transient() = 0;
+    virtual bool building_pending() = 0;
+    virtual std::optional<std::array<float, 4>> pan_path() = 0;
+    virtual void pan_look(float x, float y) = 0;
 
     // -- games: new game, saves, load, summary, custom battle
 
@@ -198,6 +203,9 @@ struct AppContext {
     // The studio's open package and start page.
     studio::State& studio_state;
     // -- world map
+    // What the app keeps of the world map; the running game's keeper.
+    map_screen::State& world_map;
+    session::Keeper& session;
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
     // The install's art and fonts, the hub's mods (name and title) and the

@@ -101,7 +101,7 @@ HotkeyContext context_of(const App& app) {
                     widgets::FOCUS.slot().has_value() || widgets::POPUP.slot().has_value() ||
                     app.console.open || app.console_typed;
     c.window_up =
-        app.seams.world_map->building_pending(app) || !app.dialogs.empty() || app.update_window;
+        map_screen::building_pending(*app.world_map) || !app.dialogs.empty() || app.update_window;
     c.game_loaded = app.game.has_value();
     c.foe_met = app.game && app.game->foe.has_value();
     c.endless_wait = app.game && app.game->endless_wait && app.game->wait_ticks > 0;
@@ -123,7 +123,7 @@ void music_key(App& app) {
     const bool free = !app.help_open && !listening() && id != ScreenId::ClassSelect &&
                       id != ScreenId::Save && !widgets::FOCUS.slot() && !widgets::POPUP.slot() &&
                       !app.console.open && !app.console_typed &&
-                      !app.seams.world_map->building_pending(app) && app.dialogs.empty() &&
+                      !map_screen::building_pending(*app.world_map) && app.dialogs.empty() &&
                       !app.update_window && !cut_by_click;
     if (free && pressed(Action::Music)) app.settings.music_muted = !app.settings.music_muted;
 }

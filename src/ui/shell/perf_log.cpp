@@ -322,7 +322,7 @@ std::optional<MapFacts> map_facts(const ui::App& app) {
     const rules::map::Tile hero = rules::game::tile(g);
     f.hero_x = hero.x;
     f.hero_y = hero.y;
-    f.map_zoom = app.seams.world_map->zoom(app);
+    f.map_zoom = app.world_map->view.zoom;
     return f;
 }
 

@@ -34,11 +34,6 @@ using ui::audio::Cue;
 namespace screens = ui::screens;
 namespace dialog = ui::dialog;
 
-struct HoldingMap : ui::seams::WorldMap {
-    bool holds = false;
-    bool holds_dialogs(ui::App&) override { return holds; }
-};
-
 struct LoadingNewGame : ui::seams::NewGame {
     std::vector<std::string> loads;
     std::optional<std::string> fails_with;
@@ -54,9 +49,6 @@ class DialogQueue : public ::testing::Test {
     DialogQueue() : save_dir("MORVEK_SAVE_DIR", saves.path().string()) {
         rules::save::clear_install();
         rules::save::forget_claims();
-        auto m = std::make_unique<HoldingMap>();
-        map = m.get();
-        app.seams.world_map = std::move(m);
         auto n = std::make_unique<LoadingNewGame>();
         new_game = n.get();
         app.seams.new_game = std::move(n);
@@ -93,7 +85,6 @@ class DialogQueue : public ::testing::Test {
     testing_support::TempDir saves;
     testing_support::EnvVar save_dir;
     ui::App app;
-    HoldingMap* map = nullptr;
     LoadingNewGame* new_game = nullptr;
 };
 
@@ -198,7 +189,8 @@ TEST_F(DialogQueue, DefeatOffersTheLastSaveOnceOneExists) {
 
 TEST_F(DialogQueue, WorldMapHoldsTheQueueUntilItsShowsEnd) {
     app.screen = Screen(screens::WorldMap{});
-    map->holds = true;
+    // The view glides back to the hero: its shows hold the dialogs.
+    app.world_map->view.returning = ui::world_view::Glide{};
     app.dialogs.push_back(dialog::Dialog::make("Hello"));
     dq::first_cue(app);
     EXPECT_TRUE(cues().empty());
@@ -206,7 +198,7 @@ TEST_F(DialogQueue, WorldMapHoldsTheQueueUntilItsShowsEnd) {
     app.screen = Screen(screens::Hero{});
     EXPECT_FALSE(dq::held(app)) << "other screens never hold";
     app.screen = Screen(screens::WorldMap{});
-    map->holds = false;
+    app.world_map->view.returning.reset();
     dq::first_cue(app);
     EXPECT_EQ(cues(), std::vector<Cue::Kind>{Cue::Kind::PanelDown});
 }

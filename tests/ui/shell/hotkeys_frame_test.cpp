@@ -39,10 +39,10 @@ struct KeyCounts {
 };
 KeyCounts* KEY_COUNTS = nullptr;
 
-struct KeysMap : ui::seams::WorldMap {
+// Stands in for the world map's frame.
+struct KeysMap {
     std::function<std::optional<Screen>()> answer;
-    bool present() const override { return true; }
-    std::optional<Screen> frame(ui::App&) override { return answer ? answer() : std::nullopt; }
+    ui::map_screen::Answer frame() { return {answer ? answer() : std::nullopt}; }
 };
 
 class FrameKeys : public ::testing::Test {
@@ -58,9 +58,9 @@ class FrameKeys : public ::testing::Test {
         ui::frame_state::SCREEN.slot() = {960, 720, 1};
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
-        auto m = std::make_unique<KeysMap>();
-        map = m.get();
-        app.seams.world_map = std::move(m);
+        app.table.world_map = [this](ui::AppContext&, ui::FrameContext&, screens::WorldMap&) {
+            return keys_map.frame();
+        };
         app.menu.cycle_language = [] { KEY_COUNTS->languages += 1; };
         ui::hotkeys::COMMANDS.slot() = {
             [](ui::App&) { KEY_COUNTS->saves += 1; },
@@ -95,7 +95,8 @@ class FrameKeys : public ::testing::Test {
     KeyCounts counts;
     ui_test::FakeHost host;
     ui::App app;
-    KeysMap* map = nullptr;
+    KeysMap keys_map;
+    KeysMap* map = &keys_map;
 };
 
 TEST_F(FrameKeys, F5StopsAnEndlessWaitInsteadOfSaving) {

@@ -13,7 +13,6 @@
 #include "ui/input/touchpad.h"
 #include "ui/map/view/view_state.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/map_seam.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 
@@ -269,9 +268,6 @@ TEST_F(StagingCommon, PotionAndBonusItems) {
 }
 
 TEST_F(StagingCommon, SlotsAndOptions) {
-    auto seam = std::make_unique<ui::MapSeam>();
-    ui::MapSeam* map = seam.get();
-    app->seams.world_map = std::move(seam);
     EnvVar max("MORVEK_SCENE_MAX", "1");
     EnvVar touchpad("MORVEK_TOUCHPAD", "1");
     EnvVar traits("MORVEK_SCENE_TRAIT_SCROLL", " 30 ");
@@ -284,7 +280,7 @@ TEST_F(StagingCommon, SlotsAndOptions) {
     EXPECT_EQ(app->settings.touchpad, std::optional<bool>(true));
     EXPECT_EQ(ui::unit_sheet::SCENE_TRAIT_SCROLL.slot(), std::optional<float>(30.0f));
     EXPECT_EQ(ui::world_view::TARGETING.slot(), std::optional<std::uint32_t>(12));
-    EXPECT_TRUE(map->view().debug_open);
+    EXPECT_TRUE(app->world_map->view.debug_open);
     ui::touchpad::OFFSCREEN.slot() = false;
     ui::unit_sheet::SCENE_TRAIT_SCROLL.slot().reset();
     ui::world_view::TARGETING.slot().reset();

@@ -26,12 +26,6 @@ using testing_support::EnvVar;
 using ui::ScreenId;
 
 // Records what the scenes ask of the seams whose screens come later.
-struct FakeMap : ui::seams::WorldMap {
-    bool minimap = false;
-    std::optional<gfx::Vec2> looked_at;
-    void open_minimap(ui::App&) override { minimap = true; }
-    void look_at(ui::App&, gfx::Vec2 at) override { looked_at = at; }
-};
 struct FakeStudio {
     std::optional<std::string> folder;
     std::optional<ui::StudioPreselection> asked;
@@ -83,9 +77,6 @@ class StagingScenes : public staging_test::StagingApp {
   protected:
     void SetUp() override {
         StagingApp::SetUp();
-        auto map = std::make_unique<FakeMap>();
-        fake_map = map.get();
-        app->seams.world_map = std::move(map);
         snap::MOD_LIST_OPENED.slot() = false;
         snap::LANGUAGE_OPENED.slot() = false;
         ui::evo_tree::close();
@@ -105,7 +96,6 @@ class StagingScenes : public staging_test::StagingApp {
         auto staged = snap::try_stage(*app, text);
         return staged ? std::string() : staged.error();
     }
-    FakeMap* fake_map = nullptr;
 };
 
 TEST_F(StagingScenes, MapScenesRefuseBadArgumentsAndKeepTheApp) {
@@ -149,20 +139,20 @@ TEST_F(StagingScenes, MapPlacesTheHeroAndTargetsTheCamera) {
         ASSERT_TRUE(snap::try_stage(*app, "map:Isles:3,4"));
         EXPECT_EQ(app->game->pos, app->game->world.map.center(3, 4));
         const auto [x, y] = app->game->world.map.center(7, 9);
-        EXPECT_EQ(fake_map->looked_at, (gfx::Vec2{x, y}));
+        EXPECT_EQ(app->world_map->view.view_override, (gfx::Vec2{x, y}));
     }
-    fake_map->looked_at.reset();
+    app->world_map->view.view_override.reset();
     EnvVar target("MORVEK_TRAILER_TARGET", "7");
     EnvVar explored("MORVEK_SCENE_EXPLORED", " 1 ");
     ASSERT_TRUE(snap::try_stage(*app, "map:Isles"));
-    EXPECT_FALSE(fake_map->looked_at);
+    EXPECT_FALSE(app->world_map->view.view_override);
     EXPECT_TRUE(app->game->fog.explored(19, 19));
     EXPECT_EQ(app->screen.id(), ScreenId::WorldMap);
 }
 
 TEST_F(StagingScenes, MinimapAndClashRevealTheWholeMap) {
     ASSERT_TRUE(snap::try_stage(*app, "minimap:Isles"));
-    EXPECT_TRUE(fake_map->minimap);
+    EXPECT_TRUE(app->world_map->view.minimap_open);
     EXPECT_TRUE(app->game->fog.explored(0, 19));
     ASSERT_TRUE(snap::try_stage(*app, "clash:Isles"));  // one army: only the reveal
     EXPECT_EQ(app->game->world.armies.size(), 1u);
@@ -499,9 +489,10 @@ TEST_F(StagingScenes, DeferredOpeningsActInTheirFrameOnly) {
         EXPECT_EQ(snap::open_later(*app, c.frame), c.opened) << c.open << " @" << c.frame;
         EXPECT_EQ(app->screen.id(), c.screen) << c.open << " @" << c.frame;
     }
+    app->world_map->view.minimap_open = false;
     EnvVar open("MORVEK_SCENE_OPEN", "1:minimap,1:map");
     EXPECT_TRUE(snap::open_later(*app, 1));
-    EXPECT_TRUE(fake_map->minimap);
+    EXPECT_TRUE(app->world_map->view.minimap_open);
     EXPECT_EQ(app->screen.id(), ScreenId::MainMenu);
 }
 

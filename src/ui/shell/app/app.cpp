@@ -100,11 +100,11 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu
     app.content = ka_content_of(install, app.data_prefix, app.settings.impossible);
     app.scenarios = scenarios_of(install);
     // 4: the minimap where the player left it.
-    seams::WorldMap::Placement placement;
+    map_screen::Placement placement;
     const auto& size = app.settings.minimap_size;
     if (size && std::isfinite((*size)[0]) && std::isfinite((*size)[1])) placement.size = size;
     placement.corner = app.settings.minimap_corner;
-    app.seams.world_map->seed_minimap(placement);
+    map_screen::seed_minimap(placement);
     // 5: the key bindings.
     keymap::reset();
     keymap::load(app.settings.keys);
@@ -183,7 +183,7 @@ void App::outside_taps() {
     if (!press || !game || windows.empty()) return;
     if (!dialogs.empty() || notice || widgets::BLOCKED.slot() || widgets::POPUP.slot() ||
         load_request || load_error || help_open || update_window || service_window ||
-        console.open || seams.world_map->building_pending(*this))
+        console.open || map_screen::building_pending(*world_map))
         return;
     const ScreenId id = screen.id();
     const auto* load = screen.get<screens::Load>();
@@ -204,7 +204,7 @@ void App::outside_taps() {
 }
 
 void App::minimap_placement() {
-    const auto placement = seams.world_map->minimap_placement();
+    const auto placement = map_screen::minimap_placement();
     if (!placement) return;
     if (placement->size == settings.minimap_size && placement->corner == settings.minimap_corner)
         return;
@@ -398,7 +398,7 @@ void App::frame_content(Host& host) {
         minimap_built = false;
     } else if (!minimap_built) {
         minimap_built = true;
-        seams.world_map->prebuild_minimap(*this);
+        map_screen::prebuild_minimap(context());
     }
     chrome::BIGGEST.slot().reset();
     // 9: cursor and keys.
@@ -491,7 +491,7 @@ void App::frame_content(Host& host) {
     diag::set_debug(settings.debug_mode);
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
-                                !seams.world_map->building_pending(*this) && !update_window &&
+                                !map_screen::building_pending(*world_map) && !update_window &&
                                 !service_window && !seams.imports->holds_screen() &&
                                 !seams.new_game->saves_move_open() && !widgets::POPUP.slot()) ||
                               bench::window_open();
@@ -500,7 +500,7 @@ void App::frame_content(Host& host) {
     ctx.content = content ? content : builtin;
     ctx.options_flag = !install_present() || install_wide_row();
     playing_early_ = dialogs.empty() && !update_window && !service_window &&
-                     !bench::window_open() && !seams.world_map->building_pending(*this) && game &&
+                      !bench::window_open() && !map_screen::building_pending(*world_map) && game &&
                      !game->foe && !game->endless_wait;
     // 31: outside taps.
     outside_taps();
@@ -610,7 +610,7 @@ void App::frame_content(Host& host) {
     if (auto d = dialog_queue::show_head(*this); d && !next) next = std::move(d);
     // 36: the automatic building and map switches.
     if (!next && game) building_switch(next);
-    if (next) seams.world_map->drop_building(*this);
+    if (next) map_screen::drop_building(*world_map);
     // 37: overlays.
     overlays(!next.has_value());
     // 38: game events without a screen change.

@@ -74,6 +74,8 @@ class App {
     // The studio's open package and start page.
     studio::State studio_state;
     // -- world map
+    // The world map's view and what its last frame left; they go with the app.
+    std::unique_ptr<map_screen::State> world_map = std::make_unique<map_screen::State>();
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
     // The shell's calls on the menu; the menu's own unless a test stands in.

@@ -210,8 +210,15 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
             return run(seams.new_game->present(),
                        [&] { return seams.new_game->class_select(*this, state); });
         }
-        case ScreenId::WorldMap:
-            return run(seams.world_map->present(), [&] { return seams.world_map->frame(*this); });
+        case ScreenId::WorldMap: {
+            map_screen::Answer answer =
+                table.world_map(context(), ctx, *screen.get<screens::WorldMap>());
+            if (answer.request == map_screen::Request::Battle) {
+                std::optional<Screen> battle = seams.new_game->battle(*this);
+                if (!answer.next) return battle;
+            }
+            return std::move(answer.next);
+        }
         case ScreenId::Building:
             return table.building(context(), ctx, *screen.get<screens::Building>());
         case ScreenId::Army:

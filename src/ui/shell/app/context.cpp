@@ -27,14 +27,14 @@ struct ShellCalls final : AppCalls {
     }
 
     std::optional<Screen> handle_events(std::vector<rules::game::Event> events) override {
-        return app.seams.world_map->handle_events(app, std::move(events));
+        return app.table.map_events(app.context(), std::move(events));
     }
-    bool holds_dialogs() override { return app.seams.world_map->holds_dialogs(app); }
-    void reset_game() override { app.seams.world_map->reset_game(app); }
-    void open_around_hero() override { app.seams.world_map->open_around_hero(app); }
-    void open_minimap() override { app.seams.world_map->open_minimap(app); }
-    void look_at(gfx::Vec2 at) override { app.seams.world_map->look_at(app, at); }
-    void open_debug() override { app.seams.world_map->open_debug(app); }
+    bool holds_dialogs() override { return map_screen::holds_dialogs(app.context()); }
+    void reset_game() override { map_screen::reset_game(*app.world_map); }
+    void open_around_hero() override { map_screen::open_around_hero(app.context()); }
+    void open_minimap() override { app.world_map->view.minimap_open = true; }
+    void look_at(gfx::Vec2 at) override { map_screen::look_at(*app.world_map, at); }
+    void open_debug() override { app.world_map->view.debug_open = true; }
 
     std::optional<Screen> summary(bool defeat) override {
         return flow::hooks().summary(app, defeat);
@@ -109,13 +109,10 @@ struct ShellCalls final : AppCalls {
 
     // -- windows: town, army, hero, spell book, console
     std::optional<Screen> town_backdrop(bool lit) override {
-        // Until the world map draws behind the window, a plain dark field.
-        if (!app.seams.world_map->present() && gfx::window_open())
-            gfx::clear_background(gfx::Color{0.05f, 0.05f, 0.06f, 1.0f});
-        return app.seams.world_map->window_backdrop(app, lit);
+        return map_screen::window_backdrop(app.context(), lit);
     }
     void spell_effect(std::uint32_t spell) override {
-        app.seams.world_map->spell_effect(app, spell);
+        map_screen::spell_effect(app.context(), spell);
     }
     std::optional<Screen> window_backdrop(std::uint8_t level) override {
         if (!app.game) {
@@ -140,13 +137,14 @@ struct ShellCalls final : AppCalls {
         const auto port = app.table.trailer_port(app.context());
         return trailer::battle_on_map(*port);
     }
-    void map_reset_transient() override { app.seams.world_map->reset_transient(app); }
-    std::optional<std::array<float, 4>> map_pan_path() override {
-        return app.seams.world_map->pan_path(app);
-    }
-    void map_pan_look(float x, float y) override { app.seams.world_map->pan_look(app, x, y); }
 
     // -- world map
+    void reset_transient() override { map_screen::reset_transient(*app.world_map); }
+    bool building_pending() override { return map_screen::building_pending(*app.world_map); }
+    std::optional<std::array<float, 4>> pan_path() override {
+        return map_screen::pan_path(app.context());
+    }
+    void pan_look(float x, float y) override { map_screen::pan_look(app.context(), x, y); }
 
     // -- games: new game, saves, load, summary, custom battle
 
@@ -183,6 +181,8 @@ struct App::Reach {
               // -- studio, bench, trailer
               .studio_state = app.studio_state,
               // -- world map
+              .world_map = *app.world_map,
+              .session = app.session,
               // -- games: new game, saves, load, summary, custom battle
               // -- menus and battle
               .assets = app.assets,

@@ -83,23 +83,23 @@ void App::restart_game() {
         if (!fresh) return;
     }
     game = std::move(fresh);
-    seams.world_map->open_around_hero(*this);
+    map_screen::open_around_hero(context());
     dialogs.clear();
     notice.reset();
-    seams.world_map->reset_transient(*this);
+    map_screen::reset_transient(*world_map);
     screen = Screen(screens::WorldMap{});
 }
 
 void App::building_switch(std::optional<Screen>& next) {
     if (next || !game) return;
     if (auto* b = screen.get<screens::Building>()) {
-        if (!seams.world_map->shows_due(*this)) return;
-        seams.world_map->keep_building(*this, std::move(*b));
+        if (!map_screen::shows_due(context())) return;
+        map_screen::keep_building(*world_map, std::move(*b));
         screen = Screen(screens::WorldMap{});
-        seams.world_map->reset_transient(*this);
+        map_screen::reset_transient(*world_map);
         cued_screen = ScreenId::WorldMap;
     } else if (screen.is<screens::WorldMap>()) {
-        if (auto pending = seams.world_map->take_building(*this)) {
+        if (auto pending = map_screen::take_building(*world_map)) {
             screen = Screen(std::move(*pending));
             cued_screen = ScreenId::Building;
         }
@@ -160,11 +160,11 @@ void App::put_in_place(Screen next) {
     if (nxt == ScreenId::MainMenu || nxt == ScreenId::ScenarioSelect) dialogs.clear();
     if (window_screen(cur) && nxt == ScreenId::WorldMap && game) {
         auto events = rules::script::window_closed(*game);
-        (void)seams.world_map->handle_events(*this, std::move(events));
+        (void)table.map_events(context(), std::move(events));
     } else if (!window_screen(cur) && cur != ScreenId::WorldMap && nxt == ScreenId::WorldMap) {
-        seams.world_map->reset_transient(*this);
+        map_screen::reset_transient(*world_map);
     } else if (cur == ScreenId::WorldMap && nxt != ScreenId::WorldMap) {
-        seams.world_map->left_map(*this);
+        map_screen::left_map(*world_map);
     }
     if (nxt != ScreenId::Army) evo_tree::close();
     const auto held_screen = [](ScreenId id) {
@@ -178,7 +178,7 @@ void App::put_in_place(Screen next) {
         rules::game::army_window_opened(*game);
     if (cur == ScreenId::ClassSelect) {
         notice.reset();
-        if (nxt == ScreenId::WorldMap && game) seams.world_map->open_around_hero(*this);
+        if (nxt == ScreenId::WorldMap && game) map_screen::open_around_hero(context());
     }
     widgets::clear_focus();
     if (cur == ScreenId::Army && nxt != ScreenId::Army) items_view::clear_pack_filter();
@@ -202,8 +202,8 @@ void App::start_test_play(rules::game::Game next_game, std::optional<std::string
                  ? i18n::tr("Playing from Morvek Studio: Esc > Main menu returns to the studio.")
                  : i18n::tr("Test play: Esc > Main menu returns to the editor.");
     game = std::move(next_game);
-    seams.world_map->reset_transient(*this);
-    seams.world_map->open_around_hero(*this);
+    map_screen::reset_transient(*world_map);
+    map_screen::open_around_hero(context());
     log_play(game->clock.label(),
              play_game_line(*game, studio_folder ? "studio play" : "editor test play"));
     if (studio_folder) {

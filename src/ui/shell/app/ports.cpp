@@ -11,6 +11,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/games/saves/exit_dialog.h"
 #include "ui/games/saves/question_box.h"
+#include "ui/map/screen/screen.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/menu/screen.h"
 #include "ui/session/app_load.h"
@@ -102,15 +103,15 @@ Screen& BenchPort::screen() {
 }
 void BenchPort::open_map_view() {
     app_.calls.open_around_hero();
-    app_.calls.map_reset_transient();
+    map_screen::reset_transient(app_.world_map);
 }
 std::optional<bench::PanPath> BenchPort::pan_path() {
-    const std::optional<std::array<float, 4>> p = app_.calls.map_pan_path();
+    const std::optional<std::array<float, 4>> p = map_screen::pan_path(app_);
     if (!p) return std::nullopt;
     return bench::PanPath{(*p)[0], (*p)[1], (*p)[2], (*p)[3]};
 }
 void BenchPort::pan_look(float x, float y) {
-    app_.calls.map_pan_look(x, y);
+    map_screen::pan_look(app_, x, y);
 }
 std::string BenchPort::gpu() const {
     return perf_log::gl_string(perf_log::GlName::Renderer);
@@ -243,6 +244,8 @@ ScreenTable program_table() {
         return bench::start_run(port, all, std::nullopt, false, false);
     };
     // -- world map
+    table.world_map = map_screen::frame;
+    table.map_events = map_screen::handle_events;
     // -- games
     // -- menus and battle
     table.main_menu = [](AppContext& app, FrameContext& ctx, screens::MainMenu& shown) {

@@ -16,6 +16,7 @@
 #include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/console.h"
+#include "ui/map/screen/screen.h"
 #include "ui/menu/screen.h"
 #include "ui/studio/screen.h"
 #include "ui/trailer/player.h"
@@ -56,6 +57,10 @@ struct ScreenTable {
     // error text when it cannot start.
     std::function<std::optional<std::string>(AppContext&, bool all)> bench_start;
     // -- world map
+    std::function<map_screen::Answer(AppContext&, FrameContext&, screens::WorldMap&)> world_map;
+    // The map's answer of the game's events: a cheat's, a closing window's
+    // and those the screens below hand up.
+    std::function<std::optional<Screen>(AppContext&, std::vector<rules::game::Event>)> map_events;
     // -- games: new game, saves, load, summary, custom battle
     // -- menus and battle
     std::function<main_menu::Answer(AppContext&, FrameContext&, screens::MainMenu&)> main_menu;

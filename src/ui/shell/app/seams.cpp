@@ -1,6 +1,7 @@
 #include "ui/shell/app/seams.h"
 
 #include "ui/battle/badges/badges.h"
+#include "ui/map/screen/screen.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
@@ -8,7 +9,6 @@
 #include "ui/shell/editor_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/hub_seam.h"
-#include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/services_seam.h"
 #include "ui/shell/shell_new_game.h"
@@ -16,11 +16,34 @@
 
 namespace ui {
 
+namespace {
+
+// The world map calls the other subsystems still make, on the app's map.
+struct MapCalls final : seams::WorldMap {
+    void open_around_hero(App& app) override { map_screen::open_around_hero(app.context()); }
+    void reset_transient(App& app) override { map_screen::reset_transient(*app.world_map); }
+    void reset_game(App& app) override { map_screen::reset_game(*app.world_map); }
+    bool building_pending(const App& app) override {
+        return map_screen::building_pending(*app.world_map);
+    }
+    std::optional<std::array<float, 4>> pan_path(App& app) override {
+        return map_screen::pan_path(app.context());
+    }
+    void pan_look(App& app, float x, float y) override {
+        map_screen::pan_look(app.context(), x, y);
+    }
+    std::optional<Screen> window_backdrop(App& app, bool lit) override {
+        return map_screen::window_backdrop(app.context(), lit);
+    }
+};
+
+}  // namespace
+
 Seams program_seams() {
     Seams seams;
     use_program_hooks();
     seams.imports = std::make_unique<InstallImports>();
-    seams.world_map = std::make_unique<MapSeam>();
+    seams.world_map = std::make_unique<MapCalls>();
     seams.editor = std::make_unique<EditorSeam>();
     seams.services = std::make_unique<ServicesSeam>();
     seams.hub = std::make_unique<HubSeam>();

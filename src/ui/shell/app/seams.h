@@ -34,41 +34,17 @@ namespace seams {
 // Every interface has `present`: false for the do-nothing default, so the
 // screens whose subsystem is missing draw as empty entries.
 
-// 20: the world map screen and its view.
+// 20: what the other subsystems still ask of the world map (the map itself
+// is ui/map/screen/).
 struct WorldMap {
     virtual ~WorldMap() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual std::optional<Screen> frame(App&) { return std::nullopt; }
-    // The map view's own screen answer of the game's events.
-    virtual std::optional<Screen> handle_events(App&, std::vector<rules::game::Event>) {
-        return std::nullopt;
-    }
     virtual void open_around_hero(App&) {}
     // Resets the transient window state and forgets LAST_CAM's camera.
     virtual void reset_transient(App&) {}
     // Forgets what the view kept of the game before (a load, the next map
     // after a victory) and LAST_CAM's camera.
     virtual void reset_game(App&) {}
-    // The view's zoom (1: a tile 32 pixels wide).
-    virtual float zoom(const App&) const { return 1.0f; }
-    // Resets the view's state byte on leaving the world map.
-    virtual void left_map(App&) {}
-    // Staging turns the per-cell debug overlay on.
-    virtual void open_debug(App&) {}
-    // Staging: the minimap open; the camera looking at a point (map units)
-    // with the pending shows forgotten.
-    virtual void open_minimap(App&) {}
-    virtual void look_at(App&, gfx::Vec2) {}
-    virtual bool shows_due(App&) { return false; }
-    // The view has shows to finish before dialogs appear.
-    virtual bool holds_dialogs(App&) { return false; }
     virtual bool building_pending(const App&) { return false; }
-    // The pending building, when the view's two other slots are empty.
-    virtual std::optional<screens::Building> take_building(App&) { return std::nullopt; }
-    virtual void keep_building(App&, screens::Building) {}
-    virtual void drop_building(App&) {}
-    virtual void prebuild_minimap(App&) {}
     // The performance test's pans: the leftmost and rightmost view centre x
     // along the map's middle row at the view's zoom, the row's y and the
     // view's width in map units; and the view moved to the centre nearest a
@@ -78,17 +54,6 @@ struct WorldMap {
     // The world map behind a building window with the game bar: lit (a
     // village) or frozen; the screen a bar button asks for.
     virtual std::optional<Screen> window_backdrop(App&, bool /*lit*/) { return std::nullopt; }
-    // A spell's effect shown on the map.
-    virtual void spell_effect(App&, std::uint32_t /*spell*/) {}
-    // The minimap's size and corner as the player left them.
-    struct Placement {
-        std::optional<std::array<float, 2>> size;
-        minimap::Corner corner = minimap::Corner::TopRight;
-    };
-    // Seeds the minimap's placement from the settings.
-    virtual void seed_minimap(const Placement&) {}
-    // The placement, none while it is dragged or moved (or without a minimap).
-    virtual std::optional<Placement> minimap_placement() { return std::nullopt; }
 };
 
 // 26: new game, saves and replay screens.

@@ -70,7 +70,7 @@ std::optional<Screen> App::run_cheat(const std::string& command) {
     if (parsed->name() != "help") log_play(label, "CHEAT " + command + ": " + joined(done->lines));
     for (const auto& line : done->lines) console::report(console, line, false);
     if (!game) return std::nullopt;
-    return seams.world_map->handle_events(*this, std::move(done->events));
+    return table.map_events(context(), std::move(done->events));
 }
 
 void App::rotate_music() {
@@ -242,8 +242,8 @@ base::Result<void, std::string> App::studio_preselect(const StudioPreselection& 
 
 void App::editor_arm() {
     const bool language_ok = !widgets::FOCUS.slot() && !console.open && !console_typed &&
-                             dialogs.empty() && !seams.world_map->building_pending(*this) &&
-                             !update_window && !bench::window_open() && !editor_notice;
+                              dialogs.empty() && !map_screen::building_pending(*world_map) &&
+                              !update_window && !bench::window_open() && !editor_notice;
     if (language_ok && input::is_key_pressed(keymap::key(keymap::Action::Language)))
         menu.cycle_language();
     if (!editor) {

@@ -24,10 +24,10 @@
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/map/minimap_window/window.h"
+#include "ui/map/screen/screen.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/map_seam.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"
@@ -175,9 +175,9 @@ TEST_F(MinimapInstall, TheFrameAndIconsInEachCornerFlatAndTilted) {
     start_valley(task);
     ASSERT_FALSE(HasFatalFailure());
     ui::App& app = task.app();
-    auto* seam = dynamic_cast<ui::MapSeam*>(app.seams.world_map.get());
-    ASSERT_NE(seam, nullptr);
-    seam->view().minimap_open = true;
+    ui::map_screen::State* map = app.world_map.get();
+    ASSERT_NE(map, nullptr);
+    map->view.minimap_open = true;
     app.game->fog.enabled = false;
     struct Corner {
         mm::Corner corner;

@@ -19,9 +19,9 @@
 #include "ui/display/scale.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/minimap_window/window.h"
+#include "ui/map/screen/screen.h"
 #include "ui/map/view/map_view.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/map_seam.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
 
@@ -51,9 +51,9 @@ std::string settings_text(const std::filesystem::path& root) {
 }
 
 void open_minimap(ui::Task& task) {
-    auto* seam = dynamic_cast<ui::MapSeam*>(task.app().seams.world_map.get());
-    ASSERT_NE(seam, nullptr);
-    seam->view().minimap_open = true;
+    ui::map_screen::State* map = task.app().world_map.get();
+    ASSERT_NE(map, nullptr);
+    map->view.minimap_open = true;
     gfx::input_mut().mouse = {640, 400};
     // Past the opening show.
     for (int i = 0; i < 150; ++i) ASSERT_TRUE(task.frame());

@@ -16,9 +16,9 @@
 #include "ui/display/display.h"
 #include "ui/map/photo/photo.h"
 #include "ui/map/photo/photo_frame.h"
+#include "ui/map/screen/screen.h"
 #include "ui/map/view/map_view.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/map_seam.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
 
@@ -85,7 +85,7 @@ TEST_F(PhotoProgram, TheMenusPhotoEntryOpensItAndSpaceTakesAShot) {
     EXPECT_FALSE(app.photo_request);
 
     const std::filesystem::path photos = config.path() / "morvek" / "photos";
-    ui::world_view::MapView& view = dynamic_cast<ui::MapSeam&>(*app.seams.world_map).view();
+    ui::world_view::MapView& view = app.world_map->view;
     // The shot is written on a thread of its own: while it is held the
     // frames go on, with no file and no toast yet.
     ui::photo::detail::BEFORE_WRITE.slot() = [wait = gate.get_future().share()] { wait.wait(); };

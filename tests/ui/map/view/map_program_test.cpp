@@ -33,10 +33,10 @@
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/backdrops.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/screen/screen.h"
 #include "ui/map/view/map_view.h"
 #include "ui/map/view/tooltips.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/map_seam.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
 
@@ -58,9 +58,9 @@ class MapProgram : public ::testing::Test {
 
 // The map's own view of the app.
 ui::world_view::MapView& view_of(ui::App& app) {
-    auto* seam = dynamic_cast<ui::MapSeam*>(app.seams.world_map.get());
-    EXPECT_NE(seam, nullptr);
-    return seam->view();
+    ui::map_screen::State* map = app.world_map.get();
+    EXPECT_NE(map, nullptr);
+    return map->view;
 }
 
 ui::world_view::Camera camera_of(ui::App& app) {

@@ -19,10 +19,10 @@
 #include "ui/dialogs/window_input.h"
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/view_queries.h"
+#include "ui/map/screen/screen.h"
 #include "ui/map/sky/weather.h"
 #include "ui/map/view/map_view.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/map_seam.h"
 
 namespace {
 
@@ -327,13 +327,10 @@ class ShowsInTheApp : public dialog_test::WindowInput {
         ui::clock::SHOT.store(true);
         ui::clock::STEP.store(1.0 / 30.0);
         ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
-        auto s = std::make_unique<ui::MapSeam>();
-        seam = s.get();
-        app.seams.world_map = std::move(s);
         app.game = load_test::demo_game();
         app.game->reveals.clear();
         app.play = [](std::string_view, std::string_view) {};
-        seam->hooks.scene = [](const wv::Camera&) {};
+        state.hooks.scene = [](const wv::Camera&) {};
     }
     void TearDown() override {
         ui::clock::SHOT.store(shot);
@@ -346,10 +343,12 @@ class ShowsInTheApp : public dialog_test::WindowInput {
         in().mouse = {640, 2};
         ui::input::begin_frame();
         ui::clock::FRAMES.fetch_add(1);
-        (void)seam->frame(app);
+        ui::FrameContext ctx;
+        ui::screens::WorldMap shown;
+        (void)ui::map_screen::frame(app.context(), ctx, shown);
     }
     ui::App app;
-    ui::MapSeam* seam = nullptr;
+    ui::map_screen::State& state = *app.world_map;
     bool shot = false;
     double step = 0.0;
 };
@@ -370,16 +369,16 @@ TEST_F(ShowsInTheApp, ABuildingGivesWayToADueShowAndComesBack) {
     app.dialogs.clear();
     app.building_switch(next);
     ASSERT_TRUE(app.screen.is<ui::screens::WorldMap>());
-    EXPECT_TRUE(seam->building_pending(app));
+    EXPECT_TRUE(ui::map_screen::building_pending(state));
 
     int frames = 0;
     for (; frames < 200 && app.screen.is<ui::screens::WorldMap>(); ++frames) {
         frame();
         app.building_switch(next);
         if (frames == 10) {
-            ASSERT_EQ(seam->view().shows.size(), 1u) << "drained in the first frame";
-            EXPECT_TRUE(seam->holds_dialogs(app));
-            const wv::Showing& show = *seam->view().shows.front();
+            ASSERT_EQ(state.view.shows.size(), 1u) << "drained in the first frame";
+            EXPECT_TRUE(ui::map_screen::holds_dialogs(app.context()));
+            const wv::Showing& show = *state.view.shows.front();
             ASSERT_TRUE(show.texture) << "the veil made into a texture";
             EXPECT_EQ(show.texture->filter(), gfx::Filter::Linear);
             EXPECT_EQ(show.texture->width(), show.veil->width);

@@ -25,6 +25,7 @@
 #include "ui/input/focus.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
+#include "ui/map/minimap_window/window.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
 
@@ -93,13 +94,6 @@ struct MenuFake {
     }
 };
 
-struct MapFake : ui::seams::WorldMap {
-    std::optional<Placement> seeded;
-    std::optional<Placement> now;
-    void seed_minimap(const Placement& p) override { seeded = p; }
-    std::optional<Placement> minimap_placement() override { return now; }
-};
-
 struct SavesMoveFake : ui::seams::NewGame {
     bool open = false;
     int drawn = 0;
@@ -133,6 +127,9 @@ class AppInstall : public ::testing::Test {
         ui::map_import::MODAL.slot().reset();
         ui::new_game::PICK.slot().reset();
         ui::widgets::BLOCKED.slot() = false;
+        ui::minimap::SIZE.slot().reset();
+        ui::minimap::CORNER.slot() = ui::minimap::Corner::TopRight;
+        ui::minimap::DRAG.slot().reset();
     }
 
     // Fakes for every seam the tests look at.
@@ -142,9 +139,6 @@ class AppInstall : public ::testing::Test {
         hub_fake = hub.get();
         s.hub = std::move(hub);
         menu_fake = &menus.emplace_back(record);
-        auto map = std::make_unique<MapFake>();
-        map_fake = map.get();
-        s.world_map = std::move(map);
         auto services = std::make_unique<UpdateFake>();
         update_fake = services.get();
         s.services = std::move(services);
@@ -181,7 +175,6 @@ class AppInstall : public ::testing::Test {
     HubSource hub;
     std::list<MenuFake> menus;
     MenuFake* menu_fake = nullptr;
-    MapFake* map_fake = nullptr;
     UpdateFake* update_fake = nullptr;
     SavesMoveFake* saves_move_fake = nullptr;
     ui_test::FakeHost host;
@@ -206,24 +199,25 @@ TEST_F(AppInstall, ConstructionWithAHubFolder) {
     ASSERT_EQ(app.scenarios.size(), 1u) << "the hub's map, without an install";
     EXPECT_EQ(app.scenarios[0].name, "fresh");
     EXPECT_TRUE(app.holiday_look) << "the environment's switch turns the look on";
-    ASSERT_TRUE(map_fake->seeded);
-    EXPECT_EQ(map_fake->seeded->size, (std::array<float, 2>{180, 140}));
-    EXPECT_EQ(map_fake->seeded->corner, ui::minimap::Corner::BottomLeft);
+    ASSERT_TRUE(ui::minimap::SIZE.slot()) << "the minimap seeded";
+    EXPECT_EQ(*ui::minimap::SIZE.slot(), (std::array<float, 2>{180, 140}));
+    EXPECT_EQ(ui::minimap::CORNER.slot(), ui::minimap::Corner::BottomLeft);
     EXPECT_TRUE(app.map_repair_rx) << "the hub-maps worker runs";
 }
 
 TEST_F(AppInstall, ConstructionWithoutAHubFolder) {
     write_settings(R"({"minimap_corner": "top_left"})");
     hub.dir.reset();
+    // A size from before, which the seeding replaces.
+    ui::minimap::SIZE.slot() = std::array<float, 2>{1, 1};
     ui::App app = make(fakes());
     EXPECT_TRUE(app.installed_mods.empty());
     EXPECT_FALSE(app.active_mod);
     EXPECT_FALSE(app.map_repair_rx);
     EXPECT_TRUE(record.has("set_running_mod -"));
     EXPECT_FALSE(app.holiday_look);
-    ASSERT_TRUE(map_fake->seeded);
-    EXPECT_EQ(map_fake->seeded->corner, ui::minimap::Corner::TopLeft);
-    EXPECT_FALSE(map_fake->seeded->size);
+    EXPECT_EQ(ui::minimap::CORNER.slot(), ui::minimap::Corner::TopLeft);
+    EXPECT_FALSE(ui::minimap::SIZE.slot());
 }
 
 TEST_F(AppInstall, ARepairResultWaitsOutTheScenarioScreens) {
@@ -327,10 +321,12 @@ TEST_F(AppInstall, TheInterruptedSessionIsOfferedOnce) {
 TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
     ui::App app = make(fakes());
     app.continue_checked = true;
+    ui::minimap::DRAG.slot() = ui::minimap::Drag{};
     app.frame(host);
     EXPECT_FALSE(app.settings.minimap_size) << "no placement (a drag runs): nothing changes";
-    map_fake->now = ui::seams::WorldMap::Placement{std::array<float, 2>{200, 150},
-                                                   ui::minimap::Corner::BottomRight};
+    ui::minimap::DRAG.slot().reset();
+    ui::minimap::SIZE.slot() = std::array<float, 2>{200, 150};
+    ui::minimap::CORNER.slot() = ui::minimap::Corner::BottomRight;
     app.frame(host);
     EXPECT_EQ(app.settings.minimap_size, (std::array<float, 2>{200, 150}));
     EXPECT_EQ(app.settings.minimap_corner, ui::minimap::Corner::BottomRight);
@@ -339,7 +335,7 @@ TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
 
     // A program without its audio engine saves the placement too.
     app.audio.reset();
-    map_fake->now->corner = ui::minimap::Corner::TopLeft;
+    ui::minimap::CORNER.slot() = ui::minimap::Corner::TopLeft;
     app.frame(host);
     EXPECT_EQ(app.settings.minimap_corner, ui::minimap::Corner::TopLeft);
     const ui::audio::Settings written = ui::audio::Settings::load();

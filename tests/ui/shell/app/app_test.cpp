@@ -47,27 +47,22 @@ struct Calls {
     }
 };
 
-struct FakeMap : ui::seams::WorldMap {
+// The world map's table entries: its frame's answer and its answer of the
+// game's events.
+struct FakeMap {
     Calls& calls;
     std::function<std::optional<Screen>()> answer;
     std::function<std::optional<Screen>()> events_answer;
-    bool due = false;
-    std::optional<screens::Building> pending;
     explicit FakeMap(Calls& c) : calls(c) {}
-    bool present() const override { return true; }
-    std::optional<Screen> frame(ui::App&) override { return answer ? answer() : std::nullopt; }
-    std::optional<Screen> handle_events(ui::App&, std::vector<rules::game::Event>) override {
-        calls.log.push_back("handle_events");
-        return events_answer ? events_answer() : std::nullopt;
+    void fill(ui::ScreenTable& table) {
+        table.world_map = [this](ui::AppContext&, ui::FrameContext&, screens::WorldMap&) {
+            return ui::map_screen::Answer{answer ? answer() : std::nullopt};
+        };
+        table.map_events = [this](ui::AppContext&, std::vector<rules::game::Event>) {
+            calls.log.push_back("handle_events");
+            return events_answer ? events_answer() : std::nullopt;
+        };
     }
-    void open_around_hero(ui::App&) override { calls.log.push_back("open_around_hero"); }
-    void reset_transient(ui::App&) override { calls.log.push_back("reset_transient"); }
-    bool shows_due(ui::App&) override { return due; }
-    bool building_pending(const ui::App&) override { return pending.has_value(); }
-    std::optional<screens::Building> take_building(ui::App&) override {
-        return std::exchange(pending, std::nullopt);
-    }
-    void keep_building(ui::App&, screens::Building b) override { pending = std::move(b); }
 };
 
 struct FakeNewGame : ui::seams::NewGame {
@@ -91,6 +86,10 @@ struct FakeNewGame : ui::seams::NewGame {
     std::optional<rules::game::Game> start_with_rules(ui::App&, const rules::game::Game&) override {
         calls.log.push_back("start_with_rules");
         return std::move(fresh);
+    }
+    std::optional<Screen> battle(ui::App&) override {
+        calls.log.push_back("battle");
+        return Screen(screens::Battle{});
     }
 };
 
@@ -120,9 +119,8 @@ class AppFrame : public ::testing::Test {
         app.play = [this](std::string_view label, std::string_view text) {
             plays.push_back(std::string(label) + " | " + std::string(text));
         };
-        auto m = std::make_unique<FakeMap>(calls);
-        map = m.get();
-        app.seams.world_map = std::move(m);
+        map = std::make_unique<FakeMap>(calls);
+        map->fill(app.table);
         auto n = std::make_unique<FakeNewGame>(calls);
         new_game = n.get();
         app.seams.new_game = std::move(n);
@@ -169,7 +167,7 @@ class AppFrame : public ::testing::Test {
     ui_test::FakeHost host;
     ui::App app;
     Calls calls;
-    FakeMap* map = nullptr;
+    std::unique_ptr<FakeMap> map;
     FakeNewGame* new_game = nullptr;
     FakeConsole console;
     FakeServices* services = nullptr;
@@ -275,6 +273,43 @@ TEST_F(AppFrame, BattleEndCodes) {
     EXPECT_TRUE(calls.has("start_with_rules"));
 }
 
+TEST_F(AppFrame, TheMapsBattleRequestStartsTheBattle) {
+    struct Case {
+        const char* name;
+        bool events_screen;  // the game's events answered with a screen too
+        Id want;
+    };
+    const Case cases[] = {
+        {"the battle's screen follows", false, Id::Battle},
+        {"the events' screen wins, the battle started all the same", true, Id::Hero},
+    };
+    app.table.battle = [](ui::AppContext&, ui::FrameContext&, screens::Battle&) {
+        return std::optional<Screen>{};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_game();
+        calls.log.clear();
+        app.screen = Screen(screens::WorldMap{});
+        app.table.world_map = [&c](ui::AppContext&, ui::FrameContext&, screens::WorldMap&) {
+            ui::map_screen::Answer answer;
+            answer.request = ui::map_screen::Request::Battle;
+            if (c.events_screen) answer.next = Screen(screens::Hero{});
+            return answer;
+        };
+        frame();
+        EXPECT_TRUE(calls.has("battle"));
+        EXPECT_EQ(app.screen.id(), c.want);
+    }
+    // A frame that asks for nothing starts none.
+    calls.log.clear();
+    app.screen = Screen(screens::WorldMap{});
+    map->fill(app.table);
+    frame();
+    EXPECT_FALSE(calls.has("battle"));
+    EXPECT_EQ(app.screen.id(), Id::WorldMap);
+}
+
 TEST_F(AppFrame, ARestartOfAMapFileNeedsTheMapByItsExactName) {
     start_game();
     app.content = app.builtin;
@@ -343,9 +378,10 @@ TEST_F(AppFrame, PuttingAScreenInPlace) {
     EXPECT_FALSE(app.game->held_item);
     // From outside the windows to the map: the transient state is reset.
     calls.log.clear();
+    app.world_map->view.cursor = 3;
     app.screen = Screen(screens::Victory{});
     app.put_in_place(Screen(screens::WorldMap{}));
-    EXPECT_TRUE(calls.has("reset_transient"));
+    EXPECT_EQ(app.world_map->view.cursor, 0) << "the transient state reset";
     EXPECT_FALSE(calls.has("handle_events"));
     app.load_error = "x";
     app.put_in_place(Screen(screens::Load{}));
@@ -381,12 +417,13 @@ TEST_F(AppFrame, TheBuildingSwitchPlaysNoSecondCue) {
     frame();  // entering: one cue
     ASSERT_EQ(ui::audio::CUES.slot().size(), 1u);
     ui::audio::CUES.slot().clear();
-    map->due = true;
+    // A show due sends the window behind the map until it has played.
+    app.game->reveals.push_back(rules::game::Shown{});
     frame();
     EXPECT_EQ(app.screen.id(), Id::WorldMap);
-    ASSERT_TRUE(map->pending);
-    EXPECT_EQ(map->pending->view.tab, ui::building_view::BuildingTab::Market);
-    map->due = false;
+    ASSERT_TRUE(app.world_map->view.back_to);
+    EXPECT_EQ(app.world_map->view.back_to->tab, ui::building_view::BuildingTab::Market);
+    app.game->reveals.clear();
     frame();
     EXPECT_EQ(app.screen.id(), Id::Building);
     EXPECT_EQ(app.screen.get<screens::Building>()->view.tab,
