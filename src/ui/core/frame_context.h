@@ -45,6 +45,15 @@ class Assets;
 namespace ui::console {
 struct Console;
 }
+namespace ui::saves {
+struct LackingBox;
+}
+namespace ui::session {
+class Keeper;
+}
+namespace rules::content {
+class Content;
+}
 
 namespace ui {
 
@@ -83,7 +92,9 @@ struct AppCalls {
                                 bool can_retreat) = 0;
     virtual std::optional<Screen> battle(bool keeper) = 0;
     virtual void follow_settings(rules::game::Game& game) = 0;
-    virtual void story_show(std::uint16_t event, bool alternate) = 0;
+    // Queues an event's dialog again after a load, with its alternate or main
+    // text, for the loaded game that has not yet replaced the running one.
+    virtual void story_show(const rules::game::Game& game, std::uint16_t event, bool alternate) = 0;
     virtual void save_loaded(const std::filesystem::path& path, const rules::game::Game& game) = 0;
     virtual void load_game(const std::string& path) = 0;
     virtual std::optional<Screen> defeat_end() = 0;
@@ -144,6 +155,17 @@ struct AppCalls {
     // -- world map
 
     // -- games: new game, saves, load, summary, custom battle
+    // The world map behind the load window, lit.
+    virtual void load_backdrop() = 0;
+    // A load: the inventory's grouping and sorting back to 0, the content the
+    // loaded game keeps, the quick save written (its line), and the map slot
+    // alone for an autosave turned off.
+    virtual void reset_items_view() = 0;
+    virtual std::shared_ptr<const rules::content::Content> session_content(
+        std::shared_ptr<const rules::content::Content> taken, const rules::game::Game& game) = 0;
+    virtual std::string quick_save_message(const rules::game::Game& game) = 0;
+    virtual void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
+                               std::string_view title) = 0;
 
     // -- menus and battle
     // A mod switch is under way.
@@ -182,6 +204,11 @@ struct AppContext {
     // -- studio, bench, trailer
     // -- world map
     // -- games: new game, saves, load, summary, custom battle
+    // The load screen's pending load and its missing-mod box.
+    std::optional<std::string>& load_request;
+    saves::LackingBox& lacking;
+    // The play-session keeper; a battle's start writes its snapshot.
+    session::Keeper& session;
     // -- menus and battle
     // The install's art and fonts, the hub's mods (name and title) and the
     // active one; the key help opened this frame.

@@ -9,6 +9,7 @@
 
 #include "rules/game/game.h"
 #include "ui/core/frame_cap.h"
+#include "ui/games/screen.h"
 #include "ui/games/summary.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
@@ -65,7 +66,7 @@ std::optional<Screen> MapSeam::frame(App& app) {
     world_view::FrameHooks frame_hooks = hooks;
     if (!frame_hooks.battle)
         frame_hooks.battle = [&app](rules::game::Game&, session::Keeper*) {
-            return app.seams.new_game->battle(app);
+            return games::battle(app);
         };
     if (!frame_hooks.play)
         frame_hooks.play = [&app](std::string_view label, std::string_view text) {

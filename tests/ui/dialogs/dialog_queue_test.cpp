@@ -39,14 +39,19 @@ struct HoldingMap : ui::seams::WorldMap {
     bool holds_dialogs(ui::App&) override { return holds; }
 };
 
-struct LoadingNewGame : ui::seams::NewGame {
+struct LoadingNewGame {
     std::vector<std::string> loads;
     std::optional<std::string> fails_with;
-    void load_game(ui::App& app, const std::string& path) override {
-        loads.push_back(path);
-        if (fails_with) app.load_error = fails_with;
+    // Stands in for the load and the defeat's screen.
+    void stand_in(ui::App& app) {
+        app.table.games.load_game = [this](ui::App& a, const std::string& path) {
+            loads.push_back(path);
+            if (fails_with) a.load_error = fails_with;
+        };
+        app.table.games.defeat_end = [](ui::App&) -> std::optional<Screen> {
+            return Screen(screens::MainMenu{});
+        };
     }
-    std::optional<Screen> defeat_end(ui::App&) override { return Screen(screens::MainMenu{}); }
 };
 
 class DialogQueue : public ::testing::Test {
@@ -57,9 +62,9 @@ class DialogQueue : public ::testing::Test {
         auto m = std::make_unique<HoldingMap>();
         map = m.get();
         app.seams.world_map = std::move(m);
-        auto n = std::make_unique<LoadingNewGame>();
-        new_game = n.get();
-        app.seams.new_game = std::move(n);
+        new_game_fake = std::make_unique<LoadingNewGame>();
+        new_game = new_game_fake.get();
+        new_game->stand_in(app);
         ui::clock::fixed::FIXED.store(true);
         ui::clock::FRAMES.store(0);
         ui::clock::STEP.store(0.05);
@@ -94,6 +99,7 @@ class DialogQueue : public ::testing::Test {
     testing_support::EnvVar save_dir;
     ui::App app;
     HoldingMap* map = nullptr;
+    std::unique_ptr<LoadingNewGame> new_game_fake;
     LoadingNewGame* new_game = nullptr;
 };
 

@@ -12,7 +12,6 @@
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/services_seam.h"
-#include "ui/shell/shell_new_game.h"
 #include "ui/shell/studio_seam.h"
 #include "ui/shell/trailer_seam.h"
 #include "ui/staging/overlay.h"
@@ -57,7 +56,7 @@ Seams program_seams() {
         [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
     // The chrome's spell pictures on this thread.
     spell_badges::install_hook();
-    return with_staging(with_shell_screens(std::move(seams)));
+    return with_staging(std::move(seams));
 }
 
 }  // namespace ui

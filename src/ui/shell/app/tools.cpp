@@ -17,6 +17,7 @@
 #include "ui/core/trailer.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
+#include "ui/games/screen.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
@@ -108,7 +109,7 @@ std::uint8_t App::mood() const {
         case ScreenId::Victory:
             return 7;
         case ScreenId::Summary: {
-            const std::uint8_t end = const_cast<App&>(*this).seams.new_game->story_end(*this);
+            const std::uint8_t end = games::story_end(const_cast<App&>(*this).context());
             if (end == 1) return 7;
             if (end == 2) return 8;
             break;

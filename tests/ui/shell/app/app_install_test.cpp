@@ -100,11 +100,14 @@ struct MapFake : ui::seams::WorldMap {
     std::optional<Placement> minimap_placement() override { return now; }
 };
 
-struct SavesMoveFake : ui::seams::NewGame {
+struct SavesMoveFake {
     bool open = false;
     int drawn = 0;
-    bool saves_move_open() override { return open; }
-    void saves_move_modal(ui::App&) override { drawn += 1; }
+    // Stands in for the saves move's window.
+    void stand_in(ui::App& app) {
+        app.table.games.saves_move_open = [this] { return open; };
+        app.table.games.saves_move_modal = [this](ui::App&) { drawn += 1; };
+    }
 };
 
 struct UpdateFake : ui::seams::Services {
@@ -148,9 +151,8 @@ class AppInstall : public ::testing::Test {
         auto services = std::make_unique<UpdateFake>();
         update_fake = services.get();
         s.services = std::move(services);
-        auto saves_move = std::make_unique<SavesMoveFake>();
-        saves_move_fake = saves_move.get();
-        s.new_game = std::move(saves_move);
+        saves_move_owned = std::make_unique<SavesMoveFake>();
+        saves_move_fake = saves_move_owned.get();
         return s;
     }
     ui::App make(ui::Seams s) {
@@ -159,6 +161,7 @@ class AppInstall : public ::testing::Test {
         app.table.main_menu = [menu](ui::AppContext&, ui::FrameContext&, screens::MainMenu&) {
             return menu->frame();
         };
+        if (saves_move_fake) saves_move_fake->stand_in(app);
         return app;
     }
     // Polls until the worker's receiver is dropped.
@@ -183,6 +186,7 @@ class AppInstall : public ::testing::Test {
     MenuFake* menu_fake = nullptr;
     MapFake* map_fake = nullptr;
     UpdateFake* update_fake = nullptr;
+    std::unique_ptr<SavesMoveFake> saves_move_owned;
     SavesMoveFake* saves_move_fake = nullptr;
     ui_test::FakeHost host;
 };
