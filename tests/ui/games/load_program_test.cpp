@@ -26,6 +26,7 @@
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
+#include "rules/script/run.h"
 #include "rules/world/rng.h"
 #include "rules/world/world_helpers.h"
 #include "runtime/i18n.h"
@@ -361,20 +362,23 @@ TEST_F(LoadInTheProgram, AnEventDialogOpenInTheSaveComesBackAndItsAnswerGoesOn) 
         event.kind = 1;
         event.title = "Start";
         event.question = c.question;
+        event.conditions.confirm_question = c.question.empty() ? 0 : 1;
         event.message = message;
         map.events = {event};
-        rules::game::Game game = rules::game::from_scenario(
-            std::make_shared<const rules::content::Content>(rules::content::Content::builtin()),
-            map, 0);
+        const auto content =
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+        rules::game::Game game = rules::game::from_scenario(content, map, 0);
+        const auto bytes = map.to_payload();
+        ASSERT_TRUE(bytes);
+        testing_support::write_file(dir / "Kovendar" / "Maps_Rus" / "Story.KAm",
+                                    std::string(bytes->begin(), bytes->end()));
+        rules::game::set_map(game, rules::save::MapRef{"Story", rules::save::fnv1a(*bytes)},
+                             std::make_shared<const std::vector<std::uint8_t>>(*bytes));
+        // The screens took the first step's events; its dialog is open.
+        (void)rules::script::drain_events(game);
         ASSERT_TRUE(game.script);
         ASSERT_EQ((*game.script)->saved.pending.has_value(), !c.question.empty());
         ASSERT_EQ((*game.script)->saved.window.has_value(), c.question.empty());
-        const auto games = rules::save::games_dir();
-        ASSERT_TRUE(games);
-        const auto path = rules::save::write(*games, false, c.what, game);
-        ASSERT_TRUE(path) << rules::save::message(path.error());
-        rules::save::finish_pending_writes();
-
         ASSERT_TRUE(ui_test::open_offscreen(W, H));
         ui::GfxHost host;
         ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
@@ -382,10 +386,19 @@ TEST_F(LoadInTheProgram, AnEventDialogOpenInTheSaveComesBackAndItsAnswerGoesOn) 
         ui::App& app = task.app();
         app.game.reset();
         app.continue_checked = true;
+        // The install's tables are the built-in ones.
+        app.content = content;
         ASSERT_TRUE(task.frame());
+        const auto games = rules::save::games_dir();
+        ASSERT_TRUE(games);
+        const auto path = rules::save::write(*games, false, c.what, game);
+        ASSERT_TRUE(path) << rules::save::message(path.error());
+        rules::save::finish_pending_writes();
+
         app.load_request = path->string();
         ASSERT_TRUE(task.frame());
-        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << app.notice.value_or("");
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap)
+            << app.notice.value_or("") << app.load_error.value_or("");
         ASSERT_TRUE(app.game && app.game->script);
         for (const auto& [text, answer] : c.shown) {
             ASSERT_EQ(app.dialogs.size(), 1u) << text;
