@@ -1,8 +1,8 @@
 // The narrow frame context: what the screens, scenes and steps below the
 // shell reach of the app. `AppContext` names the app's own parts (so what a
 // screen sets is in place at once, exactly as on the app) and `AppCalls` the
-// shell's answers on the app: the subsystems' seams, the flow hooks and the
-// app's own steps. The shell builds both and hands them over wherever it hands
+// shell's answers on the app: the screens' steps, the subsystems' seams and
+// the app's own steps. The shell builds both and hands them over wherever it hands
 // the app to a screen. `FrameContext` is what the frame hands the screen body
 // and reads after it.
 #pragma once
@@ -83,7 +83,7 @@ struct AppCalls {
     virtual void look_at(gfx::Vec2 at) = 0;
     virtual void open_debug() = 0;
 
-    // Games started, loaded and ended (the flow hooks and the new-game seam).
+    // Games started, loaded and ended.
     virtual std::optional<Screen> summary(bool defeat) = 0;
     virtual std::optional<rules::game::Game> hand_over() = 0;
     virtual bool expert_ai() = 0;

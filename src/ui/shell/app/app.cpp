@@ -538,7 +538,7 @@ void App::frame_content(Host& host) {
             if (!next && ctx.summary_screen) next = std::move(*ctx.summary_screen);
             break;
         case 1:
-            if (Screen won = finish_victory(*this); !next) next = std::move(won);
+            if (Screen won = table.games.finish_victory(*this); !next) next = std::move(won);
             break;
         case 2:
             game.reset();

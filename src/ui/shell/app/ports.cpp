@@ -62,6 +62,7 @@ ScreenTable::GameFlow game_flow() {
         return games::start_with_rules(app, old);
     };
     flow.defeat_end = [](App& app) -> std::optional<Screen> { return defeat_end(app); };
+    flow.finish_victory = [](App& app) { return finish_victory(app); };
     flow.stage_lacking = [](App& app, const std::string& file, const rules::save::SaveError&,
                             std::string_view offer) {
         // A sample mod of 14.3 MB, titled by a short or a long title.

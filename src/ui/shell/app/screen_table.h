@@ -53,6 +53,8 @@ struct ScreenTable {
         std::function<std::optional<rules::game::Game>(App&, const rules::game::Game& old)>
             start_with_rules;
         std::function<std::optional<Screen>(App&)> defeat_end;
+        // A won game finished from the summary.
+        std::function<Screen(App&)> finish_victory;
         std::function<void(App&, const std::string& file, const rules::save::SaveError& error,
                            std::string_view offer)>
             stage_lacking;

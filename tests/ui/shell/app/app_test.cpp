@@ -76,8 +76,15 @@ struct FakeNewGame {
     bool record_opens = true;
     std::optional<rules::game::Game> fresh;
     explicit FakeNewGame(Calls& c) : calls(c) {}
-    // Stands in for the summary, the record and the restart's new game.
+    // Stands in for the scenario list (these frames have no window to draw
+    // it in), the summary and its victory, the record and the restart's new
+    // game.
     void stand_in(ui::App& app) {
+        app.table.scenario_select = [](ui::AppContext&, ui::FrameContext&,
+                                       screens::ScenarioSelect&) {
+            return std::optional<Screen>();
+        };
+        app.table.games.finish_victory = [](ui::App&) { return Screen(screens::Victory{}); };
         app.table.summary = [this](ui::AppContext&, ui::FrameContext& ctx, screens::Summary&) {
             ctx.summary = summary_code;
             if (summary_code == 0) ctx.summary_screen = std::make_unique<Screen>(screens::Hub{});
