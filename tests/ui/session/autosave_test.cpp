@@ -22,7 +22,6 @@
 #include "ui/games/saves/services.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
-#include "ui/shell/program_hooks.h"
 #include "ui/text/language.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "ui/install/map_import.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/program_hooks.h"
+#include "ui/shell/app/program_options.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 

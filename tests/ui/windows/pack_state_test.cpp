@@ -9,7 +9,6 @@
 #include "support/support.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/program_hooks.h"
 #include "ui/windows/items_view.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/shell/program_hooks.h"
+#include "ui/shell/app/program_options.h"
 
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
