@@ -1,8 +1,8 @@
 // The narrow frame context: what the screens, scenes and steps below the
 // shell reach of the app. `AppContext` names the app's own parts (so what a
 // screen sets is in place at once, exactly as on the app) and `AppCalls` the
-// shell's answers on the app: the subsystems' seams, the flow hooks and the
-// app's own steps. The shell builds both and hands them over wherever it hands
+// shell's answers on the app: the screens' steps, the subsystems' seams and
+// the app's own steps. The shell builds both and hands them over wherever it hands
 // the app to a screen. `FrameContext` is what the frame hands the screen body
 // and reads after it.
 #pragma once
@@ -49,11 +49,17 @@ struct Console;
 namespace ui::studio {
 struct State;
 }
+namespace ui::saves {
+struct LackingBox;
+}
 namespace ui::session {
 class Keeper;
 }
 namespace ui::map_screen {
 struct State;
+}
+namespace rules::content {
+class Content;
 }
 
 namespace ui {
@@ -84,7 +90,7 @@ struct AppCalls {
     virtual void look_at(gfx::Vec2 at) = 0;
     virtual void open_debug() = 0;
 
-    // Games started, loaded and ended (the flow hooks and the new-game seam).
+    // Games started, loaded and ended.
     virtual std::optional<Screen> summary(bool defeat) = 0;
     virtual std::optional<rules::game::Game> hand_over() = 0;
     virtual bool expert_ai() = 0;
@@ -93,7 +99,9 @@ struct AppCalls {
                                 bool can_retreat) = 0;
     virtual std::optional<Screen> battle(bool keeper) = 0;
     virtual void follow_settings(rules::game::Game& game) = 0;
-    virtual void story_show(std::uint16_t event, bool alternate) = 0;
+    // Queues an event's dialog again after a load, with its alternate or main
+    // text, for the loaded game that has not yet replaced the running one.
+    virtual void story_show(const rules::game::Game& game, std::uint16_t event, bool alternate) = 0;
     virtual void save_loaded(const std::filesystem::path& path, const rules::game::Game& game) = 0;
     virtual void load_game(const std::string& path) = 0;
     virtual std::optional<Screen> defeat_end() = 0;
@@ -164,6 +172,17 @@ struct AppCalls {
     virtual void pan_look(float x, float y) = 0;
 
     // -- games: new game, saves, load, summary, custom battle
+    // The world map behind the load window, lit.
+    virtual void load_backdrop() = 0;
+    // A load: the inventory's grouping and sorting back to 0, the content the
+    // loaded game keeps, the quick save written (its line), and the map slot
+    // alone for an autosave turned off.
+    virtual void reset_items_view() = 0;
+    virtual std::shared_ptr<const rules::content::Content> session_content(
+        std::shared_ptr<const rules::content::Content> taken, const rules::game::Game& game) = 0;
+    virtual std::string quick_save_message(const rules::game::Game& game) = 0;
+    virtual void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
+                               std::string_view title) = 0;
 
     // -- menus and battle
     // A mod switch is under way.
@@ -207,6 +226,9 @@ struct AppContext {
     map_screen::State& world_map;
     session::Keeper& session;
     // -- games: new game, saves, load, summary, custom battle
+    // The load screen's pending load and its missing-mod box.
+    std::optional<std::string>& load_request;
+    saves::LackingBox& lacking;
     // -- menus and battle
     // The install's art and fonts, the hub's mods (name and title) and the
     // active one; the key help opened this frame.

@@ -13,7 +13,6 @@
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/display/display.h"
@@ -26,6 +25,7 @@
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
+#include "ui/windows/items_view.h"
 
 namespace ui::screens {
 
@@ -182,7 +182,7 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& slot,
         }
         if (map && map_import::hero_refused(entry->name, map->title, unit, content)) continue;
         audio::cue(audio::Cue::Kind::MenuPress);
-        flow::hooks().reset_items_view();
+        items_view::reset_pack_view();
         auto game = start_game_with_rules(builtin, entry, install, c, name, rules);
         slot.reset();
         slot = std::move(game);

@@ -5,9 +5,9 @@
 #include "rules/battle/battle.h"
 #include "rules/battle/custom.h"
 #include "ui/audio/settings.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/core/frame_context.h"
 #include "ui/games/custom_battle/setup.h"
+#include "ui/windows/items_view.h"
 
 namespace ui {
 
@@ -54,7 +54,7 @@ Screen finish_victory(AppContext& app) {
         return Screen(screens::MainMenu{});
     }
     app.calls.reset_game();
-    flow::hooks().reset_items_view();
+    items_view::reset_pack_view();
     app.notice.reset();
     app.game = std::move(next);
     app.calls.open_around_hero();

@@ -10,8 +10,8 @@
 #include "rules/script/campaign.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/core/play_line.h"
+#include "ui/telemetry/analytics.h"
 
 namespace ui::screens {
 
@@ -58,7 +58,7 @@ rules::game::Game start_game_with_rules(const ContentRef& builtin, const Scenari
     }
     rules::game::set_hero_name(*game, hero_name);
     log_play(*game, "new game");
-    flow::hooks().campaign_started(*game);
+    analytics::campaign_started(*game);
     return std::move(*game);
 }
 

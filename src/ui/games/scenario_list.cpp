@@ -12,7 +12,6 @@
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/display/display.h"
@@ -21,6 +20,7 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/menu/language_picker.h"
+#include "ui/menu/not_found.h"
 #include "ui/text/text.h"
 
 namespace ui::screens {
@@ -133,7 +133,7 @@ std::optional<Screen> scenario_select(const std::vector<ScenarioEntry>& scenario
         widgets::text_centered(i18n::tr("Kovendar Ages not found: put Morvek into the game folder, "
                                         "next to KovendarAges.exe."),
                                sw / 2, y0 + 20, 20, LIST_DIM);
-        if (const auto problem = flow::hooks().install_problem())
+        if (const auto problem = screens::install_problem())
             widgets::text_fit(*problem, 60, y0 + 48, sw - 120, 16, LIST_DIM);
     }
     return std::nullopt;

@@ -14,7 +14,6 @@
 #include "rules/save/load.h"
 #include "rules/save/writers.h"
 #include "runtime/i18n.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/play_line.h"
 
@@ -94,15 +93,15 @@ std::optional<rules::save::SaveError> load(AppContext& app, const std::filesyste
     app.notice.reset();
     app.load_error.reset();
     app.calls.reset_game();
-    flow::hooks().reset_items_view();
+    app.calls.reset_items_view();
     app.calls.log_play(next.clock.label(), play_game_line(next, "loaded"));
-    app.content = flow::hooks().session_content(std::move(app.content), next);
+    app.content = app.calls.session_content(std::move(app.content), next);
     if (next.script) {
         const auto& saved = (*next.script)->saved;
         if (saved.pending) {
-            app.calls.story_show(*saved.pending, true);
+            app.calls.story_show(next, *saved.pending, true);
         } else if (saved.window) {
-            app.calls.story_show(*saved.window, false);
+            app.calls.story_show(next, *saved.window, false);
         }
     }
     if (next.foe) {
@@ -122,7 +121,7 @@ std::optional<rules::save::SaveError> load(AppContext& app, const std::filesyste
 
 void quick_save(AppContext& app) {
     if (!app.game) return;
-    if (auto message = flow::hooks().quick_save_message(*app.game)) app.notice = std::move(message);
+    app.notice = app.calls.quick_save_message(*app.game);
 }
 
 void quick_load(AppContext& app) {

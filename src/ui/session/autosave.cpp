@@ -8,7 +8,6 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "runtime/diag.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/kit/chrome/window_texts.h"
 
 namespace ui::autosave {
@@ -21,12 +20,12 @@ bool turned_off() {
     return ka::ini::loose_int(*value) != 1;
 }
 
-void write(const rules::game::Game& game, std::string_view name) {
+void write(const rules::game::Game& game, std::string_view name, const SlotOnly& slot_only) {
     rules::save::finish_pending_writes();
     const auto games = rules::save::games_dir();
     if (!games) return;
     if (turned_off()) {
-        flow::hooks().map_slot_only(*games, game, name);
+        slot_only(*games, game, name);
         return;
     }
     auto handed = rules::save::write_autosave_in_background(*games, name, game);

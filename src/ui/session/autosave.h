@@ -3,6 +3,8 @@
 // player turned the older game's "Automatically save the current game" off.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace rules::game {
@@ -18,7 +20,12 @@ inline constexpr std::string_view OPTION_KEY = "OptValue8";
 // the option (an override of the options window first) is other than 1.
 bool turned_off();
 
-// Writes the requested autosave `name` of the game; failures are logged.
-void write(const rules::game::Game& game, std::string_view name);
+// Writes only the game's map slot.
+using SlotOnly = std::function<void(const std::filesystem::path& games,
+                                    const rules::game::Game& game, std::string_view title)>;
+
+// Writes the requested autosave `name` of the game, or only its map slot;
+// failures are logged.
+void write(const rules::game::Game& game, std::string_view name, const SlotOnly& slot_only);
 
 }  // namespace ui::autosave

@@ -23,8 +23,12 @@ void saving_step(AppContext& app, Keeper& keeper, bool playing_early) {
     if (app.calls.bench_running()) return;
     if (app.game && !app.game->pause) {
         if (auto name = std::exchange(app.game->noon_label, std::nullopt)) {
-            frame_probe::time(frame_probe::Stage::Autosave,
-                              [&] { autosave::write(*app.game, *name); });
+            frame_probe::time(frame_probe::Stage::Autosave, [&] {
+                autosave::write(
+                    *app.game, *name,
+                    [&](const std::filesystem::path& games, const rules::game::Game& game,
+                        std::string_view title) { app.calls.map_slot_only(games, game, title); });
+            });
         }
     }
     const bool now_playing = playing(app, playing_early);

@@ -35,7 +35,9 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/draw/render_cache.h"
+#include "ui/games/game_ends.h"
 #include "ui/games/scenario_list.h"
+#include "ui/games/screen.h"
 #include "ui/input/cursor.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -134,7 +136,7 @@ class BattleTask : public ::testing::Test {
         ASSERT_TRUE(best);
         app.game->foe = rules::game::Army{*best};
         // (The world map's click on the gang lands with the world map.)
-        auto next = app.seams.new_game->battle(app);
+        auto next = ui::games::battle(app);
         ASSERT_TRUE(next);
         app.screen = std::move(*next);
         ASSERT_TRUE(view(task));
@@ -553,7 +555,7 @@ TEST_F(BattleTask, ACustomRoundAndAgain) {
     auto& app = task.app();
     app.screen = ui::Screen(ui::screens::CustomBattleSetup{});
     frame(task);
-    auto round = app.seams.new_game->custom_round(app);
+    auto round = ui::custom_round(app);
     ASSERT_TRUE(round);
     app.screen = std::move(*round);
     ASSERT_TRUE(app.screen.is<ui::screens::CustomBattle>());

@@ -34,14 +34,19 @@ using ui::audio::Cue;
 namespace screens = ui::screens;
 namespace dialog = ui::dialog;
 
-struct LoadingNewGame : ui::seams::NewGame {
+struct LoadingNewGame {
     std::vector<std::string> loads;
     std::optional<std::string> fails_with;
-    void load_game(ui::App& app, const std::string& path) override {
-        loads.push_back(path);
-        if (fails_with) app.load_error = fails_with;
+    // Stands in for the load and the defeat's screen.
+    void stand_in(ui::App& app) {
+        app.table.games.load_game = [this](ui::App& a, const std::string& path) {
+            loads.push_back(path);
+            if (fails_with) a.load_error = fails_with;
+        };
+        app.table.games.defeat_end = [](ui::App&) -> std::optional<Screen> {
+            return Screen(screens::MainMenu{});
+        };
     }
-    std::optional<Screen> defeat_end(ui::App&) override { return Screen(screens::MainMenu{}); }
 };
 
 class DialogQueue : public ::testing::Test {
@@ -49,9 +54,9 @@ class DialogQueue : public ::testing::Test {
     DialogQueue() : save_dir("MORVEK_SAVE_DIR", saves.path().string()) {
         rules::save::clear_install();
         rules::save::forget_claims();
-        auto n = std::make_unique<LoadingNewGame>();
-        new_game = n.get();
-        app.seams.new_game = std::move(n);
+        new_game_fake = std::make_unique<LoadingNewGame>();
+        new_game = new_game_fake.get();
+        new_game->stand_in(app);
         ui::clock::fixed::FIXED.store(true);
         ui::clock::FRAMES.store(0);
         ui::clock::STEP.store(0.05);
@@ -85,6 +90,7 @@ class DialogQueue : public ::testing::Test {
     testing_support::TempDir saves;
     testing_support::EnvVar save_dir;
     ui::App app;
+    std::unique_ptr<LoadingNewGame> new_game_fake;
     LoadingNewGame* new_game = nullptr;
 };
 

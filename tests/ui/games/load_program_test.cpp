@@ -1,7 +1,8 @@
 // The load screen in the app's real task, in an offscreen window, on one
 // save folder over two runs: the first quick-saves a game on the world map,
 // the second opens Load from the main menu, loads that save with a click on
-// its row, then watches its record from Load and comes back.
+// its row, then watches its record from Load and comes back. A save with a
+// map event's question or window open brings that dialog back.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -18,13 +19,16 @@
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "ka/install/startup.h"
+#include "ka/kam.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "rules/save/writers.h"
+#include "rules/script/run.h"
 #include "rules/world/rng.h"
+#include "rules/world/world_helpers.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
@@ -327,6 +331,95 @@ TEST_F(LoadInTheProgram, AClickAcrossAHalfPixelMoveActs) {
     for (int i = 0; i < 5 && app.screen.id() != ScreenId::MainMenu; ++i) ASSERT_TRUE(task.frame());
     EXPECT_EQ(app.screen.id(), ScreenId::MainMenu) << "the click acted";
     end_run();
+}
+
+// A game saved while a map event's question or window was open: the load
+// queues that dialog again (the question's text, else the event's message),
+// and its answer reaches the map events, so nothing holds the map after it.
+TEST_F(LoadInTheProgram, AnEventDialogOpenInTheSaveComesBackAndItsAnswerGoesOn) {
+    struct Case {
+        const char* what;
+        std::string question;  // empty: the event shows its message window
+        // The texts shown after the load, one dialog at a time, and the key
+        // that answers each.
+        std::vector<std::pair<std::string, SDL_Keycode>> shown;
+    };
+    const std::string message = "The road begins.";
+    const std::string question = "Will you follow the stranger?";
+    const Case cases[] = {
+        {"a question", question, {{question, SDLK_y}, {message, SDLK_RETURN}}},
+        {"a window", "", {{message, SDLK_RETURN}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto map = world_test::scenario(20, 20);
+        map.header.clock_start = 1000;  // the event fires at the start
+        for (auto& block : map.header.classes) {
+            block.start_x = 6;
+            block.start_y = 6;
+        }
+        ka::kam::Event event;
+        event.kind = 1;
+        event.title = "Start";
+        event.question = c.question;
+        event.conditions.confirm_question = c.question.empty() ? 0 : 1;
+        event.message = message;
+        map.events = {event};
+        const auto content =
+            std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
+        rules::game::Game game = rules::game::from_scenario(content, map, 0);
+        const auto bytes = map.to_payload();
+        ASSERT_TRUE(bytes);
+        testing_support::write_file(dir / "Kovendar" / "Maps_Rus" / "Story.KAm",
+                                    std::string(bytes->begin(), bytes->end()));
+        rules::game::set_map(game, rules::save::MapRef{"Story", rules::save::fnv1a(*bytes)},
+                             std::make_shared<const std::vector<std::uint8_t>>(*bytes));
+        // The screens took the first step's events; its dialog is open.
+        (void)rules::script::drain_events(game);
+        ASSERT_TRUE(game.script);
+        ASSERT_EQ((*game.script)->saved.pending.has_value(), !c.question.empty());
+        ASSERT_EQ((*game.script)->saved.window.has_value(), c.question.empty());
+        ASSERT_TRUE(ui_test::open_offscreen(W, H));
+        ui::GfxHost host;
+        ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+        start(task);
+        ui::App& app = task.app();
+        app.game.reset();
+        app.continue_checked = true;
+        // The install's tables are the built-in ones.
+        app.content = content;
+        ASSERT_TRUE(task.frame());
+        const auto games = rules::save::games_dir();
+        ASSERT_TRUE(games);
+        const auto path = rules::save::write(*games, false, c.what, game);
+        ASSERT_TRUE(path) << rules::save::message(path.error());
+        rules::save::finish_pending_writes();
+
+        app.load_request = path->string();
+        ASSERT_TRUE(task.frame());
+        ASSERT_EQ(app.screen.id(), ScreenId::WorldMap)
+            << app.notice.value_or("") << app.load_error.value_or("");
+        ASSERT_TRUE(app.game && app.game->script);
+        for (const auto& [text, answer] : c.shown) {
+            ASSERT_EQ(app.dialogs.size(), 1u) << text;
+            EXPECT_EQ(app.dialogs.front().text, text);
+            EXPECT_EQ(app.dialogs.front().event, std::optional<std::uint16_t>(1));
+            for (int i = 0; i < 120 && !drawn("Start"); ++i) ASSERT_TRUE(task.frame());
+            ASSERT_TRUE(drawn("Start")) << "the event's window is on screen";
+            tap(task, answer);
+            for (int i = 0; i < 10 && !app.dialogs.empty() && app.dialogs.front().text == text; ++i)
+                ASSERT_TRUE(task.frame());
+        }
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(task.frame());
+        EXPECT_TRUE(app.dialogs.empty());
+        const auto& saved = (*app.game->script)->saved;
+        EXPECT_FALSE(saved.pending) << "the question was answered";
+        EXPECT_FALSE(saved.window) << "the window was closed";
+        EXPECT_TRUE(app.game->pending.empty());
+        EXPECT_TRUE(app.game->held.empty());
+        EXPECT_FALSE(app.game->pause);
+        end_run();
+    }
 }
 
 }  // namespace load_program_tests

@@ -24,6 +24,7 @@
 #include "ui/games/saves/question_box.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/games/saves_move/windows.h"
+#include "ui/games/screen.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
@@ -32,7 +33,6 @@
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/shell_new_game.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
@@ -259,10 +259,9 @@ TEST_F(SavesScreen, TheLargerTextSizeGrowsTheBoxAndItsButtons) {
 }
 
 TEST_F(SavesScreen, TheAppLooksRestartAsksFirst) {
-    ui::App app;
-    ui::ShellNewGame shell(nullptr);
+    using Exit = ui::games::ExitAnswer;
     ui::screens::Menu menu;
-    const auto dialog = [&] { return shell.exit_dialog(app, menu, "Leave the game", "Warning"); };
+    const auto dialog = [&] { return ui::games::exit_dialog(menu, "Leave the game", "Warning"); };
     EXPECT_EQ(frame(dialog), std::nullopt);
     same_as_reviewed(gfx::read_screen(), "exit_app_look");
     // Restart: nothing this frame, the question from the next one.
@@ -274,7 +273,7 @@ TEST_F(SavesScreen, TheAppLooksRestartAsksFirst) {
     EXPECT_EQ(click(middle(no_rect), dialog).second, std::nullopt);
     EXPECT_FALSE(menu.restart) << "No clears the question";
     EXPECT_EQ(click(middle(app_button(2)), dialog).second, std::nullopt);
-    EXPECT_EQ(click(middle(yes_rect), dialog).second, 2) << "Yes gives Restart";
+    EXPECT_EQ(click(middle(yes_rect), dialog).second, Exit::Restart) << "Yes gives Restart";
     EXPECT_FALSE(menu.restart);
 
     // Escape in the question answers no and does not close.
@@ -286,10 +285,10 @@ TEST_F(SavesScreen, TheAppLooksRestartAsksFirst) {
     EXPECT_EQ(frame(dialog), std::nullopt);
 
     // The other buttons by their positions; Cancel and Escape close.
-    EXPECT_EQ(click(middle(app_button(0)), dialog).second, 0);
-    EXPECT_EQ(click(middle(app_button(1)), dialog).second, 1);
-    EXPECT_EQ(click(middle(app_button(3)), dialog).second, 4);
-    EXPECT_EQ(click(middle(app_button(4)), dialog).second, -1);
+    EXPECT_EQ(click(middle(app_button(0)), dialog).second, Exit::Quit);
+    EXPECT_EQ(click(middle(app_button(1)), dialog).second, Exit::ToMenu);
+    EXPECT_EQ(click(middle(app_button(3)), dialog).second, Exit::Photo);
+    EXPECT_EQ(click(middle(app_button(4)), dialog).second, Exit::Dismissed);
     for (bool* flag : {&w::BLOCKED.slot(), &w::SWALLOWED.slot()}) {
         *flag = true;
         key(SDLK_ESCAPE, true);
@@ -299,7 +298,7 @@ TEST_F(SavesScreen, TheAppLooksRestartAsksFirst) {
         *flag = false;
     }
     key(SDLK_ESCAPE, true);
-    EXPECT_EQ(frame(dialog), -1);
+    EXPECT_EQ(frame(dialog), Exit::Dismissed);
     key(SDLK_ESCAPE, false);
     frame(dialog);
 }

@@ -220,7 +220,7 @@ TEST_F(WatchTask, TheRunningGamesOwnRecordOnTheBuiltInContent) {
     app.content = std::make_shared<const rules::content::Content>();
 
     auto back = std::make_unique<ui::Screen>(std::exchange(app.screen, ui::Screen{}));
-    auto opened = app.seams.new_game->open_record(app, back);
+    auto opened = app.table.games.open_record(app, back);
     ASSERT_TRUE(opened) << opened.error();
     app.screen = std::move(*opened);
     frame(task);

@@ -15,7 +15,6 @@
 #include "rules/save/writers.h"
 #include "support/support.h"
 #include "ui/battle/view.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/games/game_ends.h"
 #include "ui/shell/app/app.h"
 
@@ -26,21 +25,26 @@ namespace fs = std::filesystem;
 using ui::Screen;
 using Id = ui::ScreenId;
 
-struct FakeHooks : ui::flow::Hooks {
+// Stands in for what loading and ending a game ask of the app, in the
+// shell's game flow.
+struct FakeHooks {
     std::vector<std::string> calls;
     std::optional<Screen> summary_screen;
     std::optional<rules::game::Game> next_map;
-    void follow_settings(ui::App&, rules::game::Game&) override {
-        calls.push_back("follow_settings");
+    void stand_in(ui::App& app) {
+        auto& flow = app.table.games;
+        flow.follow_settings = [this](ui::App&, rules::game::Game&) {
+            calls.push_back("follow_settings");
+        };
+        flow.save_loaded = [this](ui::App&, const fs::path&, const rules::game::Game&) {
+            calls.push_back("save_loaded");
+        };
+        flow.summary = [this](ui::App&, bool defeat) {
+            calls.push_back(defeat ? "summary defeat" : "summary victory");
+            return std::move(summary_screen);
+        };
+        flow.hand_over = [this](ui::App&) { return std::move(next_map); };
     }
-    void save_loaded(ui::App&, const fs::path&, const rules::game::Game&) override {
-        calls.push_back("save_loaded");
-    }
-    std::optional<Screen> summary(ui::App&, bool defeat) override {
-        calls.push_back(defeat ? "summary defeat" : "summary victory");
-        return std::move(summary_screen);
-    }
-    std::optional<rules::game::Game> hand_over(ui::App&) override { return std::move(next_map); }
 };
 
 class AppLoad : public testing::Test {
@@ -49,10 +53,9 @@ class AppLoad : public testing::Test {
         rules::save::clear_install();
         app.builtin = load_test::demo_content();
         app.play = [this](std::string_view, std::string_view text) { plays.emplace_back(text); };
-        ui::flow::set_hooks(&hooks);
+        hooks.stand_in(app);
         app.screen = Screen(ui::screens::MainMenu{});
     }
-    ~AppLoad() override { ui::flow::set_hooks(nullptr); }
 
     fs::path games() const { return *rules::save::games_dir(); }
     fs::path write(std::string_view name, const rules::game::Game& g, bool autosave = false) {

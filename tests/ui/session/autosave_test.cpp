@@ -19,9 +19,9 @@
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
+#include "ui/games/saves/services.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
-#include "ui/shell/program_hooks.h"
 #include "ui/text/language.h"
 
 namespace {
@@ -38,8 +38,6 @@ class NoonAutosave : public ::testing::Test {
         chrome::OPTION_OVERRIDES.slot().clear();
         ui::language::reset_for_tests();
         chrome::detail::PRELOADER.slot() = &store;
-        // The map slot alone is the save screens' answer of the flow hooks.
-        ui::use_program_hooks();
         game = rules::game::new_game(
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
         game.origin = rules::save::MapRef{"Valley", 7};
@@ -51,8 +49,6 @@ class NoonAutosave : public ::testing::Test {
         chrome::OPTION_OVERRIDES.slot().clear();
         chrome::detail::PRELOADER.slot() = nullptr;
         rules::save::forget_claims();
-        ui::flow::set_hooks(nullptr);
-        ui::main_menu::set_services(nullptr);
     }
     void option(const std::string& value) {
         testing_support::write_file(install / "Rus_KovendarAges.ini",
@@ -96,7 +92,7 @@ TEST_F(NoonAutosave, TheOptionAndItsOverrideChooseTheWrite) {
         if (c.file) option(*c.file);
         if (c.override) chrome::set_option_override(ui::autosave::OPTION_KEY, *c.override);
         EXPECT_EQ(ui::autosave::turned_off(), !c.full);
-        ui::autosave::write(game, "Day 3");
+        ui::autosave::write(game, "Day 3", ui::saves::map_slot_only);
         rules::save::finish_pending_writes();
         EXPECT_EQ(autosaved(), c.full);
         EXPECT_TRUE(slot_written()) << "every noon writes the map's slot";
@@ -115,7 +111,7 @@ TEST_F(NoonAutosave, AnUnwritableFolderLogsOneLine) {
         testing_support::write_file(saves.path() / "auto", "not a folder");
         testing_support::write_file(saves.path() / "maps", "not a folder");
         testing::internal::CaptureStderr();
-        ui::autosave::write(game, "Day 3");
+        ui::autosave::write(game, "Day 3", ui::saves::map_slot_only);
         rules::save::finish_pending_writes();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("autosave: "), std::string::npos) << err;
@@ -146,7 +142,7 @@ TEST_F(NoonAutosave, NoFolderWritesNothing) {
                 if (setuid(unknown) != 0) std::_Exit(2);
             }
             if (rules::save::games_dir()) std::_Exit(3);
-            ui::autosave::write(game, "Day 3");
+            ui::autosave::write(game, "Day 3", ui::saves::map_slot_only);
             rules::save::finish_pending_writes();
             std::_Exit(0);
         },

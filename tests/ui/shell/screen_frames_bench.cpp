@@ -40,6 +40,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/editor/screen.h"
 #include "ui/games/scenario_list.h"
+#include "ui/games/screen.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
@@ -255,7 +256,7 @@ void BM_Battle(benchmark::State& state) {
         app.game = before;
         app.dialogs.clear();
         app.game->foe = rules::game::Army{*foe};
-        auto next = app.seams.new_game->battle(app);
+        auto next = ui::games::battle(app);
         if (!next) return false;
         app.screen = std::move(*next);
         (void)task.frame();

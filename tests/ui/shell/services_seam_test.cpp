@@ -14,7 +14,7 @@
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/program_hooks.h"
+#include "ui/shell/app/program_options.h"
 #include "ui/update/update_view.h"
 
 namespace {

@@ -8,13 +8,12 @@
 #include "rules/economy/town.h"
 #include "ui/battle/tree/state.h"
 #include "ui/battle/view.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/display/quality_preset.h"
 #include "ui/games/new_game/state.h"
 #include "ui/install/map_import.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/program_hooks.h"
+#include "ui/shell/app/program_options.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 
@@ -52,14 +51,18 @@ struct FakeHub : ui::seams::Hub {
 };
 
 // The seams of the screens that come later, as the scenes call them.
-struct FakeStarts : ui::seams::NewGame {
+struct FakeStarts {
     std::optional<std::tuple<std::string, rules::save::SaveError, std::string>> lacking;
     bool mod_busy = false;
-    void stage_lacking(ui::App&, const std::string& file, const rules::save::SaveError& error,
-                       std::string_view offer) override {
-        lacking = {file, error, std::string(offer)};
+    // Stands in for staging's missing-mod box and mod switch.
+    void stand_in(ui::App& app) {
+        app.table.games.stage_lacking = [this](ui::App&, const std::string& file,
+                                               const rules::save::SaveError& error,
+                                               std::string_view offer) {
+            lacking = {file, error, std::string(offer)};
+        };
+        app.table.games.stage_mod_busy = [this](ui::App&) { mod_busy = true; };
     }
-    void stage_mod_busy(ui::App&) override { mod_busy = true; }
 };
 struct FakeServices : ui::seams::Services {
     bool offer = false;
@@ -374,7 +377,6 @@ TEST_F(StagingScenes, CustomBattleWatchSpeedIsTrimmedWithFour) {
         EXPECT_EQ(shown->view->watching, c.watching) << c.text;
         EXPECT_EQ(shown->view->speed, c.speed) << c.text;
     }
-    ui::flow::set_hooks(nullptr);
     ui::main_menu::set_services(nullptr);
 }
 
@@ -414,7 +416,7 @@ TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {
 TEST_F(StagingScenes, LaterScreensAreAskedThroughTheirSeams) {
     auto starts = std::make_unique<FakeStarts>();
     FakeStarts* n = starts.get();
-    app->seams.new_game = std::move(starts);
+    n->stand_in(*app);
     for (const char* offer : {"confirm", ""}) {
         const std::string text = std::string("load-lacking") + (*offer ? ":" : "") + offer;
         ASSERT_TRUE(snap::try_stage(*app, text)) << text;

@@ -22,6 +22,7 @@
 #include "ui/core/screen.h"
 #include "ui/games/install_task.h"
 #include "ui/games/new_game/state.h"
+#include "ui/games/screen.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
@@ -134,7 +135,7 @@ void AnalyticsProgram::play(const char* consent) {
     gang.troops = {troop, troop, troop};
     app.game->world.armies.push_back(gang);
     app.game->foe = rules::game::Foe{rules::game::Army{app.game->world.armies.size() - 1}};
-    auto battle = app.seams.new_game->battle(app);
+    auto battle = ui::games::battle(app);
     ASSERT_TRUE(battle);
     app.screen = std::move(*battle);
     ASSERT_TRUE(task.frame());

@@ -34,6 +34,7 @@
 #include "ui/battle/view.h"
 #include "ui/core/screen.h"
 #include "ui/display/display_mode.h"
+#include "ui/games/screen.h"
 #include "ui/menu/main_menu.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
@@ -237,7 +238,7 @@ void ConsentWalk::battle_lost(ui::Task& task) {
     gang.troops = {troop, troop, troop};
     app.game->world.armies.push_back(gang);
     app.game->foe = rules::game::Foe{rules::game::Army{app.game->world.armies.size() - 1}};
-    auto battle = app.seams.new_game->battle(app);
+    auto battle = ui::games::battle(app);
     ASSERT_TRUE(battle);
     app.screen = std::move(*battle);
     ASSERT_TRUE(task.frame());

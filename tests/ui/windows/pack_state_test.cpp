@@ -7,10 +7,8 @@
 #include "rules/save/load_helpers.h"
 #include "rules/save/writers.h"
 #include "support/support.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/program_hooks.h"
 #include "ui/windows/items_view.h"
 
 namespace {
@@ -25,18 +23,15 @@ class PackState : public testing::Test {
         rules::save::clear_install();
         app.builtin = load_test::demo_content();
         app.play = [](std::string_view, std::string_view) {};
-        ui::flow::set_hooks(&hooks);
         app.screen = ui::Screen(ui::screens::MainMenu{});
     }
     ~PackState() override {
-        ui::flow::set_hooks(nullptr);
         iv::reset_pack_view();
         iv::clear_pack_filter();
     }
     testing_support::TempDir root;
     testing_support::EnvVar save_dir{"MORVEK_SAVE_DIR", root.path().string()};
     ui::App app;
-    ui::ProgramHooks hooks;
 };
 
 TEST_F(PackState, ALoadPutsTheGroupAndOrderBack) {

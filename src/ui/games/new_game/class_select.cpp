@@ -13,7 +13,6 @@
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/requests.h"
 #include "ui/core/saves_move_busy.h"
@@ -41,6 +40,7 @@
 #include "ui/menu/menu_backdrop.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/windows/items_view.h"
 
 namespace ui::new_game {
 
@@ -360,7 +360,7 @@ std::optional<Screen> class_select(std::optional<rules::game::Game>& game,
             return std::nullopt;
         }
         audio::cue(audio::Cue::Kind::ButtonDown);
-        flow::hooks().reset_items_view();
+        items_view::reset_pack_view();
         keep_rules(EXPERIMENTAL.slot());
         auto started =
             screens::start_game(builtin, entry, install, static_cast<std::uint8_t>(chosen), name);

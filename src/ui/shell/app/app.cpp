@@ -12,6 +12,7 @@
 #include "hub/holiday.h"
 #include "hub/source.h"
 #include "rules/ai/ai.h"
+#include "rules/battle/custom.h"
 #include "rules/content/content.h"
 #include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
@@ -43,8 +44,10 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/map_freeze.h"
 #include "ui/draw/pan.h"
+#include "ui/games/game_ends.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/games/scenarios.h"
+#include "ui/games/screen.h"
 #include "ui/hub/ads.h"
 #include "ui/input/cursor.h"
 #include "ui/input/display_keys.h"
@@ -243,7 +246,7 @@ void App::overlays(bool no_next) {
     }
     if (update_window && no_next) seams.services->update_window(*this);
     seams.imports->windows(*this);
-    seams.new_game->saves_move_modal(*this);
+    table.games.saves_move_modal(*this);
     seams.services->modals(*this);
     bench::modal(*table.bench_port(context()));
 }
@@ -420,7 +423,7 @@ void App::frame_content(Host& host) {
     }
     // 13-14: the screens' content, custom rounds.
     refresh_screens_content();
-    if (!screen.is<screens::CustomBattle>() && setup) seams.new_game->end_round(*this);
+    if (!screen.is<screens::CustomBattle>() && setup && setup->session) setup->session->end_round();
     // 15: the interrupted session, once per install.
     if (!continue_checked) continue_check();
     // 16: the game's music request.
@@ -493,14 +496,14 @@ void App::frame_content(Host& host) {
     widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
                                 !map_screen::building_pending(*world_map) && !update_window &&
                                 !service_window && !seams.imports->holds_screen() &&
-                                !seams.new_game->saves_move_open() && !widgets::POPUP.slot()) ||
+                                !table.games.saves_move_open() && !widgets::POPUP.slot()) ||
                               bench::window_open();
     // 30: the frame context, and the first half of the playing judgement.
     FrameContext ctx;
     ctx.content = content ? content : builtin;
     ctx.options_flag = !install_present() || install_wide_row();
     playing_early_ = dialogs.empty() && !update_window && !service_window &&
-                      !bench::window_open() && !map_screen::building_pending(*world_map) && game &&
+                     !bench::window_open() && !map_screen::building_pending(*world_map) && game &&
                      !game->foe && !game->endless_wait;
     // 31: outside taps.
     outside_taps();
@@ -517,7 +520,7 @@ void App::frame_content(Host& host) {
     // 34: the request slots.
     if (auto mod = std::exchange(new_game::MOD_REQUEST.slot(), std::nullopt)) choose_mod(*mod);
     if (auto path = std::exchange(new_game::CONTINUE_REQUEST.slot(), std::nullopt)) {
-        seams.new_game->load_game(*this, *path);
+        table.games.load_game(*this, *path);
         if (load_error) {
             dialog::Dialog d;
             d.title = i18n::tr("Continue the game?");
@@ -536,8 +539,7 @@ void App::frame_content(Host& host) {
             if (!next && ctx.summary_screen) next = std::move(*ctx.summary_screen);
             break;
         case 1:
-            if (auto won = seams.new_game->finish_victory(*this); won && !next)
-                next = std::move(won);
+            if (Screen won = table.games.finish_victory(*this); !next) next = std::move(won);
             break;
         case 2:
             game.reset();
@@ -547,7 +549,7 @@ void App::frame_content(Host& host) {
             if (game) {
                 auto taken =
                     std::make_unique<Screen>(std::exchange(screen, Screen(screens::WorldMap{})));
-                auto opened = seams.new_game->open_record(*this, taken);
+                auto opened = table.games.open_record(*this, taken);
                 if (opened) {
                     if (!next) next = std::move(*opened);
                 } else {
@@ -578,7 +580,7 @@ void App::frame_content(Host& host) {
                 if (b->start) {
                     BattleStart start = std::move(*b->start);
                     b->start.reset();
-                    seams.new_game->restart_battle(*this, std::move(start));
+                    games::restart_battle(*this, std::move(start));
                 } else {
                     ctx.restart = true;
                 }
@@ -599,7 +601,7 @@ void App::frame_content(Host& host) {
     }
     if (ctx.custom_round) {
         if (screen.is<screens::CustomBattle>()) ui::audio::cue(ui::audio::Cue::Kind::GlobalBattle);
-        next = seams.new_game->custom_round(*this);
+        next = custom_round(*this);
     }
     // 34: the key help, the Help and Language keys, the quick keys.
     if (hotkeys::global_keys(*this, next)) {
@@ -621,7 +623,7 @@ void App::frame_content(Host& host) {
     if (load_request) {
         std::string path = std::move(*load_request);
         load_request.reset();
-        seams.new_game->load_game(*this, path);
+        table.games.load_game(*this, path);
         play_log();
         return;
     }

@@ -6,14 +6,14 @@
 
 #include "gfx/text.h"
 #include "gfx/window.h"
-#include "rules/game/map_refs.h"
 #include "runtime/diag.h"
 #include "ui/core/clock.h"
 #include "ui/core/requests.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"
 #include "ui/games/new_game/model.h"
-#include "ui/games/save_window.h"
+#include "ui/games/saves_move/state.h"
+#include "ui/games/screen.h"
 #include "ui/input/pointer.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
@@ -83,13 +83,13 @@ std::optional<Screen> App::main_menu_answer(main_menu::Answer answer) {
     using Answer = main_menu::Answer;
     switch (answer) {
         case Answer::NewGame: {
-            const bool offer = seams.new_game->tutorial_offered(*this);
+            const bool offer = games::tutorial_offered(*this);
             new_game::open_list();
             if (offer) return Screen(screens::TutorialOffer{});
             return Screen(screens::ScenarioSelect{});
         }
         case Answer::Load:
-            if (seams.new_game->saves_move_busy()) {
+            if (saves_move::busy()) {
                 diag::log("saves move: the start waits until the folder is read");
                 return std::nullopt;
             }
@@ -117,38 +117,34 @@ std::optional<Screen> App::main_menu_answer(main_menu::Answer answer) {
     return std::nullopt;
 }
 
-std::optional<Screen> App::in_game_menu(Host& host, FrameContext& ctx) {
+std::optional<Screen> App::in_game_menu(Host&, FrameContext& ctx) {
     main_menu::menu_backdrop(context());
     window_layout::KeepScale keep;
     (void)window_layout::exit_scale();
-    if (!seams.new_game->present()) {
-        empty_entry(host);
-        return std::nullopt;
-    }
     const std::string_view title = i18n::tr("Leave the game");
     const std::string_view warning = i18n::tr(
         "Attention!\n\nThe game under way will end.\nTo go on with it another time, save it "
         "from the map's bar first.");
-    const std::optional<int> answer =
-        seams.new_game->exit_dialog(*this, *screen.get<screens::Menu>(), title, warning);
+    const std::optional<games::ExitAnswer> answer =
+        games::exit_dialog(*screen.get<screens::Menu>(), title, warning);
     if (!answer) return std::nullopt;
     switch (*answer) {
-        case -1:
+        case games::ExitAnswer::Dismissed:
             return Screen(screens::WorldMap{});
-        case 0:
+        case games::ExitAnswer::Quit:
             quit_requested = true;
             return std::nullopt;
-        case 1:
+        case games::ExitAnswer::ToMenu:
             return Screen(screens::MainMenu{});
-        case 2:
+        case games::ExitAnswer::Restart:
             ctx.restart = true;
             return std::nullopt;
-        case 3:
+        case games::ExitAnswer::Keys:
             help_open = true;
             help_opened_now = true;
             widgets::SWALLOWED.slot() = true;
             return Screen(screens::WorldMap{});
-        case 4:
+        case games::ExitAnswer::Photo:
             photo_request = true;
             return Screen(screens::WorldMap{});
         default:
@@ -175,46 +171,31 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
             return table.authors(context(), ctx, *screen.get<screens::Authors>());
         case ScreenId::Options:
             return table.options(context(), ctx, *screen.get<screens::Options>());
-        case ScreenId::ScenarioSelect:
-            return run(seams.new_game->present(), [&]() -> std::optional<Screen> {
-                const bool upright = display::DP.load() > 0 && host.height() > host.width();
-                std::optional<Screen> answer;
-                if (upright) {
-                    answer = ka_font::with_legacy_metrics(
-                        [&] { return seams.new_game->scenario_select(*this); });
-                } else {
-                    answer = seams.new_game->scenario_select(*this);
-                }
-                if (auto mod = std::exchange(new_game::MOD_REQUEST.slot(), std::nullopt)) {
-                    choose_mod(*mod);
-                    return std::nullopt;
-                }
-                return answer;
-            });
-        case ScreenId::TutorialOffer:
-            return run(seams.new_game->present(),
-                       [&] { return seams.new_game->tutorial_offer(*this); });
-        case ScreenId::ClassSelect: {
-            auto& state = *screen.get<screens::ClassSelect>();
-            if (state.scenario && *state.scenario < scenarios.size() && content &&
-                scenarios[*state.scenario].scenario) {
-                const auto unknown =
-                    rules::map_refs::unknown(*scenarios[*state.scenario].scenario, *content);
-                if (!unknown.units.empty() || !unknown.items.empty()) {
-                    notice = std::string(i18n::tr(
-                        "This map needs units or items the install does not have: a mod's files "
-                        "may be damaged or missing."));
-                    return Screen(screens::ScenarioSelect{});
-                }
+        case ScreenId::ScenarioSelect: {
+            auto& state = *screen.get<screens::ScenarioSelect>();
+            const bool upright = display::DP.load() > 0 && host.height() > host.width();
+            std::optional<Screen> answer;
+            if (upright) {
+                answer = ka_font::with_legacy_metrics(
+                    [&] { return table.scenario_select(context(), ctx, state); });
+            } else {
+                answer = table.scenario_select(context(), ctx, state);
             }
-            return run(seams.new_game->present(),
-                       [&] { return seams.new_game->class_select(*this, state); });
+            if (auto mod = std::exchange(new_game::MOD_REQUEST.slot(), std::nullopt)) {
+                choose_mod(*mod);
+                return std::nullopt;
+            }
+            return answer;
         }
+        case ScreenId::TutorialOffer:
+            return table.tutorial_offer(context(), ctx, *screen.get<screens::TutorialOffer>());
+        case ScreenId::ClassSelect:
+            return table.class_select(context(), ctx, *screen.get<screens::ClassSelect>());
         case ScreenId::WorldMap: {
             map_screen::Answer answer =
                 table.world_map(context(), ctx, *screen.get<screens::WorldMap>());
             if (answer.request == map_screen::Request::Battle) {
-                std::optional<Screen> battle = seams.new_game->battle(*this);
+                std::optional<Screen> battle = table.games.battle(context());
                 if (!answer.next) return battle;
             }
             return std::move(answer.next);
@@ -234,43 +215,20 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
         case ScreenId::Settings:
             return table.settings(context(), ctx, *screen.get<screens::Settings>());
         case ScreenId::Save:
-            return save_window::frame(*this, ctx, *screen.get<screens::Save>());
+            return table.save(context(), ctx, *screen.get<screens::Save>());
         case ScreenId::Load:
-            return run(seams.new_game->present(),
-                       [&] { return seams.new_game->load(*this, *screen.get<screens::Load>()); });
+            return table.load(context(), ctx, *screen.get<screens::Load>());
         case ScreenId::Victory:
-            return run(seams.new_game->present(), [&] { return seams.new_game->victory(*this); });
+            return table.victory(context(), ctx, *screen.get<screens::Victory>());
         case ScreenId::Summary:
-            return run(seams.new_game->present(), [&]() -> std::optional<Screen> {
-                seams.new_game->summary(*this, ctx);
-                return std::nullopt;
-            });
+            return table.summary(context(), ctx, *screen.get<screens::Summary>());
         case ScreenId::Watch:
-            return run(seams.new_game->present(), [&]() -> std::optional<Screen> {
-                auto& watch = *screen.get<screens::Watch>();
-                const float dt = clock::fixed_step() ? static_cast<float>(clock::STEP.load())
-                                                     : clock::frame_dt();
-                seams.new_game->watch_frame(*this, watch, dt);
-                if (!watch.finished) return std::nullopt;
-                if (watch.next) {
-                    Screen back = std::move(*watch.next);
-                    watch.next.reset();
-                    return back;
-                }
-                return Screen(screens::WorldMap{});
-            });
+            return table.watch(context(), ctx, *screen.get<screens::Watch>());
         case ScreenId::Editor:
         case ScreenId::Studio:
             return std::nullopt;
         case ScreenId::CustomBattleSetup:
-            if (!setup) setup = CustomSetup{ctx.content};
-            return run(seams.new_game->present(), [&]() -> std::optional<Screen> {
-                const std::uint8_t answer = seams.new_game->custom_setup(*this);
-                if (answer == 2) return std::nullopt;
-                if (answer % 2 == 1) return Screen(screens::MainMenu{});
-                ctx.custom_round = true;
-                return std::nullopt;
-            });
+            return table.custom_setup(context(), ctx, *screen.get<screens::CustomBattleSetup>());
         case ScreenId::CustomBattle:
             if (!setup) setup = CustomSetup{ctx.content};
             return table.custom_battle(context(), ctx, *screen.get<screens::CustomBattle>());

@@ -6,13 +6,17 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/battle/screen.h"
 #include "ui/bench/run.h"
-#include "ui/core/flow_hooks.h"
 #include "ui/dialogs/dialog_queue.h"
+#include "ui/dialogs/story.h"
+#include "ui/games/saves/services.h"
+#include "ui/games/saves_move/state.h"
+#include "ui/games/screen.h"
 #include "ui/games/summary.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/menu/screen.h"
 #include "ui/shell/app/app.h"
 #include "ui/trailer/player.h"
+#include "ui/windows/items_view.h"
 #include "ui/windows/town/screen.h"
 
 namespace ui {
@@ -37,10 +41,13 @@ struct ShellCalls final : AppCalls {
     void open_debug() override { app.world_map->view.debug_open = true; }
 
     std::optional<Screen> summary(bool defeat) override {
-        return flow::hooks().summary(app, defeat);
+        return app.table.games.summary(app, defeat);
     }
-    std::optional<rules::game::Game> hand_over() override { return flow::hooks().hand_over(app); }
-    bool expert_ai() override { return flow::hooks().expert_ai(app); }
+    std::optional<rules::game::Game> hand_over() override { return app.table.games.hand_over(app); }
+    bool expert_ai() override {
+        if (app.settings.expert_ai) return *app.settings.expert_ai;
+        return app.install_present() && app.assets.art->install.play.expert_ai;
+    }
     void custom_battle(screens::CustomBattle& shown, rules::battle::Battle&& battle) override {
         battle_view::show_custom(app.setup, shown, std::move(battle));
     }
@@ -48,19 +55,24 @@ struct ShellCalls final : AppCalls {
                         bool can_retreat) override {
         battle_view::show_unbegun(shown, std::move(battle), can_retreat);
     }
-    std::optional<Screen> battle(bool keeper) override { return flow::hooks().battle(app, keeper); }
-    void follow_settings(rules::game::Game& game) override {
-        flow::hooks().follow_settings(app, game);
+    std::optional<Screen> battle(bool keeper) override {
+        return games::battle(app.context(), keeper);
     }
-    void story_show(std::uint16_t event, bool alternate) override {
-        flow::hooks().story_show(app, event, alternate);
+    void follow_settings(rules::game::Game& game) override {
+        app.table.games.follow_settings(app, game);
+    }
+    void story_show(const rules::game::Game& game, std::uint16_t event, bool alternate) override {
+        const rules::events::EventOutcome shown =
+            alternate ? rules::events::EventOutcome(rules::events::Question{event})
+                      : rules::events::EventOutcome(rules::events::Fired{event, true});
+        story::show(game, shown, app.dialogs);
     }
     void save_loaded(const std::filesystem::path& path, const rules::game::Game& game) override {
-        flow::hooks().save_loaded(app, path, game);
+        app.table.games.save_loaded(app, path, game);
     }
-    void load_game(const std::string& path) override { app.seams.new_game->load_game(app, path); }
-    std::optional<Screen> defeat_end() override { return app.seams.new_game->defeat_end(app); }
-    bool saves_move_busy() override { return app.seams.new_game->saves_move_busy(); }
+    void load_game(const std::string& path) override { app.table.games.load_game(app, path); }
+    std::optional<Screen> defeat_end() override { return app.table.games.defeat_end(app); }
+    bool saves_move_busy() override { return saves_move::busy(); }
     std::optional<Screen> answer_offer(bool accepted) override {
         return building_view::answer_offer(app.context(), accepted);
     }
@@ -85,10 +97,10 @@ struct ShellCalls final : AppCalls {
     }
     void stage_greeting() override { app.menu.stage_greeting(); }
     void stage_offer() override { app.seams.services->stage_offer(app); }
-    void stage_mod_busy() override { app.seams.new_game->stage_mod_busy(app); }
+    void stage_mod_busy() override { app.table.games.stage_mod_busy(app); }
     void stage_lacking(const std::string& file, const rules::save::SaveError& error,
                        std::string_view offer) override {
-        app.seams.new_game->stage_lacking(app, file, error, offer);
+        app.table.games.stage_lacking(app, file, error, offer);
     }
     Screen stage_hub(std::uint64_t tab, std::optional<std::string> pick,
                      std::optional<std::string> search) override {
@@ -127,7 +139,7 @@ struct ShellCalls final : AppCalls {
         return summary::open(*app.game, summary::After(back), false);
     }
     base::Result<Screen, std::string> open_record(std::unique_ptr<Screen>& back) override {
-        return app.seams.new_game->open_record(app, back);
+        return app.table.games.open_record(app, back);
     }
 
     // -- tools: editor, hub, services, imports
@@ -147,6 +159,20 @@ struct ShellCalls final : AppCalls {
     void pan_look(float x, float y) override { map_screen::pan_look(app.context(), x, y); }
 
     // -- games: new game, saves, load, summary, custom battle
+    void load_backdrop() override { (void)app.seams.world_map->window_backdrop(app, true); }
+    void reset_items_view() override { items_view::reset_pack_view(); }
+    std::shared_ptr<const rules::content::Content> session_content(
+        std::shared_ptr<const rules::content::Content> taken,
+        const rules::game::Game& game) override {
+        return saves::session_content(std::move(taken), game);
+    }
+    std::string quick_save_message(const rules::game::Game& game) override {
+        return saves::quick_save_message(game);
+    }
+    void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
+                       std::string_view title) override {
+        saves::map_slot_only(games, game, title);
+    }
 
     // -- menus and battle
     bool mod_switching() override { return app.mod_switch.has_value(); }
@@ -184,6 +210,8 @@ struct App::Reach {
               .world_map = *app.world_map,
               .session = app.session,
               // -- games: new game, saves, load, summary, custom battle
+              .load_request = app.load_request,
+              .lacking = app.lacking,
               // -- menus and battle
               .assets = app.assets,
               .installed_mods = app.installed_mods,

@@ -18,6 +18,8 @@
 #include "ui/battle/screen.h"
 #include "ui/battle/tree/state.h"
 #include "ui/core/play_line.h"
+#include "ui/games/game_ends.h"
+#include "ui/games/screen.h"
 #include "ui/input/focus.h"
 #include "ui/shell/app/app.h"
 #include "ui/windows/items_view.h"
@@ -79,7 +81,7 @@ void App::restart_game() {
         fresh = rules::script::restart(*game, content, *scenario);
         log_play(fresh->clock.label(), play_game_line(*fresh, "restart"));
     } else {
-        fresh = seams.new_game->start_with_rules(*this, *game);
+        fresh = table.games.start_with_rules(*this, *game);
         if (!fresh) return;
     }
     game = std::move(fresh);
@@ -112,19 +114,19 @@ void App::game_events(std::optional<Screen>& next) {
     if ((id == ScreenId::WorldMap || id == ScreenId::Building) && game->foe &&
         (id != ScreenId::WorldMap || !rules::game::step_playing(*game))) {
         next = context().calls.battle_on_map();
-        if (!next) next = seams.new_game->battle(*this);
+        if (!next) next = table.games.battle(context());
         if (next) return;
     }
     if (id == ScreenId::Summary || id == ScreenId::Watch || id == ScreenId::CustomBattleSetup ||
         id == ScreenId::CustomBattle)
         return;
-    const std::uint8_t end = seams.new_game->story_end(*this);
+    const std::uint8_t end = games::story_end(*this);
     if (end == 1 && id != ScreenId::Victory) {
         const auto* map = game->origin ? std::get_if<rules::save::MapRef>(&*game->origin) : nullptr;
         if (map && !test_play) menu.mark_completed(active_mod, map->file);
-        next = seams.new_game->victory_end(*this);
+        next = victory_end(*this);
     } else if (end == 2) {
-        next = seams.new_game->defeat_end(*this);
+        next = table.games.defeat_end(*this);
     }
 }
 

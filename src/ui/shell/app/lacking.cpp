@@ -147,7 +147,7 @@ void App::lacking_switched() {
     if (!id) return;
     if (active_mod == *id) {
         const std::string save = l.save;
-        seams.new_game->load_game(*this, save);
+        table.games.load_game(*this, save);
     } else if (notice) {
         l.error = std::move(*notice);
         notice.reset();

@@ -4,20 +4,31 @@
 
 #include <utility>
 
+#include "hub/save_mod.h"
+#include "ka/install/locate.h"
 #include "rules/game/battle.h"
 #include "rules/save/folders.h"
+#include "rules/save/load.h"
 #include "ui/battle/screen.h"
 #include "ui/core/dialog.h"
 #include "ui/core/frame_state.h"
+#include "ui/games/game_ends.h"
 #include "ui/games/saves/exit_dialog.h"
+#include "ui/games/saves/lacking.h"
 #include "ui/games/saves/question_box.h"
+#include "ui/games/saves_move/windows.h"
+#include "ui/games/scenarios.h"
+#include "ui/games/screen.h"
 #include "ui/map/screen/screen.h"
 #include "ui/menu/menu_backdrop.h"
+#include "ui/menu/options/options_apply.h"
 #include "ui/menu/screen.h"
 #include "ui/session/app_load.h"
+#include "ui/shell/analytics_glue.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/perf_log.h"
 #include "ui/studio/screen.h"
+#include "ui/telemetry/analytics.h"
 #include "ui/trailer/screen.h"
 #include "ui/windows/army/screen.h"
 #include "ui/windows/hero/screen.h"
@@ -168,6 +179,73 @@ trailer::Port::FlyKeys TrailerPort::fly_keys() {
 
 // -- games: new game, saves, load, summary, custom battle
 
+namespace {
+
+// The game flow's steps as the program takes them.
+ScreenTable::GameFlow game_flow() {
+    ScreenTable::GameFlow flow;
+    flow.load_game = [](App& app, const std::string& path) {
+        const auto failed = ui::load(app, path);
+        if (!failed || failed->kind != rules::save::SaveError::Kind::NeedsMod) {
+            app.lacking_state.reset();
+            return;
+        }
+        app.lacking_state = lacking::Lacking::of_load(path, *failed, hub_maps::source().local_dir(),
+                                                      ka::install::base_dir());
+        app.lacking_refresh();
+        app.lacking = app.lacking_box_now();
+    };
+    flow.open_record = [](App& app, std::unique_ptr<Screen>& back) {
+        return games::open_record(app, back);
+    };
+    flow.start_with_rules = [](App& app, const rules::game::Game& old) {
+        return games::start_with_rules(app, old);
+    };
+    flow.defeat_end = [](App& app) -> std::optional<Screen> { return defeat_end(app); };
+    flow.finish_victory = [](App& app) { return finish_victory(app); };
+    flow.stage_lacking = [](App& app, const std::string& file, const rules::save::SaveError&,
+                            std::string_view offer) {
+        // A sample mod of 14.3 MB, titled by a short or a long title.
+        const std::string id = "northern-marches";
+        const std::string short_title = "Northern Marches";
+        const std::string long_title =
+            "Northern Marches: The Complete Chronicle of the Seven Winters and the Fall of the "
+            "Ironkeep";
+        namespace sm = hub::save_mod;
+        sm::Offer chosen{sm::Offer::Unknown{}};
+        std::string title;
+        if (offer == "confirm" || offer == "downloadable") {
+            chosen = {sm::Offer::Download{id, 14'300'000}};
+            title = short_title;
+        } else if (offer == "installed" || offer == "installed-long") {
+            chosen = {sm::Offer::UseInstalled{id}};
+            title = offer == "installed" ? short_title : long_title;
+        }
+        app.lacking_state =
+            lacking::Lacking::scene(file, std::move(chosen), title, offer == "confirm");
+        app.lacking = app.lacking_box_now();
+    };
+    // A switch under way without a status text: an empty channel.
+    flow.stage_mod_busy = [](App& app) {
+        app.mod_switch = ModSwitch{base::make_channel<ModBuilt>(), std::nullopt};
+    };
+    flow.saves_move_open = [] { return saves_move::open(); };
+    flow.saves_move_modal = [](App&) { saves_move::modal(); };
+    flow.follow_settings = [](App& app, rules::game::Game& game) {
+        main_menu::follow_settings(app.settings, game);
+    };
+    flow.save_loaded = [](App& app, const std::filesystem::path& save,
+                          const rules::game::Game& game) {
+        analytics::save_loaded(analytics_view(app), save, game);
+    };
+    flow.summary = [](App& app, bool defeat) { return games::summary(app, defeat); };
+    flow.hand_over = [](App& app) { return games::hand_over(app); };
+    flow.battle = [](AppContext& app) { return games::battle(app); };
+    return flow;
+}
+
+}  // namespace
+
 // -- menus and battle
 
 namespace {
@@ -247,6 +325,34 @@ ScreenTable program_table() {
     table.world_map = map_screen::frame;
     table.map_events = map_screen::handle_events;
     // -- games
+    table.scenario_select = [](AppContext& app, FrameContext& ctx, screens::ScenarioSelect& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.tutorial_offer = [](AppContext& app, FrameContext& ctx, screens::TutorialOffer& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.class_select = [](AppContext& app, FrameContext& ctx, screens::ClassSelect& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.load = [](AppContext& app, FrameContext& ctx, screens::Load& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.victory = [](AppContext& app, FrameContext& ctx, screens::Victory& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.summary = [](AppContext& app, FrameContext& ctx, screens::Summary& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.watch = [](AppContext& app, FrameContext& ctx, screens::Watch& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.save = [](AppContext& app, FrameContext& ctx, screens::Save& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.custom_setup = [](AppContext& app, FrameContext& ctx, screens::CustomBattleSetup& s) {
+        return games::frame(app, ctx, s);
+    };
+    table.games = game_flow();
     // -- menus and battle
     table.main_menu = [](AppContext& app, FrameContext& ctx, screens::MainMenu& shown) {
         return main_menu::frame(app, ctx, shown);

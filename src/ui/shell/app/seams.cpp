@@ -6,13 +6,11 @@
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/imports.h"
+#include "ui/shell/app/program_options.h"
 #include "ui/shell/editor_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/hub_seam.h"
-#include "ui/shell/program_hooks.h"
 #include "ui/shell/services_seam.h"
-#include "ui/shell/shell_new_game.h"
-#include "ui/trailer/player.h"
 
 namespace ui {
 
@@ -56,7 +54,7 @@ Seams program_seams() {
         [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
     // The chrome's spell pictures on this thread.
     spell_badges::install_hook();
-    return with_shell_screens(std::move(seams));
+    return seams;
 }
 
 }  // namespace ui

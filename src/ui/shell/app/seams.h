@@ -56,69 +56,6 @@ struct WorldMap {
     virtual std::optional<Screen> window_backdrop(App&, bool /*lit*/) { return std::nullopt; }
 };
 
-// 26: new game, saves and replay screens.
-struct NewGame {
-    virtual ~NewGame() = default;
-    // False for this do-nothing default.
-    virtual bool present() const { return false; }
-    virtual std::optional<Screen> scenario_select(App&) { return std::nullopt; }
-    virtual std::optional<Screen> tutorial_offer(App&) { return std::nullopt; }
-    virtual std::optional<Screen> class_select(App&, screens::ClassSelect&) { return std::nullopt; }
-    virtual std::optional<Screen> load(App&, screens::Load&) { return std::nullopt; }
-    virtual bool tutorial_offered(App&) { return false; }
-    virtual bool saves_move_busy() { return false; }
-    // The save-folder move's window: open, and drawn.
-    virtual bool saves_move_open() { return false; }
-    virtual void saves_move_modal(App&) {}
-    // The exit dialog: -1 dismissed, 0 to 6 a choice, none: nothing chosen.
-    virtual std::optional<int> exit_dialog(App&, screens::Menu&, std::string_view /*title*/,
-                                           std::string_view /*warning*/) {
-        return std::nullopt;
-    }
-    // A Watch screen that returns to `back` (moved into it), or the error
-    // with `back` left as it was.
-    virtual base::Result<Screen, std::string> open_record(App&, std::unique_ptr<Screen>& back) {
-        (void)back;
-        return base::err(std::string("no replay viewer in this build"));
-    }
-    // Loads a save into the app; a failure leaves `load_error`.
-    virtual void load_game(App&, const std::string&) {}
-    virtual void restart_battle(App&, BattleStart) {}
-    // The next custom battle round's screen.
-    virtual std::optional<Screen> custom_round(App&) { return std::nullopt; }
-    // A new game on the built-in content for a restart; none when it cannot start.
-    // (the old game's experimental-rules choice and hero name).
-    virtual std::optional<rules::game::Game> start_with_rules(App&, const rules::game::Game&) {
-        return std::nullopt;
-    }
-    // Story end: 1 victory, 2 defeat, 0 none.
-    virtual std::uint8_t story_end(const App&) { return 0; }
-    virtual std::optional<Screen> victory_end(App&) { return Screen(screens::Victory{}); }
-    // A won game finished from the summary.
-    virtual std::optional<Screen> finish_victory(App&) { return Screen(screens::Victory{}); }
-    virtual std::optional<Screen> defeat_end(App&) { return std::nullopt; }
-    virtual void watch_frame(App&, screens::Watch&, float) {}
-    virtual std::optional<Screen> victory(App&) { return std::nullopt; }
-    virtual std::optional<Screen> authors(App&, screens::Authors&) { return std::nullopt; }
-    virtual std::optional<Screen> save(App&, screens::Save&) { return std::nullopt; }
-    // The summary leaves its answer in the frame context.
-    virtual void summary(App&, FrameContext&) {}
-    // The battle screen of the pending contact (autosave written).
-    virtual std::optional<Screen> battle(App&) { return std::nullopt; }
-    // Ends the custom session's round while its battle is not on screen.
-    virtual void end_round(App&) {}
-    // 0 a round, 1 (any odd) back, 2 stay.
-    virtual std::uint8_t custom_setup(App&) { return 2; }
-    // Staging: the missing-mod box of a sample save (its file name and load
-    // error) with the offer "confirm", "downloadable", "installed",
-    // "installed-long" or none.
-    virtual void stage_lacking(App&, const std::string& /*file*/,
-                               const rules::save::SaveError& /*error*/,
-                               std::string_view /*offer*/) {}
-    // Staging: a mod switch under way, without a status text.
-    virtual void stage_mod_busy(App&) {}
-};
-
 // 34: the mod hub.
 struct Hub {
     virtual ~Hub() = default;
@@ -211,7 +148,6 @@ struct Editor {
 
 struct Seams {
     std::unique_ptr<seams::WorldMap> world_map = std::make_unique<seams::WorldMap>();
-    std::unique_ptr<seams::NewGame> new_game = std::make_unique<seams::NewGame>();
     std::unique_ptr<seams::Hub> hub = std::make_unique<seams::Hub>();
     std::unique_ptr<seams::Services> services = std::make_unique<seams::Services>();
     std::unique_ptr<seams::Editor> editor = std::make_unique<seams::Editor>();

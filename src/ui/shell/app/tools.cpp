@@ -18,6 +18,7 @@
 #include "ui/core/trailer.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
+#include "ui/games/screen.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/keymap.h"
@@ -109,7 +110,7 @@ std::uint8_t App::mood() const {
         case ScreenId::Victory:
             return 7;
         case ScreenId::Summary: {
-            const std::uint8_t end = const_cast<App&>(*this).seams.new_game->story_end(*this);
+            const std::uint8_t end = games::story_end(const_cast<App&>(*this).context());
             if (end == 1) return 7;
             if (end == 2) return 8;
             break;
@@ -242,8 +243,8 @@ base::Result<void, std::string> App::studio_preselect(const StudioPreselection& 
 
 void App::editor_arm() {
     const bool language_ok = !widgets::FOCUS.slot() && !console.open && !console_typed &&
-                              dialogs.empty() && !map_screen::building_pending(*world_map) &&
-                              !update_window && !bench::window_open() && !editor_notice;
+                             dialogs.empty() && !map_screen::building_pending(*world_map) &&
+                             !update_window && !bench::window_open() && !editor_notice;
     if (language_ok && input::is_key_pressed(keymap::key(keymap::Action::Language)))
         menu.cycle_language();
     if (!editor) {

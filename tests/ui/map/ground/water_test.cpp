@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/display/display_follow.h"
-#include "ui/shell/program_hooks.h"
+#include "ui/shell/app/program_options.h"
 
 namespace {
 namespace water_tests {

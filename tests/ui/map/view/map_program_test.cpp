@@ -28,6 +28,7 @@
 #include "ui/battle/view.h"
 #include "ui/dialogs/game_bar.h"
 #include "ui/display/display_follow.h"
+#include "ui/games/screen.h"
 #include "ui/input/cursor.h"
 #include "ui/input/input.h"
 #include "ui/map/camera/camera.h"
@@ -724,7 +725,7 @@ TEST_F(MapProgram, TheMapBehindABattle) {
     const gfx::Image map = town_program::screen_top_left(1280, 800);
     const gfx::Vec2 foe_at = on_screen(app, app.game->world.armies[*foe].tile(app.game->world.map));
     app.game->foe = rules::game::Army{*foe};
-    std::optional<ui::Screen> battle = app.seams.new_game->battle(app);
+    std::optional<ui::Screen> battle = ui::games::battle(app);
     ASSERT_TRUE(battle);
     app.screen = std::move(*battle);
     std::vector<int> live;

@@ -94,11 +94,14 @@ struct MenuFake {
     }
 };
 
-struct SavesMoveFake : ui::seams::NewGame {
+struct SavesMoveFake {
     bool open = false;
     int drawn = 0;
-    bool saves_move_open() override { return open; }
-    void saves_move_modal(ui::App&) override { drawn += 1; }
+    // Stands in for the saves move's window.
+    void stand_in(ui::App& app) {
+        app.table.games.saves_move_open = [this] { return open; };
+        app.table.games.saves_move_modal = [this](ui::App&) { drawn += 1; };
+    }
 };
 
 struct UpdateFake : ui::seams::Services {
@@ -142,9 +145,8 @@ class AppInstall : public ::testing::Test {
         auto services = std::make_unique<UpdateFake>();
         update_fake = services.get();
         s.services = std::move(services);
-        auto saves_move = std::make_unique<SavesMoveFake>();
-        saves_move_fake = saves_move.get();
-        s.new_game = std::move(saves_move);
+        saves_move_owned = std::make_unique<SavesMoveFake>();
+        saves_move_fake = saves_move_owned.get();
         return s;
     }
     ui::App make(ui::Seams s) {
@@ -153,6 +155,7 @@ class AppInstall : public ::testing::Test {
         app.table.main_menu = [menu](ui::AppContext&, ui::FrameContext&, screens::MainMenu&) {
             return menu->frame();
         };
+        if (saves_move_fake) saves_move_fake->stand_in(app);
         return app;
     }
     // Polls until the worker's receiver is dropped.
@@ -176,6 +179,7 @@ class AppInstall : public ::testing::Test {
     std::list<MenuFake> menus;
     MenuFake* menu_fake = nullptr;
     UpdateFake* update_fake = nullptr;
+    std::unique_ptr<SavesMoveFake> saves_move_owned;
     SavesMoveFake* saves_move_fake = nullptr;
     ui_test::FakeHost host;
 };

@@ -65,31 +65,41 @@ struct FakeMap {
     }
 };
 
-struct FakeNewGame : ui::seams::NewGame {
+struct FakeNewGame {
     Calls& calls;
     std::uint8_t summary_code = 4;
     bool record_opens = true;
     std::optional<rules::game::Game> fresh;
     explicit FakeNewGame(Calls& c) : calls(c) {}
-    bool present() const override { return true; }
-    void summary(ui::App&, ui::FrameContext& ctx) override {
-        ctx.summary = summary_code;
-        if (summary_code == 0) ctx.summary_screen = std::make_unique<Screen>(screens::Hub{});
-    }
-    base::Result<Screen, std::string> open_record(ui::App&,
-                                                  std::unique_ptr<Screen>& back) override {
-        if (!record_opens) return base::err(std::string("no record"));
-        screens::Watch w;
-        w.next = std::move(back);
-        return Screen(std::move(w));
-    }
-    std::optional<rules::game::Game> start_with_rules(ui::App&, const rules::game::Game&) override {
-        calls.log.push_back("start_with_rules");
-        return std::move(fresh);
-    }
-    std::optional<Screen> battle(ui::App&) override {
-        calls.log.push_back("battle");
-        return Screen(screens::Battle{});
+    // Stands in for the scenario list (these frames have no window to draw
+    // it in), the summary and its victory, the record and the restart's new
+    // game.
+    void stand_in(ui::App& app) {
+        app.table.scenario_select = [](ui::AppContext&, ui::FrameContext&,
+                                       screens::ScenarioSelect&) {
+            return std::optional<Screen>();
+        };
+        app.table.games.finish_victory = [](ui::App&) { return Screen(screens::Victory{}); };
+        app.table.summary = [this](ui::AppContext&, ui::FrameContext& ctx, screens::Summary&) {
+            ctx.summary = summary_code;
+            if (summary_code == 0) ctx.summary_screen = std::make_unique<Screen>(screens::Hub{});
+            return std::optional<Screen>();
+        };
+        app.table.games.open_record =
+            [this](ui::App&, std::unique_ptr<Screen>& back) -> base::Result<Screen, std::string> {
+            if (!record_opens) return base::err(std::string("no record"));
+            screens::Watch w;
+            w.next = std::move(back);
+            return Screen(std::move(w));
+        };
+        app.table.games.start_with_rules = [this](ui::App&, const rules::game::Game&) {
+            calls.log.push_back("start_with_rules");
+            return std::move(fresh);
+        };
+        app.table.games.battle = [this](ui::AppContext&) {
+            calls.log.push_back("battle");
+            return std::optional<Screen>(Screen(screens::Battle{}));
+        };
     }
 };
 
@@ -121,9 +131,9 @@ class AppFrame : public ::testing::Test {
         };
         map = std::make_unique<FakeMap>(calls);
         map->fill(app.table);
-        auto n = std::make_unique<FakeNewGame>(calls);
-        new_game = n.get();
-        app.seams.new_game = std::move(n);
+        new_game_fake = std::make_unique<FakeNewGame>(calls);
+        new_game = new_game_fake.get();
+        new_game->stand_in(app);
         app.table.console = [this](ui::AppContext&, bool) { return console.step(); };
         // The game windows stay on screen: these frames have no window to draw them in.
         app.table.building = [](ui::AppContext&, ui::FrameContext&, screens::Building&) {
@@ -168,6 +178,7 @@ class AppFrame : public ::testing::Test {
     ui::App app;
     Calls calls;
     std::unique_ptr<FakeMap> map;
+    std::unique_ptr<FakeNewGame> new_game_fake;
     FakeNewGame* new_game = nullptr;
     FakeConsole console;
     FakeServices* services = nullptr;
@@ -555,11 +566,9 @@ TEST_F(AppFrame, AModRequestIsAppliedAndAContinueFailureGoesToTheMenu) {
     EXPECT_FALSE(ui::new_game::MOD_REQUEST.slot());
     app.mod_switch.reset();
     app.queued_mod.reset();
-    struct Loads : FakeNewGame {
-        using FakeNewGame::FakeNewGame;
-        void load_game(ui::App& a, const std::string&) override { a.load_error = "Cannot load."; }
+    app.table.games.load_game = [](ui::App& a, const std::string&) {
+        a.load_error = "Cannot load.";
     };
-    app.seams.new_game = std::make_unique<Loads>(calls);
     app.screen = Screen(screens::Authors{});
     ui::new_game::CONTINUE_REQUEST.slot() = "auto/session.mvsave";
     frame();

@@ -1,9 +1,7 @@
-#include "ui/shell/program_hooks.h"
+#include "ui/shell/app/program_options.h"
 
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
-#include "rules/battle/custom.h"
-#include "ui/battle/screen.h"
 #include "ui/bench/run.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
@@ -11,9 +9,7 @@
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/new_game/state.h"
-#include "ui/games/saves/battle_entry.h"
 #include "ui/games/saves/cloud.h"
-#include "ui/games/saves/services.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/hub/ads.h"
 #include "ui/map/ground/water.h"
@@ -30,38 +26,8 @@
 #include "ui/telemetry/analytics.h"
 #include "ui/telemetry/view.h"
 #include "ui/update/update_view.h"
-#include "ui/windows/items_view.h"
 
 namespace ui {
-
-std::optional<std::string> ProgramHooks::quick_save_message(const rules::game::Game& game) {
-    return saves::quick_save_message(game);
-}
-
-std::shared_ptr<const rules::content::Content> ProgramHooks::session_content(
-    std::shared_ptr<const rules::content::Content> taken, const rules::game::Game& game) {
-    return saves::session_content(std::move(taken), game);
-}
-
-void ProgramHooks::map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
-                                 std::string_view title) {
-    saves::map_slot_only(games, game, title);
-}
-
-std::optional<Screen> ProgramHooks::battle(App& app, bool keeper) {
-    if (!app.game) return std::nullopt;
-    saves::SaveNow save_now;
-    if (keeper) save_now = [&app](const rules::game::Game& game) { app.session.save_now(game); };
-    return saves::battle(
-        *app.game, save_now,
-        [&app](screens::Battle& shown, rules::battle::Battle&& battle, bool retreat) {
-            battle_view::show_unbegun(shown, std::move(battle), retreat);
-        });
-}
-
-void ProgramHooks::reset_items_view() {
-    items_view::reset_pack_view();
-}
 
 void ProgramOptions::saves_move_open() {
     saves_move::open_from_settings();
@@ -202,10 +168,8 @@ struct ProgramCloud final : saves::Cloud {
 }  // namespace
 
 void use_program_hooks() {
-    thread_local ProgramHooks hooks;
     thread_local ProgramOptions options;
     thread_local ProgramCloud cloud;
-    flow::set_hooks(&hooks);
     main_menu::set_services(&options);
     saves::set_cloud(&cloud);
     // The cloud client's link code is its published state's (0 while it does not run).

@@ -1,26 +1,11 @@
-// The program's answers of the flow hooks and the options window's services
-// that the screens above them fill: the battle entry, the quick save's line,
-// a loaded game's content, the map slot alone and
-// the saves move's offer, the updater's options row and menu line; and the display follower's
-// questions of the environment.
+// The options window's services that the screens above it fill: the saves
+// move's offer, the updater's options row and menu line; and the display
+// follower's questions of the environment.
 #pragma once
 
-#include "ui/core/flow_hooks.h"
 #include "ui/menu/options/options_services.h"
 
 namespace ui {
-
-class ProgramHooks : public flow::Hooks {
-  public:
-    std::optional<std::string> quick_save_message(const rules::game::Game& game) override;
-    std::shared_ptr<const rules::content::Content> session_content(
-        std::shared_ptr<const rules::content::Content> taken,
-        const rules::game::Game& game) override;
-    void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
-                       std::string_view title) override;
-    std::optional<Screen> battle(App& app, bool keeper) override;
-    void reset_items_view() override;
-};
 
 class ProgramOptions : public main_menu::OptionServices {
   public:
@@ -44,8 +29,8 @@ class ProgramOptions : public main_menu::OptionServices {
     void update_check() override;
 };
 
-// Sets this thread's flow hooks, option services and the main menu's server
-// line to the program's.
+// Sets this thread's option services and the main menu's server line to the
+// program's.
 void use_program_hooks();
 // The main menu's seasonal look questions: the flags, the snowfall, the
 // greeting window and the busy label.
