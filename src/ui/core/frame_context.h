@@ -45,6 +45,9 @@ class Assets;
 namespace ui::console {
 struct Console;
 }
+namespace ui::editor {
+class EditorScreen;
+}
 
 namespace ui {
 
@@ -179,6 +182,8 @@ struct AppContext {
     // The cheat console the app keeps for the whole run.
     ui::console::Console& console;
     // -- tools: editor, hub, services, imports
+    // The map editor while it is open.
+    std::unique_ptr<editor::EditorScreen>& editor_screen;
     // -- studio, bench, trailer
     // -- world map
     // -- games: new game, saves, load, summary, custom battle

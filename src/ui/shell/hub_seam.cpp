@@ -1,22 +1,12 @@
 #include "ui/shell/hub_seam.h"
 
-#include <algorithm>
-
 #include "hub/installed.h"
 #include "hub/mods/gates.h"
 #include "hub/mods/prepare.h"
 #include "hub/mods/store.h"
 #include "hub/repair.h"
 #include "hub/source.h"
-#include "ka/install/startup.h"
-#include "net/remote_config/config.h"
-#include "runtime/i18n.h"
 #include "telemetry/hub.h"
-#include "ui/hub/frame.h"
-#include "ui/hub/view.h"
-#include "ui/map/sky/holiday.h"
-#include "ui/shell/app/app.h"
-#include "ui/shell/holiday_start.h"
 
 namespace ui {
 namespace {
@@ -111,75 +101,6 @@ void use_hub_mod_store() {
         if (!hub) return std::nullopt;
         return hub::mods::active_mod(*hub);
     });
-}
-
-std::vector<std::pair<std::string, std::string>> HubSeam::installed_mods(const fs::path& hub) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& [id, title] : hub::mods::installed_mods(hub))
-        out.emplace_back(id, std::string(title.get(i18n::lang())));
-    return out;
-}
-
-std::optional<std::string> HubSeam::active_mod(const fs::path& hub) {
-    return hub::mods::active_mod(hub);
-}
-
-void HubSeam::holiday_step(App& app) {
-    app.holiday_switch_tick();
-}
-
-void HubSeam::holiday_files_tick(App& app, bool install, bool import_busy) {
-    holiday_start::files_tick(
-        holiday_start::due(remote_config::holiday(), holiday::today(), app.settings.holiday_asked),
-        install && !import_busy);
-}
-
-screens::Hub HubSeam::open(bool on_mods) {
-    screens::Hub h;
-    h.on_mods = on_mods;
-    h.view = std::make_shared<hub_view::HubView>(on_mods ? hub_view::HubView::on_mods()
-                                                         : hub_view::HubView::make());
-    return h;
-}
-
-void HubSeam::frame(App&, screens::Hub& hub) {
-    if (!hub.view) hub = open(hub.on_mods);
-    if (!hub_view::frame(*hub.view)) return;
-    hub.closed = true;
-    for (auto& id : hub.view->updated) hub.updated.push_back(std::move(id));
-    hub.view->updated.clear();
-    hub.changed = hub.view->mods_changed;
-}
-
-void HubSeam::reload_maps(App& app) {
-    app.reload_hub_maps();
-}
-
-Screen HubSeam::stage(App&, std::uint64_t tab, std::optional<std::string> pick,
-                      std::optional<std::string> search) {
-    screens::Hub h = open(false);
-    h.view->stage(tab, std::move(pick));
-    if (search) h.view->search_for_snapshot(std::move(*search));
-    return Screen(std::move(h));
-}
-
-std::function<MapRepair()> HubSeam::map_check(const std::filesystem::path& folder) {
-    return [folder] {
-        const hub::Hub hub{folder, hub::Source::from_env()};
-        const auto before = hub::damaged_map_files(folder);
-        const hub::MapRepair repair = hub.repair_maps();
-        const auto after = hub::damaged_map_files(folder);
-        MapRepair out;
-        for (const auto& path : before) {
-            if (std::find(after.begin(), after.end(), path) == after.end())
-                out.restored.push_back(path.string());
-        }
-        for (const auto& line : repair.failed) {
-            if (!out.failure.empty()) out.failure += "; ";
-            out.failure += line;
-        }
-        return out;
-    };
 }
 
 }  // namespace ui

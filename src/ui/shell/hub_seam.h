@@ -1,6 +1,5 @@
-// The app shell's hub seam: the hub screen, the hub folder and its damaged
-// maps for the scenario lists, and the start-up map check on the
-// "hub-maps" worker.
+// The hub folder and its damaged maps for the scenario lists, and the hub's
+// mod store for the install loader.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "ui/games/scenarios.h"
-#include "ui/shell/app/seams.h"
 
 namespace ui {
 
@@ -38,29 +36,5 @@ void use_hub_maps_source();
 // load, and telemetry's game id the active mod; before the install is
 // located.
 void use_hub_mod_store();
-
-class HubSeam : public seams::Hub {
-  public:
-    bool present() const override { return true; }
-    // The screen as it opens, on the Mods tab or as it was left.
-    screens::Hub open(bool on_mods) override;
-    // One frame; on leaving, what was updated and whether any mod changed.
-    void frame(App& app, screens::Hub& hub) override;
-    void reload_maps(App& app) override;
-    // Staging: the screen on the tab with the pick and the search text.
-    Screen stage(App& app, std::uint64_t tab, std::optional<std::string> pick,
-                 std::optional<std::string> search) override;
-    // A hub of the folder over the environment's source repairs the damaged
-    // maps once: the files it restored, and its failure lines joined.
-    std::function<MapRepair()> map_check(const std::filesystem::path& folder) override;
-    // The seasonal switch on the main menu, and the holiday pack's poller.
-    void holiday_step(App& app) override;
-    void holiday_files_tick(App& app, bool install, bool import_busy) override;
-    // (id, title in the interface language) of the store's mods, and the
-    // active one.
-    std::vector<std::pair<std::string, std::string>> installed_mods(
-        const std::filesystem::path& hub) override;
-    std::optional<std::string> active_mod(const std::filesystem::path& hub) override;
-};
 
 }  // namespace ui

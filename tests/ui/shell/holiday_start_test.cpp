@@ -276,7 +276,6 @@ class HolidaySwitch : public HolidayRun {
     }
     ui::App make() {
         ui::Seams seams;
-        seams.hub = std::make_unique<ui::HubSeam>();
         ui::App app = ui::App::make({}, builtin_, std::move(seams));
         app.reload_install();
         i18n::set_lang(i18n::Lang::En);

@@ -25,6 +25,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/games/scenarios.h"
 #include "ui/games/test_install.h"
+#include "ui/hub/screen.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
@@ -103,7 +104,7 @@ TEST_F(HubMapsInProgram, ADamagedMapIsRestoredAtStartUp) {
     EXPECT_TRUE(hub::damaged_map_files(hub_dir).empty());
 }
 
-TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
+TEST(HubReads, TheMapCheckAnswersRestoredFilesAndFailures) {
     const TempDir tmp;
     const EnvVar source{"MORVEK_HUB", "mock"};
     const hub::Hub hub{tmp.path(), {hub::Source::Mock{}}};
@@ -111,8 +112,7 @@ TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
     ASSERT_TRUE(catalog) << catalog.error();
     for (const char* id : {"black-wood", "ford-outpost", "north-march"})
         ASSERT_TRUE(hub.install(*catalog, id, false)) << id;
-    ui::HubSeam seam;
-    EXPECT_EQ(seam.map_check(tmp.path())().restored, std::vector<std::string>{});
+    EXPECT_EQ(ui::hub_view::map_check(tmp.path())().restored, std::vector<std::string>{});
 
     // One restored; two that cannot be, their lines joined.
     hub::Installed installed = hub::read_installed(tmp.path());
@@ -123,7 +123,7 @@ TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
     ASSERT_TRUE(hub::Hub::save_installed(tmp.path(), installed));
     for (const char* map : {"Hub_BlackWood.KAm", "Hub_Ford.KAm", "Hub_North2.KAm"})
         fs::remove(tmp.path() / "maps" / map);
-    const ui::MapRepair repair = seam.map_check(tmp.path())();
+    const ui::MapRepair repair = ui::hub_view::map_check(tmp.path())();
     EXPECT_EQ(repair.restored,
               std::vector<std::string>{(tmp.path() / "maps/Hub_Ford.KAm").string()});
     EXPECT_EQ(repair.failure,
@@ -131,7 +131,7 @@ TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
               "north-march: the hub has version 1.0, 0.1 is installed");
 }
 
-TEST(HubSeam, GatesModsAndTheFolderToLoad) {
+TEST(HubReads, GatesModsAndTheFolderToLoad) {
     const TempDir tmp;
     const fs::path hub_dir = tmp / "hub";
     const EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
@@ -171,10 +171,9 @@ TEST(HubSeam, GatesModsAndTheFolderToLoad) {
     EXPECT_TRUE(source.install_has_same(
         tmp / "base/Maps/One.KAm", {tmp / "install/Maps/Two.KAm", tmp / "install/Maps/One.KAm"}));
 
-    ui::HubSeam seam;
-    EXPECT_EQ(seam.installed_mods(hub_dir),
+    EXPECT_EQ(ui::hub_view::installed_mods(hub_dir),
               (std::vector<std::pair<std::string, std::string>>{{"m", "The mod"}}));
-    EXPECT_EQ(seam.active_mod(hub_dir), "m");
+    EXPECT_EQ(ui::hub_view::active_mod(hub_dir), "m");
 
     ui::use_hub_mod_store();
     const auto store = ka::install::mod_store();

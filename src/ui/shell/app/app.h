@@ -29,6 +29,7 @@
 #include "ui/draw/upload.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/games/saves/lacking.h"
+#include "ui/hub/screen.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/mod_switch.h"
 #include "ui/shell/app/screen_table.h"
@@ -70,6 +71,13 @@ class App {
     // The cheat console, kept for the whole run.
     console::Console console;
     // -- tools: editor, hub, services, imports
+    // The map editor while it is open (`editor` says so).
+    std::unique_ptr<editor::EditorScreen> editor_screen;
+    // The hub folder's reads; the hub's own unless a test stands in.
+    hub_view::Port hub_port = hub_view::own_port();
+    // Builds the app with those reads and the menu's calls in place from the start.
+    static App make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu,
+                    hub_view::Port hub_reads);
     // -- studio, bench, trailer
     // -- world map
     // -- games: new game, saves, load, summary, custom battle

@@ -14,6 +14,7 @@
 #include "ui/display/window_layout.h"
 #include "ui/games/new_game/model.h"
 #include "ui/games/save_window.h"
+#include "ui/hub/screen.h"
 #include "ui/input/pointer.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
@@ -105,9 +106,9 @@ std::optional<Screen> App::main_menu_answer(main_menu::Answer answer) {
             if (!setup) setup = CustomSetup{content ? content : builtin};
             return Screen(screens::CustomBattleSetup{});
         case Answer::MapsAndMods:
-            return Screen(seams.hub->open(false));
+            return Screen(hub_view::open(false));
         case Answer::GetMods:
-            return Screen(seams.hub->open(true));
+            return Screen(hub_view::open(true));
         case Answer::Editor:
             open_studio_entry();
             return std::nullopt;
@@ -267,16 +268,15 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
         case ScreenId::CustomBattle:
             if (!setup) setup = CustomSetup{ctx.content};
             return table.custom_battle(context(), ctx, *screen.get<screens::CustomBattle>());
-        case ScreenId::Hub:
-            return run(seams.hub->present(), [&]() -> std::optional<Screen> {
-                auto& hub = *screen.get<screens::Hub>();
-                seams.hub->frame(*this, hub);
-                if (!hub.closed) return std::nullopt;
-                for (auto& mod : hub.updated) updated_mods.push_back(std::move(mod));
-                hub.updated.clear();
-                if (hub.changed) seams.hub->reload_maps(*this);
-                return Screen(screens::MainMenu{});
-            });
+        case ScreenId::Hub: {
+            auto& hub = *screen.get<screens::Hub>();
+            table.hub(context(), ctx, hub);
+            if (!hub.closed) return std::nullopt;
+            for (auto& mod : hub.updated) updated_mods.push_back(std::move(mod));
+            hub.updated.clear();
+            if (hub.changed) reload_hub_maps();
+            return Screen(screens::MainMenu{});
+        }
     }
     return std::nullopt;
 }

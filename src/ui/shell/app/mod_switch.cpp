@@ -160,10 +160,10 @@ void App::save_settings() {
 void App::refresh_mods() {
     const auto hub = hub_maps::source().local_dir();
     installed_mods =
-        hub ? seams.hub->installed_mods(*hub) : std::vector<std::pair<std::string, std::string>>{};
+        hub ? hub_port.installed_mods(*hub) : std::vector<std::pair<std::string, std::string>>{};
     const std::optional<std::string> previous = active_mod;
     const bool was_running = holiday::MOD_RUNNING.slot();
-    active_mod = hub ? seams.hub->active_mod(*hub) : std::nullopt;
+    active_mod = hub ? hub_port.active_mod(*hub) : std::nullopt;
     menu.set_running_mod(active_mod);
     const bool running = holiday::MOD_RUNNING.slot();
     if (was_running && !running && settings.map_holiday) {

@@ -5,8 +5,10 @@
 #include "rules/game/battle.h"
 #include "ui/battle/screen.h"
 #include "ui/core/dialog.h"
+#include "ui/editor/screen.h"
 #include "ui/games/saves/exit_dialog.h"
 #include "ui/games/saves/question_box.h"
+#include "ui/hub/screen.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/menu/screen.h"
 #include "ui/session/app_load.h"
@@ -85,6 +87,11 @@ ScreenTable program_table() {
     };
     table.console = [](AppContext& app, bool enabled) { return console::frame(app, enabled); };
     // -- tools
+    table.editor = editor::frame;
+    table.editor_notice = editor::notice_window;
+    table.hub = [](AppContext& app, FrameContext& ctx, screens::Hub& hub) {
+        hub_view::frame(app, ctx, hub);
+    };
     // -- studio, bench, trailer
     // -- world map
     // -- games

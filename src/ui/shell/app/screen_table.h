@@ -5,11 +5,16 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/console.h"
 #include "ui/menu/screen.h"
+
+namespace ui::editor {
+struct Answer;
+}
 
 namespace ui {
 
@@ -24,6 +29,10 @@ struct ScreenTable {
     // the frame's keys, and a line entered for the app to run.
     std::function<console::Answer(AppContext&, bool enabled)> console;
     // -- tools: editor, hub, services, imports
+    std::function<editor::Answer(AppContext&, FrameContext&, screens::Editor&)> editor;
+    // The warning over a freshly opened editor; true when it closed.
+    std::function<bool(std::string_view title, std::string_view text)> editor_notice;
+    std::function<void(AppContext&, FrameContext&, screens::Hub&)> hub;
     // -- studio, bench, trailer
     // -- world map
     // -- games: new game, saves, load, summary, custom battle

@@ -4,14 +4,11 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/app/imports.h"
 #include "ui/shell/bench_seam.h"
-#include "ui/shell/editor_seam.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/shell/hub_seam.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
-#include "ui/shell/services_seam.h"
 #include "ui/shell/shell_new_game.h"
 #include "ui/shell/studio_seam.h"
 #include "ui/shell/trailer_seam.h"
@@ -41,12 +38,8 @@ Seams with_staging(Seams seams) {
 Seams program_seams() {
     Seams seams;
     use_program_hooks();
-    seams.imports = std::make_unique<InstallImports>();
     seams.world_map = std::make_unique<MapSeam>();
-    seams.editor = std::make_unique<EditorSeam>();
     seams.bench = std::make_unique<TrailerSeam>();
-    seams.services = std::make_unique<ServicesSeam>();
-    seams.hub = std::make_unique<HubSeam>();
     seams.studio = std::make_unique<StudioSeam>();
     // The scenario lists' hub, set on the UI thread before the app is made.
     use_hub_maps_source();

@@ -10,6 +10,8 @@
 #include <list>
 #include <thread>
 
+#include "gfx/gl_fixture.h"
+#include "gfx/window.h"
 #include "hub/installed.h"
 #include "hub/source.h"
 #include "rules/content/content.h"
@@ -25,8 +27,10 @@
 #include "ui/input/focus.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
+#include "ui/map/sky/holiday.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
+#include "ui/update/update_view.h"
 
 namespace {
 
@@ -51,20 +55,24 @@ ui::ScenarioEntry entry(const fs::path& path) {
     return e;
 }
 
-struct HubFake : ui::seams::Hub {
+// The hub folder's mods and map check as the app reads them.
+struct HubFake {
     Record& record;
     ui::MapRepair repair;
     explicit HubFake(Record& r) : record(r) {}
-    bool present() const override { return true; }
-    std::vector<std::pair<std::string, std::string>> installed_mods(const fs::path&) override {
-        record.log.push_back("installed_mods");
-        return {{"winter", "Winter"}, {"sea", "Sea"}};
+    ui::hub_view::Port port() {
+        return {.installed_mods =
+                    [this](const fs::path&) {
+                        record.log.push_back("installed_mods");
+                        return std::vector<std::pair<std::string, std::string>>{
+                            {"winter", "Winter"}, {"sea", "Sea"}};
+                    },
+                .active_mod = [](const fs::path&) { return std::optional<std::string>("sea"); },
+                .map_check =
+                    [this](const fs::path&) {
+                        return std::function<ui::MapRepair()>([r = repair] { return r; });
+                    }};
     }
-    std::optional<std::string> active_mod(const fs::path&) override { return "sea"; }
-    std::function<ui::MapRepair()> map_check(const fs::path&) override {
-        return [r = repair] { return r; };
-    }
-    void holiday_step(ui::App&) override { record.log.push_back("holiday_step"); }
 };
 
 // The hub folder the scenario list and the app look at.
@@ -107,11 +115,20 @@ struct SavesMoveFake : ui::seams::NewGame {
     void saves_move_modal(ui::App&) override { drawn += 1; }
 };
 
-struct UpdateFake : ui::seams::Services {
+// The updater as the update window sees it: an offer while `up`.
+struct UpdateFake {
     bool up = false;
-    int drawn = 0;
-    bool update_window_up(ui::App&) override { return up; }
-    void update_window(ui::App&) override { drawn += 1; }
+    UpdateFake() {
+        ui::update_view::API.slot().status = [this] {
+            if (!up) return update::Status{};
+            update::Release r;
+            r.version = {9, 0, 0};
+            return update::Status{update::Status::Available{r}};
+        };
+        ui::update_view::API.slot().check = [] {};
+        ui::update_view::LATER.slot() = false;
+    }
+    ~UpdateFake() { ui::update_view::API.slot() = ui::update_view::Api{}; }
 };
 
 class AppInstall : public ::testing::Test {
@@ -138,16 +155,11 @@ class AppInstall : public ::testing::Test {
     // Fakes for every seam the tests look at.
     ui::Seams fakes() {
         ui::Seams s;
-        auto hub = std::make_unique<HubFake>(record);
-        hub_fake = hub.get();
-        s.hub = std::move(hub);
+        hub_fake = &hubs.emplace_back(record);
         menu_fake = &menus.emplace_back(record);
         auto map = std::make_unique<MapFake>();
         map_fake = map.get();
         s.world_map = std::move(map);
-        auto services = std::make_unique<UpdateFake>();
-        update_fake = services.get();
-        s.services = std::move(services);
         auto saves_move = std::make_unique<SavesMoveFake>();
         saves_move_fake = saves_move.get();
         s.new_game = std::move(saves_move);
@@ -155,7 +167,7 @@ class AppInstall : public ::testing::Test {
     }
     ui::App make(ui::Seams s) {
         MenuFake* menu = menu_fake;
-        ui::App app = ui::App::make({}, builtin, std::move(s), menu->port());
+        ui::App app = ui::App::make({}, builtin, std::move(s), menu->port(), hub_fake->port());
         app.table.main_menu = [menu](ui::AppContext&, ui::FrameContext&, screens::MainMenu&) {
             return menu->frame();
         };
@@ -177,12 +189,13 @@ class AppInstall : public ::testing::Test {
     std::shared_ptr<const rules::content::Content> builtin =
         std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     Record record;
+    std::list<HubFake> hubs;
     HubFake* hub_fake = nullptr;
     HubSource hub;
     std::list<MenuFake> menus;
     MenuFake* menu_fake = nullptr;
     MapFake* map_fake = nullptr;
-    UpdateFake* update_fake = nullptr;
+    UpdateFake update_fake;
     SavesMoveFake* saves_move_fake = nullptr;
     ui_test::FakeHost host;
 };
@@ -348,6 +361,11 @@ TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
 }
 
 TEST_F(AppInstall, FrameStepsAroundTheBody) {
+    // The update window draws in a window of its own.
+    ASSERT_TRUE(gfx_test::open_test_window(640, 480));
+    struct Close {
+        ~Close() { gfx::close_window(); }
+    } close;
     ui::App app = make(fakes());
     app.table.options = [](ui::AppContext&, ui::FrameContext&, screens::Options&) {
         return std::optional<Screen>{};
@@ -357,29 +375,37 @@ TEST_F(AppInstall, FrameStepsAroundTheBody) {
     // a switch under way takes the choice as its queued one.
     app.mod_switch = ui::ModSwitch{base::make_channel<ui::ModBuilt>(), "sea"};
     app.updated_mods = {"winter", "sea", "winter"};
+    // The seasonal step notes a changed look.
+    std::uint64_t& look = ui::holiday::GENERATION.slot();
+    const std::uint64_t look_before = look;
+    look = app.holiday_generation + 1;
     app.frame(host);
     EXPECT_TRUE(app.updated_mods.empty());
     EXPECT_EQ(app.queued_mod, std::optional<std::optional<std::string>>("sea"));
     app.mod_switch.reset();
     app.queued_mod.reset();
     // The seasonal look and English maps steps run on the main menu only.
-    EXPECT_TRUE(record.has("holiday_step"));
+    EXPECT_EQ(app.holiday_generation, look);
     EXPECT_EQ(app.maps_lang, app.lang);
-    record.log.clear();
+    look += 1;
     app.screen = Screen(screens::Options{});
     app.maps_lang.reset();
     app.frame(host);
-    EXPECT_FALSE(record.has("holiday_step"));
+    EXPECT_NE(app.holiday_generation, look);
     EXPECT_FALSE(app.maps_lang);
+    look = look_before;
     // The update window and the save-folder move's window block the body's input.
     app.screen = Screen(screens::MainMenu{});
     menu_fake->blocked.clear();
     saves_move_fake->drawn = 0;
+    int drawn = 0;  // frames with the update window up
     app.frame(host);
-    update_fake->up = true;
+    drawn += app.update_window;
+    update_fake.up = true;
     app.frame(host);
-    EXPECT_EQ(update_fake->drawn, 1);
-    update_fake->up = false;
+    drawn += app.update_window;
+    EXPECT_EQ(drawn, 1);
+    update_fake.up = false;
     saves_move_fake->open = true;
     app.frame(host);
     EXPECT_EQ(menu_fake->blocked, (std::vector<bool>{false, true, true}));

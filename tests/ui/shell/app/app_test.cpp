@@ -23,6 +23,7 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/requests.h"
 #include "ui/draw/pan.h"
+#include "ui/editor/screen.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/mobile.h"
@@ -100,7 +101,8 @@ struct FakeConsole {
     ui::console::Answer step() { return {false, std::exchange(cheat, std::nullopt)}; }
 };
 
-struct FakeServices : ui::seams::Services {
+// The chrome warm-up's costs.
+struct FakeServices {
     std::vector<double> costs;  // the warm-up's cost of each run
     int runs = 0;
     double warm(double) {
@@ -140,9 +142,11 @@ class AppFrame : public ::testing::Test {
         app.table.spell_book = [](ui::AppContext&, ui::FrameContext&, screens::SpellBook&) {
             return std::optional<Screen>();
         };
-        auto s = std::make_unique<FakeServices>();
-        services = s.get();
-        app.seams.services = std::move(s);
+        app.table.editor = [](ui::AppContext&, ui::FrameContext&, screens::Editor&) {
+            return ui::editor::Answer{};
+        };
+        app.table.editor_notice = [](std::string_view, std::string_view) { return false; };
+        services = &warm_up;
         app.warm_chrome = [this](double budget) { return services->warm(budget); };
         app.continue_checked = true;
         ui::audio::CUES.slot().clear();
@@ -172,6 +176,7 @@ class AppFrame : public ::testing::Test {
     FakeMap* map = nullptr;
     FakeNewGame* new_game = nullptr;
     FakeConsole console;
+    FakeServices warm_up;
     FakeServices* services = nullptr;
     std::vector<std::string> plays;
 };
@@ -640,6 +645,8 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
         return std::optional<std::string>{};
     };
     h.env = [](const char*) { return std::optional<std::string>{}; };
+    // Nothing of the game import starts on its own in these frames.
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     ui::Task task(host, {"morvek"}, h);
     task.stage(std::nullopt, false, std::nullopt);
     ASSERT_TRUE(task.frame());
@@ -648,6 +655,7 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     ASSERT_TRUE(task.frame());
     EXPECT_DOUBLE_EQ(ui::clock::now() - before, 2.0 / 60.0);
     EXPECT_FLOAT_EQ(ui::clock::frame_dt(), 1.0f / 60.0f);
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
 }
 
 }  // namespace

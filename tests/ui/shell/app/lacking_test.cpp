@@ -53,7 +53,6 @@ class LackingBox : public ::testing::Test {
     }
     ui::App make() {
         ui::Seams seams;
-        seams.hub = std::make_unique<ui::HubSeam>();
         seams = ui::with_shell_screens(std::move(seams));
         ui::App app = ui::App::make({}, builtin_, std::move(seams));
         i18n::set_lang(i18n::Lang::En);

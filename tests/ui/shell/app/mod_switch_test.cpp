@@ -70,7 +70,6 @@ class ModSwitch : public ::testing::Test {
     }
     ui::App make() {
         ui::Seams seams;
-        seams.hub = std::make_unique<ui::HubSeam>();
         ui::App app = ui::App::make({}, builtin_, std::move(seams), menu_flag());
         i18n::set_lang(i18n::Lang::En);
         return app;
