@@ -4,14 +4,35 @@
 #include <memory>
 
 #include "hub/installed.h"
+#include "hub/mods/prepare.h"
 #include "hub/mods/store.h"
 #include "hub/repair.h"
 #include "hub/source.h"
+#include "ka/install/startup.h"
 #include "runtime/i18n.h"
+#include "telemetry/hub.h"
 #include "ui/hub/frame.h"
 #include "ui/hub/view.h"
 
 namespace ui::hub_view {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The install loader's questions, answered from the hub folder.
+class ModStore : public ka::install::ModStore {
+  public:
+    std::optional<fs::path> hub_dir() const override { return hub::local_dir(); }
+    bool install_waits_for_conversion(const fs::path& hub, const fs::path& install) const override {
+        return hub::mods::install_waits_for_conversion(hub, install);
+    }
+    fs::path active_install_dir(const fs::path& install) const override {
+        return hub::mods::active_install_dir(hub::local_dir(), install);
+    }
+};
+
+}  // namespace
 
 screens::Hub open(bool on_mods) {
     screens::Hub h;
@@ -68,9 +89,20 @@ std::optional<std::string> active_mod(const std::filesystem::path& hub) {
 }
 
 Port own_port() {
-    return {.installed_mods = [](const std::filesystem::path& hub) { return installed_mods(hub); },
+    return {.local_dir = [] { return hub::local_dir(); },
+            .installed_mods = [](const std::filesystem::path& hub) { return installed_mods(hub); },
             .active_mod = [](const std::filesystem::path& hub) { return active_mod(hub); },
             .map_check = [](const std::filesystem::path& hub) { return map_check(hub); }};
+}
+
+void use_mod_store() {
+    ka::install::set_mod_store(std::make_shared<const ModStore>());
+    // Reports name the game the active mod makes.
+    telemetry::set_active_mod_lookup([]() -> std::optional<std::string> {
+        const auto hub = hub::local_dir();
+        if (!hub) return std::nullopt;
+        return hub::mods::active_mod(*hub);
+    });
 }
 
 }  // namespace ui::hub_view

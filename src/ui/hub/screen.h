@@ -36,8 +36,10 @@ std::function<MapRepair()> map_check(const std::filesystem::path& folder);
 std::vector<std::pair<std::string, std::string>> installed_mods(const std::filesystem::path& hub);
 std::optional<std::string> active_mod(const std::filesystem::path& hub);
 
-// What the app reads of the hub folder at start-up and after a mod change.
+// What the app reads of the hub folder at start-up and after a mod change:
+// the folder (none without a place for it), its mods and its map check.
 struct Port {
+    std::function<std::optional<std::filesystem::path>()> local_dir;
     std::function<std::vector<std::pair<std::string, std::string>>(const std::filesystem::path&)>
         installed_mods;
     std::function<std::optional<std::string>(const std::filesystem::path&)> active_mod;
@@ -45,5 +47,10 @@ struct Port {
 };
 // The port over the functions above.
 Port own_port();
+
+// Makes the hub's mod store the one the install loader asks which folder to
+// load, and telemetry's game id the active mod; before the install is
+// located.
+void use_mod_store();
 
 }  // namespace ui::hub_view

@@ -5,6 +5,7 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "hub/save_mod.h"
+#include "hub/source.h"
 #include "ka/install/locate.h"
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
@@ -170,8 +171,8 @@ void ShellNewGame::load_game(App& app, const std::string& path) {
         app.lacking_state.reset();
         return;
     }
-    app.lacking_state = lacking::Lacking::of_load(path, *failed, hub_maps::source().local_dir(),
-                                                  ka::install::base_dir());
+    app.lacking_state =
+        lacking::Lacking::of_load(path, *failed, hub::local_dir(), ka::install::base_dir());
     app.lacking_refresh();
     app.lacking = app.lacking_box_now();
 }

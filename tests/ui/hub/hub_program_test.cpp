@@ -72,7 +72,6 @@ class HubInProgram : public ::testing::Test {
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
         ui::main_menu::reset_options_state();
-        ui::hub_maps::set_source(nullptr);
         ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
         gfx::input_mut() = {};
         gfx::close_window();

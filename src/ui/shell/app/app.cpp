@@ -123,9 +123,9 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu
     // 6: the language of this moment.
     app.lang = i18n::lang();
     // 7-8: the hub's mods and its map check.
-    if (const auto hub = hub_maps::source().local_dir()) {
+    if (const auto hub = app.hub_port.local_dir()) {
         app.installed_mods = app.hub_port.installed_mods(*hub);
-        if (const auto again = hub_maps::source().local_dir())
+        if (const auto again = app.hub_port.local_dir())
             app.active_mod = app.hub_port.active_mod(*again);
         app.start_map_check(*hub);
     }

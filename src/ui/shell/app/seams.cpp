@@ -6,7 +6,6 @@
 #include "ui/shell/app/app.h"
 #include "ui/shell/bench_seam.h"
 #include "ui/shell/hotkeys_frame.h"
-#include "ui/shell/hub_seam.h"
 #include "ui/shell/map_seam.h"
 #include "ui/shell/program_hooks.h"
 #include "ui/shell/shell_new_game.h"
@@ -41,8 +40,6 @@ Seams program_seams() {
     seams.world_map = std::make_unique<MapSeam>();
     seams.bench = std::make_unique<TrailerSeam>();
     seams.studio = std::make_unique<StudioSeam>();
-    // The scenario lists' hub, set on the UI thread before the app is made.
-    use_hub_maps_source();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {

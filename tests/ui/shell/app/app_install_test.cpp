@@ -55,13 +55,20 @@ ui::ScenarioEntry entry(const fs::path& path) {
     return e;
 }
 
+// The hub folder the app looks at (the scenario list's is the environment's).
+struct HubSource {
+    std::optional<fs::path> dir;
+};
+
 // The hub folder's mods and map check as the app reads them.
 struct HubFake {
     Record& record;
     ui::MapRepair repair;
-    explicit HubFake(Record& r) : record(r) {}
+    const HubSource& source;
+    HubFake(Record& r, const HubSource& s) : record(r), source(s) {}
     ui::hub_view::Port port() {
-        return {.installed_mods =
+        return {.local_dir = [this] { return source.dir; },
+                .installed_mods =
                     [this](const fs::path&) {
                         record.log.push_back("installed_mods");
                         return std::vector<std::pair<std::string, std::string>>{
@@ -73,12 +80,6 @@ struct HubFake {
                         return std::function<ui::MapRepair()>([r = repair] { return r; });
                     }};
     }
-};
-
-// The hub folder the scenario list and the app look at.
-struct HubSource : ui::hub_maps::Source {
-    std::optional<fs::path> dir;
-    std::optional<fs::path> local_dir() const override { return dir; }
 };
 
 // The main menu's frame and the shell's seasonal calls on it.
@@ -142,10 +143,8 @@ class AppInstall : public ::testing::Test {
         fs::create_directories(*hub.dir / "maps");
         fs::copy_file(testing_support::data_dir() / "ka/kam/sample.KAm",
                       *hub.dir / "maps" / "fresh.KAm");
-        ui::hub_maps::set_source(&hub);
     }
     ~AppInstall() override {
-        ui::hub_maps::set_source(nullptr);
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::map_import::MODAL.slot().reset();
         ui::new_game::PICK.slot().reset();
@@ -155,7 +154,7 @@ class AppInstall : public ::testing::Test {
     // Fakes for every seam the tests look at.
     ui::Seams fakes() {
         ui::Seams s;
-        hub_fake = &hubs.emplace_back(record);
+        hub_fake = &hubs.emplace_back(record, hub);
         menu_fake = &menus.emplace_back(record);
         auto map = std::make_unique<MapFake>();
         map_fake = map.get();
@@ -186,6 +185,7 @@ class AppInstall : public ::testing::Test {
 
     testing_support::TempDir tmp;
     testing_support::EnvVar saves;
+    testing_support::EnvVar hub_env{"MORVEK_HUB_DIR", (tmp.path() / "hub").string()};
     std::shared_ptr<const rules::content::Content> builtin =
         std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     Record record;
