@@ -33,6 +33,7 @@
 #include "ui/shell/amain.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/update/update_view.h"
 
 namespace {
 
@@ -151,8 +152,11 @@ class AppFrame : public ::testing::Test {
         app.continue_checked = true;
         ui::audio::CUES.slot().clear();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        // No update check leaves a worker behind these frames.
+        ui::update_view::API.slot().check = [] {};
     }
     ~AppFrame() override {
+        ui::update_view::API.slot() = ui::update_view::Api{};
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::audio::CUES.slot().clear();
         ui::widgets::SWALLOWED.slot() = false;
