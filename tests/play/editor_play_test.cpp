@@ -16,7 +16,6 @@
 #include "support/support.h"
 #include "ui/editor/screen.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/editor_seam.h"
 
 namespace {
 
@@ -50,10 +49,8 @@ void play_editor(const char* file, const char* name, const char* language, const
     // editor shows every record of the file.
     const auto saved = ka::kam::Scenario::load(maps / (map + ".KAm"));
     ASSERT_TRUE(saved) << "no map saved in " << maps;
-    auto* seam = dynamic_cast<ui::EditorSeam*>(player.app().seams.editor.get());
-    ASSERT_TRUE(seam);
-    ASSERT_TRUE(seam->screen());
-    const ka::kam::Scenario& shown = seam->screen()->doc.scenario;
+    ASSERT_TRUE(player.app().editor_screen);
+    const ka::kam::Scenario& shown = player.app().editor_screen->doc.scenario;
     EXPECT_EQ(shown.buildings.size(), 1u);
     EXPECT_EQ(shown.armies.size(), 1u);
     ASSERT_EQ(shown.events.size(), 1u);

@@ -61,6 +61,9 @@ struct State;
 namespace rules::content {
 class Content;
 }
+namespace ui::editor {
+class EditorScreen;
+}
 
 namespace ui {
 
@@ -218,6 +221,8 @@ struct AppContext {
     // The cheat console the app keeps for the whole run.
     ui::console::Console& console;
     // -- tools: editor, hub, services, imports
+    // The map editor while it is open.
+    std::unique_ptr<editor::EditorScreen>& editor_screen;
     // -- studio, bench, trailer
     // The studio's open package and start page.
     studio::State& studio_state;

@@ -11,9 +11,12 @@
 #include "gfx/window.h"
 #include "ka/install/lookup.h"
 #include "rules/content/content.h"
+#include "rules/game/start.h"
 #include "runtime/i18n.h"
+#include "ui/art/assets.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/clock.h"
+#include "ui/core/frame_context.h"
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/editor/form.h"
@@ -21,6 +24,7 @@
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/fields.h"
@@ -741,6 +745,60 @@ EditorAction EditorScreen::frame(const ka_art::KaArt* art) {
     }
     widgets::fields_end_frame();
     return out;
+}
+
+namespace {
+
+const ka_art::KaArt* art_of(AppContext& app) {
+    return app.assets.art ? &*app.assets.art : nullptr;
+}
+
+}  // namespace
+
+void open(AppContext& app) {
+    const ka_art::KaArt* art = art_of(app);
+    ContentRef install = art ? app.content : nullptr;
+    app.editor_screen = std::make_unique<EditorScreen>(art, std::move(install), app.builtin);
+}
+
+Answer frame(AppContext& app, FrameContext&, screens::Editor&) {
+    if (!app.editor_screen) open(app);
+    EditorAction action = app.editor_screen->frame(art_of(app));
+    Answer answer;
+    if (std::holds_alternative<action::Exit>(action)) {
+        app.editor_screen.reset();
+        answer.kind = Answer::Kind::Close;
+    } else if (auto* play = std::get_if<action::TestPlay>(&action)) {
+        answer.kind = Answer::Kind::TestPlay;
+        answer.game = rules::game::from_scenario(play->content ? play->content : app.builtin,
+                                                 *play->scenario, play->hero_class);
+    }
+    return answer;
+}
+
+bool notice_window(std::string_view title, std::string_view text) {
+    const float sw = frame_state::screen_w();
+    const float sh = frame_state::screen_h();
+    const float w = std::min(560.0f, sw - 40.0f);
+    const std::vector<std::string> lines = widgets::wrap(text, w - 60.0f, 18.0f);
+    const float h = 150.0f + 24.0f * static_cast<float>(lines.size());
+    const gfx::Rect rect{(sw - w) / 2.0f, (sh - h) / 2.0f, w, h};
+    const chrome::Styled styled = chrome::window_grown(rect, title, 0, false);
+    float y = styled.content.y + 24.0f;
+    for (const std::string& line : lines) {
+        widgets::text_fit(line, styled.content.x + 10.0f, y, styled.content.w - 20.0f, 18.0f,
+                          {0.93f, 0.90f, 0.82f, 1.0f});
+        y += 24.0f;
+    }
+    const float bw = 140.0f;
+    return widgets::button(rect.x + (w - bw) / 2.0f, rect.y + h - 60.0f, bw, 40.0f,
+                           i18n::tr_ctx("button", "OK"), true) ||
+           styled.closed;
+}
+
+void open_for_snapshot(AppContext& app, const Path& path, std::optional<std::string> search) {
+    if (!app.editor_screen) open(app);
+    app.editor_screen->open_for_snapshot(path, std::move(search));
 }
 
 }  // namespace ui::editor

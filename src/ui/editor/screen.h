@@ -30,6 +30,7 @@
 #include "editor/validate/validate.h"
 #include "gfx/types.h"
 #include "ka/kam.h"
+#include "rules/game/game.h"
 #include "ui/editor/canvas.h"
 #include "ui/editor/events.h"
 #include "ui/editor/palette_panel.h"
@@ -42,6 +43,13 @@ class Content;
 namespace ui::ka_art {
 class KaArt;
 }
+namespace ui {
+struct AppContext;
+struct FrameContext;
+namespace screens {
+struct Editor;
+}
+}  // namespace ui
 
 namespace ui::editor {
 
@@ -241,5 +249,22 @@ class EditorScreen {
 // The window of the open modal (the windows themselves come with their own
 // file); an action it starts.
 EditorAction modal_frame(EditorScreen& screen, const ka_art::KaArt* art);
+
+// What a frame of the editor answers the app: stay, close, or a test play
+// of its game.
+struct Answer {
+    enum class Kind : std::uint8_t { Stay, Close, TestPlay } kind = Kind::Stay;
+    std::optional<rules::game::Game> game;
+};
+
+// The editor made afresh for the app's art and content.
+void open(AppContext& app);
+// One frame of the editor (made first when it is not open); closing it drops it.
+Answer frame(AppContext& app, FrameContext& ctx, screens::Editor& shown);
+// The warning window the app shows over a freshly opened editor; true when
+// it closed.
+bool notice_window(std::string_view title, std::string_view text);
+// Staging: the map file open in the editor, with a search run.
+void open_for_snapshot(AppContext& app, const Path& path, std::optional<std::string> search);
 
 }  // namespace ui::editor

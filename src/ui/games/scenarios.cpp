@@ -4,41 +4,38 @@
 #include <system_error>
 
 #include "base/utf8.h"
+#include "hub/installed.h"
+#include "hub/mods/gates.h"
+#include "hub/repair.h"
+#include "hub/source.h"
 #include "ka/install.h"
 #include "ka/install/locate.h"
 #include "ka/kam.h"
 #include "rules/content/content.h"
 #include "rules/save/folders.h"
 #include "runtime/diag.h"
-#include "runtime/local.h"
 
 namespace ui {
 
-namespace hub_maps {
-
 namespace {
 
-const Source DEFAULT;
-
-constinit local::Local<const Source*> CURRENT{[] { return static_cast<const Source*>(nullptr); }};
+namespace fs = std::filesystem;
 
 // Equal component by component.
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool same_path(const fs::path& a, const fs::path& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-bool damaged_file(const std::filesystem::path& file,
-                  const std::vector<std::filesystem::path>& damaged) {
+bool damaged_file(const fs::path& file, const std::vector<fs::path>& damaged) {
     return std::any_of(damaged.begin(), damaged.end(),
-                       [&](const std::filesystem::path& d) { return same_path(d, file); });
+                       [&](const fs::path& d) { return same_path(d, file); });
 }
 
-}  // namespace
-
-std::vector<std::filesystem::path> Source::list_dir(const std::filesystem::path& dir) const {
-    std::vector<std::filesystem::path> out;
+// The files of a folder in listing order.
+std::vector<fs::path> list_dir(const fs::path& dir) {
+    std::vector<fs::path> out;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
         if (it->is_regular_file(type_ec)) out.push_back(it->path());
     }
@@ -46,16 +43,7 @@ std::vector<std::filesystem::path> Source::list_dir(const std::filesystem::path&
     return out;
 }
 
-const Source& source() {
-    const Source* s = CURRENT.slot();
-    return s ? *s : DEFAULT;
-}
-
-void set_source(const Source* source) {
-    CURRENT.slot() = source;
-}
-
-}  // namespace hub_maps
+}  // namespace
 
 i18n::Lang lang_of(std::optional<ka::map_lang::MapLang> lang) {
     return lang && *lang == ka::map_lang::MapLang::Russian ? i18n::Lang::Ru : i18n::Lang::En;
@@ -85,21 +73,25 @@ std::optional<ScenarioEntry> load_entry(const ka::install::MapEntry& map,
 std::vector<ScenarioEntry> scenarios_of(const ka::install::KaInstall* install) {
     std::vector<ScenarioEntry> out;
     if (install) {
-        const hub_maps::Source& hub = hub_maps::source();
-        const auto dir = hub.local_dir();
-        std::unique_ptr<hub_maps::Gate> gate = dir ? hub.gate(*dir) : nullptr;
-        const bool gated = gate && gate->maps() > 0;
-        std::unique_ptr<hub_maps::BaseMaps> base;
+        const auto dir = hub::local_dir();
+        // Only an active mod's gate lists maps: the install's are then told
+        // apart from the base game's.
+        const bool gated = dir && !hub::mods::MapGate::read(*dir).chain.empty();
+        std::optional<hub::mods::BaseMaps> base;
         if (gated) {
             if (const auto base_dir = ka::install::base_dir()) {
-                if (auto listed = ka::install::list_maps(*base_dir)) base = hub.base_maps(*listed);
+                if (auto listed = ka::install::list_maps(*base_dir)) {
+                    std::vector<fs::path> paths;
+                    for (const auto& map : *listed) paths.push_back(map.path);
+                    base = hub::mods::BaseMaps::make(paths);
+                }
             }
         }
         for (const auto& map : install->maps) {
             auto entry = load_entry(map, std::nullopt);
             if (!entry) continue;
             // Without a base-map table every map counts as the base game's.
-            entry->from_mod = gated && base && !base->is_base(map.path);
+            entry->from_mod = gated && base && base->origin(map.path) != hub::mods::MapOrigin::Base;
             out.push_back(std::move(*entry));
         }
     }
@@ -110,24 +102,27 @@ std::vector<ScenarioEntry> scenarios_of(const ka::install::KaInstall* install) {
 
 std::vector<ScenarioEntry> hub_entries(const ka::install::KaInstall* install) {
     std::vector<ScenarioEntry> out;
-    const hub_maps::Source& hub = hub_maps::source();
-    const auto dir = hub.local_dir();
+    const auto dir = hub::local_dir();
     if (!dir) return out;
-    std::unique_ptr<hub_maps::Gate> gate = hub.gate(*dir);
-    std::vector<std::filesystem::path> install_paths;
+    const hub::mods::MapGate gate = hub::mods::MapGate::read(*dir);
+    std::vector<fs::path> install_paths;
     if (install)
         for (const auto& map : install->maps) install_paths.push_back(map.path);
-    const auto langs = hub.cached_langs(*dir);
-    const auto damaged = hub.damaged(*dir);
-    for (const auto& file : hub.list_dir(hub.maps_dir(*dir))) {
-        if (hub_maps::damaged_file(file, damaged)) continue;
+    const hub::mods::InstallMaps in_install = hub::mods::InstallMaps::make(install_paths);
+    const auto langs = hub::cached_file_langs(*dir);
+    const auto damaged = hub::damaged_map_files(*dir);
+    for (const auto& file : list_dir(hub::maps_dir(*dir))) {
+        if (damaged_file(file, damaged)) continue;
         const std::string file_name = file.filename().string();
         bool from_mod = false;
-        if (gate) {
-            const std::uint8_t group =
-                gate->group(file_name, hub.install_has_same(file, install_paths));
-            if (group == 2) continue;
-            from_mod = group == 1;
+        switch (gate.group(fs::path(file_name), in_install.has_same(file))) {
+            case hub::mods::MapGroup::Hidden:
+                continue;
+            case hub::mods::MapGroup::Current:
+                from_mod = !gate.chain.empty();
+                break;
+            case hub::mods::MapGroup::BaseGame:
+                break;
         }
         std::optional<std::string_view> hint;
         const auto found = langs.find(rules::save::lower_full(file_name));

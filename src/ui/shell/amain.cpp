@@ -40,6 +40,7 @@
 #include "ui/display/scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
+#include "ui/hub/screen.h"
 #include "ui/input/cursor.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
@@ -55,7 +56,6 @@
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/app/program_options.h"
-#include "ui/shell/hub_seam.h"
 #include "ui/shell/perf_log.h"
 #include "ui/staging/overlay.h"
 #include "ui/staging/staging.h"
@@ -163,7 +163,7 @@ void Task::startup() {
     content_ = std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     hooks_.step("loading the art and sounds");
     // The active mod's prepared folder is what the install loader loads.
-    use_hub_mod_store();
+    hub_view::use_mod_store();
     auto started = prep_line::start();
     prep_line::InstallReceiver receiver;
     std::optional<ui::ka_art::KaArt> art;

@@ -12,9 +12,11 @@
 #include "../shell/forget_window.h"
 #include "../shell/task_fixture.h"
 #include "cloud/account.h"
+#include "cloud/worker.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "net/remote_config/config.h"
+#include "net/server_status/status.h"
 #include "rules/save/store_helpers.h"
 #include "runtime/i18n.h"
 #include "support/cloud_server.h"
@@ -29,6 +31,7 @@
 #include "ui/shell/exit.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 namespace cloud_program_tests {
@@ -157,6 +160,43 @@ TEST_F(CloudProgram, TheStartSyncsAndPulledValuesReachTheGame) {
     EXPECT_EQ(after.settings->values.at("walk_speed"),
               (morvek_wire::cloud::SettingValue{"2.5", later}));
     EXPECT_EQ(after.settings->values.count("hints_off"), 1u);
+}
+
+// The main menu's server line: the cloud client's link code while the client
+// runs (in sync: online, though the last request to the own server failed),
+// the last request's result once it stops.
+TEST_F(CloudProgram, TheServerLineShowsTheCloudClientsLinkCode) {
+    ASSERT_TRUE(cloud::account::store_key(cloud_dir(), KEY));
+    server.set({});
+    server_status::testing::reset();
+    server_status::note(true);
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    struct Off {
+        ~Off() {
+            ui::text_probe::detail::FORCE_ON.slot() = false;
+            ui::text_probe::LOG.slot().clear();
+            server_status::testing::reset();
+        }
+    } off;
+    const auto line = [] {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text.starts_with("Server: ")) return d.text;
+        return std::string();
+    };
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(frames_until(task, [] {
+        const auto shared = store::snapshot();
+        return shared && shared->state == cloud::CloudState::Ready;
+    }));
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(task.app().screen.id(), ui::ScreenId::MainMenu);
+    EXPECT_EQ(line(), "Server: online");
+    store::stop();
+    ASSERT_FALSE(store::snapshot());
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(line(), "Server: no link");
 }
 
 // The exit's last push takes the session save up; with the server stalling

@@ -22,7 +22,6 @@
 #include "ui/editor/screen.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/editor_seam.h"
 #include "ui/shell/window.h"
 #include "ui/text/text_probe.h"
 
@@ -52,9 +51,7 @@ class EditorProgram : public ::testing::Test {
         for (int i = 0; i < 600 && ui::display::state().nudges < 2; ++i) ASSERT_TRUE(task->frame());
         town_program::settle_size(*task, w, h);
         ASSERT_EQ(task->app().screen.id(), ui::ScreenId::Editor);
-        auto* seam = dynamic_cast<ui::EditorSeam*>(task->app().seams.editor.get());
-        ASSERT_TRUE(seam);
-        screen = seam->screen();
+        screen = task->app().editor_screen.get();
         ASSERT_TRUE(screen);
         ASSERT_TRUE(task->frame());
         ASSERT_TRUE(task->app().editor_notice);

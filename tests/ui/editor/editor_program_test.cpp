@@ -29,7 +29,6 @@
 #include "ui/editor/screen.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/editor_seam.h"
 #include "ui/shell/window.h"
 #include "ui/text/text_probe.h"
 
@@ -240,9 +239,8 @@ TEST(EditorScene, OpensAListedMapWithTheFindBar) {
     town_program::settle_size(task, 1280, 800);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
     ASSERT_EQ(task.app().screen.id(), ui::ScreenId::Editor);
-    auto* seam = dynamic_cast<ui::EditorSeam*>(task.app().seams.editor.get());
-    ASSERT_TRUE(seam && seam->screen());
-    ed::EditorScreen& editor = *seam->screen();
+    ASSERT_TRUE(task.app().editor_screen);
+    ed::EditorScreen& editor = *task.app().editor_screen;
     // A game map: saving goes to the user's own folder.
     const auto* from = std::get_if<editor::doc::origin::GameFolder>(&editor.doc.origin);
     ASSERT_TRUE(from);

@@ -1,14 +1,18 @@
 // The scenario list from map files written by the map writer: the install's
 // maps in order with unreadable ones left out, the hub's maps through the
-// gate, damaged files and catalogue languages, and the install's content.
+// gate, damaged files and the installed files' languages, and the install's content.
 #include "ui/games/scenarios.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "hub/installed.h"
+#include "hub/mods/store.h"
+#include "hub/source.h"
 #include "ka/install.h"
 #include "ka/kam.h"
+#include "net/update/sha256.h"
 #include "rules/content/content.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"
@@ -38,31 +42,42 @@ std::vector<std::string> names(const std::vector<ui::ScenarioEntry>& list) {
 const std::string RUSSIAN = "Разбойники держат перевал у старой крепости на севере";
 const std::string ENGLISH = "The bandits hold the pass by the old fortress in the north";
 
-struct FakeGate : ui::hub_maps::Gate {
-    std::size_t listed = 1;
-    std::size_t maps() const override { return listed; }
-    std::uint8_t group(std::string_view file, bool) const override {
-        if (file == "Hidden.KAm") return 2;
-        if (file == "Modded.KAm") return 1;
-        return 0;
+// The hub folder's records: the active mod "m" with a campaign for it and
+// one for the mod "n" not in play (with `gated`; else neither mod nor the
+// campaigns' needs), and a map whose file does not match its record. The
+// campaign's installed file names its language, which wins over the texts'.
+void write_hub(const fs::path& hub, bool gated) {
+    hub::Installed installed;
+    if (gated) installed.entries["m"].kind = hub::Kind::Mod;
+    auto& hidden = installed.entries["hidden"];
+    hidden.kind = hub::Kind::Campaign;
+    hidden.files = {"maps/Hidden.KAm"};
+    auto& modded = installed.entries["modded"];
+    modded.kind = hub::Kind::Campaign;
+    modded.files = {"maps/Modded.KAm"};
+    const std::string text = testing_support::read_file(hub / "maps/Modded.KAm");
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    hub::FileRef ref;
+    ref.name = "Modded.KAm";
+    ref.lang = "en";
+    ref.size = bytes.size();
+    ref.sha256 = update::sha256_hex(bytes);
+    modded.sources = {ref};
+    if (gated) {
+        hidden.requires_ = {"n"};
+        modded.requires_ = {"m"};
     }
-};
-
-struct FakeHub : ui::hub_maps::Source {
-    fs::path dir;
-    std::vector<fs::path> broken;
-    std::map<std::string, std::string> langs;
-    bool gated = true;
-    std::optional<fs::path> local_dir() const override { return dir; }
-    std::unique_ptr<ui::hub_maps::Gate> gate(const fs::path&) const override {
-        if (!gated) return nullptr;
-        return std::make_unique<FakeGate>();
-    }
-    std::vector<fs::path> damaged(const fs::path&) const override { return broken; }
-    std::map<std::string, std::string> cached_langs(const fs::path&) const override {
-        return langs;
-    }
-};
+    auto& damaged = installed.entries["damaged"];
+    damaged.files = {"maps/Damaged.KAm"};
+    hub::FileRef wrong;
+    wrong.name = "Damaged.KAm";
+    wrong.size = 1;
+    wrong.sha256 = std::string(64, '0');
+    damaged.sources = {wrong};
+    ASSERT_TRUE(hub::Hub::save_installed(hub, installed));
+    ASSERT_TRUE(
+        hub::mods::write_active(hub, gated ? std::optional<std::string_view>("m") : std::nullopt));
+}
 
 class ScenarioList : public testing::Test {
   protected:
@@ -73,13 +88,12 @@ class ScenarioList : public testing::Test {
         install.maps = {{"Alpha", dir / "Maps_Rus/Alpha.KAm"},
                         {"Broken", dir / "Maps_Rus/Broken.KAm"},
                         {"Beta", dir / "Maps_Rus/Beta.KAm"}};
-        hub.dir = dir / "hub";
     }
-    ~ScenarioList() override { ui::hub_maps::set_source(nullptr); }
 
     testing_support::TempDir dir;
+    const fs::path hub = dir / "hub";
+    testing_support::EnvVar hub_env{"MORVEK_HUB_DIR", hub.string()};
     ka::install::KaInstall install;
-    FakeHub hub;
 };
 
 TEST_F(ScenarioList, TheInstallsMapsInOrderWithoutTheUnreadable) {
@@ -98,21 +112,21 @@ TEST_F(ScenarioList, TheInstallsMapsInOrderWithoutTheUnreadable) {
 }
 
 TEST_F(ScenarioList, AGateWithoutABaseMapTableMarksNoInstallMap) {
-    ui::hub_maps::set_source(&hub);
+    // The gate alone: no hub map listed.
+    write_map(hub / "maps/Modded.KAm", titled("Modded", RUSSIAN));
+    write_hub(hub, true);
+    fs::remove(hub / "maps/Modded.KAm");
     const auto list = ui::scenarios_of(&install);
     EXPECT_EQ(names(list), (std::vector<std::string>{"Alpha", "Beta"}));
 }
 
 TEST_F(ScenarioList, TheHubsMapsAfterTheInstalls) {
-    write_map(hub.dir / "maps/Damaged.KAm", titled("Damaged"));
-    write_map(hub.dir / "maps/Hidden.KAm", titled("Hidden"));
-    write_map(hub.dir / "maps/Modded.KAm", titled("Modded", RUSSIAN));
-    write_map(hub.dir / "maps/Plain.KAm", titled("Plain"));
-    load_test::write_bytes(hub.dir / "maps/Torn.KAm", {9, 9});
-    hub.broken = {hub.dir / "maps/Damaged.KAm"};
-    // The catalogue's language wins over the texts'.
-    hub.langs = {{"modded.kam", "en"}};
-    ui::hub_maps::set_source(&hub);
+    write_map(hub / "maps/Damaged.KAm", titled("Damaged"));
+    write_map(hub / "maps/Hidden.KAm", titled("Hidden"));
+    write_map(hub / "maps/Modded.KAm", titled("Modded", RUSSIAN));
+    write_map(hub / "maps/Plain.KAm", titled("Plain"));
+    load_test::write_bytes(hub / "maps/Torn.KAm", {9, 9});
+    write_hub(hub, true);
 
     const auto list = ui::scenarios_of(&install);
     EXPECT_EQ(names(list), (std::vector<std::string>{"Alpha", "Beta", "Modded+", "Plain"}));
@@ -121,7 +135,7 @@ TEST_F(ScenarioList, TheHubsMapsAfterTheInstalls) {
     EXPECT_EQ(names(ui::hub_entries(&install)), (std::vector<std::string>{"Modded+", "Plain"}));
 
     // Without a gate every hub map shows, none the mod's.
-    hub.gated = false;
+    write_hub(hub, false);
     EXPECT_EQ(names(ui::hub_entries(nullptr)),
               (std::vector<std::string>{"Hidden", "Modded", "Plain"}));
 }

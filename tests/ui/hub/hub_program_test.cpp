@@ -27,6 +27,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/games/scenarios.h"
 #include "ui/games/test_install.h"
+#include "ui/hub/screen.h"
 #include "ui/hub/view.h"
 #include "ui/install/game_import.h"
 #include "ui/install/launch.h"
@@ -71,7 +72,6 @@ class HubInProgram : public ::testing::Test {
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
         ui::main_menu::reset_options_state();
-        ui::hub_maps::set_source(nullptr);
         ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
         gfx::input_mut() = {};
         gfx::close_window();
@@ -218,8 +218,7 @@ TEST_F(HubInProgram, ReviewedPictures) {
             if (c.scene) {
                 ASSERT_TRUE(ui::snapshot::try_stage(task->app(), *c.scene));
             } else {
-                task->app().screen =
-                    task->app().seams.hub->stage(task->app(), c.tab, c.pick, c.search);
+                task->app().screen = ui::hub_view::stage(c.tab, c.pick, c.search);
             }
             settle();
             gfx_test::same_as_reviewed(c.narrow ? shot(540, 960) : shot(),

@@ -11,6 +11,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/fake_host.h"
 #include "ui/display/display.h"
+#include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
 #include "ui/text/font_slots.h"
 
@@ -19,6 +20,9 @@ namespace {
 using ui_test::FakeHost;
 
 struct LoopRun {
+    // Nothing of the game import starts on its own in these frames.
+    LoopRun() { ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided; }
+    ~LoopRun() { ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided; }
     std::vector<std::string> lines;
     std::vector<std::string> exits;
     std::vector<std::string> exported;  // "what path"

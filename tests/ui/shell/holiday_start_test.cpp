@@ -24,12 +24,12 @@
 #include "ui/audio/inputs.h"
 #include "ui/core/clock.h"
 #include "ui/games/test_install.h"
+#include "ui/hub/screen.h"
 #include "ui/install/game_import.h"
 #include "ui/install/launch.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/menu/holiday_windows.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/hub_seam.h"
 
 namespace {
 namespace holiday_start_tests {
@@ -259,14 +259,12 @@ class HolidaySwitch : public HolidayRun {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
         test_install::write(base_, test_install::with_tutorial());
         ka::install::set_base_dir(base_);
-        ui::use_hub_maps_source();
-        ui::use_hub_mod_store();
+        ui::hub_view::use_mod_store();
         fetched();
         i18n::set_lang(i18n::Lang::En);
         ui::holiday_windows::GREETING.slot() = false;
     }
     void TearDown() override {
-        ui::hub_maps::set_source(nullptr);
         ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::holiday::MOD_RUNNING.slot() = false;
@@ -276,7 +274,6 @@ class HolidaySwitch : public HolidayRun {
     }
     ui::App make() {
         ui::Seams seams;
-        seams.hub = std::make_unique<ui::HubSeam>();
         ui::App app = ui::App::make({}, builtin_, std::move(seams));
         app.reload_install();
         i18n::set_lang(i18n::Lang::En);

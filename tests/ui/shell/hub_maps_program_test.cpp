@@ -16,22 +16,24 @@
 #include "gfx/window.h"
 #include "hub/fetch.h"
 #include "hub/install.h"
+#include "hub/mods/gates.h"
 #include "hub/mods/prepare.h"
 #include "hub/mods/store.h"
 #include "hub/repair.h"
+#include "hub/source.h"
 #include "ka/install/startup.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/display/display_mode.h"
 #include "ui/games/scenarios.h"
 #include "ui/games/test_install.h"
+#include "ui/hub/screen.h"
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/mod_switch.h"
-#include "ui/shell/hub_seam.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
@@ -103,7 +105,7 @@ TEST_F(HubMapsInProgram, ADamagedMapIsRestoredAtStartUp) {
     EXPECT_TRUE(hub::damaged_map_files(hub_dir).empty());
 }
 
-TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
+TEST(HubReads, TheMapCheckAnswersRestoredFilesAndFailures) {
     const TempDir tmp;
     const EnvVar source{"MORVEK_HUB", "mock"};
     const hub::Hub hub{tmp.path(), {hub::Source::Mock{}}};
@@ -111,8 +113,7 @@ TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
     ASSERT_TRUE(catalog) << catalog.error();
     for (const char* id : {"black-wood", "ford-outpost", "north-march"})
         ASSERT_TRUE(hub.install(*catalog, id, false)) << id;
-    ui::HubSeam seam;
-    EXPECT_EQ(seam.map_check(tmp.path())().restored, std::vector<std::string>{});
+    EXPECT_EQ(ui::hub_view::map_check(tmp.path())().restored, std::vector<std::string>{});
 
     // One restored; two that cannot be, their lines joined.
     hub::Installed installed = hub::read_installed(tmp.path());
@@ -123,7 +124,7 @@ TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
     ASSERT_TRUE(hub::Hub::save_installed(tmp.path(), installed));
     for (const char* map : {"Hub_BlackWood.KAm", "Hub_Ford.KAm", "Hub_North2.KAm"})
         fs::remove(tmp.path() / "maps" / map);
-    const ui::MapRepair repair = seam.map_check(tmp.path())();
+    const ui::MapRepair repair = ui::hub_view::map_check(tmp.path())();
     EXPECT_EQ(repair.restored,
               std::vector<std::string>{(tmp.path() / "maps/Hub_Ford.KAm").string()});
     EXPECT_EQ(repair.failure,
@@ -131,7 +132,7 @@ TEST(HubSeam, TheMapCheckAnswersRestoredFilesAndFailures) {
               "north-march: the hub has version 1.0, 0.1 is installed");
 }
 
-TEST(HubSeam, GatesModsAndTheFolderToLoad) {
+TEST(HubReads, GatesModsAndTheFolderToLoad) {
     const TempDir tmp;
     const fs::path hub_dir = tmp / "hub";
     const EnvVar folder{"MORVEK_HUB_DIR", hub_dir.string()};
@@ -149,34 +150,46 @@ TEST(HubSeam, GatesModsAndTheFolderToLoad) {
         {{{"data.ini", 5, hub::mods::logical_sha256({hub_dir / "mods/m/files/data.ini"}).value()}},
          {}}));
 
-    const ui::HubMapsSource source;
-    EXPECT_EQ(source.local_dir(), hub_dir);
-    auto gate = source.gate(hub_dir);
-    EXPECT_EQ(gate->maps(), 0u);
-    EXPECT_EQ(gate->group("C.KAm", false), 2);
-    EXPECT_EQ(gate->group("P.KAm", false), 0);
-    EXPECT_EQ(gate->group("P.KAm", true), 2);
-    ASSERT_TRUE(hub::mods::write_active(hub_dir, "m"));
-    gate = source.gate(hub_dir);
-    EXPECT_EQ(gate->maps(), 1u);
-    EXPECT_EQ(gate->group("c.kam", false), 1);
-    EXPECT_EQ(gate->group("P.KAm", false), 0);
+    namespace mods = hub::mods;
+    // The list's group of a hub map: 0 the base game's, 1 the mod's, 2 not shown.
+    const auto group = [](const mods::MapGate& gate, const char* file, bool same) {
+        switch (gate.group(fs::path(file), same)) {
+            case mods::MapGroup::Hidden:
+                return 2;
+            case mods::MapGroup::Current:
+                return gate.chain.empty() ? 0 : 1;
+            case mods::MapGroup::BaseGame:
+                return 0;
+        }
+        return 2;
+    };
+    EXPECT_EQ(hub::local_dir(), hub_dir);
+    auto gate = mods::MapGate::read(hub_dir);
+    EXPECT_EQ(gate.chain.size(), 0u);
+    EXPECT_EQ(group(gate, "C.KAm", false), 2);
+    EXPECT_EQ(group(gate, "P.KAm", false), 0);
+    EXPECT_EQ(group(gate, "P.KAm", true), 2);
+    ASSERT_TRUE(mods::write_active(hub_dir, "m"));
+    gate = mods::MapGate::read(hub_dir);
+    EXPECT_EQ(gate.chain.size(), 1u);
+    EXPECT_EQ(group(gate, "c.kam", false), 1);
+    EXPECT_EQ(group(gate, "P.KAm", false), 0);
 
     write_file(tmp / "base/Maps/One.KAm", "one");
     write_file(tmp / "install/Maps/One.KAm", "one");
     write_file(tmp / "install/Maps/Two.KAm", "two");
-    const auto base = source.base_maps({{"One", tmp / "base/Maps/One.KAm"}});
-    EXPECT_TRUE(base->is_base(tmp / "install/Maps/One.KAm"));
-    EXPECT_FALSE(base->is_base(tmp / "install/Maps/Two.KAm"));
-    EXPECT_TRUE(source.install_has_same(
-        tmp / "base/Maps/One.KAm", {tmp / "install/Maps/Two.KAm", tmp / "install/Maps/One.KAm"}));
+    const auto base = mods::BaseMaps::make({tmp / "base/Maps/One.KAm"});
+    EXPECT_EQ(base.origin(tmp / "install/Maps/One.KAm"), mods::MapOrigin::Base);
+    EXPECT_NE(base.origin(tmp / "install/Maps/Two.KAm"), mods::MapOrigin::Base);
+    EXPECT_TRUE(
+        mods::InstallMaps::make({tmp / "install/Maps/Two.KAm", tmp / "install/Maps/One.KAm"})
+            .has_same(tmp / "base/Maps/One.KAm"));
 
-    ui::HubSeam seam;
-    EXPECT_EQ(seam.installed_mods(hub_dir),
+    EXPECT_EQ(ui::hub_view::installed_mods(hub_dir),
               (std::vector<std::pair<std::string, std::string>>{{"m", "The mod"}}));
-    EXPECT_EQ(seam.active_mod(hub_dir), "m");
+    EXPECT_EQ(ui::hub_view::active_mod(hub_dir), "m");
 
-    ui::use_hub_mod_store();
+    ui::hub_view::use_mod_store();
     const auto store = ka::install::mod_store();
     EXPECT_EQ(store->hub_dir(), hub_dir);
     EXPECT_FALSE(store->install_waits_for_conversion(hub_dir, tmp / "base"));
@@ -212,7 +225,6 @@ class ModLinkInProgram : public ::testing::Test {
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
         ui::main_menu::reset_options_state();
-        ui::hub_maps::set_source(nullptr);
         ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
         gfx::input_mut() = {};
         gfx::close_window();

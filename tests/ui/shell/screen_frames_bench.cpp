@@ -46,7 +46,6 @@
 #include "ui/menu/main_menu.h"
 #include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/editor_seam.h"
 #include "ui/shell/window.h"
 #include "ui/studio/screen.h"
 #include "ui/studio/workspaces.h"
@@ -303,11 +302,10 @@ void BM_EditorMap(benchmark::State& state) {
     task.startup();
     (void)task.frame();
     ui::App& app = task.app();
-    auto* seam = dynamic_cast<ui::EditorSeam*>(app.seams.editor.get());
-    if (app.screen.id() != ui::ScreenId::Editor || !seam || !seam->screen())
+    if (app.screen.id() != ui::ScreenId::Editor || !app.editor_screen)
         return state.SkipWithError("no editor");
     app.editor_notice = false;
-    ui::editor::EditorScreen& screen = *seam->screen();
+    ui::editor::EditorScreen& screen = *app.editor_screen;
     screen.doc = editor::doc::EditorDoc::new_map({200, 200, 6});
     screen.cam.reset();
     for (std::int32_t i = 0; i < 200; i += 2) {

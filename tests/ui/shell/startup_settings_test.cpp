@@ -18,6 +18,7 @@
 #include "ui/core/saves_move_busy.h"
 #include "ui/core/switches.h"
 #include "ui/input/keymap.h"
+#include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
 
 namespace {
@@ -40,8 +41,12 @@ ui::TaskHooks quiet_hooks(std::vector<std::string>& lines) {
 
 class StartupSettings : public testing::Test {
   protected:
-    StartupSettings() : root_(tmp_.path() / "saves"), env_("MORVEK_SAVE_DIR", root_.string()) {}
+    StartupSettings() : root_(tmp_.path() / "saves"), env_("MORVEK_SAVE_DIR", root_.string()) {
+        // Nothing of the game import starts on its own in these frames.
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+    }
     ~StartupSettings() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::keymap::reset();
         ui::audio::DEFERRED.slot().reset();
         ui::frame_cap::SETTING.store(std::numeric_limits<std::uint32_t>::max());

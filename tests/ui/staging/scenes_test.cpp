@@ -5,17 +5,21 @@
 
 #include <algorithm>
 
+#include "net/update/state.h"
 #include "rules/economy/town.h"
 #include "ui/battle/tree/state.h"
 #include "ui/battle/view.h"
 #include "ui/display/quality_preset.h"
+#include "ui/editor/screen.h"
 #include "ui/games/new_game/state.h"
+#include "ui/hub/view.h"
 #include "ui/install/map_import.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"
 #include "ui/shell/app/program_options.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
+#include "ui/update/update_view.h"
 
 namespace {
 namespace staging_scene_tests {
@@ -40,15 +44,12 @@ struct FakeStudio {
         };
     }
 };
-struct FakeHub : ui::seams::Hub {
-    std::optional<std::tuple<std::uint64_t, std::optional<std::string>, std::optional<std::string>>>
-        staged;
-    ui::Screen stage(ui::App&, std::uint64_t tab, std::optional<std::string> pick,
-                     std::optional<std::string> search) override {
-        staged = {tab, pick, search};
-        return ui::Screen(ui::screens::Hub{});
-    }
-};
+// The tab, pick and search of the hub screen on show.
+std::tuple<std::uint64_t, std::optional<std::string>, std::string> hub_staged(
+    const ui::Screen& screen) {
+    const ui::hub_view::HubView& view = *screen.get<ui::screens::Hub>()->view;
+    return {view.tab, view.picked, view.search};
+}
 
 // The seams of the screens that come later, as the scenes call them.
 struct FakeStarts {
@@ -64,17 +65,14 @@ struct FakeStarts {
         app.table.games.stage_mod_busy = [this](ui::App&) { mod_busy = true; };
     }
 };
-struct FakeServices : ui::seams::Services {
-    bool offer = false;
-    void stage_offer(ui::App&) override { offer = true; }
-};
-struct FakeEditor : ui::seams::Editor {
-    std::optional<std::pair<std::filesystem::path, std::optional<std::string>>> opened;
-    void open_for_snapshot(ui::App&, const std::filesystem::path& map,
-                           std::optional<std::string> search) override {
-        opened = {map, search};
-    }
-};
+// The file the editor's map came from, none for a new map.
+std::optional<std::filesystem::path> opened_file(const ui::editor::EditorScreen& editor) {
+    if (const auto* in = std::get_if<editor::doc::origin::GameFolder>(&editor.doc.origin))
+        return in->path;
+    if (const auto* file = std::get_if<editor::doc::origin::File>(&editor.doc.origin))
+        return file->path;
+    return std::nullopt;
+}
 
 class StagingScenes : public staging_test::StagingApp {
   protected:
@@ -401,15 +399,15 @@ TEST_F(StagingScenes, StudioAndHubPassTheirArgumentsToTheSeams) {
         EXPECT_EQ(s->folder, c.folder) << c.text;
         EXPECT_EQ(s->asked, c.asked) << c.text;
     }
-    auto hub = std::make_unique<FakeHub>();
-    FakeHub* h = hub.get();
-    app->seams.hub = std::move(hub);
     ASSERT_TRUE(snap::try_stage(*app, "hub::x"));
-    EXPECT_EQ(h->staged, std::make_tuple(std::uint64_t{0}, std::optional<std::string>("x"),
-                                         std::optional<std::string>()));
+    ASSERT_EQ(app->screen.id(), ScreenId::Hub);
+    EXPECT_EQ(hub_staged(app->screen),
+              std::make_tuple(std::uint64_t{0}, std::optional<std::string>("x"), std::string()));
+    // The tab is clamped to the last.
     ASSERT_TRUE(snap::try_stage(*app, "hub:9:p:find"));
-    EXPECT_EQ(h->staged, std::make_tuple(std::uint64_t{9}, std::optional<std::string>("p"),
-                                         std::optional<std::string>("find")));
+    EXPECT_EQ(
+        hub_staged(app->screen),
+        std::make_tuple(std::uint64_t{3}, std::optional<std::string>("p"), std::string("find")));
     EXPECT_EQ(app->screen.id(), ScreenId::Hub);
 }
 
@@ -442,28 +440,26 @@ TEST_F(StagingScenes, LaterScreensAreAskedThroughTheirSeams) {
     app->menu.stage_greeting = [&greeting] { greeting = true; };
     ASSERT_TRUE(snap::try_stage(*app, "holiday-welcome"));
     EXPECT_TRUE(greeting);
-    auto services = std::make_unique<FakeServices>();
-    FakeServices* u = services.get();
-    app->seams.services = std::move(services);
+    update::pretend({update::Status::Idle{}});
     ASSERT_TRUE(snap::try_stage(*app, "update"));
-    EXPECT_TRUE(u->offer);
+    EXPECT_EQ(update::status(),
+              (update::Status{update::Status::Available{ui::update_view::staged_release()}}));
+    update::pretend({update::Status::Idle{}});
     ASSERT_TRUE(snap::try_stage(*app, "studio-start"));
     EXPECT_EQ(app->screen.id(), ScreenId::Studio);
     EXPECT_TRUE(app->start_page);
     // The editor: a map of the install opened with its search, else the
     // install's error with the editor still open.
-    auto editor = std::make_unique<FakeEditor>();
-    FakeEditor* e = editor.get();
-    app->seams.editor = std::move(editor);
     ASSERT_TRUE(snap::try_stage(*app, "editor:Tale:road"));
     EXPECT_EQ(app->screen.id(), ScreenId::Editor);
-    ASSERT_TRUE(e->opened);
-    EXPECT_EQ(e->opened->first, entries[1].path);
-    EXPECT_EQ(e->opened->second, std::optional<std::string>("road"));
-    e->opened.reset();
+    ASSERT_TRUE(app->editor_screen);
+    EXPECT_EQ(opened_file(*app->editor_screen), entries[1].path);
+    EXPECT_EQ(app->editor_screen->find_query, "road");
+    app->editor_screen->doc = editor::doc::EditorDoc::new_map({20, 20, 6});
     EXPECT_EQ(error_of("editor:Nowhere"), "no map Nowhere in the install");
     EXPECT_EQ(app->screen.id(), ScreenId::Editor);
-    EXPECT_FALSE(e->opened);
+    ASSERT_TRUE(app->editor_screen);
+    EXPECT_FALSE(opened_file(*app->editor_screen));
 }
 
 TEST_F(StagingScenes, DeferredOpeningsActInTheirFrameOnly) {

@@ -12,6 +12,7 @@
 #include "ui/draw/pan.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
+#include "ui/install/game_import.h"
 #include "ui/shell/amain.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
@@ -197,6 +198,8 @@ TEST_F(StagingEntry, QuietClosesTheMapEventWindowEachFrame) {
     hooks.profiling = [] { return false; };
     hooks.exit = [](ui::App&, std::string_view) {};
     hooks.env = [](const char*) { return std::optional<std::string>(); };
+    // Nothing of the game import starts on its own in this frame.
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     ui::Task task(host, {"morvek"}, hooks);
     task.stage(std::nullopt, true, 1);
     task.app().game = std::move(*g);
@@ -204,6 +207,7 @@ TEST_F(StagingEntry, QuietClosesTheMapEventWindowEachFrame) {
     (void)task.frame();
     EXPECT_TRUE(task.app().dialogs.empty());
     EXPECT_FALSE((*task.app().game->script)->saved.window);
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
 }
 
 }  // namespace staging_stage_tests

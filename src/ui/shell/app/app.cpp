@@ -11,6 +11,7 @@
 #include "gfx/window.h"
 #include "hub/holiday.h"
 #include "hub/source.h"
+#include "net/remote_config/config.h"
 #include "rules/ai/ai.h"
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
@@ -49,6 +50,7 @@
 #include "ui/games/scenarios.h"
 #include "ui/games/screen.h"
 #include "ui/hub/ads.h"
+#include "ui/hub/screen.h"
 #include "ui/input/cursor.h"
 #include "ui/input/display_keys.h"
 #include "ui/input/focus.h"
@@ -67,10 +69,14 @@
 #include "ui/menu/options/options_window.h"
 #include "ui/session/session_frame.h"
 #include "ui/session/session_recording.h"
+#include "ui/shell/analytics_glue.h"
+#include "ui/shell/app/frame_steps.h"
+#include "ui/shell/holiday_start.h"
 #include "ui/shell/hotkeys_frame.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/language.h"
+#include "ui/update/update_view.h"
 
 namespace ui {
 
@@ -85,9 +91,16 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
 }
 
 App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu) {
+    return make(std::move(assets), std::move(builtin), std::move(seams), std::move(menu),
+                hub_view::own_port());
+}
+
+App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu,
+              hub_view::Port hub_reads) {
     App app;
     app.seams = std::move(seams);
     app.menu = std::move(menu);
+    app.hub_port = std::move(hub_reads);
     app.assets = std::move(assets);
     app.builtin =
         builtin
@@ -114,10 +127,10 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu
     // 6: the language of this moment.
     app.lang = i18n::lang();
     // 7-8: the hub's mods and its map check.
-    if (const auto hub = hub_maps::source().local_dir()) {
-        app.installed_mods = app.seams.hub->installed_mods(*hub);
-        if (const auto again = hub_maps::source().local_dir())
-            app.active_mod = app.seams.hub->active_mod(*again);
+    if (const auto hub = app.hub_port.local_dir()) {
+        app.installed_mods = app.hub_port.installed_mods(*hub);
+        if (const auto again = app.hub_port.local_dir())
+            app.active_mod = app.hub_port.active_mod(*again);
         app.start_map_check(*hub);
     }
     // 9-12: the row setting, the played mod, the seasonal look.
@@ -131,7 +144,7 @@ App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu
 }
 
 void App::start_map_check(const std::filesystem::path& folder) {
-    std::function<MapRepair()> check = seams.hub->map_check(folder);
+    std::function<MapRepair()> check = hub_port.map_check(folder);
     if (!check) return;
     auto channel = base::make_channel<MapRepair>();
     auto spawned = base::try_spawn("hub-maps", [channel, check = std::move(check)] {
@@ -244,10 +257,10 @@ void App::overlays(bool no_next) {
             widgets::CLAIMED.slot() = true;
         }
     }
-    if (update_window && no_next) seams.services->update_window(*this);
-    seams.imports->windows(*this);
+    if (update_window && no_next) frame_steps::update_window(*this);
+    frame_steps::import_windows(*this);
     table.games.saves_move_modal(*this);
-    seams.services->modals(*this);
+    frame_steps::modals(*this);
     bench::modal(*table.bench_port(context()));
 }
 
@@ -295,7 +308,7 @@ void App::mobile_install_poll() {
 
 void App::frame(Host& host) {
     map_freeze::begin_frame();
-    seams.services->analytics_frame(*this);
+    analytics::frame(analytics_view(*this));
     if (bench::handle_escape(*table.bench_port(context()))) return;
     // 4: the pollers.
     frame_probe::time(frame_probe::Stage::HubPoll, [this] {
@@ -306,8 +319,10 @@ void App::frame(Host& host) {
         if (saves_move::FINISHED.slot() && !moved_before) reload_hub_maps();
         mobile_install_poll();
         bench::autorun_tick(*table.bench_port(context()), update_window);
-        seams.services->ads_tick(*this);
-        seams.hub->holiday_files_tick(*this, install_present(), game_import::busy());
+        frame_steps::ads_tick();
+        holiday_start::files_tick(
+            holiday_start::due(remote_config::holiday(), holiday::today(), settings.holiday_asked),
+            install_present() && !game_import::busy());
         poll_mod_switch();
         poll_lacking();
         poll_map_repair();
@@ -460,7 +475,7 @@ void App::frame_content(Host& host) {
     if (game) main_menu::follow_settings(settings, *game);
     main_menu::apply_options(settings);
     // 23: the update window's polling.
-    seams.services->update_poll(*this);
+    update_view::poll(settings.updates);
     // 24: the tools' arms end the frame.
     if (screen.is<screens::Editor>()) {
         editor_arm();
@@ -473,8 +488,8 @@ void App::frame_content(Host& host) {
     // 25: the help place, before the body.
     hotkeys::note_place(*this);
     // 26: the update window.
-    update_window = seams.services->update_window_up(*this);
-    service_window = seams.services->modals_up(*this);
+    update_window = frame_steps::update_window_up(*this);
+    service_window = frame_steps::modals_up(*this);
     // 27: the console and its cheat.
     std::optional<Screen> next;
     console_typed = false;
@@ -490,12 +505,12 @@ void App::frame_content(Host& host) {
     }
     hotkeys::note_context(*this);
     // 28: imports.
-    seams.imports->tick(*this);
+    frame_steps::imports_tick(*this);
     diag::set_debug(settings.debug_mode);
     // 29: input is blocked while something is drawn over the screen.
     widgets::BLOCKED.slot() = !(dialogs.empty() && !help_open && !console_typed &&
                                 !map_screen::building_pending(*world_map) && !update_window &&
-                                !service_window && !seams.imports->holds_screen() &&
+                                !service_window && !frame_steps::imports_hold_screen() &&
                                 !table.games.saves_move_open() && !widgets::POPUP.slot()) ||
                               bench::window_open();
     // 30: the frame context, and the first half of the playing judgement.
@@ -509,7 +524,7 @@ void App::frame_content(Host& host) {
     outside_taps();
     // 32: the main menu's seasonal look and English maps; the hub's mod updates.
     if (screen.is<screens::MainMenu>()) {
-        seams.hub->holiday_step(*this);
+        holiday_switch_tick();
         en_pack_tick();
     }
     hub_mod_updates();

@@ -29,6 +29,7 @@
 #include "ui/draw/upload.h"
 #include "ui/games/saves/failure_box.h"
 #include "ui/games/saves/lacking.h"
+#include "ui/hub/screen.h"
 #include "ui/session/session.h"
 #include "ui/shell/app/mod_switch.h"
 #include "ui/shell/app/screen_table.h"
@@ -70,6 +71,13 @@ class App {
     // The cheat console, kept for the whole run.
     console::Console console;
     // -- tools: editor, hub, services, imports
+    // The map editor while it is open (`editor` says so).
+    std::unique_ptr<editor::EditorScreen> editor_screen;
+    // The hub folder's reads; the hub's own unless a test stands in.
+    hub_view::Port hub_port = hub_view::own_port();
+    // Builds the app with those reads and the menu's calls in place from the start.
+    static App make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu,
+                    hub_view::Port hub_reads);
     // -- studio, bench, trailer
     // The studio's open package and start page.
     studio::State studio_state;
@@ -233,8 +241,6 @@ class App {
     std::optional<Screen> body(Host& host, FrameContext& ctx);
     std::optional<Screen> main_menu_answer(main_menu::Answer answer);
     std::optional<Screen> in_game_menu(Host& host, FrameContext& ctx);
-    // A screen whose subsystem is missing: its label, centred.
-    void empty_entry(Host& host);
     // The photo mode was asked for from the in-game menu.
     bool photo_request = false;
 
@@ -308,8 +314,6 @@ std::uint32_t count_frame(App::FpsCount& count, double now);
 std::string_view music_tune(std::uint64_t track);
 // The mood as the audio engine takes it.
 jukebox::Mood mood_for_engine(std::uint8_t mood);
-// Draws a text centred on the screen in the main font.
-void draw_label_centred(Host& host, std::string_view label);
 // Switches the engine's world-map music to `tune` with a fade in seconds.
 void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade);
 

@@ -12,8 +12,10 @@
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"
 #include "ui/games/new_game/model.h"
+#include "ui/games/save_window.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/games/screen.h"
+#include "ui/hub/screen.h"
 #include "ui/input/pointer.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
@@ -42,42 +44,7 @@ bool needs_game(ScreenId id) {
     }
 }
 
-// The entry labels as shown.
-std::string_view shown_label(ScreenId id) {
-    static constexpr std::string_view LABELS[SCREEN_COUNT] = {
-        "Main menu",      "Authors",
-        "Options",        "Scenario choice",
-        "Tutorial offer", "Class choice",
-        "World map",      "Building",
-        "Army",           "Battle",
-        "Hero",           "Spell book",
-        "Menu",           "Settings",
-        "Save",           "Load",
-        "Victory",        "Summary",
-        "Replay",         "Map editor",
-        "Studio",         "Custom battle set-up",
-        "Custom battle",  "Maps and mods"};
-    return i18n::tr(LABELS[static_cast<std::size_t>(id)]);
-}
-
 }  // namespace
-
-void draw_label_centred(Host& host, std::string_view label) {
-    auto& font = widgets::FONT.slot();
-    if (!font || !gfx::window_open()) return;
-    const float size = std::round(28 * std::max(1.0f, host.height() / 720.0f));
-    const gfx::TextSize m = gfx::measure_text(*font, label, size);
-    gfx::TextParams p;
-    p.size = size;
-    p.color = gfx::Color{0.93f, 0.86f, 0.66f, 1.0f};
-    gfx::draw_text(*font, label, std::round((host.width() - m.width) * 0.5f),
-                   std::round((host.height() + m.ascent) * 0.5f), p);
-}
-
-void App::empty_entry(Host& host) {
-    host.clear(Rgba{0.05f, 0.05f, 0.06f, 1.0f});
-    draw_label_centred(host, shown_label(screen.id()));
-}
 
 std::optional<Screen> App::main_menu_answer(main_menu::Answer answer) {
     using Answer = main_menu::Answer;
@@ -105,9 +72,9 @@ std::optional<Screen> App::main_menu_answer(main_menu::Answer answer) {
             if (!setup) setup = CustomSetup{content ? content : builtin};
             return Screen(screens::CustomBattleSetup{});
         case Answer::MapsAndMods:
-            return Screen(seams.hub->open(false));
+            return Screen(hub_view::open(false));
         case Answer::GetMods:
-            return Screen(seams.hub->open(true));
+            return Screen(hub_view::open(true));
         case Answer::Editor:
             open_studio_entry();
             return std::nullopt;
@@ -155,14 +122,6 @@ std::optional<Screen> App::in_game_menu(Host&, FrameContext& ctx) {
 std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
     const ScreenId id = screen.id();
     if (needs_game(id) && !game) return Screen(screens::MainMenu{});
-    // An answer from a subsystem, or the empty entry when it is missing.
-    const auto run = [&](bool present, auto&& call) -> std::optional<Screen> {
-        if (!present) {
-            empty_entry(host);
-            return std::nullopt;
-        }
-        return call();
-    };
     switch (id) {
         case ScreenId::MainMenu:
             return main_menu_answer(
@@ -232,16 +191,15 @@ std::optional<Screen> App::body(Host& host, FrameContext& ctx) {
         case ScreenId::CustomBattle:
             if (!setup) setup = CustomSetup{ctx.content};
             return table.custom_battle(context(), ctx, *screen.get<screens::CustomBattle>());
-        case ScreenId::Hub:
-            return run(seams.hub->present(), [&]() -> std::optional<Screen> {
-                auto& hub = *screen.get<screens::Hub>();
-                seams.hub->frame(*this, hub);
-                if (!hub.closed) return std::nullopt;
-                for (auto& mod : hub.updated) updated_mods.push_back(std::move(mod));
-                hub.updated.clear();
-                if (hub.changed) seams.hub->reload_maps(*this);
-                return Screen(screens::MainMenu{});
-            });
+        case ScreenId::Hub: {
+            auto& hub = *screen.get<screens::Hub>();
+            table.hub(context(), ctx, hub);
+            if (!hub.closed) return std::nullopt;
+            for (auto& mod : hub.updated) updated_mods.push_back(std::move(mod));
+            hub.updated.clear();
+            if (hub.changed) reload_hub_maps();
+            return Screen(screens::MainMenu{});
+        }
     }
     return std::nullopt;
 }

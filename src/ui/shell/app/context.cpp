@@ -8,14 +8,17 @@
 #include "ui/bench/run.h"
 #include "ui/dialogs/dialog_queue.h"
 #include "ui/dialogs/story.h"
+#include "ui/editor/screen.h"
 #include "ui/games/saves/services.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/games/screen.h"
 #include "ui/games/summary.h"
+#include "ui/hub/screen.h"
 #include "ui/map/view/backdrop_bar.h"
 #include "ui/menu/screen.h"
 #include "ui/shell/app/app.h"
 #include "ui/trailer/player.h"
+#include "ui/update/update_view.h"
 #include "ui/windows/items_view.h"
 #include "ui/windows/town/screen.h"
 
@@ -96,7 +99,7 @@ struct ShellCalls final : AppCalls {
         return app.run_cheat(command);
     }
     void stage_greeting() override { app.menu.stage_greeting(); }
-    void stage_offer() override { app.seams.services->stage_offer(app); }
+    void stage_offer() override { update_view::stage_offer(); }
     void stage_mod_busy() override { app.table.games.stage_mod_busy(app); }
     void stage_lacking(const std::string& file, const rules::save::SaveError& error,
                        std::string_view offer) override {
@@ -104,12 +107,12 @@ struct ShellCalls final : AppCalls {
     }
     Screen stage_hub(std::uint64_t tab, std::optional<std::string> pick,
                      std::optional<std::string> search) override {
-        return app.seams.hub->stage(app, tab, std::move(pick), std::move(search));
+        return hub_view::stage(tab, std::move(pick), std::move(search));
     }
     void open_editor() override { app.open_editor(); }
     void open_for_snapshot(const std::filesystem::path& map,
                            std::optional<std::string> search) override {
-        app.seams.editor->open_for_snapshot(app, map, std::move(search));
+        editor::open_for_snapshot(app.context(), map, std::move(search));
     }
     base::Result<void, std::string> open_studio(const std::string& folder) override {
         return app.open_studio(folder);
@@ -204,6 +207,7 @@ struct App::Reach {
               .army_pack_scroll = app.army_pack_scroll,
               .console = app.console,
               // -- tools: editor, hub, services, imports
+              .editor_screen = app.editor_screen,
               // -- studio, bench, trailer
               .studio_state = app.studio_state,
               // -- world map

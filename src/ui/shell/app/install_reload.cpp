@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "hub/source.h"
 #include "ka/install/maps.h"
 #include "ka/preload.h"
 #include "rules/save/folders.h"
@@ -80,8 +81,8 @@ void App::maps_written(const std::vector<std::string>& names) {
 }
 
 void App::replace_hub_entries() {
-    if (const auto hub = hub_maps::source().local_dir()) {
-        const std::filesystem::path maps = hub_maps::source().maps_dir(*hub);
+    if (const auto hub = hub::local_dir()) {
+        const std::filesystem::path maps = hub::maps_dir(*hub);
         std::erase_if(scenarios, [&](const ScenarioEntry& e) { return lies_under(e.path, maps); });
     }
     for (ScenarioEntry& e : hub_entries(install_present() ? &assets.art->install : nullptr))

@@ -45,7 +45,7 @@ void App::poll_lacking() {
         const auto* download = std::get_if<sm::Offer::Download>(&l.offer.value);
         if (*answer && download) {
             l.error.reset();
-            if (const auto dir = hub_maps::source().local_dir())
+            if (const auto dir = hub::local_dir())
                 l.download = lacking::start_download(*dir, download->id);
         }
     }
@@ -96,7 +96,7 @@ void App::lacking_refresh() {
     lacking::Lacking& l = *lacking_state;
     const sm::Need& need = *l.need;
     // 1: the installed items and the catalogue as listed today.
-    const auto dir = hub_maps::source().local_dir();
+    const auto dir = hub::local_dir();
     const hub::Installed installed = dir ? hub::read_installed(*dir) : hub::Installed{};
     std::optional<hub::Catalog> catalog;
     if (dir) {
@@ -157,7 +157,7 @@ void App::lacking_switched() {
 void App::record_played_mod() {
     std::optional<rules::save::SaveMod> played;
     if (active_mod) {
-        if (const auto dir = hub_maps::source().local_dir()) {
+        if (const auto dir = hub::local_dir()) {
             const hub::Installed installed = hub::read_installed(*dir);
             if (const auto it = installed.entries.find(*active_mod); it != installed.entries.end())
                 played = rules::save::SaveMod{it->first, it->second.version};

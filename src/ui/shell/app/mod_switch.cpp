@@ -64,18 +64,15 @@ void App::choose_mod(std::optional<std::string> id) {
         diag::log("saves move: the start waits until the folder is read");
         return;
     }
-    const auto hub = hub_maps::source().local_dir();
+    const auto hub = hub::local_dir();
     const auto base = ka::install::base_dir();
     if (!hub || !base) return;
     auto channel = base::make_channel<ModBuilt>();
-    // The worker lists the scenarios through this thread's hub source.
-    const hub_maps::Source* source = &hub_maps::source();
-    auto spawned = base::try_spawn("mod-switch", [channel, hub = *hub, base = *base, id, source] {
+    auto spawned = base::try_spawn("mod-switch", [channel, hub = *hub, base = *base, id] {
         struct Close {
             base::Channel<ModBuilt>& c;
             ~Close() { c.close(); }
         } close{*channel};
-        hub_maps::set_source(source);
         channel->send(build_mod(hub, base, id));
     });
     if (!spawned) {
@@ -125,7 +122,7 @@ void App::apply_mod(const std::optional<std::string>& requested, ModBuilt built)
         return;
     }
     auto& done = std::get<ModBuilt::Built>(built.value);
-    const auto hub = hub_maps::source().local_dir();
+    const auto hub = hub::local_dir();
     if (!done.install) {
         // The game stays as it was: so does the record of the mod it plays.
         if (hub) (void)hub::mods::write_active(*hub, active_mod);
@@ -158,12 +155,12 @@ void App::save_settings() {
 }
 
 void App::refresh_mods() {
-    const auto hub = hub_maps::source().local_dir();
+    const auto hub = hub_port.local_dir();
     installed_mods =
-        hub ? seams.hub->installed_mods(*hub) : std::vector<std::pair<std::string, std::string>>{};
+        hub ? hub_port.installed_mods(*hub) : std::vector<std::pair<std::string, std::string>>{};
     const std::optional<std::string> previous = active_mod;
     const bool was_running = holiday::MOD_RUNNING.slot();
-    active_mod = hub ? seams.hub->active_mod(*hub) : std::nullopt;
+    active_mod = hub ? hub_port.active_mod(*hub) : std::nullopt;
     menu.set_running_mod(active_mod);
     const bool running = holiday::MOD_RUNNING.slot();
     if (was_running && !running && settings.map_holiday) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "hub/save_mod.h"
+#include "hub/source.h"
 #include "ka/install/locate.h"
 #include "rules/game/battle.h"
 #include "rules/save/folders.h"
@@ -12,6 +13,7 @@
 #include "ui/battle/screen.h"
 #include "ui/core/dialog.h"
 #include "ui/core/frame_state.h"
+#include "ui/editor/screen.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/saves/exit_dialog.h"
 #include "ui/games/saves/lacking.h"
@@ -19,6 +21,7 @@
 #include "ui/games/saves_move/windows.h"
 #include "ui/games/scenarios.h"
 #include "ui/games/screen.h"
+#include "ui/hub/screen.h"
 #include "ui/map/screen/screen.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/menu/options/options_apply.h"
@@ -190,8 +193,8 @@ ScreenTable::GameFlow game_flow() {
             app.lacking_state.reset();
             return;
         }
-        app.lacking_state = lacking::Lacking::of_load(path, *failed, hub_maps::source().local_dir(),
-                                                      ka::install::base_dir());
+        app.lacking_state =
+            lacking::Lacking::of_load(path, *failed, hub::local_dir(), ka::install::base_dir());
         app.lacking_refresh();
         app.lacking = app.lacking_box_now();
     };
@@ -303,6 +306,11 @@ ScreenTable program_table() {
     };
     table.console = [](AppContext& app, bool enabled) { return console::frame(app, enabled); };
     // -- tools
+    table.editor = editor::frame;
+    table.editor_notice = editor::notice_window;
+    table.hub = [](AppContext& app, FrameContext& ctx, screens::Hub& hub) {
+        hub_view::frame(app, ctx, hub);
+    };
     // -- studio, bench, trailer
     table.studio = studio::frame;
     table.studio_start = studio::start_page;

@@ -21,6 +21,10 @@
 #include "ui/studio/screen.h"
 #include "ui/trailer/player.h"
 
+namespace ui::editor {
+struct Answer;
+}
+
 namespace ui {
 
 class App;
@@ -36,6 +40,10 @@ struct ScreenTable {
     // the frame's keys, and a line entered for the app to run.
     std::function<console::Answer(AppContext&, bool enabled)> console;
     // -- tools: editor, hub, services, imports
+    std::function<editor::Answer(AppContext&, FrameContext&, screens::Editor&)> editor;
+    // The warning over a freshly opened editor; true when it closed.
+    std::function<bool(std::string_view title, std::string_view text)> editor_notice;
+    std::function<void(AppContext&, FrameContext&, screens::Hub&)> hub;
     // -- studio, bench, trailer
     // The studio with a package open, and its start page; a package opened,
     // a message shown where the studio shows it, a package's saved files

@@ -5,12 +5,8 @@
 #include "ui/menu/options/options_state.h"
 #include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/app/imports.h"
 #include "ui/shell/app/program_options.h"
-#include "ui/shell/editor_seam.h"
 #include "ui/shell/hotkeys_frame.h"
-#include "ui/shell/hub_seam.h"
-#include "ui/shell/services_seam.h"
 
 namespace ui {
 
@@ -40,13 +36,7 @@ struct MapCalls final : seams::WorldMap {
 Seams program_seams() {
     Seams seams;
     use_program_hooks();
-    seams.imports = std::make_unique<InstallImports>();
     seams.world_map = std::make_unique<MapCalls>();
-    seams.editor = std::make_unique<EditorSeam>();
-    seams.services = std::make_unique<ServicesSeam>();
-    seams.hub = std::make_unique<HubSeam>();
-    // The scenario lists' hub, set on the UI thread before the app is made.
-    use_hub_maps_source();
     display::follow_hooks().phone_trailer = trailer::phone_frame;
     // The quick keys and the key help's page of the options.
     hotkeys::COMMANDS.slot() = {

@@ -18,6 +18,7 @@
 #include "ui/core/trailer.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
+#include "ui/editor/screen.h"
 #include "ui/games/screen.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
@@ -200,7 +201,10 @@ void App::follow_row_setting() {
 }
 
 void App::open_editor() {
-    if (!editor) editor = seams.editor->create(*this);
+    if (!editor) {
+        editor::open(context());
+        editor = true;
+    }
     screen = Screen(screens::Editor{});
     editor_notice = true;
 }
@@ -252,22 +256,23 @@ void App::editor_arm() {
         return;
     }
     input::HELD.slot() = editor_notice;
-    seams::Editor::Answer answer = seams.editor->frame(*this);
+    FrameContext ctx;
+    editor::Answer answer = table.editor(context(), ctx, *screen.get<screens::Editor>());
     input::HELD.slot() = false;
     if (editor_notice &&
-        seams.editor->notice_window(
-            *this, i18n::tr("Map editor"),
+        table.editor_notice(
+            i18n::tr("Map editor"),
             i18n::tr("Morvek's map editor is abandoned and no longer updated. It may have bugs. "
                      "To make maps, use the original editor, KAMapEdit.")))
         editor_notice = false;
     switch (answer.kind) {
-        case seams::Editor::Answer::Kind::Stay:
+        case editor::Answer::Kind::Stay:
             break;
-        case seams::Editor::Answer::Kind::Close:
+        case editor::Answer::Kind::Close:
             editor = false;
             screen = Screen(screens::MainMenu{});
             break;
-        case seams::Editor::Answer::Kind::TestPlay:
+        case editor::Answer::Kind::TestPlay:
             if (answer.game) start_test_play(std::move(*answer.game), std::nullopt);
             break;
     }

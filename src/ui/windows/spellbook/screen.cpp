@@ -1,5 +1,6 @@
 #include "ui/windows/spellbook/screen.h"
 
+#include "rules/game/game.h"
 #include "ui/windows/spellbook/book.h"
 
 namespace ui::spellbook {

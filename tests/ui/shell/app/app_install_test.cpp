@@ -10,6 +10,8 @@
 #include <list>
 #include <thread>
 
+#include "gfx/gl_fixture.h"
+#include "gfx/window.h"
 #include "hub/installed.h"
 #include "hub/source.h"
 #include "rules/content/content.h"
@@ -26,8 +28,10 @@
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
 #include "ui/map/minimap_window/window.h"
+#include "ui/map/sky/holiday.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/font_slots.h"
+#include "ui/update/update_view.h"
 
 namespace {
 
@@ -52,26 +56,31 @@ ui::ScenarioEntry entry(const fs::path& path) {
     return e;
 }
 
-struct HubFake : ui::seams::Hub {
-    Record& record;
-    ui::MapRepair repair;
-    explicit HubFake(Record& r) : record(r) {}
-    bool present() const override { return true; }
-    std::vector<std::pair<std::string, std::string>> installed_mods(const fs::path&) override {
-        record.log.push_back("installed_mods");
-        return {{"winter", "Winter"}, {"sea", "Sea"}};
-    }
-    std::optional<std::string> active_mod(const fs::path&) override { return "sea"; }
-    std::function<ui::MapRepair()> map_check(const fs::path&) override {
-        return [r = repair] { return r; };
-    }
-    void holiday_step(ui::App&) override { record.log.push_back("holiday_step"); }
+// The hub folder the app looks at (the scenario list's is the environment's).
+struct HubSource {
+    std::optional<fs::path> dir;
 };
 
-// The hub folder the scenario list and the app look at.
-struct HubSource : ui::hub_maps::Source {
-    std::optional<fs::path> dir;
-    std::optional<fs::path> local_dir() const override { return dir; }
+// The hub folder's mods and map check as the app reads them.
+struct HubFake {
+    Record& record;
+    ui::MapRepair repair;
+    const HubSource& source;
+    HubFake(Record& r, const HubSource& s) : record(r), source(s) {}
+    ui::hub_view::Port port() {
+        return {.local_dir = [this] { return source.dir; },
+                .installed_mods =
+                    [this](const fs::path&) {
+                        record.log.push_back("installed_mods");
+                        return std::vector<std::pair<std::string, std::string>>{
+                            {"winter", "Winter"}, {"sea", "Sea"}};
+                    },
+                .active_mod = [](const fs::path&) { return std::optional<std::string>("sea"); },
+                .map_check =
+                    [this](const fs::path&) {
+                        return std::function<ui::MapRepair()>([r = repair] { return r; });
+                    }};
+    }
 };
 
 // The main menu's frame and the shell's seasonal calls on it.
@@ -104,11 +113,20 @@ struct SavesMoveFake {
     }
 };
 
-struct UpdateFake : ui::seams::Services {
+// The updater as the update window sees it: an offer while `up`.
+struct UpdateFake {
     bool up = false;
-    int drawn = 0;
-    bool update_window_up(ui::App&) override { return up; }
-    void update_window(ui::App&) override { drawn += 1; }
+    UpdateFake() {
+        ui::update_view::API.slot().status = [this] {
+            if (!up) return update::Status{};
+            update::Release r;
+            r.version = {9, 0, 0};
+            return update::Status{update::Status::Available{r}};
+        };
+        ui::update_view::API.slot().check = [] {};
+        ui::update_view::LATER.slot() = false;
+    }
+    ~UpdateFake() { ui::update_view::API.slot() = ui::update_view::Api{}; }
 };
 
 class AppInstall : public ::testing::Test {
@@ -122,10 +140,8 @@ class AppInstall : public ::testing::Test {
         fs::create_directories(*hub.dir / "maps");
         fs::copy_file(testing_support::data_dir() / "ka/kam/sample.KAm",
                       *hub.dir / "maps" / "fresh.KAm");
-        ui::hub_maps::set_source(&hub);
     }
     ~AppInstall() override {
-        ui::hub_maps::set_source(nullptr);
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::map_import::MODAL.slot().reset();
         ui::new_game::PICK.slot().reset();
@@ -138,20 +154,15 @@ class AppInstall : public ::testing::Test {
     // Fakes for every seam the tests look at.
     ui::Seams fakes() {
         ui::Seams s;
-        auto hub = std::make_unique<HubFake>(record);
-        hub_fake = hub.get();
-        s.hub = std::move(hub);
+        hub_fake = &hubs.emplace_back(record, hub);
         menu_fake = &menus.emplace_back(record);
-        auto services = std::make_unique<UpdateFake>();
-        update_fake = services.get();
-        s.services = std::move(services);
         saves_move_owned = std::make_unique<SavesMoveFake>();
         saves_move_fake = saves_move_owned.get();
         return s;
     }
     ui::App make(ui::Seams s) {
         MenuFake* menu = menu_fake;
-        ui::App app = ui::App::make({}, builtin, std::move(s), menu->port());
+        ui::App app = ui::App::make({}, builtin, std::move(s), menu->port(), hub_fake->port());
         app.table.main_menu = [menu](ui::AppContext&, ui::FrameContext&, screens::MainMenu&) {
             return menu->frame();
         };
@@ -171,14 +182,16 @@ class AppInstall : public ::testing::Test {
 
     testing_support::TempDir tmp;
     testing_support::EnvVar saves;
+    testing_support::EnvVar hub_env{"MORVEK_HUB_DIR", (tmp.path() / "hub").string()};
     std::shared_ptr<const rules::content::Content> builtin =
         std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
     Record record;
+    std::list<HubFake> hubs;
     HubFake* hub_fake = nullptr;
     HubSource hub;
     std::list<MenuFake> menus;
     MenuFake* menu_fake = nullptr;
-    UpdateFake* update_fake = nullptr;
+    UpdateFake update_fake;
     std::unique_ptr<SavesMoveFake> saves_move_owned;
     SavesMoveFake* saves_move_fake = nullptr;
     ui_test::FakeHost host;
@@ -348,6 +361,11 @@ TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
 }
 
 TEST_F(AppInstall, FrameStepsAroundTheBody) {
+    // The update window draws in a window of its own.
+    ASSERT_TRUE(gfx_test::open_test_window(640, 480));
+    struct Close {
+        ~Close() { gfx::close_window(); }
+    } close;
     ui::App app = make(fakes());
     app.table.options = [](ui::AppContext&, ui::FrameContext&, screens::Options&) {
         return std::optional<Screen>{};
@@ -357,29 +375,37 @@ TEST_F(AppInstall, FrameStepsAroundTheBody) {
     // a switch under way takes the choice as its queued one.
     app.mod_switch = ui::ModSwitch{base::make_channel<ui::ModBuilt>(), "sea"};
     app.updated_mods = {"winter", "sea", "winter"};
+    // The seasonal step notes a changed look.
+    std::uint64_t& look = ui::holiday::GENERATION.slot();
+    const std::uint64_t look_before = look;
+    look = app.holiday_generation + 1;
     app.frame(host);
     EXPECT_TRUE(app.updated_mods.empty());
     EXPECT_EQ(app.queued_mod, std::optional<std::optional<std::string>>("sea"));
     app.mod_switch.reset();
     app.queued_mod.reset();
     // The seasonal look and English maps steps run on the main menu only.
-    EXPECT_TRUE(record.has("holiday_step"));
+    EXPECT_EQ(app.holiday_generation, look);
     EXPECT_EQ(app.maps_lang, app.lang);
-    record.log.clear();
+    look += 1;
     app.screen = Screen(screens::Options{});
     app.maps_lang.reset();
     app.frame(host);
-    EXPECT_FALSE(record.has("holiday_step"));
+    EXPECT_NE(app.holiday_generation, look);
     EXPECT_FALSE(app.maps_lang);
+    look = look_before;
     // The update window and the save-folder move's window block the body's input.
     app.screen = Screen(screens::MainMenu{});
     menu_fake->blocked.clear();
     saves_move_fake->drawn = 0;
+    int drawn = 0;  // frames with the update window up
     app.frame(host);
-    update_fake->up = true;
+    drawn += app.update_window;
+    update_fake.up = true;
     app.frame(host);
-    EXPECT_EQ(update_fake->drawn, 1);
-    update_fake->up = false;
+    drawn += app.update_window;
+    EXPECT_EQ(drawn, 1);
+    update_fake.up = false;
     saves_move_fake->open = true;
     app.frame(host);
     EXPECT_EQ(menu_fake->blocked, (std::vector<bool>{false, true, true}));

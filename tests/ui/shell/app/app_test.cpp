@@ -23,15 +23,18 @@
 #include "ui/core/frame_state.h"
 #include "ui/core/requests.h"
 #include "ui/draw/pan.h"
+#include "ui/editor/screen.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/mobile.h"
 #include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
 #include "ui/kit/widgets/popup.h"
+#include "ui/session/session.h"
 #include "ui/shell/amain.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
+#include "ui/update/update_view.h"
 
 namespace {
 
@@ -109,7 +112,8 @@ struct FakeConsole {
     ui::console::Answer step() { return {false, std::exchange(cheat, std::nullopt)}; }
 };
 
-struct FakeServices : ui::seams::Services {
+// The chrome warm-up's costs.
+struct FakeServices {
     std::vector<double> costs;  // the warm-up's cost of each run
     int runs = 0;
     double warm(double) {
@@ -148,15 +152,22 @@ class AppFrame : public ::testing::Test {
         app.table.spell_book = [](ui::AppContext&, ui::FrameContext&, screens::SpellBook&) {
             return std::optional<Screen>();
         };
-        auto s = std::make_unique<FakeServices>();
-        services = s.get();
-        app.seams.services = std::move(s);
+        app.table.editor = [](ui::AppContext&, ui::FrameContext&, screens::Editor&) {
+            return ui::editor::Answer{};
+        };
+        app.table.editor_notice = [](std::string_view, std::string_view) { return false; };
+        services = &warm_up;
         app.warm_chrome = [this](double budget) { return services->warm(budget); };
         app.continue_checked = true;
         ui::audio::CUES.slot().clear();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        // No update check leaves a worker behind these frames.
+        ui::update_view::API.slot().check = [] {};
     }
     ~AppFrame() override {
+        // The frames' session flushes are done before the process may end.
+        ui::session::wait_for_writer();
+        ui::update_view::API.slot() = ui::update_view::Api{};
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::audio::CUES.slot().clear();
         ui::widgets::SWALLOWED.slot() = false;
@@ -181,6 +192,7 @@ class AppFrame : public ::testing::Test {
     std::unique_ptr<FakeNewGame> new_game_fake;
     FakeNewGame* new_game = nullptr;
     FakeConsole console;
+    FakeServices warm_up;
     FakeServices* services = nullptr;
     std::vector<std::string> plays;
 };
@@ -686,6 +698,8 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
         return std::optional<std::string>{};
     };
     h.env = [](const char*) { return std::optional<std::string>{}; };
+    // Nothing of the game import starts on its own in these frames.
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
     ui::Task task(host, {"morvek"}, h);
     task.stage(std::nullopt, false, std::nullopt);
     ASSERT_TRUE(task.frame());
@@ -694,6 +708,7 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     ASSERT_TRUE(task.frame());
     EXPECT_DOUBLE_EQ(ui::clock::now() - before, 2.0 / 60.0);
     EXPECT_FLOAT_EQ(ui::clock::frame_dt(), 1.0f / 60.0f);
+    ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
 }
 
 }  // namespace

@@ -21,9 +21,9 @@
 #include "support/support.h"
 #include "ui/games/saves/lacking.h"
 #include "ui/games/test_install.h"
+#include "ui/hub/screen.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/hub_seam.h"
 
 namespace {
 namespace lacking_tests {
@@ -41,18 +41,15 @@ class LackingBox : public ::testing::Test {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
         test_install::write(base_, test_install::with_tutorial());
         ka::install::set_base_dir(base_);
-        ui::use_hub_maps_source();
-        ui::use_hub_mod_store();
+        ui::hub_view::use_mod_store();
         i18n::set_lang(i18n::Lang::En);
     }
     void TearDown() override {
-        ui::hub_maps::set_source(nullptr);
         ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
     }
     ui::App make() {
         ui::Seams seams;
-        seams.hub = std::make_unique<ui::HubSeam>();
         ui::App app = ui::App::make({}, builtin_, std::move(seams));
         i18n::set_lang(i18n::Lang::En);
         return app;

@@ -23,10 +23,10 @@
 #include "telemetry/hub.h"
 #include "ui/core/fake_host.h"
 #include "ui/games/test_install.h"
+#include "ui/hub/screen.h"
 #include "ui/install/game_import.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/hub_seam.h"
 
 namespace {
 namespace mod_switch_tests {
@@ -56,13 +56,11 @@ class ModSwitch : public ::testing::Test {
         const auto catalog = hub.catalog();
         ASSERT_TRUE(catalog) << catalog.error();
         ASSERT_TRUE(hub.install(*catalog, "varnel-mercs", false));
-        ui::use_hub_maps_source();
-        ui::use_hub_mod_store();
+        ui::hub_view::use_mod_store();
         ui::holiday::MOD_RUNNING.slot() = false;
         i18n::set_lang(i18n::Lang::En);
     }
     void TearDown() override {
-        ui::hub_maps::set_source(nullptr);
         telemetry::set_active_mod_lookup(nullptr);
         ka::install::set_mod_store(std::make_shared<const ka::install::ModStore>());
         ui::holiday::MOD_RUNNING.slot() = false;
@@ -70,7 +68,6 @@ class ModSwitch : public ::testing::Test {
     }
     ui::App make() {
         ui::Seams seams;
-        seams.hub = std::make_unique<ui::HubSeam>();
         ui::App app = ui::App::make({}, builtin_, std::move(seams), menu_flag());
         i18n::set_lang(i18n::Lang::En);
         return app;

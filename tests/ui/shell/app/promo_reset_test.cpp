@@ -1,5 +1,5 @@
 // The shell's part of the promo: every way an install is adopted forgets the
-// cached promo, and the services seam follows the copy with the launch
+// cached promo, and the frame's promotion step follows the copy with the launch
 // catalogue.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "ui/install/game_import.h"
 #include "ui/install/launch.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/services_seam.h"
+#include "ui/shell/app/frame_steps.h"
 #include "ui/text/language.h"
 
 namespace {
@@ -85,16 +85,15 @@ TEST_F(PromoReset, EveryAdoptedInstallForgetsThePromo) {
     EXPECT_TRUE(ui::ads::PROMO.slot().searched) << "content in use";
 }
 
-TEST_F(PromoReset, TheSeamTicksWithTheLaunchCatalogue) {
+TEST_F(PromoReset, TheStepTicksWithTheLaunchCatalogue) {
     ui::launch::Cells cells;
     const ui::launch::Scope scope(cells);
     ui::App app = make();
-    ui::ServicesSeam seam;
-    seam.ads_tick(app);
+    ui::frame_steps::ads_tick();
     EXPECT_TRUE(std::holds_alternative<ui::ads::NotStarted>(ui::ads::SYNC.slot()));
     cells.CATALOG.set(base::err(std::string("offline")));
     ::testing::internal::CaptureStderr();
-    seam.ads_tick(app);
+    ui::frame_steps::ads_tick();
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("ads: no catalog this launch: offline"), std::string::npos) << log;
     EXPECT_TRUE(std::holds_alternative<ui::ads::Finished>(ui::ads::SYNC.slot()));

@@ -6,6 +6,7 @@
 #include "rules/game/start.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/fake_host.h"
+#include "ui/editor/screen.h"
 #include "ui/input/input.h"
 #include "ui/shell/app/app.h"
 
@@ -100,24 +101,24 @@ TEST_F(ToolApp, TheRowSettingFollowsWithoutAnInstallAsWide) {
     EXPECT_EQ(app.game->squad, kept);
 }
 
-struct FakeEditor : ui::seams::Editor {
+// The editor's entries in the screen table.
+struct FakeEditor {
     std::vector<bool> held;  // the input hold during each editor frame
     bool close_notice = false;
-    Answer next;
-    bool present() const override { return true; }
-    Answer frame(ui::App&) override {
-        held.push_back(ui::input::HELD.slot());
-        return std::exchange(next, Answer{});
-    }
-    bool notice_window(ui::App&, std::string_view, std::string_view) override {
-        return close_notice;
+    ui::editor::Answer next;
+    void put_in(ui::ScreenTable& table) {
+        table.editor = [this](ui::AppContext&, ui::FrameContext&, ui::screens::Editor&) {
+            held.push_back(ui::input::HELD.slot());
+            return std::exchange(next, ui::editor::Answer{});
+        };
+        table.editor_notice = [this](std::string_view, std::string_view) { return close_notice; };
     }
 };
 
 TEST_F(ToolApp, TheEditorsWarningHoldsInputAndTestPlayReturnsToIt) {
-    auto e = std::make_unique<FakeEditor>();
-    FakeEditor* editor = e.get();
-    app.seams.editor = std::move(e);
+    FakeEditor fake;
+    FakeEditor* editor = &fake;
+    fake.put_in(app.table);
     app.open_editor();
     EXPECT_EQ(app.screen.id(), Id::Editor);
     EXPECT_TRUE(app.editor_notice);
@@ -129,7 +130,7 @@ TEST_F(ToolApp, TheEditorsWarningHoldsInputAndTestPlayReturnsToIt) {
     EXPECT_FALSE(app.editor_notice);
     EXPECT_FALSE(ui::input::HELD.slot());
     // A test play runs on the map and comes back to the editor on the main menu.
-    editor->next.kind = ui::seams::Editor::Answer::Kind::TestPlay;
+    editor->next.kind = ui::editor::Answer::Kind::TestPlay;
     editor->next.game = rules::game::new_game(app.builtin, 1);
     app.frame(host);
     EXPECT_EQ(app.screen.id(), Id::WorldMap);

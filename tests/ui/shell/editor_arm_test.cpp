@@ -1,9 +1,7 @@
-// The app's editor arm with the real editor seam in an offscreen window:
+// The app's editor arm with the real editor screen in an offscreen window:
 // the notice holds the input, a test play reaches the world map and comes
 // back to the same map, camera, selection, history and status, and Exit on
 // a changed map asks first and then leads to the main menu.
-#include "ui/shell/editor_seam.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,9 +38,6 @@ class EditorArm : public ::testing::Test {
         app.content = app.builtin;
         app.continue_checked = true;
         app.play = [](std::string_view, std::string_view) {};
-        auto s = std::make_unique<ui::EditorSeam>();
-        seam = s.get();
-        app.seams.editor = std::move(s);
     }
     void TearDown() override {
         gfx::input_mut() = {};
@@ -78,14 +73,15 @@ class EditorArm : public ::testing::Test {
 
     ui_test::FakeHost host;
     ui::App app;
-    ui::EditorSeam* seam = nullptr;
+    // The editor the app keeps while it is open.
+    ed::EditorScreen* editor() { return app.editor_screen.get(); }
 };
 
 TEST_F(EditorArm, TheNoticeHoldsInputThenATestPlayComesBackToTheSameEditor) {
     app.open_editor();
     ASSERT_EQ(app.screen.id(), Id::Editor);
-    ASSERT_TRUE(seam->screen());
-    ed::EditorScreen* screen = seam->screen();
+    ASSERT_TRUE(editor());
+    ed::EditorScreen* screen = editor();
     // Under the notice a key reaches nothing.
     gfx::input_mut().pressed.push_back(gfx::char_key('T'));
     gfx::input_mut().held.push_back(gfx::char_key('T'));
@@ -115,7 +111,7 @@ TEST_F(EditorArm, TheNoticeHoldsInputThenATestPlayComesBackToTheSameEditor) {
     std::optional<ui::Screen> next = ui::Screen(ui::screens::MainMenu{});
     EXPECT_FALSE(app.test_play_return(next));
     EXPECT_EQ(app.screen.id(), Id::Editor);
-    ASSERT_EQ(seam->screen(), screen) << "the same editor";
+    ASSERT_EQ(editor(), screen) << "the same editor";
     EXPECT_EQ(screen->doc.undo_list.size(), steps);
     EXPECT_EQ(screen->doc.scenario.armies.size(), 1u);
     EXPECT_EQ(screen->tools.selection,
@@ -130,19 +126,19 @@ TEST_F(EditorArm, ExitOnAChangedMapAsksThenLeadsToTheMainMenu) {
     app.editor_notice = false;
     frame();
     click(toolbar(11));
-    ASSERT_TRUE(seam->screen());
-    ASSERT_TRUE(seam->screen()->modal);
-    EXPECT_TRUE(std::holds_alternative<ed::modal::Confirm>(*seam->screen()->modal));
+    ASSERT_TRUE(editor());
+    ASSERT_TRUE(editor()->modal);
+    EXPECT_TRUE(std::holds_alternative<ed::modal::Confirm>(*editor()->modal));
     EXPECT_EQ(app.screen.id(), Id::Editor);
     // Yes: the second foot button from the right of the 560 x 200 window at (360, 300).
     click({650 + 60, 300 + 200 - 14 - 20});
     EXPECT_EQ(app.screen.id(), Id::MainMenu);
     EXPECT_FALSE(app.editor);
-    EXPECT_FALSE(seam->screen());
+    EXPECT_FALSE(editor());
     // Opened again: a new editor.
     app.open_editor();
-    ASSERT_TRUE(seam->screen());
-    EXPECT_TRUE(seam->screen()->doc.undo_list.empty());
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(editor()->doc.undo_list.empty());
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "ui/shell/services_seam.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,11 +12,12 @@
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/app/frame_steps.h"
 #include "ui/shell/app/program_options.h"
 #include "ui/update/update_view.h"
 
 namespace {
-namespace services_seam_tests {
+namespace frame_steps_tests {
 
 namespace view = ui::update_view;
 using update::Status;
@@ -38,7 +37,6 @@ class UpdateWindowPlaces : public ::testing::Test {
         ui::widgets::POPUP.slot().reset();
     }
     ui::App app;
-    ui::ServicesSeam seam;
 };
 
 TEST_F(UpdateWindowPlaces, OnlyOnTheScreensThatAllowIt) {
@@ -78,26 +76,26 @@ TEST_F(UpdateWindowPlaces, OnlyOnTheScreensThatAllowIt) {
         if (c.foe) app.game->foe = rules::game::Foe{rules::game::Army{0}};
         app.dialogs.clear();
         if (c.dialog) app.dialogs.emplace_back();
-        EXPECT_EQ(seam.update_window_up(app), c.up);
+        EXPECT_EQ(ui::frame_steps::update_window_up(app), c.up);
     }
     app.screen = ui::Screen(ui::screens::MainMenu{});
     app.game.reset();
     app.dialogs.clear();
     app.help_open = true;
-    EXPECT_FALSE(seam.update_window_up(app)) << "the key help is open";
+    EXPECT_FALSE(ui::frame_steps::update_window_up(app)) << "the key help is open";
     app.help_open = false;
     ui::widgets::POPUP.slot().emplace();
-    EXPECT_FALSE(seam.update_window_up(app)) << "a popup list is open";
+    EXPECT_FALSE(ui::frame_steps::update_window_up(app)) << "a popup list is open";
     ui::widgets::POPUP.slot().reset();
     app.console.open = true;
-    EXPECT_FALSE(seam.update_window_up(app)) << "the console is open";
+    EXPECT_FALSE(ui::frame_steps::update_window_up(app)) << "the console is open";
     app.console.open = false;
-    EXPECT_TRUE(seam.update_window_up(app));
+    EXPECT_TRUE(ui::frame_steps::update_window_up(app));
     app.settings.updates = update::Mode::Always;
-    EXPECT_FALSE(seam.update_window_up(app)) << "always installs without a window";
+    EXPECT_FALSE(ui::frame_steps::update_window_up(app)) << "always installs without a window";
     app.settings.updates = update::Mode::Ask;
     view::LATER.slot() = true;
-    EXPECT_FALSE(seam.update_window_up(app)) << "put off for the run";
+    EXPECT_FALSE(ui::frame_steps::update_window_up(app)) << "put off for the run";
 }
 
 // The options row and the menu line reach the window's texts through the
@@ -153,5 +151,5 @@ TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
     ui::main_menu::HOOKS.slot() = {};
 }
 
-}  // namespace services_seam_tests
+}  // namespace frame_steps_tests
 }  // namespace
