@@ -29,8 +29,8 @@
 #include "ui/map/screen/screen.h"
 #include "ui/map/view/map_view.h"
 #include "ui/session/session_recording.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
 

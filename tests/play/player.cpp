@@ -26,7 +26,7 @@
 #include "ui/games/new_game/state.h"
 #include "ui/input/input.h"
 #include "ui/install/game_import.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 

@@ -1,10 +1,9 @@
 // The narrow frame context: what the screens, scenes and steps below the
 // shell reach of the app. `AppContext` names the app's own parts (so what a
 // screen sets is in place at once, exactly as on the app) and `AppCalls` the
-// shell's answers on the app: the screens' steps, the subsystems' seams and
-// the app's own steps. The shell builds both and hands them over wherever it hands
-// the app to a screen. `FrameContext` is what the frame hands the screen body
-// and reads after it.
+// shell's answers on the app: the screens' steps and the app's own steps. The
+// shell builds both and hands them over wherever it hands the app to a screen.
+// `FrameContext` is what the frame hands the screen body and reads after it.
 #pragma once
 
 #include <array>
@@ -143,7 +142,6 @@ struct AppCalls {
     virtual base::Result<void, std::string> studio_preselect(
         const StudioPreselection& selection) = 0;
 
-    // -- windows: town, army, hero, spell book, console
     // The world map behind a building window with the game bar: lit (a
     // village) or frozen; the screen a bar button asks for. A spell's effect
     // shown on the map.
@@ -158,23 +156,10 @@ struct AppCalls {
     // with `back` left as it was.
     virtual base::Result<Screen, std::string> open_record(std::unique_ptr<Screen>& back) = 0;
 
-    // -- tools: editor, hub, services, imports
-
-    // -- studio, bench, trailer
     // The trailer player's map encounter, resolved at once in the runs whose
     // battles stay on the map: the next screen; none otherwise.
     virtual std::optional<Screen> battle_on_map() = 0;
 
-    // -- world map
-    // The world map for the other screens: the transient state reset,
-    // whether a building window waits behind its shows, and the performance
-    // test's pans (see map_screen::pan_path).
-    virtual void reset_transient() = 0;
-    virtual bool building_pending() = 0;
-    virtual std::optional<std::array<float, 4>> pan_path() = 0;
-    virtual void pan_look(float x, float y) = 0;
-
-    // -- games: new game, saves, load, summary, custom battle
     // The world map behind the load window, lit.
     virtual void load_backdrop() = 0;
     // A load: the inventory's grouping and sorting back to 0, the content the
@@ -187,7 +172,6 @@ struct AppCalls {
     virtual void map_slot_only(const std::filesystem::path& games, const rules::game::Game& game,
                                std::string_view title) = 0;
 
-    // -- menus and battle
     // A mod switch is under way.
     virtual bool mod_switching() = 0;
 };
@@ -215,26 +199,20 @@ struct AppContext {
     bool& help_open;
     bool& photo_request;
 
-    // -- windows: town, army, hero, spell book, console
     // The army window's first visible pack row.
     std::uint64_t& army_pack_scroll;
     // The cheat console the app keeps for the whole run.
     ui::console::Console& console;
-    // -- tools: editor, hub, services, imports
     // The map editor while it is open.
     std::unique_ptr<editor::EditorScreen>& editor_screen;
-    // -- studio, bench, trailer
     // The studio's open package and start page.
     studio::State& studio_state;
-    // -- world map
     // What the app keeps of the world map; the running game's keeper.
     map_screen::State& world_map;
     session::Keeper& session;
-    // -- games: new game, saves, load, summary, custom battle
     // The load screen's pending load and its missing-mod box.
     std::optional<std::string>& load_request;
     saves::LackingBox& lacking;
-    // -- menus and battle
     // The install's art and fonts, the hub's mods (name and title) and the
     // active one; the key help opened this frame.
     assets::Assets& assets;

@@ -59,8 +59,9 @@ ui::Screen stage(std::uint64_t tab, std::optional<std::string> pick,
 }
 
 std::function<MapRepair()> map_check(const std::filesystem::path& folder) {
-    return [folder] {
-        const hub::Hub hub{folder, hub::Source::from_env()};
+    // The hub's addresses are read here, on the thread that asks.
+    return [folder, source = hub::Source::from_env()] {
+        const hub::Hub hub{folder, source};
         const auto before = hub::damaged_map_files(folder);
         const hub::MapRepair repair = hub.repair_maps();
         const auto after = hub::damaged_map_files(folder);

@@ -6,7 +6,7 @@
 #include "gfx/camera.h"
 #include "gfx/draw.h"
 #include "gfx/window.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 
 namespace ui {
 

@@ -19,8 +19,8 @@
 #include "support/support.h"
 #include "ui/bench/run.h"
 #include "ui/install/game_import.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 

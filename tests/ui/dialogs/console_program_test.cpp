@@ -20,7 +20,7 @@
 #include "ui/display/display.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/app/hotkeys_frame.h"
 #include "ui/shell/window.h"
 #include "ui/windows/town/town_program.h"
 

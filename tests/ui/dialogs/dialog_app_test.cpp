@@ -16,9 +16,9 @@
 #include "rules/save/writers.h"
 #include "support/support.h"
 #include "ui/kit/paint.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/exit.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 
 namespace {

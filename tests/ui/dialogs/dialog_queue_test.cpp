@@ -19,9 +19,9 @@
 #include "support/support.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/exit.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 
 namespace {

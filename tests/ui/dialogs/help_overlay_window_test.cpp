@@ -31,7 +31,7 @@
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/scrollbar.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"

@@ -27,8 +27,8 @@
 #include "ui/audio/engine.h"
 #include "ui/display/display.h"
 #include "ui/editor/screen.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/text_probe.h"
 

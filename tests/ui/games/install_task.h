@@ -21,7 +21,7 @@
 #include "ui/games/new_game/state.h"
 #include "ui/games/test_install.h"
 #include "ui/install/game_import.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/language.h"
 #include "ui/text/script_font.h"

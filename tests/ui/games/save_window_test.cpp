@@ -25,9 +25,9 @@
 #include "ui/display/display.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/exit.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 

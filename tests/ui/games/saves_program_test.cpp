@@ -34,8 +34,8 @@
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
 #include "ui/kit/chrome/styled_window.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 

@@ -32,7 +32,7 @@
 #include "ui/kit/chrome/piece_fixture.h"
 #include "ui/menu/authors.h"
 #include "ui/menu/main_menu.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 
 extern char** environ;

@@ -12,7 +12,7 @@
 #include "ui/core/fake_host.h"
 #include "ui/display/display.h"
 #include "ui/install/game_import.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/text/font_slots.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "ui/install/launch.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/menu/holiday_windows.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/staged_run.h"
+#include "ui/shell/task.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 

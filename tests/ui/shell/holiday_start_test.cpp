@@ -2,7 +2,7 @@
 // dates, every branch of the "holiday-switch" worker with its log lines,
 // the pack worker's ticks and its lock, the busy label, and the App's
 // switch tick through a real App over a small older-game install.
-#include "ui/shell/holiday_start.h"
+#include "ui/shell/app/holiday_start.h"
 
 #include <gtest/gtest.h>
 
@@ -273,8 +273,7 @@ class HolidaySwitch : public HolidayRun {
         hs::START_RUNNING = false;
     }
     ui::App make() {
-        ui::Seams seams;
-        ui::App app = ui::App::make({}, builtin_, std::move(seams));
+        ui::App app = ui::App::make({}, builtin_);
         app.reload_install();
         i18n::set_lang(i18n::Lang::En);
         return app;

@@ -1,7 +1,7 @@
 // The keys the app's frame handles on every screen: music, the key help,
 // the next language and the quick keys, each under the rules that keep
 // them from acting while the keyboard belongs to something else.
-#include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/app/hotkeys_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "gfx/window.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "ui/core/switches.h"
 #include "ui/input/keymap.h"
 #include "ui/install/game_import.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 
 namespace {
 

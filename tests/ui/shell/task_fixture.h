@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "gfx/window.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 
 namespace ui_test {
 

@@ -6,8 +6,8 @@
 #include "task_fixture.h"
 #include "ui/display/display.h"
 #include "ui/install/game_import.h"
-#include "ui/shell/amain.h"
-#include "ui/shell/perf_log.h"
+#include "ui/shell/app/perf_log.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 
 namespace {

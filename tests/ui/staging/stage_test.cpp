@@ -13,7 +13,7 @@
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/install/game_import.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/staging/scenes.h"
 #include "ui/staging/staging_fixture.h"
 #include "ui/windows/items_view.h"

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include <memory>
 #include <string>
@@ -90,6 +92,11 @@ class StagingApp : public ::testing::Test {
         app->scenarios = entries;
     }
     void TearDown() override {
+        // The hub folder's map check ends before the test's environment goes.
+        for (int i = 0; i < 1000 && app && app->map_repair_rx; ++i) {
+            app->poll_map_repair();
+            if (app->map_repair_rx) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         rules::save::finish_pending_writes();
         rules::save::clear_install();
         rules::save::forget_claims();

@@ -22,8 +22,8 @@
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
 #include "ui/games/test_install.h"
-#include "ui/shell/amain.h"
 #include "ui/shell/app/app.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 
 namespace {

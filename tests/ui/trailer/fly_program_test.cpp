@@ -17,7 +17,7 @@
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 #include "ui/core/trailer.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 #include "ui/trailer/player.h"

@@ -69,10 +69,10 @@
 #include "ui/menu/options/options_window.h"
 #include "ui/session/session_frame.h"
 #include "ui/session/session_recording.h"
-#include "ui/shell/analytics_glue.h"
+#include "ui/shell/app/analytics_glue.h"
 #include "ui/shell/app/frame_steps.h"
-#include "ui/shell/holiday_start.h"
-#include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/app/holiday_start.h"
+#include "ui/shell/app/hotkeys_frame.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/language.h"
@@ -86,19 +86,17 @@ void switch_music(ui::audio::Audio* audio, std::string_view tune, float fade) {
     audio->backend->fade = fade;
 }
 
-App App::make(ui::assets::Assets assets, Content builtin, Seams seams) {
-    return make(std::move(assets), std::move(builtin), std::move(seams), main_menu::own_port());
+App App::make(ui::assets::Assets assets, Content builtin) {
+    return make(std::move(assets), std::move(builtin), main_menu::own_port());
 }
 
-App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu) {
-    return make(std::move(assets), std::move(builtin), std::move(seams), std::move(menu),
-                hub_view::own_port());
+App App::make(ui::assets::Assets assets, Content builtin, main_menu::Port menu) {
+    return make(std::move(assets), std::move(builtin), std::move(menu), hub_view::own_port());
 }
 
-App App::make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu,
+App App::make(ui::assets::Assets assets, Content builtin, main_menu::Port menu,
               hub_view::Port hub_reads) {
     App app;
-    app.seams = std::move(seams);
     app.menu = std::move(menu);
     app.hub_port = std::move(hub_reads);
     app.assets = std::move(assets);

@@ -33,7 +33,6 @@
 #include "ui/session/session.h"
 #include "ui/shell/app/mod_switch.h"
 #include "ui/shell/app/screen_table.h"
-#include "ui/shell/app/seams.h"
 
 namespace rules::content {
 class Content;
@@ -62,34 +61,26 @@ class App {
     App& operator=(App&&) noexcept;
     ~App();
 
-    // The subsystems the shell calls; each default does nothing.
-    Seams seams;
     // Each screen's entry.
     ScreenTable table = program_table();
     // What each screen keeps of its own in the app.
-    // -- windows: town, army, hero, spell book, console
     // The cheat console, kept for the whole run.
     console::Console console;
-    // -- tools: editor, hub, services, imports
     // The map editor while it is open (`editor` says so).
     std::unique_ptr<editor::EditorScreen> editor_screen;
     // The hub folder's reads; the hub's own unless a test stands in.
     hub_view::Port hub_port = hub_view::own_port();
     // Builds the app with those reads and the menu's calls in place from the start.
-    static App make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu,
+    static App make(ui::assets::Assets assets, Content builtin, main_menu::Port menu,
                     hub_view::Port hub_reads);
-    // -- studio, bench, trailer
     // The studio's open package and start page.
     studio::State studio_state;
-    // -- world map
     // The world map's view and what its last frame left; they go with the app.
     std::unique_ptr<map_screen::State> world_map = std::make_unique<map_screen::State>();
-    // -- games: new game, saves, load, summary, custom battle
-    // -- menus and battle
     // The shell's calls on the menu; the menu's own unless a test stands in.
     main_menu::Port menu = main_menu::own_port();
     // Builds the app with those calls in place from the start.
-    static App make(ui::assets::Assets assets, Content builtin, Seams seams, main_menu::Port menu);
+    static App make(ui::assets::Assets assets, Content builtin, main_menu::Port menu);
 
     std::shared_ptr<ui::audio::Audio> audio;
     // The player's settings; the audio engine writes them when they changed.
@@ -174,7 +165,7 @@ class App {
     bool console_typed = false;
 
     // Builds the app from the start-up's assets and the built-in content.
-    static App make(ui::assets::Assets assets, Content builtin, Seams seams = {});
+    static App make(ui::assets::Assets assets, Content builtin);
 
     // One frame, and its inner part.
     void frame(Host& host);

@@ -122,7 +122,6 @@ struct ShellCalls final : AppCalls {
         return app.studio_preselect(selection);
     }
 
-    // -- windows: town, army, hero, spell book, console
     std::optional<Screen> town_backdrop(bool lit) override {
         return map_screen::window_backdrop(app.context(), lit);
     }
@@ -145,24 +144,12 @@ struct ShellCalls final : AppCalls {
         return app.table.games.open_record(app, back);
     }
 
-    // -- tools: editor, hub, services, imports
-
-    // -- studio, bench, trailer
     std::optional<Screen> battle_on_map() override {
         const auto port = app.table.trailer_port(app.context());
         return trailer::battle_on_map(*port);
     }
 
-    // -- world map
-    void reset_transient() override { map_screen::reset_transient(*app.world_map); }
-    bool building_pending() override { return map_screen::building_pending(*app.world_map); }
-    std::optional<std::array<float, 4>> pan_path() override {
-        return map_screen::pan_path(app.context());
-    }
-    void pan_look(float x, float y) override { map_screen::pan_look(app.context(), x, y); }
-
-    // -- games: new game, saves, load, summary, custom battle
-    void load_backdrop() override { (void)app.seams.world_map->window_backdrop(app, true); }
+    void load_backdrop() override { (void)map_screen::window_backdrop(app.context(), true); }
     void reset_items_view() override { items_view::reset_pack_view(); }
     std::shared_ptr<const rules::content::Content> session_content(
         std::shared_ptr<const rules::content::Content> taken,
@@ -177,7 +164,6 @@ struct ShellCalls final : AppCalls {
         saves::map_slot_only(games, game, title);
     }
 
-    // -- menus and battle
     bool mod_switching() override { return app.mod_switch.has_value(); }
 };
 
@@ -203,20 +189,14 @@ struct App::Reach {
               .continue_checked = app.continue_checked,
               .help_open = app.help_open,
               .photo_request = app.photo_request,
-              // -- windows: town, army, hero, spell book, console
               .army_pack_scroll = app.army_pack_scroll,
               .console = app.console,
-              // -- tools: editor, hub, services, imports
               .editor_screen = app.editor_screen,
-              // -- studio, bench, trailer
               .studio_state = app.studio_state,
-              // -- world map
               .world_map = *app.world_map,
               .session = app.session,
-              // -- games: new game, saves, load, summary, custom battle
               .load_request = app.load_request,
               .lacking = app.lacking,
-              // -- menus and battle
               .assets = app.assets,
               .installed_mods = app.installed_mods,
               .active_mod = app.active_mod,

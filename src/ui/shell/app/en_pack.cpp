@@ -9,7 +9,7 @@
 #include "ui/install/game_import.h"
 #include "ui/install/launch.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/holiday_start.h"
+#include "ui/shell/app/holiday_start.h"
 
 namespace ui {
 

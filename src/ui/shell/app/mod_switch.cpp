@@ -17,7 +17,7 @@
 #include "ui/games/scenarios.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/holiday_start.h"
+#include "ui/shell/app/holiday_start.h"
 
 namespace ui {
 namespace {

@@ -27,9 +27,9 @@
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/screen.h"
 #include "ui/session/app_load.h"
-#include "ui/shell/analytics_glue.h"
+#include "ui/shell/app/analytics_glue.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/perf_log.h"
+#include "ui/shell/app/perf_log.h"
 #include "ui/studio/screen.h"
 #include "ui/telemetry/analytics.h"
 #include "ui/trailer/screen.h"
@@ -39,12 +39,6 @@
 #include "ui/windows/town/screen.h"
 
 namespace ui {
-
-// -- windows: town, army, hero, spell book, console
-
-// -- tools: editor, hub, services, imports
-
-// -- studio, bench, trailer
 
 namespace {
 
@@ -178,10 +172,6 @@ trailer::Port::FlyKeys TrailerPort::fly_keys() {
 
 }  // namespace
 
-// -- world map
-
-// -- games: new game, saves, load, summary, custom battle
-
 namespace {
 
 // The game flow's steps as the program takes them.
@@ -249,8 +239,6 @@ ScreenTable::GameFlow game_flow() {
 
 }  // namespace
 
-// -- menus and battle
-
 namespace {
 
 // The battle frames' calls up the folder tree, answered for the app.
@@ -291,7 +279,6 @@ class BattleUp final : public battle_view::Up {
 
 ScreenTable program_table() {
     ScreenTable table;
-    // -- windows
     table.building = [](AppContext& app, FrameContext& ctx, screens::Building& screen) {
         return building_view::frame(app, ctx, screen);
     };
@@ -305,13 +292,11 @@ ScreenTable program_table() {
         return spellbook::frame(app, ctx, screen);
     };
     table.console = [](AppContext& app, bool enabled) { return console::frame(app, enabled); };
-    // -- tools
     table.editor = editor::frame;
     table.editor_notice = editor::notice_window;
     table.hub = [](AppContext& app, FrameContext& ctx, screens::Hub& hub) {
         hub_view::frame(app, ctx, hub);
     };
-    // -- studio, bench, trailer
     table.studio = studio::frame;
     table.studio_start = studio::start_page;
     table.studio_open = studio::open;
@@ -329,10 +314,8 @@ ScreenTable program_table() {
         BenchPort port(app);
         return bench::start_run(port, all, std::nullopt, false, false);
     };
-    // -- world map
     table.world_map = map_screen::frame;
     table.map_events = map_screen::handle_events;
-    // -- games
     table.scenario_select = [](AppContext& app, FrameContext& ctx, screens::ScenarioSelect& s) {
         return games::frame(app, ctx, s);
     };
@@ -361,7 +344,6 @@ ScreenTable program_table() {
         return games::frame(app, ctx, s);
     };
     table.games = game_flow();
-    // -- menus and battle
     table.main_menu = [](AppContext& app, FrameContext& ctx, screens::MainMenu& shown) {
         return main_menu::frame(app, ctx, shown);
     };

@@ -2,6 +2,7 @@
 
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
+#include "ui/battle/badges/badges.h"
 #include "ui/bench/run.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
@@ -19,9 +20,12 @@
 #include "ui/map/sky/mist.h"
 #include "ui/menu/holiday_windows.h"
 #include "ui/menu/main_menu.h"
+#include "ui/menu/options/options_state.h"
 #include "ui/menu/promo.h"
+#include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/holiday_start.h"
+#include "ui/shell/app/holiday_start.h"
+#include "ui/shell/app/hotkeys_frame.h"
 #include "ui/staging/staging.h"
 #include "ui/telemetry/analytics.h"
 #include "ui/telemetry/view.h"
@@ -168,6 +172,13 @@ struct ProgramCloud final : saves::Cloud {
 }  // namespace
 
 void use_program_hooks() {
+    display::follow_hooks().phone_trailer = trailer::phone_frame;
+    // The quick keys and the key help's page of the options.
+    hotkeys::COMMANDS.slot() = {
+        [](App& app) { quick_save(app); }, [](App& app) { quick_load(app); },
+        [](App& app) { load_latest_autosave(app); }, main_menu::open_keys_from_help};
+    // The chrome's spell pictures on this thread.
+    spell_badges::install_hook();
     thread_local ProgramOptions options;
     thread_local ProgramCloud cloud;
     main_menu::set_services(&options);

@@ -30,7 +30,6 @@ namespace ui {
 class App;
 
 struct ScreenTable {
-    // -- windows: town, army, hero, spell book, console
     std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Building&)> building;
     std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Army&)> army;
     std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Hero&)> hero;
@@ -39,12 +38,10 @@ struct ScreenTable {
     // The console's step of the frame, over whichever screen: whether it took
     // the frame's keys, and a line entered for the app to run.
     std::function<console::Answer(AppContext&, bool enabled)> console;
-    // -- tools: editor, hub, services, imports
     std::function<editor::Answer(AppContext&, FrameContext&, screens::Editor&)> editor;
     // The warning over a freshly opened editor; true when it closed.
     std::function<bool(std::string_view title, std::string_view text)> editor_notice;
     std::function<void(AppContext&, FrameContext&, screens::Hub&)> hub;
-    // -- studio, bench, trailer
     // The studio with a package open, and its start page; a package opened,
     // a message shown where the studio shows it, a package's saved files
     // played, the staged preselection.
@@ -66,12 +63,10 @@ struct ScreenTable {
     // A performance test run started (all presets or the current one); the
     // error text when it cannot start.
     std::function<std::optional<std::string>(AppContext&, bool all)> bench_start;
-    // -- world map
     std::function<map_screen::Answer(AppContext&, FrameContext&, screens::WorldMap&)> world_map;
     // The map's answer of the game's events: a cheat's, a closing window's
     // and those the screens below hand up.
     std::function<std::optional<Screen>(AppContext&, std::vector<rules::game::Event>)> map_events;
-    // -- games: new game, saves, load, summary, custom battle
     template <class State>
     using Games = std::function<std::optional<Screen>(AppContext&, FrameContext&, State&)>;
     Games<screens::ScenarioSelect> scenario_select;
@@ -114,7 +109,6 @@ struct ScreenTable {
         std::function<std::optional<Screen>(AppContext&)> battle;
     };
     GameFlow games;
-    // -- menus and battle
     std::function<main_menu::Answer(AppContext&, FrameContext&, screens::MainMenu&)> main_menu;
     std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Authors&)> authors;
     std::function<std::optional<Screen>(AppContext&, FrameContext&, screens::Options&)> options;

@@ -34,7 +34,7 @@
 #include "ui/install/game_import.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/menu/main_menu.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"
 #include "ui/text/text_probe.h"

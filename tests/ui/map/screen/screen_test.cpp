@@ -17,7 +17,7 @@
 #include "ui/map/scene/map_state.h"
 #include "ui/map/view/view_state.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/perf_log.h"
+#include "ui/shell/app/perf_log.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "ui/install/game_import.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_state.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 #include "ui/text/language.h"

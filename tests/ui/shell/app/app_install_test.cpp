@@ -151,18 +151,20 @@ class AppInstall : public ::testing::Test {
         ui::minimap::DRAG.slot().reset();
     }
 
-    // Fakes for every seam the tests look at.
-    ui::Seams fakes() {
-        ui::Seams s;
+    // Fakes for every port and entry the tests look at.
+    void fakes() {
         hub_fake = &hubs.emplace_back(record, hub);
         menu_fake = &menus.emplace_back(record);
         saves_move_owned = std::make_unique<SavesMoveFake>();
         saves_move_fake = saves_move_owned.get();
-        return s;
     }
-    ui::App make(ui::Seams s) {
+    ui::App faked() {
+        fakes();
+        return make();
+    }
+    ui::App make() {
         MenuFake* menu = menu_fake;
-        ui::App app = ui::App::make({}, builtin, std::move(s), menu->port(), hub_fake->port());
+        ui::App app = ui::App::make({}, builtin, menu->port(), hub_fake->port());
         app.table.main_menu = [menu](ui::AppContext&, ui::FrameContext&, screens::MainMenu&) {
             return menu->frame();
         };
@@ -199,13 +201,13 @@ class AppInstall : public ::testing::Test {
 
 TEST_F(AppInstall, ConstructionWithAHubFolder) {
     write_settings(R"({"minimap_size": [180, 140], "minimap_corner": "bottom_left"})");
-    auto s = fakes();
+    fakes();
     menu_fake->env_on = true;
     hub::Installed installed;
     installed.entries["sea"].kind = hub::Kind::Mod;
     installed.entries["sea"].version = "3.1";
     ASSERT_TRUE(hub::Hub::save_installed(*hub.dir, installed));
-    ui::App app = make(std::move(s));
+    ui::App app = make();
     EXPECT_TRUE(app.screen.is<screens::MainMenu>());
     EXPECT_EQ(app.installed_mods.size(), 2u);
     EXPECT_EQ(app.active_mod, "sea");
@@ -227,7 +229,7 @@ TEST_F(AppInstall, ConstructionWithoutAHubFolder) {
     hub.dir.reset();
     // A size from before, which the seeding replaces.
     ui::minimap::SIZE.slot() = std::array<float, 2>{1, 1};
-    ui::App app = make(fakes());
+    ui::App app = faked();
     EXPECT_TRUE(app.installed_mods.empty());
     EXPECT_FALSE(app.active_mod);
     EXPECT_FALSE(app.map_repair_rx);
@@ -238,9 +240,9 @@ TEST_F(AppInstall, ConstructionWithoutAHubFolder) {
 }
 
 TEST_F(AppInstall, ARepairResultWaitsOutTheScenarioScreens) {
-    auto s = fakes();
+    fakes();
     hub_fake->repair.restored = {"a.KAm"};
-    ui::App app = make(std::move(s));
+    ui::App app = make();
     app.scenarios = {entry("Maps/isle.KAm"), entry(tmp.path() / "hub" / "maps" / "old.KAm")};
     const std::function<Screen()> choices[] = {[] { return Screen(screens::ScenarioSelect{}); },
                                                [] { return Screen(screens::TutorialOffer{}); },
@@ -262,9 +264,9 @@ TEST_F(AppInstall, ARepairResultWaitsOutTheScenarioScreens) {
 }
 
 TEST_F(AppInstall, ARepairFailureReplacesTheRestoredMessage) {
-    auto s = fakes();
+    fakes();
     hub_fake->repair = {{"a.KAm"}, "disk full"};
-    ui::App app = make(std::move(s));
+    ui::App app = make();
     wait_for_repair(app);
     app.poll_map_repair();
     EXPECT_EQ(app.notice, "A hub map is damaged or missing and could not be restored: disk full.");
@@ -281,7 +283,7 @@ TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
         {{}, std::nullopt},
     };
     for (const Case& c : cases) {
-        ui::App app = make(fakes());
+        ui::App app = faked();
         app.active_mod.reset();
         ui::new_game::PICK.slot().reset();
         record.log.clear();
@@ -293,7 +295,7 @@ TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
     }
     // With a mod, the install is reloaded first.
     testing_support::EnvVar ka("MORVEK_KA_DIR", (tmp.path() / "none").string());
-    ui::App app = make(fakes());
+    ui::App app = faked();
     app.active_mod = "sea";
     record.log.clear();
     app.maps_written({"x.KAm"});
@@ -301,7 +303,7 @@ TEST_F(AppInstall, WrittenMapsRebuildTheListAndPickTheFirst) {
 }
 
 TEST_F(AppInstall, HubMapsReload) {
-    ui::App app = make(fakes());
+    ui::App app = faked();
     const fs::path hub_maps = tmp.path() / "hub" / "maps";
     app.scenarios = {entry(hub_maps / "a.KAm"), entry("Maps/isle.KAm"),
                      entry(hub_maps / "sub" / "b.KAm"), entry(tmp.path() / "hub" / "mapsx.KAm")};
@@ -319,7 +321,7 @@ TEST_F(AppInstall, TheInterruptedSessionIsOfferedOnce) {
     ASSERT_TRUE(parts);
     ASSERT_TRUE(rules::save::write_session(*games, parts->first, parts->second));
     ASSERT_TRUE(fs::exists(rules::save::session_marker(*games)));
-    ui::App app = make(fakes());
+    ui::App app = faked();
     app.frame(host);
     ASSERT_EQ(app.dialogs.size(), 1u);
     const auto& d = app.dialogs.front();
@@ -329,14 +331,14 @@ TEST_F(AppInstall, TheInterruptedSessionIsOfferedOnce) {
     EXPECT_TRUE(d.continue_offer);
     EXPECT_FALSE(fs::exists(rules::save::session_marker(*games)));
     // The next start finds no marker.
-    ui::App next = make(fakes());
+    ui::App next = faked();
     next.frame(host);
     EXPECT_TRUE(next.dialogs.empty());
     EXPECT_TRUE(next.continue_checked);
 }
 
 TEST_F(AppInstall, TheMinimapPlacementIsSavedOnChange) {
-    ui::App app = make(fakes());
+    ui::App app = faked();
     app.continue_checked = true;
     ui::minimap::DRAG.slot() = ui::minimap::Drag{};
     app.frame(host);
@@ -366,7 +368,7 @@ TEST_F(AppInstall, FrameStepsAroundTheBody) {
     struct Close {
         ~Close() { gfx::close_window(); }
     } close;
-    ui::App app = make(fakes());
+    ui::App app = faked();
     app.table.options = [](ui::AppContext&, ui::FrameContext&, screens::Options&) {
         return std::optional<Screen>{};
     };

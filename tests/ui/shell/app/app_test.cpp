@@ -31,7 +31,7 @@
 #include "ui/install/game_import.h"
 #include "ui/kit/widgets/popup.h"
 #include "ui/session/session.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 #include "ui/update/update_view.h"

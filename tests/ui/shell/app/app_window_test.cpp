@@ -16,7 +16,7 @@
 #include "ui/display/display_mode.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 #include "ui/shell/task_fixture.h"
 #include "ui/shell/window.h"
 

@@ -55,7 +55,7 @@ class EnPack : public ::testing::Test {
         i18n::set_lang(i18n::Lang::En);
     }
     ui::App make() {
-        ui::App app = ui::App::make({}, builtin_, {});
+        ui::App app = ui::App::make({}, builtin_);
         app.reload_install();
         app.lang = i18n::Lang::En;
         return app;

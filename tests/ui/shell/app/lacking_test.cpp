@@ -49,8 +49,7 @@ class LackingBox : public ::testing::Test {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
     }
     ui::App make() {
-        ui::Seams seams;
-        ui::App app = ui::App::make({}, builtin_, std::move(seams));
+        ui::App app = ui::App::make({}, builtin_);
         i18n::set_lang(i18n::Lang::En);
         return app;
     }

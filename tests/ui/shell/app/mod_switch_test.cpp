@@ -67,8 +67,7 @@ class ModSwitch : public ::testing::Test {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
     }
     ui::App make() {
-        ui::Seams seams;
-        ui::App app = ui::App::make({}, builtin_, std::move(seams), menu_flag());
+        ui::App app = ui::App::make({}, builtin_, menu_flag());
         i18n::set_lang(i18n::Lang::En);
         return app;
     }

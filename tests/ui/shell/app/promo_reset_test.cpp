@@ -45,7 +45,7 @@ class PromoReset : public ::testing::Test {
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
     }
-    ui::App make() const { return ui::App::make({}, builtin_, {}); }
+    ui::App make() const { return ui::App::make({}, builtin_); }
     static void searched() { ui::ads::PROMO.slot() = {true, nullptr}; }
 
     TempDir tmp_;

@@ -1,4 +1,4 @@
-#include "ui/shell/hotkeys_frame.h"
+#include "ui/shell/app/hotkeys_frame.h"
 
 #include <variant>
 

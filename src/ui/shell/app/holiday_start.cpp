@@ -1,4 +1,4 @@
-#include "ui/shell/holiday_start.h"
+#include "ui/shell/app/holiday_start.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/amain.h"
+#include "ui/shell/task.h"
 
 #include <fmt/format.h>
 
@@ -52,11 +52,11 @@
 #include "ui/map/photo/photo.h"
 #include "ui/menu/main_menu.h"
 #include "ui/session/session_recording.h"
-#include "ui/shell/analytics_glue.h"
+#include "ui/shell/app/analytics_glue.h"
+#include "ui/shell/app/perf_log.h"
 #include "ui/shell/app/prep_line.h"
 #include "ui/shell/app/probes.h"
 #include "ui/shell/app/program_options.h"
-#include "ui/shell/perf_log.h"
 #include "ui/staging/overlay.h"
 #include "ui/staging/staging.h"
 #include "ui/studio/requested.h"
@@ -118,7 +118,7 @@ TaskHooks TaskHooks::real() {
     };
     h.write_png = ui::write_png;
     h.env = env_value;
-    h.seams = program_seams;
+    h.program_hooks = use_program_hooks;
     return h;
 }
 
@@ -199,7 +199,8 @@ void Task::startup() {
     if (cloud_store::active() && cloud_store::on())
         cloud_store::submit(cloud::Job::Kind::Sync, false);
     server_status::start_probe(telemetry::active(), cloud_store::has_account());
-    app_ = App::make(std::move(assets), content_, hooks_.seams ? hooks_.seams() : Seams{});
+    if (hooks_.program_hooks) hooks_.program_hooks();
+    app_ = App::make(std::move(assets), content_);
     analytics::session_start(analytics_view(*app_, host_));
     launch::start();
     if (receiver) prep_wait(receiver);
@@ -225,7 +226,10 @@ Task::~Task() {
 
 void Task::stage(std::optional<snapshot::Target> target, bool quiet,
                  std::optional<std::uint64_t> limit) {
-    if (!app_) app_ = App::make({}, content_, hooks_.seams ? hooks_.seams() : Seams{});
+    if (!app_) {
+        if (hooks_.program_hooks) hooks_.program_hooks();
+        app_ = App::make({}, content_);
+    }
     target_ = std::move(target);
     quiet_ = quiet;
     limit_ = limit;

@@ -1,10 +1,10 @@
-#include "ui/shell/analytics_glue.h"
+#include "ui/shell/app/analytics_glue.h"
 
 #include "ui/core/frame_state.h"
 #include "ui/core/host.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/shell/app/app.h"
-#include "ui/shell/perf_log.h"
+#include "ui/shell/app/perf_log.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/shell/perf_log.h"
+#include "ui/shell/app/perf_log.h"
 
 #include <fmt/format.h>
 
