@@ -29,6 +29,7 @@
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
+#include "ui/text/language.h"
 #include "ui/text/script_font.h"
 #include "ui/text/text.h"
 
@@ -101,6 +102,8 @@ class ScenarioScreens : public chrome_test::WindowSuite<SW, SH> {
         screens::SCENARIO_PICKED.slot() = 0;
         screens::HERO_NAME.slot().clear();
         ui::audio::CUES.slot().clear();
+        // The language picker names the language module's choice: its default.
+        ui::language::reset_for_tests();
     }
     void TearDown() override {
         store.wait_idle();
@@ -112,6 +115,7 @@ class ScenarioScreens : public chrome_test::WindowSuite<SW, SH> {
         ui::widgets::SEAM.slot() = nullptr;
         ui::audio::CUES.slot().clear();
         screens::SCENARIO_PICKED.slot() = 0;
+        ui::language::reset_for_tests();
     }
     // One frame with the pointer at `at` (off the window by default),
     // clicking when asked.

@@ -12,6 +12,7 @@
 #include "gfx/image.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/install/game_import.h"
 #include "ui/kit/paint.h"
 #include "ui/shell/app/app.h"
 #include "ui/text/language.h"
@@ -28,8 +29,12 @@ class MenuInApp : public ui_test::InputTest {
         app.builtin =
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin());
         ui::paint::LOG.slot() = std::vector<ui::paint::Shape>{};
+        // The game import's automatic check waits in these frames, as on a
+        // first start whose catalogue has not come.
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::CheckingStaged;
     }
     void TearDown() override {
+        ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::paint::LOG.slot().reset();
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
