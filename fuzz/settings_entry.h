@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "record/record.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 namespace settings_fuzz {
 

@@ -13,10 +13,10 @@
 
 #include "ka/error.h"
 #include "ka/sound.h"
+#include "settings/settings.h"
 #include "ui/audio/cue.h"
 #include "ui/audio/jukebox.h"
 #include "ui/audio/output.h"
-#include "ui/audio/settings.h"
 
 namespace ui::audio {
 

@@ -11,7 +11,7 @@
 #include "record/reader.h"
 #include "rules/save/files.h"
 #include "runtime/diag.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/core/trailer.h"

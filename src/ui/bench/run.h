@@ -22,7 +22,7 @@
 #include "base/result.h"
 #include "rules/game/game.h"
 #include "runtime/local.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/dialog.h"

@@ -9,9 +9,9 @@
 #include "record/record.h"
 #include "record/value.h"
 #include "rules/save/files.h"
+#include "settings/settings.h"
 #include "telemetry/hub.h"
 #include "ui/audio/file.h"
-#include "ui/audio/settings.h"
 #include "ui/cloud/store.h"
 #include "ui/text/language.h"
 

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::display {
 

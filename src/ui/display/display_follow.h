@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/audio/choices.h"
-#include "ui/audio/settings.h"
+#include "settings/choices.h"
+#include "settings/settings.h"
 
 namespace ui::display {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::display {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::display {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::map_anim {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 namespace ui::quality_preset {
 

@@ -5,7 +5,7 @@
 // on every call.
 #pragma once
 
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::chrome {
 

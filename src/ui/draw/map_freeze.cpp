@@ -9,7 +9,7 @@
 #include "record/record.h"
 #include "runtime/diag.h"
 #include "runtime/mem_probe.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/render_cache.h"
 

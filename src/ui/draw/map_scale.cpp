@@ -4,7 +4,7 @@
 
 #include "gfx/window.h"
 #include "runtime/mem_probe.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/core/switches.h"
 #include "ui/draw/pan.h"
 

@@ -4,7 +4,7 @@
 
 #include "rules/battle/battle.h"
 #include "rules/battle/custom.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/core/frame_context.h"
 #include "ui/games/custom_battle/setup.h"
 #include "ui/windows/items_view.h"

@@ -10,7 +10,7 @@
 
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::pointer_track {
 // The widget kit's pointer override, else the mouse.

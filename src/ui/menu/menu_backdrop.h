@@ -18,7 +18,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::main_menu {
 

@@ -5,7 +5,7 @@
 #include "rules/game/game.h"
 #include "rules/recording/header.h"
 #include "rules/save/folders.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 namespace ui::recording {
 

@@ -7,7 +7,7 @@
 #include "rules/ai/sim.h"
 #include "rules/game/contacts.h"
 #include "runtime/diag.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_context.h"
 #include "ui/dialogs/console.h"

@@ -16,7 +16,7 @@
 
 #include "base/channel.h"
 #include "base/result.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 namespace ui::studio::start {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/studio/dock.h"
 #include "ui/studio/tab.h"
 

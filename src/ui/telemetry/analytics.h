@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "runtime/local.h"
+#include "settings/settings.h"
 #include "telemetry/events.h"
-#include "ui/audio/settings.h"
 
 namespace rules::battle {
 class Battle;

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "runtime/local.h"
+#include "settings/settings.h"
 #include "telemetry/perf.h"
-#include "ui/audio/settings.h"
 
 namespace ui::perf_analytics {
 

@@ -19,7 +19,7 @@
 #include "gfx/types.h"
 #include "ka/gfx.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace ui::ka_font {

@@ -12,7 +12,7 @@
 #include "rules/save/files.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/text/font_slots.h"
 
 namespace ui::language {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "rules/game/game.h"
+#include "settings/settings.h"
 #include "trailer/camera.h"
-#include "ui/audio/settings.h"
 #include "ui/core/dialog.h"
 #include "ui/core/host.h"
 #include "ui/core/scenario_entry.h"

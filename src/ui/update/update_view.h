@@ -16,7 +16,7 @@
 #include "net/update/install.h"
 #include "net/update/state.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::update_view {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "rules/save/files.h"
+#include "settings/settings.h"
 #include "support/support.h"
-#include "ui/audio/settings.h"
 #include "ui/core/bench_phase.h"
 #include "ui/core/saves_move_busy.h"
 
@@ -102,7 +102,7 @@ TEST_F(SettingsFile, LoadClampsAndMigratesOldLayouts) {
     put("{}");
     Settings::load();
     EXPECT_EQ(text(),
-              testing_support::read_file(testing_support::data_path("ui/audio/default.json")));
+              testing_support::read_file(testing_support::data_path("settings/default.json")));
 }
 
 TEST_F(SettingsFile, UnreadableFileIsLoggedOnceAndKeptAsideAtTheNextWrite) {

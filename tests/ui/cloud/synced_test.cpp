@@ -7,10 +7,10 @@
 #include <limits>
 #include <thread>
 
+#include "settings/settings.h"
 #include "store_fixture.h"
 #include "telemetry/hub.h"
 #include "ui/audio/file.h"
-#include "ui/audio/settings.h"
 #include "ui/text/language.h"
 
 namespace {

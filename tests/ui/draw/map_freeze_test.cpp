@@ -8,7 +8,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/draw/render_cache.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "rules/game/start.h"
 #include "rules/recording/hook.h"
 #include "rules/save/folders.h"
+#include "settings/settings.h"
 #include "support/support.h"
-#include "ui/audio/settings.h"
 
 namespace {
 

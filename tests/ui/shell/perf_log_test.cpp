@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/diag.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/frame_state.h"
 #include "ui/shell/app/app.h"

@@ -18,8 +18,8 @@
 #include "gfx/image.h"
 #include "ka/text.h"
 #include "rules/world/world_helpers.h"
+#include "settings/settings.h"
 #include "support/support.h"
-#include "ui/audio/settings.h"
 
 namespace trailer_program_test {
 

@@ -8,8 +8,8 @@
 #include "gfx/types.h"
 #include "rules/battle/custom.h"
 #include "rules/content/content.h"
+#include "settings/settings.h"
 #include "ui/art/assets.h"
-#include "ui/audio/settings.h"
 #include "ui/core/custom_setup_view.h"
 #include "ui/kit/widgets/tooltip.h"
 

@@ -16,7 +16,7 @@
 #include "gfx/types.h"
 #include "rules/map/map.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/map/camera/tilt_camera.h"
 
 namespace rules::game {

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "gfx/types.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::view25 {
 

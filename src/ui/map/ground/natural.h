@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/core/switches.h"
 
 namespace ui::terrain {

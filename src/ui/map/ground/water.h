@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "rules/map/flow.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/core/switches.h"
 
 namespace ui::water {

@@ -12,7 +12,7 @@
 
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/map/minimap_window/ground.h"
 
 namespace ui::view25 {

@@ -14,7 +14,7 @@
 #include "gfx/types.h"
 #include "rules/map/map.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/draw/sharp_cell.h"
 
 namespace ui::world_view {

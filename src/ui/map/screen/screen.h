@@ -9,7 +9,7 @@
 
 #include "gfx/types.h"
 #include "rules/game/events.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/core/frame_context.h"
 #include "ui/core/screen.h"
 #include "ui/map/pan_world.h"

@@ -13,7 +13,7 @@
 
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/core/switches.h"
 
 namespace ui::lights {

@@ -19,7 +19,7 @@
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 #include "ui/core/switches.h"
 
 namespace ui::mist {

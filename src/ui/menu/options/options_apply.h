@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "runtime/local.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/battle/view.h"
 #include "ui/input/pointer_trackers.h"
 #include "ui/kit/widgets/tooltip.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/menu/main_menu.h"
 #include "ui/menu/options/options_rows.h"

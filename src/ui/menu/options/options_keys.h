@@ -10,7 +10,7 @@
 
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/input/keymap.h"
 
 namespace ui::main_menu {

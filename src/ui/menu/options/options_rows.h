@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 namespace ui::main_menu {
 

@@ -8,7 +8,7 @@
 
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/menu/options/options_rows.h"
 
 namespace ui::main_menu {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 namespace ui::main_menu {
 

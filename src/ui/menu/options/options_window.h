@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/menu/options/options_controls.h"
 
 namespace ui::main_menu {

@@ -16,7 +16,7 @@
 #include "runtime/frame_probe.h"
 #include "runtime/lab.h"
 #include "runtime/mem_probe.h"
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/frame_cap.h"
 #include "ui/core/frame_state.h"

@@ -1,4 +1,4 @@
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,13 +1,13 @@
 // Replays the settings fuzz target's seed corpus through its own entry.
 #include <gtest/gtest.h>
 
-#include "../../../fuzz/settings_entry.h"
+#include "../../fuzz/settings_entry.h"
 #include "support/support.h"
 
 namespace {
 
 TEST(SettingsFuzzSeeds, EverySeedRunsCleanly) {
-    testing_support::replay_seeds("ui/audio/seeds", &settings_fuzz::run_one);
+    testing_support::replay_seeds("settings/seeds", &settings_fuzz::run_one);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF_F = std::numeric_limits<float>::infinity();
 
 std::string golden() {
-    return testing_support::read_file(testing_support::data_path("ui/audio/default.json"));
+    return testing_support::read_file(testing_support::data_path("settings/default.json"));
 }
 
 Settings read_ok(std::string_view text) {

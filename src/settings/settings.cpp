@@ -1,4 +1,4 @@
-#include "ui/audio/settings.h"
+#include "settings/settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "record/fwd.h"
 #include "record/reader.h"
 #include "record/value.h"
-#include "ui/audio/choices.h"
+#include "settings/choices.h"
 
 namespace ui::audio {
 
