@@ -11,6 +11,7 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/input.h"
+#include "ka/install/startup.h"
 #include "ka/kam.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"
@@ -102,8 +103,10 @@ class ScenarioScreens : public chrome_test::WindowSuite<SW, SH> {
         screens::SCENARIO_PICKED.slot() = 0;
         screens::HERO_NAME.slot().clear();
         ui::audio::CUES.slot().clear();
-        // The language picker names the language module's choice: its default.
+        // The language picker names the language module's choice: its default;
+        // no install problem is left from an earlier run in the process.
         ui::language::reset_for_tests();
+        ka::install::set_problem(std::nullopt);
     }
     void TearDown() override {
         store.wait_idle();
