@@ -35,6 +35,7 @@
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/draw/render_cache.h"
+#include "ui/games/class_select.h"
 #include "ui/games/game_ends.h"
 #include "ui/games/scenario_list.h"
 #include "ui/games/screen.h"
@@ -67,6 +68,8 @@ class BattleTask : public ::testing::Test {
         sharp_test::reset_context();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
         ui::language::reset_for_tests();
+        // The class choice's name field as on a first start: the hero unnamed.
+        ui::screens::HERO_NAME.slot().clear();
         ui::clock::fixed::FIXED.store(true);
         ui::clock::STEP.store(1.0 / 60);
     }

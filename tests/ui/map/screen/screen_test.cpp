@@ -8,6 +8,7 @@
 #include "rules/economy/offers.h"
 #include "rules/game/casting.h"
 #include "rules/game/routes.h"
+#include "rules/save/format.h"
 #include "rules/save/load_helpers.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_cap.h"
@@ -32,6 +33,8 @@ class MapScreenTest : public dialog_test::WindowInput {
         ui::frame_state::SCREEN.slot() = {1280.0f, 800.0f, 1.0f};
         app.game = load_test::demo_game();
         app.play = [](std::string_view, std::string_view) {};
+        // The played mod the map lines name: none, whatever ran before.
+        rules::save::set_played_mod(std::nullopt);
     }
     void TearDown() override {
         ui::frame_cap::IDLE.store(false);
