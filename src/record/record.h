@@ -245,7 +245,8 @@ constexpr std::string_view int_name() {
 // "an array of length 4", "a tuple of size 2", "struct Fog with 4 elements".
 std::string length_text(std::string_view before, std::size_t n, std::string_view after);
 std::string struct_text(std::string_view name);
-std::string enum_text(std::string_view name);
+// What a value of an enumeration was expected to be: "variant identifier".
+std::string enum_text();
 std::string duplicate_field(std::string_view key);
 std::string missing_field(std::string_view key);
 // The index of `key` among `names` (by bytes; `sorted` orders the indexes by
@@ -374,14 +375,13 @@ bool read_variant(Reader& r, V& v) {
             return r.ok();
         }
         default:
-            return r.invalid_type(enum_text(names.type));
+            return r.invalid_type(enum_text());
     }
 }
 
 template <class E>
 bool read_enum(Reader& r, E& e) {
     using A = Accepted<E>;
-    constexpr auto& names = NAMES<E>;
     std::string_view name;
     switch (r.peek()) {
         case Reader::Kind::String: {
@@ -407,7 +407,7 @@ bool read_enum(Reader& r, E& e) {
             return r.ok();
         }
         default:
-            return r.invalid_type(enum_text(names.type));
+            return r.invalid_type(enum_text());
     }
 }
 
