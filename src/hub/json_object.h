@@ -1,5 +1,6 @@
 // Reading a hub record: only from a JSON object, never the codec's array
-// form. For the hub's .cpp files (it includes the codec).
+// form, and any key given twice fails, unknown ones too. For the hub's .cpp
+// files (it includes the codec).
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ bool read_object(record::Reader& in, const Table& table, T& v) {
     if (in.peek() != record::Reader::Kind::Object) {
         return in.invalid_type("struct " + std::string(table.name()));
     }
-    return table.read(in, v);
+    return table.read_strict(in, v);
 }
 
 }  // namespace hub::json

@@ -8,7 +8,7 @@
 //         return record::names("Ending", "Victory", "Defeat");
 //     }
 //
-// The first text is the type's name (used in error messages as "enum Ending");
+// The first text is the type's name (used when writing an unnamed value);
 // the others name the variants in declaration order: an enumeration's
 // variants must be numbered 0, 1, 2, ... as written.
 //

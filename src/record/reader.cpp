@@ -386,9 +386,9 @@ bool Reader::read_f32(float& out) {
     if (!scan_number(n)) return false;
     // Straight from the digits, so that the shortest float text reads back exactly.
     if (token_to_float(n.token, out)) return true;
-    if (!saturate_f32_) return fail("number out of range");
-    const float max = std::numeric_limits<float>::max();
-    out = n.token[0] == '-' ? -max : max;
+    if (!infinite_f32_) return fail("number out of range");
+    const float inf = std::numeric_limits<float>::infinity();
+    out = n.token[0] == '-' ? -inf : inf;
     return true;
 }
 

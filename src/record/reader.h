@@ -65,9 +65,9 @@ class Reader {
     // Any JSON number, integers included.
     bool read_f64(double& out);
     bool read_f32(float& out);
-    // While set, read_f32 reads a number beyond the float range as the largest
-    // float of its sign instead of failing. Returns the previous setting.
-    bool saturate_f32(bool on) { return std::exchange(saturate_f32_, on); }
+    // While set, read_f32 reads a number beyond the float range as the infinity
+    // of its sign instead of failing. Returns the previous setting.
+    bool infinite_f32(bool on) { return std::exchange(infinite_f32_, on); }
     // Any JSON number, kept as an integer when it is one.
     bool read_number(Value& out);
     bool read_string(std::string& out);
@@ -144,7 +144,7 @@ class Reader {
     std::size_t key_end_ = 0;
     std::uint32_t depth_ = 0;
     bool failed_ = false;
-    bool saturate_f32_ = false;
+    bool infinite_f32_ = false;
     std::size_t err_end_ = 0;
     std::string err_text_;
     std::string scratch_;

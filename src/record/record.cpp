@@ -13,8 +13,8 @@ std::string struct_text(std::string_view name) {
     return fmt::format("struct {}", name);
 }
 
-std::string enum_text(std::string_view name) {
-    return fmt::format("enum {}", name);
+std::string enum_text() {
+    return "variant identifier";
 }
 
 std::string duplicate_field(std::string_view key) {

@@ -77,6 +77,7 @@
 // in table order (too short fails with "invalid length n, expected struct X
 // with N elements", too long with "trailing characters"). Any other value is
 // "invalid type: ..., expected struct X". Reading replaces the whole value.
+// Table::read_strict also refuses an unknown key given twice.
 //
 // Types with a codec out of the box: bool; every fixed-width integer (range
 // checked, no floats accepted); float and double (any JSON number; floats are
@@ -107,6 +108,7 @@
 #include "record/value.h"
 #include "record/writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <concepts>
@@ -243,7 +245,8 @@ constexpr std::string_view int_name() {
 // "an array of length 4", "a tuple of size 2", "struct Fog with 4 elements".
 std::string length_text(std::string_view before, std::size_t n, std::string_view after);
 std::string struct_text(std::string_view name);
-std::string enum_text(std::string_view name);
+// What a value of an enumeration was expected to be: "variant identifier".
+std::string enum_text();
 std::string duplicate_field(std::string_view key);
 std::string missing_field(std::string_view key);
 // The index of `key` among `names` (by bytes; `sorted` orders the indexes by
@@ -372,14 +375,13 @@ bool read_variant(Reader& r, V& v) {
             return r.ok();
         }
         default:
-            return r.invalid_type(enum_text(names.type));
+            return r.invalid_type(enum_text());
     }
 }
 
 template <class E>
 bool read_enum(Reader& r, E& e) {
     using A = Accepted<E>;
-    constexpr auto& names = NAMES<E>;
     std::string_view name;
     switch (r.peek()) {
         case Reader::Kind::String: {
@@ -405,7 +407,7 @@ bool read_enum(Reader& r, E& e) {
             return r.ok();
         }
         default:
-            return r.invalid_type(enum_text(names.type));
+            return r.invalid_type(enum_text());
     }
 }
 
@@ -664,11 +666,18 @@ class Table {
         w.end_object();
     }
 
-    bool read(Reader& r, T& v) const {
+    bool read(Reader& r, T& v) const { return read_as(r, v, false); }
+
+    // Like read, but in the object form an unknown key given twice also fails
+    // with "duplicate field `k`".
+    bool read_strict(Reader& r, T& v) const { return read_as(r, v, true); }
+
+  private:
+    bool read_as(Reader& r, T& v, bool unknown_once) const {
         v = T{};
         switch (r.peek()) {
             case Reader::Kind::Object:
-                return read_object(r, v);
+                return read_object(r, v, unknown_once);
             case Reader::Kind::Array:
                 return read_array(r, v);
             default:
@@ -676,7 +685,6 @@ class Table {
         }
     }
 
-  private:
     template <std::size_t I>
     void write_key(Writer& w, const T& v) const {
         const auto& k = std::get<I>(keys_);
@@ -722,7 +730,7 @@ class Table {
         return true;
     }
 
-    bool read_object(Reader& r, T& v) const {
+    bool read_object(Reader& r, T& v, bool unknown_once) const {
         static constexpr auto READERS = []<std::size_t... I>(std::index_sequence<I...>) {
             return std::array<bool (*)(const Table&, Reader&, T&), SIZE>{
                 &Table::template read_key_of<I>...};
@@ -730,11 +738,18 @@ class Table {
         (std::make_index_sequence<SIZE>{});
         if (!r.begin_object({})) return false;
         std::array<bool, SIZE> seen{};
+        std::vector<std::string> unknown;
         std::size_t hint = 0;
         std::string_view k;
         while (r.next_key(k)) {
             const std::size_t i = detail::find_key(names_, sorted_, k, hint);
             if (i == SIZE) {
+                if (unknown_once) {
+                    if (std::find(unknown.begin(), unknown.end(), k) != unknown.end()) {
+                        return r.fail_at_key(detail::duplicate_field(k));
+                    }
+                    unknown.emplace_back(k);
+                }
                 if (!r.skip()) return false;
                 continue;
             }

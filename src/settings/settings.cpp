@@ -183,13 +183,13 @@ void to_json(record::Writer& out, const Settings& v) {
     SETTINGS.write(out, writable(v));
 }
 
-// A number beyond the float range reads as the largest float of its sign, so
-// that `clamped` bounds it like any other value out of range.
+// A number beyond the float range reads as the infinity of its sign, which
+// `clamped` then treats as any other non-finite value.
 bool from_json(record::Reader& in, Settings& v) {
     Stored read;
-    const bool was = in.saturate_f32(true);
+    const bool was = in.infinite_f32(true);
     const bool ok = SETTINGS.read(in, read);
-    in.saturate_f32(was);
+    in.infinite_f32(was);
     v = static_cast<Settings&&>(std::move(read));
     return ok;
 }

@@ -118,7 +118,7 @@ base::Result<Fast, std::string> Real::fast(Job job) {
 }
 
 std::vector<pack::diag::Diagnostic> Real::check(const pack::load::Package& package) {
-    return pack::check::check(package).items;
+    return pack::check::check(package, glyphs_).items;
 }
 
 std::optional<std::vector<Site>> Real::unreached(const pack::load::Package& package,

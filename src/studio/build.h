@@ -25,6 +25,9 @@
 namespace ka::install {
 struct KaInstall;
 }
+namespace pack::check {
+class Glyphs;
+}
 
 namespace studio::build {
 
@@ -89,10 +92,16 @@ class Stages {
 
 class Real : public Stages {
   public:
+    // `glyphs`, the program's own faces, must outlive the stages; without
+    // them the check leaves out its glyph step.
+    explicit Real(const pack::check::Glyphs* glyphs = nullptr) : glyphs_(glyphs) {}
     base::Result<Fast, std::string> fast(Job job) override;
     std::vector<pack::diag::Diagnostic> check(const pack::load::Package& package) override;
     std::optional<std::vector<Site>> unreached(const pack::load::Package& package,
                                                const std::string& map) override;
+
+  private:
+    const pack::check::Glyphs* glyphs_;
 };
 
 // The overlaid TOML files parsed: a `Stale` for each that does not parse,

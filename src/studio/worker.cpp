@@ -48,8 +48,8 @@ void serve(Jobs& jobs, Results& results, build::Stages& stages) {
     }
 }
 
-Worker Worker::start() {
-    return start(std::make_unique<build::Real>());
+Worker Worker::start(const pack::check::Glyphs* glyphs) {
+    return start(std::make_unique<build::Real>(glyphs));
 }
 
 Worker Worker::start(std::unique_ptr<build::Stages> stages) {

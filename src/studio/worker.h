@@ -39,9 +39,10 @@ void serve(Jobs& jobs, Results& results, build::Stages& stages);
 
 class Worker {
   public:
-    // Starts the thread over the real stages, or over `stages`; a thread
-    // that cannot start is fatal.
-    static Worker start();
+    // Starts the thread over the real stages (checking glyphs with `glyphs`,
+    // which outlive the thread), or over `stages`; a thread that cannot
+    // start is fatal.
+    static Worker start(const pack::check::Glyphs* glyphs = nullptr);
     static Worker start(std::unique_ptr<build::Stages> stages);
 
     Worker(Worker&&) noexcept = default;

@@ -147,6 +147,10 @@ TEST(HubCatalogParse, StrictReadFailuresNameTheFaultAndWhere) {
         {R"({"format":1,"entries":[{"id":"a"}]})",
          "index.json: missing field `kind` at line 1 column 33"},
         {"[1]", "index.json: invalid type: sequence, expected struct Catalog at line 1 column 0"},
+        // Any key given twice, unknown ones too, at every level.
+        {R"({"format":1,"zz":1,"zz":2})", "index.json: duplicate field `zz` at line 1 column 23"},
+        {replaced(R"("files":[])", R"("files":[],"x":{},"x":{})"),
+         "index.json: duplicate field `x` at line 1 column 112"},
     };
     for (const auto& c : cases) {
         const auto read = Catalog::parse(c.text);

@@ -194,6 +194,11 @@ TEST(PackPlacement, TroopSlots) {
           "E " + FILE +
               ":9: army `a`: troop `nope` has count 0 | a slot with no units is left "
               "out"}},
+        {"a garrison slot of an unknown unit",
+         {.body = building("g", "fort", 5, 5, "garrison = [{ unit = \"nope\", count = 1 }]\n")},
+         {"E " + FILE +
+          ":9: building `g`: troop `nope`: no unit `nope` in the package | name a ka: "
+          "unit or a unit of this package"}},
         {"a hero class recruits",
          {.body = building("k", "fort", 5, 5,
                            "recruit = [{ unit = \"ka:knight\", start = 1, max = 2 }]\n")},
@@ -400,6 +405,10 @@ TEST(PackPlacement, Armies) {
          {.body = army("p", 10, 10, TROOPS + "ship = \"none\"\n"), .ground = {{10, 10, SHALLOWS}}},
          {line + "army `p` stands on water without a ship | set ship = \"pirate\" (or hero, "
                  "merchant), or move it onto land"}},
+        {"a ship on lava",
+         {.body = army("p", 10, 10, TROOPS + "ship = \"hero\"\n"), .ground = {{10, 10, LAVA}}},
+         {line + "army `p` has a ship but stands on land | a ship sails water: move it or drop "
+                 "the ship"}},
         {"a merchant at sea",
          {.body = army("p", 10, 10, TROOPS + "ship = \"merchant\"\n"), .ground = {{10, 10, DEEP}}},
          {}},

@@ -70,16 +70,43 @@ TEST(PackTexts, WithoutTextsEveryKeyPointsAtEnglish) {
 }
 
 TEST(PackTexts, UsedKeysInTheirOrder) {
-    const auto p = package_of({{"package.toml",
-                                "id = \"elves\"\nversion = \"0.1.0\"\nformat = 1\ntitle = \"p.t\"\n"
-                                "author = \"Ann\"\nlicense = \"MIT\"\ndescription = \"p.d\"\n"},
-                               {"units/a.toml", UNITS},
-                               {"items/a.toml", ITEMS}});
+    const auto p = package_of(
+        {{"package.toml",
+          "id = \"elves\"\nversion = \"0.1.0\"\nformat = 1\ntitle = \"p.t\"\n"
+          "author = \"Ann\"\nlicense = \"MIT\"\ndescription = \"p.d\"\n"},
+         {"units/a.toml", UNITS},
+         {"items/a.toml", ITEMS},
+         {"dialogs/d.toml",
+          "[[dialog]]\nid = \"d\"\ntitle = \"d.title\"\ntext = \"d.text\"\n"
+          "choice = [{ id = \"a\", text = \"d.a\" }, { id = \"b\", text = \"d.b\" }]\n"},
+         {"triggers/t.toml",
+          "[[trigger]]\nid = \"q\"\nwhen = { event = \"game_start\" }\n"
+          "then = [{ quest = \"ford\", title = \"q.title\", text = \"q.text\" }]\n"},
+         {"maps/m/map.toml",
+          "title = \"m.t\"\nstart_date = \"1300-04-01\"\nrelations = [[3, 3, 0, -3], [3, 3, 0, "
+          "-3], [0, 0, 3, -3], [-3, -3, -3, 3]]\nvictory = { kind = \"reach\", cell = "
+          "[3, 3] }\n[hero]\ncell = [1, 1]\nclasses = [\"knight\"]\ngold = 5\n"}});
     std::vector<std::string> keys;
-    for (const auto& k : pack::check::used_keys(p)) keys.push_back(k.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"p.t", "p.d", "units.scout.name", "units.scout.name",
-                                              "items.ring"}));
+    for (const auto& k : pack::check::used_keys(p)) keys.push_back(k.key + " " + k.file);
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "p.t package.toml", "p.d package.toml", "units.scout.name units/a.toml",
+                        "units.scout.name items/a.toml", "items.ring items/a.toml",
+                        "d.title dialogs/d.toml", "d.text dialogs/d.toml", "d.a dialogs/d.toml",
+                        "d.b dialogs/d.toml", "q.title triggers/t.toml", "q.text triggers/t.toml",
+                        "m.t maps/m/map.toml"}));
     EXPECT_EQ(pack::check::used_keys(p)[1].line, 7u);
+}
+
+TEST(PackTexts, EveryLackingLanguageIsNamedAndAnEmptyTextCounts) {
+    const auto p = package_of({{"units/a.toml", UNITS},
+                               {"texts/ru.toml", "x = \"\"\n"},
+                               {"texts/en.toml", "[units.scout]\nname = \"\"\n"},
+                               {"texts/de.toml", "x = \"\"\n"}});
+    pack::diag::Report r;
+    pack::check::check_text_keys(p, r);
+    EXPECT_EQ(shown(r), std::vector<std::string>{
+                            "W units/a.toml:1: text key `units.scout.name` has no text in de, ru | "
+                            "add it to texts/de.toml: [units.scout] name = \"\u2026\""});
 }
 
 // Draws every character below U+0400.
@@ -137,6 +164,7 @@ TEST(PackTexts, TheLineOfAKey) {
     EXPECT_EQ(text_line("[]\nx = 1\n", "x"), 2u);        // the empty table's header
     EXPECT_EQ(text_line("namex = 1\nname = 2\n", "name"), 2u);
     EXPECT_EQ(text_line("", "title"), std::nullopt);
+    EXPECT_EQ(text_line("units.knight = 1\n", "units.knight"), std::nullopt);  // a dotted key
 }
 
 }  // namespace texts_check_test

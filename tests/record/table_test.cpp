@@ -406,7 +406,7 @@ TEST(Enums, NamesBothWays) {
         {R"({"Defeat":1})", "invalid type: integer `1`, expected unit at line 1 column 11"},
         {R"({"Nope":null})",
          "unknown variant `Nope`, expected one of `Victory`, `Defeat` at line 1 column 7"},
-        {"1", "invalid type: integer `1`, expected enum Ending at line 1 column 1"},
+        {"1", "invalid type: integer `1`, expected variant identifier at line 1 column 1"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(read_error<sample::Ending>(c.json), c.result) << c.json;
@@ -448,7 +448,7 @@ TEST(TaggedVariants, UnitsAsNamesAndDataAsOneKeyObjects) {
          "unknown variant `Arrive`, expected one of `Arrived`, `LevelUp`, `Cheats`, "
          "`EarlierDaysNotRecorded` at line 1 column 9"},
         {"{}", "invalid value: map, expected map with a single key at line 1 column 2"},
-        {"[1]", "invalid type: sequence, expected enum Event at line 1 column 0"},
+        {"[1]", "invalid type: sequence, expected variant identifier at line 1 column 0"},
         {R"({"Cheats":{"used":true}})", "missing field `god` at line 1 column 23"},
     };
     for (const auto& c : cases) {

@@ -391,24 +391,28 @@ TEST(SettingsRead, Cases) {
              "map_first_tune": {"flat": -1e39, "strength": 1e39, "height": -1e39, "pitch": 1e39,
                                 "fov": -1e39},
              "music_muted": true})",
+         // Beyond the float range is an infinity, and each field's non-finite rule holds.
          [](const Settings& read) {
-             constexpr float MAX = std::numeric_limits<float>::max();
+             constexpr float INF = std::numeric_limits<float>::infinity();
              const Settings s = read.clamped();
              EXPECT_TRUE(s.music_muted);
-             EXPECT_EQ(s.music_volume, 1.0f);
-             EXPECT_EQ(s.sfx_volume, 0.0f);
+             EXPECT_EQ(s.music_volume, 0.5f);
+             EXPECT_EQ(s.sfx_volume, 0.5f);
              EXPECT_EQ(s.ui_scale, 0.0f);
              EXPECT_EQ(s.text_size, 1.0f);
-             EXPECT_EQ(s.minimap_size, (std::array<float, 2>{MAX, -MAX}));
+             EXPECT_EQ(s.minimap_size, (std::array<float, 2>{INF, -INF}));
              EXPECT_EQ(s.map_sprite_size, 1.5f);
              EXPECT_EQ(s.map_render_scale, 1.0f);
-             EXPECT_EQ(s.map_zoom, 2.0f);
-             EXPECT_EQ(s.anim_speed, 0.0f);
-             EXPECT_EQ(s.scroll_speed, 100.0f);
-             EXPECT_EQ(s.walk_speed, 200.0f);
-             EXPECT_EQ(s.map_third_tune, (CameraTune{30.0f, 0.25f, 2.5f, 5.0f, 90.0f}));
-             EXPECT_EQ(s.map_first_tune, (CameraTune{0.0f, 4.0f, 0.3f, 30.0f, 35.0f}));
-             EXPECT_EQ(Settings::read(s.file_text()), s) << "written back, it reads again";
+             EXPECT_EQ(s.map_zoom, 1.0f);
+             EXPECT_FALSE(s.anim_speed);
+             EXPECT_FALSE(s.scroll_speed);
+             EXPECT_FALSE(s.walk_speed);
+             EXPECT_EQ(s.map_third_tune, Settings{}.map_third_tune);
+             EXPECT_EQ(s.map_first_tune, Settings{}.map_first_tune);
+             // Written back, it reads again; the endless minimap size is written as its default.
+             Settings back = s;
+             back.minimap_size = Settings{}.minimap_size;
+             EXPECT_EQ(Settings::read(s.file_text()), back);
          }},
         {R"({"holiday_asked": -5})", [](const Settings& s) { EXPECT_EQ(s.holiday_asked, -5); }},
         {R"({"frame_cap": -1})", nullptr},

@@ -364,7 +364,7 @@ TEST(AnalyticsBattleOutcome, ReaderTakesAnyKeyOrderOrTheArrayAndNamesWhatIsWrong
         {R"({"winner":"player","turns":9,"player_losses":41,"foe_losses":null})",
          "invalid type: null, expected u32"},
         {R"("player")", "invalid type: string \"player\", expected struct BattleOutcome"},
-        {R"([1,9,41,120])", "invalid type: integer `1`, expected enum Side"},
+        {R"([1,9,41,120])", "invalid type: integer `1`, expected variant identifier"},
     };
     for (const auto& c : cases) {
         const auto r = record::from_text<analytics::BattleOutcome>(c.text);

@@ -83,7 +83,7 @@ TEST(CloudMessages, StrictReaders) {
         {meta_with("raw_sha256", ""), "missing field `raw_sha256`"},
         {meta_with("kind", "\"Manual\""),
          "unknown variant `Manual`, expected one of `manual`, `quick`, `session`"},
-        {meta_with("kind", "2"), "invalid type: integer `2`, expected enum SaveKind"},
+        {meta_with("kind", "2"), "invalid type: integer `2`, expected variant identifier"},
         {meta_with("size", "-1"), "invalid value: integer `-1`, expected u64"},
         {meta_with("size", "5.5"), "invalid type: floating point `5.5`, expected u64"},
         {meta_with("size", "5.0"), "invalid type: floating point `5.0`, expected u64"},

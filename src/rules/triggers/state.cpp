@@ -34,9 +34,11 @@ bool from_json(record::Reader& in, VarValue& v) {
         if (std::find(VAR_NAMES.begin(), VAR_NAMES.end(), name) == VAR_NAMES.end()) {
             return in.unknown_variant(name, VAR_NAMES);
         }
-        return in.fail("invalid type: string \"" + name + "\", expected enum VarValue");
+        return in.fail("invalid type: unit variant, expected newtype variant");
     }
-    if (in.peek() != record::Reader::Kind::Object) return in.invalid_type("enum VarValue");
+    if (in.peek() != record::Reader::Kind::Object) {
+        return in.invalid_type(record::detail::enum_text());
+    }
     if (!in.begin_object({})) return false;
     std::string_view name;
     if (!in.next_key(name)) {

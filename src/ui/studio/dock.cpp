@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "gfx/gui_toolkit.h"
+#include "runtime/local.h"
 
 namespace ui::studio::dock {
 
@@ -182,6 +185,11 @@ bool DockState::move_tab(Location from, std::size_t surface, std::size_t node) {
     // The target's index may move when the emptied source leaf goes.
     if (a.tabs.empty()) {
         source.remove_leaf(from.node);
+        // A floating window left without tabs closes; the other surfaces
+        // keep their places.
+        if (surfaces[from.surface].kind == SurfaceKind::Window && source.nodes.size() == 1 &&
+            source.nodes[0].tabs.empty())
+            surfaces[from.surface] = Surface{};
         if (const auto found = find_tab(tab)) set_active(*found);
     }
     return true;
@@ -201,7 +209,12 @@ constexpr const char* PAYLOAD = "morvek-dock-tab";
 
 struct Pending {
     std::optional<Location> activate;
-    std::optional<std::pair<Location, std::size_t>> move;  // from, target node
+    struct Move {
+        Location from;
+        std::size_t surface;
+        std::size_t node;
+    };
+    std::optional<Move> move;
 };
 
 void layout(Tree& tree, std::size_t at, Rect rect) {
@@ -272,8 +285,7 @@ void drop_target(std::size_t surface, std::size_t node, Pending& pending) {
     if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(PAYLOAD)) {
         Location from;
         std::memcpy(&from, p->Data, sizeof from);
-        pending.move = {from, node};
-        (void)surface;
+        pending.move = Pending::Move{from, surface, node};
     }
     ImGui::EndDragDropTarget();
 }
@@ -348,6 +360,74 @@ void leaf(DockState& state, std::size_t surface, std::size_t at, TabViewer& view
     ImGui::PopID();
 }
 
+// The panes of one surface inside `area`: leaves, then the splitters.
+void surface_panes(DockState& state, std::size_t surface, TabViewer& viewer, Rect area,
+                   Pending& pending) {
+    Tree& tree = state.surfaces[surface].tree;
+    layout(tree, 0, area);
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        if (tree.nodes[i].kind == NodeKind::Leaf) leaf(state, surface, i, viewer, pending);
+    }
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const NodeKind k = tree.nodes[i].kind;
+        if (k == NodeKind::Horizontal || k == NodeKind::Vertical) splitter(tree, i);
+    }
+}
+
+// The window state each floating surface's window was last seen with: a
+// layout whose state differs was replaced or loaded, and places its window
+// anew.
+inline constinit local::Local<std::map<std::size_t, WindowState>> SEEN{
+    [] { return std::map<std::size_t, WindowState>{}; }};
+
+// The title of a floating window: its focused (else first) leaf's active tab.
+std::string window_title(const Tree& tree, TabViewer& viewer) {
+    const Node* shown = tree.focused_node ? tree.node(*tree.focused_node) : nullptr;
+    if (!shown || shown->kind != NodeKind::Leaf || shown->active >= shown->tabs.size()) {
+        shown = nullptr;
+        for (const Node& n : tree.nodes) {
+            if (n.kind == NodeKind::Leaf && n.active < n.tabs.size()) {
+                shown = &n;
+                break;
+            }
+        }
+    }
+    return shown ? viewer.title(shown->tabs[shown->active]) : std::string();
+}
+
+// A floating surface: a toolkit window at its stored place, size and fold;
+// moving, resizing or folding the window changes the stored state.
+void window_surface(DockState& state, std::size_t surface, TabViewer& viewer, Pending& pending) {
+    WindowState& w = state.surfaces[surface].window;
+    auto& seen = SEEN.slot();
+    const auto last = seen.find(surface);
+    const ImGuiCond when =
+        last == seen.end() || last->second != w ? ImGuiCond_Always : ImGuiCond_Appearing;
+    ImGui::SetNextWindowPos(ImVec2(w.position.x, w.position.y), when);
+    ImGui::SetNextWindowSize(ImVec2(w.size.x, w.size.y), when);
+    ImGui::SetNextWindowCollapsed(!w.expanded, when);
+    const std::string name = window_title(state.surfaces[surface].tree, viewer) +
+                             "###dock-window-" + std::to_string(surface);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool open = ImGui::Begin(name.c_str(), nullptr,
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                                       ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+    const ImVec2 pos = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    w.position = {pos.x, pos.y};
+    w.size = {size.x, size.y};
+    w.expanded = !ImGui::IsWindowCollapsed();
+    seen[surface] = w;
+    if (open) {
+        const ImVec2 min = ImGui::GetCursorScreenPos();
+        const ImVec2 room = ImGui::GetContentRegionAvail();
+        surface_panes(state, surface, viewer, {{min.x, min.y}, {min.x + room.x, min.y + room.y}},
+                      pending);
+    }
+    ImGui::End();
+}
+
 }  // namespace
 
 void show(DockState& state, TabViewer& viewer, gfx::Rect area) {
@@ -364,19 +444,15 @@ void show(DockState& state, TabViewer& viewer, gfx::Rect area) {
     ImGui::Begin("##dock-area", nullptr, FLAGS);
     ImGui::PopStyleVar(3);
     Pending pending;
-    const std::size_t surface = 0;
-    Tree& tree = state.surfaces[surface].tree;
-    layout(tree, 0, {{area.x, area.y}, {area.x + area.w, area.y + area.h}});
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        if (tree.nodes[i].kind == NodeKind::Leaf) leaf(state, surface, i, viewer, pending);
-    }
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        const NodeKind k = tree.nodes[i].kind;
-        if (k == NodeKind::Horizontal || k == NodeKind::Vertical) splitter(tree, i);
-    }
+    surface_panes(state, 0, viewer, {{area.x, area.y}, {area.x + area.w, area.y + area.h}},
+                  pending);
     ImGui::End();
+    for (std::size_t s = 1; s < state.surfaces.size(); ++s) {
+        if (state.surfaces[s].kind == SurfaceKind::Window)
+            window_surface(state, s, viewer, pending);
+    }
     if (pending.move) {
-        state.move_tab(pending.move->first, surface, pending.move->second);
+        state.move_tab(pending.move->from, pending.move->surface, pending.move->node);
     } else if (pending.activate) {
         state.set_active(*pending.activate);
     }

@@ -103,7 +103,8 @@ struct DockState {
     // Makes the tab at `at` its leaf's active tab and that leaf focused.
     void set_active(Location at);
     // Moves a tab to the end of another leaf's tabs, where it becomes the
-    // active tab; an emptied leaf is taken away. False when nothing moved.
+    // active tab; an emptied leaf is taken away, and an emptied floating
+    // surface becomes an empty one. False when nothing moved.
     bool move_tab(Location from, std::size_t surface, std::size_t node);
 
     bool operator==(const DockState&) const = default;
@@ -121,8 +122,10 @@ class TabViewer {
 };
 
 // Draws the main surface inside `area` (logical pixels) in the toolkit's
-// current frame, between its other windows. The layout changes when a
-// splitter is dragged, a tab chosen or dropped on another pane.
+// current frame, between its other windows, and each floating surface as a
+// window of its own at its stored state. The layout changes when a splitter
+// is dragged, a tab chosen or dropped on another pane, or a floating window
+// moved, resized or folded.
 void show(DockState& state, TabViewer& viewer, gfx::Rect area);
 
 // The height of a pane's tab row and the gap of a splitter, in points.

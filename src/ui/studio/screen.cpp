@@ -112,7 +112,7 @@ base::Result<std::unique_ptr<StudioScreen>, std::string> StudioScreen::open(
     s->layouts = ws_::Layouts::open();
     s->worker = std::make_unique<::studio::worker::Worker>(
         s->hooks.stages ? ::studio::worker::Worker::start(s->hooks.stages())
-                        : ::studio::worker::Worker::start());
+                        : ::studio::worker::Worker::start(&text::own_glyphs()));
     return s;
 }
 

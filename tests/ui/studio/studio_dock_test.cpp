@@ -75,4 +75,26 @@ TEST(StudioDock, FindAndFocusATab) {
     EXPECT_FALSE(s.find_tab(Tab::Output));
 }
 
+TEST(StudioDock, AFloatingWindowLeftWithoutTabsCloses) {
+    DockState s = DockState::with({Tab::Map});
+    Surface window{SurfaceKind::Window, {}, {{300, 200}, {320, 240}, true}};
+    window.tree.nodes.push_back(Node::leaf({Tab::Minimap, Tab::Layers}));
+    s.surfaces.push_back(window);
+    s.surfaces.push_back(window);
+    ASSERT_TRUE(s.move_tab(Location{1, 0, 0}, 0, 0));
+    EXPECT_EQ(s.surfaces[1].tree.nodes[0].tabs, std::vector{Tab::Layers});
+    EXPECT_EQ(s.surfaces[1].kind, SurfaceKind::Window);
+    ASSERT_TRUE(s.move_tab(Location{1, 0, 0}, 0, 0));
+    EXPECT_EQ(s.surfaces[1], Surface{}) << "the emptied window's surface is empty";
+    EXPECT_EQ(s.surfaces[2].kind, SurfaceKind::Window) << "the others keep their places";
+    EXPECT_EQ(s.find_tab(Tab::Layers), (Location{0, 0, 2}));
+    EXPECT_EQ(s.focused_surface, 0u);
+    // The main surface's last tab leaves a pane without tabs.
+    DockState one = DockState::with({Tab::Map});
+    one.surfaces.push_back(window);
+    ASSERT_TRUE(one.move_tab(Location{0, 0, 0}, 1, 0));
+    EXPECT_EQ(one.surfaces[0].kind, SurfaceKind::Main);
+    EXPECT_TRUE(one.main().nodes[0].tabs.empty());
+}
+
 }  // namespace

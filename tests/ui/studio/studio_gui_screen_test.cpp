@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "gfx/gl_fixture.h"
@@ -36,6 +37,7 @@ constexpr float TOOL_STRIP = 44.0f;
 // Stub tabs: a title and a body of studio texts to show.
 struct StubViewer : studio::dock::TabViewer {
     bool ru = false;
+    std::set<Tab> shown;  // the tabs whose bodies were drawn
     std::string title(Tab tab) override {
         static constexpr std::array<std::array<const char*, 2>, 14> TITLES{{
             {"File system", "Файлы"},
@@ -56,6 +58,7 @@ struct StubViewer : studio::dock::TabViewer {
         return TITLES[static_cast<std::size_t>(tab)][ru ? 1 : 0];
     }
     void ui(Tab tab) override {
+        shown.insert(tab);
         ImGui::PushFont(studio::theme::font(studio::theme::TextStyle::Heading));
         ImGui::TextUnformatted(title(tab).c_str());
         ImGui::PopFont();
@@ -360,6 +363,53 @@ TEST_F(StudioScreen, DraggingASplitterChangesTheStoredFraction) {
     ASSERT_TRUE(prefs.layouts.contains("mvpack-map-3"));
     EXPECT_EQ(ws::from_json(prefs.layouts.at("mvpack-map-3"))->main().nodes[0].fraction,
               layouts.shown().main().nodes[0].fraction);
+}
+
+// A stored layout whose tabs stand in a floating window: the window is
+// shown where the layout keeps it, with its active tab, and moving it by its
+// title bar is stored.
+TEST_F(StudioScreen, AStoredFloatingWindowShowsItsTab) {
+    namespace dock = studio::dock;
+    dock::DockState map = ws::default_dock(ws::Workspace::Map, W);
+    dock::Surface window{dock::SurfaceKind::Window, {}, {{700, 300}, {360, 260}, true}};
+    window.tree.nodes.push_back(dock::Node::leaf({Tab::Script, Tab::Problems}));
+    map.surfaces.push_back(window);
+    prefs.layouts["mvpack-map-3"] = *ws::to_json(map);
+    frame();
+    EXPECT_TRUE(viewer.shown.contains(Tab::Script));
+    EXPECT_TRUE(viewer.shown.contains(Tab::Map));
+    EXPECT_FALSE(viewer.shown.contains(Tab::Problems)) << "only a pane's active tab";
+    const auto script = layouts.shown().find_tab(Tab::Script);
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->surface, 1u);
+    EXPECT_EQ(layouts.shown().surfaces[1].window, window.window) << "at its stored place";
+    EXPECT_EQ(prefs.layouts.at("mvpack-map-3"), *ws::to_json(map)) << "unchanged by showing";
+    shot("floating_window_en");
+    // Its title bar dragged 100 points left and 50 down.
+    const gfx::Vec2 from{760, 308};
+    frame([&](gfx::Input& in) { in.mouse = from; });
+    frame([&](gfx::Input& in) {
+        in.mouse = from;
+        in.buttons_held = 1;
+        in.buttons_pressed = 1;
+    });
+    for (int step = 1; step <= 4; ++step) {
+        frame([&](gfx::Input& in) {
+            in.mouse = {from.x - 25.0f * step, from.y + 12.5f * step};
+            in.buttons_held = 1;
+        });
+    }
+    frame([&](gfx::Input& in) {
+        in.mouse = {from.x - 100, from.y + 50};
+        in.buttons_held = 0;
+        in.buttons_released = 1;
+    });
+    frame();
+    const auto stored = ws::from_json(prefs.layouts.at("mvpack-map-3"));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->surfaces.size(), 2u);
+    EXPECT_EQ(stored->surfaces[1].window.position, (gfx::Vec2{600, 350}));
+    EXPECT_EQ(stored->surfaces[1].window.size, (gfx::Vec2{360, 260}));
 }
 
 TEST_F(StudioScreen, CtrlSInAFocusedFieldSavesOnceAndTypesNothing) {

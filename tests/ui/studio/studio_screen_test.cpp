@@ -643,5 +643,42 @@ TEST_F(StudioScreenModel, EscapeDropsAWaitingMapPick) {
     }
 }
 
+// With the real stages the background check has the program's own faces, as
+// F5's check has: a text they cannot draw is a finding of the Problems tab.
+TEST(StudioScreenChecks, TheBackgroundCheckKnowsTheOwnFaces) {
+    testing_support::TempDir dir;
+    fs::copy(testing_support::source_dir() / "examples/packs/hello-story", dir / "hello",
+             fs::copy_options::recursive);
+    testing_support::write_file(
+        dir / "hello/texts/en.toml",
+        testing_support::read_file(dir / "hello/texts/en.toml") + "\n[extra]\nhan = \"\u6f22\"\n");
+    auto reports = std::make_shared<Reports>();
+    ui::studio::ScreenHooks hooks;
+    hooks.now = [] { return Clock::time_point{} + 1000s; };
+    hooks.watch =
+        [reports](
+            const fs::path&) -> base::Result<std::unique_ptr<ui::studio::Changes>, std::string> {
+        return std::unique_ptr<ui::studio::Changes>(new FakeChanges(reports));
+    };
+    auto opened = StudioScreen::open(dir / "hello", std::move(hooks));
+    ASSERT_TRUE(opened) << opened.error();
+    StudioScreen& s = **opened;
+    for (int i = 0; i < 5000 && (s.build_wanted || s.slow_gen != s.requested_gen); ++i) {
+        s.before_show(nullptr);
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(s.slow_gen, s.requested_gen) << "the build did not settle";
+    const auto found = std::find_if(s.ws.diagnostics.begin(), s.ws.diagnostics.end(),
+                                    [](const pack::diag::Diagnostic& d) {
+                                        return d.message.find("extra.han") != std::string::npos;
+                                    });
+    ASSERT_NE(found, s.ws.diagnostics.end());
+    EXPECT_EQ(found->severity, pack::diag::Severity::Warning);
+    EXPECT_EQ(found->file, "texts/en.toml");
+    EXPECT_EQ(found->message,
+              "text \"extra.han\" uses characters Morvek's own fonts lack (\u6f22): they need a "
+              "system font and may not show on every device");
+}
+
 }  // namespace studio_screen_test
 }  // namespace
