@@ -16,8 +16,8 @@ Step Step::text(std::string label, std::string path, SharedText before, SharedTe
                 Change(Text{std::move(path), std::move(before), std::move(after)})};
 }
 
-void History::record(Step step) {
-    if (step.change.is_noop()) return;
+void History::record(Step step, std::optional<bool> noop) {
+    if (noop ? *noop : step.change.is_noop()) return;
     undo.push_back(std::move(step));
     if (undo.size() > MAX_STEPS)
         undo.erase(undo.begin(),

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -104,8 +105,8 @@ struct History {
     std::vector<Step> redo;  // the most recently undone last
 
     // Drops a no-op step; otherwise appends it, keeps the newest 200 and
-    // empties the redo list.
-    void record(Step step);
+    // empties the redo list. `noop`: known by the caller, else tested.
+    void record(Step step, std::optional<bool> noop = std::nullopt);
 };
 
 }  // namespace studio::history

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "studio/workspace.h"
@@ -48,9 +51,16 @@ struct Op {
     std::size_t b;  // the disk's line (Same, Ins)
 };
 
+// The values the way back keeps, at most: 32 MiB. Two texts further apart
+// than that (about 2,900 changed lines) get the coarser script below.
+constexpr std::size_t TRACE_LIMIT = std::size_t{1} << 22;
+
+using Ids = std::span<const std::size_t>;
+
 // The shortest edit script from a to b over line ids (Myers, greedy,
-// with the furthest reaching paths of every round kept for the way back).
-std::vector<Op> myers(const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+// with the furthest reaching paths of every round kept for the way back);
+// none when that trace would outgrow TRACE_LIMIT.
+std::optional<std::vector<Op>> myers(Ids a, Ids b) {
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(a.size());
     const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(b.size());
     const std::ptrdiff_t max = n + m;
@@ -58,6 +68,7 @@ std::vector<Op> myers(const std::vector<std::size_t>& a, const std::vector<std::
     const std::ptrdiff_t off = max + 1;
     // trace[d] holds v[k] for k in -d..d before round d+1.
     std::vector<std::vector<std::ptrdiff_t>> trace;
+    std::size_t kept = 0;
     std::ptrdiff_t found = -1;
     for (std::ptrdiff_t d = 0; d <= max && found < 0; ++d) {
         for (std::ptrdiff_t k = -d; k <= d; k += 2) {
@@ -74,6 +85,8 @@ std::vector<Op> myers(const std::vector<std::size_t>& a, const std::vector<std::
                 break;
             }
         }
+        kept += static_cast<std::size_t>(2 * d + 1);
+        if (found < 0 && kept > TRACE_LIMIT) return std::nullopt;
         trace.emplace_back(v.begin() + (off - d), v.begin() + (off + d + 1));
     }
     std::vector<Op> ops;
@@ -103,6 +116,99 @@ std::vector<Op> myers(const std::vector<std::size_t>& a, const std::vector<std::
     }
     std::reverse(ops.begin(), ops.end());
     return ops;
+}
+
+using Match = std::pair<std::size_t, std::size_t>;  // a line and b line kept
+
+// The script that keeps the matched lines (ascending on both sides) and
+// deletes and inserts every other.
+std::vector<Op> script_of(const std::vector<Match>& matches, std::size_t n, std::size_t m) {
+    std::vector<Op> ops;
+    std::size_t x = 0, y = 0;
+    const auto to = [&](std::size_t i, std::size_t j) {
+        for (; x < i; ++x) ops.push_back({Tag::Del, x, y});
+        for (; y < j; ++y) ops.push_back({Tag::Ins, x, y});
+    };
+    for (const auto& [i, j] : matches) {
+        to(i, j);
+        ops.push_back({Tag::Same, i, j});
+        ++x, ++y;
+    }
+    to(n, m);
+    return ops;
+}
+
+// Matches of a and b within a cut Myers search, mapped through the lines'
+// places; false when the search was cut.
+bool myers_matches(const std::vector<std::size_t>& a, const std::vector<std::size_t>& a_at,
+                   const std::vector<std::size_t>& b, const std::vector<std::size_t>& b_at,
+                   std::vector<Match>& out) {
+    const auto ops = myers(a, b);
+    if (!ops) return false;
+    for (const Op& op : *ops)
+        if (op.tag == Tag::Same) out.emplace_back(a_at[op.a], b_at[op.b]);
+    return true;
+}
+
+// A correct but not always shortest script for texts too far apart for the
+// Myers trace. Lines found on one side only never match, so they are set
+// aside first (this alone keeps the shortest script); what is left is
+// cut at the lines found once on each side that keep their order (the
+// longest such chain), and each gap between them gets a cut Myers search,
+// or, when that is cut too, is deleted and inserted whole.
+std::vector<Op> coarse(Ids a, Ids b, std::size_t ids) {
+    std::vector<std::uint32_t> in_a(ids, 0), in_b(ids, 0);
+    for (std::size_t id : a) ++in_a[id];
+    for (std::size_t id : b) ++in_b[id];
+    std::vector<std::size_t> ca, ca_at, cb, cb_at;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (in_b[a[i]]) ca.push_back(a[i]), ca_at.push_back(i);
+    for (std::size_t j = 0; j < b.size(); ++j)
+        if (in_a[b[j]]) cb.push_back(b[j]), cb_at.push_back(j);
+    std::vector<Match> matches;
+    if (myers_matches(ca, ca_at, cb, cb_at, matches)) return script_of(matches, a.size(), b.size());
+    // Anchors: (place in ca, place in cb) of the lines once on each side.
+    std::vector<std::size_t> where_b(ids, SIZE_MAX);
+    for (std::size_t j = 0; j < cb.size(); ++j)
+        if (in_a[cb[j]] == 1 && in_b[cb[j]] == 1) where_b[cb[j]] = j;
+    std::vector<Match> once;
+    for (std::size_t i = 0; i < ca.size(); ++i)
+        if (where_b[ca[i]] != SIZE_MAX) once.emplace_back(i, where_b[ca[i]]);
+    // The longest chain ascending in cb (patience sorting).
+    std::vector<std::size_t> tails, before(once.size(), SIZE_MAX);
+    for (std::size_t k = 0; k < once.size(); ++k) {
+        const auto it =
+            std::lower_bound(tails.begin(), tails.end(), once[k].second,
+                             [&](std::size_t t, std::size_t v) { return once[t].second < v; });
+        if (it != tails.begin()) before[k] = *(it - 1);
+        if (it == tails.end())
+            tails.push_back(k);
+        else
+            *it = k;
+    }
+    std::vector<Match> chain;
+    for (std::size_t k = tails.empty() ? SIZE_MAX : tails.back(); k != SIZE_MAX; k = before[k])
+        chain.push_back(once[k]);
+    std::reverse(chain.begin(), chain.end());
+    std::size_t x = 0, y = 0;
+    const auto gap = [&](std::size_t i, std::size_t j) {
+        std::vector<std::size_t> ga(ca.begin() + static_cast<std::ptrdiff_t>(x),
+                                    ca.begin() + static_cast<std::ptrdiff_t>(i));
+        std::vector<std::size_t> ga_at(ca_at.begin() + static_cast<std::ptrdiff_t>(x),
+                                       ca_at.begin() + static_cast<std::ptrdiff_t>(i));
+        std::vector<std::size_t> gb(cb.begin() + static_cast<std::ptrdiff_t>(y),
+                                    cb.begin() + static_cast<std::ptrdiff_t>(j));
+        std::vector<std::size_t> gb_at(cb_at.begin() + static_cast<std::ptrdiff_t>(y),
+                                       cb_at.begin() + static_cast<std::ptrdiff_t>(j));
+        (void)myers_matches(ga, ga_at, gb, gb_at, matches);
+    };
+    for (const auto& [i, j] : chain) {
+        gap(i, j);
+        matches.emplace_back(ca_at[i], cb_at[j]);
+        x = i + 1, y = j + 1;
+    }
+    gap(ca.size(), cb.size());
+    return script_of(matches, a.size(), b.size());
 }
 
 std::string range(std::size_t consumed, std::size_t count) {
@@ -139,7 +245,9 @@ std::string unified(std::string_view studio, std::string_view disk) {
     for (std::size_t i = pre; i < b_lines.size() - post; ++i) b.push_back(id_of(b_lines[i]));
     std::vector<Op> ops;
     for (std::size_t i = 0; i < pre; ++i) ops.push_back({Tag::Same, i, i});
-    for (Op op : myers(a, b)) {
+    auto script = myers(a, b);
+    if (!script) script = coarse(a, b, ids.size());
+    for (Op op : *script) {
         op.a += pre;
         op.b += pre;
         ops.push_back(op);
@@ -162,6 +270,7 @@ std::string unified(std::string_view studio, std::string_view disk) {
 
     std::string out = "--- studio\n+++ disk\n";
     std::size_t i = 0;
+    std::size_t counted = 0, a_before = 0, b_before = 0;  // lines before ops[counted]
     while (true) {
         while (i < ops.size() && ops[i].tag == Tag::Same) ++i;
         if (i == ops.size()) break;
@@ -174,10 +283,9 @@ std::string unified(std::string_view studio, std::string_view disk) {
         }
         const std::size_t begin = first >= CONTEXT ? first - CONTEXT : 0;
         const std::size_t end = std::min(ops.size(), last + 1 + CONTEXT);
-        std::size_t a_before = 0, b_before = 0;
-        for (std::size_t k = 0; k < begin; ++k) {
-            if (ops[k].tag != Tag::Ins) ++a_before;
-            if (ops[k].tag != Tag::Del) ++b_before;
+        for (; counted < begin; ++counted) {
+            if (ops[counted].tag != Tag::Ins) ++a_before;
+            if (ops[counted].tag != Tag::Del) ++b_before;
         }
         std::size_t a_count = 0, b_count = 0;
         for (std::size_t k = begin; k < end; ++k) {

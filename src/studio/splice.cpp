@@ -40,12 +40,22 @@ const Span* find_span(std::span<const Span> spans, const Locator& loc, std::size
     return nullptr;
 }
 
+// The first span at or after `from`, the list being sorted by start.
+std::size_t first_from(std::span<const Span> spans, std::size_t from) {
+    return static_cast<std::size_t>(
+        std::lower_bound(spans.begin(), spans.end(), from,
+                         [](const Span& s, std::size_t v) { return s.start < v; }) -
+        spans.begin());
+}
+
+// Moves every span that starts at or after `from` (found by bisection).
 void move_from(std::vector<Span>& spans, std::size_t from, std::ptrdiff_t delta) {
-    for (Span& s : spans)
-        if (s.start >= from) {
-            s.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.start) + delta);
-            s.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.end) + delta);
-        }
+    if (delta == 0) return;
+    for (std::size_t i = first_from(spans, from); i < spans.size(); ++i) {
+        Span& s = spans[i];
+        s.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.start) + delta);
+        s.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.end) + delta);
+    }
 }
 
 bool is_field_edit(const Edit& e) {
@@ -239,17 +249,11 @@ InPlace<Shift> edit_in_place(std::string_view text, std::vector<Span>& spans, co
     out += text.substr(0, old.start);
     out += *edited;
     out += text.substr(end);
-    spans[at] = Span{Locator{loc.file, old.locator.kind, one->locator.id, old.locator.index},
-                     one->start + old.start, one->end + old.start};
     const auto delta =
         static_cast<std::ptrdiff_t>(out.size()) - static_cast<std::ptrdiff_t>(text.size());
-    for (std::size_t i = 0; delta != 0 && i < spans.size(); ++i)
-        if (i != at && spans[i].start >= end) {
-            spans[i].start =
-                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(spans[i].start) + delta);
-            spans[i].end =
-                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(spans[i].end) + delta);
-        }
+    move_from(spans, end, delta);
+    spans[at] = Span{Locator{loc.file, old.locator.kind, one->locator.id, old.locator.index},
+                     one->start + old.start, one->end + old.start};
     return std::pair{std::move(out),
                      Shift{Shift::Code::Changed, old.locator.kind, old.locator.index, *edited}};
 }
@@ -264,6 +268,25 @@ InPlace<std::vector<Shift>> edit_batch_in_place(std::string_view text, std::vect
     by_index.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i)
         by_index.emplace(pack(spans[i].locator.kind, spans[i].locator.index), i);
+    // Entries with an id, the first of each (kind, id), made on the first
+    // edit that names one.
+    std::unordered_map<std::string_view, std::size_t> by_id[KINDS.size()];
+    bool ids_made = false;
+    const auto find_id = [&](Kind kind, const std::string& id) -> std::optional<std::size_t> {
+        if (!ids_made) {
+            for (std::size_t i = spans.size(); i-- > 0;)
+                if (spans[i].locator.id &&
+                    static_cast<std::size_t>(spans[i].locator.kind) < KINDS.size())
+                    by_id[static_cast<std::size_t>(spans[i].locator.kind)][*spans[i].locator.id] =
+                        i;
+            ids_made = true;
+        }
+        if (static_cast<std::size_t>(kind) >= KINDS.size()) return std::nullopt;
+        const auto& map = by_id[static_cast<std::size_t>(kind)];
+        const auto it = map.find(id);
+        if (it == map.end()) return std::nullopt;
+        return it->second;
+    };
     std::map<std::size_t, std::vector<const Edit*>> filed;
     for (const Edit& e : edits) {
         if (!is_field_edit(e)) return std::nullopt;
@@ -271,11 +294,7 @@ InPlace<std::vector<Shift>> edit_batch_in_place(std::string_view text, std::vect
         const Locator& loc = e.locator();
         std::optional<std::size_t> pos;
         if (loc.id) {
-            for (std::size_t i = 0; i < spans.size(); ++i)
-                if (spans[i].locator.kind == loc.kind && spans[i].locator.id == loc.id) {
-                    pos = i;
-                    break;
-                }
+            pos = find_id(loc.kind, *loc.id);
         } else if (const auto it = by_index.find(pack(loc.kind, loc.index)); it != by_index.end()) {
             pos = it->second;
         }

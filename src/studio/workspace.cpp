@@ -325,13 +325,13 @@ Result<> Workspace::write_package_file(std::string_view rel, std::span<const std
 
 // --- history
 
-void Workspace::record(history::Step step) {
+void Workspace::record(history::Step step, std::optional<bool> noop) {
     ++recorded;
     if (!group) {
-        history.record(std::move(step));
+        history.record(std::move(step), noop);
         return;
     }
-    if (step.change.is_noop()) return;
+    if (noop ? *noop : step.change.is_noop()) return;
     group->push_back(std::move(step.change));
 }
 

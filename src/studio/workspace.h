@@ -226,7 +226,8 @@ class Workspace {
     // --- history
 
     // Records a step, into the running edit group when there is one.
-    void record(history::Step step);
+    // `noop`: known by the caller, else tested.
+    void record(history::Step step, std::optional<bool> noop = std::nullopt);
     // The label of the step undone, none when there was nothing to undo, or
     // why the change could not be applied.
     Result<std::optional<std::string>> undo();

@@ -47,6 +47,22 @@ std::optional<bool> cr_after(std::optional<bool> before, const edit::Shift& shif
     return std::nullopt;
 }
 
+// Whether an in-place change left the text as it was, without comparing
+// the whole texts: an entry's rewritten slice (which starts at its span, the
+// text before it untouched) is the only part that can differ, and a removed
+// or inserted entry always changes the length.
+bool same_after(std::string_view before, std::string_view after, std::span<const edit::Span> spans,
+                const edit::Shift& shift) {
+    if (before.size() != after.size()) return false;
+    if (shift.code != edit::Shift::Code::Changed) return before == after;
+    for (const edit::Span& s : spans)
+        if (s.locator.kind == shift.kind && s.locator.index == shift.index) {
+            if (after.substr(s.start, shift.text.size()) != shift.text) break;
+            return before.substr(s.start, shift.text.size()) == shift.text;
+        }
+    return before == after;
+}
+
 }  // namespace
 
 void shift_rows(std::vector<brush::ObjectRow>& rows, const edit::Shift& shift) {
@@ -190,12 +206,13 @@ Result<> Workspace::apply(const edit::Edit& edit) {
             entry->has_cr = std::string_view(entry->text).find('\r') != std::string_view::npos;
         if (auto done = edit::edit_in_place(old, entry->spans, edit, entry->has_cr)) {
             const edit::Shift& shift = done->second;
+            const bool noop = same_after(old, done->first, entry->spans, shift);
             change_rows(entry->rows, {&shift, 1}, [&](auto& rows) { shift_rows(rows, shift); });
             SharedText before = std::move(entry->text);
             entry->text = SharedText(std::move(done->first));
             entry->has_cr = cr_after(entry->has_cr, shift);
             doc = entry->text;
-            record(history::Step::text(edit.label(), file, std::move(before), entry->text));
+            record(history::Step::text(edit.label(), file, std::move(before), entry->text), noop);
             return {};
         }
     }

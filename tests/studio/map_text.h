@@ -1,17 +1,18 @@
-// A generated map file of about 5 MiB: a hero, 20,000 objects, 2,000
-// armies, buildings and points, with comments and blank lines between them.
+// A generated map file of about 5 MiB at scale 100 (50 KiB at scale 1): a
+// hero, 200 objects and 20 armies, buildings and points for each step of
+// scale, with comments and blank lines between them.
 #pragma once
 
 #include <string>
 
 namespace studio_test {
 
-inline std::string big_map_text() {
+inline std::string big_map_text(int scale = 100) {
     std::string out =
         "# A generated map\ntitle = \"big.title\"\nstart_date = \"1300-04-01\"\n"
         "relations = [[0, 1, 0, -1], [1, 0, 0, -1], [0, 0, 0, 0], [-1, -1, 0, 0]]\n\n"
         "[hero]\ncell = [5, 5]\nclasses = [\"knight\"]\ngold = 1000\n";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 20 * scale; ++i) {
         const std::string n = std::to_string(i);
         out += "\n[[army]]\nid = \"army" + n + "\"\nname = \"big.army.army" + n +
                ".name\"\ncell = [" + std::to_string(i % 250) + ", " + std::to_string(i / 250) +
@@ -23,7 +24,7 @@ inline std::string big_map_text() {
         out += "\n# point " + n + "\n[[point]]\nid = \"p" + n + "\"\ncell = [" +
                std::to_string(i % 100) + ", 40]\nradius = 3\nactive = true\n";
     }
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 200 * scale; ++i) {
         out += "\n[[object]]\nkind = \"tree\"\ncell = [" + std::to_string(i % 500) + ", " +
                std::to_string(i / 500) + "]\nsprite = " + std::to_string(i % 7) +
                "\n# a note on the object, long enough to give the file its size: " +

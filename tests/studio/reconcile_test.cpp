@@ -217,5 +217,48 @@ TEST(StudioReconcile, UnifiedDiffsRebuildBothSides) {
     }
 }
 
+// Texts far apart: the diff stays correct and its memory bounded. Wholly
+// different texts; a tenth of the lines replaced (still the shortest
+// script: 10,000 lines out and 10,000 in); the lines in reverse order.
+TEST(StudioReconcile, UnifiedDiffsOfLargeTexts) {
+    const auto text = [](const char* prefix, auto&& order) {
+        std::string s;
+        for (int i = 0; i < 100000; ++i) s += prefix + std::to_string(order(i)) + "\n";
+        return s;
+    };
+    const auto same = [](int i) { return i; };
+    const std::string a = text("line ", same);
+    struct Case {
+        const char* name;
+        std::string disk;
+        std::size_t out, in;
+    };
+    const Case cases[] = {
+        {"wholly different", text("other ", same), 100000, 100000},
+        {"a tenth replaced",
+         [&] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i)
+                 s += (i % 10 == 3 ? "new " : "line ") + std::to_string(i) + "\n";
+             return s;
+         }(),
+         10000, 10000},
+        {"reversed", text("line ", [](int i) { return 99999 - i; }), 99999, 99999},
+    };
+    for (const Case& c : cases) {
+        const std::string diff = reconcile::unified(a, c.disk);
+        std::size_t out = 0, in = 0;
+        for (const std::string& l : lines_of(diff)) {
+            if (l.starts_with("---") || l.starts_with("+++")) continue;
+            out += l[0] == '-';
+            in += l[0] == '+';
+        }
+        EXPECT_EQ(out, c.out) << c.name;
+        EXPECT_EQ(in, c.in) << c.name;
+        EXPECT_EQ(rebuild(a, diff, '-'), a) << c.name;
+        EXPECT_EQ(rebuild(a, diff, '+'), c.disk) << c.name;
+    }
+}
+
 }  // namespace reconcile_test
 }  // namespace

@@ -80,6 +80,34 @@ TEST(StudioWorkspaceEdits, ASetFollowsTheCacheWithoutRecomputingRows) {
     EXPECT_EQ(f.text(), MAP);
 }
 
+// An in-place edit is a step exactly when it changes a byte: the same value
+// again leaves none, another of the same length one.
+TEST(StudioWorkspaceEdits, InPlaceEditsThatChangeNothingLeaveNoStep) {
+    struct Case {
+        const char* name;
+        edit::Edit edit;
+        std::size_t steps;
+    };
+    const Case cases[] = {
+        {"the same gold", edit::Set{army(0), "gold", Value::of_integer(1)}, 0},
+        {"another gold of one digit", edit::Set{army(0), "gold", Value::of_integer(2)}, 1},
+        {"the same cell", edit::Move{army(1), 2, 2}, 0},
+        {"another cell", edit::Move{army(1), 2, 3}, 1},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        ASSERT_TRUE(f.ws.spans(MAP_PATH));
+        ASSERT_TRUE(f.ws.apply(c.edit)) << c.name;
+        EXPECT_EQ(f.ws.history.undo.size(), c.steps) << c.name;
+        EXPECT_EQ(f.text() == MAP, c.steps == 0) << c.name;
+        EXPECT_EQ(f.ws.span_cache.at(MAP_PATH).text, f.text()) << c.name << ": spliced in place";
+        if (c.steps) {
+            EXPECT_EQ(*f.ws.undo(), c.edit.label()) << c.name;
+        }
+        EXPECT_EQ(f.text(), MAP) << c.name;
+    }
+}
+
 TEST(StudioWorkspaceEdits, ATextChangedInPlaceAfterAnEditIsTheDocumentsOwn) {
     Fixture f;
     ASSERT_TRUE(f.ws.apply(edit::Set{army(0), "gold", Value::of_integer(7)}));
