@@ -82,7 +82,9 @@ std::optional<std::string_view> layer_of_act(const Act& act) {
 }  // namespace
 
 std::string_view empty_state(const Viewer& v) {
-    if (!v.install_present) return "Install not found: set the game folder in the game's settings";
+    if (!v.install_present)
+        return "Install not found: set MORVEK_KA_DIR to the game's folder, or install the game "
+               "from the main menu";
     if (!v.package) return "The package could not be read: see Output.";
     if (!v.diagnostics.empty()) return "The map does not compile: see Problems.";
     if (!v.map_view.shown()) return "No map in the package.";

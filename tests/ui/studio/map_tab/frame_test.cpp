@@ -65,10 +65,11 @@ TEST(MapFrame, EmptyStatesInOrder) {
     f.v.install_present = false;
     f.v.package.reset();
     f.diagnostics = {{FILE_A, "broken"}};
-    const char* const order[] = {"Install not found: set the game folder in the game's settings",
-                                 "The package could not be read: see Output.",
-                                 "The map does not compile: see Problems.",
-                                 "No map in the package.", "Compiling the map..."};
+    const char* const order[] = {
+        "Install not found: set MORVEK_KA_DIR to the game's folder, or install the game from the "
+        "main menu",
+        "The package could not be read: see Output.", "The map does not compile: see Problems.",
+        "No map in the package.", "Compiling the map..."};
     std::vector<std::string> seen;
     seen.emplace_back(empty_state(f.v));
     f.v.install_present = true;
