@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "hub/validate.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 
 namespace hub {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "base/utf8.h"
-#include "pack/triggers/closest.h"
+#include "pack/vocab/closest.h"
 
 namespace pack::load {
 
