@@ -14,7 +14,7 @@
 
 #include "base/atomic_file.h"
 #include "base/utf8.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "wire/error.h"
 #include "wire/ids.h"
 

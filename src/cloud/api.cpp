@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/overload.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "wire/error.h"
 #include "wire/frame.h"

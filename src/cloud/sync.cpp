@@ -8,7 +8,7 @@
 
 #include "cloud/merge.h"
 #include "cloud/pack.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 
 namespace cloud::sync {
 namespace {

@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 
 #include "base/thread.h"
+#include "net/http/curl.h"
+#include "net/http/ranged.h"
+#include "net/http/sha256.h"
 #include "net/parts/fetch.h"
-#include "net/update/curl.h"
-#include "net/update/ranged.h"
-#include "net/update/sha256.h"
 #include "runtime/diag.h"
 
 #ifndef MORVEK_DEPTH_MODEL_HOST

@@ -1,10 +1,9 @@
 #include "editor/events.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <limits>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "editor/fields.h"
 #include "runtime/i18n.h"
@@ -19,17 +18,6 @@ using fields::u16;
 // Event numbers are 16-bit: a longer list is numbered no further.
 std::size_t numbered(std::size_t count) {
     return std::min<std::size_t>(count, std::numeric_limits<std::uint16_t>::max());
-}
-
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = base::unicode::next_lossy(text, pos);
-        base::unicode::append(
-            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-    }
-    return out;
 }
 
 std::string name_of(const ka::kam::Event& e) {
@@ -386,9 +374,9 @@ Places places_of(const ka::kam::Scenario& scenario, std::uint16_t number) {
 bool EventFilter::matches(const ka::kam::Event& event) const {
     if (kind && *kind != event.kind) return false;
     if (group && *group != event.group_colour) return false;
-    const std::string wanted = lower(base::unicode::trim(text));
+    const std::string wanted = base::unicode::lower(base::unicode::trim(text));
     if (wanted.empty()) return true;
-    return lower(event.title_text()).find(wanted) != std::string::npos;
+    return base::unicode::lower(event.title_text()).find(wanted) != std::string::npos;
 }
 
 std::vector<std::uint16_t> filtered(const ka::kam::Scenario& scenario, const EventFilter& filter) {
@@ -408,7 +396,8 @@ ka::kam::Event new_event(const ka::kam::Scenario& scenario, std::uint8_t kind) {
     e.kind = kind;
     e.start_time = scenario.header.clock_start;
     e.once = 1;
-    e.title = i18n::fill(i18n::tr("New {kind} event"), {{"kind", lower(kind_label(kind))}});
+    e.title = i18n::fill(i18n::tr("New {kind} event"),
+                         {{"kind", base::unicode::lower(kind_label(kind))}});
     return e;
 }
 

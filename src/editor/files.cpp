@@ -1,13 +1,12 @@
 #include "editor/files.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
@@ -20,17 +19,6 @@ namespace {
 
 std::string lossy(const Path& path) {
     return base::unicode::replace_invalid(path.native());
-}
-
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = base::unicode::next_lossy(text, pos);
-        base::unicode::append(
-            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-    }
-    return out;
 }
 
 // "KAm" in any ASCII letter case.
@@ -214,10 +202,10 @@ std::optional<Path> existing_case(const Path& folder, std::string_view name) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return std::nullopt;
-    const std::string wanted = lower(name);
+    const std::string wanted = base::unicode::lower(name);
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
-        if (lower(lossy(it->path().filename())) == wanted) return it->path();
+        if (base::unicode::lower(lossy(it->path().filename())) == wanted) return it->path();
     }
     return std::nullopt;
 }

@@ -22,6 +22,7 @@
 #include "gfx/context.h"
 #include "gfx/draw.h"
 #include "gfx/pass.h"
+#include "gfx/vertex_source.h"
 
 namespace gfx {
 namespace detail {
@@ -29,21 +30,10 @@ namespace {
 
 std::uint64_t GENERATION = 0;
 
-constexpr const char* DEFAULT_VERTEX = R"(#version 100
-attribute vec3 position;
-attribute vec2 texcoord;
-attribute vec4 color0;
-attribute vec4 normal;
-varying lowp vec4 color;
-varying mediump vec2 uv;
-uniform mat4 Model;
-uniform mat4 Projection;
-void main() {
-    gl_Position = Projection * Model * vec4(position, 1.0);
-    color = color0 / 255.0;
-    uv = texcoord;
+// The built-in materials' vertex stage; their fragments read a mediump uv.
+std::string default_vertex() {
+    return vertex_source({"color", "mediump", true});
 }
-)";
 
 constexpr const char* DEFAULT_FRAGMENT = R"(#version 100
 varying lowp vec4 color;
@@ -909,7 +899,7 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     c->show_pending = !config.hidden;
     CONTEXT = c;
 
-    auto program = detail::compile_program(detail::DEFAULT_VERTEX, detail::DEFAULT_FRAGMENT);
+    auto program = detail::compile_program(detail::default_vertex(), detail::DEFAULT_FRAGMENT);
     if (!program) {
         std::string error = message(program.error());
         close_window();
@@ -917,7 +907,7 @@ base::Result<void, std::string> open_window(const WindowConfig& config) {
     }
     detail::builtin_pipeline(*c, 0, *program, DrawMode::Triangles);
     detail::builtin_pipeline(*c, 1, *program, DrawMode::Lines);
-    auto plain = detail::compile_program(detail::DEFAULT_VERTEX, detail::PLAIN_FRAGMENT);
+    auto plain = detail::compile_program(detail::default_vertex(), detail::PLAIN_FRAGMENT);
     if (!plain) {
         std::string error = message(plain.error());
         close_window();

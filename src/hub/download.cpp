@@ -12,11 +12,11 @@
 #include "hub/names.h"
 #include "hub/validate.h"
 #include "net/archive/member.h"
+#include "net/http/curl.h"
+#include "net/http/download.h"
+#include "net/http/requests.h"
+#include "net/http/sha256.h"
 #include "net/mirror/pauses.h"
-#include "net/update/curl.h"
-#include "net/update/download.h"
-#include "net/update/requests.h"
-#include "net/update/sha256.h"
 #include "runtime/diag.h"
 
 namespace hub {

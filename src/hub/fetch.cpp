@@ -13,10 +13,10 @@
 #include "hub/json_object.h"
 #include "hub/mock.h"
 #include "hub/names.h"
+#include "net/http/curl.h"
+#include "net/http/requests.h"
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
-#include "net/update/curl.h"
-#include "net/update/requests.h"
 #include "record/record.h"
 #include "runtime/diag.h"
 

@@ -8,7 +8,7 @@
 #include "hub/png.h"
 #include "ka/container.h"
 #include "ka/new_map.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 
 namespace hub::mock {

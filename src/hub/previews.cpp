@@ -9,21 +9,15 @@
 #include <system_error>
 #include <utility>
 
+#include "base/text_case.h"
 #include "hub/validate.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 
 namespace hub {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::uint32_t big_endian(std::string_view bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -44,7 +38,7 @@ fs::path part_path(const fs::path& cached) {
 }  // namespace
 
 fs::path preview_path(const fs::path& hub_dir, const FileRef& file) {
-    return hub_dir / "previews" / (lower(file.sha256) + ".png");
+    return hub_dir / "previews" / (base::ascii::lower(file.sha256) + ".png");
 }
 
 bool preview_header_ok(std::string_view bytes) {

@@ -10,8 +10,8 @@
 
 #include "base/utf8.h"
 #include "hub/names.h"
+#include "net/http/sha256.h"
 #include "net/remote_config/config.h"
-#include "net/update/sha256.h"
 #include "record/record.h"
 #include "runtime/diag.h"
 

@@ -1,11 +1,10 @@
 #include "ka/english.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "base/text_case.h"
 #include "ka/text.h"
 #include "runtime/diag.h"
 
@@ -133,29 +132,6 @@ std::optional<std::string> read_whole(const fs::path& path) {
     return bytes;
 }
 
-std::string unicode_lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
-    while (left > 0) {
-        utf8proc_int32_t c;
-        utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-        if (n <= 0) {  // not reached for decoded text; keep the byte
-            out.push_back(static_cast<char>(*p));
-            ++p;
-            --left;
-            continue;
-        }
-        utf8proc_uint8_t buf[4];
-        const utf8proc_ssize_t len = utf8proc_encode_char(utf8proc_tolower(c), buf);
-        out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(len));
-        p += n;
-        left -= n;
-    }
-    return out;
-}
-
 // Adds the pairs of one table and its twin; false when their sections do not
 // line up.
 bool add_pairs(const ini::Ini& russian, const ini::Ini& twin,
@@ -259,7 +235,7 @@ std::vector<DataLanguage> discover(const fs::path& root, const files::Files& fil
     std::vector<std::string> keys;
     std::vector<std::size_t> order(out.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-        keys.push_back(unicode_lower(out[i].name));
+        keys.push_back(base::unicode::lower(out[i].name, base::unicode::Invalid::Keep));
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(),

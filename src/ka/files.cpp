@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/text_case.h"
 #include "ka/text.h"
 
 namespace ka::files {
@@ -13,13 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
+               return base::ascii::lower(x) == base::ascii::lower(y);
            });
 }
 

@@ -15,7 +15,7 @@
 #include "base/utf8.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "runtime/diag.h"
 

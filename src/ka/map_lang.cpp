@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/kam.h"
 
 namespace ka::map_lang {
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool is_letter(char32_t c) {
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
@@ -61,7 +54,7 @@ std::optional<MapLang> MapLang::of_code(std::string_view code) {
         if (c >= 0x80) return std::nullopt;  // no code holds such a character
         trimmed.push_back(static_cast<char>(c));
     }
-    trimmed = ascii_lower(trimmed);
+    trimmed = base::ascii::lower(trimmed);
     if (trimmed == "ru") return MapLang::Russian;
     if (trimmed == "en") return MapLang::English;
     return std::nullopt;
@@ -73,7 +66,7 @@ std::optional<MapLang> of_file_name(std::string_view file_name) {
     std::size_t from = 0;
     for (;;) {
         const auto cut = stem.find('_', from);
-        pieces.push_back(ascii_lower(stem.substr(from, cut - from)));
+        pieces.push_back(base::ascii::lower(stem.substr(from, cut - from)));
         if (cut == std::string_view::npos) break;
         from = cut + 1;
     }

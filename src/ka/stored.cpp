@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/panic.h"
+#include "base/text_case.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
 #include "runtime/platform.h"
@@ -29,16 +30,6 @@ constexpr int MAX_OVERLAY_HOPS = 32;
 // Decoding never reserves more than this up front, whatever the header says.
 constexpr std::uint64_t MAX_RESERVE = 64ull << 20;
 constexpr std::uint32_t FRAME_MAGIC = 0x184D2204;
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view tail) {
     return name.size() >= tail.size() && same_name(name.substr(name.size() - tail.size()), tail);
@@ -158,7 +149,7 @@ std::string file_name(const Path& path) {
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+        if (base::ascii::lower(a[i]) != base::ascii::lower(b[i])) return false;
     }
     return true;
 }
@@ -343,7 +334,7 @@ Listing list_once(const Path& folder) {
             continue;
         }
         const std::string name = file_name(chosen.path);
-        if (lowered(name).ends_with(".lz4.part")) continue;
+        if (base::ascii::lower(name).ends_with(".lz4.part")) continue;
         std::string logical;
         if (auto stem = strip_lz4(name)) {
             if (!is_compressible(*stem)) continue;
@@ -352,7 +343,7 @@ Listing list_once(const Path& folder) {
         } else {
             logical = name;
         }
-        std::string key = lowered(logical);
+        std::string key = base::ascii::lower(logical);
         auto at = kept.find(key);
         if (at == kept.end()) {
             kept.emplace(std::move(key), std::pair{std::move(logical), std::move(chosen)});
@@ -377,9 +368,9 @@ Listing list(const Path& folder) {
         auto base = install::overlay_fallback(at);
         if (!base) break;
         std::set<std::string> present;
-        for (const auto& [name, stored] : out) present.insert(lowered(name));
+        for (const auto& [name, stored] : out) present.insert(base::ascii::lower(name));
         for (auto& entry : list_here(*base)) {
-            if (!present.contains(lowered(entry.first))) out.push_back(std::move(entry));
+            if (!present.contains(base::ascii::lower(entry.first))) out.push_back(std::move(entry));
         }
         at = std::move(*base);
     }

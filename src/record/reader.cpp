@@ -1,5 +1,6 @@
 #include "record/reader.h"
 
+#include "base/escape.h"
 #include "base/utf8.h"
 #include "record/number.h"
 #include "record/value.h"
@@ -36,35 +37,7 @@ bool is_digit(char c) {
 
 // A string as the error texts show it: quoted, with JSON escapes.
 std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += fmt::format("\\u{:04x}", c);
-                } else {
-                    out.push_back(ch);
-                }
-        }
-    }
-    out.push_back('"');
-    return out;
+    return base::quoted(s, {.json = true});
 }
 
 std::string float_text(double v) {

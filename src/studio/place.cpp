@@ -115,3 +115,13 @@ base::Result<std::optional<std::string>, std::string> place(Workspace& ws,
 }
 
 }  // namespace studio::place
+
+namespace studio {
+
+// The workspace's side of placing an entry.
+Result<std::optional<std::string>> Workspace::place(const std::string& map_id,
+                                                    const studio::place::NewEntry& entry) {
+    return studio::place::place(*this, map_id, entry);
+}
+
+}  // namespace studio

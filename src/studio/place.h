@@ -11,34 +11,13 @@
 #include <variant>
 
 #include "base/result.h"
+#include "studio/place_entry.h"
 
 namespace studio {
 class Workspace;
 }
 
 namespace studio::place {
-
-struct Building {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::string_view type;
-};
-struct Army {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::string_view model;
-};
-struct Point {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-};
-struct Object {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::string_view kind;
-};
-// What to place; the texts are the caller's.
-using NewEntry = std::variant<Building, Army, Point, Object>;
 
 // Appends the entry to "maps/<map_id>/map.toml" (and a building's or army's
 // name text to a language file) as one undo step labelled "add <kind> <id>";

@@ -1,6 +1,6 @@
-// Files changed outside the studio: the unparsable file record and the line
-// comparison of the studio's text with the disk's (the workspace's side is
-// in reconcile.cpp as `Workspace` methods).
+// Files changed outside the studio: the line comparison of the studio's text
+// with the disk's (the unparsable file record is in stale.h; the workspace's
+// side is in reconcile.cpp as `Workspace` methods).
 #pragma once
 
 #include <cstdint>
@@ -8,23 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pack/diag/diag.h"
+#include "studio/stale.h"
 
 namespace studio {
-
-// A package text file that does not parse; the screens show its last good
-// state meanwhile.
-struct Stale {
-    std::string path;
-    std::string message;
-    std::uint32_t line = 0;  // 1-based
-
-    pack::diag::Diagnostic diagnostic() const;
-    // "stale: {path} line {line}: {message}".
-    std::string banner() const;
-
-    bool operator==(const Stale&) const = default;
-};
 
 namespace reconcile {
 

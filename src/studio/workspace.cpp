@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "runtime/diag/text.h"
 
@@ -32,13 +33,6 @@ bool inside(const fs::path& outer, const fs::path& inner) {
         if (b == inner.end() || *a != *b) return false;
     }
     return true;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 bool drive_prefix(std::string_view first) {
@@ -69,7 +63,7 @@ struct Fd {
 bool is_text(std::string_view rel) {
     const std::size_t dot = rel.rfind('.');
     if (dot == std::string_view::npos) return false;
-    const std::string ext = lower(rel.substr(dot + 1));
+    const std::string ext = base::ascii::lower(rel.substr(dot + 1));
     return ext == "md" || ext == "lua" || ext == "txt" || ext == "toml";
 }
 

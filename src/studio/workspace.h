@@ -19,14 +19,14 @@
 
 #include "base/result.h"
 #include "pack/diag/diag.h"
-#include "studio/brush.h"
 #include "studio/doc.h"
 #include "studio/edit.h"
 #include "studio/history.h"
+#include "studio/object_rows.h"
 #include "studio/paint.h"
-#include "studio/place.h"
-#include "studio/reconcile.h"
+#include "studio/place_entry.h"
 #include "studio/splice.h"
+#include "studio/stale.h"
 
 namespace pack::load {
 struct Package;

@@ -307,9 +307,4 @@ Result<> Workspace::apply_all(const std::string& label, std::span<const edit::Ed
     return {};
 }
 
-Result<std::optional<std::string>> Workspace::place(const std::string& map_id,
-                                                    const studio::place::NewEntry& entry) {
-    return studio::place::place(*this, map_id, entry);
-}
-
 }  // namespace studio

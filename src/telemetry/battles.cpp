@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "net/cloud_http/http.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "rules/recording/file.h"
 #include "wire/ids.h"

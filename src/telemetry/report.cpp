@@ -6,7 +6,7 @@
 
 #include "base/utf8.h"
 #include "net/cloud_http/http.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "rules/recording/header.h"
 #include "rules/save/folders.h"

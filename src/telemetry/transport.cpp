@@ -1,6 +1,6 @@
 #include "telemetry/transport.h"
 
-#include "net/update/requests.h"
+#include "net/http/requests.h"
 
 namespace telemetry::transport {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "support/https_server.h"
 #include "wire/frame.h"

@@ -12,7 +12,7 @@
 
 #include "cloud/pack.h"
 #include "cloud/sync.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/cloud_server.h"
 #include "support/support.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/https_server.h"
 #include "support/support.h"
 

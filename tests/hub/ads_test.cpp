@@ -11,7 +11,7 @@
 #include "hub/catalog.h"
 #include "hub/fetch.h"
 #include "hub/source.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/https_server.h"
 #include "support/support.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "hub/fetch.h"
+#include "net/http/sha256.h"
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
-#include "net/update/sha256.h"
 #include "support/https_server.h"
 #include "support/support.h"
 

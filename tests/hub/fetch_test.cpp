@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "hub/mock.h"
+#include "net/http/curl.h"
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
 #include "net/remote_config/config.h"
-#include "net/update/curl.h"
 #include "record/record.h"
 #include "support/https_server.h"
 #include "support/support.h"

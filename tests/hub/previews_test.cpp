@@ -17,7 +17,7 @@
 #include "hub/mock.h"
 #include "hub/previews.h"
 #include "hub/source.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "rules/world/world_helpers.h"
 #include "support/https_server.h"
 #include "support/support.h"

@@ -9,7 +9,7 @@
 
 #include "ka/stored.h"
 #include "ka/stored/compress.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/support.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "pack/check/check.h"
-#include "pack/codes.h"
 #include "pack/compile/compile.h"
+#include "pack/diag/codes.h"
 #include "pack/load/package.h"
+#include "pack/open/with.h"
 #include "pack/terrain/terrain.h"
 #include "rules/content/content.h"
 

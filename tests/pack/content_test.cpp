@@ -1,4 +1,4 @@
-#include "pack/content.h"
+#include "pack/load/content.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pack/codes.h"
+#include "pack/diag/codes.h"
 #include "runtime/i18n.h"
 
 namespace {

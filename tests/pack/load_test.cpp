@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/toml/toml.h"
-#include "pack/triggers/closest.h"
+#include "pack/vocab/closest.h"
 
 namespace {
 

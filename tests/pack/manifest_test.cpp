@@ -1,4 +1,4 @@
-#include "pack/manifest.h"
+#include "pack/load/manifest.h"
 
 #include <gtest/gtest.h>
 

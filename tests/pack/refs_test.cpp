@@ -1,4 +1,4 @@
-#include "pack/refs.h"
+#include "pack/aliases/refs.h"
 
 #include <gtest/gtest.h>
 

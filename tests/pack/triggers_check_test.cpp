@@ -1,11 +1,11 @@
-#include "pack/triggers/check.h"
+#include "pack/story_check/check.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pack/triggers/check_map.h"
+#include "pack/story_check/check_map.h"
 
 namespace {
 namespace check_test {

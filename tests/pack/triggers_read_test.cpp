@@ -5,8 +5,8 @@
 #include <toml++/toml.h>
 
 #include "pack/load/package.h"
-#include "pack/triggers/closest.h"
 #include "pack/triggers/spawned.h"
+#include "pack/vocab/closest.h"
 
 namespace {
 namespace read_test {

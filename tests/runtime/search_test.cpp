@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/i18n/unicode.h"
-#include "translate/job.h"
+#include "runtime/translate.h"
 
 namespace {
 

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The include-order check on a copy of the tree: it passes as the tree stands,
-# and fails on a planted upward include, on a stale line of its list, on the
-# rules including the screens, on a platform header outside src/gfx/, on one
-# of the GUI toolkit's backends anywhere, on an
-# upward include between the root's folders, on a stray file or folder at the
-# root, and on each headless library including the screens or the platform.
+# and fails on a planted upward include, on a circle between the interface's
+# top folders, on an upward include or a circle in the packages, on a circle
+# between the studio's files, on a table whose rows of one top folder stand
+# apart or share a level, on a stale line of its list, on the rules including
+# the screens, on a platform header outside src/gfx/, on one of the GUI
+# toolkit's backends anywhere, on an upward include between the root's
+# folders, on a stray file or folder at the root, on a folder of the root
+# without its README, and on each headless library
+# including the screens or the platform.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
@@ -37,6 +41,12 @@ add_file() {
   created+=("$1")
   mkdir -p "$(dirname "$tmp/tree/$1")"
   printf '%s\n' "$2" >"$tmp/tree/$1"
+}
+
+# edit FILE EXPR: runs sed's EXPR over FILE of the copy (a path from the root).
+edit() {
+  planted+=("$1")
+  sed -i "$2" "$tmp/tree/$1"
 }
 
 # plant LINE FILE: appends LINE to FILE of the copy (a path from the root).
@@ -75,6 +85,38 @@ expect "an upward include in rules" 1 'rules/content/ includes rules/game/ above
 fresh
 plant '#include "ui/battle/layout.h"' src/ui/battle/sheet/band.cpp
 expect "a named subfolder including its parent" 1 'ui/battle/sheet/ includes ui/battle/ above it'
+
+fresh
+plant '#include "ui/map/view/view_state.h"' src/ui/draw/sprite_fog.cpp
+expect "a circle between the interface's top folders" 1 'src/ui/: folder circle draw/ -> map/ -> draw/'
+
+fresh
+plant '#include "ui/map/view/view_state.h"' src/ui/draw/sprite_fog.cpp
+expect "the circle's upward include" 1 'ui/draw/ includes ui/map/view/ above it'
+
+fresh
+edit scripts/check-layers 's|("shell/app",),|("shell/app",),\n        ("map/extra",),|'
+expect "a top folder's rows apart in the table" 1 'the rows of ui/map/ are apart in the ui table'
+
+fresh
+edit scripts/check-layers 's|("telemetry",),|("telemetry", "cloud_view"),|'
+expect "two top folders of the interface on one level" 1 'shares a level between top folders'
+
+fresh
+plant '#include "pack/check/check.h"' src/pack/compile/compile.cpp
+expect "an upward include in the packages" 1 'pack/compile/ includes pack/check/ above it'
+
+fresh
+plant '#include "pack/load/package.h"' src/pack/triggers/parse.h
+expect "the story's tables reaching the package parse" 1 'src/pack/: folder circle load/ -> triggers/ -> load/'
+
+fresh
+plant '#include "studio/brush.h"' src/studio/workspace.h
+expect "the studio's workspace including a tool that includes it" 1 'src/studio/: file circle brush -> workspace -> brush'
+
+fresh
+plant '#include "studio/workspace.h"' src/studio/edit.h
+expect "a header the workspace includes including it back" 1 'src/studio/: file circle edit -> workspace -> edit'
 
 fresh
 plant 'src/ui/core/clock.cpp -> src/ui/shell/exit.h  # gone' scripts/layers-allowed.txt
@@ -144,6 +186,11 @@ expect "a source file at the root" 1 'src/stray.cpp: the root holds main.cpp and
 fresh
 add_file src/misc/misc.cpp '// a folder of no row'
 expect "a folder the root's order does not name" 1 "src/misc/: not a folder of the root's order"
+
+fresh
+planted+=(src/base/README.md)
+rm "$tmp/tree/src/base/README.md"
+expect "a folder of the root without its README" 1 'src/base/: no README.md'
 
 for folder in pack wire net editor studio cloud telemetry hub; do
   fresh

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/i18n.h"
+#include "studio/place.h"
 #include "studio/toml/toml.h"
 #include "studio/workspace.h"
 #include "support/support.h"

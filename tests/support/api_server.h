@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "support/cloud_server.h"
 #include "support/https_server.h"

@@ -21,7 +21,7 @@
 #include "hub/names.h"
 #include "ka/install/lookup.h"
 #include "ka/stored/compress.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "runtime/diag.h"
 

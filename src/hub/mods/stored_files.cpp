@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "hub/names.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 
 namespace hub::mods {

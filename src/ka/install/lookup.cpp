@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/text_case.h"
 #include "ka/text.h"
 
 namespace ka::install {
@@ -43,20 +44,10 @@ std::size_t overlay_count() {
     return overlays().size();
 }
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
-
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+        if (base::ascii::lower(a[i]) != base::ascii::lower(b[i])) return false;
     }
     return true;
 }
@@ -203,11 +194,12 @@ base::Result<std::vector<Path>, KaError> read_dir_merged(const Path& folder, std
     if (own.entries) out = std::move(*own.entries);
     if (!fallback) return out;
     std::set<std::string> names;
-    for (const Path& p : out) names.insert(lowered(text::lossy_utf8(p.filename().native())));
+    for (const Path& p : out)
+        names.insert(base::ascii::lower(text::lossy_utf8(p.filename().native())));
     auto theirs = read_dir_merged(*fallback, hops - 1);
     if (!theirs) return out;
     for (Path& p : *theirs) {
-        if (names.insert(lowered(text::lossy_utf8(p.filename().native()))).second)
+        if (names.insert(base::ascii::lower(text::lossy_utf8(p.filename().native()))).second)
             out.push_back(std::move(p));
     }
     return out;

@@ -13,7 +13,7 @@
 #include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
-#include "net/update/process.h"
+#include "net/http/process.h"
 
 namespace cloud::http {
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <system_error>
 
+#include "net/http/download.h"
+#include "net/http/sha256.h"
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
-#include "net/update/download.h"
-#include "net/update/sha256.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 

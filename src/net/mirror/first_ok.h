@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "net/update/requests.h"
+#include "net/http/requests.h"
 
 namespace mirror {
 

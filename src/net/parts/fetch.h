@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "net/http/curl.h"
 #include "net/parts/range_net.h"
-#include "net/update/curl.h"
 
 namespace parts {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "net/update/curl.h"
+#include "net/http/curl.h"
 
 namespace parts {
 

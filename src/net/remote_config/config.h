@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "net/http/requests.h"
 #include "net/mirror/first_ok.h"
-#include "net/update/requests.h"
 
 namespace remote_config {
 

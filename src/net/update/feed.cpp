@@ -6,10 +6,10 @@
 
 #include "base/thread.h"
 #include "base/utf8.h"
+#include "net/http/requests.h"
+#include "net/http/sha256.h"
 #include "net/mirror/pauses.h"
 #include "net/remote_config/config.h"
-#include "net/update/requests.h"
-#include "net/update/sha256.h"
 #include "net/update/state.h"
 #include "record/record.h"
 #include "runtime/diag.h"

@@ -11,10 +11,10 @@
 #include "base/atomic_file.h"
 #include "base/thread.h"
 #include "net/archive/member.h"
+#include "net/http/download.h"
+#include "net/http/requests.h"
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
-#include "net/update/download.h"
-#include "net/update/requests.h"
 #include "net/update/state.h"
 #include "runtime/diag.h"
 

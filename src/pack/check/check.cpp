@@ -7,12 +7,12 @@
 
 #include "base/utf8.h"
 #include "pack/aliases/aliases.h"
-#include "pack/codes.h"
 #include "pack/compile/compile.h"
+#include "pack/diag/codes.h"
 #include "pack/load/load.h"
-#include "pack/manifest.h"
+#include "pack/load/manifest.h"
 #include "pack/map_check/map_check.h"
-#include "pack/triggers/check.h"
+#include "pack/story_check/check.h"
 #include "rules/content/content.h"
 #include "rules/triggers/compile.h"
 

@@ -6,7 +6,7 @@
 #include "pack/check/check.h"
 #include "pack/load/load.h"
 #include "pack/map_check/map_check.h"
-#include "pack/triggers/check.h"
+#include "pack/story_check/check.h"
 
 namespace pack::check {
 

@@ -4,7 +4,7 @@
 
 #include "pack/aliases/aliases.h"
 #include "pack/check/check.h"
-#include "pack/manifest.h"
+#include "pack/load/manifest.h"
 
 namespace pack::check {
 

@@ -8,8 +8,8 @@
 #include "base/utf8.h"
 #include "ka/install.h"
 #include "pack/aliases/aliases.h"
+#include "pack/aliases/refs.h"
 #include "pack/map/kinds.h"
-#include "pack/refs.h"
 
 namespace pack::compile {
 

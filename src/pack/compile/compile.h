@@ -30,9 +30,6 @@
 namespace ka::install {
 struct KaInstall;
 }
-namespace pack::check {
-class Glyphs;
-}
 
 namespace pack::compile {
 
@@ -116,12 +113,6 @@ struct Compiled {
     MapNames names;
 };
 
-// The package check (with its glyph step when `glyphs` is given), then
-// compile_map when the check found no error; else the check's whole report,
-// warnings included.
-Outcome<Compiled> compile_with(const load::Package& package, const KaTables& tables,
-                               std::string_view lang, std::string_view map_id,
-                               const check::Glyphs* glyphs = nullptr);
 // The package's units and items, then map `map_id`, without the package
 // check.
 Outcome<Compiled> compile_map(const load::Package& package, const KaTables& tables,

@@ -1,6 +1,6 @@
 #include "pack/diag/diag.h"
 
-#include "pack/codes.h"
+#include "pack/diag/codes.h"
 #include "runtime/i18n.h"
 
 namespace pack::diag {

@@ -5,8 +5,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
-#include "pack/triggers/closest.h"
+#include "pack/vocab/closest.h"
 
 namespace pack::load {
 
@@ -21,10 +22,6 @@ std::string_view skip_space(std::string_view s) {
         pos = after;
     }
     return s.substr(pos);
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
 }  // namespace
@@ -95,7 +92,8 @@ bool is_game_file(std::string_view path) {
     if (ext.size() != 3) return false;
     constexpr std::array<std::string_view, 7> KINDS = {"kam", "dll", "exe", "ini",
                                                        "lit", "spi", "ugs"};
-    const std::string low = {lower(ext[0]), lower(ext[1]), lower(ext[2])};
+    const std::string low = {base::ascii::lower(ext[0]), base::ascii::lower(ext[1]),
+                             base::ascii::lower(ext[2])};
     return std::find(KINDS.begin(), KINDS.end(), low) != KINDS.end();
 }
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "pack/content.h"
 #include "pack/diag/diag.h"
 #include "pack/files/files.h"
-#include "pack/manifest.h"
+#include "pack/load/content.h"
+#include "pack/load/manifest.h"
 #include "pack/map/map.h"
 #include "rules/triggers/pack_story.h"
 

@@ -9,8 +9,8 @@
 #include "pack/load/load.h"
 #include "pack/map_check/placement.h"
 #include "pack/reach/reach.h"
+#include "pack/story_check/check_map.h"
 #include "pack/terrain/terrain.h"
-#include "pack/triggers/check_map.h"
 
 namespace pack::map_check {
 

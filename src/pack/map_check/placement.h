@@ -12,8 +12,8 @@
 
 #include "pack/diag/diag.h"
 #include "pack/map/map.h"
+#include "pack/story_check/check_map.h"
 #include "pack/terrain/terrain.h"
-#include "pack/triggers/check_map.h"
 
 namespace pack::map_check {
 

@@ -6,6 +6,7 @@
 #include "pack/aliases/aliases.h"
 #include "pack/check/check.h"
 #include "pack/compile/compile.h"
+#include "pack/open/with.h"
 #include "rules/game/game.h"
 #include "rules/triggers/compile.h"
 #include "rules/triggers/runner.h"

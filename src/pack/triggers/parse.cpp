@@ -2,7 +2,7 @@
 
 #include <toml++/toml.h>
 
-#include "pack/refs.h"
+#include "pack/aliases/refs.h"
 #include "pack/triggers/action.h"
 #include "pack/triggers/cond.h"
 #include "pack/triggers/event.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "pack/refs.h"
-#include "pack/triggers/closest.h"
+#include "pack/aliases/refs.h"
+#include "pack/vocab/closest.h"
 #include "pack/vocab/vocab.h"
 
 namespace pack::triggers {

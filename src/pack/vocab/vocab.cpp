@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pack/triggers/closest.h"
+#include "pack/vocab/closest.h"
 
 namespace pack::vocab {
 

@@ -22,7 +22,7 @@
 #include "rules/save/format.h"
 #include "rules/script/campaign.h"
 #include "rules/script/run.h"
-#include "translate/job.h"
+#include "runtime/translate.h"
 
 namespace difftest {
 

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "base/panic.h"
+#include "base/text_case.h"
 #include "ka/text.h"
 #include "runtime/diag.h"
 #include "ui/audio/inputs.h"
@@ -39,13 +40,6 @@ std::optional<std::string> env(const char* name) {
 bool env_on(const char* name) {
     auto v = env(name);
     return v && !v->empty() && *v != "0";
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 inputs::Inputs& in() {
@@ -151,7 +145,7 @@ std::optional<Backend> Backend::load_dir(const fs::path& dir) {
             diag::log(fmt::format("{}: cannot be played", e.file));
             continue;
         }
-        b.sounds.insert_or_assign(lower(e.name), std::move(*sound));
+        b.sounds.insert_or_assign(base::ascii::lower(e.name), std::move(*sound));
     }
     b.jukebox = jukebox::Jukebox::make(b.table);
     diag::log(fmt::format(
@@ -445,7 +439,7 @@ void Audio::play_effects(const std::vector<Cue>& cues) {
                 continue;
             }
         }
-        auto it = b.sounds.find(lower(key));
+        auto it = b.sounds.find(base::ascii::lower(key));
         if (it == b.sounds.end()) {
             if (log) diag::log(fmt::format("audio: sfx {} has no sound", key));
         } else if (volume > 0) {

@@ -16,6 +16,7 @@
 #include "ui/audio/cue.h"
 #include "ui/battle/frame_keep.h"
 #include "ui/battle/layout.h"
+#include "ui/battle/map_behind.h"
 #include "ui/battle/view.h"
 #include "ui/battle/view_up.h"
 #include "ui/core/clock.h"
@@ -26,18 +27,16 @@
 #include "ui/draw/blit_holes.h"
 #include "ui/draw/pan.h"
 #include "ui/draw/sharp.h"
-#include "ui/input/cursor.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/text_effects.h"
+#include "ui/kit/cursor.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/wrap.h"
-#include "ui/map/camera/camera.h"
-#include "ui/map/scene/backdrops.h"
 #include "ui/telemetry/analytics.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
@@ -121,7 +120,7 @@ Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
     p.blocked_before = widgets::BLOCKED.slot();
     p.advanced = view.advance(p.layout);
     if (game && kind != FrameOf::Custom) rules::game::battle_write_back(*game, view.battle);
-    frame_probe::set_kind(frame_probe::FrameKind::Battle, world_view::tilt_view() ? 1 : 0);
+    frame_probe::set_kind(frame_probe::FrameKind::Battle, tilt_view() ? 1 : 0);
     {
         std::vector<gfx::IRect> hole;
         if (KEEP_WINDOW_HOLE.slot()) {
@@ -156,7 +155,7 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
     const display::WindowScale scale(frame_scale(battle, false));
     const std::string title = battle_title(game);
     const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title, [&] {
-        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
+        map_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
     });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();
@@ -304,7 +303,7 @@ bool BattleView::frame_replay(rules::game::Game& game, const assets::Assets& ass
     const display::WindowScale scale(frame_scale(battle, false));
     const Prelude p = prelude(*this, FrameOf::Replay, &game, assets, {}, [&] {
         const display::WindowScale plain(0);
-        world_view::battle_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
+        map_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
     });
     return p.advanced.finished;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/escape.h"
 #include "base/utf8.h"
 #include "runtime/diag.h"
 #include "runtime/platform.h"
@@ -32,33 +33,7 @@ std::string_view trimmed(std::string_view s) {
 
 // A text's debug form: in double quotes, with special characters escaped.
 std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+    return base::quoted(s, {.del = true});
 }
 
 void write(const Path& folder, std::string_view name, const std::string& content) {

@@ -21,7 +21,7 @@
 #include "ui/core/frame_context.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/dialogs/event_window.h"
-#include "ui/input/cursor.h"
+#include "ui/kit/cursor.h"
 #include "ui/session/app_load.h"
 #include "ui/text/ka_font.h"
 

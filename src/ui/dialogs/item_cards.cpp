@@ -6,14 +6,14 @@
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "ui/core/frame_state.h"
+#include "ui/dialogs/item_text.h"
+#include "ui/dialogs/spellbook_cards.h"
 #include "ui/display/display.h"
 #include "ui/display/display_fit.h"
 #include "ui/display/scale.h"
 #include "ui/kit/chrome/icons.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
-#include "ui/windows/item_text.h"
-#include "ui/windows/spellbook_cards.h"
 
 namespace ui::dialog {
 

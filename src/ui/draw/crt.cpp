@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "gfx/camera.h"
 #include "gfx/draw.h"
@@ -130,14 +131,6 @@ void main() {
 constexpr std::array<const char*, 10> FLOATS{"Period", "Scan",     "Relief", "Mask",    "Vignette",
                                              "Curve",  "CornerPx", "Boost",  "GlowAmt", "ConvPx"};
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // The target kept in the cell `CELL` when it has that size, else a new one;
 // the window's closing lets go of it.
 template <const auto& CELL>
@@ -222,15 +215,15 @@ std::string_view label(Quality quality) {
 Switch parse_switch(Raw strength, Raw quality, Raw curve, Raw passthrough) {
     Switch out;
     if (strength) {
-        const std::string s = lower(base::unicode::trim(*strength));
+        const std::string s = base::ascii::lower(base::unicode::trim(*strength));
         for (const Strength v :
              {Strength::Off, Strength::Light, Strength::Normal, Strength::Strong})
-            if (s == lower(name(v))) out.strength = v;
+            if (s == base::ascii::lower(name(v))) out.strength = v;
     }
     if (quality) {
-        const std::string s = lower(base::unicode::trim(*quality));
+        const std::string s = base::ascii::lower(base::unicode::trim(*quality));
         for (const Quality v : {Quality::Fast, Quality::Normal, Quality::High})
-            if (s == lower(name(v))) out.quality = v;
+            if (s == base::ascii::lower(name(v))) out.quality = v;
     }
     if (curve) {
         const std::string_view s = base::unicode::trim(*curve);

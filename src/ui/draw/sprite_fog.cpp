@@ -6,7 +6,7 @@
 
 #include "rules/map/fog.h"
 #include "runtime/frame_probe.h"
-#include "ui/map/minimap/fog_shown.h"
+#include "ui/draw/fog_shown.h"
 
 namespace ui::sprite_fog {
 

@@ -18,6 +18,7 @@
 #include "rules/events/chronicle.h"
 #include "runtime/local.h"
 #include "ui/core/screen.h"
+#include "ui/map/summary_picture.h"
 
 namespace rules::game {
 struct Game;
@@ -33,9 +34,6 @@ namespace ui::summary {
 struct VictoryEnd {};
 struct DefeatEnd {};
 using After = std::variant<screens::Hero, VictoryEnd, DefeatEnd>;
-
-// First column, first row, end column, end row; the ends exclusive.
-using Bounds = std::array<std::uint32_t, 4>;
 
 struct View {
     rules::chronicle::Summary summary;
@@ -106,12 +104,6 @@ struct Picture {
     std::optional<Cross> skull;  // `won` unused
 };
 Picture picture_of(const rules::game::Game& game, const View& view, gfx::Rect box, float k);
-
-// The world map's minimap picture of the bounds in the rectangle; the
-// summary leaves the box black until the world map screen sets it.
-using MinimapPicture =
-    std::function<void(const rules::game::Game&, gfx::Rect target, const Bounds& bounds)>;
-inline constinit local::Local<MinimapPicture> MINIMAP{[] { return MinimapPicture{}; }};
 
 // Draws the window of the app's Summary screen and leaves its answer (and
 // for the hero window its screen) in the frame context.

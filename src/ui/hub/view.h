@@ -22,7 +22,7 @@
 #include "hub/installed.h"
 #include "hub/jobs.h"
 #include "hub/source.h"
-#include "ui/kit/hub_view.h"
+#include "ui/kit/scroll_panes.h"
 
 namespace ui::hub_view {
 

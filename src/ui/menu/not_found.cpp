@@ -10,7 +10,7 @@
 #include "ka/install/startup.h"
 #include "net/gdrive/gdrive.h"
 #include "net/gdrive/links.h"
-#include "net/update/browser.h"
+#include "net/http/browser.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"

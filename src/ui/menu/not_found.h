@@ -14,7 +14,7 @@
 
 #include "gfx/types.h"
 #include "runtime/local.h"
-#include "ui/kit/hub_view.h"
+#include "ui/kit/scroll_panes.h"
 
 namespace ui::screens {
 

@@ -1,7 +1,7 @@
 #include "ui/studio/gui_frame.h"
 
 #include "gfx/gui.h"
-#include "ui/input/cursor.h"
+#include "ui/kit/cursor.h"
 #include "ui/studio/theme.h"
 #include "ui/text/text_probe.h"
 

@@ -12,7 +12,7 @@
 #include "runtime/i18n.h"
 #include "studio/palette.h"
 #include "studio/reconcile.h"
-#include "ui/input/cursor.h"
+#include "ui/kit/cursor.h"
 #include "ui/studio/bodies.h"
 #include "ui/studio/dock.h"
 #include "ui/studio/gui_frame.h"

@@ -7,7 +7,7 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "gfx/gui_toolkit.h"
-#include "net/update/browser.h"
+#include "net/http/browser.h"
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
 #include "studio/newpkg.h"

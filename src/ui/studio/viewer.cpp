@@ -6,7 +6,7 @@
 #include "base/utf8.h"
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
-#include "pack/codes.h"
+#include "pack/diag/codes.h"
 #include "pack/load/load.h"
 #include "pack/load/package.h"
 #include "runtime/i18n.h"

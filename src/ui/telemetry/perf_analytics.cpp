@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "record/record.h"
 #include "telemetry/hub.h"
@@ -31,20 +32,13 @@ std::uint32_t pixels(float v) {
     return static_cast<std::uint32_t>(v);
 }
 
-std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // A float in its shortest form, whole values with ".0".
 std::string float_text(float v) {
     char buf[32];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     std::string text(buf, end);
     if (std::isfinite(v) && text.find_first_of(".e") == std::string::npos) text += ".0";
-    return lower(text);
+    return base::ascii::lower(text);
 }
 
 // An enumeration value by its variant name, lower-cased.
@@ -52,7 +46,7 @@ template <class E>
 std::string variant_name(E value) {
     std::string text = record::to_text(value);
     if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
-    return lower(text);
+    return base::ascii::lower(text);
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ std::string gl_text(std::string text) {
 std::map<std::string, std::string> quality(const audio::Settings& s) {
     std::map<std::string, std::string> q;
     const auto preset = quality_preset::current(s);
-    q["preset"] = preset ? lower(std::string(quality_preset::name(*preset))) : "none";
+    q["preset"] = preset ? base::ascii::lower(std::string(quality_preset::name(*preset))) : "none";
     q["map_render_scale"] = float_text(s.map_render_scale);
     q["map_sprite_size"] = float_text(s.map_sprite_size);
     q["map_zoom"] = float_text(s.map_zoom);

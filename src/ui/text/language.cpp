@@ -1,11 +1,10 @@
 #include "ui/text/language.h"
 
-#include <utf8proc.h>
-
 #include <cstdlib>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/english.h"
 #include "record/record.h"
@@ -55,30 +54,6 @@ constexpr auto SETTINGS = record::table<Settings>(
     record::key("experimental_rules", &Settings::experimental_rules)
         .or_default()
         .with(read_rules, write_rules));
-
-// Full Unicode lower case; invalid bytes are kept as they are.
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
-    while (left > 0) {
-        utf8proc_int32_t c = 0;
-        const utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-        if (n <= 0) {
-            out += static_cast<char>(*p);
-            ++p;
-            --left;
-            continue;
-        }
-        utf8proc_uint8_t buf[4];
-        const utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_tolower(c), buf);
-        out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(m));
-        p += n;
-        left -= n;
-    }
-    return out;
-}
 
 record::Value string_array(const std::vector<std::string>& names) {
     record::Value::Array a;
@@ -201,9 +176,9 @@ bool add_won(std::map<std::string, std::vector<std::string>>& by_mod,
              const std::optional<std::string>& mod, std::string_view name) {
     std::vector<std::string>& list = by_mod[mod ? *mod : std::string("none")];
     if (name.empty()) return false;
-    const std::string wanted = lower(name);
+    const std::string wanted = base::unicode::lower(name, base::unicode::Invalid::Keep);
     for (const std::string& held : list)
-        if (lower(held) == wanted) return false;
+        if (base::unicode::lower(held, base::unicode::Invalid::Keep) == wanted) return false;
     list.emplace_back(name);
     return true;
 }

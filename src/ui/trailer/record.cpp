@@ -13,7 +13,7 @@
 #include "base/atomic_file.h"
 #include "base/utf8.h"
 #include "ka/sound.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "runtime/diag.h"
 #include "trailer/sound.h"
 #include "ui/audio/inputs.h"

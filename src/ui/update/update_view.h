@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "net/update/browser.h"
+#include "net/http/browser.h"
 #include "net/update/install.h"
 #include "net/update/state.h"
 #include "runtime/local.h"

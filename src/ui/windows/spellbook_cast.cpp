@@ -10,8 +10,7 @@
 #include "runtime/diag/text.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/map/scene/map_state.h"
-#include "ui/map/scene/spell_fx.h"
+#include "ui/windows/spell_marks.h"
 
 namespace ui::spellbook {
 
@@ -19,9 +18,10 @@ namespace {
 
 namespace magic = rules::magic;
 
-// The view turns to the hero.
-void mark_own() {
-    world_view::SPELL_FX.slot().borrow()->emplace_back(world_view::fx::Glide{});
+const MapMarks& marks() {
+    static constexpr MapMarks NONE{};
+    const MapMarks* m = MAP_MARKS.load();
+    return m ? *m : NONE;
 }
 
 std::string target_text(const magic::CastTarget& target) {
@@ -48,13 +48,13 @@ std::optional<Screen> cast(rules::game::Game& game, std::uint32_t id,
     const std::optional<magic::CastOutcome>& outcome = *started;
     const bool done = outcome && std::holds_alternative<magic::Done>(*outcome);
     if (const auto* army = std::get_if<magic::ArmyTarget>(&target)) {
-        if (done) {
-            world_view::spell_glide(army->uid);
-            world_view::spell_effect(spell, true, army->uid);
+        if (done && marks().glide) {
+            marks().glide(army->uid);
+            marks().effect(spell, true, army->uid);
         }
     } else {
-        mark_own();
-        if (done) world_view::spell_effect(spell, false, 0);
+        if (marks().own) marks().own();
+        if (done && marks().effect) marks().effect(spell, false, 0);
     }
 
     diag::play(game.clock.label(), cast_line(game, spell.name, target));

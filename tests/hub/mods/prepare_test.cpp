@@ -19,7 +19,7 @@
 #include "hub/mods/layers.h"
 #include "hub/mods/store.h"
 #include "ka/stored/compress.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "support/support.h"
 

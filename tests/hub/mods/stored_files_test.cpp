@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ka/stored/compress.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/support.h"
 
 namespace {

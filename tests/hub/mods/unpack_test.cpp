@@ -14,7 +14,7 @@
 
 #include "hub/mods/store.h"
 #include "ka/stored/compress.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/https_server.h"
 #include "support/support.h"
 

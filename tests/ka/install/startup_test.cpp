@@ -10,7 +10,7 @@
 #include "base/channel.h"
 #include "ka/integrity.h"
 #include "ka/text.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "net/gdrive/gdrive.h"
+#include "net/http/sha256.h"
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
 #include "net/remote_config/config.h"
-#include "net/update/sha256.h"
 #include "support/https_server.h"
 #include "support/support.h"
 

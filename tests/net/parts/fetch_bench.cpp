@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "net/http/curl.h"
+#include "net/http/ranged.h"
 #include "net/parts/fetch.h"
-#include "net/update/curl.h"
-#include "net/update/ranged.h"
 #include "support/https_server.h"
 #include "support/support.h"
 

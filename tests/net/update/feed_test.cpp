@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "net/http/sha256.h"
 #include "net/mirror/pauses.h"
 #include "net/remote_config/config.h"
-#include "net/update/sha256.h"
 #include "net/update/state.h"
 #include "support/https_server.h"
 #include "support/support.h"

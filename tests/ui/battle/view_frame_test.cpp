@@ -18,9 +18,9 @@
 #include "ui/battle/view_up.h"
 #include "ui/core/screen.h"
 #include "ui/display/display.h"
-#include "ui/input/cursor.h"
 #include "ui/input/touch_probe.h"
 #include "ui/kit/chrome/chrome_fixture.h"
+#include "ui/kit/cursor.h"
 #include "ui/kit/paint.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/layout.h"
-#include "ui/input/cursor.h"
+#include "ui/kit/cursor.h"
 
 namespace {
 namespace battle_view_tests {

@@ -7,13 +7,13 @@
 #include "base/panic.h"
 #include "rules/map/fog.h"
 #include "ui/core/switches.h"
+#include "ui/draw/fog_shown.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/draw/sharp_retain.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/draw/sprite_fog.h"
-#include "ui/map/minimap/fog_shown.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "hub/source.h"
 #include "ka/install.h"
 #include "ka/kam.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "rules/content/content.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"

@@ -12,7 +12,7 @@
 
 #include "../../gfx/gl_fixture.h"
 #include "gfx/image.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/support.h"
 
 namespace {

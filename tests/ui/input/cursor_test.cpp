@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/input/cursor.h"
+#include "ui/kit/cursor.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ka/stored.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "runtime/i18n.h"
 #include "support/https_server.h"
 #include "support/support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "support/support.h"
 
 namespace {

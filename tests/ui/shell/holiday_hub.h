@@ -11,7 +11,7 @@
 
 #include "hub/catalog.h"
 #include "hub/mock.h"
-#include "net/update/sha256.h"
+#include "net/http/sha256.h"
 #include "record/record.h"
 #include "support/https_server.h"
 #include "support/support.h"

@@ -11,12 +11,12 @@
 #include "rules/helpers.h"
 #include "ui/art/assets.h"
 #include "ui/core/frame_state.h"
+#include "ui/dialogs/item_text.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/input/input.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/text/font_slots.h"
-#include "ui/windows/item_text.h"
 
 namespace {
 namespace item_text_shots {

@@ -1,7 +1,7 @@
 // An item's description box with a fake face: its lines and restriction
 // keys, the shrinking of an overflowing box, the floating box's size on the
 // screen and under the text-size setting, and the event window's item tips.
-#include "ui/windows/item_text.h"
+#include "ui/dialogs/item_text.h"
 
 #include <gtest/gtest.h>
 

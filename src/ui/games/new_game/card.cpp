@@ -19,34 +19,17 @@
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
-#include "ui/kit/hub_view.h"
 #include "ui/kit/paint.h"
+#include "ui/kit/scroll_panes.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/markup_rows.h"
+#include "ui/map/ground/terrain_layer.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 
 namespace ui::new_game {
 
 namespace {
-
-constexpr std::array<std::array<std::uint8_t, 3>, 15> TERRAIN = {{
-    {120, 170, 200},
-    {60, 110, 180},
-    {28, 60, 130},
-    {190, 70, 30},
-    {176, 150, 104},
-    {96, 146, 64},
-    {112, 160, 70},
-    {176, 170, 100},
-    {86, 112, 80},
-    {52, 70, 52},
-    {222, 204, 140},
-    {160, 116, 80},
-    {140, 132, 122},
-    {92, 66, 54},
-    {230, 234, 240},
-}};
 
 constexpr gfx::Color DESC_AMBER{235.0f / 255.0f, 165.0f / 255.0f, 75.0f / 255.0f, 1.0f};
 constexpr gfx::Color TITLE_GOLD{1.0f, 0.82f, 0.42f, 1.0f};
@@ -111,8 +94,9 @@ std::optional<ka::gfx::Image> picture_of(const ka::kam::Scenario& map) {
 }
 
 std::array<std::uint8_t, 3> terrain_colour(std::uint8_t code) {
-    if (code < TERRAIN.size()) return TERRAIN[code];
-    return {250, 250, 255};
+    const std::uint32_t c = terrain::FALLBACK_COLOURS[std::min<std::uint8_t>(code, 15)];
+    return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+            static_cast<std::uint8_t>(c >> 16)};
 }
 
 std::optional<ka::gfx::Image> preview_of(const ka::kam::Scenario& map) {

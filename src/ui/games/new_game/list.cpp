@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/kam.h"
 #include "rules/save/folders.h"
@@ -10,15 +11,11 @@ namespace ui::new_game {
 
 namespace {
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool ends_kam(std::string_view s) {
     if (s.size() < 4) return false;
     const std::string_view tail = s.substr(s.size() - 4);
-    return tail[0] == '.' && ascii_lower(tail[1]) == 'k' && ascii_lower(tail[2]) == 'a' &&
-           ascii_lower(tail[3]) == 'm';
+    return tail[0] == '.' && base::ascii::lower(tail[1]) == 'k' &&
+           base::ascii::lower(tail[2]) == 'a' && base::ascii::lower(tail[3]) == 'm';
 }
 
 // The entry a next-map name points at: trimmed, without a final ".KAm",

@@ -17,7 +17,7 @@
 #include "ui/core/requests.h"
 #include "ui/games/game_start.h"
 #include "ui/games/new_game/model.h"
-#include "ui/kit/hub_view.h"
+#include "ui/kit/scroll_panes.h"
 
 namespace ui::new_game {
 

@@ -1,6 +1,7 @@
 #include "ui/kit/chrome/blend.h"
 
 #include "gfx/draw.h"
+#include "gfx/vertex_source.h"
 #include "gfx/window.h"
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
@@ -27,22 +28,8 @@ uniform sampler2D Texture;
 uniform vec2 TexSize;
 )";
 
-// The framework's plain textured shaders.
-constexpr std::string_view PLAIN_VERTEX = R"(#version 100
-attribute vec3 position;
-attribute vec2 texcoord;
-attribute vec4 color0;
-varying lowp vec4 color;
-varying highp vec2 uv;
-uniform mat4 Model;
-uniform mat4 Projection;
-void main() {
-    gl_Position = Projection * Model * vec4(position, 1.0);
-    color = color0 / 255.0;
-    uv = texcoord;
-}
-)";
-
+// The framework's plain textured shaders (their vertex stage is
+// gfx::vertex_source's).
 constexpr std::string_view PLAIN_HEADER = R"(#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -128,7 +115,7 @@ sharp::MaterialResult sharp_material(std::string_view extra, std::string_view bo
 }
 
 sharp::MaterialResult plain_material(std::string_view body, const gfx::PipelineParams& pipeline) {
-    return gfx::load_material(PLAIN_VERTEX, plain_fragment(body),
+    return gfx::load_material(gfx::vertex_source({}), plain_fragment(body),
                               gfx::MaterialParams{{}, {}, pipeline});
 }
 

@@ -4,9 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include <utf8proc.h>
-
 #include "base/num.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
@@ -42,22 +41,11 @@ std::size_t row_at(std::size_t first, float dy, float row_height) {
 
 }  // namespace
 
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = base::unicode::next_lossy(text, pos);
-        const utf8proc_int32_t l = utf8proc_tolower(static_cast<utf8proc_int32_t>(c));
-        base::unicode::append(out, static_cast<char32_t>(l));
-    }
-    return out;
-}
-
 std::vector<std::size_t> popup_matches(std::span<const PopupItem> items, std::string_view filter) {
     std::vector<std::size_t> out;
-    const std::string f = lower(filter);
+    const std::string f = base::unicode::lower(filter);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (f.empty() || lower(items[i].label).find(f) != std::string::npos ||
+        if (f.empty() || base::unicode::lower(items[i].label).find(f) != std::string::npos ||
             kit::decimal(items[i].key) == f) {
             out.push_back(i);
         }

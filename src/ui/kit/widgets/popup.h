@@ -87,8 +87,6 @@ std::optional<std::int64_t> popup_drag(std::optional<PopupDrag>& drag, std::size
 // filter; else a label holding the filter (both lower-cased) or a key whose
 // decimal form equals it.
 std::vector<std::size_t> popup_matches(std::span<const PopupItem> items, std::string_view filter);
-// Unicode lower case of a text.
-std::string lower(std::string_view text);
 
 struct Placement {
     gfx::Rect rect;

@@ -14,7 +14,7 @@
 #include "rules/world/world.h"
 #include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/map/minimap/fog_shown.h"
+#include "ui/draw/fog_shown.h"
 #include "ui/map/sky/mist.h"
 
 namespace ui::minimap {

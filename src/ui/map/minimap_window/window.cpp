@@ -18,16 +18,16 @@
 #include "ui/core/frame_state.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
+#include "ui/draw/fog_shown.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/sharp.h"
-#include "ui/input/cursor.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
+#include "ui/kit/cursor.h"
 #include "ui/map/camera/tilt_camera.h"
-#include "ui/map/minimap/fog_shown.h"
 #include "ui/text/text.h"
 
 namespace ui::minimap {

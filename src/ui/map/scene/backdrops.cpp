@@ -10,6 +10,7 @@
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
 #include "runtime/frame_probe.h"
+#include "ui/battle/map_behind.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"
@@ -230,5 +231,12 @@ void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, Ba
     battle_backdrop_map(game, art, cache, units);
     if (const BattleBar bar = BATTLE_BAR.load()) bar(game);
 }
+
+namespace {
+[[maybe_unused]] const bool BACKDROP_INSTALLED = [] {
+    battle_view::MAP_BACKDROP.store(&battle_backdrop);
+    return true;
+}();
+}  // namespace
 
 }  // namespace ui::world_view

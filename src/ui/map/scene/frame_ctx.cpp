@@ -13,10 +13,11 @@
 #include "ui/core/switches.h"
 #include "ui/core/trailer.h"
 #include "ui/display/map_anim.h"
+#include "ui/draw/fog_shown.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
-#include "ui/map/minimap/fog_shown.h"
+#include "ui/map/ground/terrain_layer.h"
 #include "ui/map/scene/hero_box.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/sky/daylight.h"
@@ -162,12 +163,11 @@ void set_tilted_camera(const Camera& camera, gfx::Rect view) {
 }
 
 gfx::Color surface_color(std::uint8_t code) {
-    static constexpr std::uint8_t RGB[15][3] = {
-        {120, 170, 200}, {60, 110, 180}, {28, 60, 130},   {190, 70, 30}, {176, 150, 104},
-        {96, 146, 64},   {112, 160, 70}, {176, 170, 100}, {86, 112, 80}, {52, 70, 52},
-        {222, 204, 140}, {160, 116, 80}, {140, 132, 122}, {92, 66, 54},  {230, 234, 240}};
-    if (code > 14) return {250.0f / 255.0f, 250.0f / 255.0f, 1.0f, 1.0f};
-    return {RGB[code][0] / 255.0f, RGB[code][1] / 255.0f, RGB[code][2] / 255.0f, 1.0f};
+    const std::uint32_t c = terrain::FALLBACK_COLOURS[std::min<std::uint8_t>(code, 15)];
+    const auto channel = [c](int shift) {
+        return static_cast<float>((c >> shift) & 0xffu) / 255.0f;
+    };
+    return {channel(0), channel(8), channel(16), 1.0f};
 }
 
 // --- the bent arrangement ----------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include "gfx/window.h"
 #include "rules/game/game.h"
-#include "ui/map/minimap/fog_shown.h"
+#include "ui/draw/fog_shown.h"
 
 namespace ui::world_view {
 

@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "gfx/draw.h"
+#include "gfx/vertex_source.h"
 #include "gfx/window.h"
 #include "ui/display/display.h"
 #include "ui/display/display_follow.h"
@@ -15,22 +16,6 @@
 namespace ui::mist {
 
 namespace {
-
-constexpr std::string_view VERTEX = R"(#version 100
-attribute vec3 position;
-attribute vec2 texcoord;
-attribute vec4 color0;
-attribute vec4 normal;
-varying lowp vec4 vcolor;
-varying highp vec2 uv;
-uniform mat4 Model;
-uniform mat4 Projection;
-void main() {
-    gl_Position = Projection * Model * vec4(position, 1.0);
-    vcolor = color0 / 255.0;
-    uv = texcoord;
-}
-)";
 
 // What the three fragment stages share: the darkness of the fog, fully dark
 // past the texture when the draw is open there.
@@ -221,7 +206,8 @@ gfx::MaterialParams params_of(std::vector<gfx::UniformDesc> extra,
 MaterialResult load(std::string_view body, std::vector<gfx::UniformDesc> extra,
                     std::vector<std::string> samplers) {
     const std::string fragment = std::string(HEAD) + std::string(body);
-    return gfx::load_material(VERTEX, fragment, params_of(std::move(extra), std::move(samplers)));
+    return gfx::load_material(gfx::vertex_source({"vcolor", "highp", true}), fragment,
+                              params_of(std::move(extra), std::move(samplers)));
 }
 
 template <const local::Local<MaterialCell>& CELL>

@@ -7,7 +7,7 @@
 #include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
-#include "ui/input/cursor.h"
+#include "ui/kit/cursor.h"
 #include "ui/map/view/picking.h"
 
 namespace ui::world_view {

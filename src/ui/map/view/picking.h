@@ -13,8 +13,8 @@
 
 #include "gfx/types.h"
 #include "rules/map/map.h"
-#include "ui/input/cursor.h"
 #include "ui/input/keymap.h"
+#include "ui/kit/cursor.h"
 #include "ui/map/scene/map_state.h"
 
 namespace rules::game {

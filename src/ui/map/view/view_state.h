@@ -2,8 +2,9 @@
 // other screens and passes of the UI thread read or fill without being handed
 // the map view, and a few process-wide flags.
 //
-// Beside these the frame uses, as they are defined where they belong: PICKS,
-// SPELL_FX, LAST_CAM and lights::FRAME (map/scene/map_state.h); TILT_PITCH,
+// Beside these the frame uses, as they are defined where they belong:
+// TARGETING (windows/spellbook/targeting.h); PICKS, SPELL_FX, LAST_CAM and
+// lights::FRAME (map/scene/map_state.h); TILT_PITCH,
 // TILT_YAW, TILT_YAW_SHOWN and WATCH_AREA (map/camera/camera.h);
 // keymap::BINDINGS, rest::state(), widgets::HELD_KEY; map_fit_env::ENV;
 // daylight::ENV_QUALITY; and display::map_switches()'s home_zoom,
@@ -15,14 +16,9 @@
 #include <optional>
 
 #include "runtime/local.h"
+#include "ui/windows/spellbook/targeting.h"
 
 namespace ui::world_view {
-
-// The spell being aimed: set by the spell book, cleared by the map when the
-// target is picked or the aim is cancelled, and whenever the map answers a
-// screen.
-inline constinit local::Local<std::optional<std::uint32_t>> TARGETING{
-    [] { return std::optional<std::uint32_t>{}; }};
 
 // The zoom is held at the fitted zoom (the benchmark's runs).
 inline constinit std::atomic<bool> BENCH_FIT{false};

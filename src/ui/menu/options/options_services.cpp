@@ -1,6 +1,6 @@
 #include "ui/menu/options/options_services.h"
 
-#include "net/update/browser.h"
+#include "net/http/browser.h"
 #include "ui/install/game_import.h"
 #include "ui/map/minimap_window/window.h"
 #include "ui/menu/language_picker.h"

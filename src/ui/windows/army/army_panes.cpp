@@ -28,6 +28,7 @@
 #include "ui/battle/tree/window.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_state.h"
+#include "ui/dialogs/item_text.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
@@ -52,7 +53,6 @@
 #include "ui/windows/army_text.h"
 #include "ui/windows/hero/hero_panes.h"
 #include "ui/windows/item_filter.h"
-#include "ui/windows/item_text.h"
 #include "ui/windows/items_view.h"
 #include "ui/windows/town/refusals.h"
 

@@ -9,6 +9,7 @@
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/battle/sheet/sheet.h"
+#include "ui/dialogs/item_text.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer_trackers.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/paint.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
-#include "ui/windows/item_text.h"
 #include "ui/windows/items_view.h"
 
 namespace ui::items_view {

@@ -11,6 +11,8 @@
 #include "ui/battle/badges/badges.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"
+#include "ui/dialogs/item_text.h"
+#include "ui/dialogs/spellbook_cards.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
@@ -30,12 +32,10 @@
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/tooltip.h"
-#include "ui/map/view/view_state.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
-#include "ui/windows/item_text.h"
-#include "ui/windows/spellbook_cards.h"
+#include "ui/windows/spellbook/targeting.h"
 #include "ui/windows/spellbook_cast.h"
 
 namespace ui::spellbook {

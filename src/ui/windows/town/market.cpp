@@ -14,6 +14,7 @@
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/frame_state.h"
+#include "ui/dialogs/item_text.h"
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
@@ -30,7 +31,6 @@
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 #include "ui/windows/item_filter.h"
-#include "ui/windows/item_text.h"
 #include "ui/windows/town/main_hall.h"
 #include "ui/windows/town/refusals.h"
 

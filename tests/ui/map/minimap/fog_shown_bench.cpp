@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "rules/map/fog.h"
-#include "ui/map/minimap/fog_shown.h"
+#include "ui/draw/fog_shown.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The minimap's fog darkness: the rule, its incremental tracking and the fog
 // textures.
-#include "ui/map/minimap/fog_shown.h"
+#include "ui/draw/fog_shown.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "ui/core/frame_state.h"
 #include "ui/display/display_follow.h"
-#include "ui/map/minimap/fog_shown.h"
+#include "ui/draw/fog_shown.h"
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/sky/daylight.h"

@@ -6,7 +6,7 @@
 
 #include "rules/save/load_helpers.h"
 #include "rules/world/world.h"
-#include "ui/input/cursor.h"
+#include "ui/kit/cursor.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "ui/display/display.h"
 #include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
-#include "ui/input/cursor.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer_trackers.h"
+#include "ui/kit/cursor.h"
 #include "ui/windows/hero/hero_window.h"
 #include "ui/windows/items_view.h"
 

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "gfx/gfx.h"
+#include "ui/dialogs/spellbook_cards.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/windows/spellbook/book_fixture.h"
-#include "ui/windows/spellbook_cards.h"
 
 namespace book_bench {
 

@@ -7,10 +7,10 @@
 
 #include "ui/dialogs/dialog_cards.h"
 #include "ui/dialogs/item_cards.h"
+#include "ui/dialogs/spellbook_cards.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/text/text_probe.h"
 #include "ui/windows/spellbook/book_fixture.h"
-#include "ui/windows/spellbook_cards.h"
 
 namespace book_test {
 namespace {
