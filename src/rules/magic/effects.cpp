@@ -1,8 +1,8 @@
 #include "rules/magic/effects.h"
 
 #include "base/num.h"
-#include "rules/game/actions.h"
-#include "rules/game/buildings.h"
+#include "rules/day/actions.h"
+#include "rules/day/buildings.h"
 #include "rules/game/game.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "rules/ai/direct.h"
+#include "rules/ai/pool/direct.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,17 +1,17 @@
-#include "rules/game/step.h"
+#include "rules/day/step.h"
 
 #include "base/num.h"
 #include "rules/ai/ai.h"
-#include "rules/game/buildings.h"
+#include "rules/day/buildings.h"
+#include "rules/day/slice.h"
 #include "rules/game/contacts.h"
 #include "rules/game/routes.h"
 #include "rules/game/scripts.h"
 #include "rules/game/settings.h"
-#include "rules/game/slice.h"
+#include "rules/game/ships.h"
+#include "rules/hook/hook.h"
 #include "rules/magic/reading.h"
-#include "rules/recording/hook.h"
 #include "rules/triggers/runner.h"
-#include "rules/world/ships.h"
 #include "runtime/frame_probe.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/flood_pool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,7 @@
 
 #include "base/panic.h"
 #include "base/thread.h"
-#include "rules/ai/direct.h"
+#include "rules/ai/pool/direct.h"
 #include "rules/map/flood.h"
 #include "runtime/local.h"
 

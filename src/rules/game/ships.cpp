@@ -1,4 +1,4 @@
-#include "rules/world/ships.h"
+#include "rules/game/ships.h"
 
 #include "rules/game/game.h"
 

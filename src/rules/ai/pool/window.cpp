@@ -1,4 +1,4 @@
-#include "rules/ai/window.h"
+#include "rules/ai/pool/window.h"
 
 #include <algorithm>
 #include <cstdlib>

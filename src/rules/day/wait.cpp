@@ -1,10 +1,10 @@
-#include "rules/game/wait.h"
+#include "rules/day/wait.h"
 
 #include "base/num.h"
 #include "rules/ai/ai.h"
+#include "rules/day/slice.h"
+#include "rules/day/step.h"
 #include "rules/game/action.h"
-#include "rules/game/slice.h"
-#include "rules/game/step.h"
 
 #include <algorithm>
 #include <cmath>

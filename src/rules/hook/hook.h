@@ -8,8 +8,8 @@
 // Each thread has its own hook; only the thread with a recorder records.
 #pragma once
 
-#include "rules/game/battle_start.h"
-#include "rules/recording/stream.h"
+#include "rules/hook/battle_start.h"
+#include "rules/hook/stream.h"
 #include "runtime/local.h"
 
 #include <cstdint>

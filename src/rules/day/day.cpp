@@ -1,11 +1,11 @@
-#include "rules/game/day.h"
+#include "rules/day/day.h"
 
 #include "base/num.h"
 #include "rules/ai/ai.h"
+#include "rules/day/buildings.h"
 #include "rules/economy/market.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/prices.h"
-#include "rules/game/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/routes.h"
 #include "rules/game/scripts.h"

@@ -1,4 +1,4 @@
-#include "rules/events/journal_rows.h"
+#include "rules/script/journal_rows.h"
 
 #include "base/utf8.h"
 #include "rules/game/event_titles.h"

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "rules/ai/window.h"
+#include "rules/ai/pool/window.h"
 #include "rules/map/map.h"
 #include "runtime/local.h"
 

@@ -1,4 +1,4 @@
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 
 #include "record/record.h"
 #include "rules/game/game.h"

@@ -1,4 +1,4 @@
-#include "rules/ai/news.h"
+#include "rules/records/news.h"
 
 #include "record/record.h"
 

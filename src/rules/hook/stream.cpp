@@ -1,7 +1,7 @@
-#include "rules/recording/stream.h"
+#include "rules/hook/stream.h"
 
 #include "rules/battle/battle.h"
-#include "rules/recording/read_try.h"
+#include "rules/hook/read_try.h"
 
 #include <fmt/format.h>
 

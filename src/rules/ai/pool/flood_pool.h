@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "rules/ai/window.h"
+#include "rules/ai/pool/window.h"
 #include "rules/map/map.h"
 
 namespace rules::ai::flood_pool {

@@ -1,4 +1,4 @@
-#include "rules/game/event_world.h"
+#include "rules/day/event_world.h"
 
 #include "base/num.h"
 #include "base/panic.h"
@@ -7,9 +7,9 @@
 #include "rules/ai/step_run.h"
 #include "rules/battle/ai.h"
 #include "rules/content/experience.h"
+#include "rules/day/wait.h"
 #include "rules/game/contacts.h"
 #include "rules/game/start.h"
-#include "rules/game/wait.h"
 #include "rules/items/items.h"
 #include "rules/magic/effects.h"
 #include "rules/map/map_queries.h"

@@ -1,9 +1,9 @@
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 
 #include "base/num.h"
+#include "rules/day/buildings.h"
 #include "rules/economy/prices.h"
 #include "rules/game/action.h"
-#include "rules/game/buildings.h"
 #include "rules/game/settings.h"
 
 #include <algorithm>

@@ -1,17 +1,17 @@
-#include "rules/game/slice.h"
+#include "rules/day/slice.h"
 
 #include "base/num.h"
 #include "base/panic.h"
 #include "rules/ai/ai.h"
-#include "rules/ai/flood_pool.h"
-#include "rules/game/buildings.h"
+#include "rules/ai/pool/flood_pool.h"
+#include "rules/day/buildings.h"
+#include "rules/day/day.h"
 #include "rules/game/contacts.h"
-#include "rules/game/day.h"
 #include "rules/game/routes.h"
 #include "rules/game/scripts.h"
+#include "rules/game/ships.h"
 #include "rules/game/start.h"
 #include "rules/triggers/runner.h"
-#include "rules/world/ships.h"
 #include "runtime/frame_probe.h"
 
 #include <algorithm>

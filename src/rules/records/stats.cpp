@@ -1,4 +1,4 @@
-#include "rules/ai/stats.h"
+#include "rules/records/stats.h"
 
 #include "record/record.h"
 

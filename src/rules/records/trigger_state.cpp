@@ -1,4 +1,4 @@
-#include "rules/triggers/state.h"
+#include "rules/records/trigger_state.h"
 
 #include <algorithm>
 #include <array>
