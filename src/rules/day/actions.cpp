@@ -112,16 +112,6 @@ base::Result<std::int32_t, TradeError> sell(Game& game, std::uint64_t cell) {
     return amount;
 }
 
-void chronicle_fallen(Game& game, const std::vector<bool>& alive_before) {
-    const std::uint64_t now = game.clock.whole();
-    const std::size_t n = std::min(alive_before.size(), game.squad.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const units::Unit& u = game.squad[i];
-        if (alive_before[i] && u.hp < 1)
-            game.chronicle.record(now, chronicle::Fell{u.def.value, 1});
-    }
-}
-
 base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint64_t cell) {
     ActionScope scope(game, act::Drink{arg32(squad), arg32(cell)});
     std::vector<bool> alive;

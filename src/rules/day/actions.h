@@ -8,6 +8,7 @@
 #include "record/names.h"
 #include "rules/content/formation.h"
 #include "rules/game/game.h"
+#include "rules/game/hero.h"
 #include "rules/items/items.h"
 
 #include <cstdint>
@@ -39,10 +40,6 @@ base::Result<content::ItemId, TradeError> buy(Game& game, std::uint64_t good);
 // Sells the item of a pack cell at the hero's location's market: the gold
 // received.
 base::Result<std::int32_t, TradeError> sell(Game& game, std::uint64_t cell);
-
-// Chronicles as fallen every squad unit that was alive by the flags (taken
-// before an effect) and has no hit points now.
-void chronicle_fallen(Game& game, const std::vector<bool>& alive_before);
 
 // Gives the potion in a pack cell to a squad unit.
 base::Result<void, EquipError> drink(Game& game, std::uint64_t squad, std::uint64_t cell);

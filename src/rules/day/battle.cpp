@@ -661,25 +661,4 @@ BattleResult resolve_battle(Game& game, const battle::Battle& b) {
     return result;
 }
 
-std::pair<std::vector<std::uint32_t>, std::uint64_t> take_items(
-    Game& game, const std::vector<std::uint32_t>& ids) {
-    for (std::uint32_t id : ids) game.pack.add(content::ItemId(id));
-    return {ids, 0};
-}
-
-std::optional<std::uint32_t> roll_item(Game& game, std::uint8_t source) {
-    const content::Content& c = *game.content;
-    std::vector<std::uint32_t> candidates;
-    for (const ka::data::ArtefactDef& def : c.items()) {
-        const auto sources = c.sources(content::ItemId(def.global_index));
-        const bool listed = std::any_of(sources.begin(), sources.end(), [&](content::ItemSource s) {
-            return static_cast<std::uint8_t>(s) == source;
-        });
-        if (listed) candidates.push_back(def.global_index);
-    }
-    if (candidates.empty()) return std::nullopt;
-    const std::int32_t last = base::sat_narrow<std::int32_t>(candidates.size() - 1);
-    return candidates[static_cast<std::size_t>(game.rng.range(0, last))];
-}
-
 }  // namespace rules::game

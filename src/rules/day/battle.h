@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rules/game/game.h"
+#include "rules/game/hero.h"
 
 #include <cstdint>
 #include <optional>
@@ -75,11 +76,5 @@ BattleResult resolve_battle(Game& game, const battle::Battle& battle);
 std::string battle_start_text(const Game& game, const battle::Battle& battle);
 // The play-log text of a battle's end: its log and its outcome.
 std::string battle_end_text(const battle::Battle& battle);
-
-// Puts the items into the pack: (the ids taken, the count left behind).
-std::pair<std::vector<std::uint32_t>, std::uint64_t> take_items(
-    Game& game, const std::vector<std::uint32_t>& ids);
-// A random item kind among those whose sources hold the code.
-std::optional<std::uint32_t> roll_item(Game& game, std::uint8_t source);
 
 }  // namespace rules::game

@@ -24,19 +24,6 @@ using world::LocationKind;
 constexpr std::uint32_t FURS_ITEM = 135;
 constexpr std::uint32_t PRIEST_SPELL = 1;
 
-// The location the hero stands on: `location`, else the one covering his tile.
-std::optional<std::size_t> standing_place(const Game& game) {
-    const world::World& w = game.world;
-    std::optional<std::size_t> at;
-    if (game.location) {
-        at = static_cast<std::size_t>(*game.location);
-    } else {
-        at = w.location_covering(tile(game));
-    }
-    if (!at || *at >= w.locations.size()) return std::nullopt;
-    return at;
-}
-
 bool alive(const units::Unit& u) {
     return u.hp > 0;
 }
@@ -217,14 +204,6 @@ std::optional<std::vector<std::uint32_t>> market_here(const Game& game) {
         if (good) out.push_back(good->item.value);
     }
     return out;
-}
-
-std::int32_t hero_building_defence(const Game& game) {
-    const auto at = standing_place(game);
-    if (!at) return 0;
-    const world::Location& l = game.world.locations[*at];
-    const bool own = std::holds_alternative<world::PlayerOwner>(l.owner);
-    return own || l.attitude > 0 ? l.garrison_defence : 0;
 }
 
 }  // namespace rules::game

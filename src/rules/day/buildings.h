@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rules/game/game.h"
+#include "rules/game/hero.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,9 +31,5 @@ void army_window_opened(Game& game);
 // The goods of the market where the hero stands, in place order; none
 // without a location or a shop there.
 std::optional<std::vector<std::uint32_t>> market_here(const Game& game);
-
-// The defence of the building the hero stands in when it is his or
-// friendly: its garrison defence as it stands, a negative one included.
-std::int32_t hero_building_defence(const Game& game);
 
 }  // namespace rules::game

@@ -2,8 +2,8 @@
 
 #include "base/num.h"
 #include "rules/content/content.h"
-#include "rules/day/battle.h"
 #include "rules/game/action.h"
+#include "rules/game/hero.h"
 
 namespace rules::economy {
 
