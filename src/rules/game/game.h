@@ -11,7 +11,7 @@
 //     game/start.h      building a game, troop units, automatic promotion
 //     game/routes.h     the hero's tile, destinations and routes
 //     game/contacts.h   step contacts, look around, event chord, meetings
-//     game/actions.h    squad and trade actions and their errors
+//     day/actions.h     squad and trade actions and their errors
 //
 // Later rule groups (time flow, economy, world AI, triggers, saves) add their
 // own files the same way and never need to touch this header. Copies are
