@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "record/record.h"
-#include "rules/ai/stats.h"
 #include "rules/content/content.h"
 #include "rules/events/chronicle.h"
 #include "rules/events/journal.h"
@@ -18,9 +17,10 @@
 #include "rules/game/cheats.h"
 #include "rules/game/game.h"
 #include "rules/game/next_map.h"
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 #include "rules/recording/snapshot.h"
-#include "rules/triggers/state.h"
+#include "rules/records/stats.h"
+#include "rules/records/trigger_state.h"
 
 namespace game_record_fuzz {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "rules/hook/stream.h"
 #include "rules/recording/actions.h"
-#include "rules/recording/stream.h"
 
 namespace replay_stream_fuzz {
 

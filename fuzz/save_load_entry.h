@@ -13,7 +13,7 @@
 
 #include "rules/battle/battle.h"
 #include "rules/content/content.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/format.h"
 #include "rules/save/load.h"

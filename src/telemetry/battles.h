@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/result.h"
-#include "rules/game/battle_start.h"
+#include "rules/hook/battle_start.h"
+#include "rules/hook/stream.h"
 #include "rules/recording/header.h"
-#include "rules/recording/stream.h"
 #include "telemetry/hub.h"
 #include "wire/analytics.h"
 

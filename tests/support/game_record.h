@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 
 namespace testing_support {
 

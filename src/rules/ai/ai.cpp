@@ -4,7 +4,6 @@
 #include "base/num.h"
 
 #include <algorithm>
-#include "rules/game/day.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 

@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/flood_pool.h"
 #include "rules/map/map.h"
+#include "rules/records/pending_plans.h"
 #include "rules/world/army_list.h"
 
 namespace rules::game {
@@ -28,42 +29,6 @@ namespace rules::ai {
 // A plan taken over within this many move keys is computed at once: no worker
 // could have it ready sooner.
 inline constexpr std::uint32_t SOON_KEYS = 4;
-
-// Plans handed to the pool, oldest first, by army uid. Not saved. Outside a
-// slice's AI run it is empty; a game is copied only then, so copying one
-// that holds a plan is a fault rather than a job shared by two games.
-class PendingPlans {
-  public:
-    PendingPlans() = default;
-    PendingPlans(const PendingPlans& other);
-    PendingPlans& operator=(const PendingPlans& other);
-    PendingPlans(PendingPlans&&) noexcept = default;
-    PendingPlans& operator=(PendingPlans&&) noexcept = default;
-
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    void push(std::uint32_t uid, flood_pool::Ticket ticket);
-    // The oldest entry's uid; the queue must not be empty.
-    std::uint32_t front_uid() const;
-    // The oldest entry's ticket, taken out; the queue must not be empty.
-    flood_pool::Ticket pop_front();
-    bool holds(std::uint32_t uid) const;
-    // The ticket of the uid's first entry, taken out; it must be held.
-    flood_pool::Ticket take(std::uint32_t uid);
-
-    // Queues the plans held back so far (see flood_pool::dispatch).
-    void release_held();
-
-    // How many move keys come before the next one of the army that plans
-    // now, when the run knows it; none when it does not. While it is known,
-    // pooled plans are held back until the run releases them.
-    void set_keys_ahead(std::optional<std::uint32_t> keys) { keys_ahead_ = keys; }
-    std::optional<std::uint32_t> keys_ahead() const { return keys_ahead_; }
-
-  private:
-    std::deque<std::pair<std::uint32_t, flood_pool::Ticket>> entries_;
-    std::optional<std::uint32_t> keys_ahead_;
-};
 
 // One entry of an army's scan: the hero or another army, with its distance.
 struct ScanEntry {

@@ -8,10 +8,10 @@
 
 #include "base/num.h"
 #include "base/utf8.h"
-#include "rules/ai/news.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/map/fog.h"
+#include "rules/records/news.h"
 #include "rules/world/world.h"
 #include "runtime/i18n.h"
 

@@ -9,10 +9,10 @@
 #include "base/panic.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/growth.h"
-#include "rules/ai/sim_cell.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/game/start.h"
+#include "rules/records/sim_cell.h"
 
 namespace rules::ai {
 

@@ -7,9 +7,9 @@
 
 #include "base/num.h"
 #include "rules/ai/ai.h"
+#include "rules/ai/pool/window.h"
 #include "rules/ai/scores.h"
 #include "rules/ai/sim.h"
-#include "rules/ai/window.h"
 #include "rules/game/game.h"
 
 namespace rules::ai {

@@ -13,7 +13,7 @@
 #include "rules/battle/battle.h"
 #include "rules/content/experience.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/world/world.h"
 
 namespace rules::ai {

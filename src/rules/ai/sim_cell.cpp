@@ -1,4 +1,4 @@
-#include "rules/ai/sim_cell.h"
+#include "rules/records/sim_cell.h"
 
 #include <utility>
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "rules/ai/move.h"
 #include "rules/ai/plan.h"
 #include "rules/map/map.h"
+#include "rules/records/move.h"
 
 namespace rules::game {
 struct Game;

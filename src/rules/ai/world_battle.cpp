@@ -11,7 +11,6 @@
 #include "base/num.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/beaten.h"
-#include "rules/ai/clash.h"
 #include "rules/ai/growth.h"
 #include "rules/ai/plan.h"
 #include "rules/ai/report.h"
@@ -20,6 +19,7 @@
 #include "rules/ai/step_run.h"
 #include "rules/battle/battle.h"
 #include "rules/game/game.h"
+#include "rules/records/clash.h"
 #include "runtime/i18n.h"
 
 namespace rules::ai {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rules/ai/clash.h"
+#include "rules/records/clash.h"
 
 namespace rules::game {
 struct Game;

@@ -3,7 +3,7 @@
 #include "base/num.h"
 #include "rules/battle/internal.h"
 #include "rules/content/experience.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <algorithm>
 #include <cmath>

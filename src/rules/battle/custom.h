@@ -5,10 +5,10 @@
 
 #include "rules/battle/battle.h"
 #include "rules/content/content.h"
-#include "rules/content/listings.h"
 #include "rules/content/units.h"
 #include "rules/items/item_texts.h"
 #include "rules/items/items.h"
+#include "rules/world/listings.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // side records.
 #include "rules/battle/battle.h"
 #include "rules/battle/internal.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "rules/battle/battle.h"
 #include "rules/battle/internal.h"
 #include "rules/content/experience.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "rules/battle/ai.h"
+#include "rules/day/battle.h"
 #include "rules/difftest/runner.h"
-#include "rules/game/battle.h"
 
 namespace difftest {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "ka/data/spells.h"
+#include "rules/day/actions.h"
 #include "rules/difftest/names.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/prices.h"
 #include "rules/economy/town.h"
-#include "rules/game/actions.h"
 #include "rules/script/run.h"
 
 namespace difftest {

@@ -9,12 +9,12 @@
 #include "ka/data/spells.h"
 #include "record/value.h"
 #include "rules/content/content.h"
+#include "rules/day/casting.h"
+#include "rules/day/event_world.h"
 #include "rules/difftest/names.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/prices.h"
 #include "rules/economy/town.h"
-#include "rules/game/casting.h"
-#include "rules/game/event_world.h"
 
 namespace difftest {
 

@@ -6,11 +6,11 @@
 
 #include "ka/data/items.h"
 #include "ka/data/spells.h"
+#include "rules/day/actions.h"
+#include "rules/day/buildings.h"
+#include "rules/day/casting.h"
 #include "rules/difftest/names.h"
 #include "rules/difftest/runner.h"
-#include "rules/game/actions.h"
-#include "rules/game/buildings.h"
-#include "rules/game/casting.h"
 #include "rules/items/items.h"
 
 namespace difftest {

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "rules/ai/ai.h"
+#include "rules/day/battle.h"
+#include "rules/day/step.h"
 #include "rules/difftest/runner.h"
 #include "rules/economy/offers.h"
 #include "rules/economy/town.h"
-#include "rules/game/battle.h"
 #include "rules/game/settings.h"
-#include "rules/game/step.h"
 #include "rules/script/run.h"
 
 namespace difftest {

@@ -3,9 +3,9 @@
 // inputs.
 #pragma once
 
-#include "rules/economy/offer.h"
 #include "rules/game/events.h"
 #include "rules/game/game.h"
+#include "rules/records/offer.h"
 
 #include <cstdint>
 #include <optional>

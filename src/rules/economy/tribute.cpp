@@ -3,7 +3,7 @@
 #include "base/num.h"
 #include "rules/content/content.h"
 #include "rules/game/action.h"
-#include "rules/game/battle.h"
+#include "rules/game/hero.h"
 
 namespace rules::economy {
 

@@ -1,6 +1,6 @@
 #include "rules/events/engine.h"
 
-#include "rules/game/event_world.h"
+#include "rules/day/event_world.h"
 
 #include <algorithm>
 #include <string>

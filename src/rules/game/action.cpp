@@ -1,7 +1,7 @@
 #include "rules/game/action.h"
 
-#include "rules/game/step.h"
-#include "rules/recording/hook.h"
+#include "rules/day/step.h"
+#include "rules/hook/hook.h"
 
 namespace rules::game {
 

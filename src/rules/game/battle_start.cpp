@@ -1,4 +1,4 @@
-#include "rules/game/battle_start.h"
+#include "rules/hook/battle_start.h"
 
 #include "base/num.h"
 #include "record/record.h"

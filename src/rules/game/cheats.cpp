@@ -9,10 +9,10 @@
 #include "rules/battle/battle.h"
 #include "rules/content/content.h"
 #include "rules/content/formation.h"
+#include "rules/day/wait.h"
 #include "rules/game/game.h"
 #include "rules/game/scripts.h"
 #include "rules/game/settings.h"
-#include "rules/game/wait.h"
 #include "runtime/i18n.h"
 #include "runtime/search.h"
 

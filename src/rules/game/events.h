@@ -5,10 +5,10 @@
 
 #include "record/fwd.h"
 #include "record/names.h"
-#include "rules/ai/news.h"
 #include "rules/content/spell_records.h"
 #include "rules/events/state.h"
-#include "rules/triggers/state.h"
+#include "rules/records/news.h"
+#include "rules/records/trigger_state.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 //     game/start.h      building a game, troop units, automatic promotion
 //     game/routes.h     the hero's tile, destinations and routes
 //     game/contacts.h   step contacts, look around, event chord, meetings
-//     game/actions.h    squad and trade actions and their errors
+//     day/actions.h     squad and trade actions and their errors
 //
 // Later rule groups (time flow, economy, world AI, triggers, saves) add their
 // own files the same way and never need to touch this header. Copies are
@@ -19,15 +19,9 @@
 // story and the map bytes) is shared, as std::shared_ptr<const T>.
 #pragma once
 
-#include "rules/ai/clash.h"
-#include "rules/ai/news.h"
-#include "rules/ai/plan.h"
-#include "rules/ai/sim_cell.h"
-#include "rules/ai/stats.h"
 #include "rules/content/content.h"
 #include "rules/content/spell_records.h"
 #include "rules/content/units.h"
-#include "rules/economy/offer.h"
 #include "rules/events/chronicle.h"
 #include "rules/events/engine.h"
 #include "rules/events/journal.h"
@@ -37,14 +31,20 @@
 #include "rules/game/pause.h"
 #include "rules/game/replay_ref.h"
 #include "rules/game/scenario_ref.h"
+#include "rules/game/ships.h"
 #include "rules/items/pack.h"
 #include "rules/map/fog.h"
 #include "rules/map/map.h"
-#include "rules/triggers/state.h"
+#include "rules/records/clash.h"
+#include "rules/records/news.h"
+#include "rules/records/offer.h"
+#include "rules/records/pending_plans.h"
+#include "rules/records/sim_cell.h"
+#include "rules/records/stats.h"
+#include "rules/records/trigger_state.h"
 #include "rules/world/clock.h"
 #include "rules/world/marks.h"
 #include "rules/world/rng.h"
-#include "rules/world/ships.h"
 #include "rules/world/world.h"
 
 #include <array>

@@ -2,9 +2,9 @@
 // in the game while the slice is played part by part.
 #pragma once
 
-#include "rules/ai/move.h"
 #include "rules/game/events.h"
 #include "rules/map/map.h"
+#include "rules/records/move.h"
 
 #include <compare>
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "rules/day/step.h"
 #include "rules/game/action.h"
-#include "rules/game/step.h"
+#include "rules/game/ships.h"
 #include "rules/map/map_queries.h"
 #include "rules/world/footprint.h"
-#include "rules/world/ships.h"
 
 namespace rules::game {
 

@@ -4,7 +4,7 @@
 #include "base/utf8.h"
 #include "rules/content/formation.h"
 #include "rules/game/action.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/world/music.h"
 
 #include <string>

@@ -10,8 +10,8 @@
 #include "rules/events/engine.h"
 #include "rules/game/contacts.h"
 #include "rules/game/scripts.h"
+#include "rules/hook/hook.h"
 #include "rules/items/items.h"
-#include "rules/recording/hook.h"
 #include "rules/world/rng.h"
 
 #include <algorithm>

@@ -1,9 +1,8 @@
 #include "rules/magic/effects.h"
 
 #include "base/num.h"
-#include "rules/game/actions.h"
-#include "rules/game/buildings.h"
 #include "rules/game/game.h"
+#include "rules/game/hero.h"
 
 #include <algorithm>
 

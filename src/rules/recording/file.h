@@ -14,10 +14,10 @@
 #include "base/channel.h"
 #include "base/result.h"
 #include "base/thread.h"
-#include "rules/game/battle_start.h"
 #include "rules/game/replay_ref.h"
+#include "rules/hook/battle_start.h"
+#include "rules/hook/stream.h"
 #include "rules/recording/header.h"
-#include "rules/recording/stream.h"
 
 #include <cstddef>
 #include <cstdint>

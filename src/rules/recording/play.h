@@ -11,8 +11,8 @@
 #include "rules/battle/battle.h"
 #include "rules/game/events.h"
 #include "rules/game/game.h"
+#include "rules/hook/stream.h"
 #include "rules/recording/actions.h"
-#include "rules/recording/stream.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,9 +3,9 @@
 #include "base/panic.h"
 #include "record/record.h"
 #include "rules/ai/ai.h"
+#include "rules/day/step.h"
 #include "rules/game/game.h"
-#include "rules/game/step.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/format.h"
 

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "base/result.h"
+#include "rules/hook/hook.h"
+#include "rules/hook/stream.h"
 #include "rules/recording/file.h"
 #include "rules/recording/header.h"
-#include "rules/recording/hook.h"
-#include "rules/recording/stream.h"
 
 #include <chrono>
 #include <cstdint>

@@ -10,9 +10,9 @@
 
 #include "base/result.h"
 #include "rules/battle/battle.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/file.h"
 #include "rules/recording/header.h"
-#include "rules/recording/hook.h"
 #include "rules/recording/play.h"
 
 #include <compare>

@@ -14,7 +14,7 @@
 #include "record/record.h"
 #include "rules/content/content.h"
 #include "rules/game/game.h"
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 #include "rules/recording/session.h"
 #include "rules/save/files.h"
 #include "rules/save/meta_cache.h"

@@ -1,7 +1,7 @@
 #include "rules/save/save_in.h"
 
 #include "record/record.h"
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 
 namespace rules::save {
 

@@ -3,7 +3,7 @@
 #include "rules/ai/ai.h"
 #include "rules/ai/growth.h"
 #include "rules/ai/sim.h"
-#include "rules/game/event_world.h"
+#include "rules/day/event_world.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/items/items.h"

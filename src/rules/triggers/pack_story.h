@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "rules/triggers/state.h"
+#include "rules/records/trigger_state.h"
 #include "rules/triggers/story.h"
 
 namespace pack::refs {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "rules/triggers/state.h"
+#include "rules/records/trigger_state.h"
 #include "rules/world/profile.h"
 
 namespace rules::triggers {

@@ -8,7 +8,7 @@
 
 #include "gfx/window.h"
 #include "rules/battle/custom.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/game/settings.h"
 #include "runtime/frame_probe.h"
 #include "runtime/i18n.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 
 namespace ui::battle_view {
 

@@ -5,7 +5,7 @@
 
 #include "ka/data/units.h"
 #include "rules/content/content.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/game/events.h"
 #include "rules/game/game.h"
 #include "runtime/i18n.h"

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "gfx/window.h"
+#include "rules/day/buildings.h"
+#include "rules/day/casting.h"
 #include "rules/economy/offers.h"
-#include "rules/game/buildings.h"
-#include "rules/game/casting.h"
 #include "rules/game/contacts.h"
 #include "rules/game/game.h"
 #include "rules/save/folders.h"

@@ -8,7 +8,7 @@
 #include "ka/data/spells.h"
 #include "ka/markup.h"
 #include "rules/content/content.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"

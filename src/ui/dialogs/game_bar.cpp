@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "gfx/window.h"
+#include "rules/day/step.h"
 #include "rules/economy/noon.h"
 #include "rules/game/game.h"
-#include "rules/game/step.h"
 #include "rules/world/clock.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"

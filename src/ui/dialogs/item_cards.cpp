@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "rules/content/content.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/item_text.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/utf8.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "rules/magic/spell_hint.h"
 #include "runtime/i18n.h"

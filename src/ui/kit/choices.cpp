@@ -2,7 +2,7 @@
 
 #include "ka/kam.h"
 #include "rules/content/content.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/world/clock.h"
 
 namespace ui::choices {

@@ -6,8 +6,8 @@
 
 #include "ka/install.h"
 #include "rules/battle/battle.h"
+#include "rules/day/battle.h"
 #include "rules/events/engine.h"
-#include "rules/game/battle.h"
 #include "rules/game/settings.h"
 #include "rules/save/folders.h"
 #include "rules/save/listing.h"

@@ -11,7 +11,7 @@
 #include "base/siphash.h"
 #include "base/thread.h"
 #include "gfx/window.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/save/folders.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "rules/battle/ai.h"
+#include "rules/day/battle.h"
 #include "rules/economy/town.h"
-#include "rules/game/battle.h"
 #include "rules/script/run.h"
 #include "runtime/i18n.h"
 #include "ui/battle/view.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ka/install.h"
+#include "rules/day/event_world.h"
 #include "rules/game/contacts.h"
-#include "rules/game/event_world.h"
 #include "rules/game/start.h"
 #include "rules/items/items.h"
 #include "rules/save/format.h"

@@ -7,11 +7,11 @@
 
 #include "record/record.h"
 #include "rules/battle/battle.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/header.h"
-#include "rules/recording/hook.h"
 #include "rules/save/folders.h"
 #include "rules/save/meta_cache.h"
 #include "runtime/diag.h"

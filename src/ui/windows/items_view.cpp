@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "rules/game/game.h"
 #include "rules/game/hero_pack.h"
 #include "runtime/i18n.h"

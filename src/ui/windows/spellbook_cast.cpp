@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/clock.h"

@@ -13,9 +13,9 @@
 
 #include "arrive_world.h"
 #include "rules/ai/arrive_battle.h"
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/flood_pool.h"
 #include "rules/ai/step_run.h"
-#include "rules/game/wait.h"
+#include "rules/day/wait.h"
 #include "rules/triggers/story.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "day_world.h"
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/flood_pool.h"
 #include "rules/battle/battle.h"
+#include "rules/day/wait.h"
 #include "rules/game/start.h"
-#include "rules/game/wait.h"
 #include "rules/recording/snapshot.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "ai_world.h"
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/flood_pool.h"
 #include "rules/ai/step_run.h"
 #include "rules/ai/world_battle.h"
 #include "rules/battle/battle.h"
-#include "rules/game/battle.h"
-#include "rules/game/record.h"
+#include "rules/day/battle.h"
+#include "rules/day/step.h"
+#include "rules/day/wait.h"
 #include "rules/game/routes.h"
-#include "rules/game/step.h"
-#include "rules/game/wait.h"
+#include "rules/recording/record.h"
 #include "rules/recording/snapshot.h"
 
 namespace {

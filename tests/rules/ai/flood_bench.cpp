@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "rules/ai/direct.h"
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/direct.h"
+#include "rules/ai/pool/flood_pool.h"
 
 namespace {
 

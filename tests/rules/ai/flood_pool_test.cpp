@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/panic.h"
-#include "rules/ai/direct.h"
-#include "rules/ai/flood_pool.h"
-#include "rules/ai/window.h"
+#include "rules/ai/pool/direct.h"
+#include "rules/ai/pool/flood_pool.h"
+#include "rules/ai/pool/window.h"
 #include "thread_time.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ai_world.h"
-#include "rules/ai/news.h"
+#include "rules/records/news.h"
 #include "runtime/i18n.h"
 
 namespace {

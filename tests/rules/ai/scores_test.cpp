@@ -5,8 +5,8 @@
 
 #include "ai_world.h"
 #include "rules/ai/ai.h"
-#include "rules/ai/sim_cell.h"
-#include "rules/game/day.h"
+#include "rules/day/day.h"
+#include "rules/records/sim_cell.h"
 
 namespace {
 

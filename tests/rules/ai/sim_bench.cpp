@@ -6,8 +6,8 @@
 #include "rules/ai/ai.h"
 #include "rules/ai/scores.h"
 #include "rules/ai/sim.h"
-#include "rules/ai/sim_cell.h"
 #include "rules/battle/battle.h"
+#include "rules/records/sim_cell.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "ai_world.h"
-#include "rules/ai/sim_cell.h"
 #include "rules/ai/wear.h"
 #include "rules/battle/battle.h"
+#include "rules/records/sim_cell.h"
 
 namespace {
 

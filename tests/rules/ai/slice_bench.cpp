@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "day_world.h"
-#include "rules/ai/flood_pool.h"
-#include "rules/game/wait.h"
+#include "rules/ai/pool/flood_pool.h"
+#include "rules/day/wait.h"
 #include "rules/map/flood.h"
 #include "thread_time.h"
 

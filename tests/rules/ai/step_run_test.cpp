@@ -9,9 +9,9 @@
 
 #include "ai_world.h"
 #include "rules/ai/ai.h"
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/flood_pool.h"
+#include "rules/day/wait.h"
 #include "rules/game/pause.h"
-#include "rules/game/wait.h"
 
 namespace {
 

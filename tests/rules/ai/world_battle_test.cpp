@@ -14,7 +14,7 @@
 #include "base/panic.h"
 #include "rules/ai/ai.h"
 #include "rules/ai/beaten.h"
-#include "rules/ai/clash.h"
+#include "rules/records/clash.h"
 #include "runtime/i18n.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rules/content/listings.h"
+#include "rules/world/listings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "support/support.h"
 
 namespace cli_test {

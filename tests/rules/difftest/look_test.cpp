@@ -14,7 +14,7 @@
 #include "rules/economy/prices.h"
 #include "rules/economy/town.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 namespace look_test {
 

@@ -9,7 +9,7 @@
 #include "rules/difftest/replay.h"
 #include "rules/difftest/runner.h"
 #include "rules/game/routes.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 namespace {
 

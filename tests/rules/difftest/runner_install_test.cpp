@@ -10,7 +10,7 @@
 #include "ka/kam.h"
 #include "rules/content/content.h"
 #include "rules/difftest/runner.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 

@@ -10,12 +10,12 @@
 
 #include "ka/data/spells.h"
 #include "ka/install.h"
-#include "rules/economy/offer.h"
+#include "rules/day/battle.h"
 #include "rules/economy/town.h"
-#include "rules/game/battle.h"
 #include "rules/game/routes.h"
+#include "rules/hook/hook.h"
 #include "rules/items/items.h"
-#include "rules/recording/hook.h"
+#include "rules/records/offer.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 

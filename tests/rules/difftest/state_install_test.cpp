@@ -13,7 +13,7 @@
 #include "rules/content/content.h"
 #include "rules/difftest/replay.h"
 #include "rules/difftest/runner.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/world/world_helpers.h"
 #include "support/support.h"
 

@@ -11,7 +11,7 @@
 #include "record/record.h"
 #include "rules/difftest/runner.h"
 #include "rules/game/routes.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 namespace state_test {
 

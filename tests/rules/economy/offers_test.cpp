@@ -3,7 +3,7 @@
 
 #include "rules/economy/tribute.h"
 #include "rules/game/game.h"
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "rules/events/chronicle.h"
 #include "rules/events/journal.h"
-#include "rules/world/ships.h"
+#include "rules/game/ships.h"
 #include "rules/world/world.h"
 
 #include <gtest/gtest.h>

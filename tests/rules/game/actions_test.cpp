@@ -1,9 +1,9 @@
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 
 #include "action_log.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rules/game/battle_start.h"
+#include "rules/hook/battle_start.h"
 
 #include "record/record.h"
 #include "rules/game/game.h"

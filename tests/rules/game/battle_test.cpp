@@ -1,10 +1,10 @@
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 
 #include "field.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
+#include "rules/day/step.h"
 #include "rules/game/routes.h"
-#include "rules/game/step.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rules/game/buildings.h"
+#include "rules/day/buildings.h"
 
 #include "field.h"
 #include "rules/economy/tribute.h"

@@ -1,10 +1,10 @@
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/recording/actions.h"
 
 #include "rules/game/game.h"
-#include "rules/game/record.h"
 #include "rules/magic/effects.h"
 #include "rules/magic/reading.h"
+#include "rules/recording/record.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "field.h"
 #include "rules/battle/battle.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ka/kam.h"
 #include "rules/game/routes.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "rules/game/day.h"
+#include "rules/day/day.h"
 
-#include "rules/game/slice.h"
+#include "rules/day/slice.h"
 #include "rules/game/timeflow_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "rules/game/event_world.h"
+#include "rules/day/event_world.h"
 
 #include <gtest/gtest.h>
 

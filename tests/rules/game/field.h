@@ -4,9 +4,9 @@
 #pragma once
 
 #include "../helpers.h"
-#include "rules/game/battle_start.h"
 #include "rules/game/game.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/battle_start.h"
+#include "rules/hook/hook.h"
 
 #include <memory>
 #include <vector>

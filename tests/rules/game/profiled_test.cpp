@@ -3,9 +3,9 @@
 #include <string>
 #include <thread>
 
-#include "rules/game/record.h"
-#include "rules/game/step.h"
+#include "rules/day/step.h"
 #include "rules/game/timeflow_fixture.h"
+#include "rules/recording/record.h"
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
 

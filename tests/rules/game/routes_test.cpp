@@ -2,7 +2,7 @@
 
 #include "rules/game/contacts.h"
 #include "rules/game/settings.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "rules/game/settings.h"
 
 #include "rules/game/action.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/tape.h"
 #include "rules/world/music.h"
 

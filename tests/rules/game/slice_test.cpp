@@ -1,4 +1,4 @@
-#include "rules/game/slice.h"
+#include "rules/day/slice.h"
 
 #include "rules/game/timeflow_fixture.h"
 

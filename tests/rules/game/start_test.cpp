@@ -2,7 +2,7 @@
 
 #include "record/record.h"
 #include "rules/game/settings.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include "../world/world_helpers.h"
 

@@ -1,9 +1,9 @@
-#include "rules/game/step.h"
+#include "rules/day/step.h"
 
+#include "rules/day/slice.h"
+#include "rules/day/wait.h"
 #include "rules/game/routes.h"
-#include "rules/game/slice.h"
 #include "rules/game/timeflow_fixture.h"
-#include "rules/game/wait.h"
 
 #include <gtest/gtest.h>
 

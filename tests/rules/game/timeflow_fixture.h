@@ -5,7 +5,7 @@
 #include "rules/game/game.h"
 #include "rules/game/start.h"
 #include "rules/helpers.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 // A small game played end to end: a walk, a wait into a new day, world time
 // passing and a payday, twice from the same seed.
+#include "rules/day/step.h"
+#include "rules/day/wait.h"
 #include "rules/game/routes.h"
-#include "rules/game/step.h"
 #include "rules/game/timeflow_fixture.h"
-#include "rules/game/wait.h"
 
 #include <gtest/gtest.h>
 

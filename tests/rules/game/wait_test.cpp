@@ -1,6 +1,6 @@
-#include "rules/game/wait.h"
+#include "rules/day/wait.h"
 
-#include "rules/game/step.h"
+#include "rules/day/step.h"
 #include "rules/game/timeflow_fixture.h"
 #include "rules/recording/tape.h"
 

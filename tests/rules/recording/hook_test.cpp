@@ -1,4 +1,4 @@
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include "base/panic.h"
 #include "rules/battle/battle.h"

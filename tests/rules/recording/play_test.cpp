@@ -2,7 +2,7 @@
 // budget test, places already passed, the playback tables' answers.
 #include "rules/recording/play.h"
 
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/save/load_helpers.h"
 #include "runtime/i18n.h"
 

@@ -4,9 +4,9 @@
 // Also how long a save point blocks while a snapshot is still queued.
 #include <benchmark/benchmark.h>
 
+#include "rules/day/step.h"
 #include "rules/game/contacts.h"
 #include "rules/game/start.h"
-#include "rules/game/step.h"
 #include "rules/recording/apply_events.h"
 #include "rules/recording/session.h"
 #include "rules/recording/snapshot.h"

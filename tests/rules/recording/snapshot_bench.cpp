@@ -9,9 +9,9 @@
 
 #include "record/record.h"
 #include "rules/game/game.h"
-#include "rules/game/record.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
+#include "rules/recording/record.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/format.h"
 #include "rules/save/load.h"

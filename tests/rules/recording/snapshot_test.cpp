@@ -8,7 +8,7 @@
 #include "record/record.h"
 #include "rules/events/engine.h"
 #include "rules/game/pause.h"
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/load_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "rules/recording/stream.h"
+#include "rules/hook/stream.h"
 
 #include "rules/recording/actions.h"
 

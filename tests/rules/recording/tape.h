@@ -2,7 +2,7 @@
 // the life of the object, it keeps every entry it is handed.
 #pragma once
 
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <memory>
 #include <variant>

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "load_helpers.h"
-#include "rules/ai/flood_pool.h"
+#include "rules/ai/pool/flood_pool.h"
+#include "rules/day/wait.h"
 #include "rules/difftest/runner.h"
 #include "rules/game/start.h"
-#include "rules/game/wait.h"
 #include "rules/recording/snapshot.h"
 #include "rules/save/load.h"
 

@@ -1,7 +1,7 @@
 // Writing and hashing the demo game's record: the text form into a reused
 // buffer (snapshot bodies), the state-hash text with its FNV-1a hash (once per
 // checked step of a replay), the value tree (saves) and reading the text back.
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@
 #include "record/record.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/snapshot.h"
 
 namespace {

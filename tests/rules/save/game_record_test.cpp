@@ -1,4 +1,4 @@
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "record/record.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/snapshot.h"
 
 namespace rules::game {

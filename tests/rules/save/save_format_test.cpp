@@ -1,6 +1,6 @@
 #include "store_helpers.h"
 
-#include "rules/game/record.h"
+#include "rules/recording/record.h"
 #include "rules/save/save_in.h"
 
 #include "../helpers.h"

@@ -16,7 +16,7 @@
 #include <fstream>
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/save/format.h"
 #include "rules/save/listing.h"
 #include "rules/save/meta_cache.h"

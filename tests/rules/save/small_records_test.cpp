@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "record/record.h"
-#include "rules/ai/stats.h"
 #include "rules/game/cheats.h"
-#include "rules/triggers/state.h"
+#include "rules/records/stats.h"
+#include "rules/records/trigger_state.h"
 
 namespace {
 

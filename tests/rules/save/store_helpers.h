@@ -13,7 +13,7 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/save/files.h"
 #include "rules/save/folders.h"
 #include "rules/save/format.h"

@@ -3,9 +3,9 @@
 // meetings.
 #include "rules/script/run.h"
 
+#include "rules/day/slice.h"
 #include "rules/game/action.h"
 #include "rules/game/settings.h"
-#include "rules/game/slice.h"
 #include "rules/recording/tape.h"
 #include "rules/script/labels.h"
 #include "rules/script/script_fixture.h"

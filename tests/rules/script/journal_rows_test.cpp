@@ -1,5 +1,5 @@
 // The diary lists: the journal's entries merged with the engine's quests.
-#include "rules/events/journal_rows.h"
+#include "rules/script/journal_rows.h"
 
 #include "rules/script/script_fixture.h"
 

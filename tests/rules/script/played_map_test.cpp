@@ -2,14 +2,14 @@
 // step, a building's message, a question, a quest taken and completed, a
 // meeting at noon, the victory and the campaign's carry-over; then the
 // recorded replies replayed on a fresh game from the same seed.
-#include "rules/events/journal_rows.h"
-#include "rules/game/record.h"
+#include "rules/day/step.h"
 #include "rules/game/routes.h"
-#include "rules/game/step.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/apply_events.h"
+#include "rules/recording/record.h"
 #include "rules/recording/tape.h"
 #include "rules/script/campaign.h"
+#include "rules/script/journal_rows.h"
 #include "rules/script/run.h"
 #include "rules/script/script_fixture.h"
 

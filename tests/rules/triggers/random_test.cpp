@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "rules/triggers/state.h"
+#include "rules/records/trigger_state.h"
 
 namespace story_random_test {
 

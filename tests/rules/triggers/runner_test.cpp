@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../game/field.h"
-#include "rules/game/day.h"
+#include "rules/day/day.h"
 
 namespace story_runner_test {
 

@@ -7,9 +7,9 @@
 
 #include "../events/fake_world.h"
 #include "../game/field.h"
-#include "rules/game/event_world.h"
-#include "rules/game/record.h"
-#include "rules/game/wait.h"
+#include "rules/day/event_world.h"
+#include "rules/day/wait.h"
+#include "rules/recording/record.h"
 #include "rules/triggers/runner.h"
 
 namespace story_replay_test {

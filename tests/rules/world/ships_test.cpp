@@ -1,8 +1,8 @@
-#include "rules/world/ships.h"
+#include "rules/game/ships.h"
 
 #include "rules/game/game.h"
-#include "rules/game/record.h"
 #include "rules/game/timeflow_fixture.h"
+#include "rules/recording/record.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "gfx/image.h"
 #include "gfx/input.h"
 #include "rules/battle/custom.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/save/folders.h"
 #include "rules/save/load_helpers.h"
 #include "rules/save/writers.h"

@@ -10,7 +10,7 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
 #include "rules/battle/custom.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/save/load_helpers.h"
 #include "ui/art/assets.h"
 #include "ui/battle/layout.h"

@@ -8,7 +8,7 @@
 
 #include "ka/preload.h"
 #include "rules/content/content.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/game/events.h"
 #include "rules/game/start.h"
 #include "runtime/i18n.h"

@@ -16,7 +16,7 @@
 
 #include "ka/preload.h"
 #include "rules/battle/battle.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/save/folders.h"
 #include "rules/save/load.h"
 #include "rules/save/load_helpers.h"

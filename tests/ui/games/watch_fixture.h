@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "rules/battle/ai.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
+#include "rules/day/step.h"
+#include "rules/day/wait.h"
 #include "rules/game/routes.h"
-#include "rules/game/step.h"
-#include "rules/game/wait.h"
 #include "rules/recording/session.h"
 #include "rules/save/load_helpers.h"
 #include "support/support.h"

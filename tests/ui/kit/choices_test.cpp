@@ -11,7 +11,7 @@
 
 #include "ka/data/spells.h"
 #include "rules/content/content.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "runtime/i18n.h"
 
 namespace {

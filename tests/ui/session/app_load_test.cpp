@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/battle/custom.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
 #include "rules/save/folders.h"

@@ -11,7 +11,7 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/start.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/save/folders.h"
 #include "settings/settings.h"
 #include "support/support.h"

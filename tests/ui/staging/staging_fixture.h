@@ -14,7 +14,7 @@
 #include "ka/install.h"
 #include "ka/kam.h"
 #include "rules/content/content.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/save/folders.h"
 #include "rules/save/writers.h"
 #include "rules/world/world_helpers.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "rules/game/game.h"
 #include "rules/helpers.h"
 #include "rules/recording/actions.h"

@@ -3,7 +3,7 @@
 #include "base/num.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/max_ai/search.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 
 #include <algorithm>
 #include <atomic>

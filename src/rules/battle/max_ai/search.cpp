@@ -2,7 +2,7 @@
 
 #include "rules/battle/ai.h"
 #include "rules/battle/max_ai/search_state.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "runtime/i18n.h"
 
 #include <algorithm>

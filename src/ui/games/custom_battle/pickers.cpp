@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "rules/battle/custom.h"
-#include "rules/content/listings.h"
 #include "rules/items/item_texts.h"
+#include "rules/world/listings.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/games/custom_battle/list.h"

@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "record/record.h"
 #include "rules/battle/battle.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/game/game.h"
 #include "rules/save/folders.h"
 #include "rules/save/format.h"

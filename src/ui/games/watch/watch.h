@@ -18,7 +18,7 @@
 #include "base/result.h"
 #include "gfx/types.h"
 #include "rules/battle/battle.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "rules/recording/watch.h"
 #include "ui/core/screen.h"
 #include "ui/kit/widgets/tooltip.h"

@@ -8,7 +8,7 @@
 #include "gfx/camera.h"
 #include "gfx/window.h"
 
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "ui/art/assets.h"
 #include "ui/core/frame_cap.h"

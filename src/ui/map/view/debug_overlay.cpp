@@ -9,8 +9,8 @@
 
 #include "base/utf8.h"
 #include "gfx/draw.h"
+#include "rules/day/event_world.h"
 #include "rules/events/engine.h"
-#include "rules/game/event_world.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/world/world.h"

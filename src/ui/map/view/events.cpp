@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "rules/day/casting.h"
 #include "rules/economy/offers.h"
-#include "rules/game/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "runtime/diag.h"

@@ -7,9 +7,9 @@
 
 #include "gfx/draw.h"
 #include "gfx/window.h"
+#include "rules/day/step.h"
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
-#include "rules/game/step.h"
 #include "rules/world/clock.h"
 #include "runtime/frame_probe.h"
 #include "ui/display/display_follow.h"

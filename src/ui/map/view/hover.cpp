@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "ui/kit/cursor.h"

@@ -7,7 +7,7 @@
 #include "rules/game/contacts.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
-#include "rules/world/ships.h"
+#include "rules/game/ships.h"
 #include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/trailer.h"

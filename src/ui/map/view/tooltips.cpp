@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "rules/content/content.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
 #include "rules/script/labels.h"

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "ka/ini.h"
+#include "rules/day/step.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
-#include "rules/game/step.h"
 #include "runtime/i18n.h"
 #include "ui/core/frame_cap.h"
 #include "ui/display/display_follow.h"

@@ -6,7 +6,7 @@
 
 #include "ka/kam.h"
 #include "rules/content/content.h"
-#include "rules/game/buildings.h"
+#include "rules/day/buildings.h"
 #include "rules/game/contacts.h"
 #include "rules/game/hero_pack.h"
 #include "rules/game/settings.h"

@@ -7,7 +7,7 @@
 #include "hub/save_mod.h"
 #include "hub/source.h"
 #include "ka/install/locate.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/save/folders.h"
 #include "rules/save/load.h"
 #include "ui/battle/screen.h"

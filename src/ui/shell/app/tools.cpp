@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "rules/content/content.h"
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "rules/game/cheats.h"
 #include "rules/game/settings.h"
 #include "runtime/diag.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "rules/ai/sim.h"
-#include "rules/game/actions.h"
-#include "rules/game/buildings.h"
+#include "rules/day/actions.h"
+#include "rules/day/buildings.h"
 #include "rules/game/game.h"
 #include "rules/game/hero_pack.h"
 #include "rules/script/labels.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "rules/day/actions.h"
+#include "rules/day/battle.h"
+#include "rules/day/buildings.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/town.h"
-#include "rules/game/actions.h"
-#include "rules/game/battle.h"
-#include "rules/game/buildings.h"
 #include "rules/game/game.h"
 #include "rules/game/hero_pack.h"
 #include "rules/items/item_texts.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"

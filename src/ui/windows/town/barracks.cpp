@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/day/actions.h"
 #include "rules/economy/noon.h"
-#include "rules/game/actions.h"
 #include "rules/game/settings.h"
 #include "rules/world/world.h"
 #include "runtime/i18n.h"

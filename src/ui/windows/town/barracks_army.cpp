@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "rules/day/actions.h"
+#include "rules/day/buildings.h"
 #include "rules/economy/prices.h"
 #include "rules/economy/town.h"
-#include "rules/game/actions.h"
-#include "rules/game/buildings.h"
 #include "rules/script/labels.h"
 #include "rules/script/run.h"
 #include "runtime/i18n.h"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "gfx/window.h"
+#include "rules/day/buildings.h"
 #include "rules/economy/offers.h"
-#include "rules/game/buildings.h"
 #include "rules/script/run.h"
 #include "rules/world/world.h"
 #include "runtime/i18n.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "rules/ai/sim.h"
+#include "rules/day/buildings.h"
 #include "rules/economy/town.h"
-#include "rules/game/buildings.h"
 #include "settings/choices.h"
 #include "ui/art/assets.h"
 #include "ui/battle/badges/badges.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/num.h"
+#include "rules/day/actions.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/town.h"
-#include "rules/game/actions.h"
 #include "rules/script/labels.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"

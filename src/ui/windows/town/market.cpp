@@ -5,9 +5,9 @@
 #include <numeric>
 #include <utility>
 
+#include "rules/day/actions.h"
+#include "rules/day/buildings.h"
 #include "rules/economy/prices.h"
-#include "rules/game/actions.h"
-#include "rules/game/buildings.h"
 #include "rules/items/item_texts.h"
 #include "rules/items/pack_order.h"
 #include "runtime/i18n.h"

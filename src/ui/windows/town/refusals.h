@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "rules/day/actions.h"
 #include "rules/economy/town.h"
-#include "rules/game/actions.h"
 
 namespace ui::building_view {
 

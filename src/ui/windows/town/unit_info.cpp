@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "rules/day/buildings.h"
 #include "rules/economy/noon.h"
 #include "rules/economy/town.h"
-#include "rules/game/buildings.h"
 #include "rules/script/labels.h"
 #include "runtime/i18n.h"
 #include "ui/battle/sheet/band.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gfx/types.h"
-#include "rules/economy/offer.h"
 #include "rules/game/game.h"
+#include "rules/records/offer.h"
 #include "runtime/local.h"
 #include "ui/core/building_view.h"
 #include "ui/core/dialog.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/day/casting.h"
 #include "rules/economy/offers.h"
-#include "rules/game/casting.h"
 #include "rules/game/routes.h"
 #include "rules/save/format.h"
 #include "rules/save/load_helpers.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/day/event_world.h"
 #include "rules/events/engine.h"
-#include "rules/game/event_world.h"
 #include "rules/game/game.h"
 #include "ui/kit/fake_text.h"
 #include "ui/map/camera/camera.h"

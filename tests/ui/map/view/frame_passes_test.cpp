@@ -9,8 +9,8 @@
 #include <deque>
 #include <vector>
 
+#include "rules/day/step.h"
 #include "rules/game/routes.h"
-#include "rules/game/step.h"
 #include "rules/save/load_helpers.h"
 #include "rules/world/clock.h"
 #include "runtime/i18n.h"

@@ -20,7 +20,7 @@
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
-#include "rules/game/battle.h"
+#include "rules/day/battle.h"
 #include "rules/game/routes.h"
 #include "rules/game/shown.h"
 #include "rules/world/world.h"

@@ -9,8 +9,8 @@
 
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
+#include "rules/game/ships.h"
 #include "rules/save/load_helpers.h"
-#include "rules/world/ships.h"
 #include "runtime/i18n.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/sprite_alpha.h"

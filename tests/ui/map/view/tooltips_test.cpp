@@ -6,7 +6,7 @@
 
 #include "ka/data/spells.h"
 #include "rules/content/content.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "rules/game/game.h"
 #include "rules/world/world.h"
 #include "runtime/i18n.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "gfx/gfx.h"
+#include "rules/day/step.h"
 #include "rules/game/routes.h"
-#include "rules/game/step.h"
 #include "rules/save/load_helpers.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"

@@ -13,9 +13,9 @@
 
 #include "gfx/image.h"
 #include "gfx/window.h"
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
+#include "rules/day/wait.h"
 #include "rules/game/routes.h"
-#include "rules/game/wait.h"
 #include "rules/save/load_helpers.h"
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"

@@ -15,7 +15,7 @@
 #include "rules/content/content.h"
 #include "rules/game/game.h"
 #include "rules/game/settings.h"
-#include "rules/recording/hook.h"
+#include "rules/hook/hook.h"
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "support/support.h"

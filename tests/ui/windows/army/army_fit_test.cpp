@@ -11,7 +11,7 @@
 #include "../town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/input.h"
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "runtime/i18n.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"

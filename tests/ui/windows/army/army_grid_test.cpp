@@ -3,7 +3,7 @@
 // and the hint line's priorities.
 #include <gtest/gtest.h>
 
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "ui/windows/army/army_fixture.h"
 
 namespace army_test {

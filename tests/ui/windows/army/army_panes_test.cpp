@@ -3,7 +3,7 @@
 // panel with its confirmation and the checkboxes.
 #include <gtest/gtest.h>
 
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "ui/battle/sheet/sheet.h"
 #include "ui/battle/view.h"
 #include "ui/display/scale.h"

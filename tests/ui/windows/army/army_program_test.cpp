@@ -14,7 +14,7 @@
 #include "../town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/input.h"
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "ui/battle/tree/state.h"
 #include "ui/display/display.h"
 #include "ui/display/window_layout.h"

@@ -2,7 +2,7 @@
 // replaying them on the starting game gives the same game.
 #include <gtest/gtest.h>
 
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "rules/game/hero_pack.h"
 #include "rules/recording/actions.h"
 #include "rules/recording/tape.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ka/preload.h"
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/kit/chrome/window_art.h"

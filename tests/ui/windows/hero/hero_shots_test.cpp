@@ -5,7 +5,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "rules/game/actions.h"
+#include "rules/day/actions.h"
 #include "ui/kit/chrome/styled_window.h"
 #include "ui/windows/hero/hero_fixture.h"
 #include "ui/windows/hero/hero_window.h"

@@ -3,7 +3,7 @@
 // play-log line.
 #include <gtest/gtest.h>
 
-#include "rules/game/casting.h"
+#include "rules/day/casting.h"
 #include "ui/audio/cue.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/windows/spellbook/book_fixture.h"

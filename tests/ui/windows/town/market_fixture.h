@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "rules/day/buildings.h"
 #include "rules/economy/prices.h"
 #include "rules/economy/town.h"
-#include "rules/game/buildings.h"
 #include "rules/items/pack_order.h"
 #include "ui/windows/town/market.h"
 #include "ui/windows/town/shop_list.h"

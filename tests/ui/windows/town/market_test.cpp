@@ -3,8 +3,8 @@
 // them, side switches, tab visits and the phone layout.
 #include <gtest/gtest.h>
 
+#include "rules/day/buildings.h"
 #include "rules/economy/prices.h"
-#include "rules/game/buildings.h"
 #include "runtime/i18n.h"
 #include "ui/input/focus.h"
 #include "ui/windows/town/market_fixture.h"

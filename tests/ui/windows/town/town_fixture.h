@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "rules/content/content.h"
-#include "rules/economy/offer.h"
 #include "rules/game/game.h"
 #include "rules/helpers.h"
+#include "rules/records/offer.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/window_input.h"
 #include "ui/display/scale.h"

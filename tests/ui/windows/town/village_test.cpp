@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/economy/offers.h"
-#include "rules/world/ships.h"
+#include "rules/game/ships.h"
 #include "runtime/i18n.h"
 #include "ui/windows/town/town_fixture.h"
 
