@@ -1,4 +1,5 @@
-// One input through the unpacking of a cloud save body. Shared by the
+// One input through the unpacking of a cloud save body and then, as a
+// received save is listed, through the save's header reader. Shared by the
 // libFuzzer target and the seed replay test.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "cloud/pack.h"
+#include "save_meta_entry.h"
 
 namespace cloud_body_fuzz {
 
@@ -28,6 +30,13 @@ inline int run_one(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     require(save->size() <= cloud::pack::UNPACKED_MAX, "an unpacked save is within the limit");
+    // A small cap keeps the fuzzer's memory in bounds; bombs stop at it.
+    const std::string_view file(reinterpret_cast<const char*>(save->data()), save->size());
+    if (const auto json = rules::save::unpack(file, std::size_t{16} << 20)) {
+        save_meta_fuzz::check_text(*json);
+    } else {
+        require(json.error().kind == rules::save::SaveError::Kind::Damaged, "unpack is Damaged");
+    }
     if (save->size() <= (1u << 20)) {
         const auto packed = cloud::pack::pack(*save);
         require(packed.has_value(), "a small save packs");

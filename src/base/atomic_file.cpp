@@ -337,4 +337,25 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
     return bytes;
 }
 
+int open_in_place(const char* path, int flags, mode_t mode) noexcept {
+    const bool truncate = (flags & O_TRUNC) != 0;
+    const int fd = ::open(path, (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int failure = 0;
+    if (::fstat(fd, &st) != 0) {
+        failure = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        failure = EINVAL;
+    } else if (::fcntl(fd, F_SETFL, (flags & O_APPEND)) != 0) {
+        failure = errno;
+    } else if (truncate && ::ftruncate(fd, 0) != 0) {
+        failure = errno;
+    }
+    if (failure == 0) return fd;
+    ::close(fd);
+    errno = failure;
+    return -1;
+}
+
 }  // namespace base

@@ -130,4 +130,13 @@ class AtomicFile {
 // The whole file's bytes; none when it cannot be opened or read.
 std::optional<std::string> read_whole(const std::filesystem::path& path);
 
+// Opens a file written in place (a log, a record appended to) with `flags`
+// (O_WRONLY or O_RDWR, maybe O_CREAT, O_EXCL, O_APPEND, O_TRUNC) and `mode`
+// for a new one, never through a link at the name: a link gives ELOOP, and
+// anything but a regular file (a folder, a pipe, a device) EINVAL without
+// being truncated or blocking. The descriptor closes on exec; -1 with errno
+// on failure. Only open, fstat, fcntl, ftruncate and close run, so a signal
+// handler may call it.
+int open_in_place(const char* path, int flags, mode_t mode) noexcept;
+
 }  // namespace base

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/atomic_file.h"
 #include "diag/format.h"
 #include "diag/state.h"
 #include "diag/text.h"
@@ -181,7 +182,7 @@ void store_log(int fd) {
 
 base::Result<int, std::error_code> create_log_file(const fs::path& path) {
     make_folders(path.parent_path());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    int fd = base::open_in_place(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
     if (fd < 0) return base::err(std::error_code(errno, std::generic_category()));
     return fd;
 }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 
+#include "base/atomic_file.h"
 #include "base/num.h"
 #include "base/panic.h"
 #include "diag.h"
@@ -536,9 +537,8 @@ void write_csv(const std::vector<Row>& rows, const GpuByFrame& gpu) {
         buffer += csv_row_gpu(frame, sample, it == gpu.end() ? nullptr : &it->second);
         buffer += '\n';
     }
-    int flags =
-        started ? (O_WRONLY | O_APPEND | O_CLOEXEC) : (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-    int fd = ::open(path->c_str(), flags, 0644);
+    int flags = started ? (O_WRONLY | O_APPEND) : (O_WRONLY | O_CREAT | O_TRUNC);
+    int fd = base::open_in_place(path->c_str(), flags, 0644);
     int error = 0;
     if (fd < 0) {
         error = errno;

@@ -10,6 +10,7 @@
 #include "record/record.h"
 #include "rules/recording/header.h"
 #include "rules/save/folders.h"
+#include "rules/save/format.h"
 #include "runtime/diag.h"
 #include "runtime/platform.h"
 #include "runtime/telemetry/crash.h"
@@ -104,7 +105,7 @@ std::optional<Ask> collect(Hub& hub, const std::optional<fs::path>& previous_log
         diag::log("telemetry: the crash report is not queued: " + describe(queued.error()));
         return std::nullopt;
     }
-    Ask ask{token, save};
+    Ask ask{token, save, paths};
     std::lock_guard lock(ASK.lock);
     ASK.ask = ask;
     return ask;
@@ -151,19 +152,30 @@ std::optional<base::Result<std::uint64_t, Refused>> answer(Hub& hub, bool send) 
         ask = std::exchange(ASK.ask, std::nullopt);
     }
     if (!ask || !send || !ask->save) return std::nullopt;
-    return queue_save(hub, ask->crash_id, *ask->save);
+    return queue_save(hub, ask->crash_id, *ask->save, ask->paths);
 }
 
 base::Result<std::uint64_t, Refused> queue_save(Hub& hub, const std::string& crash_id,
-                                                const fs::path& save) {
+                                                const fs::path& save,
+                                                const sanitize::Paths& paths) {
     std::ifstream in(save, std::ios::binary);
     if (!in) {
         std::error_code why(errno, std::generic_category());
         return base::err(invalid("the save: " + why.message()));
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
     if (in.bad()) return base::err(invalid("the save: read failed"));
+    // A save keeps the folder of a played package: it leaves cleaned.
+    const std::string_view packed(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const auto json = rules::save::unpack(packed)) {
+        const std::string cleaned = paths.clean(*json);
+        if (cleaned != *json) {
+            auto repacked = rules::save::pack_with(cleaned, rules::save::SAVE_LEVEL);
+            if (!repacked) return base::err(invalid("the save: " + repacked.error().text));
+            bytes.assign(repacked->begin(), repacked->end());
+        }
+    }
     if (bytes.size() > SAVE_CAP) return base::err(invalid("the save is too big"));
     record::Value::Object header;
     header.push_back({"crash_id", record::Value("")});

@@ -23,10 +23,12 @@ inline constexpr std::size_t LOG_LINES = 200;
 inline constexpr std::size_t LOG_LINE_CHARS = 2000;
 inline constexpr std::size_t PANIC_CHARS = 65536;
 
-// The pending question: the report's token and the save offered with it.
+// The pending question: the report's token, the save offered with it and the
+// paths its text is cleaned of.
 struct Ask {
     std::string crash_id;
     std::optional<std::filesystem::path> save;
+    sanitize::Paths paths;
     bool operator==(const Ask&) const = default;
 };
 struct AskCell {
@@ -50,7 +52,10 @@ void collect_saves(const std::filesystem::path& folder, int depth, std::vector<F
 std::optional<Ask> question();
 // Takes the question away; with `send` and a save, queues the save.
 std::optional<base::Result<std::uint64_t, Refused>> answer(Hub& hub, bool send);
+// The save's bytes as they are, or, when it reads as a save whose text names
+// a listed path, the cleaned text packed again.
 base::Result<std::uint64_t, Refused> queue_save(Hub& hub, const std::string& crash_id,
-                                                const std::filesystem::path& save);
+                                                const std::filesystem::path& save,
+                                                const sanitize::Paths& paths);
 
 }  // namespace telemetry::crash

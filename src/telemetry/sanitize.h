@@ -23,6 +23,7 @@ class Paths {
     std::string clean(std::string_view text) const;
 
     const std::vector<std::pair<std::string, std::string>>& list() const { return list_; }
+    bool operator==(const Paths&) const = default;
 
   private:
     std::vector<std::pair<std::string, std::string>> list_;  // (text, placeholder)

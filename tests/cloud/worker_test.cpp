@@ -309,6 +309,56 @@ TEST_F(Worker, Accounts) {
     for (const std::string& line : fakes_->lines()) EXPECT_EQ(line.find(KEY), std::string::npos);
 }
 
+// What a cloud session leaves behind and sends: no curl argument, log line
+// or published text holds an account key or its recovery phrase, and no
+// request names the home folder the saves live in.
+TEST_F(Worker, ASessionShowsNoSecretAndNoHome) {
+    const test_https::CurlOnPath curl(
+        "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/args\"\nexec \"$REAL_CURL\" \"$@\"");
+    const testing_support::EnvVar home("HOME", saves_.path().string());
+    make();
+    keep_save("a", "a save");
+    test_cloud::State start;
+    start.saves = {cloud_fakes::server_save("p1", cloud_fakes::PHONE, "p")};
+    start.issued_key = std::string(64, 'd');
+    server_.set(start);
+    run(Kind::Sync);
+    run(Job::download("p1"));
+    run(Kind::Link);
+    run(Kind::DeleteAccount);
+    run(Kind::CreateAccount);
+    run(Job::redeem("ABCD-EFGH"));
+    run(Kind::Sync);
+
+    std::vector<std::string> secrets;
+    const auto created = cloud::account::load_key(folder_.path());
+    ASSERT_TRUE(created);
+    for (const std::string& key : {KEY, std::string(64, 'd'), *created}) {
+        secrets.push_back(key);
+        auto phrase = cloud::account::phrase(key);
+        ASSERT_TRUE(phrase) << phrase.error();
+        secrets.push_back(*phrase);
+    }
+    const std::string args = testing_support::read_file(curl.dir() / "args");
+    ASSERT_NE(args.find("--url"), std::string::npos);
+    Lines shown = fakes_->lines();
+    shown.push_back(args);
+    const cloud::Shared s = state();
+    shown.push_back(error_of(s));
+    for (const auto& e : s.errors) shown.push_back(e);
+    for (const auto& text : shown) {
+        for (const auto& secret : secrets) EXPECT_EQ(text.find(secret), std::string::npos) << text;
+    }
+    const auto requests = server_.requests();
+    ASSERT_GT(requests.size(), 5u);
+    for (const auto& r : requests) {
+        std::string sent = r.path + "\n" + r.body;
+        for (const auto& [name, value] : r.headers) sent += "\n" + name + ": " + value;
+        EXPECT_EQ(sent.find(saves_.path().string()), std::string::npos) << sent;
+        EXPECT_EQ((r.path + r.body).find(KEY), std::string::npos) << r.path;
+    }
+}
+
 // A key stored in the folder after the start (a restored phrase) is the one
 // the next job sends, with or without a key held before.
 TEST_F(Worker, AKeyStoredSinceTheStartIsUsed) {

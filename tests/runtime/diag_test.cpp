@@ -19,6 +19,7 @@
 #include "base/thread.h"
 #include "record/record.h"
 #include "runtime/diag/format.h"
+#include "runtime/diag/state.h"
 #include "runtime/diag/text.h"
 #include "runtime/telemetry/crash.h"
 #include "runtime/telemetry/native.h"
@@ -510,6 +511,34 @@ TEST_F(DiagRun, EmptyMorvekLogMakesNoFile) {
     EXPECT_FALSE(fs::exists(tmp / "logs"));
     EXPECT_NE(o.err.find("] log: (none)\n"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("] only on stderr\n"), std::string::npos) << o.err;
+}
+
+// The log files open in place, never through a link planted at their names
+// and only as plain files.
+TEST(DiagLogFile, NeverThroughALink) {
+    const TempDir dir;
+    const fs::path victim = dir / "victim";
+    write_file(victim, "a file a planted link points at\n");
+    const fs::path log = dir / "logs" / "morvek.log";
+    fs::create_directories(log.parent_path());
+    fs::create_symlink(victim, log);
+    EXPECT_EQ(diag::create_log_file(log).error(), std::errc::too_many_symbolic_link_levels);
+    fs::remove(log);
+    fs::create_symlink(dir / "made-through-a-link", log);
+    EXPECT_FALSE(diag::create_log_file(log));
+    EXPECT_FALSE(fs::exists(dir / "made-through-a-link"));
+    fs::remove(log);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    EXPECT_FALSE(diag::create_log_file(log));
+    EXPECT_EQ(read_file(victim), "a file a planted link points at\n");
+
+    fs::remove(log);
+    write_file(log, "an old run\n");
+    auto made = diag::create_log_file(log);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(::write(*made, "x", 1), 1);
+    ::close(*made);
+    EXPECT_EQ(read_file(log), "x");
 }
 
 TEST_F(DiagRun, BeforeInitOnlyStandardError) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -489,6 +490,26 @@ TEST_F(FrameProbe, AFailedFirstWriteTriesAgainWithTheHeader) {
         EXPECT_EQ(lines[0], fp::csv_header());
         EXPECT_TRUE(lines[1].starts_with("3,other,"));
     });
+}
+
+TEST_F(FrameProbe, TheCsvIsNeverWrittenThroughALink) {
+    testing_support::TempDir dir;
+    const auto victim = dir / "victim";
+    testing_support::write_file(victim, "kept\n");
+    std::filesystem::create_symlink(victim, dir / "frames.csv");
+    fp::testing::set_csv_path(dir / "frames.csv");
+    fresh([&] {
+        frame();
+        advance(5s);
+        frame();
+        EXPECT_FALSE(fp::CSV_STARTED.slot());
+        const auto lines = logged();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("cannot write") != std::string::npos;
+        }));
+    });
+    EXPECT_EQ(testing_support::read_file(victim), "kept\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "frames.csv"));
 }
 
 // --- summary lines ---

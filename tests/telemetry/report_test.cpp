@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include "net/http/sha256.h"
 #include "record/record.h"
+#include "rules/save/format.h"
 #include "runtime/telemetry/crash.h"
 #include "support/support.h"
 #include "telemetry/worker.h"
@@ -169,16 +171,58 @@ TEST(CrashReport, AnsweringQueuesTheSaveOnce) {
     EXPECT_EQ(b.items().size(), 4u);
 }
 
+// A save names the folder of the package it plays: the copy that follows a
+// report has it cleaned, and a save naming no listed path goes unchanged.
+TEST(CrashReport, TheSaveThatFollowsNamesNoHome) {
+    Bench b;
+    const TempDir home;
+    b.paths = sanitize::Paths::make(home.path(), std::nullopt, std::nullopt);
+    b.hub->set_consent(Consent::Yes, CONSENT_VERSION);
+    const std::string marker = home.path().filename().string();
+    const auto queued_save = [&](std::size_t at) {
+        std::lock_guard lock(b.hub->queue_lock());
+        const auto& item = b.hub->queue().items().at(at);
+        auto body = b.hub->queue().body(item.meta.seq);
+        EXPECT_TRUE(body);
+        return std::make_pair(std::string(body->begin(), body->end()), item.meta);
+    };
+    const std::string json = R"({"meta":{"scenario":{"Pack":{"id":"p","path":")" +
+                             (home / "studio" / "p").string() + R"(","map":"m"}}},"game":{}})";
+    const auto packed = rules::save::pack_with(json, rules::save::SAVE_LEVEL);
+    ASSERT_TRUE(packed);
+    write_file(home / "s.mvsave", *packed);
+    b.pend("map", "bad unit at " + (home / "a.cpp").string());
+    ASSERT_TRUE(b.collect_now({}, home / "s.mvsave"));
+    ASSERT_TRUE(answer(*b.hub, true));
+    EXPECT_EQ(b.report().panic_text, "bad unit at <home>/a.cpp");
+    const auto [sent, meta] = queued_save(1);
+    EXPECT_EQ(sent.find(marker), std::string::npos);
+    const auto text = rules::save::unpack(sent);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(
+        *text,
+        R"({"meta":{"scenario":{"Pack":{"id":"p","path":"<home>/studio/p","map":"m"}}},"game":{}})");
+    const std::vector<std::uint8_t> bytes(sent.begin(), sent.end());
+    EXPECT_EQ(*meta.header->find("sha256")->as_string(), update::sha256_hex(bytes));
+    EXPECT_EQ(*meta.header->find("len")->as_u64(), sent.size());
+
+    const auto plain = rules::save::pack_with(R"({"meta":{},"game":{}})", rules::save::SAVE_LEVEL);
+    ASSERT_TRUE(plain);
+    write_file(home / "plain.mvsave", *plain);
+    ASSERT_TRUE(queue_save(*b.hub, "t", home / "plain.mvsave", b.paths));
+    EXPECT_EQ(queued_save(2).first, *plain);
+}
+
 TEST(CrashReport, SaveLimits) {
     Bench b(32 << 20);
     b.hub->set_consent(Consent::Yes, CONSENT_VERSION);
     write_file(b.dir / "full.mvsave", std::string(SAVE_CAP, 's'));
     write_file(b.dir / "over.mvsave", std::string(SAVE_CAP + 1, 's'));
-    EXPECT_TRUE(queue_save(*b.hub, "t", b.dir / "full.mvsave"));
-    auto over = queue_save(*b.hub, "t", b.dir / "over.mvsave");
+    EXPECT_TRUE(queue_save(*b.hub, "t", b.dir / "full.mvsave", b.paths));
+    auto over = queue_save(*b.hub, "t", b.dir / "over.mvsave", b.paths);
     ASSERT_FALSE(over);
     EXPECT_EQ(describe(over.error()), "Invalid(\"the save is too big\")");
-    auto missing = queue_save(*b.hub, "t", b.dir / "none.mvsave");
+    auto missing = queue_save(*b.hub, "t", b.dir / "none.mvsave", b.paths);
     ASSERT_FALSE(missing);
     EXPECT_EQ(describe(missing.error()), "Invalid(\"the save: No such file or directory\")");
 
@@ -187,7 +231,7 @@ TEST(CrashReport, SaveLimits) {
     Bench program(QUEUE_CAP);
     program.hub->set_consent(Consent::Yes, CONSENT_VERSION);
     write_file(program.dir / "six.mvsave", std::string(6 << 20, 's'));
-    auto six = queue_save(*program.hub, "t", program.dir / "six.mvsave");
+    auto six = queue_save(*program.hub, "t", program.dir / "six.mvsave", program.paths);
     ASSERT_FALSE(six);
     EXPECT_TRUE(std::holds_alternative<refused::Queue>(six.error()));
 }

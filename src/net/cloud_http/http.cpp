@@ -1,12 +1,16 @@
 #include "net/cloud_http/http.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -14,6 +18,7 @@
 #include "base/utf8.h"
 #include "net/decimal.h"
 #include "net/http/process.h"
+#include "runtime/platform.h"
 
 namespace cloud::http {
 namespace {
@@ -36,17 +41,93 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::error_code system_error(int code) {
+    return {code, std::generic_category()};
+}
+
+// The folder, made when missing (its parents too), as the user's own with
+// mode 0700; a link, another owner's folder or anything else is refused.
+base::Result<void, std::error_code> make_private_folder(const std::filesystem::path& folder) {
+    std::filesystem::path so_far;
+    for (const auto& part : folder) {
+        so_far /= part;
+        if (part.empty() || part == "/") continue;
+        if (::mkdir(so_far.c_str(), 0700) != 0 && errno != EEXIST) {
+            return base::err(system_error(errno));
+        }
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return base::err(system_error(errno == ELOOP ? ENOTDIR : errno));
+    struct stat info {};
+    int failure = 0;
+    if (::fstat(fd, &info) != 0) {
+        failure = errno;
+    } else if (info.st_uid != ::geteuid()) {
+        failure = EPERM;
+    } else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
+        failure = errno;
+    }
+    ::close(fd);
+    if (failure != 0) return base::err(system_error(failure));
+    return {};
+}
+
+// The process id a header file's name carries, when it is one.
+std::optional<pid_t> header_file_pid(std::string_view name) {
+    constexpr std::string_view PREFIX = "morvek-cloud-";
+    if (!name.starts_with(PREFIX) || !name.ends_with(".h")) return std::nullopt;
+    name.remove_prefix(PREFIX.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto pid = net::decimal(name.substr(0, dash), 0x7FFF'FFFF);
+    if (!pid || *pid == 0) return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+bool running(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// With `own`, this process's files go too: before its first file, any of its
+// id are an earlier process's.
+void remove_stale(const std::filesystem::path& folder, bool own) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const pid_t self = ::getpid();
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        const auto pid = header_file_pid(name);
+        if (pid && (*pid == self ? own : !running(*pid))) stale.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const auto& name : stale) ::unlink((folder / name).c_str());
+}
+
 }  // namespace
 
+std::optional<std::filesystem::path> header_folder() {
+    auto app = platform::app_dir();
+    if (!app) return std::nullopt;
+    return *app / "requests";
+}
+
+void remove_stale_header_files(const std::filesystem::path& folder) {
+    remove_stale(folder, false);
+}
+
 base::Result<HeaderFile, std::error_code> HeaderFile::create(std::string_view contents) {
+    const auto folder = header_folder();
+    if (!folder) return base::err(system_error(ENOENT));
+    if (auto made = make_private_folder(*folder); !made) return base::err(made.error());
+    static std::once_flag TIDIED;
+    std::call_once(TIDIED, [&] { remove_stale(*folder, true); });
+
     const std::uint64_t n = next_header_file().fetch_add(1);
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     const long long ns =
         since.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec) return base::err(ec);
-    auto path = folder / fmt::format("morvek-cloud-{}-{}-{}.h", getpid(), ns, n);
+    auto path = *folder / fmt::format("morvek-cloud-{}-{}-{}.h", getpid(), ns, n);
 
     const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return base::err(std::error_code(errno, std::generic_category()));
@@ -117,8 +198,8 @@ base::Result<Response, std::string> Curl::send(std::string_view method, std::str
 
     update::Command command{
         "curl",
-        {"-sS", "-X", std::string(method), "--max-time", std::to_string(limit_seconds_), "-H",
-         "Content-Type: application/octet-stream"}};
+        {"-sS", "--proto", "=https", "-X", std::string(method), "--max-time",
+         std::to_string(limit_seconds_), "-H", "Content-Type: application/octet-stream"}};
     for (const auto& [name, value] : build_headers()) {
         command.args.push_back("-H");
         command.args.push_back(fmt::format("{}: {}", name, value));

@@ -54,9 +54,19 @@ class Curl final : public Net {
 
 std::shared_ptr<Net> platform_net(std::uint32_t limit_seconds);
 
-// A file in the system's temporary folder, "morvek-cloud-{pid}-{ns}-{n}.h",
-// created new with mode 0600 (it may hold the account key) and deleted when
-// the object goes.
+// The program's own folder for header files, "requests" in the app folder;
+// none without an app folder.
+std::optional<std::filesystem::path> header_folder();
+
+// Removes the header files that ended processes left in `folder` (a process
+// killed before its files went): those whose process no longer runs.
+void remove_stale_header_files(const std::filesystem::path& folder);
+
+// A file in header_folder(), "morvek-cloud-{pid}-{ns}-{n}.h", created new
+// with mode 0600 (it may hold the account key) and deleted when the object
+// goes. The folder is made with mode 0700 and refused when it is a link or
+// not the user's own. Before a process's first file, the stale ones go, and
+// any of its own id, an earlier process's.
 class HeaderFile {
   public:
     static base::Result<HeaderFile, std::error_code> create(std::string_view contents);

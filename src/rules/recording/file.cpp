@@ -1,5 +1,6 @@
 #include "rules/recording/file.h"
 
+#include "base/atomic_file.h"
 #include "record/record.h"
 #include "rules/save/format.h"
 #include "runtime/i18n.h"
@@ -100,7 +101,7 @@ std::string read_error() {
 // the bytes before it are the tagged ones.
 base::Result<void, std::string> check_resume(const std::filesystem::path& path, std::uint64_t pos,
                                              std::optional<std::uint64_t> tag) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     std::uint8_t magic[4];
     if (!fd || !read_at(fd.get(), 0, magic, 4) || std::memcmp(magic, MAGIC.data(), 4) != 0) {
         return base::err(std::string(i18n::tr("not a replay file to resume")));
@@ -220,8 +221,8 @@ base::Result<Writer, std::string> Writer::open(const std::filesystem::path& path
         if (ec) return base::err(ec.message());
     }
     // A new file is never opened over an old one, so no stale tail follows it.
-    const int flags = O_RDWR | O_CLOEXEC | (resume ? 0 : O_CREAT | O_EXCL);
-    Fd fd(::open(path.c_str(), flags, 0644));
+    const int flags = O_RDWR | (resume ? 0 : O_CREAT | O_EXCL);
+    Fd fd(base::open_in_place(path.c_str(), flags, 0644));
     if (!fd) return base::err(os_error(errno));
     std::uint64_t pos = 0;
     if (resume) {

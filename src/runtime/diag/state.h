@@ -16,7 +16,8 @@ namespace diag {
 inline constinit local::Local<std::uint32_t> QUIET{[] { return std::uint32_t{0}; }};
 
 // Creates the path's missing folders (mode 0700; failures ignored), then
-// opens the file for appending, created 0600 or truncated to empty.
+// opens the file for appending, created 0600 or truncated to empty; never
+// through a link at the name, and only a plain file.
 base::Result<int, std::error_code> create_log_file(const std::filesystem::path& path);
 
 namespace detail {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/atomic_file.h"
+
 namespace telemetry::native {
 
 std::atomic<bool> ARMED{false};
@@ -36,7 +38,7 @@ int first_object(dl_phdr_info* info, std::size_t, void* out) {
 
 void write_record(std::size_t len) {
     if (len == 0) return;
-    const int fd = ::open(PATH, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = base::open_in_place(PATH, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return;
     std::size_t done = 0;
     while (done < len) {

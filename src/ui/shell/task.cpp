@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "ka/game_import.h"
 #include "ka/pic_cache.h"
+#include "net/cloud_http/http.h"
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
 #include "rules/content/content.h"
@@ -140,6 +141,12 @@ void Task::first_black_frame() {
     remote_config::start();
     telemetry::start(hooks_.env("MORVEK_KA_DIR"));
     std::thread([] { (void)base::run_root(platform::tidy_app_dir); }).detach();
+    std::thread([] {
+        (void)base::run_root([] {
+            if (const auto folder = cloud::http::header_folder())
+                cloud::http::remove_stale_header_files(*folder);
+        });
+    }).detach();
     std::thread([] { (void)base::run_root(ka::picture_cache::prune); }).detach();
     hooks_.step(fmt::format("window open: {}, {}", host_.backend(), host_.gl_version()));
     perf_log::startup();

@@ -1,12 +1,25 @@
 #include "net/cloud_http/http.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "support/https_server.h"
 #include "support/support.h"
@@ -26,6 +39,17 @@ std::vector<std::string> header_files(const std::filesystem::path& folder) {
         if (name.starts_with("morvek-cloud-")) names.push_back(name);
     }
     return names;
+}
+
+// The files under `root` whose bytes hold `needle`.
+std::vector<std::string> holding(const std::filesystem::path& root, const std::string& needle) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        if (testing_support::read_file(entry.path()).find(needle) != std::string::npos)
+            found.push_back(entry.path().string());
+    }
+    return found;
 }
 
 std::vector<std::string> lines_of(const std::filesystem::path& file) {
@@ -88,8 +112,12 @@ TEST(CloudHttp, BuildHeaders) {
 }
 
 TEST(CloudHttp, HeaderFilesArePrivateUniqueAndDeleted) {
-    const TempDir tmp;
-    const EnvVar folder("TMPDIR", tmp.path().string());
+    const TempDir shared;
+    const TempDir config;
+    const EnvVar tmpdir("TMPDIR", shared.path().string());
+    const EnvVar folder("XDG_CONFIG_HOME", config.path().string());
+    const auto requests = config / "morvek" / "requests";
+    ASSERT_EQ(cloud::http::header_folder(), requests);
     std::filesystem::path first;
     {
         auto a = cloud::http::HeaderFile::create("x-morvek-key: k\n");
@@ -97,7 +125,11 @@ TEST(CloudHttp, HeaderFilesArePrivateUniqueAndDeleted) {
         ASSERT_TRUE(a && b);
         first = a->path();
         EXPECT_NE(a->path(), b->path());
-        EXPECT_EQ(a->path().parent_path(), tmp.path());
+        EXPECT_EQ(a->path().parent_path(), requests);
+        struct stat dir {};
+        ASSERT_EQ(lstat(requests.c_str(), &dir), 0);
+        EXPECT_TRUE(S_ISDIR(dir.st_mode));
+        EXPECT_EQ(dir.st_mode & 0777, 0700U);
         EXPECT_TRUE(std::regex_match(a->path().filename().string(),
                                      std::regex("morvek-cloud-[0-9]+-[0-9]+-[0-9]+\\.h")))
             << a->path();
@@ -108,7 +140,52 @@ TEST(CloudHttp, HeaderFilesArePrivateUniqueAndDeleted) {
         EXPECT_EQ(testing_support::read_file(b->path()), "");
     }
     EXPECT_FALSE(std::filesystem::exists(first));
-    EXPECT_TRUE(header_files(tmp.path()).empty());
+    EXPECT_TRUE(header_files(requests).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(shared.path()));
+}
+
+// The folder is made the user's alone; a link or a file in its place is
+// refused, never followed.
+TEST(CloudHttp, TheHeaderFolderIsNeverALink) {
+    const TempDir config;
+    const EnvVar folder("XDG_CONFIG_HOME", config.path().string());
+    const auto requests = config / "morvek" / "requests";
+    std::filesystem::create_directories(requests);
+    std::filesystem::permissions(requests, std::filesystem::perms(0755));
+    ASSERT_TRUE(cloud::http::HeaderFile::create(""));
+    struct stat dir {};
+    ASSERT_EQ(lstat(requests.c_str(), &dir), 0);
+    EXPECT_EQ(dir.st_mode & 0777, 0700U);
+
+    const TempDir elsewhere;
+    std::filesystem::remove(requests);
+    std::filesystem::create_directory_symlink(elsewhere.path(), requests);
+    EXPECT_EQ(cloud::http::HeaderFile::create("x").error(), std::errc::not_a_directory);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    std::filesystem::remove(requests);
+    testing_support::write_file(requests, "");
+    EXPECT_FALSE(cloud::http::HeaderFile::create("x"));
+}
+
+// Files of a process that no longer runs go; a running process's and other
+// names stay.
+TEST(CloudHttp, StaleHeaderFilesAreRemoved) {
+    const TempDir folder;
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string gone = fmt::format("morvek-cloud-{}-1-0.h", ended);
+    const std::string live = fmt::format("morvek-cloud-{}-1-0.h", getppid());
+    const std::string own = fmt::format("morvek-cloud-{}-1-0.h", getpid());
+    for (const auto& name :
+         {gone, live, own, std::string("morvek-cloud-x.h"), std::string("notes.h")}) {
+        testing_support::write_file(folder / name, "x-morvek-key: " + KEY + "\n");
+    }
+    cloud::http::remove_stale_header_files(folder.path());
+    EXPECT_FALSE(std::filesystem::exists(folder / gone));
+    for (const auto& name : {live, own, std::string("morvek-cloud-x.h"), std::string("notes.h")})
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
 }
 
 // Records its arguments and the modes of the header files it is given, then
@@ -129,8 +206,11 @@ class CloudSend : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(server_.up()); }
     test_https::Server server_;
+    std::filesystem::path private_folder() const { return config_ / "morvek" / "requests"; }
     TempDir tmp_;
-    EnvVar folder_{"TMPDIR", tmp_.path().string()};
+    TempDir config_;
+    EnvVar shared_{"TMPDIR", tmp_.path().string()};
+    EnvVar folder_{"XDG_CONFIG_HOME", config_.path().string()};
     std::shared_ptr<cloud::http::Net> net_ = cloud::http::platform_net(30);
 };
 
@@ -157,7 +237,7 @@ TEST_F(CloudSend, KeyAndBodyGoThroughFilesAndStandardInput) {
     EXPECT_EQ(args[args.size() - 2], "--url");
     EXPECT_EQ(lines_of(curl.dir() / "modes"), (std::vector<std::string>{"600", "600"}));
     EXPECT_EQ(testing_support::read_file(curl.dir() / "keyfile"), "x-morvek-key: " + KEY + "\n");
-    EXPECT_TRUE(header_files(tmp_.path()).empty());
+    EXPECT_TRUE(header_files(private_folder()).empty());
 }
 
 TEST_F(CloudSend, WithoutKeyOrBody) {
@@ -173,7 +253,7 @@ TEST_F(CloudSend, WithoutKeyOrBody) {
     EXPECT_EQ(std::count(args.begin(), args.end(), "--data-binary"), 0);
     EXPECT_EQ(lines_of(curl.dir() / "modes"), std::vector<std::string>{"600"});
     EXPECT_FALSE(server_.requests().at(0).header("x-morvek-key"));
-    EXPECT_TRUE(header_files(tmp_.path()).empty());
+    EXPECT_TRUE(header_files(private_folder()).empty());
 }
 
 TEST_F(CloudSend, ABigBodyIsFedWhileTheReplyIsRead) {
@@ -205,7 +285,7 @@ TEST_F(CloudSend, FailuresLeaveNoHeaderFile) {
             net_->send("POST", server_.url(c.path), KEY, bytes_of(std::string("{}")));
         ASSERT_FALSE(reply) << c.failure;
         EXPECT_EQ(reply.error(), c.failure);
-        EXPECT_TRUE(header_files(tmp_.path()).empty()) << c.failure;
+        EXPECT_TRUE(header_files(private_folder()).empty()) << c.failure;
     }
     {
         const TempDir empty;
@@ -213,10 +293,12 @@ TEST_F(CloudSend, FailuresLeaveNoHeaderFile) {
         const auto reply = net_->send("GET", server_.url("/echo"), KEY, std::nullopt);
         ASSERT_FALSE(reply);
         EXPECT_EQ(reply.error(), "curl: No such file or directory");
-        EXPECT_TRUE(header_files(tmp_.path()).empty());
+        EXPECT_TRUE(header_files(private_folder()).empty());
     }
     {
-        const EnvVar gone("TMPDIR", (tmp_ / "gone").string());
+        const TempDir filed;
+        testing_support::write_file(filed / "morvek", "");
+        const EnvVar gone("XDG_CONFIG_HOME", filed.path().string());
         const auto keyed = net_->send("GET", server_.url("/echo"), KEY, std::nullopt);
         ASSERT_FALSE(keyed);
         EXPECT_TRUE(keyed.error().starts_with("curl: key header: ")) << keyed.error();
@@ -224,6 +306,57 @@ TEST_F(CloudSend, FailuresLeaveNoHeaderFile) {
         ASSERT_FALSE(plain);
         EXPECT_TRUE(plain.error().starts_with("curl: header dump: ")) << plain.error();
     }
+}
+
+// Only https is spoken: a plain address is refused before any connection.
+TEST_F(CloudSend, APlainAddressIsRefusedUnconnected) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    const std::string address = fmt::format("http://127.0.0.1:{}/v1/saves", ntohs(at.sin_port));
+
+    const auto reply = net_->send("GET", address, KEY, std::nullopt);
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), "curl: exit 1");
+    pollfd waiting{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 200), 0) << "a connection reached the port";
+    close(listener);
+    EXPECT_TRUE(header_files(private_folder()).empty());
+}
+
+// A request whose process is killed leaves its key only in the private
+// folder, and the next start clears it: no file anywhere holds the key.
+TEST_F(CloudSend, AKilledRequestLeavesNoKey) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        (void)net_->send("GET", server_.url("/slow"), KEY, std::nullopt);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    setpgid(child, child);
+    bool sent = false;
+    for (int i = 0; i < 500 && !sent; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const auto& r : server_.requests()) sent = sent || r.path == "/slow";
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_FALSE(header_files(private_folder()).empty());
+    kill(-child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+    EXPECT_EQ(holding(tmp_.path(), KEY), std::vector<std::string>{});
+    cloud::http::remove_stale_header_files(private_folder());
+    EXPECT_EQ(holding(tmp_.path(), KEY), std::vector<std::string>{});
+    EXPECT_EQ(holding(config_.path(), KEY), std::vector<std::string>{});
+    EXPECT_TRUE(header_files(private_folder()).empty());
 }
 
 }  // namespace cloud_http_tests

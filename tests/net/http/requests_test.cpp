@@ -118,6 +118,7 @@ class Loopback : public ::testing::Test {
     test_https::Server server_;
     TempDir dir_;
     EnvVar tmp_{"TMPDIR", dir_.path().string()};
+    EnvVar config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
 };
 
 TEST_F(Loopback, FetchAnswersTheBodyOrCurlsMessage) {
@@ -289,11 +290,15 @@ TEST_F(Loopback, CachedFetchFollowsRedirectsAndReportsStatuses) {
     EXPECT_EQ(record::from_text<update::StoredCopy>(read_file(copy)), stored);
 }
 
-std::vector<std::string> header_files(const std::filesystem::path& folder) {
+// The header files in the shared and the private folder.
+std::vector<std::string> header_files(const std::filesystem::path& tmp) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with("morvek-cloud-")) {
-            names.push_back(entry.path().filename().string());
+    for (const auto& folder : {tmp, tmp / "config" / "morvek" / "requests"}) {
+        if (!std::filesystem::is_directory(folder)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("morvek-cloud-")) {
+                names.push_back(entry.path().filename().string());
+            }
         }
     }
     return names;

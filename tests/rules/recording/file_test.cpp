@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -234,6 +235,23 @@ TEST_F(Resume, RefusesPlacesThatAreNotARecordEnd) {
     EXPECT_EQ(open_at(12).error(), "not a replay file to resume");
     std::filesystem::remove(path);
     EXPECT_EQ(open_at(12).error(), "not a replay file to resume");
+}
+
+// A link planted at the replay's name is never written through, nor is
+// anything that is not a plain file.
+TEST_F(Resume, NeverThroughALink) {
+    const TempDir elsewhere;
+    const auto victim = elsewhere / "victim.mvreplay";
+    const std::string whole = head + seg + later;
+    std::filesystem::rename(path, victim);
+    std::filesystem::create_symlink(victim, path);
+    auto w = open_at(head.size());
+    ASSERT_FALSE(w);
+    EXPECT_EQ(w.error(), "not a replay file to resume");
+    EXPECT_EQ(testing_support::read_file(victim), whole);
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(open_at(head.size()));
 }
 
 TEST_F(Resume, AtTheFileLengthOrWithTheRightTag) {

@@ -24,6 +24,7 @@ using testing_support::Env;
 using testing_support::in_child;
 using testing_support::read_file;
 using testing_support::TempDir;
+using testing_support::write_file;
 
 std::string formatted(const Report& r, std::size_t cap = REPORT_CAP) {
     std::string buf(cap, '\0');
@@ -99,6 +100,22 @@ TEST(NativeArm, PathsOfTheBufferSize) {
 }
 
 // --- Faults in forked children ---------------------------------------------
+
+// The record is written in place, never through a link planted at its name.
+TEST(NativeFault, TheRecordIsNeverWrittenThroughALink) {
+    TempDir dir;
+    const fs::path record = dir / "crash-pending.json";
+    write_file(dir / "victim", "kept\n");
+    fs::create_symlink(dir / "victim", record);
+    const auto o = in_child({}, [&](std::string&) {
+        if (!arm(record.string())) return 3;
+        on_fault(ACCESS_VIOLATION, 0x10);
+        return 0;
+    });
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "victim"), "kept\n");
+    EXPECT_TRUE(fs::is_symlink(record));
+}
 
 struct Faulted {
     testing_support::Outcome outcome;

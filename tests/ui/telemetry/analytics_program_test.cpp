@@ -72,6 +72,9 @@ class AnalyticsProgram : public telemetry_task::TelemetryTask {
         return out;
     }
     void play(const char* consent);
+    // The test's folder, which holds the install, the saves and the
+    // configuration, is the home folder too: its name marks the user.
+    EnvVar home{"HOME", dir.path().string()};
 };
 
 void AnalyticsProgram::play(const char* consent) {
@@ -171,6 +174,10 @@ TEST_F(AnalyticsProgram, AMapRunWithConsent) {
     }
     EXPECT_EQ(items.count("/v1/perf"), 1u);
     EXPECT_EQ(items.count("/v1/battles"), 1u);
+    const std::string marker = dir.path().filename().string();
+    ASSERT_GE(marker.size(), 6u);
+    for (const auto& [path, body] : items)
+        EXPECT_EQ(body.find(marker), std::string::npos) << path << ": " << body;
     EXPECT_FALSE(fs::exists(dir / "xdg" / "morvek" / "telemetry" / "runs.json"));
 }
 
