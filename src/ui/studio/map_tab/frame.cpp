@@ -83,6 +83,7 @@ std::optional<std::string_view> layer_of_act(const Act& act) {
 
 std::string_view empty_state(const Viewer& v) {
     if (!v.install_present) return "Install not found: set the game folder in the game's settings";
+    if (!v.package && !v.build_answered) return "Reading the package...";
     if (!v.package) return "The package could not be read: see Output.";
     if (!v.diagnostics.empty()) return "The map does not compile: see Problems.";
     if (!v.map_view.shown()) return "No map in the package.";
@@ -248,7 +249,10 @@ void map_tab(Viewer& v) {
             ImGui::EndCombo();
         }
     } else {
-        ImGui::TextUnformatted(i18n::tr("The package could not be read: see Output.").data());
+        ImGui::TextUnformatted(i18n::tr(v.build_answered
+                                            ? "The package could not be read: see Output."
+                                            : "Reading the package...")
+                                   .data());
     }
     // A separator with 6 points either side.
     ImGui::SameLine(0.0f, 6.0f);
