@@ -82,6 +82,7 @@ void triggers_tab(const Borrowed& b) {
     for (const graph::Node& node : story_graph.nodes) {
         if (node.kind != graph::NodeKind::Trigger || !trigger_shown(query, node.label)) continue;
         ImGui::PushID(node.id.c_str());
+        const ImVec2 row_min = ImGui::GetCursorScreenPos();
         const bool chosen = b.chosen_trigger == node.id;
         if (chosen)
             ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
@@ -94,8 +95,16 @@ void triggers_tab(const Borrowed& b) {
         std::string shown = vocab_labels::kind_label(0, kind);
         if (blank != std::string::npos) shown += node.detail.substr(blank);
         ImGui::AlignTextToFramePadding();
+        ImGui::PushTextWrapPos(0.0f);
         ImGui::TextUnformatted(shown.c_str());
+        ImGui::PopTextWrapPos();
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kind.c_str());
+        // The whole row picks the trigger, not its chip alone.
+        const ImVec2 row_max(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x,
+                             ImGui::GetItemRectMax().y);
+        if (ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+            ImGui::IsMouseHoveringRect(row_min, row_max))
+            b.chosen_trigger = node.id;
         ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 6 * theme::current_zoom() - ImGui::GetStyle().ItemSpacing.y));
