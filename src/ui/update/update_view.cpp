@@ -254,6 +254,15 @@ Outcome frame(update::Mode& mode, bool restart_here) {
         rect = phone_window_rect(usable, k, t, shown->notes, lines);
     } else {
         rect = window_rect(sw, sh, k, t, shown->notes);
+        // The window holds three lines of text above its buttons; a longer
+        // text (up to the five drawn) makes it taller.
+        if (!shown->notes) {
+            const std::size_t lines =
+                widgets::wrap(shown->body, rect.w - 56 * k, body_size).size();
+            const float more = 20 * k * static_cast<float>(std::clamp<std::size_t>(lines, 3, 5) - 3);
+            rect.y -= more / 2;
+            rect.h += more;
+        }
     }
     const chrome::Styled styled = chrome::window_grown(rect, shown->title, 0, true);
     const gfx::Rect& c = styled.content;
