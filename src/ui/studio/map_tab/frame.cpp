@@ -267,7 +267,8 @@ void map_tab(Viewer& v) {
     input.command = options_row(v);
     // 2. The burn window.
     if (c.burn_open) {
-        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing,
+        // Centred every frame: its width follows the language of its line.
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
                                 ImVec2(0.5f, 0.5f));
         const std::string title = std::string(i18n::tr("Burn everything?")) + "###studio-burn";
         if (ImGui::Begin(title.c_str(), nullptr,
