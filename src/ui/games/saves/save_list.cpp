@@ -220,15 +220,9 @@ std::string time_line(std::uint64_t secs) {
     const std::string year = date.substr(0, d1);
     const std::string month = strip_zeros(date.substr(d1 + 1, d2 - d1 - 1));
     const std::string day = strip_zeros(date.substr(d2 + 1));
-    // "dd" and "mm" keep their leading zeros, for languages that write
-    // dates as 07.05.2024.
-    const std::string when = i18n::fill(i18n::tr("{year} y, {month} m, {day} d, {clock}"),
-                                        {{"year", year},
-                                         {"month", month},
-                                         {"day", day},
-                                         {"clock", clock_part},
-                                         {"mm", date.substr(d1 + 1, d2 - d1 - 1)},
-                                         {"dd", date.substr(d2 + 1)}});
+    const std::string when =
+        i18n::fill(i18n::tr("{year} y, {month} m, {day} d, {clock}"),
+                   {{"year", year}, {"month", month}, {"day", day}, {"clock", clock_part}});
     return i18n::fill(i18n::tr("Time: {date}"), {{"date", when}});
 }
 
