@@ -140,6 +140,9 @@ std::string arg_label(std::string_view key) {
 }
 
 std::string main_label(std::uint8_t group, std::string_view word) {
+    // The actions whose main value names a variable.
+    if (group >= 2 && (word == "set" || word == "add" || word == "random_var"))
+        return std::string(i18n::tr("Variable"));
     for (const Label& l : ARGS)
         if (l.first == word) return std::string(i18n::tr(l.second));
     return kind_label(group, word);

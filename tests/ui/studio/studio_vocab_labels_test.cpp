@@ -48,6 +48,8 @@ TEST(StudioVocabLabels, MainValuesTakeTheArgumentLabelElseTheKindLabel) {
     EXPECT_EQ(main_label(1, "var"), "Variable");
     EXPECT_EQ(main_label(2, "dialog"), "Dialog");
     EXPECT_EQ(main_label(2, "give_gold"), "Give gold");
+    EXPECT_EQ(main_label(2, "set"), "Variable");
+    EXPECT_EQ(main_label(2, "random_var"), "Variable");
     EXPECT_EQ(main_label(1, "nosuch"), "nosuch");
     // Every main value and argument group of the story rows reads as words.
     i18n::OVERRIDE.slot() = i18n::Lang::Ru;
