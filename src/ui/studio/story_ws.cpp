@@ -95,10 +95,23 @@ void triggers_tab(const Borrowed& b) {
         std::string shown = vocab_labels::kind_label(0, kind);
         if (blank != std::string::npos) shown += node.detail.substr(blank);
         ImGui::AlignTextToFramePadding();
-        ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(shown.c_str());
-        ImGui::PopTextWrapPos();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kind.c_str());
+        // One line, shortened with an ellipsis to the panel's edge; the
+        // tooltip then gives it whole.
+        const float room = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x -
+                           ImGui::GetCursorScreenPos().x;
+        std::string fitted = shown;
+        if (ImGui::CalcTextSize(shown.c_str()).x > room) {
+            std::size_t end = shown.size();
+            do {
+                while (end > 0 && (static_cast<unsigned char>(shown[end - 1]) & 0xC0) == 0x80)
+                    --end;
+                if (end > 0) --end;
+                fitted = shown.substr(0, end) + "\u2026";
+            } while (end > 0 && ImGui::CalcTextSize(fitted.c_str()).x > room);
+        }
+        ImGui::TextUnformatted(fitted.c_str());
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", fitted == shown ? kind.c_str() : (shown + "\n" + kind).c_str());
         // The whole row picks the trigger, not its chip alone.
         const ImVec2 row_max(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x,
                              ImGui::GetItemRectMax().y);
