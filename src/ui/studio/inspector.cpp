@@ -128,8 +128,8 @@ void value_area(const inspect::Field& f, const std::string& current, float width
         ImGui::TextUnformatted(fitted.c_str());
         ImGui::PopStyleColor();
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", fitted == whole ? current.c_str()
-                                                    : (whole + "\n" + current).c_str());
+            ImGui::SetTooltip("%s",
+                              fitted == whole ? current.c_str() : (whole + "\n" + current).c_str());
     }
 }
 

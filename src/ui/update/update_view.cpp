@@ -257,9 +257,9 @@ Outcome frame(update::Mode& mode, bool restart_here) {
         // The window holds three lines of text above its buttons; a longer
         // text (up to the five drawn) makes it taller.
         if (!shown->notes) {
-            const std::size_t lines =
-                widgets::wrap(shown->body, rect.w - 56 * k, body_size).size();
-            const float more = 20 * k * static_cast<float>(std::clamp<std::size_t>(lines, 3, 5) - 3);
+            const std::size_t lines = widgets::wrap(shown->body, rect.w - 56 * k, body_size).size();
+            const float more =
+                20 * k * static_cast<float>(std::clamp<std::size_t>(lines, 3, 5) - 3);
             rect.y -= more / 2;
             rect.h += more;
         }
