@@ -249,7 +249,10 @@ Reply<void> Worker::work(const Job& job) {
             auto path = sync::download(*client, *local_, job.text);
             if (!path) return base::err(std::move(path.error()));
             {
+                // The save came from the cloud: it is there until the next
+                // sync says otherwise.
                 std::lock_guard lock(published_->mutex);
+                published_->shared.marks[*path] = select::SaveState::InCloud;
                 published_->shared.downloaded.emplace(job.text, std::move(*path));
             }
             auto report = sync::refresh(*client, *local_);

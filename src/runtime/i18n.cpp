@@ -83,6 +83,14 @@ void Arg::write(std::string& out) const {
     }
 }
 
+namespace {
+
+bool ends_sentence(std::string_view s) {
+    return s.ends_with('.') || s.ends_with('!') || s.ends_with('?') || s.ends_with("\u2026");
+}
+
+}  // namespace
+
 std::string fill(std::string_view templ, std::span<const Value> values) {
     if (SILENT.try_with([](bool s) { return s; }).value_or(false)) return {};
     std::string out;
@@ -115,6 +123,8 @@ std::string fill(std::string_view templ, std::span<const Value> values) {
                     v.second.write(out);
                     written = true;
                     i = close + 1;
+                    // "{e}." filled with a sentence keeps the sentence's own stop.
+                    if (i < templ.size() && templ[i] == '.' && ends_sentence(out)) ++i;
                     break;
                 }
             }

@@ -108,8 +108,9 @@ using Value = std::pair<std::string_view, Arg>;
 
 // The template with each "{name}" replaced by the first value of that name;
 // "{{" and "}}" give one brace; an unknown name, or a "{" without a closing
-// "}", stays as it is; inserted values are not scanned again. Empty while
-// this thread's SILENT is set.
+// "}", stays as it is; inserted values are not scanned again; a "." right
+// after a placeholder is dropped when the text so far ends a sentence (".",
+// "!", "?", "…"). Empty while this thread's SILENT is set.
 std::string fill(std::string_view templ, std::span<const Value> values);
 std::string fill(std::string_view templ, std::initializer_list<Value> values);
 

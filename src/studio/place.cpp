@@ -97,18 +97,19 @@ base::Result<std::optional<std::string>, std::string> place(Workspace& ws,
             if (e.starts_with("texts/") && e.ends_with(".toml")) langs.push_back(e);
         const std::string code(i18n::lang().code());
         const std::string own = "texts/" + code + ".toml";
-        std::string target;
+        // Every language file names the entry: one without the name would
+        // be reported as lacking its text at once.
         if (langs.empty()) {
             if (auto r = ws.create_text_file(own, texts::empty_file({key}), "add texts"); !r)
                 return fail(r.error());
-            target = own;
-        } else {
-            target =
-                std::find(langs.begin(), langs.end(), own) != langs.end() ? own : langs.front();
+            langs.push_back(own);
         }
-        auto [path, doc_edit] = texts::set_cell(lang_of(target), key, *id);
-        if (auto r = ws.apply_docs("add name", {{path, {std::move(doc_edit)}}}); !r)
-            return fail(r.error());
+        std::vector<std::pair<std::string, std::vector<doc::DocEdit>>> names;
+        for (const std::string& target : langs) {
+            auto [path, doc_edit] = texts::set_cell(lang_of(target), key, *id);
+            names.push_back({std::move(path), {std::move(doc_edit)}});
+        }
+        if (auto r = ws.apply_docs("add name", names); !r) return fail(r.error());
     }
     ws.end_group(label);
     return id;

@@ -266,6 +266,9 @@ toml::Value default_value(const ValueKind& kind, std::string_view name, const Op
         case K::Variable:
             return str(options.vars.empty() ? std::string() : options.vars.front().first);
         case K::VarValue:
+            // The value of the variable the row starts with: false for a flag.
+            if (!options.vars.empty() && !options.vars.front().second)
+                return toml::Value::of_boolean(false);
             return toml::Value::of_integer(0);
         case K::Army:
         case K::ArmyOrBuilding:

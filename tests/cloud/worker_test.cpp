@@ -224,6 +224,9 @@ TEST_F(Worker, ReportsAndListsArePublished) {
     ASSERT_TRUE(s.downloaded);
     EXPECT_EQ(s.downloaded->first, "p1");
     EXPECT_EQ(s.downloaded->second, (saves_ / "got-0.mvsave").string());
+    // The downloaded save is marked as in the cloud at once, not at the next sync.
+    ASSERT_TRUE(s.marks.contains(s.downloaded->second));
+    EXPECT_EQ(s.marks.at(s.downloaded->second), cloud::select::SaveState::InCloud);
 
     // Stored, but the list after it failed: both are kept.
     server_.fault("GET", "/v1/saves", {500, ""});

@@ -43,10 +43,12 @@ struct StudioRun {
     const char* language;
     std::string folder;  // the folder name the script types
     std::string id;      // the package id made of it
-    // The name texts placing the castle and the army left to the other
-    // language, as the modder adds them by hand: that language's file.
+    // The castle's and the army's names, which placing them wrote as their
+    // ids into every language file, as the modder gives them by hand in the
+    // other language's file.
     const char* other_language;
-    const char* names;
+    const char* castle_name;
+    const char* army_name;
     // The dialog's texts the story script typed, as the run's language's
     // file holds them.
     const char* dialog_texts;
@@ -201,10 +203,17 @@ void play_studio(const StudioRun& r) {
     if (testing::Test::HasFatalFailure()) return;
 
     // The hand edit outside the studio: the castle's and the army's names in
-    // the language the studio did not write them in, and a note of the
-    // modder's own in both files.
+    // the other language, and a note of the modder's own in both files.
     const fs::path other = package / "texts" / (std::string(r.other_language) + ".toml");
-    append(other, r.names);
+    std::string other_text = read_file(other);
+    for (const auto& [id, name] : {std::pair{"castle_1", r.castle_name}, {"army_1", r.army_name}}) {
+        const std::string placed = "name = \"" + std::string(id) + "\"";
+        const std::size_t at = other_text.find(placed);
+        ASSERT_NE(at, std::string::npos) << id << " is not named in " << other << ":\n"
+                                         << other_text;
+        other_text.replace(at, placed.size(), "name = \"" + std::string(name) + "\"");
+    }
+    ASSERT_TRUE(base::write_atomically(other, other_text)) << other;
     append(package / "texts/en.toml", HAND_EDIT);
     append(package / "texts/ru.toml", HAND_EDIT);
     if (testing::Test::HasFatalFailure()) return;
@@ -246,18 +255,14 @@ void play_studio(const StudioRun& r) {
 
 TEST(StudioScript, ANewPackageMadeWrittenAndPlayedToVictory) {
     play_studio({"studio.play", "studio_story.play", "studio", "story", "en", "Ford Watch",
-                 "ford-watch", "ru",
-                 "\n[main.building.castle_1]\nname = \"Дозорный замок\"\n"
-                 "\n[main.army.army_1]\nname = \"Ополчение брода\"\n",
+                 "ford-watch", "ru", "Дозорный замок", "Ополчение брода",
                  "\n[new_dialog]\ntitle = \"Watch Castle\"\ntext = \"The warden opens the "
                  "gate.\"\nchoice = \"Thank you.\"\n"});
 }
 
 TEST(StudioScript, TheSameInRussian) {
     play_studio({"studio_ru.play", "studio_story_ru.play", "studio-ru", "story-ru", "ru",
-                 "Брод Дозор", "new-package", "en",
-                 "\n[main.building.castle_1]\nname = \"Watch Castle\"\n"
-                 "\n[main.army.army_1]\nname = \"Ford Militia\"\n",
+                 "Брод Дозор", "new-package", "en", "Watch Castle", "Ford Militia",
                  "\n[new_dialog]\ntitle = \"Дозорный замок\"\ntext = \"Страж открывает "
                  "ворота.\"\nchoice = \"Спасибо.\"\n"});
 }

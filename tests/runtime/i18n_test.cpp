@@ -147,6 +147,8 @@ TEST(Fill, Placeholders) {
     const std::vector<i18n::Value> x1 = {{"x", 1}};
     const std::vector<i18n::Value> abb = {{"a", 1}, {"a", 2}, {"b", 3}};
     const std::vector<i18n::Value> tricky = {{"a", "{b}"}, {"b", "B"}, {"", "E"}, {"a{b", "N"}};
+    const std::vector<i18n::Value> stops = {
+        {"e", "it stopped unexpectedly."}, {"q", "Why?"}, {"d", "Wait…"}, {"n", 3}};
     const struct {
         std::string_view templ;
         const std::vector<i18n::Value>* values;
@@ -171,6 +173,14 @@ TEST(Fill, Placeholders) {
         // An unknown name leaves its "{" and scanning goes on after it.
         {"{z {b}", &tricky, "{z B"},
         {"Цена: {a}{b}.", &abb, "Цена: 13."},
+        // A sentence filled in before a full stop keeps one stop.
+        {"Cannot play the mod: {e}.", &stops, "Cannot play the mod: it stopped unexpectedly."},
+        {"{q}. Next", &stops, "Why? Next"},
+        {"{d}.", &stops, "Wait…"},
+        {"{n}.", &stops, "3."},
+        {"{e}..", &stops, "it stopped unexpectedly.."},
+        {"{e}!", &stops, "it stopped unexpectedly.!"},
+        {"{z}.", &stops, "{z}."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(i18n::fill(c.templ, *c.values), c.want) << c.templ;

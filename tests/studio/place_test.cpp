@@ -118,13 +118,17 @@ TEST(StudioPlace, APackageWithoutLanguageFilesGainsOneUntilUndone) {
     EXPECT_FALSE(fs::exists(f.tmp / "texts/en.toml"));
 }
 
-TEST(StudioPlace, TheNameGoesToTheFirstFileWithoutTheInterfacesLanguage) {
+TEST(StudioPlace, TheNameGoesToEveryLanguageFileInOneStep) {
     InLanguage ru(i18n::Lang::Ru);
     Fixture f("title = \"t\"\n", {{"texts/de.toml", "# de\n"}, {"texts/fr.toml", "# fr\n"}});
     ASSERT_EQ(*f.ws.place("m", place::Army{1, 2, "feudal"}), "army_1");
-    EXPECT_NE(f.text("texts/de.toml").find("army_1"), std::string::npos);
-    EXPECT_EQ(f.text("texts/fr.toml"), "# fr\n");
+    for (const char* file : {"texts/de.toml", "texts/fr.toml"})
+        EXPECT_EQ(f.text(file).substr(5), "\n[m.army.army_1]\nname = \"army_1\"\n") << file;
     EXPECT_FALSE(f.ws.text_of("texts/ru.toml"));
+    ASSERT_EQ(f.ws.history.undo.size(), 1u);
+    ASSERT_TRUE(f.ws.undo());
+    EXPECT_EQ(f.text("texts/de.toml"), "# de\n");
+    EXPECT_EQ(f.text("texts/fr.toml"), "# fr\n");
 }
 
 TEST(StudioPlace, ATypeIsQuotedNotPasted) {

@@ -146,6 +146,19 @@ TEST(StudioStory, NewRowsWithEmptyOptionsTakeEmptyTexts) {
               R"({ var = "", value = 0 })");
     EXPECT_EQ(new_row(Section::Event, "dialog_choice", none, std::nullopt)->text(),
               R"({ event = "dialog_choice", dialog = "", choice = "" })");
+    // A variable row's value fits the variable it starts with: false for a
+    // flag, 0 for a number; the checks take both.
+    Options flag_first = full();
+    flag_first.vars = {{"gold_seen", false}, {"count", true}};
+    for (const Section section : {Section::Condition, Section::Action}) {
+        const std::string_view kind = section == Section::Condition ? "var" : "set";
+        const auto flag_row = new_row(section, kind, flag_first, std::nullopt);
+        const auto number_row = new_row(section, kind, full(), std::nullopt);
+        EXPECT_EQ(flag_row->text(),
+                  "{ " + std::string(kind) + R"( = "gold_seen", value = false })");
+        EXPECT_EQ(number_row->text(), "{ " + std::string(kind) + R"( = "count", value = 0 })");
+        EXPECT_FALSE(validate(section, *flag_row)) << kind;
+    }
     // A first dialog without choices gives an empty choice.
     Options o = full();
     o.choices = {{"gate", {}}};

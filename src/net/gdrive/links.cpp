@@ -12,6 +12,9 @@
 #ifndef MORVEK_WHAT_WE_SEND
 #define MORVEK_WHAT_WE_SEND ""
 #endif
+#ifndef MORVEK_STUDIO_GUIDE
+#define MORVEK_STUDIO_GUIDE ""
+#endif
 
 namespace gdrive::links {
 
@@ -25,6 +28,10 @@ std::string_view chat_invite() {
 
 std::string_view what_we_send() {
     return MORVEK_WHAT_WE_SEND;
+}
+
+std::string_view studio_guide() {
+    return MORVEK_STUDIO_GUIDE;
 }
 
 }  // namespace gdrive::links

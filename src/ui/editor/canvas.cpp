@@ -712,9 +712,18 @@ void hover_outline(const ::editor::doc::EditorDoc& doc, const ::editor::tools::T
                 }
                 const ::editor::palette::Size size = palette.footprint(b.picture_type, b.variant);
                 const Footprint fp = Footprint::of(x, y, size.width, size.height);
-                building_sprite(art, cam, std::uint16_t(x), std::uint16_t(y), size.width,
-                                size.height, b.picture_type, b.variant,
-                                ::editor::palette::building_type_label(b.kind), 0.55f);
+                // Over a placed building the outline alone shows the spot: a
+                // second shape would write its name across the other's letter.
+                const bool over = std::any_of(
+                    s.buildings.begin(), s.buildings.end(), [&](const ka::kam::Building& p) {
+                        const auto m = Footprint::of(p.x, p.y, p.size_x, p.size_y).main;
+                        return m.left <= fp.main.right && fp.main.left <= m.right &&
+                               m.top <= fp.main.bottom && fp.main.top <= m.bottom;
+                    });
+                if (!over)
+                    building_sprite(art, cam, std::uint16_t(x), std::uint16_t(y), size.width,
+                                    size.height, b.picture_type, b.variant,
+                                    ::editor::palette::building_type_label(b.kind), 0.55f);
                 const bool fits = on_map(fp.main, s.header.width, s.header.height) &&
                                   (!fp.roof || on_map(*fp.roof, s.header.width, s.header.height));
                 const gfx::Color c =

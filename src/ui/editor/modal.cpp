@@ -243,9 +243,16 @@ struct Frame {
 
     void operator()(modal::Confirm& m) {
         const float s = window_scale();
-        const gfx::Rect r = window(560.0f, 200.0f + 40.0f * (s - 1.0f), i18n::tr("Please confirm"));
-        const auto lines = widgets::wrap(m.question, r.w - 40.0f, 18.0f);
-        for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
+        // A question longer than four lines makes the window taller, up to
+        // the screen's height.
+        const auto lines = widgets::wrap(m.question, 560.0f - 40.0f, 18.0f);
+        const float more = 22.0f * static_cast<float>(std::max<std::size_t>(lines.size(), 4) - 4);
+        const float h = std::min(200.0f + 40.0f * (s - 1.0f) + more,
+                                 std::max(frame_state::screen_h() - 20.0f, 200.0f));
+        const gfx::Rect r = window(560.0f, h, i18n::tr("Please confirm"));
+        const std::size_t room =
+            4 + static_cast<std::size_t>((h - 200.0f - 40.0f * (s - 1.0f)) / 22.0f);
+        for (std::size_t i = 0; i < lines.size() && i < room; ++i)
             widgets::text(lines[i], r.x + 20.0f, r.y + 64.0f + 22.0f * static_cast<float>(i), 18.0f,
                           LABEL);
         if (foot(r, 1, i18n::tr_ctx("button", "Yes"))) {

@@ -673,8 +673,9 @@ void EditorScreen::status_bar(std::optional<std::array<std::int32_t, 2>> hover) 
     widgets::text(left, 8.0f, sh - 8.0f, 16.0f, FRAME);
     if (status) {
         const float w = widgets::measure(*status, 16.0f).width;
-        widgets::text(*status, std::max(sw - 300.0f - w - 10.0f, 0.45f * sw), sh - 8.0f, 16.0f,
-                      GOLD);
+        const float x = std::max(sw - 300.0f - w - 10.0f, 0.45f * sw);
+        // A long message shrinks, then is shortened, inside the window.
+        widgets::text_fit(*status, x, sh - 8.0f, sw - 8.0f - x, 16.0f, GOLD);
     }
 }
 

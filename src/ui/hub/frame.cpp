@@ -71,7 +71,12 @@ std::string error_text(std::string_view error) {
         "not a path inside the hub folder",
         "only a mod may be an archive",
         "not in the hub",
+        "mods need each other in a circle",
         "mods need each other",
+        "two files of one mod differ only in case",
+        "not a file name a mod may use",
+        "not a mod id",
+        "not installed",
     };
     for (const std::string_view reason : REASONS) {
         if (error.size() > reason.size() + 2 && error.ends_with(reason) &&
@@ -79,6 +84,24 @@ std::string error_text(std::string_view error) {
             return std::string(error.substr(0, error.size() - reason.size())) +
                    std::string(i18n::tr(reason));
         }
+    }
+    constexpr std::string_view DAMAGED = ": damaged or missing: ";
+    if (const auto at = error.find(DAMAGED); at != std::string_view::npos && at > 0) {
+        return std::string(error.substr(0, at + 2)) +
+               i18n::fill(i18n::tr("damaged or missing: {names}"),
+                          {{"names", std::string(error.substr(at + DAMAGED.size()))}});
+    }
+    // "{mod} needs {other}, which is not installed"
+    constexpr std::string_view NEEDS = " needs ";
+    constexpr std::string_view ABSENT = ", which is not installed";
+    if (const auto at = error.find(NEEDS); at != std::string_view::npos && at > 0 &&
+                                           error.ends_with(ABSENT) &&
+                                           at + NEEDS.size() < error.size() - ABSENT.size()) {
+        const std::size_t from = at + NEEDS.size();
+        return i18n::fill(
+            i18n::tr("{mod} needs {other}, which is not installed"),
+            {{"mod", std::string(error.substr(0, at))},
+             {"other", std::string(error.substr(from, error.size() - ABSENT.size() - from))}});
     }
     constexpr std::string_view NEEDED = ": needed by ";
     if (const auto at = error.find(NEEDED); at != std::string_view::npos && at > 0) {

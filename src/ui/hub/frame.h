@@ -25,8 +25,8 @@ void poll_job(HubView& view);
 
 // The notice of a download that stopped sending.
 std::string stall_text();
-// A job's error as the notice shows it: the hub's reason in the interface
-// language, what it is about (a file, an address, an id) as it was.
+// A job's or a mod's error as the notice shows it: the hub's reason in the
+// interface language, what it is about (a file, an address, an id) as it was.
 std::string error_text(std::string_view error);
 
 }  // namespace ui::hub_view

@@ -53,7 +53,13 @@ State state(const ::hub::Catalog& catalog, const ::hub::Installed& installed,
             const ::hub::Entry& entry) {
     const bool is_installed = installed.has(entry.id);
     if (entry.requires_.empty()) {
-        if (is_installed) return {std::string(i18n::tr("Installed")), {0.55f, 0.88f, 0.45f, 1.0f}};
+        if (is_installed) {
+            // The word agrees with the kind, as "Installed" does not in Russian.
+            const std::string_view kind = entry.kind == ::hub::Kind::Mod        ? "mod"
+                                          : entry.kind == ::hub::Kind::Campaign ? "campaign"
+                                                                                : "map";
+            return {std::string(i18n::tr_ctx(kind, "Installed")), {0.55f, 0.88f, 0.45f, 1.0f}};
+        }
         return {std::string(), PLAIN};
     }
     std::vector<std::string> missing;

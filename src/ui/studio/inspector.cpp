@@ -110,10 +110,26 @@ void value_area(const inspect::Field& f, const std::string& current, float width
         asks.push_back({f.key, ask::SetText{text}, id});
     if (has_text) {
         ImGui::SameLine();
+        // The text keeps to its half of the row, shortened with an ellipsis;
+        // the tooltip gives it whole with its key.
+        const float room = width - width * 0.5f - ImGui::GetStyle().ItemSpacing.x;
+        const std::string& whole = shown->second;
+        std::string fitted = whole;
+        if (ImGui::CalcTextSize(whole.c_str()).x > room) {
+            std::size_t end = whole.size();
+            do {
+                while (end > 0 && (static_cast<unsigned char>(whole[end - 1]) & 0xC0) == 0x80)
+                    --end;
+                if (end > 0) --end;
+                fitted = whole.substr(0, end) + "\u2026";
+            } while (end > 0 && ImGui::CalcTextSize(fitted.c_str()).x > room);
+        }
         ImGui::PushStyleColor(ImGuiCol_Text, MUTED);
-        ImGui::TextUnformatted(shown->second.c_str());
+        ImGui::TextUnformatted(fitted.c_str());
         ImGui::PopStyleColor();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", current.c_str());
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s",
+                              fitted == whole ? current.c_str() : (whole + "\n" + current).c_str());
     }
 }
 

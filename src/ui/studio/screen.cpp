@@ -158,6 +158,7 @@ void StudioScreen::finish_check() {
 
 bool StudioScreen::apply_done(::studio::worker::FastDone done) {
     if (done.generation < discard_before) return false;
+    fast_answered = true;
     const bool newest = done.generation >= requested_gen;
     if (auto* error = std::get_if<std::string>(&done.result)) {
         log.push_back(std::move(*error));

@@ -209,7 +209,8 @@ class StudioScreen {
     std::uint64_t fast_gen = 0;
     std::uint64_t slow_gen = 0;
     bool fast_ok = false;
-    commands::Grid grid;  // the key capture and the conflict note
+    bool fast_answered = false;  // a build answered, with a package or an error
+    commands::Grid grid;         // the key capture and the conflict note
     SettingsPage settings_page = SettingsPage::Interface;
     bool settings_open = false;
     bool reset_wanted = false;

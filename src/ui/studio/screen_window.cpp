@@ -553,6 +553,7 @@ Viewer StudioScreen::viewer(const audio::StudioPrefs& prefs) {
                   .package = ws.package,
                   .field_keys = prefs.field_keys,
                   .install_present = has_install,
+                  .build_answered = fast_answered,
                   .pick_request = &pick_request,
                   .textures = textures.get()};
 }

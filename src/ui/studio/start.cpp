@@ -7,6 +7,7 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "gfx/gui_toolkit.h"
+#include "net/gdrive/links.h"
 #include "net/http/browser.h"
 #include "runtime/i18n.h"
 #include "runtime/platform.h"
@@ -308,7 +309,7 @@ Answer StartPage::pass(float max_width) {
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     if (ImGui::Button(icon_label(0xE5DE, i18n::tr("Studio guide")).c_str()))
-        (void)update::open_in_browser(GUIDE);
+        (void)update::open_in_browser(gdrive::links::studio_guide());
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);

@@ -24,8 +24,6 @@ namespace ui::studio::start {
 inline constexpr std::size_t RECENT = 8;
 // The example package's folder, under the working folder.
 inline constexpr std::string_view EXAMPLE = "examples/packs/seraya-gavan";
-// The studio guide's page.
-inline constexpr std::string_view GUIDE = "https://github.com/quillane/morvek/wiki/Studio-guide";
 
 // A path as shown: its bytes with every stray byte read as U+FFFD.
 std::string displayed(const std::filesystem::path& path);

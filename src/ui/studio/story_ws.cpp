@@ -82,6 +82,7 @@ void triggers_tab(const Borrowed& b) {
     for (const graph::Node& node : story_graph.nodes) {
         if (node.kind != graph::NodeKind::Trigger || !trigger_shown(query, node.label)) continue;
         ImGui::PushID(node.id.c_str());
+        const ImVec2 row_min = ImGui::GetCursorScreenPos();
         const bool chosen = b.chosen_trigger == node.id;
         if (chosen)
             ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_Header));
@@ -94,8 +95,29 @@ void triggers_tab(const Borrowed& b) {
         std::string shown = vocab_labels::kind_label(0, kind);
         if (blank != std::string::npos) shown += node.detail.substr(blank);
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(shown.c_str());
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kind.c_str());
+        // One line, shortened with an ellipsis to the panel's edge; the
+        // tooltip then gives it whole.
+        const float room = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x -
+                           ImGui::GetCursorScreenPos().x;
+        std::string fitted = shown;
+        if (ImGui::CalcTextSize(shown.c_str()).x > room) {
+            std::size_t end = shown.size();
+            do {
+                while (end > 0 && (static_cast<unsigned char>(shown[end - 1]) & 0xC0) == 0x80)
+                    --end;
+                if (end > 0) --end;
+                fitted = shown.substr(0, end) + "\u2026";
+            } while (end > 0 && ImGui::CalcTextSize(fitted.c_str()).x > room);
+        }
+        ImGui::TextUnformatted(fitted.c_str());
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", fitted == shown ? kind.c_str() : (shown + "\n" + kind).c_str());
+        // The whole row picks the trigger, not its chip alone.
+        const ImVec2 row_max(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x,
+                             ImGui::GetItemRectMax().y);
+        if (ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+            ImGui::IsMouseHoveringRect(row_min, row_max))
+            b.chosen_trigger = node.id;
         ImGui::PopID();
     }
     ImGui::Dummy(ImVec2(0, 6 * theme::current_zoom() - ImGui::GetStyle().ItemSpacing.y));

@@ -107,6 +107,9 @@ struct Viewer {
     std::shared_ptr<const pack::load::Package> package;
     bool field_keys = false;  // the "File keys in labels" preference
     bool install_present = true;
+    // Whether a build has answered since the package opened; before that a
+    // missing package is still being read.
+    bool build_answered = true;
     // The map pick a trigger form asked for; none drops the request.
     std::optional<story_ws::PendingPick>* pick_request = nullptr;
     // Where the Palette tab makes its pictures' textures; none: no Palette.

@@ -76,7 +76,7 @@ constexpr std::array<Label, 31> ACTIONS{{
     {"restore_army", "Restore an army"},
 }};
 
-constexpr std::array<Label, 35> ARGS{{
+constexpr std::array<Label, 41> ARGS{{
     {"op", "Comparison"},
     {"at", "Place"},
     {"to", "To"},
@@ -112,6 +112,13 @@ constexpr std::array<Label, 35> ARGS{{
     {"garrison", "Garrison"},
     {"permanent", "Permanent"},
     {"go_to_building", "Go to a building"},
+    // The names of argument groups.
+    {"dest", "Destination"},
+    {"goal", "Goal"},
+    {"holder", "Holder"},
+    {"figure", "Looks like"},
+    {"until", "Lasts"},
+    {"where", "Where"},
 }};
 
 std::string label_in(std::span<const Label> table, std::string_view word) {
@@ -130,6 +137,15 @@ std::string kind_label(std::uint8_t group, std::string_view word) {
 
 std::string arg_label(std::string_view key) {
     return label_in(ARGS, key);
+}
+
+std::string main_label(std::uint8_t group, std::string_view word) {
+    // The actions whose main value names a variable.
+    if (group >= 2 && (word == "set" || word == "add" || word == "random_var"))
+        return std::string(i18n::tr("Variable"));
+    for (const Label& l : ARGS)
+        if (l.first == word) return std::string(i18n::tr(l.second));
+    return kind_label(group, word);
 }
 
 }  // namespace ui::studio::vocab_labels

@@ -35,6 +35,32 @@ float text_factor() {
     return std::max(display::TEXT_SIZE.load(), 1.0f);
 }
 
+// The updater's own reasons in the interface's language; texts from curl
+// and the system stay as they are.
+std::string reason_text(std::string_view why) {
+    static constexpr std::string_view WHOLE[] = {
+        "the program's file is unknown",
+        "no address",
+        "cancelled",
+        "stalled",
+        "curl: no HTTP answer",
+        "curl: (63) Maximum file size exceeded",
+    };
+    for (const std::string_view w : WHOLE)
+        if (why == w) return std::string(i18n::tr(w));
+    constexpr std::string_view NO_SUM = "SHA256SUMS has no ";
+    if (why.starts_with(NO_SUM))
+        return i18n::fill(i18n::tr("SHA256SUMS has no {name}"),
+                          {{"name", why.substr(NO_SUM.size())}});
+    constexpr std::string_view SUM = "SHA-256 ";
+    constexpr std::string_view NOT = " is not the release's ";
+    if (const auto at = why.find(NOT); why.starts_with(SUM) && at != std::string_view::npos)
+        return i18n::fill(i18n::tr("SHA-256 {actual} is not the release's {expected}"),
+                          {{"actual", why.substr(SUM.size(), at - SUM.size())},
+                           {"expected", why.substr(at + NOT.size())}});
+    return std::string(why);
+}
+
 std::string filled_v(std::string_view english, const update::Release& r) {
     return i18n::fill(i18n::tr(english), {{"v", r.version.text()}});
 }
@@ -113,7 +139,7 @@ std::optional<Content> content(const Status& status, bool restart_here) {
     if (const auto* f = status.get<Status::InstallFailed>()) {
         c.title = std::string(i18n::tr("Update failed"));
         c.body = i18n::fill(i18n::tr("Morvek {v} could not be installed: {why}"),
-                            {{"v", f->release.version.text()}, {"why", f->why}});
+                            {{"v", f->release.version.text()}, {"why", reason_text(f->why)}});
         c.buttons = {std::string(i18n::tr("Open the release page")), std::string(i18n::tr("OK"))};
         return c;
     }
@@ -228,6 +254,15 @@ Outcome frame(update::Mode& mode, bool restart_here) {
         rect = phone_window_rect(usable, k, t, shown->notes, lines);
     } else {
         rect = window_rect(sw, sh, k, t, shown->notes);
+        // The window holds three lines of text above its buttons; a longer
+        // text (up to the five drawn) makes it taller.
+        if (!shown->notes) {
+            const std::size_t lines = widgets::wrap(shown->body, rect.w - 56 * k, body_size).size();
+            const float more =
+                20 * k * static_cast<float>(std::clamp<std::size_t>(lines, 3, 5) - 3);
+            rect.y -= more / 2;
+            rect.h += more;
+        }
     }
     const chrome::Styled styled = chrome::window_grown(rect, shown->title, 0, true);
     const gfx::Rect& c = styled.content;

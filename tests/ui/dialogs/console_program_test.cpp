@@ -18,6 +18,7 @@
 #include "rules/game/cheats.h"
 #include "ui/dialogs/console.h"
 #include "ui/display/display.h"
+#include "ui/input/focus.h"
 #include "ui/kit/widgets/kit_draw.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/hotkeys_frame.h"
@@ -163,6 +164,29 @@ TEST_P(ConsoleProgram, ACheatRunsAndTheMapKeysComeBackAfterClosing) {
     town_program::click(task, {field_x + 1, l.input.y + l.input.h / 2});
     EXPECT_EQ(console.edit.cursor, 0u);
     EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+
+    // A held key goes to the line, not to the map's scrolling.
+    sdl_events::key(SDLK_LEFT, true);
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_FALSE(ui::widgets::HELD_KEY.slot());
+    EXPECT_FALSE(ui::widgets::REPEAT_KEY.slot());
+    sdl_events::key(SDLK_LEFT, false);
+    ASSERT_TRUE(task.frame());
+
+    // A tap on the map below the panel closes it, and the map takes nothing
+    // from that tap.
+    const ui::console::Layout shown = ui::console::current_layout(console.suggestions.size());
+    const float below = shown.panel.y + shown.panel.h;
+    const auto path_before = app.game->path;
+    const auto pos_before = app.game->pos;
+    town_program::click(task, {GetParam().w / 2.0f, below + (GetParam().h - below) / 2});
+    EXPECT_FALSE(console.open);
+    EXPECT_EQ(app.screen.id(), ui::ScreenId::WorldMap);
+    EXPECT_EQ(app.game->path, path_before);
+    EXPECT_EQ(app.game->pos, pos_before);
+    press(task, SDLK_BACKQUOTE, "~");
+    ASSERT_TRUE(console.open);
 
     // "~" closes it; the line stays, the map's keys work again.
     press(task, SDLK_BACKQUOTE, "~");

@@ -25,11 +25,13 @@
 #include "gfx/image.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "runtime/i18n.h"
 #include "screen_fixture.h"
 #include "support/support.h"
 #include "ui/core/frame_state.h"
 #include "ui/editor/events.h"
 #include "ui/editor/screen.h"
+#include "ui/text/text_probe.h"
 
 namespace {
 
@@ -233,10 +235,39 @@ TEST_F(EventsWindow, DeletingAskesWithSixOrSevenReferencesAndRenumbers) {
     const std::string seven = std::get<ed::modal::Confirm>(*screen->modal).question;
     EXPECT_NE(seven.find(" and 1 more. Delete it and clear those references?"), std::string::npos)
         << seven;
+    // The window shows the question to its last word, in Russian too.
+    for (const bool ru : {false, true}) {
+        i18n::OVERRIDE.slot() = ru ? i18n::Lang::Ru : i18n::Lang::En;
+        screen->modal = ed::modal::Events{};
+        press(DELETE);
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        ui::text_probe::LOG.slot().clear();
+        run();
+        bool last_word = false;
+        std::string all;
+        for (const auto& d : ui::text_probe::LOG.slot()) {
+            last_word = last_word || d.text.ends_with(ru ? "ссылки?" : "references?");
+            all += d.text + "\n";
+        }
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
+        EXPECT_TRUE(last_word) << ru << "\n" << all;
+    }
+    i18n::OVERRIDE.slot() = std::nullopt;
+    screen->modal = ed::modal::Events{};
+    press(DELETE);
     // Yes deletes by the command: event 8 is now 7 and names nothing.
     event(8).title = "Last";
+    ui::text_probe::detail::FORCE_ON.slot() = true;
+    ui::text_probe::LOG.slot().clear();
     run();
-    press({360 + 560 - 20 - 120 - 130 + 60, 300 + 200 - 14 - 20});
+    std::optional<gfx::Vec2> yes;
+    for (const auto& d : ui::text_probe::LOG.slot())
+        if (d.text == "Yes") yes = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+    ui::text_probe::detail::FORCE_ON.slot() = false;
+    ui::text_probe::LOG.slot().clear();
+    ASSERT_TRUE(yes);
+    press(*yes);
     ASSERT_TRUE(is_open());
     ASSERT_EQ(screen->doc.scenario.events.size(), 7u);
     EXPECT_EQ(event(7).title, "Last");

@@ -607,9 +607,9 @@ TEST_F(LoadScreenPortrait, RowsFollowTheHandheldLayout) {
     ui::text_probe::detail::FORCE_ON.slot() = false;
     EXPECT_TRUE(view.metas_done);
     EXPECT_EQ(view.saves.size(), 2u);
-    // The second column's lines are drawn smaller before they are cut: the
-    // other row's shows whole, and the map's name even beside the selected
-    // row's buttons.
+    // The second column's lines are drawn smaller before they are cut, and a
+    // line the selected row's buttons would cut takes the room right of the
+    // title: both rows' lines show whole.
     // (A shadowed line is drawn twice, a pixel or two apart.)
     const auto lines = [](auto&& wanted) {
         std::vector<float> ys;
@@ -624,7 +624,7 @@ TEST_F(LoadScreenPortrait, RowsFollowTheHandheldLayout) {
     EXPECT_EQ(lines([](const std::string& t) {
                   return t.starts_with("Time:") && !t.ends_with("\u2026");
               }),
-              1u);
+              2u);
     if (shots) (void)gfx::write_png(fs::path(shots) / "load_portrait.png", gfx::read_screen());
     ui::display::DP.store(0.0f);
     ui::frame_state::SCREEN.slot() = {};

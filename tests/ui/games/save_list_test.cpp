@@ -116,7 +116,7 @@ TEST(SaveRow, NamesCheatsAndUnreadRows) {
     EXPECT_EQ(saves::row_of(read_save("Last session")).title, "Последний сеанс");
     EXPECT_EQ(saves::row_of(read_save("Quick save 2")).title, "Quick save 2");
     EXPECT_EQ(saves::row_of(read_save("x", true)).detail, "The Ford (читы)");
-    EXPECT_EQ(saves::time_line(1715072700), "Время: 2024 г., 5 м., 7 д., 09:05");
+    EXPECT_EQ(saves::time_line(1715072700), "Время: 7.5.2024, 09:05");
     i18n::set_lang(i18n::Lang::En);
 }
 

@@ -251,6 +251,13 @@ TEST_F(HubFrame, AJobsErrorInTheInterfaceLanguage) {
         {"varnel-mock: needed by rotten-castle, merc-road",
          "varnel-mock: нужен для rotten-castle, merc-road"},
         {"curl: (7) Failed to connect", "curl: (7) Failed to connect"},
+        // The reasons of playing a mod.
+        {"merc-road: not installed", "merc-road: не установлен"},
+        {"merc-road needs varnel-mock, which is not installed",
+         "merc-road требует varnel-mock, а он не установлен"},
+        {"merc-road: damaged or missing: maps/a.KAm",
+         "merc-road: повреждены или пропали: maps/a.KAm"},
+        {"loop-a: mods need each other in a circle", "loop-a: моды по кругу требуют друг друга"},
         {"the file does not match the catalog", "the file does not match the catalog"},
     };
     for (const Case& c : cases) {

@@ -178,6 +178,18 @@ TEST(HubViewStates, TextsAndColours) {
     hv::HubView view;
     view.catalog = hv::CatalogResult(c);
     EXPECT_EQ(view.titles({"addon", "ghost", "base"}), "Add-on, ghost, Base");
+
+    // In Russian the installed mark agrees with the entry's kind.
+    i18n::set_lang(i18n::Lang::Ru);
+    hub::Catalog kinds;
+    kinds.entries = {entry("m", hub::Kind::Mod, "М", "M"), entry("k", hub::Kind::Map, "К", "K"),
+                     entry("c", hub::Kind::Campaign, "Ц", "C")};
+    hub::Installed all;
+    for (const auto& e : kinds.entries) all.entries[e.id].kind = e.kind;
+    EXPECT_EQ(hv::state(kinds, all, *kinds.entry("m")).text, "Установлен");
+    EXPECT_EQ(hv::state(kinds, all, *kinds.entry("k")).text, "Установлена");
+    EXPECT_EQ(hv::state(kinds, all, *kinds.entry("c")).text, "Установлена");
+    i18n::set_lang(i18n::Lang::En);
 }
 
 TEST(HubViewPick, KeptWhileVisibleElseTheFirstVisible) {

@@ -17,6 +17,7 @@
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
 #include "gfx/input.h"
+#include "net/gdrive/links.h"
 #include "support/support.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/icons.h"
@@ -233,7 +234,9 @@ TEST_F(StudioStartFrames, TheGuideLinkStartsTheOpenerWithTheGuidesAddress) {
     (void)click(icon_label(0xE5DE, "Studio guide"));
     const auto calls = opener.calls(1);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::vector<std::string>{"1", std::string(GUIDE)})) << "one argument";
+    const std::string guide(gdrive::links::studio_guide());
+    EXPECT_TRUE(guide.starts_with("https://")) << guide;
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"1", guide})) << "one argument";
 }
 
 TEST_F(StudioStartFrames, TheFormCreatesAPackageAndTheBackButtonAnswers) {

@@ -20,7 +20,7 @@
 #include "ui/display/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/story_forms/rows.h"
-#include "ui/studio/theme.h"
+#include "ui/studio/vocab_labels.h"
 
 namespace {
 namespace story_forms_screen_test {
@@ -417,11 +417,10 @@ TEST_F(StoryFormClicks, APickButtonLeavesARequestForItsRowAndNoValueChanges) {
     float key_width = 0;
     frame(pane, [&] {
         draw();
-        ImGui::PushFont(ui::studio::theme::font(ui::studio::theme::TextStyle::Monospace));
-        key_width = ImGui::CalcTextSize("teleport_hero").x;
-        ImGui::PopFont();
+        key_width =
+            ImGui::CalcTextSize(ui::studio::vocab_labels::main_label(2, "teleport_hero").c_str()).x;
     });
-    // Row 1's strip: the raw key, x and y, then the button.
+    // Row 1's strip: the caption, x and y, then the button.
     const Header h = header(1, 2);
     const ImGuiStyle& style = ImGui::GetStyle();
     const float strip_y = h.middle + line() + style.ItemSpacing.y + 2;
@@ -438,9 +437,8 @@ TEST_F(StoryFormClicks, RefusedTextAnswersTheReadersMessage) {
     float key_width = 0;
     frame(pane, [&] {
         draw();
-        ImGui::PushFont(ui::studio::theme::font(ui::studio::theme::TextStyle::Monospace));
-        key_width = ImGui::CalcTextSize("hero_at").x;
-        ImGui::PopFont();
+        key_width =
+            ImGui::CalcTextSize(ui::studio::vocab_labels::main_label(1, "hero_at").c_str()).x;
     });
     const Header h = header(0, 1);
     const float strip_y = h.middle + line() + ImGui::GetStyle().ItemSpacing.y + 2;

@@ -5,6 +5,7 @@
 
 #include "pack/vocab/vocab.h"
 #include "runtime/i18n.h"
+#include "studio/story.h"
 #include "ui/studio/vocab_labels.h"
 
 namespace {
@@ -40,6 +41,33 @@ TEST(StudioVocabLabels, ArgumentKeys) {
                  {"dialog", "Dialog"}, {"var", "Variable"}, {"go_to_building", "Go to a building"},
                  {"op", "Comparison"}, {"Op", "Op"}};
     for (const auto& c : cases) EXPECT_EQ(arg_label(c.key), c.label) << c.key;
+}
+
+TEST(StudioVocabLabels, MainValuesTakeTheArgumentLabelElseTheKindLabel) {
+    using ui::studio::vocab_labels::main_label;
+    EXPECT_EQ(main_label(1, "var"), "Variable");
+    EXPECT_EQ(main_label(2, "dialog"), "Dialog");
+    EXPECT_EQ(main_label(2, "give_gold"), "Give gold");
+    EXPECT_EQ(main_label(2, "set"), "Variable");
+    EXPECT_EQ(main_label(2, "random_var"), "Variable");
+    EXPECT_EQ(main_label(1, "nosuch"), "nosuch");
+    // Every main value and argument group of the story rows reads as words.
+    i18n::OVERRIDE.slot() = i18n::Lang::Ru;
+    for (const auto section :
+         {::studio::story::Section::Condition, ::studio::story::Section::Action}) {
+        const auto group = static_cast<std::uint8_t>(section);
+        for (const ::studio::story::RowSpec& s : ::studio::story::specs(section)) {
+            if (s.main) {
+                EXPECT_NE(main_label(group, s.name), std::string(s.name)) << s.name;
+            }
+            for (const ::studio::story::ArgSpec& a : s.args) {
+                if (!a.group.empty()) {
+                    EXPECT_NE(arg_label(a.group), std::string(a.group)) << a.group;
+                }
+            }
+        }
+    }
+    i18n::OVERRIDE.slot() = std::nullopt;
 }
 
 TEST(StudioVocabLabels, EveryWordOfTheStoryLanguageHasALabel) {

@@ -160,6 +160,21 @@ TEST_F(UpdateView, ContentPerState) {
 
     i18n::set_lang(i18n::Lang::Ru);
     EXPECT_EQ(view::content({Status::Available{r}}, true)->title, "Новая версия Morvek");
+    // The updater's own reasons are translated; curl's and the system's stay.
+    const struct {
+        const char* why;
+        const char* shown;
+    } reasons[] = {
+        {"stalled", "загрузка остановилась"},
+        {"SHA256SUMS has no morvek", "в SHA256SUMS нет morvek"},
+        {"SHA-256 ab is not the release's cd", "SHA-256 ab не совпадает с SHA-256 выпуска cd"},
+        {"HTTP 404", "HTTP 404"},
+        {"curl: (6) Could not resolve host", "curl: (6) Could not resolve host"},
+    };
+    for (const auto& k : reasons)
+        EXPECT_EQ(view::content({Status::InstallFailed{r, k.why}}, true)->body,
+                  std::string("Не удалось установить Morvek 1.8.0: ") + k.shown)
+            << k.why;
 }
 
 TEST_F(UpdateView, FixedClockNamesTheRunningVersionZero) {

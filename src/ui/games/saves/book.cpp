@@ -390,16 +390,30 @@ Book::Clicks Book::page_rows(std::span<const Row> page, std::size_t first_row,
         if (is_selected) right_edge -= 4 * k + mark + 10 * k + 44 * t * k;
         const float column = std::max(
             0.0f, std::min(2 * std::min(centre - left_edge, right_edge - centre), 250 * k));
+        // The room right of the title's column, for a line that its own
+        // column (narrowed by the selected row's buttons) would cut.
+        const float wide_left = x + 267 * k;
+        const float wide = std::max(0.0f, right_edge - wide_left);
         const auto second = [&](const std::string& text, float yy, ka_font::Face face,
                                 gfx::Color ink) {
             if (text.empty()) return;
             ka_font::with_face(face, [&] {
                 // As on the desktop, a line too long for the column is first
                 // drawn smaller, down to 70 % of its size, then cut.
-                const float size = portrait() ? widgets::fit_size(text, column, 13 * dp)
-                                              : grown_size(text, column, 11 * k, t);
-                const std::string cut = widgets::ellipsize(text, column, size);
-                chrome::shadow_centered(cut, centre, yy, size, ink);
+                const auto size_in = [&](float room) {
+                    return portrait() ? widgets::fit_size(text, room, 13 * dp)
+                                      : grown_size(text, room, 11 * k, t);
+                };
+                float room = column;
+                float middle = centre;
+                float size = size_in(room);
+                if (wide > column && widgets::measure(text, size).width > column) {
+                    room = wide;
+                    middle = wide_left + wide / 2;
+                    size = size_in(room);
+                }
+                const std::string cut = widgets::ellipsize(text, room, size);
+                chrome::shadow_centered(cut, middle, yy, size, ink);
             });
         };
         second(row.detail, r.y + 0.42f * r.h, ka_font::Face::SansBold, detail_ink);

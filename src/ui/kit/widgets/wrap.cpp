@@ -166,7 +166,7 @@ float fit_size(std::string_view text, float width, float size) {
         // Past 2^24 a step of 1 no longer changes the size.
         if (!(s - 1.0f < s)) return floor;
         if (wrap_width(text, s) > width) {
-            s -= 1.0f;
+            s = std::max(s - 1.0f, floor);  // a floor between whole steps holds
         } else {
             break;
         }

@@ -42,8 +42,6 @@ gfx::Vec2 centre_on_screen(const Camera& camera, rules::map::Tile t, rules::map:
     return camera.screen_at({x, y});
 }
 
-constexpr float OLD_ROWS = 0.6875f;
-
 }  // namespace
 
 float cloud_day(float hour) {
@@ -55,7 +53,7 @@ float cloud_day(float hour) {
 std::optional<cloud_shadow::CloudShadowParams> cloud_params(const rules::game::Game& game,
                                                             const Camera& camera) {
     const rules::map::TileMap& map = game.world.map;
-    if (!camera.square || (camera.tilt && camera.tilt->bend)) return std::nullopt;
+    if (camera.tilt && camera.tilt->bend) return std::nullopt;
     cloud_shadow::CloudShadowParams p;
     if (camera.tilt) {
         const std::optional<view25::Homography> h =
@@ -80,7 +78,8 @@ std::optional<cloud_shadow::CloudShadowParams> cloud_params(const rules::game::G
     p.dest = camera.area;
     p.time = map_anim::now();
     p.game_hours = game.clock.minutes / 60.0;
-    p.row_height = OLD_ROWS;
+    // The older game's rows, or the hex rows of the built-in maps.
+    p.row_height = camera.square ? rules::map::SQUARE_ROW : rules::map::HEX_ROW;
     p.strength = cloud_day(hour);
     return p;
 }

@@ -194,20 +194,33 @@ void App::outside_taps() {
     if (input::is_mouse_button_pressed(input::Button::Left)) pending_tap = at;
     if (!input::is_mouse_button_released(input::Button::Left)) return;
     const std::optional<gfx::Vec2> press = std::exchange(pending_tap, std::nullopt);
-    if (!press || !game || windows.empty()) return;
+    if (!press) return;
+    const ScreenId id = screen.id();
+    const float dp = display::DP.load();
+    const float slop = dp > 0 ? 12 * dp : 6.0f;
+    // The console's screens: a tap below the open panel closes it, the tap
+    // itself kept from the screen, whose input the open console blocked.
+    const bool console_screen = (game && (id == ScreenId::WorldMap || id == ScreenId::Battle)) ||
+                                id == ScreenId::CustomBattle;
+    if (console.open && console_screen) {
+        if (dialogs.empty() && !notice && !widgets::POPUP.slot() && !help_open && !update_window &&
+            !service_window &&
+            widgets::outside_tap(*press, at, {},
+                                 console::current_layout(console.suggestions.size()).panel, slop))
+            console.open = false;
+        return;
+    }
+    if (!game || windows.empty()) return;
     if (!dialogs.empty() || notice || widgets::BLOCKED.slot() || widgets::POPUP.slot() ||
         load_request || load_error || help_open || update_window || service_window ||
         console.open || map_screen::building_pending(*world_map))
         return;
-    const ScreenId id = screen.id();
     const auto* load = screen.get<screens::Load>();
     const bool window_screen = id == ScreenId::Hero || id == ScreenId::SpellBook ||
                                id == ScreenId::Menu || id == ScreenId::Settings ||
                                id == ScreenId::Save || id == ScreenId::Army ||
                                (load && load->from_game);
     if (!window_screen) return;
-    const float dp = display::DP.load();
-    const float slop = dp > 0 ? 12 * dp : 6.0f;
     const std::optional<gfx::Rect> bar = game_bar::bar_rect();
     std::vector<gfx::Rect> extras;
     if (bar) extras.push_back(*bar);
@@ -499,6 +512,10 @@ void App::frame_content(Host& host) {
                             !widgets::FOCUS.slot() && !widgets::POPUP.slot();
         const console::Answer in = table.console(context(), typing);
         console_typed = in.consumed;
+        if (console_typed) {
+            widgets::HELD_KEY.slot().reset();
+            widgets::REPEAT_KEY.slot().reset();
+        }
         if (in.entered) next = run_cheat(*in.entered);
     }
     hotkeys::note_context(*this);

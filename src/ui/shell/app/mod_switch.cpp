@@ -15,6 +15,7 @@
 #include "ui/audio/engine.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/games/scenarios.h"
+#include "ui/hub/frame.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/app/holiday_start.h"
@@ -112,7 +113,8 @@ void App::poll_mod_switch() {
 
 void App::apply_mod(const std::optional<std::string>& requested, ModBuilt built) {
     if (auto* failed = std::get_if<ModBuilt::Failed>(&built.value)) {
-        notice = i18n::fill(i18n::tr("Cannot play the mod: {e}."), {{"e", failed->text}});
+        notice = i18n::fill(i18n::tr("Cannot play the mod: {e}."),
+                            {{"e", hub_view::error_text(failed->text)}});
         return;
     }
     if (auto* repair = std::get_if<ModBuilt::RepairFailed>(&built.value)) {

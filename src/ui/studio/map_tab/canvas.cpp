@@ -163,9 +163,16 @@ void update_cam(Canvas& canvas, std::uint32_t w, std::uint32_t h, const CamInput
         canvas.cam->size = size;
         refit(*canvas.cam);
     } else {
+        // A map shown whole stays whole when the canvas changes its size (a
+        // split opened beside it); a zoom of the user's own is kept.
+        const canvas::Cam before = *canvas.cam;
+        const bool whole =
+            before.size != size &&
+            std::abs(before.zoom - canvas::Cam::fit(before.size, w, h)) <= 1e-4f * before.zoom &&
+            before.centre == gfx::Vec2{static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f};
         canvas.cam->origin = origin;
         canvas.cam->size = size;
-        if (canvas.fit_request) refit(*canvas.cam);
+        if (canvas.fit_request || whole) refit(*canvas.cam);
     }
     canvas.fit_request = false;
     canvas::Cam& cam = *canvas.cam;

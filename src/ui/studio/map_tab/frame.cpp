@@ -85,6 +85,7 @@ std::string_view empty_state(const Viewer& v) {
     if (!v.install_present)
         return "Install not found: set MORVEK_KA_DIR to the game's folder, or install the game "
                "from the main menu";
+    if (!v.package && !v.build_answered) return "Reading the package...";
     if (!v.package) return "The package could not be read: see Output.";
     if (!v.diagnostics.empty()) return "The map does not compile: see Problems.";
     if (!v.map_view.shown()) return "No map in the package.";
@@ -250,7 +251,10 @@ void map_tab(Viewer& v) {
             ImGui::EndCombo();
         }
     } else {
-        ImGui::TextUnformatted(i18n::tr("The package could not be read: see Output.").data());
+        ImGui::TextUnformatted(i18n::tr(v.build_answered
+                                            ? "The package could not be read: see Output."
+                                            : "Reading the package...")
+                                   .data());
     }
     // A separator with 6 points either side.
     ImGui::SameLine(0.0f, 6.0f);
@@ -265,7 +269,8 @@ void map_tab(Viewer& v) {
     input.command = options_row(v);
     // 2. The burn window.
     if (c.burn_open) {
-        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing,
+        // Centred every frame: its width follows the language of its line.
+        ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
                                 ImVec2(0.5f, 0.5f));
         const std::string title = std::string(i18n::tr("Burn everything?")) + "###studio-burn";
         if (ImGui::Begin(title.c_str(), nullptr,

@@ -516,11 +516,10 @@ ValueEdit value_widget(std::string_view id, const story::ValueKind& kind, std::s
     return value_edit::Unchanged{};
 }
 
-void caption(std::string_view text) {
-    ImGui::PushFont(theme::font(theme::TextStyle::Monospace));
+void key_caption(std::string_view label, std::string_view key) {
     ImGui::AlignTextToFramePadding();
-    ImGui::TextDisabled("%.*s", static_cast<int>(text.size()), text.data());
-    ImGui::PopFont();
+    ImGui::TextDisabled("%.*s", static_cast<int>(label.size()), label.data());
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(key.size()), key.data());
 }
 
 std::optional<std::string> arg_row(std::string_view id, const story::ArgSpec& arg, story::Row& row,
@@ -554,7 +553,7 @@ void arg_grid(const story::RowSpec& spec, std::string_view kind, std::string_vie
     };
     if (spec.main) {
         line();
-        caption(kind);
+        key_caption(vocab_labels::main_label(static_cast<std::uint8_t>(section), kind), kind);
         ImGui::TableSetColumnIndex(1);
         const V* held = value_in(row, kind);
         const std::optional<V> now = held ? std::optional<V>(*held) : std::nullopt;
@@ -576,7 +575,7 @@ void arg_grid(const story::RowSpec& spec, std::string_view kind, std::string_vie
             const auto members = group_members(spec, arg.group);
             if (members.front() != arg.name) continue;
             line();
-            caption(arg.group);
+            key_caption(vocab_labels::arg_label(arg.group), arg.group);
             ImGui::TableSetColumnIndex(1);
             const auto present = present_member(spec, arg.group, row);
             const std::string current = present ? std::string(*present) : std::string(NONE);

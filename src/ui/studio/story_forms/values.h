@@ -148,8 +148,8 @@ ValueEdit value_widget(std::string_view id, const story::ValueKind& kind, std::s
 std::optional<std::string> arg_row(std::string_view id, const story::ArgSpec& arg, story::Row& row,
                                    story::Section section, const FormContext& context,
                                    bool& changed);
-// A raw key, monospace and dimmed.
-void caption(std::string_view text);
+// A translated label, dimmed, with its raw key as tooltip.
+void key_caption(std::string_view label, std::string_view key);
 // The lines of a row's argument grid inside a two-column table: the main
 // value, then each argument, a one-of group as a chooser and an optional
 // argument behind a box. The last message of the frame goes to `message`.

@@ -92,7 +92,9 @@ TEST_F(FakeFace, FitSizeStepsDownToTheFloor) {
         {1.0f, 20.0f, 14.0f, 6},       // never fits: 20..15 measured, 14 returned unmeasured
         {100.0f, 20.0f, 20.0f, 1},     // fits at once
         {80.0f, 20.0f, 16.0f, 5},      // 20, 19, 18, 17 too wide; 16 fits
-        {1.0f, 12.5f, 8.5f, 4},        // floor 9: 12.5, 11.5, 10.5, 9.5 measured
+        {1.0f, 12.5f, 9.0f, 4},        // floor 9: 12.5, 11.5, 10.5, 9.5 measured
+        {1.0f, 15.0f, 10.5f, 5},       // floor 10.5 between steps: 15..11 measured, never 10
+        {55.0f, 15.0f, 11.0f, 5},      // 11 fits before the floor
         {1.0f, 8.0f, 8.0f, 0},         // at or below 9: unchanged
         {0.0f, 20.0f, 14.0f, 6},       // no width: the floor size
         {1.0f, 1e9f, 0.7f * 1e9f, 0},  // steps of 1 change nothing: the floor, no hang
@@ -278,9 +280,9 @@ TEST_F(FakeFace, WrappedLabelOfThreeLinesFallsBackToOne) {
     EXPECT_FLOAT_EQ(drawn[3].y, y0 + lh + (lh + 0.8f * 22.0f) / 2.0f - 1.0f);
     drawn.clear();
     ui::chrome::marble_button_wrapped(rect, "ab cd ef", true, false);
-    ASSERT_EQ(drawn.size(), 2u);  // one line, fitted to 15, ellipsized to 40
+    ASSERT_EQ(drawn.size(), 2u);  // one line, fitted to its floor 15.4, ellipsized to 40
     EXPECT_EQ(drawn[1].text, "ab…");
-    EXPECT_EQ(drawn[1].size, 15.0f);
+    EXPECT_FLOAT_EQ(drawn[1].size, 0.7f * 22.0f);
 }
 
 // --- marked-up rows -------------------------------------------------------------------------

@@ -63,7 +63,7 @@ TEST(OverTheWorld, TheLightFollowsAFlatMistAndTheWindowsOnlyBurnAtNight) {
     }
 }
 
-TEST(CloudShadows, ADayFactorAndTheFlatTransformOnOldRowsOnly) {
+TEST(CloudShadows, ADayFactorAndTheFlatTransformOnEitherRows) {
     EXPECT_FLOAT_EQ(wv::cloud_day(0.0f), 0.0f);
     EXPECT_FLOAT_EQ(wv::cloud_day(6.0f), 0.5f);
     EXPECT_FLOAT_EQ(wv::cloud_day(12.0f), 1.0f);
@@ -91,7 +91,8 @@ TEST(CloudShadows, ADayFactorAndTheFlatTransformOnOldRowsOnly) {
     ui::daylight::LAST_HOUR.slot().reset();
 
     camera.square = false;
-    EXPECT_FALSE(wv::cloud_params(game, camera)) << "hex rows";
+    ASSERT_TRUE(wv::cloud_params(game, camera)) << "hex rows";
+    EXPECT_FLOAT_EQ(wv::cloud_params(game, camera)->row_height, rules::map::HEX_ROW);
     camera = flat_camera();
     camera.tilt.emplace();
     camera.tilt->bend.emplace();

@@ -230,8 +230,7 @@ TEST_F(LackingBox, ALostDownloadIsReportedAndAProgressLineHidesTheError) {
     lost->close();
     app.lacking_state->download = lost;
     app.poll_lacking();
-    const std::string error =
-        "The mod could not be downloaded: The download stopped unexpectedly..";
+    const std::string error = "The mod could not be downloaded: The download stopped unexpectedly.";
     EXPECT_EQ(app.lacking.note, error);
     EXPECT_FALSE(app.lacking.busy);
     // A failed install's own text.

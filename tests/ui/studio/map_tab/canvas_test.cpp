@@ -238,6 +238,27 @@ TEST(MapCanvas, TheFirstFrameFitsTheMap) {
     EXPECT_EQ(Cam::fit({0, 55}, 0, 1), 2.5f);
 }
 
+TEST(MapCanvas, AWholeMapStaysWholeWhenTheCanvasNarrows) {
+    Canvas c;
+    update_cam(c, 40, 20, {.q = {0, 0, 1280, 440}});
+    EXPECT_EQ(c.cam->zoom, 1.0f);
+    // A split beside the canvas halves its width: the map is fitted again.
+    update_cam(c, 40, 20, {.q = {0, 0, 640, 440}});
+    EXPECT_EQ(c.cam->zoom, 0.5f);
+    EXPECT_EQ(c.cam->size, (gfx::Vec2{640, 440}));
+    // A zoom or a centre of the user's own is kept.
+    c.zoom_by(1.25f);
+    update_cam(c, 40, 20, {.q = {0, 0, 320, 440}});
+    EXPECT_EQ(c.cam->zoom, 0.625f);
+    c.fit_request = true;
+    update_cam(c, 40, 20, {.q = {0, 0, 320, 440}});
+    c.centre_request = gfx::Vec2{25.0f, 10.0f};
+    update_cam(c, 40, 20, {.q = {0, 0, 320, 440}});
+    const float zoom = c.cam->zoom;
+    update_cam(c, 40, 20, {.q = {0, 0, 1280, 440}});
+    EXPECT_EQ(c.cam->zoom, zoom);
+}
+
 TEST(MapCanvas, DroppingAGesture) {
     Canvas c;
     c.grab.state = Grab::Holding{::studio::map::Hero{}, {1, 1}, {2, 2}, {0, 0}};

@@ -65,14 +65,20 @@ TEST(MapFrame, EmptyStatesInOrder) {
     f.v.install_present = false;
     f.v.package.reset();
     f.diagnostics = {{FILE_A, "broken"}};
+    f.v.build_answered = false;
     const char* const order[] = {
         "Install not found: set MORVEK_KA_DIR to the game's folder, or install the game from the "
         "main menu",
-        "The package could not be read: see Output.", "The map does not compile: see Problems.",
-        "No map in the package.", "Compiling the map..."};
+        "Reading the package...",
+        "The package could not be read: see Output.",
+        "The map does not compile: see Problems.",
+        "No map in the package.",
+        "Compiling the map..."};
     std::vector<std::string> seen;
     seen.emplace_back(empty_state(f.v));
     f.v.install_present = true;
+    seen.emplace_back(empty_state(f.v));
+    f.v.build_answered = true;
     seen.emplace_back(empty_state(f.v));
     f.v.package = std::make_shared<pack::load::Package>();
     seen.emplace_back(empty_state(f.v));

@@ -226,10 +226,9 @@ TEST_F(MapChrome, StampsBannerAndBurnWindow) {
         map_tab(tab);
         ImGui::End();
     };
-    // The toolkit centres the burn window as it appears with the size it had
-    // when last shown, in this process perhaps in Russian: shown in English
-    // and closed for a frame, it appears with its English size, as the
-    // first time.
+    // The burn window is centred every frame, whatever width it had when
+    // last shown (in this process perhaps in Russian): shown in English and
+    // closed for a frame, then shown in both languages, it stays centred.
     i18n::OVERRIDE.slot() = i18n::Lang::En;
     for (const bool open : {true, true, true, false}) {
         canvas.burn_open = open;
