@@ -219,6 +219,26 @@ TEST_F(CloudProgram, TheExitPushesTheSessionSave) {
     EXPECT_EQ(up.saves[0].meta.name, "Session");
 }
 
+// The last push comes after the exit wrote the session's changed settings.
+TEST_F(CloudProgram, TheExitsLastPushTakesTheSettingsItWrote) {
+    ASSERT_TRUE(cloud::account::store_key(cloud_dir(), KEY));
+    server.set({});
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(frames_until(task, [] { return store::snapshot().has_value(); }));
+    ASSERT_TRUE(store::finish(20s));
+    ASSERT_TRUE(task.app().audio);
+    task.app().settings.walk_speed = 2.5f;
+    ui::exit_with(task.app(), "quit", quiet_exit());
+    EXPECT_EQ(ui::audio::Settings::load().walk_speed, 2.5f);
+    const auto up = server.state();
+    ASSERT_TRUE(up.settings);
+    const auto walk = up.settings->values.find("walk_speed");
+    ASSERT_NE(walk, up.settings->values.end());
+    EXPECT_EQ(walk->second.value, "2.5");
+}
+
 TEST_F(CloudProgram, TheExitWaitsAtMostFourSecondsForAStalledServer) {
     ASSERT_TRUE(cloud::account::store_key(cloud_dir(), KEY));
     server.set({});
