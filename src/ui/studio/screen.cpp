@@ -254,6 +254,19 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
                             {{"path", path}}));
                 outside_reload();
             }
+            const bool waits =
+                std::find(ws.unanswered.begin(), ws.unanswered.end(), path) != ws.unanswered.end();
+            auto same = std::find_if(conflicts.begin(), conflicts.end(),
+                                     [&](const Conflict& c) { return c.path == path; });
+            if (waits && same != conflicts.end()) {
+                same->picture.assign(bytes->begin(), bytes->end());
+            } else if (waits) {
+                Conflict c{path, {}, std::nullopt, Conflict::Kind::Picture, {}};
+                c.picture.assign(bytes->begin(), bytes->end());
+                conflicts.push_back(std::move(c));
+            } else if (same != conflicts.end()) {
+                conflicts.erase(same);
+            }
             continue;
         }
         const bool open = std::any_of(ws.docs.begin(), ws.docs.end(),
@@ -278,7 +291,8 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
                     same->disk = change.disk;
                     same->diff.reset();
                 } else {
-                    conflicts.push_back(Conflict{change.path, change.disk, std::nullopt});
+                    conflicts.push_back(
+                        Conflict{change.path, change.disk, std::nullopt, Conflict::Kind::Text, {}});
                 }
                 break;
             }
