@@ -678,6 +678,8 @@ base::Result<void, std::string> open(AppContext& app, const std::string& folder)
     auto opened = StudioScreen::open(folder, state.hooks);
     if (!opened) return base::err(std::move(opened.error()));
     state.screen = std::move(*opened);
+    state.played.reset();
+    state.played_content.reset();
     state.page.reset();
     return {};
 }
@@ -693,6 +695,8 @@ Answer frame(AppContext& app, FrameContext&, screens::Studio&) {
             return {};
         case Action::Kind::Exit:
             state.screen.reset();
+            state.played.reset();
+            state.played_content.reset();
             return {Answer::Kind::Close, {}, {}};
         case Action::Kind::Play:
             return {Answer::Kind::Play, action.folder.string(), action.map};
@@ -751,6 +755,8 @@ base::Result<rules::game::Game, std::string> play(AppContext& app, const std::st
         !unknown.units.empty() || !unknown.items.empty())
         return base::err(i18n::fill(i18n::tr("The map uses units or items the game lacks: {ids}"),
                                     {{"ids", unknown.text()}}));
+    app.studio_state.played = opened->for_load();
+    app.studio_state.played_content = content;
     auto game = rules::game::from_scenario(std::move(content), *opened->scenario, 0);
     opened->start(game);
     return game;
