@@ -296,9 +296,14 @@ class Workspace {
     Result<> paint_codes(const std::string& map_id, std::vector<CellCode> cells);
     // Closes the running stroke as one step over the rectangle it touched.
     void paint_end();
-    // True when the picture was reloaded from the new bytes; a document with
-    // unsaved painting keeps it.
+    // True when the picture was reloaded from the new bytes. A document with
+    // unsaved painting keeps it and the change waits for an answer (listed in
+    // `unanswered`, refused by `save_terrain` until then).
     Result<bool> on_disk_terrain(const std::string& path, std::span<const std::uint8_t> bytes);
+    // The answers to a picture's outside change: the disk's picture as one
+    // undo step, or the painting kept with the disk's bytes as the saved ones.
+    Result<> take_disk_terrain(const std::string& path, std::span<const std::uint8_t> bytes);
+    Result<> keep_mine_terrain(const std::string& path, std::span<const std::uint8_t> bytes);
     // The map's palette: the defaults with the `terrain_palette` of its
     // map.toml (the open document's text when open).
     Result<pack::terrain::Palette> palette_of(const std::string& map_id) const;
@@ -325,6 +330,8 @@ class Workspace {
     // Starts or continues the stroke on the map's document; its index.
     Result<std::size_t> stroke_on(const std::string& map_id);
     void unlist(const std::string& path);
+    // The document replaced by the picture of `bytes`, as one undo step.
+    Result<bool> reload_terrain(paint::TerrainDoc& doc, std::span<const std::uint8_t> bytes);
     Result<> set_doc_text(std::string_view path, const std::string& text);
     // The cache entry of the file's current text, made when missing or old.
     Result<SpanCache*> fill(const std::string& file) const;

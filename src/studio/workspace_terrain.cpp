@@ -62,6 +62,9 @@ Result<> Workspace::save_terrain(std::size_t index) {
     if (index >= terrain.size()) return base::err("no open terrain " + std::to_string(index));
     paint::TerrainDoc& doc = terrain[index];
     if (!doc.is_dirty()) return {};
+    if (std::find(unanswered.begin(), unanswered.end(), doc.path) != unanswered.end())
+        return base::err("cannot save " + doc.path +
+                         ": it changed on disk, and the change is not answered yet");
     auto bytes = doc.bytes();
     if (!bytes) return base::err("cannot save " + doc.path + ": " + bytes.error());
     if (auto r = write_package_file(doc.path, *bytes); !r) return r;
@@ -142,11 +145,44 @@ Result<bool> Workspace::on_disk_terrain(const std::string& path,
     const auto doc = std::find_if(terrain.begin(), terrain.end(),
                                   [&](const paint::TerrainDoc& d) { return d.path == path; });
     if (doc == terrain.end()) return false;
-    // Unsaved painting stays (the next save writes it over the disk's);
-    // a clean document's bytes are the ones last read or written.
-    if (doc->is_dirty()) return false;
-    if (std::equal(doc->saved_bytes.begin(), doc->saved_bytes.end(), bytes.begin(), bytes.end()))
+    // A document's saved bytes are the ones last read, written or kept.
+    if (std::equal(doc->saved_bytes.begin(), doc->saved_bytes.end(), bytes.begin(), bytes.end())) {
+        unlist(path);
         return false;
+    }
+    // Unsaved painting stays until the change is answered.
+    if (doc->is_dirty()) {
+        if (std::find(unanswered.begin(), unanswered.end(), path) == unanswered.end())
+            unanswered.push_back(path);
+        return false;
+    }
+    return reload_terrain(*doc, bytes);
+}
+
+Result<> Workspace::take_disk_terrain(const std::string& path,
+                                      std::span<const std::uint8_t> bytes) {
+    const auto doc = std::find_if(terrain.begin(), terrain.end(),
+                                  [&](const paint::TerrainDoc& d) { return d.path == path; });
+    if (doc == terrain.end()) return base::err("no open terrain " + path);
+    if (auto r = reload_terrain(*doc, bytes); !r) return base::err(r.error());
+    unlist(path);
+    return {};
+}
+
+Result<> Workspace::keep_mine_terrain(const std::string& path,
+                                      std::span<const std::uint8_t> bytes) {
+    const auto doc = std::find_if(terrain.begin(), terrain.end(),
+                                  [&](const paint::TerrainDoc& d) { return d.path == path; });
+    if (doc == terrain.end()) return base::err("no open terrain " + path);
+    doc->saved_bytes.assign(bytes.begin(), bytes.end());
+    unlist(path);
+    return {};
+}
+
+Result<bool> Workspace::reload_terrain(paint::TerrainDoc& target,
+                                       std::span<const std::uint8_t> bytes) {
+    const auto doc = &target;
+    const std::string path = target.path;
     const auto palette = palette_of(doc->map_id);
     if (!palette) return base::err(palette.error());
     auto fresh = paint::TerrainDoc::open(

@@ -111,6 +111,15 @@ base::Result<void, std::string> Queue::write_item(const Meta& meta,
 base::Result<std::uint64_t, PushError> Queue::push(Meta meta, std::span<const std::uint8_t> body) {
     const std::uint64_t size = record::to_text(meta).size() + 1 + body.size();
     if (size > cap_) return base::err(PushError{TooBig{size, cap_}});
+    // An item that follows another never pushes out an item others follow
+    // (a crash save keeps its report and every other queued report).
+    const bool keeps_followed = meta.after.has_value();
+    if (keeps_followed) {
+        std::uint64_t kept = size;
+        for (const Item& item : items_)
+            if (item.meta.token) kept += item.size;
+        if (kept > cap_) return base::err(PushError{TooBig{kept, cap_}});
+    }
     meta.seq = next_++;
     std::uint64_t written = 0;
     if (auto put = write_item(meta, body, written); !put) {
@@ -124,9 +133,13 @@ base::Result<std::uint64_t, PushError> Queue::push(Meta meta, std::span<const st
         for (const Item& item : items_) sum += item.size;
         return sum;
     };
-    while (total() > cap_ && !items_.empty()) {
-        delete_quietly(folder_ / file_name(items_.front().meta.seq));
-        items_.pop_front();
+    while (total() > cap_) {
+        const auto oldest = std::find_if(items_.begin(), items_.end() - 1, [&](const Item& item) {
+            return !keeps_followed || !item.meta.token;
+        });
+        if (oldest == items_.end() - 1) break;  // the header's estimate was short
+        delete_quietly(folder_ / file_name(oldest->meta.seq));
+        items_.erase(oldest);
     }
     return seq;
 }

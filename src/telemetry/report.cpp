@@ -62,6 +62,10 @@ std::vector<std::string> log_tail(const std::optional<fs::path>& log,
     return lines;
 }
 
+// The queue's bytes besides the bodies of a report and its save: two header
+// lines and the save's frame header, with room to spare.
+constexpr std::uint64_t ITEM_SLACK = 4096;
+
 Refused invalid(std::string text) {
     return refused::Invalid{std::move(text)};
 }
@@ -98,14 +102,32 @@ std::optional<Ask> collect(Hub& hub, const std::optional<fs::path>& previous_log
     report.settings = settings;
     report.panic_text = first_chars(paths.clean(pending->panic_text), PANIC_CHARS);
     report.log = std::move(log);
-    report.has_save = save.has_value();
+    // A save offered must fit the send queue beside its report.
+    std::optional<fs::path> offered = save;
+    if (offered) {
+        std::error_code size_error;
+        const std::uint64_t size = fs::file_size(*offered, size_error);
+        std::uint64_t cap = 0;
+        {
+            std::lock_guard lock(hub.queue_lock());
+            cap = hub.queue().cap();
+        }
+        const std::uint64_t beside = record::to_text(report).size() + ITEM_SLACK;
+        if (!size_error && (size > SAVE_CAP || size + beside > cap)) {
+            diag::log("telemetry: the newest save (" + std::to_string(size) +
+                      " bytes) does not fit the send queue beside the crash report: not offered");
+            offered.reset();
+            report.save_too_large = true;
+        }
+    }
+    report.has_save = offered.has_value();
     const std::string token = state::new_install_id();
     auto queued = hub.enqueue_token("/v1/crash", queue::Class::Consent, report, token);
     if (!queued) {
         diag::log("telemetry: the crash report is not queued: " + describe(queued.error()));
         return std::nullopt;
     }
-    Ask ask{token, save, paths};
+    Ask ask{token, offered, paths};
     std::lock_guard lock(ASK.lock);
     ASK.ask = ask;
     return ask;

@@ -70,7 +70,10 @@ constexpr auto CRASH_REPORT = record::table<CrashReport>(
     key("game", &CrashReport::game), key("screen", &CrashReport::screen),
     key("at", &CrashReport::at), key("settings", &CrashReport::settings),
     key("panic_text", &CrashReport::panic_text), key("log", &CrashReport::log),
-    key("has_save", &CrashReport::has_save));
+    key("has_save", &CrashReport::has_save),
+    key("save_too_large", &CrashReport::save_too_large)
+        .or_default()
+        .omit_if([](const bool& set, const record::WriteOptions&) { return !set; }));
 constexpr auto INSTALL_DELETE =
     record::table<InstallDelete>("InstallDelete", key("schema", &InstallDelete::schema),
                                  key("install_id", &InstallDelete::install_id));
@@ -507,6 +510,8 @@ Checked CrashReport::validate() const {
     for (const std::string& line : log) {
         if (auto bad = too_long("log line", check::chars(line), 2000); !bad) return bad;
     }
+    if (has_save && save_too_large)
+        return base::err(error::Invalid{"save_too_large", "set with has_save"});
     return {};
 }
 

@@ -298,6 +298,9 @@ struct CrashReport {
     // lines may be empty and hold control characters.
     std::vector<std::string> log;
     bool has_save = false;
+    // The newest save was left out: it would not fit the send queue beside
+    // the report. Never with `has_save`; written only when set.
+    bool save_too_large = false;
     Checked validate() const;
     bool operator==(const CrashReport&) const = default;
 };

@@ -202,7 +202,7 @@ TEST(StudioTerrain, PicturesChangedOnDisk) {
         EXPECT_TRUE(f.ws.history.undo.empty());
     }
     {
-        SCOPED_TRACE("unsaved painting stays");
+        SCOPED_TRACE("unsaved painting stays and the change waits for an answer");
         Fixture f;
         ASSERT_TRUE(f.ws.paint("a", Cells{{0, 0}}, 2));
         f.ws.paint_end();
@@ -210,6 +210,43 @@ TEST(StudioTerrain, PicturesChangedOnDisk) {
         EXPECT_EQ(f.at("a", 0, 0), 2);
         EXPECT_EQ(f.at("a", 1, 0), 6);
         EXPECT_EQ(f.ws.history.undo.size(), 1u);
+        EXPECT_EQ(f.ws.unanswered, std::vector<std::string>{path});
+        const std::string refused =
+            "cannot save " + path + ": it changed on disk, and the change is not answered yet";
+        EXPECT_EQ(f.ws.save_terrain(0).error(), refused);
+        EXPECT_EQ(f.ws.save_all().error(), refused);
+        EXPECT_EQ(testing_support::read_file(f.tmp / path), png(50, 6));
+    }
+    {
+        SCOPED_TRACE("kept: the next save writes the painting");
+        Fixture f;
+        ASSERT_TRUE(f.ws.paint("a", Cells{{0, 0}}, 2));
+        f.ws.paint_end();
+        f.put(path, png(50, 5));
+        EXPECT_FALSE(*f.ws.on_disk_terrain(path, as_bytes(png(50, 5))));
+        ASSERT_TRUE(f.ws.keep_mine_terrain(path, as_bytes(png(50, 5))));
+        EXPECT_TRUE(f.ws.unanswered.empty());
+        EXPECT_FALSE(*f.ws.on_disk_terrain(path, as_bytes(png(50, 5))));
+        EXPECT_TRUE(f.ws.unanswered.empty()) << "the kept bytes are the saved ones";
+        ASSERT_TRUE(f.ws.save_all());
+        const auto grid =
+            terrain::decode(as_bytes(testing_support::read_file(f.tmp / path)), terrain::Palette{});
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(grid->codes[0], 2);
+        EXPECT_EQ(grid->codes[1], 6);
+    }
+    {
+        SCOPED_TRACE("reloaded: the disk's picture, the painting one undo away");
+        Fixture f;
+        ASSERT_TRUE(f.ws.paint("a", Cells{{0, 0}}, 2));
+        f.ws.paint_end();
+        EXPECT_FALSE(*f.ws.on_disk_terrain(path, as_bytes(png(50, 5))));
+        ASSERT_TRUE(f.ws.take_disk_terrain(path, as_bytes(png(50, 5))));
+        EXPECT_TRUE(f.ws.unanswered.empty());
+        EXPECT_EQ(f.at("a", 0, 0), 5);
+        EXPECT_FALSE(f.ws.any_dirty());
+        ASSERT_TRUE(f.ws.undo());
+        EXPECT_EQ(f.at("a", 0, 0), 2);
     }
     {
         SCOPED_TRACE("a clean picture reloads; undo brings the old one back unsaved");

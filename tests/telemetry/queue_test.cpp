@@ -1,6 +1,9 @@
 #include "telemetry/queue.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "support/support.h"
 
@@ -94,6 +97,54 @@ TEST(TelemetryQueue, CapRefusesOneByteOverAndEvictsOldestWhateverTheClass) {
     ASSERT_TRUE(wide->push(m, bytes("ccccc")));
     EXPECT_EQ(seqs(*wide), (std::vector<std::uint64_t>{2, 3}));
     EXPECT_FALSE(fs::exists(dir / "wide" / file_name(1)));
+}
+
+// An item that follows another pushes out only items nobody follows; with no
+// room left beside the followed ones it is refused and leaves no file.
+TEST(TelemetryQueue, AFollowingItemKeepsTheFollowedOnes) {
+    TempDir dir;
+    auto q = Queue::open(dir / "queue", 400);
+    ASSERT_TRUE(q);
+    Meta report = meta_of("/v1/crash", Class::Consent);
+    report.token = "r";
+    Meta save = meta_of("/v1/crash/save", Class::Consent);
+    save.after = "r";
+    ASSERT_TRUE(q->push(report, bytes(std::string(100, 'r'))));
+    ASSERT_TRUE(q->push(meta_of("/v1/out", Class::Always), bytes(std::string(60, 'o'))));
+    ASSERT_TRUE(q->push(save, bytes(std::string(100, 's'))));
+    EXPECT_EQ(seqs(*q), (std::vector<std::uint64_t>{1, 3}));
+    auto refused = q->push(save, bytes(std::string(200, 's')));
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(std::holds_alternative<TooBig>(refused.error()));
+    EXPECT_EQ(seqs(*q), (std::vector<std::uint64_t>{1, 3}));
+    EXPECT_FALSE(fs::exists(dir / "queue" / file_name(4)));
+}
+
+// A write that fails midway (the file size limit stands in for a full disk)
+// queues nothing, leaves no file and keeps the items queued before.
+TEST(TelemetryQueue, AFullDiskQueuesNothingAndKeepsTheRest) {
+    TempDir dir;
+    auto q = Queue::open(dir / "queue", 1 << 20);
+    ASSERT_TRUE(q);
+    ASSERT_TRUE(q->push(meta_of("/v1/out", Class::Always), bytes("kept")));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto full = q->push(meta_of("/v1/out", Class::Always), bytes(std::string(64 << 10, 'x')));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_FALSE(full);
+    EXPECT_TRUE(std::holds_alternative<Io>(full.error()));
+    EXPECT_EQ(seqs(*q), std::vector<std::uint64_t>{1});
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "queue")) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    auto reopened = Queue::open(dir / "queue", 1 << 20);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(seqs(*reopened), std::vector<std::uint64_t>{1});
 }
 
 TEST(TelemetryQueue, UnknownNumbersTouchNothing) {

@@ -45,6 +45,7 @@ struct Bench {
         std::string screen, panic_text, game, platform;
         std::uint64_t at = 0;
         bool has_save = false;
+        std::optional<bool> save_too_large;
         std::vector<std::string> log;
     };
     Sent report(std::size_t at = 0) {
@@ -61,6 +62,7 @@ struct Bench {
         sent.platform = text("platform");
         sent.at = *v->find("at")->as_u64();
         sent.has_save = *v->find("has_save")->as_bool();
+        if (const auto* left = v->find("save_too_large")) sent.save_too_large = left->as_bool();
         for (const auto& line : *v->find("log")->as_array()) sent.log.push_back(*line.as_string());
         return sent;
     }
@@ -234,6 +236,40 @@ TEST(CrashReport, SaveLimits) {
     auto six = queue_save(*program.hub, "t", program.dir / "six.mvsave", program.paths);
     ASSERT_FALSE(six);
     EXPECT_TRUE(std::holds_alternative<refused::Queue>(six.error()));
+}
+
+// In the program's 5 MiB queue a save that cannot go beside its report is
+// not offered and the report says so; one that fits keeps every report.
+TEST(CrashReport, TheSaveFitsBesideItsReportOrIsNotOffered) {
+    Bench b(QUEUE_CAP);
+    b.hub->set_consent(Consent::Yes, CONSENT_VERSION);
+    write_file(b.dir / "six.mvsave", std::string(6 << 20, 's'));
+    b.pend("map", "boom");
+    const auto big = b.collect_now({}, b.dir / "six.mvsave");
+    ASSERT_TRUE(big);
+    EXPECT_FALSE(big->save);
+    EXPECT_FALSE(b.report().has_save);
+    EXPECT_EQ(b.report().save_too_large, true);
+    EXPECT_FALSE(answer(*b.hub, true));
+
+    // Events queued between two reports, then a 4.5 MiB save behind the
+    // second: the oldest event makes room, the earlier report stays.
+    const std::vector<std::uint8_t> events(300 << 10, 'e');
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(b.hub->enqueue_bytes("/v1/events", queue::Class::Always, events, std::nullopt,
+                                         std::nullopt, std::nullopt, 0));
+    write_file(b.dir / "fits.mvsave", std::string(4608 << 10, 's'));
+    b.pend("map", "boom");
+    const auto ask = b.collect_now({}, b.dir / "fits.mvsave");
+    ASSERT_TRUE(ask && ask->save);
+    EXPECT_FALSE(b.report(3).save_too_large);
+    auto sent = answer(*b.hub, true);
+    ASSERT_TRUE(sent && *sent) << describe(sent->error());
+    std::vector<std::string> paths;
+    for (const auto& item : b.items()) paths.push_back(item.path);
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/v1/crash", "/v1/events", "/v1/crash", "/v1/crash/save"}));
+    EXPECT_EQ(b.items()[2].token, ask->crash_id);
 }
 
 TEST(CrashReport, TheNewestSave) {

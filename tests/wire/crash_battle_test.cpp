@@ -30,6 +30,13 @@ TEST(CrashReport, GoldenTextAndDeletionRequest) {
     const CrashReport report = analytics_samples::crash_report();
     EXPECT_EQ(record::to_text(report), wire_test::seed("crash_report.json"));
     EXPECT_EQ(outcome(report.validate()), "ok");
+    // A save left out as too large is named; the report reads back.
+    CrashReport left_out = report;
+    left_out.has_save = false;
+    left_out.save_too_large = true;
+    const std::string text = record::to_text(left_out);
+    EXPECT_TRUE(text.ends_with(R"("has_save":false,"save_too_large":true})")) << text;
+    EXPECT_EQ(record::from_text<CrashReport>(text), left_out);
     const analytics::InstallDelete del{1, analytics_samples::INSTALL};
     EXPECT_EQ(record::to_text(del), wire_test::seed("install_delete.json"));
     EXPECT_EQ(outcome(del.validate()), "ok");
@@ -78,6 +85,12 @@ TEST(CrashReport, ChecksInTheirOrder) {
         {[](CrashReport& r) { r.settings.clear(); }, "ok"},
         {[](CrashReport& r) { r.screen = ""; }, "screen: empty"},
         {[](CrashReport& r) { r.screen = "unknown"; }, "ok"},
+        {[](CrashReport& r) {
+             r.has_save = false;
+             r.save_too_large = true;
+         },
+         "ok"},
+        {[](CrashReport& r) { r.save_too_large = true; }, "save_too_large: set with has_save"},
         // Several faults: the first in the rows' order.
         {[](CrashReport& r) {
              r.platform = "";

@@ -11,6 +11,7 @@
 #include "rules/recording/record.h"
 #include "rules/save/files.h"
 #include "rules/save/format.h"
+#include "rules/save/load.h"
 #include "rules/world/world.h"
 
 #include <cerrno>
@@ -305,6 +306,7 @@ base::Result<game::Game, std::string> Snapshot::restore(
         fresh_events.emplace(events::EventEngine::create(*scenario));
     } else {
         fresh.emplace(world::World::standard(*content));
+        save::renumber_old_demo(g, *fresh);
     }
 
     // 5-6: the saved world and events over the fresh ones.

@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -204,6 +206,37 @@ void apply_effects(const std::vector<magic::ActiveSpell>& effects, std::uint64_t
 
 }  // namespace
 
+void renumber_old_demo(game::Game& game, const world::World& fresh) {
+    auto& saved = game.world.locations;
+    if (!fresh.demo || saved.size() != fresh.locations.size() || saved.size() < 2) return;
+    const auto zero = [](const world::Location& l) { return l.id == 0; };
+    if (!std::all_of(saved.begin(), saved.end(), zero) ||
+        std::any_of(fresh.locations.begin(), fresh.locations.end(), zero))
+        return;
+    for (std::size_t i = 0; i < saved.size(); ++i) saved[i].id = fresh.locations[i].id;
+    const auto nearest = [&](const chronicle::Tile& at) {
+        std::uint16_t best = saved.front().id;
+        std::int64_t best_distance = INT64_MAX;
+        for (const world::Location& l : saved) {
+            const std::int64_t dx = std::abs(std::int64_t{l.anchor.first} - at.first);
+            const std::int64_t dy = std::abs(std::int64_t{l.anchor.second} - at.second);
+            if (std::max(dx, dy) < best_distance) {
+                best_distance = std::max(dx, dy);
+                best = l.id;
+            }
+        }
+        return best;
+    };
+    for (chronicle::Chapter& chapter : game.chronicle.chapters) {
+        for (chronicle::Entry& entry : chapter.entries) {
+            auto* battle = std::get_if<chronicle::Battle>(&entry.kind);
+            if (!battle || !battle->foe) continue;
+            auto* garrison = std::get_if<chronicle::Garrison>(&*battle->foe);
+            if (garrison && garrison->location == 0) garrison->location = nearest(battle->at);
+        }
+    }
+}
+
 SaveResult<std::pair<SaveMeta, game::Game>> decode(std::string_view bytes) {
     auto text = unpack(bytes);
     if (!text) return base::err(std::move(text.error()));
@@ -247,6 +280,7 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
         return base::err(does_not_fit(std::string(i18n::tr("the map's size differs"))));
     }
     const std::int32_t width = r.world.map.width;
+    if (std::holds_alternative<Demo>(meta.scenario)) renumber_old_demo(game, r.world);
     if (auto laid = game.world.restore_statics(std::move(r.world)); !laid) {
         return base::err(does_not_fit(std::move(laid.error())));
     }

@@ -60,6 +60,12 @@ SaveResult<game::Game> restore(const SaveMeta& meta, game::Game game,
                                std::shared_ptr<const content::Content> base,
                                const std::optional<LoadInstall>& install);
 
+// A save of the demo from before its locations had their own ids (all 0):
+// gives the saved locations the ids of `fresh`, the demo built anew, and each
+// chronicle battle against a garrison of id 0 the id of the location nearest
+// the battle's cell. Any other game is left alone.
+void renumber_old_demo(game::Game& game, const world::World& fresh);
+
 // Moves the spell effects of saves of format 6 and older into spell slots,
 // and the armies' named flags onto their first troops.
 void migrate_spells(game::Game& game);

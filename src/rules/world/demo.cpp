@@ -87,7 +87,6 @@ Location place(const map::TileMap& map, std::string_view name, char letter, Loca
                Owner owner, std::uint8_t faction, std::int8_t attitude,
                std::pair<std::uint8_t, std::uint8_t> picture) {
     Location l;
-    l.id = 0;
     l.name = std::string(i18n::tr(name));
     l.kind = kind;
     l.anchor = cell_of(map, letter);
@@ -187,6 +186,8 @@ World World::standard(const content::Content& content) {
                     recruit(u.bandit, Row::Front, 3), recruit(u.bandit_archer, Row::Back, 1),
                     recruit(u.bandit_archer, Row::Back, 3)},
                    150, 2));
+    // Numbered from 1 in map order, as a scenario's locations are.
+    for (std::size_t i = 0; i < ls.size(); ++i) ls[i].id = static_cast<std::uint16_t>(i + 1);
 
     World w = World::empty(std::string(i18n::tr("Demo kingdom")), std::move(map), DEMO_START);
     w.locations = std::move(ls);

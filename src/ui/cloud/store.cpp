@@ -1,6 +1,7 @@
 #include "ui/cloud/store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -98,10 +99,39 @@ Path bench_file(const Path& folder, std::uint64_t at) {
     return folder / (std::to_string(at) + ".json");
 }
 
+// What a held pull received: settings, and saves with their side files.
+struct ParkedFile {
+    Path file;
+    std::string bytes;
+    std::string tmp;  // the temporary file's name
+};
+struct Parked {
+    std::mutex mutex;
+    std::optional<wire::SyncedSettings> settings;
+    std::vector<ParkedFile> files;
+};
+Parked& parked() {
+    static Parked p;
+    return p;
+}
+std::atomic<bool> TEST_RUNNING{false};
+std::atomic<bool> MOVE_BUSY{false};
+
+bool parked_file(const Path& file) {
+    Parked& p = parked();
+    std::lock_guard lock(p.mutex);
+    return std::any_of(p.files.begin(), p.files.end(),
+                       [&](const ParkedFile& f) { return f.file == file; });
+}
+
 bool taken(const Path& file) {
     std::error_code ec;
     (void)fs::symlink_status(file, ec);
-    return !ec;
+    return !ec || parked_file(file);
+}
+
+std::string hold_reason() {
+    return TEST_RUNNING.load() ? "the performance test runs" : "the saves move runs";
 }
 
 void starter_running(Gate& g, bool running) {
@@ -250,8 +280,61 @@ void stop() {
     // The handle's end closes the channel and waits for the jobs sent.
     worker.reset();
     (void)take_pulled();
+    {
+        std::lock_guard held_lock(parked().mutex);
+        parked().settings.reset();
+        parked().files.clear();
+    }
     std::lock_guard lock(offer().mutex);
     offer().list.reset();
+}
+
+void set_held(bool test_running, bool move_busy) {
+    TEST_RUNNING.store(test_running);
+    MOVE_BUSY.store(move_busy);
+}
+
+bool held() {
+    return TEST_RUNNING.load() || MOVE_BUSY.load();
+}
+
+bool park_settings(const wire::SyncedSettings& settings) {
+    if (!held()) return false;
+    diag::log("cloud: the pulled settings wait, " + hold_reason());
+    Parked& p = parked();
+    std::lock_guard lock(p.mutex);
+    if (!p.settings) p.settings = wire::SyncedSettings{};
+    for (const auto& [key, value] : settings.values) p.settings->values[key] = value;
+    return true;
+}
+
+std::optional<wire::SyncedSettings> parked_settings() {
+    Parked& p = parked();
+    std::lock_guard lock(p.mutex);
+    return p.settings;
+}
+
+void flush_parked() {
+    if (held()) return;
+    std::optional<wire::SyncedSettings> settings;
+    std::vector<ParkedFile> files;
+    {
+        Parked& p = parked();
+        std::lock_guard lock(p.mutex);
+        if (!p.settings && p.files.empty()) return;
+        settings = std::exchange(p.settings, std::nullopt);
+        files = std::exchange(p.files, {});
+    }
+    if (settings) write_settings(*settings);
+    std::size_t failed = 0;
+    for (const ParkedFile& f : files) {
+        if (auto error = rules::save::store_file(f.file, f.bytes, f.tmp)) {
+            diag::log("cloud: " + f.file.string() + ": " + *error);
+            ++failed;
+        }
+    }
+    diag::log(fmt::format("cloud: wrote what the held pull received: {}{} files ({} failed)",
+                          settings ? "the settings and " : "", files.size(), failed));
 }
 
 std::uint64_t listed() {
@@ -424,10 +507,19 @@ base::Result<std::string, std::string> Store::store(const LocalSave& save,
     const std::string name = received_name(hash, n);
     const Path file = *folder / name;
     const std::string stem = name.substr(0, name.size() - std::string_view(".mvsave").size());
+    const Path side = side_path(file);
+    if (held()) {
+        diag::log("cloud: received save " + name + " waits, " + hold_reason());
+        Parked& p = parked();
+        std::lock_guard lock(p.mutex);
+        p.files.push_back({file, std::string(body), stem + ".tmp"});
+        p.files.push_back(
+            {side, side_text({save.device, save.name}), side.filename().string() + ".tmp"});
+        return file.string();
+    }
     if (auto failed = rules::save::store_file(file, body, stem + ".tmp")) {
         return base::err(std::move(*failed));
     }
-    const Path side = side_path(file);
     if (auto failed = rules::save::store_file(side, side_text({save.device, save.name}),
                                               side.filename().string() + ".tmp")) {
         return base::err(std::move(*failed));

@@ -70,11 +70,20 @@ bool accepted(const cloud::Job& job);
 void submit(cloud::Job job, bool by_player);
 
 // Ends the worker, forgets the jobs still waiting for one, the pulled
-// settings no game took and the pulled hub list, so that the next accepted job starts a new worker
-// on the cloud folder of that moment. The program's worker runs until the process ends; a process
-// that runs the program's start more than once (a test) stops it in between, while no other thread
-// asks the worker.
+// settings no game took, what a held pull parked and the pulled hub list, so that the next accepted
+// job starts a new worker on the cloud folder of that moment. The program's worker runs until the
+// process ends; a process that runs the program's start more than once (a test) stops it in
+// between, while no other thread asks the worker.
 void stop();
+
+// The performance test runs or the saves move is busy, as the interface
+// thread last said (each frame): the worker's pull then parks the settings
+// and saves it receives instead of writing them.
+void set_held(bool test_running, bool move_busy);
+bool held();
+// Once nothing holds them, writes the parked settings and saves and logs it;
+// the interface thread calls it each frame.
+void flush_parked();
 
 // The jobs waiting for the worker with its handle, and the flag of the start
 // thread (set once until a stop), with whether the start thread still runs.

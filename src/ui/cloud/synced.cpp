@@ -204,10 +204,19 @@ wire::SyncedSettings Store::settings() {
     const language::Settings language_settings = language::Settings::load();
     wire::SyncedSettings out = stamp(state, synced_values(audio_settings, language_settings), now);
     SyncState::save(state);
+    // Values a held pull took are this device's already: a push sends them.
+    if (const auto waiting = parked_settings()) {
+        for (const auto& [key, value] : waiting->values) out.values[key] = value;
+    }
     return out;
 }
 
 void Store::set_settings(const wire::SyncedSettings& settings) {
+    if (park_settings(settings)) return;
+    write_settings(settings);
+}
+
+void write_settings(const wire::SyncedSettings& settings) {
     Pairs taken;
     {
         // Each file is read and written under its own lock, so a change the

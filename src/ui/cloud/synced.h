@@ -74,4 +74,13 @@ std::optional<std::string> language_code(std::string_view value);
 // first; the list is left empty.
 std::vector<std::pair<std::string, std::string>> take_pulled();
 
+// Takes the values over: into the settings files and "synced.json", and onto
+// the hand-over list for the running game.
+void write_settings(const morvek_wire::cloud::SyncedSettings& settings);
+// While the pull is held, keeps the values (newer ones over older) for
+// `flush_parked` and says so.
+bool park_settings(const morvek_wire::cloud::SyncedSettings& settings);
+// The values parked so far, none when nothing waits.
+std::optional<morvek_wire::cloud::SyncedSettings> parked_settings();
+
 }  // namespace ui::cloud_store

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -35,7 +36,8 @@ struct Game;
 }
 namespace rules::save {
 struct SaveError;
-}
+struct OpenedPack;
+}  // namespace rules::save
 namespace ui::audio {
 struct Settings;
 }
@@ -174,6 +176,13 @@ struct AppCalls {
 
     // A mod switch is under way.
     virtual bool mod_switching() = 0;
+
+    // The package the studio last played while it is open (its test play
+    // included) and the content it played: what a load of a package game's
+    // save is loaded against.
+    using Played =
+        std::pair<rules::save::OpenedPack, std::shared_ptr<const rules::content::Content>>;
+    virtual std::optional<Played> opened_pack() = 0;
 };
 
 // The app's parts the screens below the shell read and change.

@@ -76,7 +76,10 @@ struct BattleStart {
 
 // Each screen's state. The screens' own subsystems add their fields.
 namespace screens {
-struct MainMenu {};
+struct MainMenu {
+    std::optional<std::string> notice;  // the app's notice taken to be shown
+    double notice_shown = 0;            // UI time it was taken
+};
 struct Authors {
     double opened = 0;  // UI time at opening
 };

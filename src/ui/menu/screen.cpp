@@ -5,11 +5,15 @@
 
 #include "rules/game/game.h"
 #include "ui/art/assets.h"
+#include "ui/core/clock.h"
+#include "ui/core/frame_state.h"
 #include "ui/display/display.h"
+#include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/input/pointer.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/map/view/backdrop_bar.h"
+#include "ui/map/view/toasts.h"
 #include "ui/menu/authors.h"
 #include "ui/menu/holiday_windows.h"
 #include "ui/menu/main_menu.h"
@@ -19,9 +23,32 @@
 
 namespace ui::main_menu {
 
-Answer frame(AppContext& app, FrameContext&, screens::MainMenu&) {
-    return static_cast<Answer>(main_menu::frame(!app.assets.art.has_value(), app.installed_mods,
-                                                app.active_mod, app.calls.mod_switching()));
+namespace {
+
+// The app's notice set while the menu shows is taken, logged and shown as the
+// map's messages are, for their five seconds.
+void notice_toast(AppContext& app, screens::MainMenu& shown) {
+    const double now = clock::now();
+    if (app.notice) {
+        app.calls.log_play("menu", "MESSAGE " + *app.notice);
+        shown.notice = std::exchange(app.notice, std::nullopt);
+        shown.notice_shown = now;
+    }
+    if (!shown.notice) return;
+    world_view::Toasts toasts{world_view::Toast{*shown.notice, shown.notice_shown}};
+    world_view::draw_toasts(toasts, now, frame_state::screen_h() - 60.0f * chrome::k(), false,
+                            0.0f);
+    if (toasts.empty()) shown.notice.reset();
+}
+
+}  // namespace
+
+Answer frame(AppContext& app, FrameContext&, screens::MainMenu& shown) {
+    const auto answer =
+        static_cast<Answer>(main_menu::frame(!app.assets.art.has_value(), app.installed_mods,
+                                             app.active_mod, app.calls.mod_switching()));
+    notice_toast(app, shown);
+    return answer;
 }
 
 std::optional<Screen> frame(AppContext&, FrameContext&, screens::Authors& shown) {

@@ -25,6 +25,9 @@ namespace {
 std::optional<rules::save::LoadInstall> load_install(const AppContext& app) {
     const ka::install::KaInstall* install = app.calls.install();
     if (!install || !app.content) return std::nullopt;
+    if (auto played = app.calls.opened_pack())
+        return rules::save::LoadInstall{install->root, std::move(played->second),
+                                        std::move(played->first)};
     return rules::save::LoadInstall{install->root, app.content, std::nullopt};
 }
 

@@ -100,11 +100,6 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
     // Telemetry: the session end and the performance report, when the hub exists.
     if (telemetry::hub()) analytics::session_end();
     if (telemetry::hub()) perf_analytics::at_exit(diag::since_start());
-    // A last cloud push, waited for at most 4 seconds.
-    if (cloud_store::active() && cloud_store::on()) {
-        cloud_store::submit(cloud::Job::Kind::Push, false);
-        (void)cloud_store::finish(std::chrono::seconds(4));
-    }
     hooks.step("quitting");
     log(fmt::format("exit: path: {}", reason));
 
@@ -132,6 +127,12 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
         app.audio->shutdown();
     }
     log("exit: music stopped, changed settings written");
+    // A last cloud push of what the steps above wrote, waited for at most 4 seconds.
+    if (cloud_store::active() && cloud_store::on()) {
+        log("exit: the last cloud push");
+        cloud_store::submit(cloud::Job::Kind::Push, false);
+        (void)cloud_store::finish(std::chrono::seconds(4));
+    }
     if (profiling)
         log(fmt::format("exit timing: session end {} ms, audio shutdown {} ms", ms_text(t4 - t3),
                         ms_text(Clock::now() - t4)));

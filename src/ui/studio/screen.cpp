@@ -255,6 +255,19 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
                             {{"path", path}}));
                 outside_reload();
             }
+            const bool waits =
+                std::find(ws.unanswered.begin(), ws.unanswered.end(), path) != ws.unanswered.end();
+            auto same = std::find_if(conflicts.begin(), conflicts.end(),
+                                     [&](const Conflict& c) { return c.path == path; });
+            if (waits && same != conflicts.end()) {
+                same->picture.assign(bytes->begin(), bytes->end());
+            } else if (waits) {
+                Conflict c{path, {}, std::nullopt, Conflict::Kind::Picture, {}};
+                c.picture.assign(bytes->begin(), bytes->end());
+                conflicts.push_back(std::move(c));
+            } else if (same != conflicts.end()) {
+                conflicts.erase(same);
+            }
             continue;
         }
         const bool open = std::any_of(ws.docs.begin(), ws.docs.end(),
@@ -279,7 +292,8 @@ void StudioScreen::take_outside_changes(Clock::time_point now) {
                     same->disk = change.disk;
                     same->diff.reset();
                 } else {
-                    conflicts.push_back(Conflict{change.path, change.disk, std::nullopt});
+                    conflicts.push_back(
+                        Conflict{change.path, change.disk, std::nullopt, Conflict::Kind::Text, {}});
                 }
                 break;
             }
@@ -665,6 +679,8 @@ base::Result<void, std::string> open(AppContext& app, const std::string& folder)
     auto opened = StudioScreen::open(folder, state.hooks);
     if (!opened) return base::err(std::move(opened.error()));
     state.screen = std::move(*opened);
+    state.played.reset();
+    state.played_content.reset();
     state.page.reset();
     return {};
 }
@@ -680,6 +696,8 @@ Answer frame(AppContext& app, FrameContext&, screens::Studio&) {
             return {};
         case Action::Kind::Exit:
             state.screen.reset();
+            state.played.reset();
+            state.played_content.reset();
             return {Answer::Kind::Close, {}, {}};
         case Action::Kind::Play:
             return {Answer::Kind::Play, action.folder.string(), action.map};
@@ -738,6 +756,8 @@ base::Result<rules::game::Game, std::string> play(AppContext& app, const std::st
         !unknown.units.empty() || !unknown.items.empty())
         return base::err(i18n::fill(i18n::tr("The map uses units or items the game lacks: {ids}"),
                                     {{"ids", unknown.text()}}));
+    app.studio_state.played = opened->for_load();
+    app.studio_state.played_content = content;
     auto game = rules::game::from_scenario(std::move(content), *opened->scenario, 0);
     opened->start(game);
     return game;

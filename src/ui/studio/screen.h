@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "pack/diag/diag.h"
 #include "rules/game/game.h"
+#include "rules/save/load.h"
 #include "settings/settings.h"
 #include "studio/build.h"
 #include "studio/map.h"
@@ -269,6 +270,10 @@ struct Answer {
 // screen's time, watcher and build stages (tests replace them).
 struct State {
     std::unique_ptr<StudioScreen> screen;
+    // What the package last played loads its saves against, and the content
+    // it played with; they go with `screen`.
+    std::optional<rules::save::OpenedPack> played;
+    std::shared_ptr<const rules::content::Content> played_content;
     std::optional<start::StartPage> page;
     commands::Keys keys;
     ScreenHooks hooks;

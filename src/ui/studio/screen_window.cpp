@@ -375,9 +375,10 @@ void StudioScreen::conflict_window() {
         ImGui::SameLine();
         if (ImGui::Button(tr("Keep mine").c_str())) answer = Answer::Keep;
         note("keep-mine");
-        ImGui::SameLine();
-        const bool diff = ImGui::Button(tr(c.diff ? "Hide diff" : "Show diff").c_str());
-        note("diff");
+        const bool picture = c.kind == Conflict::Kind::Picture;
+        if (!picture) ImGui::SameLine();
+        const bool diff = !picture && ImGui::Button(tr(c.diff ? "Hide diff" : "Show diff").c_str());
+        if (!picture) note("diff");
         if (diff) {
             if (c.diff) {
                 c.diff.reset();
@@ -407,6 +408,26 @@ void StudioScreen::conflict_window() {
     if (answer == Answer::None) return;
     const Conflict taken = std::move(conflicts.front());
     conflicts.pop_front();
+    if (taken.kind == Conflict::Kind::Picture) {
+        if (answer == Answer::Reload) {
+            if (auto r = ws.take_disk_terrain(taken.path, taken.picture); !r) {
+                log.push_back(r.error());
+            } else {
+                log.push_back(i18n::fill(
+                    i18n::tr("{path} reloaded from disk (Ctrl+Z takes the old picture back)"),
+                    {{"path", taken.path}}));
+                outside_reload();
+            }
+        } else if (auto r = ws.keep_mine_terrain(taken.path, taken.picture); !r) {
+            log.push_back(r.error());
+        } else {
+            log.push_back(
+                i18n::fill(i18n::tr("{path} kept: the next save writes the painting over the "
+                                    "disk's picture"),
+                           {{"path", taken.path}}));
+        }
+        return;
+    }
     if (answer == Answer::Reload) {
         if (auto r = ws.take_disk(taken.path, taken.disk); !r) {
             log.push_back(r.error());

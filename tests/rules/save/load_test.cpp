@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "record/record.h"
+#include "rules/events/chronicle_text.h"
 #include "rules/events/engine.h"
 #include "rules/helpers.h"
 #include "rules/recording/snapshot.h"
@@ -80,6 +82,45 @@ TEST(SaveLoad, DemoSavedAndLoadedKeepsItsStateHash) {
     const auto gone = save::load(dir / "b.mvsave", demo_content(), std::nullopt);
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error().kind, K::Io);
+}
+
+// The demo's places have their own ids; a save of the earlier demo, whose
+// places were all 0, is renumbered, and its battles against a garrison name
+// the place fought at, not the first one.
+TEST(SaveLoad, EarlierDemoSaveGetsThePlacesIds) {
+    std::set<std::uint16_t> ids;
+    for (const auto& l : demo_game().world.locations) ids.insert(l.id);
+    EXPECT_EQ(ids.size(), demo_game().world.locations.size());
+    EXPECT_FALSE(ids.contains(0));
+
+    const rules_test::LangOverride en(i18n::Lang::En);
+    fixed_seeds({77, 77, 77});
+    auto g = save::load(testing_support::data_dir() / "rules/save/old_demo/garrison_battles.mvsave",
+                        demo_content(), std::nullopt);
+    ASSERT_TRUE(g) << save::message(g.error());
+    for (std::size_t i = 0; i < g->world.locations.size(); ++i)
+        EXPECT_EQ(g->world.locations[i].id, demo_game().world.locations[i].id);
+    const auto summary = g->chronicle.summary(0, 100000, false);
+    ASSERT_TRUE(summary);
+    const auto lines = rules::chronicle_text::highlight_lines(*g, *summary);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Biggest battle — day 1: against Bandit camp, won (losses 7 : 31)");
+    std::vector<std::string> foes;
+    for (const auto& e : g->chronicle.chapters.back().entries) {
+        const auto* b = std::get_if<rules::chronicle::Battle>(&e.kind);
+        if (!b || !b->foe) continue;
+        const auto* at = std::get_if<rules::chronicle::Garrison>(&*b->foe);
+        ASSERT_TRUE(at);
+        for (const auto& l : g->world.locations)
+            if (l.id == at->location) foes.push_back(l.name);
+    }
+    EXPECT_EQ(foes, (std::vector<std::string>{"Bandit camp", "Bandit lair"}));
+
+    // Saved again, it loads back to the same state.
+    fixed_seeds({77, 77, 77});
+    auto again = load_bytes(packed(json_of(*g)));
+    ASSERT_TRUE(again) << save::message(again.error());
+    EXPECT_EQ(state_hash(*again), state_hash(*g));
 }
 
 TEST(SaveLoad, DecodeRefusals) {

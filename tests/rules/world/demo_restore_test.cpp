@@ -58,7 +58,7 @@ TEST(WorldDemo, GoldenFacts) {
     for (std::size_t i = 0; i < places.size(); ++i) {
         const Location& l = w.locations[i];
         EXPECT_EQ(l.name, places[i].first);
-        EXPECT_EQ(l.id, 0);
+        EXPECT_EQ(l.id, i + 1) << l.name;
         EXPECT_EQ(l.anchor, places[i].second) << l.name;
         EXPECT_EQ(l.tile, places[i].second) << l.name;
         EXPECT_EQ(l.relations, (std::array<std::uint8_t, 4>{1, 0, 0, 0}));

@@ -24,6 +24,7 @@
 #include "support/support.h"
 #include "telemetry/hub.h"
 #include "ui/cloud/store.h"
+#include "ui/core/saves_move_busy.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/app/app.h"
@@ -63,6 +64,8 @@ class CloudProgram : public ::testing::Test {
     }
     void TearDown() override {
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
+        ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
+        store::set_held(false, false);
         ui_test::forget_window();
         gfx::close_window();
         ui::language::reset_for_tests();
@@ -199,6 +202,31 @@ TEST_F(CloudProgram, TheServerLineShowsTheCloudClientsLinkCode) {
     EXPECT_EQ(line(), "Server: no link");
 }
 
+// While the saves move is busy the pull takes the cloud's settings but
+// writes them only once the move is over.
+TEST_F(CloudProgram, APullDuringTheSavesMoveWritesItsSettingsAfterIt) {
+    ASSERT_TRUE(cloud::account::store_key(cloud_dir(), KEY));
+    test_cloud::State state;
+    state.settings = morvek_wire::cloud::SyncedSettings{};
+    state.settings->values["walk_speed"] = {"3.0", 4000000000};
+    server.set(state);
+    ui::saves_move::STATE.slot() = ui::saves_move::Picking{};
+    store::set_held(false, true);  // as the first frame will say
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(frames_until(task, [] { return store::snapshot().has_value(); }));
+    ASSERT_TRUE(store::finish(20s));
+    ASSERT_TRUE(task.frame());
+    EXPECT_NE(ui::audio::Settings::load().walk_speed, 3.0f);
+    EXPECT_EQ(read_file(cloud_dir() / "synced.json").find("3.0"), std::string::npos);
+
+    ui::saves_move::STATE.slot() = ui::saves_move::Closed{};
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(ui::audio::Settings::load().walk_speed, 3.0f);
+    EXPECT_NE(read_file(cloud_dir() / "synced.json").find("3.0"), std::string::npos);
+}
+
 // The exit's last push takes the session save up; with the server stalling
 // the exit goes on after four seconds.
 TEST_F(CloudProgram, TheExitPushesTheSessionSave) {
@@ -217,6 +245,26 @@ TEST_F(CloudProgram, TheExitPushesTheSessionSave) {
     ASSERT_EQ(up.saves.size(), 1u);
     EXPECT_EQ(up.saves[0].meta.kind, morvek_wire::cloud::SaveKind::Session);
     EXPECT_EQ(up.saves[0].meta.name, "Session");
+}
+
+// The last push comes after the exit wrote the session's changed settings.
+TEST_F(CloudProgram, TheExitsLastPushTakesTheSettingsItWrote) {
+    ASSERT_TRUE(cloud::account::store_key(cloud_dir(), KEY));
+    server.set({});
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(frames_until(task, [] { return store::snapshot().has_value(); }));
+    ASSERT_TRUE(store::finish(20s));
+    ASSERT_TRUE(task.app().audio);
+    task.app().settings.walk_speed = 2.5f;
+    ui::exit_with(task.app(), "quit", quiet_exit());
+    EXPECT_EQ(ui::audio::Settings::load().walk_speed, 2.5f);
+    const auto up = server.state();
+    ASSERT_TRUE(up.settings);
+    const auto walk = up.settings->values.find("walk_speed");
+    ASSERT_NE(walk, up.settings->values.end());
+    EXPECT_EQ(walk->second.value, "2.5");
 }
 
 TEST_F(CloudProgram, TheExitWaitsAtMostFourSecondsForAStalledServer) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "base/channel.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
 #include "gfx/input.h"
@@ -53,6 +54,7 @@ class HubMapsInProgram : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(ui_test::open_offscreen(1000, 700));
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;
+        ui::text_probe::detail::FORCE_ON.slot() = true;
         write_file(tmp / "settings.json", R"({"language":"en"})");
         ui::language::reset_for_tests();
         ui::main_menu::reset_options_state();
@@ -61,6 +63,8 @@ class HubMapsInProgram : public ::testing::Test {
     void TearDown() override {
         task.reset();
         ui::display::state() = {};
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        ui::text_probe::LOG.slot().clear();
         ui::game_import::AUTO.slot() = ui::game_import::Auto::Undecided;
         ui::language::reset_for_tests();
         i18n::set_lang(i18n::Lang::En);
@@ -93,13 +97,21 @@ TEST_F(HubMapsInProgram, ADamagedMapIsRestoredAtStartUp) {
                                           ADD_FAILURE() << "exit: " << reason;
                                       }));
     task->startup();
-    // The notice the main menu keeps once the "hub-maps" worker answers.
+    // The main menu shows the notice once the "hub-maps" worker answers, and
+    // clears it.
+    const std::string text = "The hub's damaged or missing maps were restored.";
+    const auto drawn = [&] {
+        for (const ui::text_probe::Drawn& d : ui::text_probe::LOG.slot())
+            if (d.text == text) return true;
+        return false;
+    };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!task->app().notice && std::chrono::steady_clock::now() < until) {
+    while (!drawn() && std::chrono::steady_clock::now() < until) {
         ASSERT_TRUE(task->frame());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(task->app().notice, "The hub's damaged or missing maps were restored.");
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(task->app().notice);
     EXPECT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
     EXPECT_EQ(read_file(map), sound);
     EXPECT_TRUE(hub::damaged_map_files(hub_dir).empty());
@@ -332,6 +344,40 @@ TEST_F(ModLinkInProgram, ChoosingTheModReloadsTheInstallFromItsFolder) {
     EXPECT_EQ(task->app().active_mod, std::nullopt);
     EXPECT_FALSE(fs::exists(hub_dir / "active.json"));
     EXPECT_EQ(task->app().assets.art->install.root, tmp / "ka");
+}
+
+// A failed mod switch's notice shows on the main menu in the player's
+// language and is cleared; the menu's next frames go on without it.
+TEST_F(ModLinkInProgram, AFailedSwitchsNoticeShowsOnTheMainMenu) {
+    for (const char* lang : {"en", "ru"}) {
+        SCOPED_TRACE(lang);
+        write_file(tmp / "settings.json", std::string(R"({"language":")") + lang + "\"}");
+        ui::language::reset_for_tests();
+        task =
+            std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                       ui_test::quiet_hooks([](ui::App&, std::string_view reason) {
+                                           ADD_FAILURE() << "exit: " << reason;
+                                       }));
+        task->startup();
+        frame();
+        ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+        auto channel = base::make_channel<ui::ModBuilt>();
+        task->app().mod_switch = ui::ModSwitch{channel, std::string("varnel-mock")};
+        frame();
+        ASSERT_TRUE(channel->send(ui::ModBuilt{ui::ModBuilt::Failed{"the store is locked"}}));
+        frame();
+        frame();
+        const std::string shown =
+            i18n::fill(i18n::tr("Cannot play the mod: {e}."), {{"e", "the store is locked"}});
+        if (std::string_view(lang) == "ru") {
+            EXPECT_EQ(shown.find("Cannot"), std::string::npos);
+        }
+        EXPECT_TRUE(drawn(shown)) << shown;
+        EXPECT_FALSE(task->app().notice);
+        EXPECT_FALSE(task->app().mod_switch);
+        task.reset();
+        i18n::set_lang(i18n::Lang::En);
+    }
 }
 
 }  // namespace hub_maps_program_tests

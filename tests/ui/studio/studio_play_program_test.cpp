@@ -22,6 +22,7 @@
 #include "ui/core/clock.h"
 #include "ui/core/screen.h"
 #include "ui/games/test_install.h"
+#include "ui/session/app_load.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"
 #include "ui/shell/window.h"
@@ -127,6 +128,37 @@ TEST_F(StudioPlay, AStorysDialogShowsAndItsVictoryEndsThePlay) {
     tap(task, SDLK_RETURN);
     for (int i = 0; i < 30 && app.screen.id() == ScreenId::WorldMap; ++i) ASSERT_TRUE(task.frame());
     EXPECT_EQ(app.screen.id(), ScreenId::Summary);
+}
+
+// A save of the package's game loads back while the studio has the package:
+// played (F5), quick-saved, played on and the save loaded: the saved game,
+// under the package's origin.
+TEST_F(StudioPlay, APackageGamesSaveLoadsBack) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ui::App& app = task.app();
+    play(task, example());
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    app.game->gold = 1234;
+    ui::quick_save(app.context());
+    const rules::game::Game saved = *app.game;
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    app.game->gold = 1;
+    ui::quick_load(app.context());
+    ASSERT_TRUE(app.game);
+    EXPECT_EQ(app.notice, "Quick save loaded.") << app.notice.value_or("");
+    EXPECT_EQ(app.game->gold, 1234);
+    EXPECT_EQ(app.game->origin, saved.origin);
+    EXPECT_TRUE(app.game->story);
+    // The load draws its own seeds, so the state hash is not the saved
+    // game's; what the save holds is.
+    EXPECT_EQ(app.game->pos, saved.pos);
+    EXPECT_EQ(app.game->clock.minutes, saved.clock.minutes);
+    EXPECT_EQ(app.game->world.locations.size(), saved.world.locations.size());
+    EXPECT_EQ(app.game->chronicle, saved.chronicle);
 }
 
 TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {

@@ -210,6 +210,29 @@ TEST_F(StudioScreenModel, TwoChangesOfADirtyDocumentLeaveOneConflict) {
     EXPECT_EQ(s->conflicts[0].disk, testing_support::read_file(path));
 }
 
+// A picture changed on disk while painted here waits as a conflict of its
+// own kind; saving is refused until it is answered.
+TEST_F(StudioScreenModel, APaintedPictureChangedOnDiskWaitsForAnAnswer) {
+    settle();
+    ASSERT_TRUE(
+        s->ws.paint("meadow", std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}, 1));
+    s->ws.paint_end();
+    const fs::path file = dir / "hello" / "maps" / "meadow" / "terrain.png";
+    const std::string before = testing_support::read_file(file);
+    std::string changed = before;
+    changed += std::string(1, '\0');  // a trailing byte: the same picture, other bytes
+    testing_support::write_file(file, changed);
+    report({"maps/meadow/terrain.png"});
+    frame();
+    now += 250ms;
+    frame();
+    ASSERT_EQ(s->conflicts.size(), 1u);
+    EXPECT_EQ(s->conflicts[0].kind, ui::studio::Conflict::Kind::Picture);
+    EXPECT_EQ(s->conflicts[0].path, "maps/meadow/terrain.png");
+    EXPECT_FALSE(s->ws.save_all());
+    EXPECT_EQ(testing_support::read_file(file), changed);
+}
+
 TEST_F(StudioScreenModel, TheRunningEditClosesAfterAPause) {
     settle();
     s->ws.begin_text_edit("texts/en.toml", "a");

@@ -32,6 +32,7 @@
 #include "ui/battle/badges/badges.h"
 #include "ui/bench/screen.h"
 #include "ui/cloud/synced.h"
+#include "ui/core/bench_phase.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_cap.h"
 #include "ui/core/requests.h"
@@ -325,6 +326,8 @@ void App::frame(Host& host) {
     frame_probe::time(frame_probe::Stage::HubPoll, [this] {
         if (screen.is<screens::MainMenu>()) saves_move::offer_if_due(install_present());
         ui::audio::flush_deferred();
+        cloud_store::set_held(bench::PHASE.slot() == bench::Phase::Running, saves_move::busy());
+        cloud_store::flush_parked();
         const bool moved_before = saves_move::FINISHED.slot();
         saves_move::tick();
         if (saves_move::FINISHED.slot() && !moved_before) reload_hub_maps();

@@ -3,6 +3,7 @@
 #include "gfx/camera.h"
 #include "gfx/window.h"
 #include "rules/battle/battle.h"
+#include "rules/save/load.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/battle/screen.h"
 #include "ui/bench/run.h"
@@ -165,6 +166,12 @@ struct ShellCalls final : AppCalls {
     }
 
     bool mod_switching() override { return app.mod_switch.has_value(); }
+
+    std::optional<Played> opened_pack() override {
+        const auto& state = app.studio_state;
+        if (!state.screen || !state.played || !state.played_content) return std::nullopt;
+        return Played{*state.played, state.played_content};
+    }
 };
 
 struct App::Reach {
