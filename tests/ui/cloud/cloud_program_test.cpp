@@ -5,9 +5,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "../../cloud/fake_local.h"
 #include "../menu/menu_art_fixture.h"
 #include "../shell/forget_window.h"
 #include "../shell/task_fixture.h"
@@ -17,12 +20,14 @@
 #include "gfx/gl_fixture.h"
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
+#include "rules/save/folders.h"
 #include "rules/save/store_helpers.h"
 #include "runtime/i18n.h"
 #include "settings/settings.h"
 #include "support/cloud_server.h"
 #include "support/support.h"
 #include "telemetry/hub.h"
+#include "ui/bench/run.h"
 #include "ui/cloud/store.h"
 #include "ui/core/saves_move_busy.h"
 #include "ui/draw/sharp_fixture.h"
@@ -225,6 +230,59 @@ TEST_F(CloudProgram, APullDuringTheSavesMoveWritesItsSettingsAfterIt) {
     ASSERT_TRUE(task.frame());
     EXPECT_EQ(ui::audio::Settings::load().walk_speed, 3.0f);
     EXPECT_NE(read_file(cloud_dir() / "synced.json").find("3.0"), std::string::npos);
+}
+
+// While a performance test runs, the pull's settings and a save the player
+// downloads wait; the frame after the test has ended writes them.
+TEST_F(CloudProgram, APullDuringAPerformanceTestWritesAfterIt) {
+    ASSERT_TRUE(cloud::account::store_key(cloud_dir(), KEY));
+    test_cloud::State state;
+    state.settings = morvek_wire::cloud::SyncedSettings{};
+    state.settings->values["walk_speed"] = {"3.0", 4000000000};
+    state.saves.push_back(cloud_fakes::server_save("phone-1", cloud_fakes::PHONE, "kept"));
+    server.set(state);
+    // A run the frame steps leave be, as the staged pictures hold one.
+    struct Ended {
+        ~Ended() { ui::bench::put_state(ui::bench::State{ui::bench::Idle{}}); }
+    } ended;
+    auto run = std::make_unique<ui::bench::Run>();
+    run->staged = true;
+    ui::bench::put_run(std::move(run));
+    ASSERT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Running);
+    store::set_held(true, false);  // as the first frame will say
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ASSERT_TRUE(frames_until(task, [] { return store::snapshot().has_value(); }));
+    ASSERT_TRUE(store::finish(20s));
+    store::submit(cloud::Job::download("phone-1"), true);
+    ASSERT_TRUE(store::finish(20s));
+    ASSERT_TRUE(task.frame());
+    ASSERT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Running);
+    EXPECT_NE(ui::audio::Settings::load().walk_speed, 3.0f);
+    EXPECT_EQ(read_file(cloud_dir() / "synced.json").find("3.0"), std::string::npos);
+    const auto manual = rules::save::manual_dir();
+    ASSERT_TRUE(manual);
+    const auto received = [&] {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(*manual, ec))
+            if (e.path().extension() == ".mvsave") out.push_back(e.path());
+        return out;
+    };
+    EXPECT_TRUE(received().empty());
+
+    ui::bench::cancel(*task.app().table.bench_port(task.app()));
+    ASSERT_TRUE(task.frame());
+    EXPECT_EQ(ui::audio::Settings::load().walk_speed, 3.0f);
+    EXPECT_NE(read_file(cloud_dir() / "synced.json").find("3.0"), std::string::npos);
+    const auto files = received();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().starts_with("cloud-")) << files[0];
+    EXPECT_EQ(read_file(files[0]), "kept");
+    const auto side = store::parse_side(read_file(store::side_path(files[0])));
+    ASSERT_TRUE(side);
+    EXPECT_EQ(side->title, "save kept");
 }
 
 // The exit's last push takes the session save up; with the server stalling

@@ -25,6 +25,8 @@
 #include "ka/install/startup.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
+#include "ui/bench/autorun.h"
+#include "ui/bench/run.h"
 #include "ui/display/display_mode.h"
 #include "ui/games/scenarios.h"
 #include "ui/games/test_install.h"
@@ -378,6 +380,42 @@ TEST_F(ModLinkInProgram, AFailedSwitchsNoticeShowsOnTheMainMenu) {
         task.reset();
         i18n::set_lang(i18n::Lang::En);
     }
+}
+
+// Once the failed switch's notice has shown, the main menu is quiet again:
+// the performance test's trigger file dropped after it starts a run.
+TEST_F(ModLinkInProgram, TheTriggerFileStartsARunAfterTheNotice) {
+    ui::bench_autorun::reset_for_tests();
+    task = std::make_unique<ui::Task>(host, std::vector<std::string>{"morvek"},
+                                      ui_test::quiet_hooks());
+    task->startup();
+    frame();
+    ASSERT_EQ(task->app().screen.id(), ui::ScreenId::MainMenu);
+    auto channel = base::make_channel<ui::ModBuilt>();
+    task->app().mod_switch = ui::ModSwitch{channel, std::string("varnel-mock")};
+    frame();
+    ASSERT_TRUE(channel->send(ui::ModBuilt{ui::ModBuilt::Failed{"the store is locked"}}));
+    const std::string shown =
+        i18n::fill(i18n::tr("Cannot play the mod: {e}."), {{"e", "the store is locked"}});
+    bool seen = false;
+    for (int i = 0; i < 5 && !seen; ++i) {
+        frame();
+        seen = drawn(shown);
+    }
+    EXPECT_TRUE(seen) << shown;
+    ASSERT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Idle);
+
+    const fs::path app_dir = tmp / "config" / "morvek";
+    write_file(app_dir / "bench-autorun.txt", "mine\nmap=Valley\n");
+    for (int i = 0; i < 10 && ui::bench::PHASE.slot() == ui::bench::Phase::Idle; ++i) frame();
+    EXPECT_FALSE(fs::exists(app_dir / "bench-autorun.error"))
+        << read_file(app_dir / "bench-autorun.error");
+    EXPECT_FALSE(fs::exists(app_dir / "bench-autorun.txt")) << "the trigger is taken";
+    EXPECT_EQ(ui::bench::PHASE.slot(), ui::bench::Phase::Running);
+    if (ui::bench::PHASE.slot() == ui::bench::Phase::Running)
+        ui::bench::cancel(*task->app().table.bench_port(task->app()));
+    task.reset();
+    ui::bench_autorun::reset_for_tests();
 }
 
 }  // namespace hub_maps_program_tests

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -67,6 +68,21 @@ class StudioPlay : public install_task::InstallTask {
         }
         ASSERT_TRUE(s.map.shown());
         tap(task, SDLK_F5);
+    }
+    // Quick load, and the game as `saved` held it (gold 1234) under the
+    // package's origin. The load draws its own seeds, so the state hash is
+    // not the saved game's; what the save holds is.
+    static void quick_load_expecting(ui::App& app, const rules::game::Game& saved) {
+        ui::quick_load(app.context());
+        ASSERT_TRUE(app.game);
+        EXPECT_EQ(app.notice, "Quick save loaded.") << app.notice.value_or("");
+        EXPECT_EQ(app.game->gold, 1234);
+        EXPECT_EQ(app.game->origin, saved.origin);
+        EXPECT_TRUE(app.game->story);
+        EXPECT_EQ(app.game->pos, saved.pos);
+        EXPECT_EQ(app.game->clock.minutes, saved.clock.minutes);
+        EXPECT_EQ(app.game->world.locations.size(), saved.world.locations.size());
+        EXPECT_EQ(app.game->chronicle, saved.chronicle);
     }
     bool shot_ = false;
     double step_ = 1.0 / 60;
@@ -147,18 +163,54 @@ TEST_F(StudioPlay, APackageGamesSaveLoadsBack) {
 
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
     app.game->gold = 1;
-    ui::quick_load(app.context());
+    quick_load_expecting(app, saved);
+}
+
+// The save outlives the play: Esc > To the menu leaves for the studio, F5
+// plays the package again and the save loads back with what it held.
+TEST_F(StudioPlay, APackageGamesSaveLoadsBackInTheNextPlay) {
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, hooks());
+    task.startup();
+    ui::App& app = task.app();
+    play(task, example());
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    app.game->gold = 1234;
+    ui::quick_save(app.context());
+    const rules::game::Game saved = *app.game;
+
+    // The story's welcome first, as a player answers it.
+    for (int i = 0; i < 60 && app.dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    tap(task, SDLK_RETURN);
+    for (int i = 0; i < 10 && !app.dialogs.empty(); ++i) ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(app.dialogs.empty());
+    tap(task, SDLK_ESCAPE);
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::Menu; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Menu);
+    std::optional<gfx::Vec2> to_menu;
+    for (int i = 0; i < 10 && !to_menu; ++i) {
+        ASSERT_TRUE(task.frame());
+        to_menu = drawn(i18n::tr("To the menu"));
+    }
+    ASSERT_TRUE(to_menu);
+    click(task, *to_menu);
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::Studio; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::Studio);
+    EXPECT_FALSE(app.game);
+    EXPECT_FALSE(app.studio_play);
+
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    tap(task, SDLK_F5);
+    for (int i = 0; i < 10 && app.screen.id() != ScreenId::WorldMap; ++i) ASSERT_TRUE(task.frame());
+    ASSERT_EQ(app.screen.id(), ScreenId::WorldMap) << screen(task).log.back();
     ASSERT_TRUE(app.game);
-    EXPECT_EQ(app.notice, "Quick save loaded.") << app.notice.value_or("");
-    EXPECT_EQ(app.game->gold, 1234);
-    EXPECT_EQ(app.game->origin, saved.origin);
-    EXPECT_TRUE(app.game->story);
-    // The load draws its own seeds, so the state hash is not the saved
-    // game's; what the save holds is.
-    EXPECT_EQ(app.game->pos, saved.pos);
-    EXPECT_EQ(app.game->clock.minutes, saved.clock.minutes);
-    EXPECT_EQ(app.game->world.locations.size(), saved.world.locations.size());
-    EXPECT_EQ(app.game->chronicle, saved.chronicle);
+    EXPECT_EQ(app.studio_play, example().string());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(task.frame());
+    EXPECT_EQ(app.game->gold, 600);
+
+    quick_load_expecting(app, saved);
 }
 
 TEST_F(StudioPlay, APackageThatDoesNotCheckIsReported) {

@@ -107,6 +107,25 @@ class TelemetryQuestions : public telemetry_task::TelemetryTask {
         ASSERT_TRUE(task.frame());
         ASSERT_TRUE(task.frame());
     }
+    // The crashed run, as a player's: the real program with the crash test.
+    void crash_run() {
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen",
+                                        "MORVEK_CRASH_TEST=crash",
+                                        "CI=1",
+                                        "XDG_CONFIG_HOME=" + (dir / "xdg").string(),
+                                        "MORVEK_LOG=" + (dir / "crash.log").string(),
+                                        "HOME=" + dir.path().string(),
+                                        "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = testing_support::program().string();
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
     telemetry::state::Consent consent() const { return telemetry::state::load(telemetry).consent; }
 
     fs::path telemetry = dir / "xdg" / "morvek" / "telemetry";
@@ -155,26 +174,8 @@ TEST_F(TelemetryQuestions, AnOpenPanelHoldsBackTheQuestions) {
 
 TEST_F(TelemetryQuestions, AfterACrashSendQueuesTheNewestSave) {
     write_file(telemetry / "state.json", R"({"consent":"yes"})");
-    // The crashed run, as a player's: the real program with the crash test.
-    {
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen",
-                                        "MORVEK_CRASH_TEST=crash",
-                                        "CI=1",
-                                        "XDG_CONFIG_HOME=" + (dir / "xdg").string(),
-                                        "MORVEK_LOG=" + (dir / "crash.log").string(),
-                                        "HOME=" + dir.path().string(),
-                                        "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = testing_support::program().string();
-        char* argv[] = {program.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
-    }
+    crash_run();
+    ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
     const fs::path games = rules::save::saves_dir_of(dir / "saves", dir / "Kovendar");
     write_file(games / "manual" / "old.mvsave", "old save");
     write_file(games / "manual" / "new.mvsave", "new save");
@@ -205,6 +206,51 @@ TEST_F(TelemetryQuestions, AfterACrashSendQueuesTheNewestSave) {
     EXPECT_EQ(save->after, ask->crash_id);
     auto body = hub.queue().body(save->seq);
     EXPECT_EQ(std::string(body->begin(), body->end()), "new save");
+}
+
+// A newest save too large to be queued beside its report is not offered:
+// the question is asked without a save, and the report says it was left out.
+TEST_F(TelemetryQuestions, ASaveTooLargeForTheQueueIsNotOffered) {
+    write_file(telemetry / "state.json", R"({"consent":"yes"})");
+    crash_run();
+    ASSERT_TRUE(fs::exists(telemetry / "crash-pending.json"));
+    // 6 MiB: under the save's own limit, over the queue's beside its report.
+    const fs::path games = rules::save::saves_dir_of(dir / "saves", dir / "Kovendar");
+    write_file(games / "manual" / "big.mvsave", std::string(6u << 20, 's'));
+
+    ui::GfxHost host;
+    ui::Task task(host, {"morvek"}, ui_test::quiet_hooks());
+    task.startup();
+    ASSERT_TRUE(task.frame());
+    ASSERT_TRUE(task.frame());
+    EXPECT_TRUE(shown("The game crashed"));
+    // The question's wording without a save (drawn in wrapped lines).
+    const auto part_shown = [](std::string_view part) {
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(part_shown("Send the report, so the developer can look into"));
+    EXPECT_FALSE(part_shown("with the save"));
+    const auto ask = telemetry::crash::question();
+    ASSERT_TRUE(ask);
+    EXPECT_FALSE(ask->save);
+    const auto send = drawn("Send");
+    ASSERT_TRUE(send);
+    click_and_leave(task, *send);
+    EXPECT_FALSE(telemetry::crash::question());
+    telemetry::Hub& hub = *telemetry::hub();
+    std::lock_guard lock(hub.queue_lock());
+    std::optional<telemetry::queue::Meta> report;
+    for (const auto& item : hub.queue().items()) {
+        EXPECT_NE(item.meta.path, "/v1/crash/save");
+        if (item.meta.path == "/v1/crash") report = item.meta;
+    }
+    ASSERT_TRUE(report);
+    auto body = hub.queue().body(report->seq);
+    ASSERT_TRUE(body);
+    const std::string text(body->begin(), body->end());
+    EXPECT_NE(text.find(R"("has_save":false,"save_too_large":true)"), std::string::npos) << text;
 }
 
 }  // namespace telemetry_view_tests
