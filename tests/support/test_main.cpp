@@ -285,5 +285,10 @@ int main(int argc, char** argv) {
         args.push_back(a.data());
     }
     args.push_back(nullptr);
-    return run_tests(int(forked->args.size()), args.data());
+    const int code = run_tests(int(forked->args.size()), args.data());
+    // A test's copy ends without running the static destructors: a thread the
+    // program leaves detached (the remote configuration's fetch) may still be
+    // using what they would destroy.
+    fflush(nullptr);
+    _exit(code);
 }
