@@ -247,7 +247,8 @@ void set_opcode(ka::kam::Event& event, bool on, std::uint8_t opcode) {
     auto& r = event.results;
     if (on) {
         r.no_meeting = 1;
-        r.patrol_delta = opcode == 0 ? 1 : std::min<std::uint8_t>(opcode, 20);
+        r.patrol_delta =
+            static_cast<std::int8_t>(opcode == 0 ? 1 : std::min<std::uint8_t>(opcode, 20));
     } else if (fields::is_opcode_event(event)) {
         r.patrol_delta = 0;
     }
@@ -262,11 +263,11 @@ std::optional<EditRecord> second_edit(const ka::kam::Event& event) {
 void set_second_edit(ka::kam::Event& event, const std::optional<EditRecord>& edit) {
     auto& c = event.conditions;
     if (edit) {
-        c.squad_count = u16(std::clamp<std::int16_t>(edit->operation, 1, 5));
-        c.gold = u16(edit->target);
-        c.level = u16(edit->field);
-        c.holiness_mana = u16(edit->value);
-    } else if (const std::int16_t squads = s16(c.squad_count); squads >= 1 && squads <= 5) {
+        c.squad_count = std::clamp<std::int16_t>(edit->operation, 1, 5);
+        c.gold = edit->target;
+        c.level = edit->field;
+        c.holiness_mana = edit->value;
+    } else if (const std::int16_t squads = c.squad_count; squads >= 1 && squads <= 5) {
         c.squad_count = 0;
     }
 }

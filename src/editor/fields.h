@@ -102,43 +102,36 @@ inline std::int8_t aggression(const ka::kam::Army& a) {
     return s8(a.aggression);
 }
 inline std::int8_t patrol_delta(const ka::kam::EventResults& r) {
-    return s8(r.patrol_delta);
+    return r.patrol_delta;
 }
 
-// The condition thresholds `squad_count`, `army_strength`, `level`, `gold`
-// and `holiness_mana`, and the result changes `experience`, `gold`, `mana`,
-// are signed 16-bit: read them through s16 and write them through u16.
+// --- Pairs and lanterns -------------------------------------------------------
 
-// --- Packed pairs -------------------------------------------------------------
-
-// Entry i (0 or 1) of two 16-bit event numbers packed into 32 bits:
-// `happened_yes`, `not_happened`, `happened_no`.
-constexpr std::uint16_t event_at(std::uint32_t pair, std::size_t i) {
-    return static_cast<std::uint16_t>(pair >> (16 * i));
+// Entry i (0 or 1) of two event numbers: `happened_yes`, `not_happened`,
+// `happened_no`.
+constexpr std::uint16_t event_at(const std::array<std::uint16_t, 2>& pair, std::size_t i) {
+    return pair[i];
 }
-constexpr void set_event_at(std::uint32_t& pair, std::size_t i, std::uint16_t v) {
-    const unsigned shift = 16u * static_cast<unsigned>(i);
-    pair = (pair & ~(std::uint32_t{0xFFFF} << shift)) | (std::uint32_t{v} << shift);
+constexpr void set_event_at(std::array<std::uint16_t, 2>& pair, std::size_t i, std::uint16_t v) {
+    pair[i] = v;
 }
 
-// Entry i (0 or 1) of two 8-bit army numbers packed into 16 bits:
-// `defeated_armies`, `beaten_armies`, `activate_armies`.
-constexpr std::uint8_t army_at(std::uint16_t pair, std::size_t i) {
-    return static_cast<std::uint8_t>(pair >> (8 * i));
+// Entry i (0 or 1) of two army numbers: `defeated_armies`, `beaten_armies`,
+// `activate_armies`.
+constexpr std::uint8_t army_at(const std::array<std::uint8_t, 2>& pair, std::size_t i) {
+    return pair[i];
 }
-constexpr void set_army_at(std::uint16_t& pair, std::size_t i, std::uint8_t v) {
-    const unsigned shift = 8u * static_cast<unsigned>(i);
-    pair = static_cast<std::uint16_t>((pair & ~(0xFFu << shift)) | (unsigned{v} << shift));
+constexpr void set_army_at(std::array<std::uint8_t, 2>& pair, std::size_t i, std::uint8_t v) {
+    pair[i] = v;
 }
 
-// Entry i (0 to 3) of the four 16-bit point numbers of `light_lanterns`.
+// Entry i (0 to 3) of the four point numbers of `light_lanterns`.
 inline constexpr std::size_t LANTERNS = 4;
 inline std::uint16_t lantern(const ka::kam::EventResults& r, std::size_t i) {
-    return static_cast<std::uint16_t>(r.light_lanterns[2 * i] | r.light_lanterns[2 * i + 1] << 8);
+    return r.light_lanterns[i];
 }
 inline void set_lantern(ka::kam::EventResults& r, std::size_t i, std::uint16_t v) {
-    r.light_lanterns[2 * i] = static_cast<std::uint8_t>(v);
-    r.light_lanterns[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    r.light_lanterns[i] = v;
 }
 
 // A Hearth Update opcode event: `no_meeting` 1 and `patrol_delta` 1 to 20.

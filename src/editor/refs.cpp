@@ -42,7 +42,7 @@ void renumber_owner(std::uint8_t& owner, std::uint32_t n) {
     }
 }
 
-void renumber_army_pair(std::uint16_t& pair, std::uint32_t n) {
+void renumber_army_pair(std::array<std::uint8_t, 2>& pair, std::uint32_t n) {
     for (std::size_t i = 0; i < 2; ++i) {
         std::uint8_t a = fields::army_at(pair, i);
         renumber(a, n);
@@ -50,7 +50,7 @@ void renumber_army_pair(std::uint16_t& pair, std::uint32_t n) {
     }
 }
 
-void renumber_event_pair(std::uint32_t& pair, std::uint32_t n) {
+void renumber_event_pair(std::array<std::uint16_t, 2>& pair, std::uint32_t n) {
     for (std::size_t i = 0; i < 2; ++i) {
         std::uint16_t e = fields::event_at(pair, i);
         renumber(e, n);
@@ -93,13 +93,13 @@ std::size_t remove_from_list(std::array<std::uint16_t, N>& slots, std::uint8_t& 
 // A Hearth edit offset d of event i, whose target i + d is to stay named
 // when event n goes: the offset follows both numbers' shifts. An offset
 // naming n itself, or nothing, is left as it is.
-void adjust_offset(std::uint16_t& stored, std::int64_t i, std::int64_t n, std::int64_t count) {
-    const std::int64_t d = s16(stored);
+void adjust_offset(std::int16_t& stored, std::int64_t i, std::int64_t n, std::int64_t count) {
+    const std::int64_t d = stored;
     if (d == 0) return;
     const std::int64_t t = i + d;
     if (t == n || t < 1 || t > count) return;
     const std::int64_t moved = d + (i > n ? 1 : 0) - (t > n ? 1 : 0);
-    stored = u16(static_cast<std::int16_t>(std::clamp<std::int64_t>(moved, -32768, 32767)));
+    stored = static_cast<std::int16_t>(std::clamp<std::int64_t>(moved, -32768, 32767));
 }
 
 bool is_edit_event(const ka::kam::Event& e) {
@@ -172,7 +172,7 @@ bool remove_event(ka::kam::Scenario& scenario, std::uint16_t number) {
         ka::kam::Event& e = events[k];
         if (i == number || !is_edit_event(e)) continue;
         adjust_offset(e.results.experience, i, number, count);
-        const std::int16_t squads = s16(e.conditions.squad_count);
+        const std::int16_t squads = e.conditions.squad_count;
         if (squads >= 1 && squads <= 5) adjust_offset(e.conditions.gold, i, number, count);
     }
 

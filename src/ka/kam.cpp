@@ -48,6 +48,8 @@ struct WireSize<std::int8_t> : std::integral_constant<std::size_t, 1> {};
 template <>
 struct WireSize<std::uint16_t> : std::integral_constant<std::size_t, 2> {};
 template <>
+struct WireSize<std::int16_t> : std::integral_constant<std::size_t, 2> {};
+template <>
 struct WireSize<std::uint32_t> : std::integral_constant<std::size_t, 4> {};
 template <>
 struct WireSize<TroopSlot> : std::integral_constant<std::size_t, 3> {};
@@ -338,6 +340,9 @@ struct Get {
     void operator()(std::size_t at, std::uint16_t& v) const {
         v = static_cast<std::uint16_t>(p[at] | p[at + 1] << 8);
     }
+    void operator()(std::size_t at, std::int16_t& v) const {
+        v = static_cast<std::int16_t>(p[at] | p[at + 1] << 8);
+    }
     void operator()(std::size_t at, std::uint32_t& v) const {
         v = std::uint32_t(p[at]) | std::uint32_t(p[at + 1]) << 8 | std::uint32_t(p[at + 2]) << 16 |
             std::uint32_t(p[at + 3]) << 24;
@@ -362,6 +367,9 @@ struct Put {
     void operator()(std::size_t at, std::uint16_t v) const {
         p[at] = static_cast<std::uint8_t>(v);
         p[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    void operator()(std::size_t at, std::int16_t v) const {
+        (*this)(at, static_cast<std::uint16_t>(v));
     }
     void operator()(std::size_t at, std::uint32_t v) const {
         for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(v >> (8 * i));

@@ -279,13 +279,13 @@ struct Point {
 
 // The condition fields of an event record.
 struct EventConditions {
-    std::uint16_t squad_count = 0;
-    std::uint16_t army_strength = 0;
+    std::int16_t squad_count = 0;
+    std::int16_t army_strength = 0;
     std::uint8_t army_inactive = 0;
     std::uint8_t stats_check = 0;
-    std::uint16_t level = 0;
-    std::uint16_t gold = 0;
-    std::uint16_t holiness_mana = 0;
+    std::int16_t level = 0;
+    std::int16_t gold = 0;
+    std::int16_t holiness_mana = 0;
     std::uint8_t buildings_check = 0;
     std::array<std::uint8_t, 3> buildings{};
     std::array<std::uint8_t, 3> buildings_owner{};
@@ -297,15 +297,15 @@ struct EventConditions {
     std::array<std::uint8_t, 3> artifacts{};
     std::array<std::uint8_t, 3> artifacts_owner{};
     std::uint8_t defeated_check = 0;
-    std::uint16_t defeated_armies = 0;
+    std::array<std::uint8_t, 2> defeated_armies{};
     std::uint8_t happened_yes_check = 0;
-    std::uint32_t happened_yes = 0;
+    std::array<std::uint16_t, 2> happened_yes{};
     std::uint8_t not_happened_check = 0;
-    std::uint32_t not_happened = 0;
+    std::array<std::uint16_t, 2> not_happened{};
     std::uint8_t beaten_check = 0;
-    std::uint16_t beaten_armies = 0;
+    std::array<std::uint8_t, 2> beaten_armies{};
     std::uint8_t happened_no_check = 0;
-    std::uint32_t happened_no = 0;
+    std::array<std::uint16_t, 2> happened_no{};
     std::uint8_t meet_army = 0;
     std::uint8_t army_active = 0;
     std::uint8_t confirm_question = 0;
@@ -317,14 +317,14 @@ struct EventConditions {
 // The result fields of an event record.
 struct EventResults {
     std::uint8_t patrol_army = 0;
-    std::uint8_t patrol_delta = 0;
+    std::int8_t patrol_delta = 0;
     std::uint16_t relative_event = 0;
     std::uint16_t relative_delay_hours = 0;
     std::uint8_t cast_spell = 0;
     std::uint8_t picture = 0;  // the standard picture
-    std::uint16_t experience = 0;
-    std::uint16_t gold = 0;
-    std::uint16_t mana = 0;
+    std::int16_t experience = 0;
+    std::int16_t gold = 0;
+    std::int16_t mana = 0;
     std::array<std::uint8_t, 4> spells_learned{};
     std::array<std::uint8_t, 4> units_add{};
     std::array<std::uint8_t, 4> units_add_named{};
@@ -332,11 +332,11 @@ struct EventResults {
     std::array<std::uint8_t, 4> units_remove_named{};
     std::array<std::uint8_t, 4> artifacts_add{};
     std::array<std::uint8_t, 4> artifacts_remove{};
-    std::uint16_t activate_armies = 0;
+    std::array<std::uint8_t, 2> activate_armies{};
     std::uint8_t deactivate_army = 0;
     std::uint16_t completes_quest = 0;
     std::uint16_t delay_hours = 0;
-    std::array<std::uint8_t, 8> light_lanterns{};
+    std::array<std::uint16_t, 4> light_lanterns{};
     std::uint8_t removed_units_to_army = 0;
     std::uint8_t new_hero_class = 0;
     std::uint16_t chained_event = 0;

@@ -29,7 +29,7 @@ ka::kam::Event editing(std::int16_t offset) {
     ka::kam::Event e;
     e.results.no_meeting = 1;
     e.results.patrol_delta = 1;
-    e.results.experience = u16(offset);
+    e.results.experience = offset;
     return e;
 }
 
@@ -127,14 +127,16 @@ TEST(EventTitles, WhiteSpaceInFlagNames) {
 
 TEST(EventOpcodes, SetOpcode) {
     const struct {
-        std::uint8_t no_meeting, delta;
+        std::uint8_t no_meeting;
+        std::int8_t delta;
         bool on;
         std::uint8_t opcode;
-        std::uint8_t want_no_meeting, want_delta;
+        std::uint8_t want_no_meeting;
+        std::int8_t want_delta;
     } cases[] = {
-        {0, 0, true, 0, 1, 1},  {0, 0, true, 25, 1, 20},      {0, 7, true, 7, 1, 7},
-        {1, 7, false, 0, 1, 0}, {1, 20, false, 3, 1, 0},      {1, 30, false, 0, 1, 30},
-        {0, 7, false, 0, 0, 7}, {1, 0xF9, false, 0, 1, 0xF9},
+        {0, 0, true, 0, 1, 1},  {0, 0, true, 25, 1, 20},  {0, 7, true, 7, 1, 7},
+        {1, 7, false, 0, 1, 0}, {1, 20, false, 3, 1, 0},  {1, 30, false, 0, 1, 30},
+        {0, 7, false, 0, 0, 7}, {1, -7, false, 0, 1, -7},
     };
     for (const auto& c : cases) {
         ka::kam::Event e;
@@ -180,14 +182,14 @@ TEST(EventOpcodes, SecondEdit) {
     for (const auto& c : clamps) {
         ev::set_second_edit(e, ev::EditRecord{c.op, -4, 141, -7});
         EXPECT_EQ(e.conditions.squad_count, c.stored) << c.op;
-        EXPECT_EQ(e.conditions.gold, u16(-4));
+        EXPECT_EQ(e.conditions.gold, -4);
         EXPECT_EQ(e.conditions.level, 141);
-        EXPECT_EQ(e.conditions.holiness_mana, u16(-7));
+        EXPECT_EQ(e.conditions.holiness_mana, -7);
     }
     EXPECT_EQ(ev::second_edit(e), (ev::EditRecord{3, -4, 141, -7}));
     ev::set_second_edit(e, std::nullopt);
     EXPECT_EQ(e.conditions.squad_count, 0);
-    EXPECT_EQ(e.conditions.gold, u16(-4));
+    EXPECT_EQ(e.conditions.gold, -4);
     e.results.patrol_delta = 6;  // not an edit opcode: no second edit
     ev::set_second_edit(e, ev::EditRecord{2, 1, 1, 1});
     EXPECT_EQ(ev::second_edit(e), std::nullopt);
@@ -224,9 +226,9 @@ TEST(EventThresholds, Raw) {
 
 TEST(EventLinks, FieldsInOrderWithoutZeros) {
     ka::kam::Event e = editing(-3);
-    e.conditions.happened_yes = 4u | 5u << 16;
-    e.conditions.happened_no = 6u << 16;
-    e.conditions.not_happened = 7;
+    e.conditions.happened_yes = {4, 5};
+    e.conditions.happened_no = {0, 6};
+    e.conditions.not_happened = {7, 0};
     e.results.relative_event = 8;
     e.results.completes_quest = 0;
     e.results.chained_event = 9;
@@ -272,7 +274,7 @@ TEST(EventReferences, EveryPlaceInOrder) {
     ka::kam::Scenario s;
     s.events.resize(6);
     s.events[4].results.chained_event = 5;  // event 5 names itself
-    s.events[1].conditions.not_happened = 5u << 16;
+    s.events[1].conditions.not_happened = {0, 5};
     s.events[1].results.relative_event = 5;
     s.events[5] = editing(-1);  // event 6 edits event 5
     s.buildings.resize(3);
@@ -427,9 +429,9 @@ TEST(EventTexts, TableTextsHaveRussianEntries) {
         }
     }
     ka::kam::Event e = editing(1);
-    e.conditions.happened_yes = 1;
-    e.conditions.happened_no = 1;
-    e.conditions.not_happened = 1;
+    e.conditions.happened_yes = {1, 0};
+    e.conditions.happened_no = {1, 0};
+    e.conditions.not_happened = {1, 0};
     e.results.relative_event = 1;
     e.results.completes_quest = 1;
     e.results.chained_event = 1;

@@ -82,10 +82,10 @@ void set_event_fields(Event& e, std::uint16_t v) {
 void make_edit(Event& e, std::int16_t offset, std::optional<std::int16_t> second = {}) {
     e.results.no_meeting = 1;
     e.results.patrol_delta = 1;
-    e.results.experience = u16(offset);
+    e.results.experience = offset;
     if (second) {
         e.conditions.squad_count = 2;
-        e.conditions.gold = u16(*second);
+        e.conditions.gold = *second;
     }
 }
 
@@ -141,7 +141,7 @@ TEST(RemoveArmy, OpcodeEventsKeepTheirArmyFieldAndArguments) {
     s.events[0].conditions.army_strength = 3;
     // A real patrol change of -7 rewrites it.
     s.events[1].results.no_meeting = 1;
-    s.events[1].results.patrol_delta = f::u8(-7);
+    s.events[1].results.patrol_delta = -7;
     s.events[1].results.patrol_army = 3;
     // Without no_meeting, 7 is a patrol change too.
     s.events[2].results.patrol_delta = 7;
@@ -283,7 +283,7 @@ TEST(RemoveEvent, OnlyEditOpcodesHaveOffsets) {
     s.events[2].conditions.squad_count = 12;  // a threshold, not a second edit
 
     Scenario want = s;
-    want.events[2].results.experience = u16(1);
+    want.events[2].results.experience = 1;
     want.events.erase(want.events.begin() + 3);
 
     ASSERT_TRUE(editor::refs::remove_event(s, 4));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -120,8 +123,8 @@ TEST(EventEquality, ComparesEveryPart) {
     base.picture = Bytes{1, 2};
     const std::vector<std::pair<const char*, std::function<void(Event&)>>> changes = {
         {"kind", [](Event& e) { e.kind = 1; }},
-        {"a condition", [](Event& e) { e.conditions.not_happened = 1; }},
-        {"a result", [](Event& e) { e.results.light_lanterns[7] = 1; }},
+        {"a condition", [](Event& e) { e.conditions.not_happened[0] = 1; }},
+        {"a result", [](Event& e) { e.results.light_lanterns[3] = 1; }},
         {"a carried field", [](Event& e) { e.unknown_165[5] = 1; }},
         {"the message", [](Event& e) { e.message = "m"; }},
         {"no flag script", [](Event& e) { e.flag_script.reset(); }},
@@ -180,3 +183,41 @@ TEST(EventPicture, ToRgba) {
 }
 
 }  // namespace
+
+TEST(EventRecord, SignedResultsArmyPairAndLanternsKeepTheirBytes) {
+    Bytes record(171, 0);
+    const std::vector<std::pair<std::size_t, Bytes>> fields = {
+        {17, {0xFE}},                                 // patrol_delta -2
+        {83, {0x9C, 0xFF}},                           // experience -100
+        {85, {0x0C, 0xFE}},                           // gold -500
+        {89, {0x00, 0x80}},                           // mana -32768
+        {121, {7, 9}},                                // activate_armies
+        {128, {1, 0, 2, 0, 0x2C, 0x01, 0xFF, 0xFF}},  // light_lanterns
+        {21, {0xFF, 0xFF}},                           // condition gold -1
+        {57, {0x01, 0x00, 0x00, 0x80}},               // happened_yes
+    };
+    for (const auto& [at, bytes] : fields)
+        std::copy(bytes.begin(), bytes.end(), record.begin() + at);
+
+    Event e;
+    ka::kam::read_record(record, e);
+    EXPECT_EQ(e.results.patrol_delta, -2);
+    EXPECT_EQ(e.results.experience, -100);
+    EXPECT_EQ(e.results.gold, -500);
+    EXPECT_EQ(e.results.mana, -32768);
+    EXPECT_EQ(e.results.activate_armies, (std::array<std::uint8_t, 2>{7, 9}));
+    EXPECT_EQ(e.results.light_lanterns, (std::array<std::uint16_t, 4>{1, 2, 300, 65535}));
+    EXPECT_EQ(e.conditions.gold, -1);
+    EXPECT_EQ(e.conditions.happened_yes, (std::array<std::uint16_t, 2>{1, 0x8000}));
+    EXPECT_EQ(ka::kam::record_bytes(e), record);
+
+    ka::kam::Scenario s;
+    s.events.push_back(e);
+    const auto payload = s.to_payload();
+    ASSERT_TRUE(payload) << payload.error();
+    const auto back = ka::kam::Scenario::parse_payload(*payload);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->events.size(), 1u);
+    EXPECT_EQ(back->events[0], e);
+    EXPECT_EQ(back->to_payload(), payload);
+}

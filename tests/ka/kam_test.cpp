@@ -172,9 +172,10 @@ TEST(KamSample, ReadsEveryPartAtItsOffset) {
     EXPECT_EQ(e.conditions.army_strength, 600);
     EXPECT_EQ(e.unknown_23, 0x2323);
     EXPECT_EQ(e.conditions.buildings, (std::array<std::uint8_t, 3>{1, 2, 3}));
-    EXPECT_EQ(e.conditions.happened_yes, 0x80000001u);
+    EXPECT_EQ(e.conditions.happened_yes, (std::array<std::uint16_t, 2>{1, 0x8000}));
     EXPECT_EQ(e.results.relative_event, 2);
-    EXPECT_EQ(e.results.light_lanterns, (std::array<std::uint8_t, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(e.results.light_lanterns,
+              (std::array<std::uint16_t, 4>{0x0201, 0x0403, 0x0605, 0x0807}));
     EXPECT_EQ(e.results.chained_event, 2);
     EXPECT_EQ(e.subordinate, 0);
     EXPECT_EQ(e.once, 1);

@@ -254,23 +254,15 @@ std::string list(std::initializer_list<long> values) {
     return out + "]";
 }
 
-template <std::size_t N>
-std::string list(const std::array<std::uint8_t, N>& a) {
+template <class T, std::size_t N>
+std::string list(const std::array<T, N>& a) {
     std::string out = "[";
     for (std::size_t i = 0; i < N; ++i) out += (i ? ", " : "") + std::to_string(a[i]);
     return out + "]";
 }
 
-long s16(std::uint16_t v) {
-    return static_cast<std::int16_t>(v);
-}
-
 std::string b2(std::uint16_t v) {
     return list({v & 0xFF, v >> 8});
-}
-
-std::string w2(std::uint32_t v) {
-    return list({long(v & 0xFFFF), long(v >> 16)});
 }
 
 // An events.kam.toml entry holding the fields of `e`, written as the import
@@ -300,13 +292,13 @@ std::string entry_of(const ka::kam::Event& e) {
     kv("unknown_165", list(e.unknown_165));
     if (e.flag_script) t += "flags = { raw = \"" + e.flag_script->text + "\" }\n";
     t += "[event.conditions]\n";
-    n("squad_count", s16(c.squad_count));
-    n("army_strength", s16(c.army_strength));
+    n("squad_count", c.squad_count);
+    n("army_strength", c.army_strength);
     n("army_inactive", c.army_inactive);
     n("stats_check", c.stats_check);
-    n("level", s16(c.level));
-    n("gold", s16(c.gold));
-    n("holiness_mana", s16(c.holiness_mana));
+    n("level", c.level);
+    n("gold", c.gold);
+    n("holiness_mana", c.holiness_mana);
     n("buildings_check", c.buildings_check);
     kv("buildings", list(c.buildings));
     kv("buildings_owner", list(c.buildings_owner));
@@ -318,29 +310,29 @@ std::string entry_of(const ka::kam::Event& e) {
     kv("artifacts", list(c.artifacts));
     kv("artifacts_owner", list(c.artifacts_owner));
     n("defeated_check", c.defeated_check);
-    kv("defeated_armies", b2(c.defeated_armies));
+    kv("defeated_armies", list(c.defeated_armies));
     n("happened_yes_check", c.happened_yes_check);
-    kv("happened_yes", w2(c.happened_yes));
+    kv("happened_yes", list(c.happened_yes));
     n("not_happened_check", c.not_happened_check);
-    kv("not_happened", w2(c.not_happened));
+    kv("not_happened", list(c.not_happened));
     n("beaten_check", c.beaten_check);
-    kv("beaten_armies", b2(c.beaten_armies));
+    kv("beaten_armies", list(c.beaten_armies));
     n("happened_no_check", c.happened_no_check);
-    kv("happened_no", w2(c.happened_no));
+    kv("happened_no", list(c.happened_no));
     n("meet_army", c.meet_army);
     n("army_active", c.army_active);
     n("confirm_question", c.confirm_question);
     n("army_at_home", c.army_at_home);
     t += "[event.results]\n";
     n("patrol_army", r.patrol_army);
-    n("patrol_delta", static_cast<std::int8_t>(r.patrol_delta));
+    n("patrol_delta", r.patrol_delta);
     n("relative_event", r.relative_event);
     n("relative_delay_hours", r.relative_delay_hours);
     n("cast_spell", r.cast_spell);
     n("picture", r.picture);
-    n("experience", s16(r.experience));
-    n("gold", s16(r.gold));
-    n("mana", s16(r.mana));
+    n("experience", r.experience);
+    n("gold", r.gold);
+    n("mana", r.mana);
     kv("spells_learned", list(r.spells_learned));
     kv("units_add", list(r.units_add));
     kv("units_add_named", list(r.units_add_named));
@@ -348,13 +340,11 @@ std::string entry_of(const ka::kam::Event& e) {
     kv("units_remove_named", list(r.units_remove_named));
     kv("artifacts_add", list(r.artifacts_add));
     kv("artifacts_remove", list(r.artifacts_remove));
-    kv("activate_armies", b2(r.activate_armies));
+    kv("activate_armies", list(r.activate_armies));
     n("deactivate_army", r.deactivate_army);
     n("completes_quest", r.completes_quest);
     n("delay_hours", r.delay_hours);
-    const auto& l = r.light_lanterns;
-    kv("light_lanterns",
-       list({l[0] | l[1] << 8, l[2] | l[3] << 8, l[4] | l[5] << 8, l[6] | l[7] << 8}));
+    kv("light_lanterns", list(r.light_lanterns));
     n("removed_units_to_army", r.removed_units_to_army);
     n("new_hero_class", r.new_hero_class);
     n("chained_event", r.chained_event);

@@ -53,7 +53,7 @@ struct EventChecks {
         for (const auto b : cond.buildings) c.building_ref(at, tr("a building condition"), b);
 
         const std::string_view condition = tr("a condition");
-        for (const std::uint16_t pair : {cond.defeated_armies, cond.beaten_armies}) {
+        for (const auto& pair : {cond.defeated_armies, cond.beaten_armies}) {
             for (std::size_t k = 0; k < 2; ++k) c.army_ref(at, condition, fields::army_at(pair, k));
         }
         for (const auto a :
@@ -72,7 +72,7 @@ struct EventChecks {
         if (!opcode) c.army_ref(at, tr("the patrol change"), res.patrol_army);
 
         const std::string_view linked = tr("a condition or result");
-        for (const std::uint32_t pair : {cond.happened_yes, cond.happened_no, cond.not_happened}) {
+        for (const auto& pair : {cond.happened_yes, cond.happened_no, cond.not_happened}) {
             for (std::size_t k = 0; k < 2; ++k) c.event_ref(at, linked, fields::event_at(pair, k));
         }
         for (const auto ev : {res.relative_event, res.completes_quest, res.chained_event}) {
@@ -182,8 +182,8 @@ struct EventChecks {
         const auto code = fields::patrol_delta(e.results);
         const auto info = events::opcode_info(code);
         if (!info) return;
-        const std::array<std::int16_t, 3> values = {s16(e.results.experience), s16(e.results.gold),
-                                                    s16(e.results.mana)};
+        const std::array<std::int16_t, 3> values = {e.results.experience, e.results.gold,
+                                                    e.results.mana};
         for (std::size_t k = 0; k < values.size(); ++k) {
             const events::OpcodeParam& p = info->params[k];
             if (p.kind == events::ParamKind::Empty) continue;

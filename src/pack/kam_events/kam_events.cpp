@@ -268,14 +268,6 @@ std::uint16_t pair(const std::array<std::uint8_t, 2>& b) {
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
-std::uint32_t pair(const std::array<std::uint16_t, 2>& w) {
-    return std::uint32_t(w[0]) | std::uint32_t(w[1]) << 16;
-}
-
-std::uint16_t bits(std::int16_t v) {
-    return static_cast<std::uint16_t>(v);
-}
-
 }  // namespace
 
 ka::kam::Event EventSpec::to_event(std::string title, std::string question,
@@ -302,76 +294,8 @@ ka::kam::Event EventSpec::to_event(std::string title, std::string question,
     e.unknown_151 = unknown_151;
     e.unknown_165 = unknown_165;
 
-    const ConditionsSpec& c = conditions;
-    ka::kam::EventConditions& ec = e.conditions;
-    ec.squad_count = bits(c.squad_count);
-    ec.army_strength = bits(c.army_strength);
-    ec.army_inactive = c.army_inactive;
-    ec.stats_check = c.stats_check;
-    ec.level = bits(c.level);
-    ec.gold = bits(c.gold);
-    ec.holiness_mana = bits(c.holiness_mana);
-    ec.buildings_check = c.buildings_check;
-    ec.buildings = c.buildings;
-    ec.buildings_owner = c.buildings_owner;
-    ec.units_check = c.units_check;
-    ec.units = c.units;
-    ec.units_named = c.units_named;
-    ec.units_owner = c.units_owner;
-    ec.artifacts_check = c.artifacts_check;
-    ec.artifacts = c.artifacts;
-    ec.artifacts_owner = c.artifacts_owner;
-    ec.defeated_check = c.defeated_check;
-    ec.defeated_armies = pair(c.defeated_armies);
-    ec.happened_yes_check = c.happened_yes_check;
-    ec.happened_yes = pair(c.happened_yes);
-    ec.not_happened_check = c.not_happened_check;
-    ec.not_happened = pair(c.not_happened);
-    ec.beaten_check = c.beaten_check;
-    ec.beaten_armies = pair(c.beaten_armies);
-    ec.happened_no_check = c.happened_no_check;
-    ec.happened_no = pair(c.happened_no);
-    ec.meet_army = c.meet_army;
-    ec.army_active = c.army_active;
-    ec.confirm_question = c.confirm_question;
-    ec.army_at_home = c.army_at_home;
-
-    const ResultsSpec& r = results;
-    ka::kam::EventResults& er = e.results;
-    er.patrol_army = r.patrol_army;
-    er.patrol_delta = static_cast<std::uint8_t>(r.patrol_delta);
-    er.relative_event = r.relative_event;
-    er.relative_delay_hours = r.relative_delay_hours;
-    er.cast_spell = r.cast_spell;
-    er.picture = r.picture;
-    er.experience = bits(r.experience);
-    er.gold = bits(r.gold);
-    er.mana = bits(r.mana);
-    er.spells_learned = r.spells_learned;
-    er.units_add = r.units_add;
-    er.units_add_named = r.units_add_named;
-    er.units_remove = r.units_remove;
-    er.units_remove_named = r.units_remove_named;
-    er.artifacts_add = r.artifacts_add;
-    er.artifacts_remove = r.artifacts_remove;
-    er.activate_armies = pair(r.activate_armies);
-    er.deactivate_army = r.deactivate_army;
-    er.completes_quest = r.completes_quest;
-    er.delay_hours = r.delay_hours;
-    for (std::size_t i = 0; i < 4; ++i) {
-        er.light_lanterns[2 * i] = static_cast<std::uint8_t>(r.light_lanterns[i]);
-        er.light_lanterns[2 * i + 1] = static_cast<std::uint8_t>(r.light_lanterns[i] >> 8);
-    }
-    er.removed_units_to_army = r.removed_units_to_army;
-    er.new_hero_class = r.new_hero_class;
-    er.chained_event = r.chained_event;
-    er.units_from_army = r.units_from_army;
-    er.move_to_hero = r.move_to_hero;
-    er.show_army = r.show_army;
-    er.hero_one_hp = r.hero_one_hp;
-    er.start_battle_with = r.start_battle_with;
-    er.no_meeting = r.no_meeting;
-    er.repeat_after_yes = r.repeat_after_yes;
+    e.conditions = conditions;
+    e.results = results;
     return e;
 }
 

@@ -12,9 +12,6 @@ namespace rules::events {
 
 namespace {
 
-std::int16_t s16(std::uint16_t v) {
-    return static_cast<std::int16_t>(v);
-}
 std::int8_t s8(std::uint32_t v) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(v));
 }
@@ -74,13 +71,6 @@ bool meets(std::int64_t x, std::int64_t t) {
     if (t > 0) return x >= t;
     if (t < 0) return x <= -t;
     return true;
-}
-
-std::array<std::uint8_t, 2> two_bytes(std::uint16_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-}
-std::array<std::uint16_t, 2> two_numbers(std::uint32_t v) {
-    return {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v >> 16)};
 }
 
 // Unit claims of the named-squads test: (army, slot), the squad as army 0;
@@ -212,7 +202,7 @@ std::optional<std::int8_t> EventEngine::opcode(std::uint16_t event) const {
     if (event == 0 || event > count()) return std::nullopt;
     const auto& x = events[event - 1u].results;
     if (x.no_meeting != 1 || x.patrol_delta == 0) return std::nullopt;
-    return s8(x.patrol_delta);
+    return x.patrol_delta;
 }
 
 bool EventEngine::is_due(std::uint16_t event, EventWorld& world) const {
@@ -253,12 +243,12 @@ CheckResult EventEngine::check(std::uint16_t n, EventWorld& world, bool meeting,
     const std::size_t total = count();
 
     if (c.defeated_check != 0) {
-        for (const std::uint8_t a : two_bytes(c.defeated_armies)) {
+        for (const std::uint8_t a : c.defeated_armies) {
             if (a != 0 && !world.player_defeated(a)) return blocked("defeated by the player");
         }
     }
     if (c.happened_yes_check != 0) {
-        for (const std::uint16_t m : two_numbers(c.happened_yes)) {
+        for (const std::uint16_t m : c.happened_yes) {
             if (m == 0) continue;
             if (m > total || saved.state[m - 1u].times == 0 || effective_answer(m) == 1) {
                 return blocked("happened with Yes");
@@ -266,13 +256,13 @@ CheckResult EventEngine::check(std::uint16_t n, EventWorld& world, bool meeting,
         }
     }
     if (c.happened_no_check != 0) {
-        for (const std::uint16_t m : two_numbers(c.happened_no)) {
+        for (const std::uint16_t m : c.happened_no) {
             if (m == 0) continue;
             if (m > total || effective_answer(m) == 0) return blocked("happened with No");
         }
     }
     if (c.not_happened_check != 0) {
-        for (const std::uint16_t m : two_numbers(c.not_happened)) {
+        for (const std::uint16_t m : c.not_happened) {
             if (m != 0 && m <= total && saved.state[m - 1u].times > 0) {
                 return blocked("not happened");
             }
@@ -283,7 +273,7 @@ CheckResult EventEngine::check(std::uint16_t n, EventWorld& world, bool meeting,
         return blocked("army inactive");
     }
     if (c.beaten_check != 0) {
-        for (const std::uint8_t a : two_bytes(c.beaten_armies)) {
+        for (const std::uint8_t a : c.beaten_armies) {
             if (a != 0 && !world.army_beaten_by_anyone(a)) return blocked("beaten by anyone");
         }
     }
@@ -297,7 +287,7 @@ CheckResult EventEngine::check(std::uint16_t n, EventWorld& world, bool meeting,
     if (op) honoured = *op < 16 || *op > 21 || !world.build();
 
     if (honoured && *op == 14) {
-        const auto ref = army_ref(s16(x.experience));
+        const auto ref = army_ref(x.experience);
         if (!ref) return waiting("opcode 14");
         std::vector<std::uint8_t> spells;
         for (const std::uint8_t s : x.spells_learned) {
@@ -308,20 +298,20 @@ CheckResult EventEngine::check(std::uint16_t n, EventWorld& world, bool meeting,
         if (!world.has_spells(*ref, v < 256, slot, spells)) return waiting("opcode 14");
     }
 
-    if (c.stats_check != 0 && (x.patrol_delta == 0 || s16(c.squad_count) <= 0)) {
-        if (!meets(world.hero_level(), s16(c.level))) return waiting("level");
+    if (c.stats_check != 0 && (x.patrol_delta == 0 || c.squad_count <= 0)) {
+        if (!meets(world.hero_level(), c.level)) return waiting("level");
         const std::uint8_t at_army = static_cast<std::uint8_t>(c.army_strength);
-        if (x.no_meeting == 1 && at_army != 0 && s8(x.patrol_delta) <= 19 && !world.build()) {
-            if (!world.army_at(at_army, s16(c.gold), s16(c.holiness_mana))) {
+        if (x.no_meeting == 1 && at_army != 0 && x.patrol_delta <= 19 && !world.build()) {
+            if (!world.army_at(at_army, c.gold, c.holiness_mana)) {
                 return waiting("army at the cell");
             }
         } else {
-            if (!meets(world.gold(), s16(c.gold))) return waiting("gold / mana");
-            if (!meets(world.mana(), s16(c.holiness_mana))) return waiting("gold / mana");
-            if (!meets(world.squad_count(), s16(c.squad_count))) {
+            if (!meets(world.gold(), c.gold)) return waiting("gold / mana");
+            if (!meets(world.mana(), c.holiness_mana)) return waiting("gold / mana");
+            if (!meets(world.squad_count(), c.squad_count)) {
                 return waiting("squad count / army strength");
             }
-            if (c.army_strength != 0 && !meets(world.army_strength(), s16(c.army_strength))) {
+            if (c.army_strength != 0 && !meets(world.army_strength(), c.army_strength)) {
                 return waiting("squad count / army strength");
             }
         }
@@ -329,8 +319,8 @@ CheckResult EventEngine::check(std::uint16_t n, EventWorld& world, bool meeting,
 
     if (honoured) {
         const std::array<EditRecord, 2> records = {
-            EditRecord{*op, s16(x.experience), s16(x.gold), s16(x.mana)},
-            EditRecord{s8(c.squad_count), s16(c.gold), s16(c.level), s16(c.holiness_mana)}};
+            EditRecord{*op, x.experience, x.gold, x.mana},
+            EditRecord{s8(c.squad_count), c.gold, c.level, c.holiness_mana}};
         for (const EditRecord& r : records) {
             if (r.operation >= 3 && r.operation <= 5 && !byte_compare(n, r)) {
                 return waiting("opcode compare");

@@ -161,8 +161,7 @@ void EventEngine::rebuild_opcode_index() {
     for (std::size_t i = 0; i < events.size(); ++i) {
         const auto& x = events[i].results;
         if (x.no_meeting == 1 && x.patrol_delta != 0) {
-            opcode_index.emplace_back(static_cast<std::uint16_t>(i + 1),
-                                      signed_byte(x.patrol_delta));
+            opcode_index.emplace_back(static_cast<std::uint16_t>(i + 1), x.patrol_delta);
         }
     }
 }
@@ -234,15 +233,13 @@ void EventEngine::write_record_byte(std::uint16_t event, std::uint16_t byte, std
 std::vector<EditRecord> event_edits(const ka::kam::Event& event) {
     const auto& c = event.conditions;
     const auto& x = event.results;
-    const std::int8_t op = signed_byte(x.patrol_delta);
+    const std::int8_t op = x.patrol_delta;
     if (x.no_meeting != 1 || op < 1 || op > 5) return {};
-    auto s16 = [](std::uint16_t v) { return static_cast<std::int16_t>(v); };
     std::vector<EditRecord> out;
-    out.push_back({op, s16(x.experience), s16(x.gold), s16(x.mana)});
-    const std::int16_t squad = s16(c.squad_count);
+    out.push_back({op, x.experience, x.gold, x.mana});
+    const std::int16_t squad = c.squad_count;
     if (squad >= 1 && squad <= 5) {
-        out.push_back(
-            {signed_byte(c.squad_count), s16(c.gold), s16(c.level), s16(c.holiness_mana)});
+        out.push_back({signed_byte(c.squad_count), c.gold, c.level, c.holiness_mana});
     }
     return out;
 }

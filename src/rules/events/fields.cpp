@@ -140,7 +140,7 @@ constexpr std::size_t width_of() {
     if constexpr (std::is_integral_v<U>) {
         return sizeof(U);
     } else {
-        return std::tuple_size_v<U>;
+        return std::tuple_size_v<U> * sizeof(typename U::value_type);
     }
 }
 
@@ -149,7 +149,8 @@ std::uint8_t byte_of(const T& member, std::size_t i) {
     if constexpr (std::is_integral_v<T>) {
         return static_cast<std::uint8_t>(static_cast<std::uint64_t>(member) >> (8 * i));
     } else {
-        return member[i];
+        constexpr std::size_t w = sizeof(typename T::value_type);
+        return byte_of(member[i / w], i % w);
     }
 }
 
@@ -162,7 +163,8 @@ void set_byte_of(T& member, std::size_t i, std::uint8_t v) {
             (static_cast<std::uint64_t>(member) & ~mask) | (static_cast<std::uint64_t>(v) << shift);
         member = static_cast<T>(value);
     } else {
-        member[i] = v;
+        constexpr std::size_t w = sizeof(typename T::value_type);
+        set_byte_of(member[i / w], i % w, v);
     }
 }
 

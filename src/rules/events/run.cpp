@@ -210,13 +210,12 @@ struct Run {
         if (op) {
             if (!(*op >= 16 && *op <= 21 && world.build())) extended(n, *op);
         } else {
-            if (x.experience != 0) world.add_experience(signed16(x.experience));
-            if (x.gold != 0) world.add_gold(signed16(x.gold));
-            if (x.mana != 0) world.add_mana(signed16(x.mana));
+            if (x.experience != 0) world.add_experience(x.experience);
+            if (x.gold != 0) world.add_gold(x.gold);
+            if (x.mana != 0) world.add_mana(x.mana);
         }
 
-        for (const std::uint8_t a : {static_cast<std::uint8_t>(x.activate_armies),
-                                     static_cast<std::uint8_t>(x.activate_armies >> 8)}) {
+        for (const std::uint8_t a : x.activate_armies) {
             if (a != 0) world.activate_army(a);
         }
         if (x.deactivate_army != 0) {
@@ -224,16 +223,14 @@ struct Run {
             if (saved().meeting == x.deactivate_army) saved().meeting.reset();
         }
         if (x.patrol_army != 0 && x.patrol_delta != 0) {
-            world.change_patrol(x.patrol_army, signed8(x.patrol_delta));
+            world.change_patrol(x.patrol_army, x.patrol_delta);
         }
         bool shown = false;
         if (x.show_army != 0) {
             world.show_army(x.show_army);
             shown = true;
         }
-        for (std::size_t k = 0; k < 4; ++k) {
-            const auto lantern = static_cast<std::uint16_t>(x.light_lanterns[2 * k] |
-                                                            x.light_lanterns[2 * k + 1] << 8);
+        for (const std::uint16_t lantern : x.light_lanterns) {
             if (lantern == 0) continue;
             world.light_lantern(lantern);
             shown = true;
@@ -307,11 +304,9 @@ struct Run {
             const ka::kam::Event& e = event(n);
             const auto& c = e.conditions;
             const auto& x = e.results;
-            const EditRecord r = k == 0
-                                     ? EditRecord{signed8(x.patrol_delta), signed16(x.experience),
-                                                  signed16(x.gold), signed16(x.mana)}
-                                     : EditRecord{signed8(c.squad_count), signed16(c.gold),
-                                                  signed16(c.level), signed16(c.holiness_mana)};
+            const EditRecord r =
+                k == 0 ? EditRecord{x.patrol_delta, x.experience, x.gold, x.mana}
+                       : EditRecord{signed8(c.squad_count), c.gold, c.level, c.holiness_mana};
             if (!(r.operation == 1 || r.operation == 2 || r.operation < 0)) continue;
             const std::int32_t a =
                 (std::int32_t{n} - 1 + r.target) * std::int32_t{RECORD_SIZE} + r.field;

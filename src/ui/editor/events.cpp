@@ -52,11 +52,9 @@ Options labelled(std::initializer_list<std::pair<std::int64_t, std::string_view>
 }
 
 // A signed 16-bit threshold stored unsigned.
-void threshold(Form& f, std::string_view key, std::string_view label, std::uint16_t& field,
+void threshold(Form& f, std::string_view key, std::string_view label, std::int16_t& field,
                std::uint16_t max) {
-    std::int16_t v = fields::s16(field);
-    f.threshold(key, label, v, max);
-    field = fields::u16(v);
+    f.threshold(key, label, field, max);
 }
 
 std::optional<EventsAction> event_and_player(Tab& t) {
@@ -158,7 +156,7 @@ constexpr std::array<TabBody, 6> BODIES = {event_and_player,     event_tabs::her
 }  // namespace
 
 void event_pair(Form& f, std::string_view key, std::string_view label, std::uint8_t& flag,
-                std::uint32_t& pair, const Options& events) {
+                std::array<std::uint16_t, 2>& pair, const Options& events) {
     checkbox(f, std::string(key) + "c", label, flag);
     std::int64_t a = fields::event_at(pair, 0);
     std::int64_t b = fields::event_at(pair, 1);
@@ -168,7 +166,8 @@ void event_pair(Form& f, std::string_view key, std::string_view label, std::uint
     if (b >= 0 && b <= 65535) fields::set_event_at(pair, 1, static_cast<std::uint16_t>(b));
 }
 
-void army_pair(Form& f, std::string_view key, std::uint16_t& pair, const Options& armies) {
+void army_pair(Form& f, std::string_view key, std::array<std::uint8_t, 2>& pair,
+               const Options& armies) {
     std::int64_t a = fields::army_at(pair, 0);
     std::int64_t b = fields::army_at(pair, 1);
     const form::RowPick picks[] = {{&a, &armies, 1.0f}, {&b, &armies, 1.0f}};

@@ -87,13 +87,13 @@ EventsAction properties(EventsState& state, const ka::kam::Scenario& scenario,
 
 // A checkbox row "⟨key⟩c" over the flag, then a row of two event picks.
 void event_pair(form::Form& form, std::string_view key, std::string_view label, std::uint8_t& flag,
-                std::uint32_t& pair, const form::Options& events);
+                std::array<std::uint16_t, 2>& pair, const form::Options& events);
 // Four byte picks in two rows ("⟨key⟩" and "⟨key⟩b"), the bytes read and
 // written as one little-endian group.
 void four_picks(form::Form& form, std::string_view key, std::array<std::uint8_t, 4>& values,
                 const form::Options& options);
-// A row of two army picks over two army numbers packed into 16 bits.
-void army_pair(form::Form& form, std::string_view key, std::uint16_t& pair,
+// A row of two army picks over two army numbers.
+void army_pair(form::Form& form, std::string_view key, std::array<std::uint8_t, 2>& pair,
                const form::Options& armies);
 // One pick of a `byte_row`.
 struct BytePick {

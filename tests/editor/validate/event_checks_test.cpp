@@ -54,16 +54,16 @@ const pal::Names& event_names() {
 void opcode(Event& e, std::uint8_t code, std::int16_t a, std::int16_t b, std::int16_t c) {
     e.results.no_meeting = 1;
     e.results.patrol_delta = code;
-    e.results.experience = u16(a);
-    e.results.gold = u16(b);
-    e.results.mana = u16(c);
+    e.results.experience = a;
+    e.results.gold = b;
+    e.results.mana = c;
 }
 
 // A second edit in the conditions: its count, target shift and field.
 void second(Event& e, std::int16_t shift, std::int16_t field) {
     e.conditions.squad_count = 2;
-    e.conditions.gold = u16(shift);
-    e.conditions.level = u16(field);
+    e.conditions.gold = shift;
+    e.conditions.level = field;
 }
 
 ka::kam::Bytes picture(std::uint16_t w, std::uint16_t h, std::size_t len) {

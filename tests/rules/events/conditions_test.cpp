@@ -127,31 +127,31 @@ TEST(EventConditions, CheckRows) {
         {"defeated",
          [](E& e) {
              e.conditions.defeated_check = 1;
-             e.conditions.defeated_armies = 0x0300;
+             e.conditions.defeated_armies = {0, 3};
          },
          none, "defeated by the player", CheckKind::Blocked},
         {"defeated, done",
          [](E& e) {
              e.conditions.defeated_check = 1;
-             e.conditions.defeated_armies = 0x0300;
+             e.conditions.defeated_armies = {0, 3};
          },
          [](W& w, G&) { w.defeated = {3}; }, ""},
         {"yes: never fired",
          [](E& e) {
              e.conditions.happened_yes_check = 1;
-             e.conditions.happened_yes = 1;
+             e.conditions.happened_yes = {1, 0};
          },
          none, "happened with Yes", CheckKind::Blocked},
         {"yes: fired",
          [](E& e) {
              e.conditions.happened_yes_check = 1;
-             e.conditions.happened_yes = 1;
+             e.conditions.happened_yes = {1, 0};
          },
          [](W&, G& g) { g.saved.state[0].times = 1; }, ""},
         {"yes: answered no",
          [](E& e) {
              e.conditions.happened_yes_check = 1;
-             e.conditions.happened_yes = 1;
+             e.conditions.happened_yes = {1, 0};
          },
          [](W&, G& g) {
              g.saved.state[0].times = 1;
@@ -161,31 +161,31 @@ TEST(EventConditions, CheckRows) {
         {"yes: second number past the events",
          [](E& e) {
              e.conditions.happened_yes_check = 1;
-             e.conditions.happened_yes = 9u << 16 | 1;
+             e.conditions.happened_yes = {1, 9};
          },
          [](W&, G& g) { g.saved.state[0].times = 1; }, "happened with Yes", CheckKind::Blocked},
         {"no: never fired",
          [](E& e) {
              e.conditions.happened_no_check = 1;
-             e.conditions.happened_no = 1u << 16;
+             e.conditions.happened_no = {0, 1};
          },
          none, "happened with No", CheckKind::Blocked},
         {"no: answer byte edited to 4",
          [](E& e) {
              e.conditions.happened_no_check = 1;
-             e.conditions.happened_no = 1u << 16;
+             e.conditions.happened_no = {0, 1};
          },
          [](W&, G& g) { g.write_record_byte(1, 162, 4); }, ""},
         {"not happened",
          [](E& e) {
              e.conditions.not_happened_check = 1;
-             e.conditions.not_happened = 1 | 9u << 16;
+             e.conditions.not_happened = {1, 9};
          },
          [](W&, G& g) { g.saved.state[0].times = 2; }, "not happened", CheckKind::Blocked},
         {"not happened, holds",
          [](E& e) {
              e.conditions.not_happened_check = 1;
-             e.conditions.not_happened = 1 | 9u << 16;
+             e.conditions.not_happened = {1, 9};
          },
          none, ""},
         {"army active", [](E& e) { e.conditions.army_active = 4; }, none, "army active",
@@ -195,7 +195,7 @@ TEST(EventConditions, CheckRows) {
         {"beaten",
          [](E& e) {
              e.conditions.beaten_check = 1;
-             e.conditions.beaten_armies = 0x0405;
+             e.conditions.beaten_armies = {5, 4};
          },
          [](W& w, G&) { w.beaten = {5}; }, "beaten by anyone", CheckKind::Blocked},
         {"meet army", [](E& e) { e.conditions.meet_army = 4; }, none, "meet army",
@@ -208,7 +208,7 @@ TEST(EventConditions, CheckRows) {
         {"level at most 3",
          [](E& e) {
              e.conditions.stats_check = 1;
-             e.conditions.level = static_cast<std::uint16_t>(-3);
+             e.conditions.level = -3;
          },
          [](W& w, G&) { w.level = 4; }, "level"},
         {"gold at least 100",
@@ -220,7 +220,7 @@ TEST(EventConditions, CheckRows) {
         {"squad of at most 1",
          [](E& e) {
              e.conditions.stats_check = 1;
-             e.conditions.squad_count = static_cast<std::uint16_t>(-1);
+             e.conditions.squad_count = -1;
          },
          [](W& w, G&) { w.squad.push_back({.kind = 2, .hp = 1}); }, "squad count / army strength"},
         {"stats skipped with an opcode and a squad count",
@@ -243,7 +243,7 @@ TEST(EventConditions, CheckRows) {
              e.results.no_meeting = 1;
              e.results.patrol_delta = 19;
              e.conditions.army_strength = 7;
-             e.conditions.gold = static_cast<std::uint16_t>(-5);
+             e.conditions.gold = -5;
          },
          [](W& w, G&) { w.army_there = false; }, "army at the cell"},
         {"army at the cell under the variant rules: gold instead",
@@ -270,8 +270,8 @@ TEST(EventConditions, CheckRows) {
          [](E& e) {
              e.results.no_meeting = 1;
              e.results.patrol_delta = 3;
-             e.results.experience = static_cast<std::uint16_t>(-1);  // event 1
-             e.results.gold = 0;                                     // group_colour
+             e.results.experience = -1;  // event 1
+             e.results.gold = 0;         // group_colour
              e.results.mana = 200;
          },
          [](W&, G& g) { g.events[0].group_colour = 0xC0; }, ""},
@@ -279,7 +279,7 @@ TEST(EventConditions, CheckRows) {
          [](E& e) {
              e.results.no_meeting = 1;
              e.results.patrol_delta = 3;
-             e.results.experience = static_cast<std::uint16_t>(-1);
+             e.results.experience = -1;
              e.results.gold = 0;
              e.results.mana = 200;
          },
@@ -290,7 +290,7 @@ TEST(EventConditions, CheckRows) {
              e.results.patrol_delta = 1;
              e.results.experience = 300;
              e.conditions.squad_count = 5;
-             e.conditions.gold = static_cast<std::uint16_t>(-1);
+             e.conditions.gold = -1;
              e.conditions.level = 160;
              e.conditions.holiness_mana = 1;
          },
@@ -308,8 +308,8 @@ TEST(EventConditions, CheckRows) {
          [](E& e) {
              e.results.no_meeting = 1;
              e.results.patrol_delta = 4;
-             e.results.experience = static_cast<std::uint16_t>(-1);
-             e.results.gold = static_cast<std::uint16_t>(-1);
+             e.results.experience = -1;
+             e.results.gold = -1;
              e.results.mana = 9;
          },
          none, ""},
@@ -378,7 +378,7 @@ TEST(EventConditions, OpcodeFourteenReadsItsSlot) {
     ka::kam::Event ev = global_event();
     ev.results.no_meeting = 1;
     ev.results.patrol_delta = 14;
-    ev.results.experience = static_cast<std::uint16_t>(-2);  // building 2
+    ev.results.experience = -2;  // building 2
     ev.results.gold = 200;
     ev.results.spells_learned = {3, 0, 7, 0};
     const EventEngine e = engine_of({ev});

@@ -188,9 +188,9 @@ TEST(EventEngineRecord, FieldTableOfEveryCode) {
 
 TEST(EventEngineRecord, RecordBytesOfTheEditedEvents) {
     ka::kam::Event ev = global_event();
-    ev.conditions.happened_yes = 0x04030201;
-    ev.results.light_lanterns = {1, 2, 3, 4, 5, 6, 7, 8};
-    ev.results.patrol_delta = 0xFE;
+    ev.conditions.happened_yes = {0x0201, 0x0403};
+    ev.results.light_lanterns = {0x0201, 0x0403, 0x0605, 0x0807};
+    ev.results.patrol_delta = -2;
     EventEngine e = engine_of({ev});
     EXPECT_EQ(field(e.events[0], 59)->value, 0x0403);
     EXPECT_EQ(field(e.events[0], 17)->value, -2);
@@ -201,7 +201,7 @@ TEST(EventEngineRecord, RecordBytesOfTheEditedEvents) {
     EXPECT_EQ(e.record_byte(1, 170), std::nullopt);
     EXPECT_EQ(e.record_byte(2, 0), std::nullopt);
     e.set_event_field(1, 59, 0xBEEF);
-    EXPECT_EQ(e.events[0].conditions.happened_yes, 0xBEEF0201u);
+    EXPECT_EQ(e.events[0].conditions.happened_yes, (std::array<std::uint16_t, 2>{0x0201, 0xBEEF}));
     EXPECT_EQ(e.record_byte(1, 60), 0xBE);
 }
 

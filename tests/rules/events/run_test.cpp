@@ -149,15 +149,15 @@ TEST(EventRun, ResultsCallTheWorldInOrder) {
     x.units_add = {7, 0, 0, 0};
     x.units_remove = {7, 0, 0, 0};
     x.spells_learned = {2, 0, 0, 0};
-    x.experience = static_cast<std::uint16_t>(-20);
+    x.experience = -20;
     x.gold = 30;
     x.mana = 40;
-    x.activate_armies = 0x0605;
+    x.activate_armies = {5, 6};
     x.deactivate_army = 8;
     x.patrol_army = 9;
-    x.patrol_delta = 0xFE;
+    x.patrol_delta = -2;
     x.show_army = 10;
-    x.light_lanterns = {3, 1, 0, 0, 0, 0, 4, 0};
+    x.light_lanterns = {0x0103, 0, 0, 4};
     x.removed_units_to_army = 11;
     x.move_to_hero = 1;
     x.new_hero_class = 2;
@@ -189,9 +189,9 @@ Lines opcode_calls(std::int8_t op, std::int16_t a1, std::int16_t a2, std::int16_
     ka::kam::Event ev = global_event();
     ev.results.no_meeting = 1;
     ev.results.patrol_delta = static_cast<std::uint8_t>(op);
-    ev.results.experience = static_cast<std::uint16_t>(a1);
-    ev.results.gold = static_cast<std::uint16_t>(a2);
-    ev.results.mana = static_cast<std::uint16_t>(a3);
+    ev.results.experience = a1;
+    ev.results.gold = a2;
+    ev.results.mana = a3;
     ev.results.spells_learned = {4, 0, 6, 0};
     ev.results.artifacts_add = {1, 2, 3, 4};
     EventEngine e = engine_of({ev});
@@ -289,7 +289,7 @@ TEST(EventRun, EditRecords) {
         {1, 0, 171, 3, [](const EventEngine& e) { EXPECT_EQ(e.events[1].group_colour, 10); }},
         {2, 1, 12, 0x80,
          [](const EventEngine& e) {
-             EXPECT_EQ(e.events[1].conditions.squad_count, 0x8003);
+             EXPECT_EQ(e.events[1].conditions.squad_count, static_cast<std::int16_t>(0x8003));
              EXPECT_EQ(e.saved.edits, (std::vector<Edit>{{2, 11, -32765}}));
          }},
         {-1, 1, 4, 1, [](const EventEngine& e) { EXPECT_EQ(e.events[1].start_time, 0x1FFFFu); }},
@@ -311,9 +311,9 @@ TEST(EventRun, EditRecords) {
         ka::kam::Event ev = global_event();
         ev.results.no_meeting = 1;
         ev.results.patrol_delta = static_cast<std::uint8_t>(c.op);
-        ev.results.experience = static_cast<std::uint16_t>(c.target);
-        ev.results.gold = static_cast<std::uint16_t>(c.field);
-        ev.results.mana = static_cast<std::uint16_t>(c.value);
+        ev.results.experience = c.target;
+        ev.results.gold = c.field;
+        ev.results.mana = c.value;
         ka::kam::Event next = global_event();
         next.subordinate = 1;
         next.group_colour = 7;

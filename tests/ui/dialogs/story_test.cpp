@@ -89,7 +89,7 @@ TEST_F(Story, GainsAndTheirRules) {
         SCOPED_TRACE(c.name);
         ka::kam::Event e = event("x");
         e.results.mana = 5;
-        e.results.experience = static_cast<std::uint16_t>(-3);
+        e.results.experience = -3;
         e.results.artifacts_add = {static_cast<std::uint8_t>(item), 0, 250, 0};
         e.results.units_add = {static_cast<std::uint8_t>(unit), 251, 0, 0};
         e.results.spells_learned = {static_cast<std::uint8_t>(spell), 0, 0, 0};

@@ -51,15 +51,15 @@ ka::kam::Scenario fixture_map() {
     busy.question = "Will you read the letter?";
     busy.conditions.stats_check = 1;
     busy.conditions.level = 5;
-    busy.conditions.gold = editor::fields::u16(-1000);
+    busy.conditions.gold = -1000;
     busy.conditions.buildings_check = 1;
     busy.conditions.buildings = {1, 2, 0};
     busy.conditions.buildings_owner = {1, 6, 3};
     busy.conditions.beaten_check = 1;
     busy.message = "Dear son, the harvest was good this year.";
     busy.results.chained_event = 4;
-    busy.results.gold = editor::fields::u16(250);
-    busy.results.experience = editor::fields::u16(-40);
+    busy.results.gold = 250;
+    busy.results.experience = -40;
     busy.results.delay_hours = 6;
     busy.results.picture = 201;
     // Two buildings, both holding event 3.
@@ -79,7 +79,7 @@ ka::kam::Scenario fixture_map() {
     ka::kam::Event& hearth = s.events[3];
     hearth.results.no_meeting = 1;
     hearth.results.patrol_delta = 2;
-    hearth.results.experience = editor::fields::u16(1);
+    hearth.results.experience = 1;
     hearth.results.gold = 141;
     hearth.results.mana = 1;
     editor::events::set_second_edit(hearth, editor::events::EditRecord{1, 2, 85, 100});

@@ -271,7 +271,7 @@ TEST_F(EventsWindow, DeletingAskesWithSixOrSevenReferencesAndRenumbers) {
     ASSERT_TRUE(is_open());
     ASSERT_EQ(screen->doc.scenario.events.size(), 7u);
     EXPECT_EQ(event(7).title, "Last");
-    EXPECT_EQ(event(7).conditions.happened_yes, 0u);
+    EXPECT_EQ(event(7).conditions.happened_yes, (std::array<std::uint16_t, 2>{}));
     EXPECT_FALSE(state().selected.has_value() && *state().selected > 7);
 }
 
@@ -470,7 +470,7 @@ TEST_F(EventTabs, HearthArgumentsByKindAndTheOpcodePick) {
     for (const Case& k : cases) {
         r.no_meeting = 1;
         r.patrol_delta = k.opcode;
-        r.experience = editor::fields::u16(k.first);
+        r.experience = k.first;
         on_tab(3, HEARTH);
         const std::string note = texts_starting("= ");
         if (k.note) {

@@ -55,10 +55,10 @@ void value_note(form::Form& f, const std::string& label) {
     f.note("= " + label, VALUE);
 }
 
-void argument(Tab& t, std::size_t i, const ev::OpcodeParam& param, std::uint16_t& field) {
+void argument(Tab& t, std::size_t i, const ev::OpcodeParam& param, std::int16_t& field) {
     form::Form& f = t.form;
     const std::string key = "arg" + std::to_string(i);
-    std::int16_t v = fields::s16(field);
+    std::int16_t v = field;
     switch (param.kind) {
         case ParamKind::Empty:
             return;
@@ -75,7 +75,7 @@ void argument(Tab& t, std::size_t i, const ev::OpcodeParam& param, std::uint16_t
             f.num_i16(key, param.label, v, -32000, 32000);
             break;
     }
-    field = fields::u16(v);
+    field = v;
     if (param.kind == ParamKind::ArmyOrBuilding || (param.kind == ParamKind::Army && v >= 1)) {
         value_note(f, holder_label(t.scenario, v));
     } else if (param.kind == ParamKind::EventOffset) {
@@ -131,7 +131,7 @@ std::optional<EventsAction> hearth(Tab& t) {
         props::heading(f, info->name);
         if (info->is_check)
             f.note("A condition: the event fires only when the check holds.", EXPLAIN);
-        std::uint16_t* const args[] = {&r.experience, &r.gold, &r.mana};
+        std::int16_t* const args[] = {&r.experience, &r.gold, &r.mana};
         for (std::size_t i = 0; i < 3; ++i) argument(t, i, info->params[i], *args[i]);
         if (info->uses) {
             f.note(i18n::fill(i18n::tr("Also uses {uses}."), {{"uses", i18n::tr(*info->uses)}}),
@@ -142,9 +142,16 @@ std::optional<EventsAction> hearth(Tab& t) {
         } else if (info->opcode == 19) {
             ka::kam::EventConditions& c = e.conditions;
             props::heading(f, "Position check");
-            f.num_u16("pos_army", "Army (strength field)", c.army_strength, 255);
-            f.num_u16("pos_x", "X (gold field)", c.gold, 32000);
-            f.num_u16("pos_y", "Y (holiness field)", c.holiness_mana, 32000);
+            // Edited as unsigned values of the same bits.
+            std::uint16_t army = fields::u16(c.army_strength);
+            std::uint16_t x = fields::u16(c.gold);
+            std::uint16_t y = fields::u16(c.holiness_mana);
+            f.num_u16("pos_army", "Army (strength field)", army, 255);
+            f.num_u16("pos_x", "X (gold field)", x, 32000);
+            f.num_u16("pos_y", "Y (holiness field)", y, 32000);
+            c.army_strength = fields::s16(army);
+            c.gold = fields::s16(x);
+            c.holiness_mana = fields::s16(y);
             f.note("0 = no check.", EXPLAIN);
         }
         return std::nullopt;

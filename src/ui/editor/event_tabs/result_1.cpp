@@ -17,10 +17,8 @@ namespace fields = ::editor::fields;
 using form::Options;
 
 // A signed 16-bit change stored unsigned.
-void change(form::Form& f, std::string_view key, std::string_view label, std::uint16_t& field) {
-    std::int16_t v = fields::s16(field);
-    f.num_i16(key, label, v, -32000, 32000);
-    field = fields::u16(v);
+void change(form::Form& f, std::string_view key, std::string_view label, std::int16_t& field) {
+    f.num_i16(key, label, field, -32000, 32000);
 }
 
 }  // namespace

@@ -170,9 +170,7 @@ std::optional<EventsAction> result_2(Tab& t) {
                HEARTH);
     } else {
         f.pick_u8("patrol_army", "Change the patrol of", r.patrol_army, armies);
-        std::int8_t delta = fields::s8(r.patrol_delta);
-        f.num_i8("patrol", "... by", delta, -120, 120);
-        r.patrol_delta = fields::u8(delta);
+        f.num_i8("patrol", "... by", r.patrol_delta, -120, 120);
     }
     f.pick_u8("battle", "Start a battle with", r.start_battle_with, armies);
     props::checkbox(f, "generate", "Generate that army to match the player",
