@@ -85,6 +85,16 @@ function(morvek_collect out pattern dirs rdirs)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# morvek_skip_unity(LIST): the source files LIST names (a path from the source
+# folder a line, `#` comments) are compiled outside the batches.
+function(morvek_skip_unity list)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} skip REGEX "^[^#]")
+  foreach(file ${skip})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # morvek_library(NAME DIRS dir... [RDIRS dir...] [EXCLUDE file...] [DEPS target...]
 #                [BATCH n])
 # One static library from every .cpp in DIRS (not recursive) and RDIRS
@@ -104,11 +114,7 @@ function(morvek_library name)
     # Sources are compiled a few at a time; those listed in cmake/unity-skip.txt
     # (it says why) on their own.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${A_BATCH})
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt)
-    file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt skip REGEX "^[^#]")
-    foreach(file ${skip})
-      set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endforeach()
+    morvek_skip_unity(${CMAKE_SOURCE_DIR}/cmake/unity-skip.txt)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
     morvek_warnings(${name})
@@ -157,11 +163,7 @@ function(morvek_tests name)
   # anonymous namespace and must not clash with those of another file; a
   # file listed in tests/unity-skip.txt is compiled on its own.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_TEST_BATCH})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
-  foreach(file ${skip})
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
+  morvek_skip_unity(${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} morvek_testlib morvek_test_main GTest::gmock)
   # Most of a test program's build is GoogleTest's headers and the code of its
@@ -204,11 +206,7 @@ function(morvek_bench name)
   # Batched (tests/unity-skip.txt applies to them too); each benchmark's code
   # is optimised as the libraries are.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORVEK_UNITY_BENCH_BATCH})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/tests/unity-skip.txt skip REGEX "^[^#]")
-  foreach(file ${skip})
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
+  morvek_skip_unity(${CMAKE_SOURCE_DIR}/tests/unity-skip.txt)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
   morvek_warnings(${name})
