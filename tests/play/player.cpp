@@ -20,7 +20,7 @@
 #include "runtime/diag.h"
 #include "runtime/i18n.h"
 #include "ui/core/clock.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/class_select.h"
 #include "ui/games/new_game/state.h"

@@ -119,6 +119,7 @@ float elapsed_of(const Fx& fx);
 
 struct Layout;
 struct Up;
+struct MapBehind;
 
 // What the quick-battle worker sends back.
 struct QuickResult {
@@ -196,8 +197,9 @@ class BattleView {
     // A custom round: 0 again, 1 change armies, 2 main menu, 3 stay.
     std::uint8_t frame_custom(const assets::Assets& assets, rules::custom::Session& session,
                               Up& up);
-    // A recorded battle being watched: whether it is finished.
-    bool frame_replay(rules::game::Game& game, const assets::Assets& assets);
+    // A recorded battle being watched over the map `behind`: whether it is
+    // finished.
+    bool frame_replay(rules::game::Game& game, const assets::Assets& assets, MapBehind& behind);
 
     // --- Stepping (advance.cpp) ---
 

@@ -27,7 +27,7 @@
 #include "ui/battle/view.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/render_cache.h"
 #include "ui/input/pointer.h"
 #include "ui/input/touch_probe.h"

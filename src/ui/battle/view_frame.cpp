@@ -20,9 +20,9 @@
 #include "ui/battle/view.h"
 #include "ui/battle/view_up.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/gpu_probe.h"
 #include "ui/core/screen.h"
-#include "ui/display/display.h"
 #include "ui/display/window_layout.h"
 #include "ui/draw/blit_holes.h"
 #include "ui/draw/pan.h"
@@ -113,14 +113,15 @@ namespace {
 
 template <class Backdrop>
 Prelude prelude(BattleView& view, FrameOf kind, rules::game::Game* game,
-                const assets::Assets& assets, std::string_view title, Backdrop&& backdrop) {
+                const assets::Assets& assets, std::string_view title, const MapBehind& map,
+                Backdrop&& backdrop) {
     Prelude p;
     p.layout = Layout::make(view.battle.formation.three_rows, view.battle.formation.cols,
                             kind == FrameOf::Custom);
     p.blocked_before = widgets::BLOCKED.slot();
     p.advanced = view.advance(p.layout);
     if (game && kind != FrameOf::Custom) rules::game::battle_write_back(*game, view.battle);
-    frame_probe::set_kind(frame_probe::FrameKind::Battle, tilt_view() ? 1 : 0);
+    frame_probe::set_kind(frame_probe::FrameKind::Battle, map.tilted() ? 1 : 0);
     {
         std::vector<gfx::IRect> hole;
         if (KEEP_WINDOW_HOLE.slot()) {
@@ -154,8 +155,9 @@ std::optional<Screen> BattleView::frame(rules::game::Game& game, const assets::A
                                         std::optional<std::string>& message, Up& up) {
     const display::WindowScale scale(frame_scale(battle, false));
     const std::string title = battle_title(game);
-    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title, [&] {
-        map_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
+    MapBehind& map = up.map_behind();
+    const Prelude p = prelude(*this, FrameOf::Map, &game, assets, title, map, [&] {
+        map.draw(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
     });
     if (p.advanced.finished && !quick_done) {
         const Outcome outcome = battle.outcome();
@@ -215,7 +217,7 @@ std::uint8_t BattleView::frame_custom(const assets::Assets& assets, rules::custo
                                       Up& up) {
     const display::WindowScale scale(frame_scale(battle, true));
     const Prelude p = prelude(*this, FrameOf::Custom, nullptr, assets, i18n::tr("Custom battle"),
-                              [&] { up.menu_backdrop(); });
+                              up.map_behind(), [&] { up.menu_backdrop(); });
     const Layout& l = p.layout;
     const float k = l.k;
     if (p.advanced.finished && !quick_done) {
@@ -299,11 +301,12 @@ std::uint8_t BattleView::frame_custom(const assets::Assets& assets, rules::custo
     return 3;
 }
 
-bool BattleView::frame_replay(rules::game::Game& game, const assets::Assets& assets) {
+bool BattleView::frame_replay(rules::game::Game& game, const assets::Assets& assets,
+                              MapBehind& behind) {
     const display::WindowScale scale(frame_scale(battle, false));
-    const Prelude p = prelude(*this, FrameOf::Replay, &game, assets, {}, [&] {
+    const Prelude p = prelude(*this, FrameOf::Replay, &game, assets, {}, behind, [&] {
         const display::WindowScale plain(0);
-        map_backdrop(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
+        behind.draw(game, assets.art ? &*assets.art : nullptr, backdrop, &assets);
     });
     return p.advanced.finished;
 }

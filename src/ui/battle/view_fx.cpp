@@ -20,7 +20,7 @@
 #include "ui/battle/sheet/sheet.h"
 #include "ui/battle/view.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/popup_place.h"
 #include "ui/kit/chrome/blend.h"

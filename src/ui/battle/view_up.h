@@ -1,6 +1,7 @@
 // What the battle frames ask of the screens above them, filled by the
 // program: the victory and defeat dialogs into the app's queue, the battle
-// exit dialog, the question box and the main menu's backdrop.
+// exit dialog, the question box, the main menu's backdrop and the world map
+// behind the battle.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "rules/day/battle.h"
+#include "ui/battle/map_behind.h"
 
 namespace ui::battle_view {
 
@@ -35,6 +37,8 @@ struct Up {
     }
     // The main menu's backdrop behind custom battles.
     virtual void menu_backdrop() {}
+    // The world map behind map battles, and its tilt.
+    virtual MapBehind& map_behind() = 0;
 };
 
 }  // namespace ui::battle_view

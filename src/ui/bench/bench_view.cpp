@@ -7,9 +7,9 @@
 
 #include "gfx/window.h"
 #include "runtime/i18n.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/styled_window.h"

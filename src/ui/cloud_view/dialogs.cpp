@@ -19,8 +19,8 @@
 #include "runtime/i18n.h"
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/view.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/display.h"
+#include "ui/core/scale.h"
 #include "ui/install/map_import.h"
 #include "ui/kit/widgets/fields.h"
 

@@ -11,7 +11,7 @@
 #include "rules/magic/spell_hint.h"
 #include "runtime/i18n.h"
 #include "ui/battle/badges/badges.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/chrome/surface.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"

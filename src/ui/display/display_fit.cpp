@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "gfx/window.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/display.h"
+#include "ui/core/scale.h"
 #include "ui/text/ka_font.h"
 
 namespace ui::display {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/snapshot.h"
-#include "ui/display/display.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/map_anim.h"
 #include "ui/text/ka_font.h"

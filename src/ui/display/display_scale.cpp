@@ -11,10 +11,10 @@
 #include "gfx/window.h"
 #include "runtime/i18n.h"
 #include "ui/core/clock.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
+#include "ui/core/scale.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/display_mode.h"
-#include "ui/display/scale.h"
 #include "ui/text/text.h"
 
 namespace ui::display {

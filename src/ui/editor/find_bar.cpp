@@ -5,7 +5,7 @@
 
 #include "editor/find.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/editor/form.h"
 #include "ui/editor/screen.h"
 #include "ui/input/focus.h"

@@ -9,7 +9,7 @@
 #include "editor/fields.h"
 #include "editor/palette.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"
 #include "ui/kit/widgets/fields.h"

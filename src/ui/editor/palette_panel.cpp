@@ -9,7 +9,7 @@
 #include "editor/palette.h"
 #include "runtime/i18n.h"
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/editor/canvas.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"

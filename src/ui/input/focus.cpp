@@ -6,7 +6,7 @@
 #include "base/siphash.h"
 #include "gfx/window.h"
 #include "ui/core/clock.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 

@@ -5,8 +5,8 @@
 #include <bit>
 
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/input/pointer.h"

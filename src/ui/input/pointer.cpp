@@ -5,9 +5,9 @@
 
 #include "gfx/camera.h"
 #include "gfx/window.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/pan.h"
 #include "ui/input/input.h"
 #include "ui/input/touch_targets.h"

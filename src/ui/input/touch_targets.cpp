@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/input/touch_probe.h"

@@ -4,8 +4,8 @@
 
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/display.h"
+#include "ui/core/scale.h"
 #include "ui/install/file_dialog.h"
 #include "ui/install/game_import.h"
 #include "ui/install/map_import.h"

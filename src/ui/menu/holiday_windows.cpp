@@ -6,8 +6,8 @@
 
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"

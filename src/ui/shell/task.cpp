@@ -32,13 +32,13 @@
 #include "ui/bench/screen.h"
 #include "ui/cloud/store.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/gpu_probe.h"
+#include "ui/core/scale.h"
 #include "ui/core/switches.h"
 #include "ui/core/trailer.h"
-#include "ui/display/display.h"
 #include "ui/display/display_follow.h"
-#include "ui/display/scale.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"
 #include "ui/hub/screen.h"
@@ -125,10 +125,9 @@ TaskHooks TaskHooks::real() {
 
 Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
     : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {
-    // The input layer's and the performance log's question of the map view.
+    // The input layer's question of the map view.
     input::SOURCES.slot().tilted = [] { return world_view::tilt_view(); };
     input::SOURCES.slot().photo = [] { return photo::MODE.slot().has_value(); };
-    perf_log::TILT_VIEW.store([] { return world_view::tilt_view(); });
     // The display follower's questions of the map's environment switches.
     use_program_follow_hooks();
 }

@@ -10,7 +10,7 @@
 
 #include "gfx/gui.h"
 #include "gfx/gui_toolkit.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/icons.h"
 #include "ui/text/fonts.h"
 

@@ -9,6 +9,7 @@
 
 #include "base/utf8.h"
 #include "runtime/diag.h"
+#include "ui/core/scale.h"
 #include "ui/draw/sharp.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/text.h"
@@ -335,25 +336,18 @@ std::optional<float> cell_baseline(float size) {
     });
 }
 
-namespace {
-float chrome_k() {
-    const ChromeK k = CHROME_K.load();
-    return k ? k() : 1.0f;
-}
-}  // namespace
-
 float native_size(Face face, float size) {
     if (!NATIVE_METRICS.slot() || MODE.slot() != FontMode::Original) return size;
     auto cap = with_face(
         face, [] { return with_current([](const BitmapFont& font) { return font.cap_height; }); });
-    return cap ? *cap * chrome_k() / 0.72f : size;
+    return cap ? *cap * chrome::k() / 0.72f : size;
 }
 
 float native_line_height(Face face, float height) {
     if (!NATIVE_METRICS.slot() || MODE.slot() != FontMode::Original) return height;
     auto tallest = with_face(
         face, [] { return with_current([](const BitmapFont& font) { return font.tallest(); }); });
-    return tallest ? static_cast<float>(*tallest) * chrome_k() : height;
+    return tallest ? static_cast<float>(*tallest) * chrome::k() : height;
 }
 
 bool draw_shadow(std::string_view text, float x, float y, float size, float alpha) {

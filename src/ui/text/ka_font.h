@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -150,10 +149,6 @@ const std::optional<BitmapFont>& look_up(FaceCache& cache, Face face, bool shado
 inline constinit local::Local<Face> FACE{[] { return Face::Sans; }};
 inline constinit local::Local<FontMode> MODE{[] { return FontMode::Original; }};
 inline constinit local::Local<bool> NATIVE_METRICS{[] { return false; }};
-// The chrome's scale (ui::chrome::k) native sizes are measured in, installed
-// by the display's scale when it is linked in; 1 until then.
-using ChromeK = float (*)();
-inline constinit std::atomic<ChromeK> CHROME_K{nullptr};
 
 namespace detail {
 template <class T, class F>

@@ -1,8 +1,7 @@
-// How a cast is marked on the world map: the map's spell effects install
-// these when they are linked in; until then a cast leaves no mark.
+// How a cast is marked on the world map: the map's spell effects answer it,
+// and a cast is handed their answer by the screen it starts from.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "ka/data/spells.h"
@@ -10,13 +9,13 @@
 namespace ui::spellbook {
 
 struct MapMarks {
+    virtual ~MapMarks() = default;
     // The view turns to the hero.
-    void (*own)() = nullptr;
+    virtual void own() = 0;
     // The view turns to the army a spell was cast on.
-    void (*glide)(std::uint32_t army) = nullptr;
+    virtual void glide(std::uint32_t army) = 0;
     // The spell's effect, at the army `target` when targeted, else at the hero.
-    void (*effect)(const ka::data::SpellDef& spell, bool targeted, std::uint32_t target) = nullptr;
+    virtual void effect(const ka::data::SpellDef& spell, bool targeted, std::uint32_t target) = 0;
 };
-inline constinit std::atomic<const MapMarks*> MAP_MARKS{nullptr};
 
 }  // namespace ui::spellbook

@@ -10,19 +10,12 @@
 #include "runtime/diag/text.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/windows/spell_marks.h"
 
 namespace ui::spellbook {
 
 namespace {
 
 namespace magic = rules::magic;
-
-const MapMarks& marks() {
-    static constexpr MapMarks NONE{};
-    const MapMarks* m = MAP_MARKS.load();
-    return m ? *m : NONE;
-}
 
 std::string target_text(const magic::CastTarget& target) {
     if (const auto* army = std::get_if<magic::ArmyTarget>(&target))
@@ -33,7 +26,8 @@ std::string target_text(const magic::CastTarget& target) {
 }  // namespace
 
 std::optional<Screen> cast(rules::game::Game& game, std::uint32_t id,
-                           const magic::CastTarget& target, std::optional<std::string>& message) {
+                           const magic::CastTarget& target, std::optional<std::string>& message,
+                           MapMarks& marks) {
     const ka::data::SpellDef* def = magic::spell(game, id);
     if (!def) return std::nullopt;
     // The name outlives the rules' answer even if the content changes under it.
@@ -48,13 +42,13 @@ std::optional<Screen> cast(rules::game::Game& game, std::uint32_t id,
     const std::optional<magic::CastOutcome>& outcome = *started;
     const bool done = outcome && std::holds_alternative<magic::Done>(*outcome);
     if (const auto* army = std::get_if<magic::ArmyTarget>(&target)) {
-        if (done && marks().glide) {
-            marks().glide(army->uid);
-            marks().effect(spell, true, army->uid);
+        if (done) {
+            marks.glide(army->uid);
+            marks.effect(spell, true, army->uid);
         }
     } else {
-        if (marks().own) marks().own();
-        if (done && marks().effect) marks().effect(spell, false, 0);
+        marks.own();
+        if (done) marks.effect(spell, false, 0);
     }
 
     diag::play(game.clock.label(), cast_line(game, spell.name, target));

@@ -13,6 +13,7 @@
 #include "ka/data/spells.h"
 #include "rules/content/spell_records.h"
 #include "ui/core/screen.h"
+#include "ui/windows/spell_marks.h"
 
 namespace rules::game {
 struct Game;
@@ -20,12 +21,12 @@ struct Game;
 
 namespace ui::spellbook {
 
-// Begins the cast; the world map after a start (the message its reading or
-// result text), none when there is no such spell (message kept) or the
-// rules refuse it (message the refusal).
+// Begins the cast, marked on the map through `marks`; the world map after a
+// start (the message its reading or result text), none when there is no
+// such spell (message kept) or the rules refuse it (message the refusal).
 std::optional<Screen> cast(rules::game::Game& game, std::uint32_t spell,
                            const rules::magic::CastTarget& target,
-                           std::optional<std::string>& message);
+                           std::optional<std::string>& message, MapMarks& marks);
 
 // The play-log line of a cast just begun: the name (escaped), the target
 // (Own or Army(uid)) and the reading's minutes, 0 when none runs.

@@ -21,8 +21,8 @@
 #include "ui/battle/sheet/band.h"
 #include "ui/battle/sheet/sheet.h"
 #include "ui/battle/view.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/display.h"
+#include "ui/core/scale.h"
 #include "ui/draw/sharp.h"
 
 namespace board_bench {

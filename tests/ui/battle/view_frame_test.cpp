@@ -1,6 +1,7 @@
-// The battle frames without a window on the fixed clock: the victory pause,
-// a defeat, the exit dialog's choices and its copy note, a custom round's
-// count, the window scale put back, and the layout's sizes.
+// The battle frames without a window on the fixed clock: the victory pause
+// over the map behind, a defeat, the exit dialog's choices and its copy
+// note, a custom round's count, the window scale put back, and the layout's
+// sizes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,8 +17,8 @@
 #include "ui/battle/layout.h"
 #include "ui/battle/view.h"
 #include "ui/battle/view_up.h"
+#include "ui/core/display.h"
 #include "ui/core/screen.h"
-#include "ui/display/display.h"
 #include "ui/input/touch_probe.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/cursor.h"
@@ -29,7 +30,18 @@ namespace battle_frame_tests {
 using namespace ui::battle_view;
 using rules::battle::Team;
 
+// The map behind: how often it was drawn.
+struct FakeBehind : MapBehind {
+    int drawn = 0;
+    void draw(const rules::game::Game&, const ui::ka_art::KaArt*, ui::render_cache::Cached&,
+              const ui::assets::Assets*) override {
+        ++drawn;
+    }
+    bool tilted() const override { return false; }
+};
+
 struct FakeUp : Up {
+    FakeBehind behind;
     std::vector<double> victories;
     std::vector<double> defeats;
     std::vector<std::optional<std::string>> notes;
@@ -44,6 +56,7 @@ struct FakeUp : Up {
         notes.push_back(note);
         return {choice, close};
     }
+    MapBehind& map_behind() override { return behind; }
 };
 
 // The frames draw: a small hidden window, the screen taken as 1280 × 800.
@@ -117,6 +130,7 @@ TEST_F(BattleFrames, AVictoryPausesFor150FixedFrames) {
         }
     }
     EXPECT_EQ(frames, 150);
+    EXPECT_EQ(up.behind.drawn, 150) << "the map behind every frame";
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->is<ui::screens::WorldMap>() || next->is<ui::screens::Victory>());
     if (next->is<ui::screens::WorldMap>()) {
@@ -199,6 +213,7 @@ TEST_F(BattleFrames, ACustomVictoryCountsOnce) {
     EXPECT_EQ(session.won, 1u);
     EXPECT_EQ(session.lost, 0u);
     EXPECT_FALSE(v.xp);
+    EXPECT_EQ(up.behind.drawn, 0) << "the menu's backdrop, not the map";
 }
 
 TEST_F(BattleFrames, AFallenTargetIsShownUntilItsAnimationEnds) {

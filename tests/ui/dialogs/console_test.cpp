@@ -14,7 +14,7 @@
 #include "../input/input_fixture.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/keymap.h"
 #include "ui/kit/paint.h"
 #include "ui/text/text.h"

@@ -8,9 +8,9 @@
 
 #include "gfx/gfx.h"
 #include "ka/markup.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/event_window.h"
-#include "ui/display/display.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"

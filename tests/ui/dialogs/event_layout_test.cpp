@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/event_window.h"
-#include "ui/display/display.h"
 #include "ui/kit/fake_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "gfx/input.h"
 #include "ui/audio/cue.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/input/input.h"
 #include "ui/input/input_fixture.h"
 #include "ui/input/pointer.h"

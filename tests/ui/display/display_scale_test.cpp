@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_scale.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_fit.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ui/core/display.h"
 #include "ui/core/switches.h"
-#include "ui/display/display.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_mode.h"
 #include "ui/editor/screen.h"
 #include "ui/shell/app/app.h"

@@ -25,7 +25,7 @@
 #include "gfx/input.h"
 #include "runtime/i18n.h"
 #include "ui/audio/engine.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/editor/screen.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/task.h"

@@ -12,8 +12,8 @@
 #include "gfx/window.h"
 #include "rules/content/content.h"
 #include "screen_fixture.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/editor/screen.h"
 #include "ui/input/input.h"
 

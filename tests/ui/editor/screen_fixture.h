@@ -12,8 +12,8 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/window.h"
 #include "rules/content/content.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/editor/screen.h"
 #include "ui/input/input.h"
 

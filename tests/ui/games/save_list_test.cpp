@@ -22,9 +22,9 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/games/saves/book.h"
 #include "ui/games/saves/save_list.h"
 

@@ -22,7 +22,7 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/chrome/window_texts.h"
 #include "ui/shell/app/app.h"

@@ -28,7 +28,7 @@
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/png.h"
 #include "ui/games/saves_move/state.h"
 #include "ui/install/game_import.h"

@@ -12,7 +12,7 @@
 #include "hub/source.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/games/new_game/new_game_fixture.h"
 #include "ui/hub/frame.h"
 #include "ui/hub/picked.h"

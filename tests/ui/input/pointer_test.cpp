@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "input_fixture.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/touch_probe.h"
 #include "ui/input/touch_targets.h"
 

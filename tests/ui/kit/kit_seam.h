@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../input/input_fixture.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/input/focus.h"
 #include "ui/kit/text_edit.h"
 #include "ui/kit/widgets/button.h"

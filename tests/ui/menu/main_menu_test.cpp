@@ -10,7 +10,7 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/core/requests.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/focus.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/popup.h"

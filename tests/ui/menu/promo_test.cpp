@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../kit/fake_text.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 
 namespace {
 namespace menu_promo_tests {

@@ -6,12 +6,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/diag.h"
 #include "settings/settings.h"
 #include "ui/bench/device.h"
 #include "ui/core/frame_state.h"
+#include "ui/display/display_follow.h"
 #include "ui/shell/app/app.h"
 
 namespace {
@@ -137,10 +139,11 @@ TEST(PerfLog, MapLines) {
     ui::audio::Settings s;
     s.map_render_scale = 0.5f;
     s.map_tilt = true;
-    // The view line asks the map camera through the log's hook.
-    plog::TILT_VIEW.store([] { return true; });
+    // The view line asks the map camera, which follows the map switches.
+    bool& tilt = ui::display::map_switches().tilt_view;
+    const bool was = std::exchange(tilt, true);
     auto lines = plog::map_lines(f, plog::ScreenSize{1281, 721, 1.5f}, s, "opt=1+opt=2");
-    plog::TILT_VIEW.store(nullptr);
+    tilt = was;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               "map: file=\"demo\" title=\"The 'Old' Road\" mod=none cells=64x48 objects=120 "

@@ -4,7 +4,7 @@
 
 #include "gfx/window.h"
 #include "task_fixture.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/install/game_import.h"
 #include "ui/shell/app/perf_log.h"
 #include "ui/shell/task.h"

@@ -11,7 +11,7 @@
 #include "runtime/i18n.h"
 #include "studio/workspace.h"
 #include "support/support.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/inspector.h"
 

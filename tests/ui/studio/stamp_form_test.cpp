@@ -10,7 +10,7 @@
 #include "runtime/i18n.h"
 #include "settings/settings.h"
 #include "studio/region.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/stamp_form.h"
 

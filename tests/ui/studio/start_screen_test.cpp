@@ -7,7 +7,7 @@
 #include "gfx/window.h"
 #include "runtime/i18n.h"
 #include "support/support.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/start.h"
 

@@ -17,7 +17,7 @@
 #include "gfx/window.h"
 #include "runtime/i18n.h"
 #include "studio/toml/toml.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/story_forms/rows.h"
 #include "ui/studio/vocab_labels.h"

@@ -9,7 +9,7 @@
 #include "gfx/gui_toolkit.h"
 #include "gfx/window.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/map_tab/canvas.h"
 #include "ui/studio/viewer.h"

@@ -15,7 +15,7 @@
 #include "gfx/input.h"
 #include "gfx/window.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/commands.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/theme.h"

@@ -12,7 +12,7 @@
 
 #include "gfx/gfx.h"
 #include "support/support.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"

@@ -8,7 +8,7 @@
 #include "rules/magic/spell_hint.h"
 #include "runtime/i18n.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"

@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "ui/art/assets.h"
 #include "ui/battle/sheet/blocks.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/blend.h"

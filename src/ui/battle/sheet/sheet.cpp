@@ -10,7 +10,7 @@
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/battle/sheet/blocks.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/pan.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/input.h"

@@ -9,7 +9,7 @@
 #include "rules/content/content.h"
 #include "runtime/i18n.h"
 #include "ui/battle/tree/window.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/text_effects.h"

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "rules/save/folders.h"
 #include "runtime/i18n.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/text_effects.h"

@@ -9,7 +9,7 @@
 #include "ka/kam.h"
 #include "rules/save/folders.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/games/new_game/run_marks.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/input.h"

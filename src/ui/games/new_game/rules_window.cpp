@@ -8,9 +8,9 @@
 
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/games/new_game/model.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/focus.h"

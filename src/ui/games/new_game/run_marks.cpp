@@ -6,7 +6,7 @@
 #include "base/utf8.h"
 #include "ka/kam.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/games/new_game/model.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"

@@ -11,7 +11,7 @@
 #include "rules/save/listing.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/window_layout.h"
 #include "ui/games/new_game/window.h"
 #include "ui/games/saves/question_box.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ui/audio/cue.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
 #include "ui/core/switches.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/input/focus.h"
 #include "ui/kit/chrome/frames.h"

@@ -6,9 +6,9 @@
 #include <numeric>
 
 #include "runtime/i18n.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/games/saves/question_box.h"
 #include "ui/input/focus.h"

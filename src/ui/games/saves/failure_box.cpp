@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "runtime/i18n.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/games/saves/save_list.h"
 #include "ui/input/focus.h"
 #include "ui/kit/chrome/marble.h"

@@ -6,9 +6,9 @@
 
 #include "ka/markup.h"
 #include "runtime/i18n.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/focus.h"
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/chrome/styled_window.h"

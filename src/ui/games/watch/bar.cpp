@@ -7,7 +7,7 @@
 #include "gfx/draw.h"
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/games/watch/watch.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"

@@ -14,14 +14,15 @@
 #include "runtime/i18n.h"
 #include "ui/battle/view.h"
 #include "ui/core/dialog.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
 #include "ui/dialogs/story.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/camera.h"
+#include "ui/map/view/backdrop_bar.h"
 #include "ui/map/view/events.h"
 #include "ui/map/view/watch_map.h"
 #include "ui/session/session_recording.h"
@@ -231,7 +232,8 @@ void WatchView::watching(const assets::Assets& assets, float bar_top) {
         screen.height = bar_top;
         frame_state::SCREEN.slot() = screen;
         player.arm();
-        finished = view.frame_replay(player.player->game, assets);
+        world_view::BattleBehind behind;
+        finished = view.frame_replay(player.player->game, assets, behind);
         player.disarm();
         frame_state::SCREEN.slot() = whole;
         widgets::BLOCKED.slot() = blocked;

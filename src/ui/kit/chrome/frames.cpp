@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/pieces.h"
 #include "ui/kit/chrome/surface.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/pieces.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gfx/draw.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/tiled.h"
 #include "ui/kit/chrome/window_art.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/frames.h"
 #include "ui/kit/chrome/kept_surface.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ui/audio/cue.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/chrome/pieces.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"

@@ -8,7 +8,7 @@
 #include "gfx/draw.h"
 #include "gfx/texture.h"
 #include "gfx/window.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/render_cache.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/tiled.h"

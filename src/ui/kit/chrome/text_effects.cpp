@@ -7,9 +7,9 @@
 
 #include "gfx/ascii.h"
 #include "gfx/text.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/widgets/wrap.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/input/touch_probe.h"

@@ -6,7 +6,7 @@
 
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"
 #include "ui/input/popup_place.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/utf8.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/display.h"
+#include "ui/core/scale.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 

@@ -7,13 +7,12 @@
 #include "base/utf8.h"
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
-#include "ui/battle/map_behind.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
 #include "ui/core/switches.h"
 #include "ui/core/trailer.h"
-#include "ui/display/display.h"
 #include "ui/display/display_follow.h"
-#include "ui/display/scale.h"
 #include "ui/draw/memo.h"
 #include "ui/draw/pan.h"
 #include "ui/input/input.h"
@@ -232,12 +231,6 @@ const view25::TrailerCam* camera_override(const Camera::Inputs& in) {
 bool tilt_view() {
     return tilt_view(Camera::Inputs::now());
 }
-namespace {
-[[maybe_unused]] const bool TILT_INSTALLED = [] {
-    battle_view::TILT_VIEW.store(static_cast<bool (*)()>(&tilt_view));
-    return true;
-}();
-}  // namespace
 bool first_person() {
     return first_person(Camera::Inputs::now());
 }

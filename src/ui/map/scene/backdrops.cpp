@@ -10,13 +10,12 @@
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
 #include "runtime/frame_probe.h"
-#include "ui/battle/map_behind.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
 #include "ui/core/switches.h"
-#include "ui/display/display.h"
 #include "ui/display/display_follow.h"
-#include "ui/display/scale.h"
 #include "ui/draw/map_freeze.h"
 #include "ui/draw/map_scale.h"
 #include "ui/draw/pan.h"
@@ -225,18 +224,5 @@ void battle_backdrop_map(const rules::game::Game& game, const ka_art::KaArt* art
         backdrop_world(game, art, units);
     });
 }
-
-void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache,
-                     const assets::Assets* units) {
-    battle_backdrop_map(game, art, cache, units);
-    if (const BattleBar bar = BATTLE_BAR.load()) bar(game);
-}
-
-namespace {
-[[maybe_unused]] const bool BACKDROP_INSTALLED = [] {
-    battle_view::MAP_BACKDROP.store(&battle_backdrop);
-    return true;
-}();
-}  // namespace
 
 }  // namespace ui::world_view

@@ -5,7 +5,6 @@
 // battle screen's own target keyed by `battle_backdrop_key`.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -77,13 +76,5 @@ void draw_map_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
 // changes.
 void battle_backdrop_map(const rules::game::Game& game, const ka_art::KaArt* art,
                          BackdropCache& cache, const assets::Assets* units = nullptr);
-
-// The game bar over the battle's backdrop, drawn by the map screen above
-// this layer once it is linked in; none: no bar.
-using BattleBar = void (*)(const rules::game::Game&);
-inline constinit std::atomic<BattleBar> BATTLE_BAR{nullptr};
-// The battle's backdrop and the bar.
-void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache,
-                     const assets::Assets* units = nullptr);
 
 }  // namespace ui::world_view

@@ -5,7 +5,7 @@
 
 #include "rules/game/game.h"
 #include "rules/game/shown.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/fog_shown.h"
 #include "ui/draw/memo.h"

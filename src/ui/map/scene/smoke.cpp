@@ -7,7 +7,7 @@
 #include "rules/game/game.h"
 #include "rules/world/world.h"
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
 #include "ui/kit/chrome/blend.h"

@@ -14,7 +14,6 @@
 #include "ui/map/scene/map_caches.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/scene/world_items.h"
-#include "ui/windows/spell_marks.h"
 
 namespace ui::world_view {
 
@@ -95,16 +94,15 @@ void spell_glide(std::uint32_t army) {
     SPELL_FX.slot().borrow()->emplace_back(std::move(glide));
 }
 
-namespace {
-void glide_to_hero() {
+void SpellMarks::own() {
     SPELL_FX.slot().borrow()->emplace_back(fx::Glide{});
 }
-constexpr spellbook::MapMarks MARKS{&glide_to_hero, &spell_glide, &spell_effect};
-[[maybe_unused]] const bool MARKS_INSTALLED = [] {
-    spellbook::MAP_MARKS.store(&MARKS);
-    return true;
-}();
-}  // namespace
+void SpellMarks::glide(std::uint32_t army) {
+    spell_glide(army);
+}
+void SpellMarks::effect(const ka::data::SpellDef& spell, bool targeted, std::uint32_t target) {
+    spell_effect(spell, targeted, target);
+}
 
 std::optional<std::size_t> frame_index(const FxLayer& layer, double elapsed, std::size_t frames) {
     const auto t = sat<std::int64_t>(elapsed);

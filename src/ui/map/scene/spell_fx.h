@@ -1,7 +1,8 @@
 // Spell effects on the map: the effect a cast starts (its layers from the
 // spell table, else a stock picture), the frame each layer shows at an age,
 // its drawing at the effect's anchor and the screen rectangle its layers of
-// one slot cover. A layer is a pure function of the effect's age.
+// one slot cover, and the marks a cast is handed. A layer is a pure function
+// of the effect's age.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "runtime/local.h"
 #include "ui/map/camera/camera.h"
 #include "ui/map/scene/map_state.h"
+#include "ui/windows/spell_marks.h"
 
 namespace ui::world_view {
 
@@ -49,6 +51,15 @@ void spell_effect(const ka::data::SpellDef& spell, bool targeted, std::uint32_t 
 // Turns the view to the army a spell was cast on: a glide appended to
 // SPELL_FX.
 void spell_glide(std::uint32_t army);
+
+// A cast's marks on the map, as SPELL_FX entries: the glide to the hero or
+// to the army, and the spell's effect.
+class SpellMarks final : public spellbook::MapMarks {
+  public:
+    void own() override;
+    void glide(std::uint32_t army) override;
+    void effect(const ka::data::SpellDef& spell, bool targeted, std::uint32_t target) override;
+};
 
 // The frame a layer of `frames` frames shows at `elapsed` milliseconds; none
 // outside its time or without frames.

@@ -8,7 +8,7 @@
 #include "gfx/draw.h"
 #include "gfx/vertex_source.h"
 #include "gfx/window.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
 #include "ui/draw/sharp.h"

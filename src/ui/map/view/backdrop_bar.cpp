@@ -4,10 +4,11 @@
 #include <functional>
 
 #include "rules/game/game.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/draw/pan.h"
+#include "ui/map/camera/camera.h"
 #include "ui/text/font_slots.h"
 
 namespace ui::world_view {
@@ -105,12 +106,20 @@ void battle_bar(const rules::game::Game& game) {
     (void)backdrop_bar(game, Caller::Battle, std::nullopt);
 }
 
-namespace {
-[[maybe_unused]] const bool BAR_INSTALLED = [] {
-    BATTLE_BAR.store(&battle_bar);
-    return true;
-}();
-}  // namespace
+void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache,
+                     const assets::Assets* units) {
+    battle_backdrop_map(game, art, cache, units);
+    battle_bar(game);
+}
+
+void BattleBehind::draw(const rules::game::Game& game, const ka_art::KaArt* art,
+                        render_cache::Cached& cache, const assets::Assets* units) {
+    battle_backdrop(game, art, cache, units);
+}
+
+bool BattleBehind::tilted() const {
+    return tilt_view();
+}
 
 std::optional<Screen> window_press(BarButton pressed, BarButton own) {
     if (pressed == BarButton::None || static_cast<std::uint8_t>(pressed) > 7) return std::nullopt;

@@ -1,11 +1,13 @@
 // The frozen map behind the settings, the shell's windows and the battle,
-// with the game bar drawn over it, and the presses on that bar.
+// with the game bar drawn over it, and the presses on that bar; what the
+// battle is handed of the map behind it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+#include "ui/battle/map_behind.h"
 #include "ui/core/screen.h"
 #include "ui/dialogs/game_bar.h"
 #include "ui/map/scene/backdrops.h"
@@ -38,8 +40,19 @@ bool settings_backdrop(const rules::game::Game& game, const ka_art::KaArt* art,
 // The map backdrop and the bar with button `lit` shown lit (8: none).
 void backdrop_lit(const rules::game::Game& game, const ka_art::KaArt* art, std::uint8_t lit,
                   const assets::Assets* units = nullptr);
-// The bar over the battle's backdrop (installed as BATTLE_BAR).
+// The bar over the battle's backdrop.
 void battle_bar(const rules::game::Game& game);
+// The battle's backdrop and the bar.
+void battle_backdrop(const rules::game::Game& game, const ka_art::KaArt* art, BackdropCache& cache,
+                     const assets::Assets* units = nullptr);
+
+// The world map behind a battle: its backdrop and bar, and the view's tilt.
+class BattleBehind final : public battle_view::MapBehind {
+  public:
+    void draw(const rules::game::Game& game, const ka_art::KaArt* art, render_cache::Cached& cache,
+              const assets::Assets* units) override;
+    bool tilted() const override;
+};
 
 // The screen a press on a window's bar asks for, `own` the window's own
 // button; none: the window stays.

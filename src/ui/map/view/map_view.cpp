@@ -26,14 +26,14 @@
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
 #include "ui/core/clock.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
 #include "ui/core/switches.h"
 #include "ui/core/trailer.h"
 #include "ui/dialogs/game_bar.h"
-#include "ui/display/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
-#include "ui/display/scale.h"
 #include "ui/draw/map_scale.h"
 #include "ui/draw/pan.h"
 #include "ui/input/focus.h"
@@ -52,6 +52,7 @@
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/scene_weather.h"
 #include "ui/map/scene/sky_layers.h"
+#include "ui/map/scene/spell_fx.h"
 #include "ui/map/scene/stages.h"
 #include "ui/map/scene/window_glow.h"
 #include "ui/map/sky/daylight.h"
@@ -293,7 +294,8 @@ std::optional<Screen> clicks(MapFrame& f, const Camera& camera, bool over_interf
             if (const std::uint32_t* uid = std::get_if<std::uint32_t>(&aim)) {
                 const std::uint32_t id = *spell;
                 spell.reset();
-                (void)spellbook::cast(g, id, rules::magic::ArmyTarget{*uid}, f.notice);
+                SpellMarks marks;
+                (void)spellbook::cast(g, id, rules::magic::ArmyTarget{*uid}, f.notice, marks);
             }
         }
         return std::nullopt;

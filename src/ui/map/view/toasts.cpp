@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/kit_draw.h"
 

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "runtime/i18n.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
+#include "ui/core/scale.h"
 #include "ui/display/display_mode.h"
 #include "ui/display/display_scale.h"
 #include "ui/display/quality_preset.h"
-#include "ui/display/scale.h"
 #include "ui/draw/map_scale.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_services.h"

@@ -5,9 +5,9 @@
 #include <numeric>
 
 #include "ui/audio/cue.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"

@@ -24,6 +24,7 @@
 #include "ui/display/quality_preset.h"
 #include "ui/draw/map_scale.h"
 #include "ui/draw/sharp_retain.h"
+#include "ui/map/camera/camera.h"
 #include "ui/shell/app/app.h"
 
 namespace ui::perf_log {
@@ -34,11 +35,6 @@ void real_log(std::string_view line) {
     diag::log(line);
 }
 void (*LOG)(std::string_view) = real_log;
-
-bool tilted() {
-    const auto tilt = TILT_VIEW.load();
-    return tilt && tilt();
-}
 
 std::string_view yes_no(bool v) {
     return v ? "true" : "false";
@@ -266,7 +262,7 @@ std::vector<std::string> map_lines(const MapFacts& f, const ScreenSize& screen,
         "view: window={}x{} dpi={} map_render={}x{} map_scale={}% map_zoom={:.2f} view={} "
         "frame_cap_now={} terrain={}",
         screen.width, screen.height, shortest(screen.dpi), mw, mh, scale_percent(m), f.map_zoom,
-        view_name(tilted(), settings.map_first_person), frame_cap::cap_in_use(),
+        view_name(world_view::tilt_view(), settings.map_first_person), frame_cap::cap_in_use(),
         bench::quoted(terrain)));
     lines.push_back("gpu-textures: " + mem_probe::texture_text(5));
     return lines;
@@ -370,7 +366,7 @@ std::vector<std::string> bench_header(const audio::Settings& settings) {
         "Display: " + display_text(),
         fmt::format("Render: window {}x{}, map {}x{} (scale {}%), view {}", screen.width,
                     screen.height, mw, mh, scale_percent(m),
-                    view_name(tilted(), settings.map_first_person)),
+                    view_name(world_view::tilt_view(), settings.map_first_person)),
         "Settings: " + settings_line(settings),
     };
 }

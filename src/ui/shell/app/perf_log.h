@@ -4,7 +4,6 @@
 // a line; only the UI thread calls these.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -33,10 +32,6 @@ inline constinit local::Local<std::optional<Instant>> LAST_MEM{
     [] { return std::optional<Instant>(); }};
 inline constinit local::Local<std::optional<Instant>> LAST_THERMAL{
     [] { return std::optional<Instant>(); }};
-
-// Whether the world view is tilted: the shell's entry points it at
-// ui::world_view::tilt_view; unset, the view counts as flat.
-inline constinit std::atomic<bool (*)()> TILT_VIEW{nullptr};
 
 // The OpenGL information strings.
 enum class GlName : std::uint8_t { Vendor, Renderer, Version, ShadingLanguageVersion };

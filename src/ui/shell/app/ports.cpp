@@ -22,7 +22,9 @@
 #include "ui/games/scenarios.h"
 #include "ui/games/screen.h"
 #include "ui/hub/screen.h"
+#include "ui/map/scene/spell_fx.h"
 #include "ui/map/screen/screen.h"
+#include "ui/map/view/backdrop_bar.h"
 #include "ui/menu/menu_backdrop.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/screen.h"
@@ -270,9 +272,11 @@ class BattleUp final : public battle_view::Up {
         return *answer == saves::Answer::Yes;
     }
     void menu_backdrop() override { main_menu::draw_backdrop(false); }
+    battle_view::MapBehind& map_behind() override { return behind_; }
 
   private:
     AppContext& app_;
+    world_view::BattleBehind behind_;
 };
 
 }  // namespace
@@ -289,7 +293,8 @@ ScreenTable program_table() {
         return items_view::frame(app, ctx, screen);
     };
     table.spell_book = [](AppContext& app, FrameContext& ctx, screens::SpellBook& screen) {
-        return spellbook::frame(app, ctx, screen);
+        world_view::SpellMarks marks;
+        return spellbook::frame(app, ctx, screen, marks);
     };
     table.console = [](AppContext& app, bool enabled) { return console::frame(app, enabled); };
     table.editor = editor::frame;

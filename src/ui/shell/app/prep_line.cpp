@@ -9,8 +9,8 @@
 #include "ka/install/locate.h"
 #include "ka/stored/compress.h"
 #include "runtime/i18n.h"
+#include "ui/core/scale.h"
 #include "ui/display/display_scale.h"
-#include "ui/display/scale.h"
 #include "ui/text/ka_font.h"
 #include "ui/text/text.h"
 

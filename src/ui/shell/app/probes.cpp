@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "base/atomic_file.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/core/switches.h"
-#include "ui/display/display.h"
 
 namespace ui::probes {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "ka/markup.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/text.h"
 

@@ -15,7 +15,7 @@
 #include "rules/script/journal_rows.h"
 #include "rules/world/clock.h"
 #include "runtime/i18n.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
 #include "ui/input/pointer.h"

@@ -9,12 +9,12 @@
 #include "runtime/i18n.h"
 #include "ui/audio/cue.h"
 #include "ui/battle/badges/badges.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
+#include "ui/core/scale.h"
 #include "ui/core/switches.h"
 #include "ui/dialogs/item_text.h"
 #include "ui/dialogs/spellbook_cards.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/input/focus.h"
 #include "ui/input/input.h"
@@ -366,7 +366,7 @@ std::optional<Screen> frame(BookFrame in, screens::SpellBook& book) {
         const ka::data::SpellDef& spell = *chosen->spell;
         if (game.mana >= cost_of(game, spell) && magic::in_cast_reach(game, spell.id)) {
             if (!on_enemies(spell)) {
-                next_screen = cast(game, spell.id, magic::Own{}, book.message);
+                next_screen = cast(game, spell.id, magic::Own{}, book.message, in.side.marks());
                 if (next_screen && next_screen->is<screens::WorldMap>()) in.notice = book.message;
             } else if (!game.foe) {
                 world_view::TARGETING.slot() = spell.id;

@@ -15,6 +15,7 @@
 #include "ka/data/spells.h"
 #include "runtime/local.h"
 #include "ui/core/screen.h"
+#include "ui/windows/spell_marks.h"
 
 namespace rules::game {
 struct Game;
@@ -25,12 +26,15 @@ class Assets;
 
 namespace ui::spellbook {
 
-// What the book asks of the screens around it; the default draws nothing.
+// What the book asks of the screens around it; the default backdrop draws
+// nothing.
 struct BookSide {
     virtual ~BookSide() = default;
     // The frozen world map and the game bar behind the window; the screen a
     // bar button asks for.
     virtual std::optional<Screen> backdrop() { return std::nullopt; }
+    // How a cast from the book is marked on the map.
+    virtual MapMarks& marks() = 0;
 };
 
 // One frame's inputs: the game (changed by casts), the art, the app's

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/display.h"
+#include "ui/core/scale.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/text/text.h"

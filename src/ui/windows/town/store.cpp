@@ -10,7 +10,7 @@
 #include "runtime/i18n.h"
 #include "ui/art/assets.h"
 #include "ui/audio/cue.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/draw/sharp.h"
 #include "ui/input/input.h"

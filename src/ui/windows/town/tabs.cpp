@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "gfx/window.h"
 #include "ka/gfx.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"

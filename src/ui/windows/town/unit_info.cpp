@@ -10,7 +10,7 @@
 #include "ui/battle/sheet/band.h"
 #include "ui/battle/sheet/lines.h"
 #include "ui/battle/sheet/sheet.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/text/ka_font.h"
 #include "ui/windows/level_gains.h"

@@ -8,7 +8,7 @@
 
 #include "custom_battle_fixture.h"
 #include "rules/battle/custom_code.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 
 namespace {
 namespace custom_pictures_tests {

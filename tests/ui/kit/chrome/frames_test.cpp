@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/kit/chrome/piece_fixture.h"
 #include "ui/kit/chrome/pieces.h"
 #include "ui/kit/chrome/window_art.h"

@@ -11,7 +11,7 @@
 
 #include "gfx/gfx.h"
 #include "support/support.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"

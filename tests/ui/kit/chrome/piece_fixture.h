@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/paint.h"
 #include "ui/kit/widgets/button.h"

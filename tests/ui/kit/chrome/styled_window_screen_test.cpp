@@ -8,8 +8,8 @@
 
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/piece_fixture.h"

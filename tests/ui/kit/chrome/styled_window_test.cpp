@@ -12,7 +12,7 @@
 #include <string>
 
 #include "gfx/image.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/input_fixture.h"
 #include "ui/input/touch_targets.h"
 #include "ui/kit/chrome/piece_fixture.h"

@@ -10,7 +10,7 @@
 #include "base/utf8.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/chrome/marble.h"
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/widgets/markup_rows.h"

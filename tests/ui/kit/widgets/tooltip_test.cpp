@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/input_fixture.h"
 #include "ui/kit/paint.h"
 #include "ui/text/ka_font.h"

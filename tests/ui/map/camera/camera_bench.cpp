@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rules/game/game.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/map/camera/camera.h"
 
 namespace {

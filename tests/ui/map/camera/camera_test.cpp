@@ -14,9 +14,9 @@
 
 #include "rules/game/game.h"
 #include "support/support.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/input/pointer.h"
 #include "ui/map/camera/trailer_cam.h"
 

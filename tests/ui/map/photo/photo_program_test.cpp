@@ -13,7 +13,7 @@
 #include "gfx/gl_fixture.h"
 #include "gfx/input.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/map/photo/photo.h"
 #include "ui/map/photo/photo_frame.h"
 #include "ui/map/screen/screen.h"

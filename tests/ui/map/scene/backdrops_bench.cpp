@@ -23,7 +23,7 @@
 #include "rules/game/start.h"
 #include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/map_freeze.h"
 #include "ui/draw/render_cache.h"

@@ -11,7 +11,7 @@
 
 #include "gfx/gfx.h"
 #include "runtime/diag.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/scene/object_frame.h"
 

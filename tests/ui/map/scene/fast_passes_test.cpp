@@ -13,7 +13,7 @@
 
 #include "gfx/gfx.h"
 #include "ui/core/clock.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/scene/depth_fast.h"

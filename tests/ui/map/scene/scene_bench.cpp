@@ -29,7 +29,7 @@
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/draw/render_cache.h"
 #include "ui/map/ground/terrain_layer.h"

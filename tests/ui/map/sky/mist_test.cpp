@@ -12,7 +12,7 @@
 #include "gfx/texture_factory.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/display_follow.h"
 #include "ui/display/map_anim.h"
 #include "ui/map/ground/square_map.h"

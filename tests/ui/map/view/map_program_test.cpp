@@ -35,6 +35,7 @@
 #include "ui/map/scene/backdrops.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/screen/screen.h"
+#include "ui/map/view/backdrop_bar.h"
 #include "ui/map/view/map_view.h"
 #include "ui/map/view/tooltips.h"
 #include "ui/shell/app/app.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "rules/save/load_helpers.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/input/focus.h"
 #include "ui/input/pointer.h"
 #include "ui/kit/chrome/window_texts.h"

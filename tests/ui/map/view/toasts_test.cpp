@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/kit/fake_text.h"
 #include "ui/kit/paint.h"
 

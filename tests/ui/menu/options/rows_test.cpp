@@ -9,8 +9,8 @@
 #include <functional>
 #include <set>
 
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 #include "ui/draw/map_scale.h"
 #include "ui/menu/options/options_services.h"
 #include "ui/menu/options/options_state.h"

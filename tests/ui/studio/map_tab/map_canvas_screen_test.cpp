@@ -12,7 +12,7 @@
 #include "gfx/window.h"
 #include "pack/load/package.h"
 #include "runtime/i18n.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/studio/map_tab/draw.h"
 #include "ui/studio/map_tab/painter.h"

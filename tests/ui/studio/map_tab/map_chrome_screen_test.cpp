@@ -16,7 +16,7 @@
 #include "settings/settings.h"
 #include "studio/build.h"
 #include "studio/select.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/studio/gui_frame.h"
 #include "ui/studio/map_tab/frame.h"
 #include "ui/studio/map_tab/palette.h"

@@ -6,7 +6,7 @@
 #include "rules/day/actions.h"
 #include "ui/battle/sheet/sheet.h"
 #include "ui/battle/view.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/windows/army/army_fixture.h"
 #include "ui/windows/item_filter.h"
 

@@ -16,7 +16,7 @@
 #include "gfx/input.h"
 #include "rules/day/actions.h"
 #include "ui/battle/tree/state.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/display/window_layout.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"

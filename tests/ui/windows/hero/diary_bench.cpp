@@ -10,9 +10,9 @@
 
 #include "gfx/gfx.h"
 #include "ui/art/assets.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
 #include "ui/dialogs/story.h"
-#include "ui/display/display.h"
 #include "ui/kit/widgets/wrap.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"

@@ -8,7 +8,7 @@
 #include "../town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/input.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/input/keymap.h"
 #include "ui/shell/app/app.h"

@@ -11,7 +11,7 @@
 #include "../town/town_program.h"
 #include "gfx/gfx.h"
 #include "gfx/input.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/shell/app/app.h"
 #include "ui/shell/window.h"
 #include "ui/text/text_probe.h"

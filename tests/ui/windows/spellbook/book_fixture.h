@@ -20,6 +20,7 @@
 #include "ui/display/window_layout.h"
 #include "ui/input/input.h"
 #include "ui/kit/chrome/styled_window.h"
+#include "ui/map/scene/spell_fx.h"
 #include "ui/map/view/view_state.h"
 #include "ui/text/text_probe.h"
 #include "ui/windows/spellbook/book.h"
@@ -46,15 +47,17 @@ rules::content::Content book_content();
 rules::game::Game book_game(std::vector<std::uint8_t> spells);
 
 // The world map behind: how often it was drawn, and whether its bar asks
-// for the hero screen.
+// for the hero screen; a cast's marks land on the map's effects.
 struct FakeSide : sb::BookSide {
     int drawn = 0;
     bool hero = false;
+    ui::world_view::SpellMarks map;
     std::optional<ui::Screen> backdrop() override {
         ++drawn;
         if (hero) return ui::Screen(ui::screens::Hero{});
         return std::nullopt;
     }
+    sb::MapMarks& marks() override { return map; }
 };
 
 class Book : public dialog_test::WindowInput {

@@ -38,16 +38,16 @@ class Cast : public Book {
 
 TEST_F(Cast, AnUnknownOrRefusedSpellChangesNothingAndSoundsNothing) {
     const rules::game::Game start = game;
-    EXPECT_FALSE(sb::cast(game, 77, magic::Own{}, message));
+    EXPECT_FALSE(sb::cast(game, 77, magic::Own{}, message, side.map));
     EXPECT_EQ(message, "before");
     EXPECT_TRUE(cues().empty());
     EXPECT_EQ(marks(), 0u);
 
     game.mana = 5;
-    EXPECT_FALSE(sb::cast(game, MENDING, magic::Own{}, message));
+    EXPECT_FALSE(sb::cast(game, MENDING, magic::Own{}, message, side.map));
     EXPECT_EQ(message, "Not enough mana.");
     game.mana = 100;
-    EXPECT_FALSE(sb::cast(game, BLIGHT, magic::Own{}, message));
+    EXPECT_FALSE(sb::cast(game, BLIGHT, magic::Own{}, message, side.map));
     EXPECT_EQ(message, "That spell does not work on that target.");
     EXPECT_TRUE(cues().empty());
     EXPECT_EQ(marks(), 0u);
@@ -56,7 +56,7 @@ TEST_F(Cast, AnUnknownOrRefusedSpellChangesNothingAndSoundsNothing) {
 }
 
 TEST_F(Cast, AReadingReturnsTheMapWithItsText) {
-    const auto next = sb::cast(game, MENDING, magic::Own{}, message);
+    const auto next = sb::cast(game, MENDING, magic::Own{}, message, side.map);
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->is<ui::screens::WorldMap>());
     EXPECT_EQ(message, "Reading «Mending»…");
@@ -67,7 +67,7 @@ TEST_F(Cast, AReadingReturnsTheMapWithItsText) {
 }
 
 TEST_F(Cast, ASpellThatLandsAtOnceShowsItsResult) {
-    const auto next = sb::cast(game, OAK_SKIN, magic::Own{}, message);
+    const auto next = sb::cast(game, OAK_SKIN, magic::Own{}, message, side.map);
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->is<ui::screens::WorldMap>());
     EXPECT_EQ(message, "Oak skin (lasts 2 d)");

@@ -23,7 +23,7 @@
 #include "ui/art/assets.h"
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/windows/portrait_art.h"

@@ -14,7 +14,7 @@
 #include "runtime/i18n.h"
 #include "support/support.h"
 #include "ui/core/clock.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/games/scenario_list.h"

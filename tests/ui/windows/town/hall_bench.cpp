@@ -12,9 +12,9 @@
 #include <fstream>
 
 #include "gfx/gfx.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/text/ka_font.h"

@@ -11,9 +11,9 @@
 
 #include "gfx/gfx.h"
 #include "rules/items/pack_order.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/windows/town/market_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "support/support.h"
 #include "ui/core/clock.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 #include "ui/display/window_layout.h"
 #include "ui/draw/crt.h"
 #include "ui/draw/pan.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/economy/town.h"
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 #include "ui/windows/spellbook/book_fixture.h"
 #include "ui/windows/town/spell_shop.h"
 #include "ui/windows/town/town_fixture.h"

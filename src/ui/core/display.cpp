@@ -1,4 +1,4 @@
-#include "ui/display/display.h"
+#include "ui/core/display.h"
 
 #include "ui/core/switches.h"
 

@@ -1,13 +1,13 @@
 // The UI scale functions on given frame sizes and display values.
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
 
 namespace {
 

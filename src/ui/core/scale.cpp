@@ -1,11 +1,10 @@
-#include "ui/display/scale.h"
+#include "ui/core/scale.h"
 
 #include <cmath>
 
 #include "gfx/window.h"
+#include "ui/core/display.h"
 #include "ui/core/frame_state.h"
-#include "ui/display/display.h"
-#include "ui/text/ka_font.h"
 
 namespace ui::chrome {
 
@@ -84,12 +83,6 @@ float strip_k() {
 float k() {
     return k_of(ScaleInputs::now());
 }
-namespace {
-[[maybe_unused]] const bool K_INSTALLED = [] {
-    ka_font::CHROME_K.store(&k);
-    return true;
-}();
-}  // namespace
 float opx() {
     return opx_of(ScaleInputs::now());
 }
