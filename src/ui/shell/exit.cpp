@@ -91,11 +91,11 @@ ExitHooks ExitHooks::real() {
     h.log = [](std::string_view line) { diag::log(line); };
     h.step = [](std::string_view name) { diag::step(name); };
     h.profiling = [] { return diag::profiling(); };
-    h.terminate = [] { std::_Exit(0); };
+    h.terminate = [](int code) { std::_Exit(code); };
     return h;
 }
 
-void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
+void exit_with(App& app, std::string_view reason, const ExitHooks& hooks, int code) {
     const auto& log = hooks.log;
     // Telemetry: the session end and the performance report, when the hub exists.
     if (telemetry::hub()) analytics::session_end();
@@ -158,11 +158,11 @@ void exit_with(App& app, std::string_view reason, const ExitHooks& hooks) {
             ms_text(Clock::now() - t6)));
 
     log("exit: ending the process now (the last line of a clean exit)");
-    hooks.terminate();
+    hooks.terminate(code);
 }
 
-void exit_now(App& app, std::string_view reason) {
-    exit_with(app, reason, ExitHooks::real());
+void exit_now(App& app, std::string_view reason, int code) {
+    exit_with(app, reason, ExitHooks::real(), code);
     // Termination returned: fail fast.
     std::abort();
 }

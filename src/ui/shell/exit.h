@@ -39,14 +39,14 @@ struct ExitHooks {
     std::function<void(std::string_view)> log;
     std::function<void(std::string_view)> step;
     std::function<bool()> profiling;
-    std::function<void()> terminate;  // ends the process, exit code 0
+    std::function<void(int)> terminate;  // ends the process with the exit code
     static ExitHooks real();
 };
 
 // Finishes the work that must not be lost, logging every step, and ends the
-// process with exit code 0 without unwinding.
-[[noreturn]] void exit_now(App& app, std::string_view reason);
+// process with `code` (0 but for a run that failed) without unwinding.
+[[noreturn]] void exit_now(App& app, std::string_view reason, int code = 0);
 // exit_now with its hooks; returns only when `terminate` does.
-void exit_with(App& app, std::string_view reason, const ExitHooks& hooks);
+void exit_with(App& app, std::string_view reason, const ExitHooks& hooks, int code = 0);
 
 }  // namespace ui

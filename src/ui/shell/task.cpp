@@ -65,6 +65,7 @@
 #include "ui/text/fonts.h"
 #include "ui/text/language.h"
 #include "ui/text/text.h"
+#include "ui/trailer/player.h"
 
 namespace ui {
 
@@ -113,7 +114,7 @@ TaskHooks TaskHooks::real() {
     h.step = [](std::string_view name) { diag::step(name); };
     h.debug_mode = [] { return diag::debug_mode(); };
     h.profiling = [] { return diag::profiling(); };
-    h.exit = [](App& app, std::string_view reason) { exit_now(app, reason); };
+    h.exit = [](App& app, std::string_view reason, int code) { exit_now(app, reason, code); };
     h.export_png = [](const Picture& picture, const std::string& path, std::string_view what) {
         export_exit_png(picture, path, what);
     };
@@ -323,9 +324,9 @@ void Task::take_picture(const std::string& path, std::string_view what, bool fin
     }
 }
 
-bool Task::exit(std::string_view reason) {
+bool Task::exit(std::string_view reason, int code) {
     launch::stop();
-    hooks_.exit(*app_, reason);
+    hooks_.exit(*app_, reason, code);
     return false;
 }
 
@@ -374,7 +375,9 @@ bool Task::frame() {
         }
         return exit("performance test: end picture (MORVEK_BENCH_END)");
     }
-    if (trailer::after_frame(*trailer_port, host_)) return exit("trailer: last frame written");
+    // A shot whose set-up failed rendered nothing: its run ends as failed.
+    if (trailer::after_frame(*trailer_port, host_))
+        return exit("trailer: last frame written", trailer::player().set_up_failed ? 2 : 0);
     // Quiet staging keeps dialogs and map-event windows off the screen.
     if (quiet_) {
         app.dialogs.clear();

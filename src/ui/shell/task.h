@@ -31,8 +31,8 @@ struct TaskHooks {
     std::function<void(std::string_view)> step;
     std::function<bool()> debug_mode;
     std::function<bool()> profiling;
-    // Ends the run; the real one never returns.
-    std::function<void(App&, std::string_view)> exit;
+    // Ends the run with the exit code; the real one never returns.
+    std::function<void(App&, std::string_view, int)> exit;
     // A final picture (logged) and a silent one.
     std::function<void(const Picture&, const std::string&, std::string_view)> export_png;
     PngWriter write_png;
@@ -83,7 +83,7 @@ class Task {
     void wait_frame(Instant& previous);
     void debug_banner();
     void take_picture(const std::string& path, std::string_view what, bool final);
-    bool exit(std::string_view reason);
+    bool exit(std::string_view reason, int code = 0);
 
     Host& host_;
     std::vector<std::string> args_;

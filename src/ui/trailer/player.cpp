@@ -513,6 +513,7 @@ void before_frame(Port& app) {
             std::fwrite(line.data(), 1, line.size(), stderr);
             diag::log("trailer: " + r.error());
             p.ended = true;
+            p.set_up_failed = true;
             return;
         }
     }

@@ -65,6 +65,7 @@ struct Player {
     std::size_t next_report = 0;
     bool started = false;
     bool ended = false;
+    bool set_up_failed = false;
     bool army_warned = false;
     bool battle_hurried = false;
 };

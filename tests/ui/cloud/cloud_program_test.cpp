@@ -107,7 +107,7 @@ class CloudProgram : public ::testing::Test {
         h.log = [](std::string_view) {};
         h.step = [](std::string_view) {};
         h.profiling = [] { return false; };
-        h.terminate = [] {};
+        h.terminate = [](int) {};
         return h;
     }
 

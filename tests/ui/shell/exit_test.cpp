@@ -39,12 +39,16 @@ TEST(Exit, DecimalsNeverUseAnExponent) {
 struct Recorded {
     std::vector<std::string> lines;
     int terminated = 0;
+    int code = -1;
     ui::ExitHooks hooks(bool profiling) {
         ui::ExitHooks h;
         h.log = [this](std::string_view line) { lines.emplace_back(line); };
         h.step = [this](std::string_view name) { lines.push_back("-- " + std::string(name)); };
         h.profiling = [profiling] { return profiling; };
-        h.terminate = [this] { ++terminated; };
+        h.terminate = [this](int code) {
+            ++terminated;
+            this->code = code;
+        };
         return h;
     }
 };
@@ -73,6 +77,7 @@ TEST(Exit, StepsInOrderAndTheLastLineBeforeTermination) {
     };
     EXPECT_EQ(rec.lines, want);
     EXPECT_EQ(rec.terminated, 1);
+    EXPECT_EQ(rec.code, 0);
 }
 
 TEST(Exit, TimingLinesOnlyWhileProfiling) {

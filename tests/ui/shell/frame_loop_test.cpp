@@ -37,7 +37,7 @@ struct LoopRun {
         h.step = [this](std::string_view s) { lines.push_back("-- " + std::string(s)); };
         h.debug_mode = [this] { return debug; };
         h.profiling = [this] { return profiling; };
-        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
+        h.exit = [this](ui::App&, std::string_view reason, int) { exits.emplace_back(reason); };
         h.export_png = [this](const ui::Picture& p, const std::string& path,
                               std::string_view what) {
             for (std::size_t i = 3; i < p.pixels.size(); i += 4) EXPECT_EQ(p.pixels[i], 255);

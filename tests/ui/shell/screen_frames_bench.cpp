@@ -101,7 +101,7 @@ ui::TaskHooks quiet_hooks() {
     h.step = [](std::string_view) {};
     h.debug_mode = [] { return false; };
     h.profiling = [] { return false; };
-    h.exit = [](ui::App&, std::string_view) {};
+    h.exit = [](ui::App&, std::string_view, int) {};
     return h;
 }
 

@@ -32,7 +32,7 @@ ui::TaskHooks quiet_hooks(std::vector<std::string>& lines) {
     h.step = [&lines](std::string_view s) { lines.push_back("-- " + std::string(s)); };
     h.debug_mode = [] { return false; };
     h.profiling = [] { return false; };
-    h.exit = [](ui::App&, std::string_view) {};
+    h.exit = [](ui::App&, std::string_view, int) {};
     h.export_png = [](const ui::Picture&, const std::string&, std::string_view) {};
     h.write_png = [](const ui::Picture&, const fs::path&) { return std::optional<std::string>{}; };
     h.env = [](const char*) { return std::optional<std::string>{}; };

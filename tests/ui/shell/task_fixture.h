@@ -33,7 +33,9 @@ inline ui::TaskHooks quiet_hooks(std::function<void(ui::App&, std::string_view)>
     h.step = [](std::string_view) {};
     h.debug_mode = [] { return false; };
     h.profiling = [] { return false; };
-    h.exit = std::move(on_exit);
+    h.exit = [on_exit = std::move(on_exit)](ui::App& app, std::string_view reason, int) {
+        on_exit(app, reason);
+    };
     return h;
 }
 

@@ -45,7 +45,7 @@ class SpineWindow : public ::testing::Test {
         h.step = [this](std::string_view s) { lines.push_back("-- " + std::string(s)); };
         h.debug_mode = [this] { return debug; };
         h.profiling = [] { return false; };
-        h.exit = [this](ui::App&, std::string_view reason) { exits.emplace_back(reason); };
+        h.exit = [this](ui::App&, std::string_view reason, int) { exits.emplace_back(reason); };
         h.export_png = [this](const ui::Picture& p, const std::string&, std::string_view) {
             exported.push_back(p);
         };

@@ -196,7 +196,7 @@ TEST_F(StagingEntry, QuietClosesTheMapEventWindowEachFrame) {
     hooks.step = [](std::string_view) {};
     hooks.debug_mode = [] { return false; };
     hooks.profiling = [] { return false; };
-    hooks.exit = [](ui::App&, std::string_view) {};
+    hooks.exit = [](ui::App&, std::string_view, int) {};
     hooks.env = [](const char*) { return std::optional<std::string>(); };
     // Nothing of the game import starts on its own in this frame.
     ui::game_import::AUTO.slot() = ui::game_import::Auto::Decided;

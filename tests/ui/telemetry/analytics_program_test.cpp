@@ -156,7 +156,7 @@ void AnalyticsProgram::play(const char* consent) {
     hooks.log = [](std::string_view) {};
     hooks.step = [](std::string_view) {};
     hooks.profiling = [] { return false; };
-    hooks.terminate = [] {};
+    hooks.terminate = [](int) {};
     ui::exit_with(app, "quit from a menu or the game", hooks);
 }
 

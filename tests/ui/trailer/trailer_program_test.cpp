@@ -304,7 +304,7 @@ TEST_F(TrailerProgram, EncodedVideoHasTheShotsFramesAndASoundTrack) {
     EXPECT_EQ(std::count(streams.begin(), streams.end(), '\n'), 2) << streams;
 }
 
-TEST_F(TrailerProgram, ADyingEncoderAndNoEncoderEndTheRunCleanly) {
+TEST_F(TrailerProgram, ADyingEncoderEndsTheRunCleanlyAndNoEncoderAsFailed) {
     const fs::path bin = dir / "bin";
     write_file(bin / "ffmpeg", "#!/bin/sh\n/usr/bin/head -c 100 >/dev/null\nexit 1\n");
     fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
@@ -319,11 +319,20 @@ TEST_F(TrailerProgram, ADyingEncoderAndNoEncoderEndTheRunCleanly) {
     fs::create_directories(empty);
     const Exit none =
         run({"--trailer", "shot.txt", "--out", "clip.mp4"}, {{"PATH", empty.string()}});
-    EXPECT_EQ(none.code, 0) << none.err;
+    EXPECT_EQ(none.code, 2) << "nothing was rendered: " << none.err;
     EXPECT_TRUE(has(none.err, "trailer: cannot start ffmpeg: No such file or directory\n"))
         << none.err;
     EXPECT_TRUE(has(none.err, "trailer: last frame written")) << none.err;
     EXPECT_FALSE(has(none.err, "walk at 0.10s")) << "the run ends after its first frame";
+}
+
+// A shot whose set-up fails renders nothing: the run ends at once, as failed.
+TEST_F(TrailerProgram, AFailedSetUpEndsTheRunAsFailed) {
+    write_file(dir / "lost.txt", std::string(SHOT).replace(0, 14, "map Lowlands\n"));
+    const Exit lost = run({"--trailer", "lost.txt", "--plan"});
+    EXPECT_EQ(lost.code, 2) << lost.err;
+    EXPECT_TRUE(has(lost.err, "trailer: no map Lowlands in the install\n")) << lost.err;
+    EXPECT_FALSE(has(lost.out, "start: map")) << lost.out;
 }
 
 }  // namespace trailer_program_test

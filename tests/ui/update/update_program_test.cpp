@@ -375,7 +375,7 @@ TEST_P(UpdateWalk, RestartNowStartsTheNewProgram) {
                       quiet.log = [](std::string_view) {};
                       quiet.step = [](std::string_view) {};
                       quiet.profiling = [] { return false; };
-                      quiet.terminate = [] {};
+                      quiet.terminate = [](int) {};
                       ui::exit_with(app, why, quiet);
                   }));
     take_offer(task);

@@ -692,7 +692,7 @@ TEST(AppClock, TheFixedStepAdvancesOneSixtiethAFrame) {
     h.step = [](std::string_view) {};
     h.debug_mode = [] { return false; };
     h.profiling = [] { return false; };
-    h.exit = [](ui::App&, std::string_view) {};
+    h.exit = [](ui::App&, std::string_view, int) {};
     h.export_png = [](const ui::Picture&, const std::string&, std::string_view) {};
     h.write_png = [](const ui::Picture&, const std::filesystem::path&) {
         return std::optional<std::string>{};
