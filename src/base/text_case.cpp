@@ -41,17 +41,29 @@ std::string lower_keeping(std::string_view text) {
     return out;
 }
 
-}  // namespace
-
-std::string lower(std::string_view text, Invalid invalid) {
-    if (invalid == Invalid::Keep) return lower_keeping(text);
+std::string lower_replacing(std::string_view text, bool full) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t c = next_lossy(text, pos);
+        if (full && c == U'\u0130') {
+            out += "i\u0307";
+            continue;
+        }
         append(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
     }
     return out;
+}
+
+}  // namespace
+
+std::string lower(std::string_view text, Invalid invalid) {
+    if (invalid == Invalid::Keep) return lower_keeping(text);
+    return lower_replacing(text, false);
+}
+
+std::string lower_full(std::string_view text) {
+    return lower_replacing(text, true);
 }
 
 }  // namespace base::unicode

@@ -23,5 +23,9 @@ enum class Invalid {
 };
 // Each character by its simple lower case mapping.
 std::string lower(std::string_view text, Invalid invalid = Invalid::Replace);
+// Each character by its full lower case mapping, which differs from the simple
+// one only at U+0130: it becomes "i" and U+0307 (no rule that looks at the
+// neighbours, so a final capital sigma gives σ). Bad bytes become U+FFFD.
+std::string lower_full(std::string_view text);
 
 }  // namespace base::unicode

@@ -23,13 +23,7 @@ std::string lossy(const Path& path) {
 
 // "KAm" in any ASCII letter case.
 bool is_kam(std::string_view ext) {
-    constexpr std::string_view KAM = "kam";
-    if (ext.size() != KAM.size()) return false;
-    for (std::size_t i = 0; i < KAM.size(); ++i) {
-        const char c = ext[i] >= 'A' && ext[i] <= 'Z' ? static_cast<char>(ext[i] + 32) : ext[i];
-        if (c != KAM[i]) return false;
-    }
-    return true;
+    return base::ascii::lower(ext) == "kam";
 }
 
 // The characters a map name cannot hold: control characters and those that

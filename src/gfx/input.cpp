@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text_case.h"
 #include "gfx/context.h"
 
 namespace gfx {
@@ -100,8 +101,7 @@ std::uint16_t key_code(Key key) {
 }
 
 Key char_key(char c) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return static_cast<Key>(static_cast<unsigned char>(c));
+    return static_cast<Key>(static_cast<unsigned char>(base::ascii::lower(c)));
 }
 
 bool Input::key_down(Key key) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "hub/files.h"
 #include "hub/install.h"
 #include "hub/names.h"
@@ -34,7 +35,7 @@ std::string ad_picture_name(const AdRef& ad) {
     if (ext.empty() || ext.size() > 4) return "picture.png";
     for (char& c : ext) {
         if (!ascii_alnum(c)) return "picture.png";
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = base::ascii::lower(c);
     }
     return "picture." + ext;
 }

@@ -1,11 +1,11 @@
 #include "hub/catalog.h"
 
 #include <fmt/format.h>
-#include <utf8proc.h>
 
 #include <algorithm>
 #include <utility>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "hub/json_object.h"
 #include "record/record.h"
@@ -58,23 +58,6 @@ constexpr auto CATALOG = record::table<Catalog>(
     record::key("game", &Catalog::game).omit_empty(), record::key("ad", &Catalog::ad).omit_empty(),
     record::key("holiday", &Catalog::holiday).omit_empty());
 
-// The Unicode lower-case mapping of each character.
-std::string lower_case(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = base::unicode::next_lossy(text, pos);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c));
-        } else {
-            base::unicode::append(
-                out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 HUB_RECORD_CODEC(Text, TEXT)
@@ -109,11 +92,7 @@ std::size_t Entry::map_count() const {
     for (const FileRef* f : files_for("ru")) {
         const std::size_t dot = f->name.rfind('.');
         if (dot == std::string::npos || f->name.size() - dot != 4) continue;
-        std::string ext = f->name.substr(dot + 1);
-        for (char& c : ext) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        n += ext == "kam";
+        n += base::ascii::lower(std::string_view(f->name).substr(dot + 1)) == "kam";
     }
     return n;
 }
@@ -146,7 +125,7 @@ std::weak_ordering by_rating(const Entry& a, const Entry& b) {
         if (const auto c = net(*b.rating) <=> net(*a.rating); c != 0) return c;
         if (const auto c = total(*b.rating) <=> total(*a.rating); c != 0) return c;
     }
-    return lower_case(a.title.ru) <=> lower_case(b.title.ru);
+    return base::unicode::lower(a.title.ru) <=> base::unicode::lower(b.title.ru);
 }
 
 std::string resolve(std::string_view base, std::string_view path) {

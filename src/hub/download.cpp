@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text_case.h"
 #include "hub/fetch.h"
 #include "hub/names.h"
 #include "hub/validate.h"
@@ -34,7 +35,8 @@ void remove_quietly(const fs::path& path) {
 
 // The length first; the digest only when the length is right.
 bool matches(const Bytes& bytes, const FileRef& file) {
-    return bytes.size() == file.size && update::sha256_hex(bytes) == lower_ascii(file.sha256);
+    return bytes.size() == file.size &&
+           update::sha256_hex(bytes) == base::ascii::lower(file.sha256);
 }
 
 std::string mismatch(const FileRef& file) {

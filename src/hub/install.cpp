@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text_case.h"
 #include "hub/download.h"
 #include "hub/files.h"
 #include "hub/mods/layers.h"
@@ -36,11 +37,11 @@ bool is_map_kind(Kind kind) {
 // ("maps/NAME", compared ASCII case-blind).
 std::optional<std::string> owner_of(const Installed& installed, std::string_view id,
                                     std::string_view place) {
-    const std::string key = lower_ascii(place);
+    const std::string key = base::ascii::lower(place);
     for (const auto& [other, entry] : installed.entries) {
         if (other == id) continue;
         for (const auto& file : entry.files) {
-            if (lower_ascii(file) == key) return other;
+            if (base::ascii::lower(file) == key) return other;
         }
     }
     return std::nullopt;
@@ -48,7 +49,7 @@ std::optional<std::string> owner_of(const Installed& installed, std::string_view
 
 std::vector<std::string> lower_digests(const std::vector<const FileRef*>& files) {
     std::vector<std::string> out;
-    for (const FileRef* f : files) out.push_back(lower_ascii(f->sha256));
+    for (const FileRef* f : files) out.push_back(base::ascii::lower(f->sha256));
     std::sort(out.begin(), out.end());
     return out;
 }

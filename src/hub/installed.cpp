@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "hub/fetch.h"
 #include "hub/files.h"
 #include "hub/json_object.h"
-#include "hub/names.h"
 #include "record/record.h"
 
 namespace hub {
@@ -82,7 +82,7 @@ std::map<std::string, std::string> cached_file_langs(const fs::path& hub_dir) {
         if (const auto catalog = read_cache(hub_dir, *key)) {
             for (const auto& entry : catalog->entries) {
                 for (const auto& file : entry.files) {
-                    if (file.lang) langs[lower_ascii(file.name)] = *file.lang;
+                    if (file.lang) langs[base::ascii::lower(file.name)] = *file.lang;
                 }
             }
         }
@@ -91,7 +91,7 @@ std::map<std::string, std::string> cached_file_langs(const fs::path& hub_dir) {
     // that was installed.
     for (const auto& [id, entry] : read_installed(hub_dir).entries) {
         for (const auto& file : entry.sources) {
-            if (file.lang) langs[lower_ascii(file.name)] = *file.lang;
+            if (file.lang) langs[base::ascii::lower(file.name)] = *file.lang;
         }
     }
     return langs;

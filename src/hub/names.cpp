@@ -12,14 +12,6 @@ bool safe_id(std::string_view id) {
     return true;
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-}
-
 bool safe_mod_file_name(std::string_view name) {
     if (name.empty()) return false;
     std::size_t start = 0;

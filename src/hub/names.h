@@ -20,9 +20,6 @@ inline bool safe_name(std::string_view name) {
 // A mod's file name: "/"-separated parts, each a `safe_name`.
 bool safe_mod_file_name(std::string_view name);
 
-// The text with only the letters A to Z turned to lower case.
-std::string lower_ascii(std::string_view text);
-
 // A relative path inside a folder: not empty, no leading "/", no backslash,
 // and no part between slashes empty, "..", or holding a colon ("." passes).
 bool safe_path(std::string_view path);

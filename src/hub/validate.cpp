@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "hub/names.h"
 #include "net/http/sha256.h"
@@ -49,9 +50,7 @@ bool take_digest(std::string& digest) {
         const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         if (!hex) return false;
     }
-    for (char& c : digest) {
-        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    }
+    digest = base::ascii::lower(digest);
     return true;
 }
 
@@ -323,11 +322,7 @@ std::optional<std::string> check_sum(const std::filesystem::path& path, std::uin
     if (ec) return fmt::format("{}: {}", label, ec.message());
     const auto digest = update::sha256_file(path);
     if (!digest) return fmt::format("{}: {}", label, digest.error().message());
-    std::string expected(sha256);
-    for (char& c : expected) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (actual != size || *digest != expected) {
+    if (actual != size || *digest != base::ascii::lower(sha256)) {
         return fmt::format("{}: the file does not match the catalog", label);
     }
     return std::nullopt;

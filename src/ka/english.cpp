@@ -113,9 +113,9 @@ std::vector<std::uint8_t> twin_bytes(const Twin& twin) {
 }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return base::ascii::lower(x) == base::ascii::lower(y);
+           });
 }
 
 // The whole file, or none when it cannot be read (a folder included).

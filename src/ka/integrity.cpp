@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <utf8proc.h>
 
 #include <fmt/format.h>
 #include <cerrno>
@@ -12,7 +11,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
-#include "base/utf8.h"
+#include "base/text_case.h"
 #include "ka/install/lookup.h"
 #include "ka/text.h"
 #include "net/http/sha256.h"
@@ -34,26 +33,6 @@ constexpr auto MANIFEST = record::table<Manifest>(
     "Manifest", record::key("archive", &Manifest::archive), record::key("files", &Manifest::files));
 
 constexpr std::string_view EXECUTABLE = "KovendarAges.exe";
-
-std::string ascii_lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string unicode_lowered(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const char32_t c = base::unicode::next_lossy(s, pos);
-        base::unicode::append(
-            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-    }
-    return out;
-}
 
 std::string shown(const Path& p) {
     return text::lossy_utf8(p.native());
@@ -235,15 +214,15 @@ std::vector<std::string> missing_files(const Path& folder, const Manifest& manif
 bool needed_to_play(std::string_view path) {
     const auto slash = path.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (unicode_lowered(last).ends_with(".ico")) return false;
+    if (base::unicode::lower(last).ends_with(".ico")) return false;
     const auto first_slash = path.find('/');
     if (first_slash != std::string_view::npos) {
         const std::string_view top = path.substr(0, first_slash);
-        if (unicode_lowered(top) == unicode_lowered("Дополнительные файлы")) return false;
-        if (ascii_lowered(top) == "help") return false;
+        if (base::unicode::lower(top) == base::unicode::lower("Дополнительные файлы")) return false;
+        if (base::ascii::lower(top) == "help") return false;
         return true;
     }
-    const std::string name = unicode_lowered(path);
+    const std::string name = base::unicode::lower(path);
     const auto dot = name.rfind('.');
     if (dot != std::string::npos) {
         const std::string_view ext = std::string_view(name).substr(dot + 1);

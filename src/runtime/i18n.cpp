@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/panic.h"
+#include "base/text_case.h"
 #include "diag/text.h"
 #include "i18n/catalog.h"
 #include "i18n/unicode.h"
@@ -19,10 +20,7 @@ constexpr std::string_view SEPARATOR = " = ";
 bool ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+        if (base::ascii::lower(a[i]) != base::ascii::lower(b[i])) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "base/text_case.h"
 #include "diag/text.h"
 
 namespace lab {
@@ -27,9 +28,7 @@ std::optional<std::string_view> env(const char* name) {
 
 bool on_from(std::optional<std::string_view> value) {
     if (!value || !diag::text::valid_utf8(*value)) return false;
-    std::string v(diag::text::trim(*value));
-    for (char& c : v)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string v = base::ascii::lower(diag::text::trim(*value));
     return !(v.empty() || v == "0" || v == "false" || v == "off");
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "editor/files.h"
 #include "pack/terrain/terrain.h"
@@ -110,7 +111,7 @@ struct Made {
 std::string slug(std::string_view name) {
     std::string s(trim(name));
     for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = base::ascii::lower(c);
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '-';
     }
     std::string out;

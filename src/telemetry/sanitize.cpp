@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 
 namespace telemetry::sanitize {
 namespace {
 
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool same_at(std::string_view text, std::size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (fold(text[at + i]) != fold(word[i])) return false;
+        if (base::ascii::lower(text[at + i]) != base::ascii::lower(word[i])) return false;
     }
     return true;
 }

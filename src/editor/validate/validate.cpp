@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/text_case.h"
 #include "editor/fields.h"
 #include "editor/geometry.h"
 #include "editor/palette.h"
@@ -50,9 +51,8 @@ bool ends_in_kam(std::string_view name) {
     if (name.size() <= 3) return false;
     const std::string_view tail = name.substr(name.size() - 4);
     constexpr std::string_view KAM = ".kam";
-    return std::equal(tail.begin(), tail.end(), KAM.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-    });
+    return std::equal(tail.begin(), tail.end(), KAM.begin(),
+                      [](char a, char b) { return base::ascii::lower(a) == b; });
 }
 
 struct Validator {

@@ -12,9 +12,9 @@
 
 #include <fmt/format.h>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "hub/mods/layers.h"
-#include "hub/names.h"
 #include "ka/stored.h"
 
 namespace hub::mods {
@@ -33,7 +33,7 @@ std::string_view picture_name(std::string_view name) {
 std::optional<std::string> picture_key(std::string_view name) {
     const std::string_view picture = picture_name(name);
     if (!ka::stored::is_compressible(picture)) return std::nullopt;
-    return lower_ascii(picture);
+    return base::ascii::lower(picture);
 }
 
 std::string_view last_piece(std::string_view rel) {
@@ -98,7 +98,7 @@ base::Result<void, std::string> build(const fs::path& base, const std::vector<La
     // Every folder and file placed so far: case-folded path to its spelling.
     std::map<std::string, std::string> placed;
     for (const auto& entry : tree) {
-        placed[lower_ascii(entry.rel)] = entry.rel;
+        placed[base::ascii::lower(entry.rel)] = entry.rel;
         const fs::path at = target / entry.rel;
         std::error_code ec;
         fs::create_directories(entry.folder ? at : at.parent_path(), ec);
@@ -111,7 +111,7 @@ base::Result<void, std::string> build(const fs::path& base, const std::vector<La
         std::unordered_set<std::string> seen;
         for (const auto& [stored, full] : layer) {
             const std::string logical = logical_rel(stored);
-            if (!seen.insert(lower_ascii(logical)).second) {
+            if (!seen.insert(base::ascii::lower(logical)).second) {
                 return base::err(logical + ": two files of one mod differ only in case");
             }
 
@@ -122,7 +122,7 @@ base::Result<void, std::string> build(const fs::path& base, const std::vector<La
                 const auto slash = rest.find('/');
                 const std::string_view piece = rest.substr(0, slash);
                 if (!lower_prefix.empty()) lower_prefix += '/';
-                lower_prefix += lower_ascii(piece);
+                lower_prefix += base::ascii::lower(piece);
                 if (const auto found = placed.find(lower_prefix); found != placed.end()) {
                     spelled = found->second;
                 } else {
@@ -159,8 +159,8 @@ base::Result<void, std::string> build(const fs::path& base, const std::vector<La
 
             const std::string placed_logical = logical_rel(spelled);
             if (ka::stored::is_compressible(last_piece(placed_logical))) {
-                const std::string lower_placed = lower_ascii(spelled);
-                const std::string lower_logical = lower_ascii(placed_logical);
+                const std::string lower_placed = base::ascii::lower(spelled);
+                const std::string lower_logical = base::ascii::lower(placed_logical);
                 for (const std::string& key : {lower_logical, lower_logical + ".lz4"}) {
                     if (key != lower_placed) placed.erase(key);
                 }

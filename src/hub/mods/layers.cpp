@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "hub/mods/store.h"
 #include "hub/names.h"
@@ -116,13 +117,13 @@ std::string logical_rel(std::string_view stored_rel) {
 std::optional<std::string> file_key(const fs::path& path) {
     const fs::path name = path.filename();
     if (name.empty()) return std::nullopt;
-    return lower_ascii(piece_text(name));
+    return base::ascii::lower(piece_text(name));
 }
 
 std::string stem_key(const fs::path& path) {
     const fs::path stem = path.stem();
-    if (stem.empty()) return lower_ascii(piece_text(path));
-    return lower_ascii(piece_text(stem));
+    if (stem.empty()) return base::ascii::lower(piece_text(path));
+    return base::ascii::lower(piece_text(stem));
 }
 
 base::Result<std::vector<ModFile>, std::string> mod_files(const fs::path& folder) {
@@ -133,7 +134,7 @@ base::Result<std::vector<ModFile>, std::string> mod_files(const fs::path& folder
 
     std::vector<TreeEntry> files;
     for (auto& entry : tree) {
-        if (entry.folder || lower_ascii(entry.rel).ends_with(".lz4.part")) continue;
+        if (entry.folder || base::ascii::lower(entry.rel).ends_with(".lz4.part")) continue;
         std::string_view rest = entry.rel;
         for (;;) {
             const auto slash = rest.find('/');
@@ -150,14 +151,14 @@ base::Result<std::vector<ModFile>, std::string> mod_files(const fs::path& folder
 
     std::unordered_set<std::string> plain;
     for (const auto& f : files) {
-        if (!compressed_picture(name_of(f.rel))) plain.insert(lower_ascii(f.rel));
+        if (!compressed_picture(name_of(f.rel))) plain.insert(base::ascii::lower(f.rel));
     }
     std::vector<ModFile> out;
     out.reserve(files.size());
     for (auto& f : files) {
         const bool compressed = compressed_picture(name_of(f.rel));
         std::string logical = logical_rel(f.rel);
-        if (compressed && plain.contains(lower_ascii(logical))) continue;
+        if (compressed && plain.contains(base::ascii::lower(logical))) continue;
         out.push_back({std::move(logical), std::move(f.rel), std::move(f.path), compressed});
     }
     return out;

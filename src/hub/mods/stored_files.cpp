@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/text_case.h"
 #include "hub/names.h"
 #include "net/http/sha256.h"
 #include "record/record.h"
@@ -27,9 +28,7 @@ bool from_json(record::Reader& in, ManifestFile& v) {
 bool matches_entry(std::string_view manifest_sha256, std::string_view computed) {
     if (manifest_sha256.size() != computed.size()) return false;
     for (std::size_t i = 0; i < computed.size(); ++i) {
-        char c = manifest_sha256[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != computed[i]) return false;
+        if (base::ascii::lower(manifest_sha256[i]) != computed[i]) return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // dispatch from a file's name to its decoder.
 #include <filesystem>
 
+#include "base/text_case.h"
 #include "ka/gfx.h"
 #include "ka/install.h"
 #include "ka/stored.h"
@@ -10,13 +11,6 @@
 namespace ka::gfx {
 
 namespace {
-
-std::string lower_ascii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
 
 base::Result<std::vector<std::uint8_t>, KaError> read_stored(const stored::Stored& file) {
     auto bytes = file.read();
@@ -55,7 +49,7 @@ base::Result<std::vector<Image>, KaError> decode_uncached(const std::filesystem:
     const stored::Stored handle = stored::Stored::at(path);
     auto bytes = read_stored(handle);
     if (!bytes) return base::err(bytes.error());
-    const std::string name = lower_ascii(handle.logical_name());
+    const std::string name = base::ascii::lower(handle.logical_name());
     const std::string ext = std::filesystem::path(name).extension().string();
     if (ext == ".lit") return one(decode_lit(*bytes));
     if (ext == ".spi") return one(decode_spi(*bytes));

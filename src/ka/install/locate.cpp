@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/install/lookup.h"
 #include "runtime/diag.h"
@@ -56,8 +57,7 @@ bool units_ok(const Path& folder) {
 bool equal_ascii_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (base::ascii::lower(a[i]) != base::ascii::lower(b[i])) return false;
     }
     return true;
 }

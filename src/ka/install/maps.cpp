@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/text_case.h"
 #include "ka/install/lookup.h"
 #include "ka/kam.h"
 #include "ka/text.h"
@@ -13,14 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_kam(std::string_view ext) {
-    if (ext.size() != 3) return false;
-    const char* want = "kam";
-    for (std::size_t i = 0; i < 3; ++i) {
-        const char c =
-            ext[i] >= 'A' && ext[i] <= 'Z' ? static_cast<char>(ext[i] - 'A' + 'a') : ext[i];
-        if (c != want[i]) return false;
-    }
-    return true;
+    return base::ascii::lower(ext) == "kam";
 }
 
 }  // namespace

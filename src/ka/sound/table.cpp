@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/files.h"
 #include "ka/install/lookup.h"
@@ -37,10 +38,7 @@ std::uint32_t u32(Bytes b, std::uint64_t at) {
 bool same_ascii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (base::ascii::lower(a[i]) != base::ascii::lower(b[i])) return false;
     }
     return true;
 }

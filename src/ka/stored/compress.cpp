@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "base/thread.h"
 #include "ka/text.h"
 #include "runtime/diag.h"
@@ -112,13 +113,8 @@ std::string shown_folder(const Path& p) {
     return text::lossy_utf8(p.native());
 }
 
-char lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool is_part_name(std::string name) {
-    for (char& c : name) c = lower_ascii(c);
-    return name.ends_with(".lz4.part");
+bool is_part_name(std::string_view name) {
+    return base::ascii::lower(name).ends_with(".lz4.part");
 }
 
 IoResult<std::vector<std::uint8_t>> read_whole(const Path& path) {

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
 #include "net/http/process.h"
@@ -33,10 +34,7 @@ std::atomic<std::uint64_t>& next_header_file() {
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (base::ascii::lower(a[i]) != base::ascii::lower(b[i])) return false;
     }
     return true;
 }

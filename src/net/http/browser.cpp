@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/text_case.h"
 #include "base/thread.h"
 #include "runtime/diag.h"
 
@@ -23,9 +24,7 @@ constexpr const char* OPENER = "xdg-open";
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
+        if (base::ascii::lower(text[i]) != prefix[i]) return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
 #include "net/http/curl.h"
@@ -33,14 +34,6 @@ bool never_stop() {
 
 std::string errno_text(const std::error_code& ec) {
     return ec.message();
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
 }
 
 void push_all(Command& command, std::initializer_list<std::string_view> args) {
@@ -105,7 +98,7 @@ Block read_block(std::string_view raw) {
         }
         const auto colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string name = lower_ascii(base::unicode::trim(line.substr(0, colon)));
+        const std::string name = base::ascii::lower(base::unicode::trim(line.substr(0, colon)));
         const std::string_view value = base::unicode::trim(line.substr(colon + 1));
         if (name == "etag") {
             block.etag = std::string(value);

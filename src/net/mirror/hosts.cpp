@@ -4,6 +4,8 @@
 #include <array>
 #include <mutex>
 
+#include "base/text_case.h"
+
 #ifndef MORVEK_OWN_HOST
 #define MORVEK_OWN_HOST ""
 #endif
@@ -109,9 +111,7 @@ Host Host::of(std::string_view address, const Hosts& hosts) {
     if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
         authority.remove_prefix(at + 1);
     }
-    std::string with_port(authority);
-    std::transform(with_port.begin(), with_port.end(), with_port.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const std::string with_port = base::ascii::lower(authority);
     const std::string host = with_port.substr(0, with_port.find(':'));
     if (host.empty()) return Other;
     // A host of the build named with a port is that port's only.

@@ -11,6 +11,7 @@
 
 #include "base/atomic_file.h"
 #include "base/file_name.h"
+#include "base/text_case.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "net/decimal.h"
@@ -166,11 +167,7 @@ base::Result<Game, std::string> checked_game(RawGame raw) {
     }
     auto links = filtered("game", std::move(raw.links));
     if (links.empty()) return base::err(std::string("no https address"));
-    std::string sha = std::move(raw.sha256);
-    for (char& c : sha) {
-        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return Game{std::move(links), std::move(sha), std::move(raw.name), raw.size};
+    return Game{std::move(links), base::ascii::lower(raw.sha256), std::move(raw.name), raw.size};
 }
 
 // The current configuration and the build's document addresses.

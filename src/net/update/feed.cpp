@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text_case.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "net/http/requests.h"
@@ -49,14 +50,6 @@ std::string clean(std::string_view text) {
         out.push_back(text[i]);
     }
     return std::string(base::unicode::trim(out));
-}
-
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
 }
 
 std::optional<std::filesystem::path> feed_copy() {
@@ -225,7 +218,7 @@ std::optional<std::string> sum_for(std::string_view list, std::string_view name)
         if (split == std::string_view::npos) continue;
         std::string_view rest = base::unicode::trim(line.substr(after));
         while (!rest.empty() && rest.front() == '*') rest.remove_prefix(1);
-        if (rest == name) return lower_ascii(line.substr(0, split));
+        if (rest == name) return base::ascii::lower(line.substr(0, split));
     }
     return std::nullopt;
 }

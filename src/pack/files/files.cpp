@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/archive.h"
 #include "runtime/diag/text.h"
@@ -52,8 +53,7 @@ std::string larger_than_declared(std::string_view path) {
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-               return lower(x) == lower(y);
+               return base::ascii::lower(x) == base::ascii::lower(y);
            });
 }
 

@@ -1,13 +1,11 @@
 #include "rules/ai/report.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "base/num.h"
-#include "base/utf8.h"
+#include "base/text_case.h"
 #include "rules/game/game.h"
 #include "rules/game/routes.h"
 #include "rules/map/fog.h"
@@ -28,22 +26,6 @@ std::size_t sight_stamp(std::uint8_t archetype) {
         default:
             return 18;
     }
-}
-
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = base::unicode::next_lossy(text, pos);
-        if (c == U'\u0130') {
-            out += "i\u0307";
-            continue;
-        }
-        base::unicode::append(
-            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-    }
-    return out;
 }
 
 }  // namespace
@@ -72,7 +54,7 @@ std::string army_name(const world::Army& army) {
 std::string building_name(const world::Location& location) {
     const std::string_view shown = location.shown_name();
     if (!shown.empty()) return std::string(shown);
-    std::string name = lower(world::label(location.kind));
+    std::string name = base::unicode::lower_full(world::label(location.kind));
     if (i18n::lang() == i18n::Lang::En) name.insert(0, "a ");
     return name;
 }

@@ -1,5 +1,6 @@
 #include "rules/battle/custom_code.h"
 
+#include "base/text_case.h"
 #include "runtime/i18n.h"
 
 #include <algorithm>
@@ -42,17 +43,13 @@ bool known_item(const content::Content& c, std::uint32_t id) {
     return c.try_item(content::ItemId(id)) != nullptr;
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 bool digit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // Where the version-1 code starts behind its prefix, or the error.
 base::Result<std::size_t, CodeError> find_code(std::string_view text) {
-    std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), lower);
+    const std::string folded = base::ascii::lower(text);
     std::optional<std::uint32_t> other;
     std::size_t from = 0;
     while (true) {

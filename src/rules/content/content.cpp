@@ -8,6 +8,7 @@
 
 #include "base/num.h"
 #include "base/panic.h"
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/data/strict.h"
 #include "ka/english.h"
@@ -62,14 +63,7 @@ std::optional<std::string_view> extra(const ka::data::Extra& keys, const char* k
 }
 
 bool is_eng(std::string_view prefix) {
-    if (prefix.size() != 3) return false;
-    constexpr std::string_view ENG = "eng";
-    for (std::size_t i = 0; i < 3; ++i) {
-        char c = prefix[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ENG[i]) return false;
-    }
-    return true;
+    return base::ascii::lower(prefix) == "eng";
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "record/record.h"
 #include "rules/battle/battle.h"
@@ -31,14 +32,6 @@ constexpr std::size_t MAX_SUGGESTIONS = 8;
 
 std::string_view command_word(std::string_view usage) {
     return usage.substr(0, usage.find(' '));
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // The text split at white space, empty words dropped.
@@ -470,7 +463,7 @@ base::Result<Cheat, ParseError> parse(std::string_view line) {
     const std::size_t split = first_space(text);
     const std::string_view word = text.substr(0, split);
     const std::string_view arg = base::unicode::trim(text.substr(split));
-    std::string lower = ascii_lower(word);
+    std::string lower = base::ascii::lower(word);
     if (lower == "?") lower = "help";
     const auto row = row_of(lower);
     if (!row) return base::unexpected(ParseError{ParseError::Kind::Unknown, std::string(word), {}});
@@ -589,7 +582,7 @@ std::vector<Suggestion> suggestions(std::string_view line, const Names& names) {
         }
         return out;
     }
-    const std::string word = ascii_lower(text.substr(0, split));
+    const std::string word = base::ascii::lower(text.substr(0, split));
     const std::vector<std::string>* list = word == "item"    ? &names.items
                                            : word == "spell" ? &names.spells
                                            : word == "unit"  ? &names.units

@@ -1,8 +1,8 @@
 #include "rules/items/pack_order.h"
 
-#include <utf8proc.h>
 #include <algorithm>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 
 namespace rules::pack_order {
@@ -83,23 +83,16 @@ std::string_view sort_button_label(std::uint8_t sort) {
 }
 
 Key alphabet_key(std::string_view text) {
+    const std::string lower = base::unicode::lower_full(text);
     Key key;
-    key.reserve(text.size());
+    key.reserve(lower.size());
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = base::unicode::next_lossy(text, pos);
-        // The one unconditional full mapping that differs from the simple one.
-        if (c == U'\u0130') {
-            key.emplace_back(U'i', false);
-            key.emplace_back(U'\u0307', false);
-            continue;
-        }
-        const auto lower =
-            static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-        if (lower == U'ё') {
+    while (pos < lower.size()) {
+        const char32_t c = base::unicode::next_lossy(lower, pos);
+        if (c == U'ё') {
             key.emplace_back(U'е', true);
         } else {
-            key.emplace_back(lower, false);
+            key.emplace_back(c, false);
         }
     }
     return key;

@@ -1,13 +1,12 @@
 #include "rules/world/marks.h"
 
-#include <utf8proc.h>
 #include <chrono>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "base/atomic_file.h"
-#include "base/utf8.h"
+#include "base/text_case.h"
 #include "record/record.h"
 #include "rules/save/files.h"
 #include "runtime/diag.h"
@@ -50,24 +49,6 @@ constexpr auto RUN_MARK = record::table<RunMark>(
 
 constexpr auto RECORD = record::table<Record>("Record", record::key("mark", &Record::mark),
                                               record::key("date", &Record::date));
-
-// The full Unicode lower-case mapping: the simple mapping, except that
-// U+0130 becomes "i" followed by a combining dot above.
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = base::unicode::next_lossy(text, pos);
-        if (c == U'\u0130') {
-            out += "i\u0307";
-            continue;
-        }
-        base::unicode::append(
-            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-    }
-    return out;
-}
 
 fs::path sibling(const fs::path& file, std::string_view suffix) {
     fs::path out = file;
@@ -249,7 +230,7 @@ void Records::save() const {
 }
 
 const Record* Records::get(std::string_view key) const {
-    const auto it = maps_.find(lower(key));
+    const auto it = maps_.find(base::unicode::lower_full(key));
     return it == maps_.end() ? nullptr : &it->second;
 }
 
@@ -258,7 +239,7 @@ void Records::put_key(std::string key, Record record) {
 }
 
 bool Records::record_victory(std::string_view key, const RunMark& mark, std::string_view date) {
-    std::string k = lower(key);
+    std::string k = base::unicode::lower_full(key);
     const auto it = maps_.find(k);
     if (it != maps_.end() && !(mark.level < it->second.mark.level)) return false;
     maps_.insert_or_assign(std::move(k), Record{mark, std::string(date)});

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "base/text_case.h"
 #include "ui/core/clock.h"
 #include "ui/core/display.h"
 #include "ui/core/snapshot.h"
@@ -159,9 +160,7 @@ void env_path() {
     m.holiday_lite = effective == lights::Quality::Low;
     m.snowfall = env_switch("MORVEK_SNOWFALL").value_or(true);
     if (auto mode = env("MORVEK_LIGHT_MODE")) {
-        std::string word(trim(*mode));
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string word = base::ascii::lower(trim(*mode));
         daylight::LightMode light = daylight::LightMode::Off;
         if (word == "cycle") light = daylight::LightMode::Cycle;
         if (word == "game") light = daylight::LightMode::GameClock;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/text_case.h"
 #include "ui/core/clock.h"
 
 namespace ui::map_anim {
@@ -14,8 +15,7 @@ std::optional<Mode> mode_from(std::optional<std::string_view> value) {
     std::string_view v = *value;
     while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
     while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-    std::string word(v);
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string word = base::ascii::lower(v);
     if (word == "on") return Mode::On;
     if (word == "near") return Mode::Near;
     if (word == "off") return Mode::Off;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/text_case.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "hub/ads.h"
@@ -87,8 +88,7 @@ std::string promo_tag(std::string_view folder_name) {
     std::string tag;
     for (const char raw : folder_name) {
         if (tag.size() == 32) break;
-        char c = raw;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        char c = base::ascii::lower(raw);
         if (c == ' ' || c == '_') c = '-';
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') tag.push_back(c);
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/text_case.h"
 #include "record/record.h"
 #include "rules/battle/battle.h"
 #include "rules/day/casting.h"
@@ -65,11 +66,7 @@ std::string difficulty_of(const rules::game::Game& game) {
 // "original", "low", "medium", "high" or "custom".
 std::string graphics_of(const audio::Settings& settings) {
     const auto preset = quality_preset::current(settings);
-    std::string name = preset ? std::string(quality_preset::name(*preset)) : std::string("custom");
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
+    return preset ? base::ascii::lower(quality_preset::name(*preset)) : std::string("custom");
 }
 
 // Arms the battle tap for a consenting player on a map-file game.

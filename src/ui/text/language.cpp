@@ -204,10 +204,7 @@ Locked& locked() {
 bool ascii_equal(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lo = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lo(a[i]) != lo(b[i])) return false;
+        if (base::ascii::lower(a[i]) != base::ascii::lower(b[i])) return false;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "base/text_case.h"
 #include "gfx/texture_factory.h"
 #include "ka/atlas.h"
 #include "ka/install/lookup.h"
@@ -184,16 +185,8 @@ const ka::gfx::ObjectSprites& KaArt::object_sprites() const {
 
 namespace {
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 bool picture_extension(const Path& path) {
-    std::string ext = lowered(path.extension().string());
+    std::string ext = base::ascii::lower(path.extension().string());
     return ext == ".lit" || ext == ".ugs" || ext == ".spi" || ext == ".bmp";
 }
 
@@ -248,7 +241,7 @@ KaArt::PreloadPlan KaArt::preload_plan() const {
     if (auto units = ka::install::find_path(install.root, "Graphics/Units")) {
         for (const auto& [name, stored] : ka::stored::list(*units)) {
             (void)stored;
-            const std::string low = lowered(name);
+            const std::string low = base::ascii::lower(name);
             if (low.size() >= 4 && low.compare(low.size() - 4, 4, ".ugs") == 0) {
                 list.push_back(*units / name);
             }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ka/ini.h"
 #include "ka/markup.h"
@@ -44,9 +45,9 @@ constexpr std::string_view WELCOME =
     "your hero.";
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
-    const auto l = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return l(x) == l(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return base::ascii::lower(x) == base::ascii::lower(y);
+           });
 }
 
 std::string tutorial_own_or(std::string_view section, std::string_view key,

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/text_case.h"
 #include "gfx/window.h"
 #include "ka/install/lookup.h"
 #include "ka/preload.h"
@@ -292,10 +293,7 @@ std::optional<std::vector<gfx::Texture>> sheet_at(std::string_view key, std::str
 
 bool ends_with_lit(std::string_view name) {
     if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".lit";
+    return base::ascii::lower(name.substr(name.size() - 4)) == ".lit";
 }
 
 }  // namespace

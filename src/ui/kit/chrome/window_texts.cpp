@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text_case.h"
 #include "ka/english.h"
 #include "ka/files.h"
 #include "ka/install/lookup.h"
@@ -41,9 +42,7 @@ const std::optional<ka::ini::Ini>& russian(Chrome& chrome) {
 }
 
 bool is_eng(std::string_view prefix) {
-    return prefix.size() == 3 && std::tolower(static_cast<unsigned char>(prefix[0])) == 'e' &&
-           std::tolower(static_cast<unsigned char>(prefix[1])) == 'n' &&
-           std::tolower(static_cast<unsigned char>(prefix[2])) == 'g';
+    return base::ascii::lower(prefix) == "eng";
 }
 
 // Data language, then Russian, unchanged.

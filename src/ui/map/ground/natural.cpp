@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ui/display/display_follow.h"
 
@@ -22,13 +23,6 @@ const std::array<const char*, NUMBERS> NUMBER_VARS = {
 
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::optional<float> finite(env::Raw raw) {
     if (!raw) return std::nullopt;
     const auto v = env::parse_f32(base::unicode::trim(*raw));
@@ -40,7 +34,7 @@ std::optional<float> finite(env::Raw raw) {
 
 Env parse(env::Raw natural, const std::array<env::Raw, NUMBERS>& numbers) {
     Env env;
-    const std::string word = lower_ascii(base::unicode::trim(natural.value_or("")));
+    const std::string word = base::ascii::lower(base::unicode::trim(natural.value_or("")));
     if (word == "off") {
         env.level = NaturalGround::Off;
     } else if (word == "soft") {

@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "ui/display/display_follow.h"
 
 namespace ui::lights {
 
 std::optional<Quality> parse(std::string_view text) {
-    std::string v(base::unicode::trim(text));
-    for (char& c : v)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string v = base::ascii::lower(base::unicode::trim(text));
     if (v == "high") return Quality::High;
     if (v == "medium") return Quality::Medium;
     if (v == "low") return Quality::Low;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text_case.h"
 #include "base/utf8.h"
 #include "gfx/draw.h"
 #include "gfx/vertex_source.h"
@@ -285,9 +286,7 @@ void set_moving(gfx::Material& m, const gfx::Texture& fog) {
 }  // namespace
 
 MistMode parse(std::string_view text) {
-    std::string word(base::unicode::trim(text));
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string word = base::ascii::lower(base::unicode::trim(text));
     if (word == "1" || word == "clouds") return MistMode::Clouds;
     if (word == "flat" || word == "simple") return MistMode::Flat;
     if (word == "billow" || word == "billows") return MistMode::Billows;

@@ -10,7 +10,7 @@
 #include "rules/ai/pool/direct.h"
 #include "rules/ai/pool/flood_pool.h"
 #include "rules/ai/pool/window.h"
-#include "thread_time.h"
+#include "rules/ai/thread_time.h"
 
 namespace {
 

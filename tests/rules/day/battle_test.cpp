@@ -1,9 +1,9 @@
 #include "rules/day/battle.h"
 
-#include "field.h"
 #include "rules/battle/ai.h"
 #include "rules/battle/battle.h"
 #include "rules/day/step.h"
+#include "rules/game/field.h"
 #include "rules/game/routes.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 
 #include "../events/fake_world.h"
 #include "base/panic.h"
-#include "field.h"
+#include "rules/game/field.h"
 
 namespace rules::script {
 namespace {

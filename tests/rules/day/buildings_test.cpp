@@ -1,7 +1,7 @@
 #include "rules/day/buildings.h"
 
-#include "field.h"
 #include "rules/economy/tribute.h"
+#include "rules/game/field.h"
 #include "rules/game/start.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "rules/day/actions.h"
 
-#include "action_log.h"
+#include "rules/game/action_log.h"
 #include "rules/game/settings.h"
 #include "rules/game/start.h"
 #include "rules/hook/hook.h"
