@@ -287,8 +287,8 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     const int code = run_tests(int(forked->args.size()), args.data());
     // A test's copy ends without running the static destructors: a thread the
-    // program leaves detached (the remote configuration's fetch) may still be
-    // using what they would destroy.
+    // program leaves detached (a hub download, the picture cache's pruning)
+    // may still be using what they would destroy.
     fflush(nullptr);
     _exit(code);
 }

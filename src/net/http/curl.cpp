@@ -89,7 +89,7 @@ base::Result<Finished, std::string> run_watched(const Command& command,
         }
         if (cancel()) {
             child->kill_and_reap();
-            return base::err(std::string("cancelled"));
+            return base::err(std::string(CANCELLED));
         }
         progress(size_of(watched));
         child->drain();

@@ -42,6 +42,8 @@ std::string curl_why(std::uint32_t code, std::string_view error_output);
 // curl's own words for a transfer stopped at its size limit (exit code 63);
 // a limit the program enforces itself while the data comes gives the same.
 inline constexpr std::string_view TOO_BIG = "curl: (63) Maximum file size exceeded";
+// The result of a run that its caller stopped.
+inline constexpr std::string_view CANCELLED = "cancelled";
 
 struct Finished {
     std::uint32_t code = 0;
@@ -56,7 +58,7 @@ using Cancel = std::function<bool()>;
 
 // Runs `command` to its end, giving the size of `watched` to `progress`
 // every 150 ms and once more at the end. When `cancel` answers yes the process
-// is killed and reaped, and the result is "cancelled"; when it cannot start,
+// is killed and reaped, and the result is `CANCELLED`; when it cannot start,
 // "curl: " and the system's error text. A nonzero exit code is a finished run.
 base::Result<Finished, std::string> run_watched(const Command& command,
                                                 const std::filesystem::path& watched,

@@ -138,14 +138,16 @@ base::Result<Ran, std::string> run_curl(const Command& command,
 constexpr std::uint64_t HEADER_ROOM = 65'536;
 
 // As `run_curl`, but the run is stopped once its output passes `limit`
-// bytes, and the result is `TOO_BIG`.
-base::Result<Ran, std::string> run_curl_limited(const Command& command, std::uint64_t limit) {
+// bytes (the result is `TOO_BIG`) or once `cancel` says so (`CANCELLED`).
+base::Result<Ran, std::string> run_curl_watched(const Command& command,
+                                                std::optional<std::uint64_t> limit,
+                                                const Cancel& cancel) {
     auto child = Child::start(command, std::nullopt);
     if (!child) return base::err(fmt::format("curl: {}", errno_text(child.error())));
     for (;;) {
         const auto code = child->poll_exit();
         child->drain();
-        if (child->out.size() > limit) {
+        if (limit && child->out.size() > *limit) {
             if (!code) child->kill_and_reap();
             return base::err(std::string(TOO_BIG));
         }
@@ -154,6 +156,10 @@ base::Result<Ran, std::string> run_curl_limited(const Command& command, std::uin
                 return base::err(curl_why(*code, base::unicode::replace_invalid(child->err)));
             }
             return Ran{*code, std::move(child->out), std::move(child->err)};
+        }
+        if (cancel && cancel()) {
+            child->kill_and_reap();
+            return base::err(std::string(CANCELLED));
         }
         child->await(std::chrono::milliseconds(100));
     }
@@ -217,15 +223,19 @@ base::Result<Conditional, std::string> read_conditional(std::string_view output)
 }
 
 base::Result<Bytes, std::string> fetch(std::string_view address, std::uint32_t limit_seconds,
-                                       std::optional<std::uint64_t> max_bytes) {
-    mirror::wait_host(address, never_stop);
+                                       std::optional<std::uint64_t> max_bytes,
+                                       const Cancel& cancel) {
+    mirror::wait_host(address, cancel ? cancel : Cancel(never_stop));
+    if (cancel && cancel()) return base::err(std::string(CANCELLED));
     Command command = curl_floored(address, std::nullopt);
     push_all(command, {"-f", "--max-time"});
     command.args.push_back(std::to_string(limit_seconds));
     push_limit(command, max_bytes);
     push_all(command, {"--url", address});
-    auto ran = max_bytes ? run_curl_limited(command, *max_bytes) : run_curl(command, std::nullopt);
+    auto ran = max_bytes || cancel ? run_curl_watched(command, max_bytes, cancel)
+                                   : run_curl(command, std::nullopt);
     if (!ran) {
+        if (ran.error() == CANCELLED) return base::err(std::move(ran.error()));
         mirror::note_failure(address, ran.error(), std::nullopt);
         return base::err(std::move(ran.error()));
     }
@@ -256,7 +266,7 @@ base::Result<Bytes, std::string> fetch_cached(std::string_view address, std::uin
     push_limit(command, max_bytes);
     push_all(command, {"--url", address});
 
-    auto ran = max_bytes ? run_curl_limited(command, *max_bytes + HEADER_ROOM)
+    auto ran = max_bytes ? run_curl_watched(command, *max_bytes + HEADER_ROOM, {})
                          : run_curl(command, std::nullopt);
     auto outcome = ran ? read_conditional(ran->out)
                        : base::Result<Conditional, std::string>(base::err(std::move(ran.error())));

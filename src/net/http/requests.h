@@ -15,6 +15,7 @@
 
 #include "base/result.h"
 #include "net/cloud_http/http.h"
+#include "net/http/curl.h"
 #include "record/fwd.h"
 
 namespace update {
@@ -65,8 +66,12 @@ base::Result<Conditional, std::string> read_conditional(std::string_view output)
 // GET `address` with "-f" within `limit_seconds`, after waiting for its host;
 // the outcome goes to the host record. With `max_bytes`, a body longer than
 // that is refused with `TOO_BIG` (curl.h) as soon as it passes the limit.
+// With `cancel`, asked before the start and every 100 ms while curl runs, a
+// yes ends the wait or kills curl, and the result is `CANCELLED`, which the
+// host record does not count.
 base::Result<Bytes, std::string> fetch(std::string_view address, std::uint32_t limit_seconds,
-                                       std::optional<std::uint64_t> max_bytes = std::nullopt);
+                                       std::optional<std::uint64_t> max_bytes = std::nullopt,
+                                       const Cancel& cancel = {});
 
 // Whether a body is worth keeping and reusing.
 using Accept = std::function<bool(std::span<const std::uint8_t>)>;

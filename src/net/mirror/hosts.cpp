@@ -26,9 +26,10 @@ struct Current {
     std::shared_ptr<const Hosts> hosts = std::make_shared<const Hosts>(Hosts::built_in());
 };
 
+// Never destroyed: a fetch thread may still ask for the hosts as the process ends.
 Current& current() {
-    static Current state;
-    return state;
+    static Current* const state = new Current;
+    return *state;
 }
 
 bool starts_with(std::string_view text, std::string_view a, std::string_view b = {}) {

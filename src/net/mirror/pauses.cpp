@@ -35,9 +35,10 @@ struct State {
     void (*sleep)(std::chrono::nanoseconds) = real_sleep;
 };
 
+// Never destroyed: a fetch thread may still use it as the process ends.
 State& state() {
-    static State s;
-    return s;
+    static State* const s = new State;
+    return *s;
 }
 
 // A number in [0, 1) from the xorshift64 generator; called with the lock held.

@@ -1,7 +1,10 @@
 #include "net/remote_config/config.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -178,14 +181,66 @@ struct Slot {
     std::atomic<std::uint32_t> installs{0};
 };
 
+// Never destroyed: a fetch may still read it as the process ends.
 Slot& slot() {
-    static Slot one;
-    return one;
+    static Slot* const one = new Slot;
+    return *one;
+}
+
+// The fetches under way in this process; `stop` asks them to end and waits
+// until they have. Never destroyed, as `slot`.
+struct Fetches {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::uint32_t running = 0;
+    bool stopping = false;
+    pid_t owner = 0;  // the process whose threads are counted
+};
+
+Fetches& fetches() {
+    static Fetches* const run = new Fetches;
+    return *run;
+}
+
+bool stop_asked() {
+    Fetches& f = fetches();
+    std::lock_guard guard(f.lock);
+    return f.stopping;
+}
+
+// A fetch begins; the count of a parent process (after a fork) is not this one's.
+void begin_fetch() {
+    Fetches& f = fetches();
+    std::lock_guard guard(f.lock);
+    if (f.owner != ::getpid()) {
+        f.owner = ::getpid();
+        f.running = 0;
+        f.stopping = false;
+    }
+    f.running += 1;
+}
+
+void end_fetch() {
+    Fetches& f = fetches();
+    std::lock_guard guard(f.lock);
+    f.running -= 1;
+    f.changed.notify_all();
+}
+
+// At the process's exit, before the static objects go: a fetch must not
+// outlive what it uses.
+void stop_at_exit() {
+    stop();
 }
 
 void fetch_and_install(const std::optional<update::Bytes>& cached) {
-    auto fetched = mirror::first_ok(LABEL, document_addresses(),
-                                    [](const update::Bytes& body) { return Config::parse(body); });
+    auto fetched = mirror::first_ok(
+        LABEL, document_addresses(), [](const update::Bytes& body) { return Config::parse(body); },
+        stop_asked);
+    if (stop_asked()) {
+        diag::log("remote config: the fetch is stopped, nothing is installed");
+        return;
+    }
     Pick pick = pick_from(std::move(fetched), cached);
     if (pick.to_cache) write_cache(*pick.to_cache);
     install(std::move(pick));
@@ -337,13 +392,31 @@ void start() {
             }
         }
     }
-    auto thread = base::try_spawn(std::string(LABEL),
-                                  [cached = std::move(cached)] { fetch_and_install(cached); });
+    static std::once_flag at_exit;
+    std::call_once(at_exit, [] { std::atexit(stop_at_exit); });
+    begin_fetch();
+    auto thread = base::try_spawn(std::string(LABEL), [cached = std::move(cached)] {
+        struct Ended {
+            ~Ended() { end_fetch(); }
+        } ended;
+        fetch_and_install(cached);
+    });
     if (!thread) {
+        end_fetch();
         diag::log(fmt::format("remote config: the fetch does not start: {}", thread.error()));
         return;
     }
     thread->detach();
+}
+
+void stop() {
+    Fetches& f = fetches();
+    std::unique_lock guard(f.lock);
+    // A forked copy has none of its parent's threads.
+    if (f.owner != ::getpid() || f.running == 0) return;
+    f.stopping = true;
+    f.changed.wait(guard, [&] { return f.running == 0; });
+    f.stopping = false;
 }
 
 Pick pick_from(Fetched fetched, const std::optional<update::Bytes>& cached) {

@@ -87,7 +87,13 @@ using Fetched = base::Result<mirror::Served<Config>, std::string>;
 // Installs the cached document when it is usable, then starts the thread
 // "remote config", which fetches the document once and installs the fresh,
 // the cached or the built-in configuration. Never waits for the network.
+// The process's exit stops the fetch (as `stop`) before its static objects
+// go.
 void start();
+// Ends the fetches under way at once (curl is killed, no other address is
+// tried, nothing is installed or cached) and waits until their threads are
+// done with this library.
+void stop();
 
 Pick pick_from(Fetched fetched, const std::optional<update::Bytes>& cached);
 // "remote-config.json" of the cache folder; failures are logged.

@@ -14,6 +14,7 @@
 
 #include "net/mirror/hosts.h"
 #include "net/mirror/pauses.h"
+#include "support/child.h"
 #include "support/https_server.h"
 #include "support/support.h"
 
@@ -413,6 +414,49 @@ TEST_F(RemoteConfigStart, WithoutAUsableCacheTheBuiltInOneServes) {
         EXPECT_TRUE(has_line(
             lines, "remote config: using the built-in (no config: a web page, not the config)"));
     }
+}
+
+// A fetch still under way (a body that never ends) is stopped at once by its
+// owner or by the process's exit: nothing is installed or cached, no other
+// address is tried, and an exit that runs the static destructors ends well.
+TEST_F(RemoteConfigStart, AFetchUnderWayIsStoppedByTheOwnerOrTheExit) {
+    remote_config::testing::set_document_addresses(
+        {server_.url("/slow/config.json"), server_.url("/config.json")});
+    const auto asked = [&](std::string_view path) {
+        std::size_t n = 0;
+        for (const auto& r : server_.requests()) n += r.path == path;
+        return n;
+    };
+    // Starts, and waits until the body has begun to come.
+    const auto start_and_wait = [&] {
+        const std::size_t before = asked("/slow/config.json");
+        remote_config::start();
+        for (int i = 0; i < 3000 && asked("/slow/config.json") == before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return asked("/slow/config.json") > before;
+    };
+
+    const auto lines = logged([&] {
+        ASSERT_TRUE(start_and_wait());
+        remote_config::stop();
+    });
+    EXPECT_TRUE(has_line(lines, "remote config: the fetch is stopped, nothing is installed"));
+    EXPECT_EQ(remote_config::testing::installs(), 0U);
+    EXPECT_EQ(asked("/config.json"), 0U);
+    EXPECT_FALSE(fs::exists(cache()));
+
+    const auto ended = testing_support::in_child({}, [&](std::string&) {
+        if (!start_and_wait()) return 3;
+        std::exit(0);
+    });
+    EXPECT_EQ(ended.signal, 0) << ended.err;
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_NE(ended.err.find("remote config: the fetch is stopped, nothing is installed"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(asked("/config.json"), 0U);
+    EXPECT_FALSE(fs::exists(cache()));
 }
 
 TEST_F(RemoteConfigStart, ACacheThatCannotBeWrittenIsLogged) {

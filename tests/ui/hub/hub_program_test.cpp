@@ -117,15 +117,20 @@ class HubInProgram : public ::testing::Test {
         auto* hub = task->app().screen.get<ui::screens::Hub>();
         return hub ? hub->view.get() : nullptr;
     }
-    // Frames until the screen's download and job have answered.
+    // Whether the hub screen shows the catalogue's answer (a list or the reason
+    // there is none) with nothing it started still under way.
+    bool settled() {
+        const ui::hub_view::HubView* v = view();
+        return v && v->catalog && !v->fetch && !v->job && !(v->preview && v->preview->rx);
+    }
+    // Frames until the screen has settled, then two more to draw it.
     void settle() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (view() &&
-               (view()->fetch || view()->job || (view()->preview && view()->preview->rx)) &&
-               std::chrono::steady_clock::now() < until) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!settled() && std::chrono::steady_clock::now() < until) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        ASSERT_TRUE(settled()) << "the hub screen is still reading or working";
         frame();
         frame();
     }
