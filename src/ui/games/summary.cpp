@@ -320,8 +320,7 @@ std::uint8_t draw(const rules::game::Game& game, View& view, std::unique_ptr<Scr
         const float h = std::min(sh - 16.0f, 600.0f * k);
         rect = {(sw - w) / 2.0f, (sh - h) / 2.0f, w, h};
     }
-    const auto styled =
-        chrome::window_styled(rect, i18n::tr("Summary"), 0, true, std::nullopt, 0.0f);
+    const auto styled = chrome::window_grown(rect, i18n::tr("Summary"), 0, true);
 
     const float factor = touch ? display::text_for(k, 480.0f, 211.0f)
                                : display::text_for(k * 0.9272152f, 480.0f, 211.0f);

@@ -13,6 +13,7 @@
 #include "ui/studio/icons.h"
 #include "ui/studio/inspector_kit.h"
 #include "ui/studio/theme.h"
+#include "ui/studio/wrapped_field.h"
 
 namespace ui::studio::story_dialogs {
 
@@ -195,6 +196,7 @@ struct Buffer {
     std::string text;
     std::string from;
     int renewed = 0;
+    wrapped_field::State wrap;  // the multi-line field's
 };
 
 std::unordered_map<ImGuiID, Buffer>& buffers() {
@@ -214,18 +216,17 @@ std::optional<std::string> cell(std::string_view key, std::string_view entry,
         if (!fresh) ++buffer.renewed;
         buffer.text.assign(current);
         buffer.from.assign(current);
+        buffer.wrap = {};
     }
     ImGui::PushID(buffer.renewed);
     std::string& text = buffer.text;
-    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
     if (multiline) {
         const float height = ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2;
-        ImGui::InputTextMultiline("##field", text.data(), text.capacity() + 1,
-                                  ImVec2(-FLT_MIN, height), flags, gfx::gui::grow_string, &text);
+        wrapped_field::field("##field", text, buffer.wrap, height);
     } else {
         ImGui::SetNextItemWidth(width > 0 ? width : -FLT_MIN);
-        ImGui::InputText("##field", text.data(), text.capacity() + 1, flags, gfx::gui::grow_string,
-                         &text);
+        ImGui::InputText("##field", text.data(), text.capacity() + 1,
+                         ImGuiInputTextFlags_CallbackResize, gfx::gui::grow_string, &text);
     }
     const bool lost = ImGui::IsItemDeactivated();
     ImGui::PopID();

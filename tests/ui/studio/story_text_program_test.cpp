@@ -1,0 +1,254 @@
+// The Dialogs tab's text field in the app's real task in an offscreen window
+// over the fixture install, on a copy of the example package opened from
+// the main menu's Editor entry: the welcome text shown whole in wrapped
+// lines, then edited by keys as a modder edits it, each result read back
+// from the package the next build gives: Backspace at a wrapped line's
+// start, typing at the end with Enter and a paste, a copy and a cut with
+// a paste back, Esc, and the workspace's undo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../games/test_install.h"
+#include "../shell/task_fixture.h"
+#include "../windows/town/town_program.h"
+#include "gfx/gl_fixture.h"
+#include "gfx/input.h"
+#include "gfx/window.h"
+#include "runtime/i18n.h"
+#include "support/support.h"
+#include "ui/display/display_mode.h"
+#include "ui/shell/app/app.h"
+#include "ui/shell/window.h"
+#include "ui/studio/screen.h"
+#include "ui/studio/story_dialogs.h"
+#include "ui/text/text_probe.h"
+
+namespace {
+namespace studio_story_text_program_tests {
+
+namespace fs = std::filesystem;
+using ui::ScreenId;
+using ui::studio::StudioScreen;
+
+constexpr int W = 1280;
+constexpr int H = 800;
+
+struct Line {
+    std::string text;
+    gfx::Vec2 at;  // the middle of its first letter's height, at its left
+};
+
+class StoryTextProgram : public ::testing::TestWithParam<const char*> {
+  protected:
+    void TearDown() override {
+        task.reset();
+        ui::text_probe::detail::FORCE_ON.slot() = false;
+        window.close();
+    }
+    StudioScreen& screen() { return *task->app().studio_state.screen; }
+    // The studio on a copy of the example package, the Story workspace's
+    // Dialogs tab shown.
+    void open_dialogs() {
+        const fs::path copy = window.dir / "text";
+        fs::copy(testing_support::source_dir() / "examples/packs/hello-story", copy,
+                 fs::copy_options::recursive);
+        auto install = test_install::with_tutorial();
+        install.units.push_back("Ополченец");
+        test_install::write(window.dir / "Kovendar", install);
+        ASSERT_TRUE(window.open(W, H));
+        testing_support::write_file(window.dir / "saves" / "settings.json",
+                                    R"({"language":")" + std::string(GetParam()) + "\"}");
+        testing_support::write_file(window.dir / "saves" / "audio.json",
+                                    R"({"studio_package":")" + copy.string() + "\"}");
+        ui::text_probe::detail::FORCE_ON.slot() = true;
+        task.emplace(host, std::vector<std::string>{"morvek"}, ui_test::quiet_hooks());
+        task->startup();
+        ui::display::state().nudges = 2;
+        town_program::settle_size(*task, W, H);
+        frames(1);
+        click_text(i18n::tr("Editor"));
+        ASSERT_EQ(task->app().screen.id(), ScreenId::Studio);
+        settle();
+        key(gfx::Key(gfx::char_key('2')), {gfx::Key::LeftAlt});
+        frames(2);
+        click_text(i18n::tr("Dialogs"));
+        frames(3);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(task->frame());
+    }
+    // Frames until the newest build's results are in.
+    void settle() {
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_TRUE(task->frame());
+            const StudioScreen& s = screen();
+            if (s.map.shown() && !s.build_wanted && s.fast_gen == s.requested_gen &&
+                s.slow_gen == s.requested_gen)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        FAIL() << "the build did not settle";
+    }
+    void key(gfx::Key k, std::vector<gfx::Key> mods = {}) {
+        gfx::Input& in = gfx::input_mut();
+        in.held = mods;
+        in.held.push_back(k);
+        in.pressed.push_back(k);
+        ASSERT_TRUE(task->frame());
+        in.held.clear();
+        ASSERT_TRUE(task->frame());
+    }
+    void ctrl(char c) { key(gfx::Key(gfx::char_key(c)), {gfx::Key::LeftControl}); }
+    // One letter a frame.
+    void type(const std::u32string& text) {
+        gfx::Input& in = gfx::input_mut();
+        for (const char32_t c : text) {
+            in.chars = std::u32string(1, c);
+            ASSERT_TRUE(task->frame());
+        }
+        in.chars.clear();
+        ASSERT_TRUE(task->frame());
+    }
+    void click_text(std::string_view text) {
+        std::optional<gfx::Vec2> at;
+        for (const auto& d : ui::text_probe::LOG.slot())
+            if (d.text == text && !at) at = gfx::Vec2{d.x + d.width / 2, d.y - d.ascent / 2};
+        ASSERT_TRUE(at) << text;
+        town_program::click(*task, *at);
+    }
+    // The field let go of by a click on its label, and the package built
+    // again.
+    void leave_field() {
+        click_text(i18n::tr("Text"));
+        frames(2);
+        settle();
+        frames(2);
+    }
+    std::string stored() {
+        const auto& package = screen().ws.package;
+        if (!package) return "no package";
+        return ui::studio::story_dialogs::text_or_key(*package, GetParam(), "welcome.text");
+    }
+    // The field's lines, top first, while they show `text` whole: each line
+    // one of its pieces between the line breaks and spaces, in order.
+    std::vector<Line> lines_showing(const std::string& text) {
+        auto drawn = ui::text_probe::LOG.slot();
+        std::stable_sort(drawn.begin(), drawn.end(),
+                         [](const auto& a, const auto& b) { return a.y < b.y; });
+        std::vector<Line> out;
+        std::size_t at = 0;
+        for (const auto& d : drawn) {
+            if (d.text.empty() || text.compare(at, d.text.size(), d.text) != 0) continue;
+            if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '\n') continue;
+            out.push_back({d.text, {d.x, d.y - d.ascent / 2}});
+            at += d.text.size();
+            if (at >= text.size()) return out;
+            if (text[at] != ' ' && text[at] != '\n') break;
+            ++at;
+        }
+        ADD_FAILURE() << "shown up to byte " << at << " of: " << text;
+        return out;
+    }
+    void shot(const std::string& name) {
+        gfx::input_mut().mouse = {-50, -50};
+        frames(3);
+        gfx_test::same_as_reviewed(gfx_test::screen_top_left(W, H), "ui/studio/" + name + ".png");
+    }
+
+    town_program::ProgramWindow window;
+    testing_support::EnvVar ka{"MORVEK_KA_DIR", (window.dir / "Kovendar").string()};
+    testing_support::EnvVar config{"MORVEK_CONFIG_DIR", (window.dir / "config").string()};
+    ui::GfxHost host;
+    std::optional<ui::Task> task;
+};
+
+TEST_P(StoryTextProgram, TheTextWrapsAndEveryEditKeepsIt) {
+    open_dialogs();
+    StudioScreen& s = screen();
+    const std::string first = stored();
+    ASSERT_EQ(first.find('\n'), std::string::npos) << first;
+    const std::vector<Line> lines = lines_showing(first);
+    ASSERT_GE(lines.size(), 2u);
+    shot(std::string("story_text_wrapped_") + GetParam());
+
+    // Backspace at the second line's start takes the space the line broke
+    // at.
+    town_program::click(*task, {lines[1].at.x - 2, lines[1].at.y});
+    key(gfx::Key::Backspace);
+    leave_field();
+    std::string want = first;
+    want.erase(lines[0].text.size(), 1);
+    EXPECT_EQ(stored(), want);
+    (void)lines_showing(want);
+
+    // Typed at the end a letter a frame, over the width; Enter; a paste.
+    const std::string joined = want;
+    town_program::click(*task, lines[0].at);
+    key(gfx::Key::End, {gfx::Key::LeftControl});
+    type(U" Bring the militia, every one of them.");
+    key(gfx::Key::Enter);
+    type(U"Go.");
+    gfx::set_clipboard_text("Now\nor never");
+    ctrl('V');
+    leave_field();
+    want += " Bring the militia, every one of them.\nGo.Now\nor never";
+    EXPECT_EQ(stored(), want);
+    const std::vector<Line> typed = lines_showing(want);
+    EXPECT_GE(typed.size(), lines.size() + 2);
+
+    // All copied: the text's own spaces; all cut and pasted back: no
+    // change to keep.
+    const std::size_t steps = s.ws.history.undo.size();
+    town_program::click(*task, typed[0].at);
+    ctrl('A');
+    ctrl('C');
+    EXPECT_EQ(gfx::clipboard_text(), want);
+    ctrl('X');
+    EXPECT_EQ(gfx::clipboard_text(), want);
+    ctrl('V');
+    leave_field();
+    EXPECT_EQ(stored(), want);
+    EXPECT_EQ(s.ws.history.undo.size(), steps);
+
+    // Esc puts back what the field started with.
+    town_program::click(*task, typed[0].at);
+    type(U"zzz ");
+    key(gfx::Key::Escape);
+    leave_field();
+    EXPECT_EQ(stored(), want);
+    EXPECT_EQ(s.ws.history.undo.size(), steps);
+
+    // The workspace's undo gives the text before the typing back, shown
+    // whole.
+    ctrl('Z');
+    settle();
+    frames(2);
+    EXPECT_EQ(stored(), joined);
+    const std::vector<Line> back = lines_showing(joined);
+    ASSERT_GE(back.size(), 2u);
+
+    // The break at the first line's end selected and typed over with
+    // Enter: a line feed in place of its space, though nothing moves.
+    town_program::click(*task, back[0].at);
+    key(gfx::Key::End);
+    key(gfx::Key::Right, {gfx::Key::LeftShift});
+    key(gfx::Key::Enter);
+    leave_field();
+    want = joined;
+    want[back[0].text.size()] = '\n';
+    EXPECT_EQ(stored(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoryTextProgram, ::testing::Values("en", "ru"),
+                         [](const auto& run) { return std::string(run.param); });
+
+}  // namespace studio_story_text_program_tests
+}  // namespace
