@@ -19,24 +19,18 @@ struct Up {
     virtual ~Up() = default;
     // Queues the won battle's dialog, when the result gives one, to show
     // from `not_before` (UI clock seconds).
-    virtual void queue_victory(const rules::game::BattleResult& /*result*/, double /*not_before*/) {
-    }
+    virtual void queue_victory(const rules::game::BattleResult& result, double not_before) = 0;
     // Queues the lost game's dialog, told whether a save exists.
-    virtual void queue_defeat(double /*not_before*/) {}
+    virtual void queue_defeat(double not_before) = 0;
     // The battle exit dialog: the choice (0 quit .. 6 battle code; none
     // while nothing is chosen) and whether it closed. `state` is the
     // dialog's own byte.
     virtual std::pair<std::optional<std::uint8_t>, bool> battle_exit_dialog(
-        std::uint8_t& /*state*/, bool /*can_retreat*/, const std::optional<std::string>& /*note*/) {
-        return {std::nullopt, true};
-    }
+        std::uint8_t& state, bool can_retreat, const std::optional<std::string>& note) = 0;
     // The question box: true yes, false no, none while unanswered.
-    virtual std::optional<bool> question_box(std::string_view /*title*/,
-                                             std::string_view /*text*/) {
-        return false;
-    }
+    virtual std::optional<bool> question_box(std::string_view title, std::string_view text) = 0;
     // The main menu's backdrop behind custom battles.
-    virtual void menu_backdrop() {}
+    virtual void menu_backdrop() = 0;
     // The world map behind map battles, and its tilt.
     virtual MapBehind& map_behind() = 0;
 };

@@ -23,10 +23,7 @@ struct Cards {
     // The height a card `width` wide needs to show all its text within
     // `margin`; 0 when its size says enough.
     virtual float height_within(const Tip& tip, const rules::game::Game& game, float width, float s,
-                                float margin) {
-        (void)tip, (void)game, (void)width, (void)s, (void)margin;
-        return 0;
-    }
+                                float margin) = 0;
 };
 
 // The cards in use; none: the program's item and spell cards.

@@ -113,7 +113,7 @@ std::u32string take_typed_chars() {
     return std::exchange(gfx::input_mut().chars, {});
 }
 
-void begin_frame() {
+void begin_frame(MapLook map) {
     widgets::finger_frame();
     const Sources& src = SOURCES.slot();
     const gfx::Input& in = gfx::input();
@@ -205,7 +205,7 @@ void begin_frame() {
         s.frame =
             merge(s.touchpad.step(touches, dt, pointer, size, s.map_seen_last), std::move(pad));
     } else if (gesture_mode) {
-        s.gestures.twist_allowed = (gestures::TWIST.slot() && src.tilted()) || src.photo();
+        s.gestures.twist_allowed = (gestures::TWIST.slot() && map.tilted) || map.photo;
         s.frame = merge(s.gestures.step(touches, dt, size, s.map_seen_last, s.swipe_areas_last),
                         std::move(pad));
     } else {

@@ -52,23 +52,27 @@ inline constinit local::Local<bool> HELD{[] { return false; }};
 // Staged snapshot runs hold the right button down with it.
 inline constinit local::Local<bool> SNAPSHOT_RIGHT{[] { return false; }};
 
-// What the layer reads of later subsystems; the defaults do nothing much.
+// What the layer reads of the platform and the pointer's trackers; tests
+// put their own.
 struct Sources {
     std::optional<gamepad::PadReading> (*pad)() = gamepad::poll;
     // The window has the input focus.
     bool (*focused)() = [] { return gfx::window_focused(); };
     // Seconds the pointer has rested.
     double (*pointer_rest)() = rest::resting_secs;
-    // The world view is tilted.
-    bool (*tilted)() = [] { return false; };
-    // The photo mode is on.
-    bool (*photo)() = [] { return false; };
 };
 inline constinit local::Local<Sources> SOURCES{[] { return Sources{}; }};
 
+// What the gestures read of the world map this frame, handed by the frame:
+// its view is tilted, its photo mode is on (either lets two fingers twist).
+struct MapLook {
+    bool tilted = false;
+    bool photo = false;
+};
+
 enum class Button : std::uint8_t { Left, Middle, Right };
 
-void begin_frame();
+void begin_frame(MapLook map);
 
 bool is_key_down(KeyCode key);
 bool is_key_pressed(KeyCode key);

@@ -49,8 +49,6 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/cursor.h"
-#include "ui/map/camera/camera.h"
-#include "ui/map/photo/photo.h"
 #include "ui/menu/main_menu.h"
 #include "ui/session/session_recording.h"
 #include "ui/shell/app/analytics_glue.h"
@@ -126,9 +124,6 @@ TaskHooks TaskHooks::real() {
 
 Task::Task(Host& host, std::vector<std::string> args, TaskHooks hooks)
     : host_(host), args_(std::move(args)), hooks_(std::move(hooks)) {
-    // The input layer's question of the map view.
-    input::SOURCES.slot().tilted = [] { return world_view::tilt_view(); };
-    input::SOURCES.slot().photo = [] { return photo::MODE.slot().has_value(); };
     // The display follower's questions of the map's environment switches.
     use_program_follow_hooks();
 }

@@ -118,7 +118,7 @@ class TabViewer {
     virtual void ui(Tab tab) = 0;
     // A tab whose pane is left unfilled, so that what is painted under the
     // GUI shows through it.
-    virtual bool see_through(Tab) { return false; }
+    virtual bool see_through(Tab tab) = 0;
 };
 
 // Draws the main surface inside `area` (logical pixels) in the toolkit's

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -270,22 +269,6 @@ Measured measure(const BitmapFont& font, std::string_view text, float size, bool
 }
 
 // --- caches ---------------------------------------------------------------------
-
-namespace {
-std::atomic<PictureLookup> PICTURES{nullptr};
-}  // namespace
-
-void set_picture_lookup(PictureLookup lookup) {
-    PICTURES.store(lookup);
-}
-
-SheetSource default_sheet_source() {
-    return [](std::string_view name) -> std::optional<ka::gfx::Image> {
-        const PictureLookup lookup = PICTURES.load();
-        if (!lookup) return std::nullopt;
-        return lookup(name);
-    };
-}
 
 const std::optional<BitmapFont>& look_up(FaceCache& cache, Face face, bool shadow) {
     auto& entry = cache[static_cast<std::size_t>(face) % FACE_COUNT];

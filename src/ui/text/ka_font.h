@@ -134,12 +134,9 @@ inline constinit local::Local<sharp::Cell<FaceCache>> SHADOWS{
 // Where sheets come from: a picture by its name under "Graphics/", or none
 // (the source logs its own failures).
 using SheetSource = std::function<std::optional<ka::gfx::Image>(std::string_view name)>;
-// The default source asks the install's pictures by name through this look-up,
-// which the window chrome sets when it is linked in; none without it.
-using PictureLookup = std::optional<ka::gfx::Image> (*)(std::string_view name);
-void set_picture_lookup(PictureLookup lookup);
-SheetSource default_sheet_source();
-inline constinit local::Local<SheetSource> SHEETS{[] { return default_sheet_source(); }};
+// This thread's source: the pictures of the install the window chrome reads,
+// handed by its set_install; empty (no sheets) while no install is set.
+inline constinit local::Local<SheetSource> SHEETS{[] { return SheetSource{}; }};
 
 // The face's entry in a borrowed cache, looked up (and cut) on first use.
 const std::optional<BitmapFont>& look_up(FaceCache& cache, Face face, bool shadow);

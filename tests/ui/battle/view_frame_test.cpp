@@ -47,6 +47,7 @@ struct FakeUp : Up {
     std::vector<std::optional<std::string>> notes;
     std::optional<std::uint8_t> choice;
     bool close = false;
+    int menus = 0;
     void queue_victory(const rules::game::BattleResult&, double at) override {
         victories.push_back(at);
     }
@@ -56,6 +57,8 @@ struct FakeUp : Up {
         notes.push_back(note);
         return {choice, close};
     }
+    std::optional<bool> question_box(std::string_view, std::string_view) override { return false; }
+    void menu_backdrop() override { ++menus; }
     MapBehind& map_behind() override { return behind; }
 };
 
@@ -103,7 +106,7 @@ class BattleFrames : public chrome_test::WindowSuite<64, 48> {
             }
     }
     std::optional<ui::Screen> frame(BattleView& v) {
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         auto next = v.frame(game, assets, message, up);
         EXPECT_EQ(ui::display::WINDOW_K.load(), 1.25f);
         BattleFrames::next();
@@ -205,7 +208,7 @@ TEST_F(BattleFrames, ACustomVictoryCountsOnce) {
     v.is_custom = true;
     fell(v, Team::Enemy);
     for (int i = 0; i < 20; ++i) {
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         EXPECT_EQ(v.frame_custom(assets, session, up), 3);
         EXPECT_EQ(ui::display::WINDOW_K.load(), 1.25f);
         next();
@@ -214,6 +217,7 @@ TEST_F(BattleFrames, ACustomVictoryCountsOnce) {
     EXPECT_EQ(session.lost, 0u);
     EXPECT_FALSE(v.xp);
     EXPECT_EQ(up.behind.drawn, 0) << "the menu's backdrop, not the map";
+    EXPECT_EQ(up.menus, 20);
 }
 
 TEST_F(BattleFrames, AFallenTargetIsShownUntilItsAnimationEnds) {

@@ -91,7 +91,7 @@ class View : public ui_test::InputTest {
     }
     // One frame: the framework's input of the last one forgotten, then advance.
     BattleView::Advanced frame(BattleView& v) {
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         const auto a = v.advance(layout());
         next();
         return a;
@@ -469,7 +469,7 @@ TEST_F(View, ASearchAiTurnTakesManyFrames) {
 void play_out(View& t, BattleView& v, std::size_t limit = 20000) {
     for (std::size_t i = 0; i < limit; ++i) {
         if (v.advance(t.layout()).finished) return;
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
 }
 

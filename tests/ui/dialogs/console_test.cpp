@@ -152,7 +152,7 @@ class ConsoleInput : public ui_test::InputTest {
         }
         ui::widgets::OUTSIDE_TAP.slot() = f.outside;
         ui::widgets::SWALLOWED.slot() = false;
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::track_held_key();
         const Answer a = c.input(f.enabled);
         for (Key k : f.keys) release(k);
@@ -269,13 +269,13 @@ TEST_F(ConsoleInput, AClosedConsoleLeavesTheCharactersToTheScreens) {
     Console c;
     next();
     in().chars = U"b";
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     EXPECT_EQ(c.input(true), PASSED);
     EXPECT_EQ(in().chars, U"b");
     // Opening takes the frame's characters: the "~" reaches no screen.
     next();
     in().chars = U"~";
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     EXPECT_EQ(c.input(true), TAKEN);
     EXPECT_TRUE(in().chars.empty());
 }

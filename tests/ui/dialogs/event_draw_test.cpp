@@ -43,7 +43,7 @@ class EventDraw : public dialog_test::WindowInput {
         next();
         for (gfx::Key k : down) press(k);
         for (gfx::Key k : up) release(k);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::paint::LOG.slot()->clear();
         ui::chrome::BIGGEST.slot().reset();
         return dialog::draw_content(d, assets, playing ? &*playing : nullptr);
@@ -53,7 +53,7 @@ class EventDraw : public dialog_test::WindowInput {
         next();
         in().mouse = p;
         button(gfx::MouseButton::Left, down);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::paint::LOG.slot()->clear();
         return dialog::draw_content(d, assets, playing ? &*playing : nullptr);
     }
@@ -151,14 +151,14 @@ TEST_F(EventDraw, BodyScrolling) {
     for (const Step& s : steps) {
         next();
         press(s.key);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         EXPECT_EQ(dialog::scrolled(d, 30, 10, box, 1), s.want) << static_cast<int>(s.key);
         release(s.key);
     }
     // All lines fit: no key is read.
     next();
     press(gfx::Key::End);
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     EXPECT_EQ(dialog::scrolled(d, 8, 10, box, 1), 0u);
 }
 
@@ -316,7 +316,7 @@ TEST_F(EventDraw, SpellCardsUnderTheTitleOnAnUprightTouchScreen) {
     const gfx::Rect second = icons[1].rect;
     next();
     in().mouse = {second.x + second.w / 2, second.y + second.h / 2};
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     ui::paint::LOG.slot()->clear();
     dialog::draw_content(d, assets, &*playing);
     EXPECT_TRUE(text_shape(playing->content->spell(d.spells[1])->name));
@@ -374,7 +374,7 @@ TEST_F(OlderButtons, WinAndFallBackToTheCatalogue) {
     d.items = {1};
     d.items_lost = {2};
     next();
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     dialog::draw_content(d, assets, nullptr);
     const auto drew = [](std::string_view text) {
         for (const ui::paint::Shape& s : log())
@@ -387,7 +387,7 @@ TEST_F(OlderButtons, WinAndFallBackToTheCatalogue) {
     const gfx::Rect slot{100, 100, 80, 40};
     next();
     in().mouse = {140, 120};
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     EXPECT_EQ(ui::game_bar::oval(2, slot, ui::game_bar::ButtonLook::Normal).second, "Запись");
     const std::optional<std::string> load =
         ui::game_bar::oval(3, slot, ui::game_bar::ButtonLook::Normal).second;

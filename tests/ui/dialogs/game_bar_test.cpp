@@ -44,7 +44,7 @@ class GameBar : public dialog_test::WindowInput {
         in().mouse = at;
         if (press) button(gfx::MouseButton::Left, true);
         if (release) button(gfx::MouseButton::Left, false);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     // The bar drawn once with every button of one look; the texts drawn.
     std::pair<BarButton, TimeButton> draw(ButtonLook look = ButtonLook::Normal) {
@@ -191,7 +191,7 @@ TEST_F(GameBar, SameFrameClicksPreferTheLaterDrawn) {
         in().mouse = both;
         button(gfx::MouseButton::Left, true);
         button(gfx::MouseButton::Left, false);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::paint::LOG.slot().emplace();
         const auto got = bar::draw_bar(
             game, [](std::uint8_t) { return ButtonLook::Normal; }, false);

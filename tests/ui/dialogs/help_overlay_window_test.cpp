@@ -202,7 +202,7 @@ class OverlayWindow : public ::testing::Test {
     // One frame over a plain backdrop; whether the overlay closes.
     bool frame(HelpPlace place, const hk::HotkeyContext& ctx = {}, bool opened_now = false) {
         gfx::next_frame();
-        input::begin_frame();
+        input::begin_frame({});
         w::CLAIMED.slot() = false;
         gfx::clear_background({0.25f, 0.4f, 0.3f, 1.0f});
         const bool closes = hk::help_overlay(place, ctx, opened_now);
@@ -273,9 +273,9 @@ TEST_F(OverlayWindow, ATappedTilesKeyReachesTheScreenNextFrame) {
     const auto [down, up] = click(HelpPlace::WorldMap, centre(p.tiles[0]));
     EXPECT_FALSE(down) << "the press on a tile keeps the overlay";
     EXPECT_TRUE(up) << "the tile's click closes it";
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_key_pressed(' ')) << "the screen sees Space in the next frame";
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::is_key_pressed(' '));
 
     // "Change the keys…" asks the frame for the keys page and closes.
@@ -309,7 +309,7 @@ TEST_F(OverlayWindow, WhichClicksClose) {
     const auto [down, up] = click(HelpPlace::WorldMap, centre(p.tiles[save]), waiting);
     EXPECT_FALSE(down);
     EXPECT_FALSE(up);
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::is_key_pressed(0xffc2)) << "no F5 pressed";
 
     // The scrollbar strip, when the content overflows.

@@ -40,7 +40,7 @@ class ItemTextShots : public chrome_test::ChromeWindow {
         chrome_test::builtin_faces(ui::ka_font::FontMode::Modern);
         gfx::input_mut() = {};
         ui::input::STATE.slot() = {};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     void TearDown() override {
         for (auto& f : ui::widgets::FACE_FONTS.slot()) f.reset();

@@ -136,7 +136,7 @@ class CanvasScreen : public chrome_test::WindowSuite<SW, SH> {
         gfx::next_frame();
         gfx::set_default_camera();
         gfx::clear_background({0.08f, 0.08f, 0.08f, 1});
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         const std::optional<gfx::Texture> picture = overview.texture(doc);
         canvas::draw_map(doc, art, cam, picture);
         canvas::draw_overlays(doc, tools, pal, art, cam, hover, switches);

@@ -47,7 +47,7 @@ class FormTest : public kit_test::KitTest {
         if (!typing.empty()) in().chars = std::exchange(typing, {});
         in().wheel = {0, std::exchange(wheel_notches, 0.0f)};
         for (gfx::Key k : keys) press(k);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::track_held_key();
         seam_.drawn.clear();
         ui::paint::LOG.slot()->clear();

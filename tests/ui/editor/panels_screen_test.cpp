@@ -82,7 +82,7 @@ class PanelScreen : public chrome_test::WindowSuite<SW, SH> {
     static void backdrop() {
         gfx::next_frame();
         gfx::clear_background({0.18f, 0.22f, 0.16f, 1});
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     gfx::Image army(std::size_t tab) {
         state.tab = tab;

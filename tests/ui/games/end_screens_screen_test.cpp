@@ -158,7 +158,7 @@ TEST_F(EndScreens, NewGameEmptiesTheSlot) {
             in.buttons_held = 0;
             in.buttons_released |= bit;
         }
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         return sc::end_screen("H", "L", {1, 1, 1, 1}, slot);
     };
     EXPECT_FALSE(click(true));
@@ -168,7 +168,7 @@ TEST_F(EndScreens, NewGameEmptiesTheSlot) {
     EXPECT_TRUE(next->is<ui::screens::MainMenu>());
     EXPECT_FALSE(slot);
     gfx::input_mut() = {};
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
 }
 
 TEST_F(EndScreens, ASummary) {

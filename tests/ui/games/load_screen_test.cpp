@@ -97,7 +97,7 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
         game = rules::game::new_game(
             std::make_shared<const rules::content::Content>(rules::content::Content::builtin()), 0);
         gfx::next_frame();
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         gfx::flush();
     }
     void TearDown() override {
@@ -129,7 +129,7 @@ class LoadScreen : public chrome_test::WindowSuite<SW, SH> {
     template <class F>
     static auto frame(F draw) {
         gfx::next_frame();
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         w::CLAIMED.slot() = false;
         gfx::clear_background({90 / 255.0f, 110 / 255.0f, 130 / 255.0f, 1});
         auto out = draw();
@@ -598,7 +598,7 @@ TEST_F(LoadScreenPortrait, RowsFollowTheHandheldLayout) {
     for (int i = 0; i < 40 && !view.metas_done; ++i) {
         ui::text_probe::LOG.slot().clear();
         gfx::next_frame();
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         gfx::clear_background({0.2f, 0.2f, 0.25f, 1});
         (void)saves::load_screen(behind, view, request, error, lacking);
         gfx::flush();

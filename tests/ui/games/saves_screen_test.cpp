@@ -68,7 +68,7 @@ class SavesScreen : public chrome_test::WindowSuite<SW, SH> {
         sm::reset_for_tests();
         // Nothing left over from an earlier test's events.
         gfx::next_frame();
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         gfx::flush();
     }
     void TearDown() override {
@@ -101,7 +101,7 @@ class SavesScreen : public chrome_test::WindowSuite<SW, SH> {
     template <class F>
     static auto frame(F draw) {
         gfx::next_frame();
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         w::CLAIMED.slot() = false;
         gfx::clear_background({90 / 255.0f, 110 / 255.0f, 130 / 255.0f, 1});
         auto out = draw();

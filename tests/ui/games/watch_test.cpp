@@ -140,7 +140,7 @@ class Watch : public ::testing::Test {
     // One drawn frame of the view with no time passing.
     static std::pair<bool, gfx::Image> shot(uw::WatchView& v) {
         gfx::next_frame();
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         const bool leave = v.frame(0.0f, no_art());
         return {leave, gfx::read_screen()};
     }

@@ -14,7 +14,7 @@ using w::Answer;
 class Keys : public ui_test::InputTest {
   protected:
     static void frame() {
-        input::begin_frame();
+        input::begin_frame({});
         w::track_held_key();
     }
 };

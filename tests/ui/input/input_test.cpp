@@ -60,7 +60,7 @@ TEST(InputClamp, OnePixelInsideAndZeroWindows) {
 class InputLayer : public ui_test::InputTest {};
 
 TEST_F(InputLayer, FirstKeyEventCountsAndInjectedKeysLastOneFrame) {
-    input::begin_frame();
+    input::begin_frame({});
     auto& s = input::STATE.slot();
     s.frame.keys = {{RETURN, false, false, true}, {RETURN, true, true, false}};
     EXPECT_FALSE(input::is_key_down(RETURN));
@@ -70,19 +70,19 @@ TEST_F(InputLayer, FirstKeyEventCountsAndInjectedKeysLastOneFrame) {
     s.injected_keys.push_back('K');
     EXPECT_FALSE(input::is_key_pressed('K'));  // seen next frame
     next();
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_key_pressed('K'));
     EXPECT_FALSE(input::is_key_down('K'));
     EXPECT_EQ(input::get_keys_pressed(), std::vector<input::KeyCode>{'K'});
     next();
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::is_key_pressed('K'));
 }
 
 TEST_F(InputLayer, FrameworkKeysInTheLayersCodes) {
     press(gfx::Key::Escape);
     press(gfx::char_key('y'));
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_key_pressed(ESCAPE));
     EXPECT_TRUE(input::is_key_down('Y'));
     EXPECT_EQ(input::get_keys_pressed(), (std::vector<input::KeyCode>{ESCAPE, 'Y'}));
@@ -101,12 +101,12 @@ TEST_F(InputLayer, PadReadingNeedsFocus) {
         return std::optional{r};
     };
     src.focused = [] { return focused; };
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_mouse_button_pressed(input::Button::Left));
     EXPECT_TRUE(input::is_key_pressed(ESCAPE));
     next();
     focused = false;
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_mouse_button_released(input::Button::Left));
     EXPECT_FALSE(input::is_mouse_button_down(input::Button::Left));
     EXPECT_EQ(input::get_keys_released(), std::vector<input::KeyCode>{ESCAPE});
@@ -115,7 +115,7 @@ TEST_F(InputLayer, PadReadingNeedsFocus) {
 
 TEST_F(InputLayer, VirtualPointerFollowsThePadUntilTheMouseMoves) {
     in().mouse = {100, 100};
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_EQ(input::mouse_position(), (gfx::Vec2{100, 100}));
     input::SOURCES.slot().pad = [] {
         ui::gamepad::PadReading r;
@@ -124,37 +124,37 @@ TEST_F(InputLayer, VirtualPointerFollowsThePadUntilTheMouseMoves) {
     };
     input::SOURCES.slot().focused = [] { return true; };
     next();
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::STATE.slot().virtual_active);
     EXPECT_GT(input::mouse_position().x, 100.0f);
     input::SOURCES.slot().pad = [] { return std::optional<ui::gamepad::PadReading>{}; };
     next();
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::STATE.slot().virtual_active);  // the mouse stayed still
     next();
     in().mouse = {50, 60};
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::STATE.slot().virtual_active);
     EXPECT_EQ(input::mouse_position(), (gfx::Vec2{50, 60}));
 }
 
 TEST_F(InputLayer, VirtualPointerClampsInsideTheWindow) {
-    input::begin_frame();
+    input::begin_frame({});
     auto& s = input::STATE.slot();
     s.virtual_active = true;
     s.virtual_pointer = {5000, -3};
     next();
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_EQ(input::mouse_position(), (gfx::Vec2{W - 1, 0}));
 }
 
 TEST_F(InputLayer, DensityResizeRecentresButNotOnTheFirstFrame) {
     ui::display::DP.store(2.0f);
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::STATE.slot().virtual_active);
     next();
     ui::frame_state::SCREEN.slot() = {400, 300, 1};
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::STATE.slot().virtual_active);
     EXPECT_EQ(input::STATE.slot().virtual_pointer, (gfx::Vec2{200, 150}));
 }
@@ -163,12 +163,12 @@ TEST_F(InputLayer, TouchpadModeNeedsTheOffscreenFlag) {
     ui::touchpad::SETTING.slot() = true;
     EXPECT_FALSE(ui::touchpad::enabled());
     in().touches = {{1, gfx::TouchPhase::Started, {10, 10}}};
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::STATE.slot().finger_down);
     ui::touchpad::OFFSCREEN.slot() = true;
     EXPECT_TRUE(ui::touchpad::enabled());
     next();
-    input::begin_frame();
+    input::begin_frame({});
     const auto& s = input::STATE.slot();
     EXPECT_TRUE(s.finger_down);
     EXPECT_TRUE(s.virtual_active);  // the mode started: the pointer in the middle
@@ -182,7 +182,7 @@ TEST_F(InputLayer, FakedFingerFromTheMouse) {
     in().mouse = {300, 200};
     button(gfx::MouseButton::Left, true);
     button(gfx::MouseButton::Left, false);  // pressed and released in one frame
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_EQ(ui::fake_touch::FINGER.slot().id, 1u);
     EXPECT_FALSE(ui::fake_touch::FINGER.slot().active);
     // The raw press is not a click in fake-touch mode; the gesture tap is.
@@ -204,10 +204,10 @@ TEST_F(InputLayer, FakedFingerFromTheMouse) {
 
 TEST_F(InputLayer, ButtonsWithFakeTouchIgnoreTheFramework) {
     ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Touchpad;
-    input::begin_frame();
+    input::begin_frame({});
     next();
     button(gfx::MouseButton::Right, true);
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::is_mouse_button_pressed(input::Button::Right));
     ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::None;
     EXPECT_TRUE(input::is_mouse_button_pressed(input::Button::Right));
@@ -218,7 +218,7 @@ TEST_F(InputLayer, ButtonsWithFakeTouchIgnoreTheFramework) {
 
 TEST_F(InputLayer, WheelAddsTheMappersNotches) {
     in().wheel = {0.0f, 1.0f};
-    input::begin_frame();
+    input::begin_frame({});
     input::STATE.slot().frame.wheel = 2.0f;
     EXPECT_EQ(input::mouse_wheel(), (gfx::Vec2{0, 3}));
     EXPECT_TRUE(input::any_press());
@@ -229,14 +229,14 @@ TEST_F(InputLayer, SwipeAreasOnlyInGestureModeAndForOneFrame) {
     EXPECT_TRUE(input::STATE.slot().swipe_areas.empty());
     ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
     input::swipe_area({0, 0, 10, 10}, {3, 20.0f});
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_EQ(input::STATE.slot().swipe_areas_last.size(), 1u);
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::STATE.slot().swipe_areas_last.empty());
 }
 
 TEST_F(InputLayer, HintHoverByMode) {
-    input::begin_frame();
+    input::begin_frame({});
     auto& s = input::STATE.slot();
     EXPECT_TRUE(input::hint_hover());
     s.touch_lifted = true;
@@ -263,13 +263,35 @@ TEST_F(InputLayer, PanHooks) {
 
     in().mouse = {10, 20};
     button(gfx::MouseButton::Left, true);
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_EQ(hooks.pointer_y(), 20.0f);
     EXPECT_TRUE(hooks.pressed());
     input::HELD.slot() = true;
     EXPECT_FALSE(hooks.pressed());
     hooks.swallow();
     EXPECT_TRUE(ui::widgets::SWALLOWED.slot());
+}
+
+// Two fingers twist in gesture mode when the frame's map is tilted (with the
+// player's twist option) or in photo mode.
+TEST_F(InputLayer, TwistFollowsTheMapTheFrameHands) {
+    struct Case {
+        bool option;
+        input::MapLook map;
+        bool allowed;
+    };
+    ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::Gestures;
+    for (const Case& c :
+         {Case{true, {}, false}, Case{true, {true, false}, true}, Case{false, {true, false}, false},
+          Case{false, {false, true}, true}, Case{true, {true, true}, true}}) {
+        ui::gestures::TWIST.slot() = c.option;
+        input::begin_frame(c.map);
+        EXPECT_EQ(input::STATE.slot().gestures.twist_allowed, c.allowed)
+            << c.option << c.map.tilted << c.map.photo;
+        next();
+    }
+    ui::gestures::TWIST.slot() = false;
+    ui::fake_touch::MODE.slot() = ui::fake_touch::Mode::None;
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(InputWindow, PushedEventsReachTheQueriesOnTheNextFrame) {
 
     EXPECT_FALSE(input::is_key_pressed(0xff1b));
     gfx::next_frame();
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_key_pressed(0xff1b));
     EXPECT_TRUE(input::is_key_down(0xff1b));
     EXPECT_FALSE(input::is_key_pressed(0xff51));
@@ -111,7 +111,7 @@ TEST_F(InputWindow, PushedEventsReachTheQueriesOnTheNextFrame) {
     e.key.keysym.sym = SDLK_ESCAPE;
     push(e);
     gfx::next_frame();
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_FALSE(input::is_key_pressed(0xff1b));
     EXPECT_EQ(input::get_keys_released(), std::vector<input::KeyCode>{0xff1b});
 }
@@ -156,7 +156,7 @@ TEST_F(InputWindow, VirtualControllerDrivesThePointer) {
     EXPECT_EQ(pad->left_y, -1.0f);  // clamped, and up stays negative
     EXPECT_EQ(pad->buttons, 1u);
 
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_mouse_button_pressed(input::Button::Left));
     EXPECT_TRUE(input::STATE.slot().virtual_active);
 
@@ -164,7 +164,7 @@ TEST_F(InputWindow, VirtualControllerDrivesThePointer) {
     SDL_JoystickDetachVirtual(index);
     gfx::next_frame();
     EXPECT_FALSE(gfx::poll_gamepad());
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(input::is_mouse_button_released(input::Button::Left));
 }
 

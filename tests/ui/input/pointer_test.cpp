@@ -20,7 +20,7 @@ class Arbitration : public ui_test::InputTest {
   protected:
     void at(float x, float y) {
         in().mouse = {x, y};
-        input::begin_frame();
+        input::begin_frame({});
     }
 };
 

@@ -345,7 +345,7 @@ class PickFlow : public FrameTest {
             in.buttons_held &= static_cast<std::uint8_t>(~bit);
             in.buttons_released |= bit;
         }
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         return mi::modal();
     }
     const mi::Notice& notice() const {

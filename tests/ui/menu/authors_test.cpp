@@ -119,7 +119,7 @@ class AuthorsClosing : public ui_test::InputTest {
         } else {
             in().mouse = {1, 1};
         }
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::BLOCKED.slot() = f.blocked;
         ui::widgets::SWALLOWED.slot() = f.swallowed;
         ui::widgets::OUTSIDE_TAP.slot() = f.outside_tap;

@@ -178,7 +178,7 @@ class MenuFrames : public ui_test::InputTest {
     }
     // One menu frame over the input set since the last; then a new framework frame.
     std::uint8_t run(const mm::Mods& mods = {}) {
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         const std::uint8_t answer = mm::frame(false, mods, std::nullopt, false);
         next();
         return answer;
@@ -250,7 +250,7 @@ TEST_F(MenuFrames, AnEscapeOnlyTheMappersReportDoesNotExit) {
     // framework's own press as well).
     const auto mapped = [this](bool keyboard, bool outside_tap) {
         if (keyboard) press(gfx::Key::Escape);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::input::STATE.slot().frame.keys = {{0xff1b, true, true, false}};
         ui::widgets::OUTSIDE_TAP.slot() = outside_tap;
         const std::uint8_t answer = mm::frame(false, {}, std::nullopt, false);
@@ -262,7 +262,7 @@ TEST_F(MenuFrames, AnEscapeOnlyTheMappersReportDoesNotExit) {
     EXPECT_EQ(mapped(false, true), mm::NOTHING);
     EXPECT_EQ(mapped(true, false), 4);
     // A mapped Escape held from before (no press this frame) is no exception.
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     ui::input::STATE.slot().frame.keys = {{0xff1b, false, true, false}};
     ui::widgets::OUTSIDE_TAP.slot() = true;
     EXPECT_EQ(mm::frame(false, {}, std::nullopt, false), 4);
@@ -319,7 +319,7 @@ TEST_F(MenuFrames, PickerHintFollowsTheHintSwitch) {
         ui::widgets::HINTS.slot() = hints;
         ui::widgets::HINT_SHOWN.slot().reset();
         point(r);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::language::picker_box(r);
         next();
         EXPECT_EQ(ui::widgets::HINT_SHOWN.slot().has_value(), hints);

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "depth/work.h"
 #include "rules/content/content.h"
 #include "rules/game/start.h"
+#include "support/child.h"
 #include "ui/core/clock.h"
 #include "ui/games/new_game/state.h"
 #include "ui/input/focus.h"
@@ -149,6 +151,29 @@ TEST(MenuHooks, AnotherModStartsTheScenarioListFromItsTop) {
     ui::new_game::SCROLL.slot() = 0.0f;
     ui::main_menu::set_services(nullptr);
     ui::main_menu::HOOKS.slot() = {};
+}
+
+// The options' depth model row asks the depth service through the program's
+// hooks: shown while building cards are on and pictures wait for cards, its
+// state the model file's. A forked child, for the switch read once.
+TEST(DepthHooks, TheOptionsRowAsksTheDepthService) {
+    testing_support::TempDir dir;
+    const std::filesystem::path model = dir / "model.onnx";
+    testing_support::write_file(model, "onnx");
+    const testing_support::Outcome o = testing_support::in_child(
+        {{"MORVEK_BUILDING_CARDS", "1"}, {"MORVEK_DEPTH_MODEL", model.string()}},
+        [](std::string& out) {
+            ui::use_program_hooks();
+            ui::main_menu::OptionServices& sv = ui::main_menu::services();
+            depth::set_unknown(0);
+            out += sv.depth_wanted() ? "wanted" : "not wanted";
+            depth::set_unknown(3);
+            out += sv.depth_wanted() ? ", wanted" : ", not wanted";
+            out += ", status " + std::to_string(sv.depth_status());
+            return 0;
+        });
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "not wanted, wanted, status 3");
 }
 
 }  // namespace frame_steps_tests

@@ -57,6 +57,8 @@ struct StubViewer : studio::dock::TabViewer {
         }};
         return TITLES[static_cast<std::size_t>(tab)][ru ? 1 : 0];
     }
+    // Every pane filled.
+    bool see_through(Tab) override { return false; }
     void ui(Tab tab) override {
         shown.insert(tab);
         ImGui::PushFont(studio::theme::font(studio::theme::TextStyle::Heading));

@@ -246,7 +246,7 @@ class KaFontDraw : public sharp_test::SharpWindow {
     }
     void TearDown() override {
         reset_faces();
-        kf::SHEETS.slot() = kf::default_sheet_source();
+        kf::SHEETS.slot() = {};
         SharpWindow::TearDown();
     }
     static void reset_faces() {

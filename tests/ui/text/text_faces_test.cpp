@@ -243,7 +243,7 @@ TEST_F(Faces, OriginalModeDrawsTheSheetsAndTheTitleFile) {
     const auto [top, bottom] = inked_rows(gfx::read_screen());
     EXPECT_GE(top, 0);
     EXPECT_LE(bottom, 40);
-    kf::SHEETS.slot() = kf::default_sheet_source();
+    kf::SHEETS.slot() = {};
     *kf::FONTS.slot().borrow() = {};
     *kf::SHADOWS.slot().borrow() = {};
 }

@@ -45,7 +45,7 @@ class Filter : public dialog_test::WindowInput {
         in().chars = std::move(chars);
         in().mouse = at;
         if (down) button(gfx::MouseButton::Left, true);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::OUTSIDE_TAP.slot() = false;
     }
     filter::Keys keys(std::span<const ui::input::KeyCode> hotkeys = {}) {
@@ -292,7 +292,7 @@ TEST_F(Filter, AGroupButtonChoosesItsGroupAndAgainAll) {
         next();
         in().mouse = at;
         button(gfx::MouseButton::Left, false);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::CLAIMED.slot() = false;
         const ItemGroup out = filter::group_row(content, assets, row, current);
         EXPECT_TRUE(ui::widgets::CLAIMED.slot());

@@ -73,7 +73,7 @@ class Pack : public dialog_test::WindowInput {
         in().mouse = at;
         in().wheel = {0, wheel};
         if (down) button(gfx::MouseButton::Left, true);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         clear_log();
     }
     std::optional<iv::PackClick> view(const rules::game::Game& g, gfx::Rect r = GRID,

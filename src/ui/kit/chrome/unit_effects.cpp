@@ -26,9 +26,9 @@ void sprite_quad(const gfx::Texture& t, gfx::Vec2 at, const gfx::DrawTexturePara
     paint::image(t, src, {at.x, at.y, size.x, size.y}, colour, p.flip_x, p.flip_y);
 }
 
-void card_copy(const ka::cards::Card& card, const world_view::CardSprite& sprite, gfx::Vec2 at,
-               float scale, gfx::Color colour) {
-    std::optional<gfx::Mesh> mesh = world_view::card_mesh_form(card, sprite, at, scale);
+void card_copy(const ka::cards::Card& card, const CardMesh& meshes, gfx::Vec2 at, float scale,
+               gfx::Color colour) {
+    std::optional<gfx::Mesh> mesh = meshes.mesh(card, at, scale);
     if (!mesh) return;
     const std::array<std::uint8_t, 4> bytes = gfx::color_bytes(colour);
     for (gfx::Vertex& v : mesh->vertices) v.color = bytes;
@@ -43,15 +43,15 @@ void through(const std::optional<gfx::Material>& material, F&& draw) {
 
 }  // namespace
 
-gfx::Color silhouette_colour() {
-    return {1.0f, 0.82f, 0.42f, 0.9f * world_view::SPRITE_VIS.slot()};
+gfx::Color silhouette_colour(float vis) {
+    return {1.0f, 0.82f, 0.42f, 0.9f * vis};
 }
 
 void silhouette(const gfx::Texture& texture, gfx::Vec2 position, float width,
-                const gfx::DrawTextureParams& params) {
+                const gfx::DrawTextureParams& params, float vis) {
     const std::optional<gfx::Material> m = silhouette_material();
     if (!m) return;
-    const gfx::Color colour = silhouette_colour();
+    const gfx::Color colour = silhouette_colour(vis);
     through(m, [&] {
         for (const gfx::Vec2& o : SILHOUETTE_OFFSETS) {
             sprite_quad(texture, {position.x + o.x * width, position.y + o.y * width}, params,
@@ -60,33 +60,28 @@ void silhouette(const gfx::Texture& texture, gfx::Vec2 position, float width,
     });
 }
 
-void silhouette(const ka::cards::Card& card, const world_view::CardSprite& sprite, gfx::Vec2 base,
-                float scale) {
+void silhouette(const ka::cards::Card& card, const CardMesh& meshes, gfx::Vec2 base, float scale,
+                float vis) {
     const std::optional<gfx::Material> m = silhouette_material();
     if (!m) return;
-    const gfx::Color colour = silhouette_colour();
+    const gfx::Color colour = silhouette_colour(vis);
     through(m, [&] {
         for (const gfx::Vec2& o : SILHOUETTE_OFFSETS) {
-            card_copy(card, sprite, {base.x + o.x * scale, base.y + o.y * scale}, scale, colour);
+            card_copy(card, meshes, {base.x + o.x * scale, base.y + o.y * scale}, scale, colour);
         }
     });
 }
 
-void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
-                gfx::Vec2 base, float scale) {
-    silhouette(cards, sprite, base, scale, scale);
-}
-
-void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
-                gfx::Vec2 base, float scale, float width) {
+void silhouette(std::span<const ka::cards::Card> cards, const CardMesh& meshes, gfx::Vec2 base,
+                float scale, float width, float vis) {
     const std::optional<gfx::Material> m = silhouette_material();
     if (!m) return;
-    const gfx::Color colour = silhouette_colour();
+    const gfx::Color colour = silhouette_colour(vis);
     through(m, [&] {
         for (const gfx::Vec2& o : SILHOUETTE_OFFSETS) {
             for (const ka::cards::Card& card : cards) {
                 if (card.ground) continue;
-                card_copy(card, sprite, {base.x + o.x * width, base.y + o.y * width}, scale,
+                card_copy(card, meshes, {base.x + o.x * width, base.y + o.y * width}, scale,
                           colour);
             }
         }

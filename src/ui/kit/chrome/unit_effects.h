@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "gfx/draw.h"
 #include "gfx/texture.h"
 #include "gfx/types.h"
 #include "ka/cards.h"
-#include "ui/kit/world_view_hooks.h"
 
 namespace ui::chrome {
 
@@ -26,21 +26,31 @@ inline constexpr std::array<gfx::Vec2, 8> SILHOUETTE_OFFSETS{{{-1.0f, 0.0f},
                                                               {1.0f, -1.0f},
                                                               {-1.0f, 1.0f},
                                                               {1.0f, 1.0f}}};
-// (1, 0.82, 0.42) at 0.9 of the sprite visibility.
-gfx::Color silhouette_colour();
+// (1, 0.82, 0.42) at 0.9 of the sprites' visibility `vis`.
+gfx::Color silhouette_colour(float vis);
 
+// The mesh a depth card's rim copies are drawn from, made by the one who
+// draws the card: the card at a screen position and scale, its texture set;
+// none when it cannot be made.
+struct CardMesh {
+    virtual std::optional<gfx::Mesh> mesh(const ka::cards::Card& card, gfx::Vec2 position,
+                                          float scale) const = 0;
+
+  protected:
+    ~CardMesh() = default;
+};
+
+// The rims below are drawn at the sprites' visibility `vis`.
 // The sprite's quad at position + offset x width, eight times.
 void silhouette(const gfx::Texture& texture, gfx::Vec2 position, float width,
-                const gfx::DrawTextureParams& params);
+                const gfx::DrawTextureParams& params, float vis);
 // One depth card at base + offset x scale, eight times.
-void silhouette(const ka::cards::Card& card, const world_view::CardSprite& sprite, gfx::Vec2 base,
-                float scale);
+void silhouette(const ka::cards::Card& card, const CardMesh& meshes, gfx::Vec2 base, float scale,
+                float vis);
 // Every standing card (not `ground`), the offsets outside, the cards inside;
-// the offsets `width` long (`scale` without it).
-void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
-                gfx::Vec2 base, float scale);
-void silhouette(std::span<const ka::cards::Card> cards, const world_view::CardSprite& sprite,
-                gfx::Vec2 base, float scale, float width);
+// the offsets `width` long.
+void silhouette(std::span<const ka::cards::Card> cards, const CardMesh& meshes, gfx::Vec2 base,
+                float scale, float width, float vis);
 
 void death_veil(gfx::Rect rect);
 // The ring turned by `angle` radians about its centre.

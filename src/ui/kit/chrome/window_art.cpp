@@ -365,11 +365,6 @@ std::optional<ka::gfx::Image> image(std::string_view path) {
     return (**pictures)[0];
 }
 
-namespace {
-// The bitmap faces read their sheets from the install's pictures.
-[[maybe_unused]] const bool FACE_SHEETS = (ka_font::set_picture_lookup(&image), true);
-}  // namespace
-
 std::optional<std::vector<gfx::Texture>> sheet(std::string_view path) {
     return sheet_at(path, path);
 }
@@ -456,6 +451,8 @@ void set_install(const Path& root) {
     Chrome fresh;
     fresh.root = root;
     *CHROME.slot().borrow() = std::move(fresh);
+    // The bitmap faces read their sheets from this install's pictures.
+    ka_font::SHEETS.slot() = [](std::string_view path) { return image(path); };
 }
 
 double warm(double budget_ms) {

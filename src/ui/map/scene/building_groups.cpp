@@ -11,12 +11,12 @@
 #include "ui/draw/sharp.h"
 #include "ui/draw/sprite_alpha.h"
 #include "ui/kit/chrome/unit_effects.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/layer.h"
 #include "ui/map/scene/living_of.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/standing.h"
 #include "ui/map/scene/visibility.h"
 
@@ -88,10 +88,11 @@ void cards_apart(const Camera& camera, const FrameCtx& ctx, const BuildingGroup&
         return sprite;
     };
     if (g.picked) {
-        install_card_mesh_form();
-        const CardSprite card_sprite{g.atlas->texture, std::nullopt};
+        const CardMeshes meshes{g.atlas->texture, std::nullopt};
         for (const auto& [card, s] : cards) {
-            auto outline = [&] { chrome::silhouette(*card, card_sprite, g.at, g.scale); };
+            auto outline = [&] {
+                chrome::silhouette(*card, meshes, g.at, g.scale, SPRITE_VIS.slot());
+            };
             PICK_NEXT.slot().reset();
             standing(sprite_of(s), camera, ctx, Member{true, std::nullopt}, outline, outline);
         }

@@ -15,12 +15,12 @@
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/unit_effects.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/living.h"
 #include "ui/map/scene/living_of.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/picture_form.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/world_items.h"
 #include "ui/text/text.h"
 
@@ -203,7 +203,7 @@ void draw_building(const rules::world::Location& building, const ka_art::KaArt* 
         params.source = gfx::Rect{part.src[0], part.src[1], part.src[2], part.src[3]};
         chrome::silhouette(atlas->texture,
                            {rect.x + s * part.offset[0], rect.y + s * part.offset[1]},
-                           std::max(1.0f, 1.5f * s), params);
+                           std::max(1.0f, 1.5f * s), params, SPRITE_VIS.slot());
     }
     if (const ka_art::Living* living = living_of(camera, art, building)) {
         if (draw_living(*living, *art, *atlas, *sprite, {rect.x, rect.y}, s)) return;

@@ -6,9 +6,9 @@
 #include "runtime/diag.h"
 #include "runtime/frame_probe.h"
 #include "ui/art/ka_art/ka_art.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/object_pass.h"
 #include "ui/map/scene/objects.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/visibility.h"
 #include "ui/map/scene/world_items.h"
 

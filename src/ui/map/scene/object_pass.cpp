@@ -11,7 +11,6 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/sharp.h"
 #include "ui/draw/sprite_alpha.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/building_groups.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/decor.h"
@@ -23,6 +22,7 @@
 #include "ui/map/scene/scene.h"
 #include "ui/map/scene/slots.h"
 #include "ui/map/scene/spell_fx.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/standing.h"
 #include "ui/map/scene/visibility.h"
 

@@ -10,9 +10,9 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/object_records.h"
 #include "ui/map/scene/picture_form.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/visibility.h"
 #include "ui/map/scene/world_items.h"
 

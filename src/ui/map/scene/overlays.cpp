@@ -12,7 +12,6 @@
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/unit_effects.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/camera/trailer_in_force.h"
 #include "ui/map/scene/buildings.h"
@@ -21,6 +20,7 @@
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/route_arrows.h"
 #include "ui/map/scene/scene.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/world_items.h"
 
 namespace ui::world_view {

@@ -6,8 +6,7 @@
 
 #include "ui/display/map_anim.h"
 #include "ui/draw/sharp.h"
-#include "ui/kit/chrome/unit_effects.h"
-#include "ui/kit/world_view_hooks.h"
+#include "ui/map/scene/sprite_vis.h"
 
 namespace ui::world_view {
 
@@ -62,29 +61,18 @@ bool card_holds(const ka::cards::Card& card, gfx::Vec2 p) {
     return false;
 }
 
-// The picture the chrome's card silhouettes are cut from while draw_cards
-// outlines one; none: the sprite's whole texture, without form.
-struct CardPicture {
-    PictureForm form;
-    gfx::Rect picture;
-    gfx::Vec2 texture_size;
-};
-constinit local::Local<std::optional<CardPicture>> CARD_PICTURE{
-    [] { return std::optional<CardPicture>{}; }};
-
-std::optional<gfx::Mesh> chrome_card_mesh(const ka::cards::Card& card, const CardSprite& sprite,
-                                          gfx::Vec2 position, float scale) {
-    const std::optional<CardPicture>& at = CARD_PICTURE.slot();
-    const gfx::Vec2 size = texel_size(sprite.texture);
-    gfx::Mesh mesh = at ? card_mesh(at->form, card, position.x, position.y, scale, at->picture,
-                                    at->texture_size, gfx::WHITE)
-                        : card_mesh({}, card, position.x, position.y, scale,
-                                    {0.0f, 0.0f, size.x, size.y}, size, gfx::WHITE);
-    mesh.texture = sprite.texture;
-    return mesh;
-}
-
 }  // namespace
+
+std::optional<gfx::Mesh> CardMeshes::mesh(const ka::cards::Card& card, gfx::Vec2 position,
+                                          float scale) const {
+    const gfx::Vec2 size = texel_size(texture);
+    gfx::Mesh made = picture ? card_mesh(picture->form, card, position.x, position.y, scale,
+                                         picture->picture, picture->texture_size, gfx::WHITE)
+                             : card_mesh({}, card, position.x, position.y, scale,
+                                         {0.0f, 0.0f, size.x, size.y}, size, gfx::WHITE);
+    made.texture = texture;
+    return made;
+}
 
 PictureForm picture_form(const std::optional<DaylightForm>& daylight) {
     if (!daylight) return {};
@@ -185,19 +173,14 @@ gfx::Mesh card_mesh_form(const Camera& camera, const ka::cards::Card& card, floa
     return card_mesh(picture_form(camera), card, x, y, scale, picture, texture_size, colour);
 }
 
-void install_card_mesh_form() {
-    CARD_MESH_FORM.slot() = chrome_card_mesh;
-}
-
 void draw_cards(const Camera& camera, std::span<const ka::cards::Card> cards, float x, float y,
                 float scale, gfx::Rect picture, const gfx::Texture& texture, bool outlined) {
     const PictureForm form = picture_form(camera);
     const gfx::Vec2 tex = texel_size(texture);
     if (outlined) {
-        install_card_mesh_form();
-        Keep<std::optional<CardPicture>> at(CARD_PICTURE, CardPicture{form, picture, tex});
-        chrome::silhouette(cards, CardSprite{texture, std::nullopt}, {x, y}, scale,
-                           std::max(1.0f, 1.5f * scale));
+        const CardMeshes meshes{texture, CardMeshes::Picture{form, picture, tex}};
+        chrome::silhouette(cards, meshes, {x, y}, scale, std::max(1.0f, 1.5f * scale),
+                           SPRITE_VIS.slot());
     }
     const gfx::Color colour{1.0f, 1.0f, 1.0f, SPRITE_VIS.slot()};
     for (const ka::cards::Card& card : cards) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "gfx/draw.h"
 #include "gfx/texture.h"
@@ -16,6 +17,7 @@
 #include "ka/cards.h"
 #include "runtime/local.h"
 #include "ui/art/ka_art/ka_art.h"
+#include "ui/kit/chrome/unit_effects.h"
 #include "ui/map/living.h"
 #include "ui/map/scene/frame_ctx.h"
 
@@ -75,9 +77,22 @@ gfx::Mesh card_mesh_form(const Camera& camera, const ka::cards::Card& card, floa
 gfx::Mesh card_mesh(const PictureForm& form, const ka::cards::Card& card, float x, float y,
                     float scale, gfx::Rect picture, gfx::Vec2 texture_size, gfx::Color colour);
 
-// Fills ui::world_view::CARD_MESH_FORM, through which the chrome's card
-// silhouettes draw, for this thread.
-void install_card_mesh_form();
+// The meshes the chrome's card rims are cut from: each card of `texture`
+// with the picture's form and box as draw_cards draws them, or without a
+// picture over the whole texture and without form.
+struct CardMeshes final : chrome::CardMesh {
+    struct Picture {
+        PictureForm form;
+        gfx::Rect picture;
+        gfx::Vec2 texture_size;
+    };
+    CardMeshes(gfx::Texture texture, std::optional<Picture> picture)
+        : texture(std::move(texture)), picture(std::move(picture)) {}
+    std::optional<gfx::Mesh> mesh(const ka::cards::Card& card, gfx::Vec2 position,
+                                  float scale) const override;
+    gfx::Texture texture;
+    std::optional<Picture> picture;
+};
 
 // Draws every standing card (not `ground`) of the picture at (x, y) with the
 // texture, at SPRITE_VIS; `outlined` first draws the picked outline of them

@@ -9,10 +9,10 @@
 #include "runtime/diag/text.h"
 #include "ui/kit/chrome/blend.h"
 #include "ui/kit/chrome/icons.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/layer.h"
 #include "ui/map/scene/map_caches.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/world_items.h"
 
 namespace ui::world_view {

@@ -17,11 +17,11 @@
 #include "ui/draw/sprite_alpha.h"
 #include "ui/draw/sprite_fog.h"
 #include "ui/kit/chrome/blend.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/camera/tilt_camera.h"
 #include "ui/map/scene/buildings.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/picture_form.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/world_items.h"
 
 namespace ui::world_view {

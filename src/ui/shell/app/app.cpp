@@ -65,6 +65,8 @@
 #include "ui/kit/chrome/window_art.h"
 #include "ui/kit/cursor.h"
 #include "ui/kit/widgets/popup.h"
+#include "ui/map/camera/camera.h"
+#include "ui/map/photo/photo.h"
 #include "ui/map/sky/holiday.h"
 #include "ui/menu/options/options_apply.h"
 #include "ui/menu/options/options_window.h"
@@ -413,7 +415,7 @@ void App::frame_content(Host& host) {
             id != ScreenId::Editor && (id != ScreenId::WorldMap || !dialogs.empty());
         pan::begin_frame(pan_frame(enabled, static_cast<std::uint64_t>(id), dialogs.size()));
     }
-    input::begin_frame();
+    input::begin_frame({world_view::tilt_view(), photo::MODE.slot().has_value()});
     rest::tick();
     item_pull::tick();
     if (input::any_press() && game) rules::game::finish_pause(*game);

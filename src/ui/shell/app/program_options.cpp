@@ -1,5 +1,7 @@
 #include "ui/shell/app/program_options.h"
 
+#include "depth/fetch.h"
+#include "depth/work.h"
 #include "net/remote_config/config.h"
 #include "net/server_status/status.h"
 #include "ui/battle/badges/badges.h"
@@ -7,6 +9,7 @@
 #include "ui/cloud/store.h"
 #include "ui/cloud_view/dialogs.h"
 #include "ui/cloud_view/view.h"
+#include "ui/core/switches.h"
 #include "ui/dialogs/item_cards.h"
 #include "ui/display/display_follow.h"
 #include "ui/games/new_game/state.h"
@@ -105,6 +108,22 @@ std::string ProgramOptions::update_status() {
 
 void ProgramOptions::update_check() {
     update_view::check_by_hand();
+}
+
+bool ProgramOptions::depth_wanted() {
+    return ka_art::building_cards_on::ON.get() && depth::unknown() != 0;
+}
+
+std::uint8_t ProgramOptions::depth_status() {
+    return static_cast<std::uint8_t>(depth::fetch::status().phase);
+}
+
+std::uint32_t ProgramOptions::depth_percent() {
+    return depth::fetch::status().percent;
+}
+
+void ProgramOptions::depth_start() {
+    depth::fetch::start();
 }
 
 namespace {

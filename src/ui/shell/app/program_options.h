@@ -1,6 +1,6 @@
 // The options window's services that the screens above it fill: the saves
-// move's offer, the updater's options row and menu line; and the display
-// follower's questions of the environment.
+// move's offer, the updater's options row and menu line, the depth model's
+// row; and the display follower's questions of the environment.
 #pragma once
 
 #include "ui/menu/options/options_services.h"
@@ -27,6 +27,10 @@ class ProgramOptions : public main_menu::OptionServices {
     void telemetry_open(std::uint8_t page) override;
     std::string update_status() override;
     void update_check() override;
+    bool depth_wanted() override;
+    std::uint8_t depth_status() override;
+    std::uint32_t depth_percent() override;
+    void depth_start() override;
 };
 
 // Sets this thread's option services and the main menu's server line to the

@@ -80,12 +80,12 @@ inline constinit local::Local<std::optional<std::size_t>> CONFIRM{
 // The statics above back to their first values.
 void reset_army_window();
 
-// What the window asks of the screens around it; the default draws nothing.
+// What the window asks of the screens around it.
 struct ArmySide {
     virtual ~ArmySide() = default;
     // The world map and the game bar behind the window; the screen a bar
     // button asks for.
-    virtual std::optional<Screen> backdrop() { return std::nullopt; }
+    virtual std::optional<Screen> backdrop() = 0;
 };
 
 // One frame's inputs: the game, the art, the army pack's first visible row,

@@ -22,20 +22,17 @@ class Assets;
 
 namespace ui::items_view {
 
-// What the window asks of the screens around it; the defaults draw nothing
-// and answer none or an error.
+// What the window asks of the screens around it.
 struct HeroSide {
     virtual ~HeroSide() = default;
     // The world map and the game bar behind the window, at the window scale
     // 0; the screen a bar button asks for.
-    virtual std::optional<Screen> backdrop() { return std::nullopt; }
+    virtual std::optional<Screen> backdrop() = 0;
     // The game summary that comes back to the hero screen `back`.
-    virtual std::optional<Screen> summary(const screens::Hero& /*back*/) { return std::nullopt; }
+    virtual std::optional<Screen> summary(const screens::Hero& back) = 0;
     // The watch screen of the game's record that comes back to the hero
     // screen `back`, or the reason it cannot open.
-    virtual base::Result<Screen, std::string> watch(const screens::Hero& /*back*/) {
-        return base::err(std::string());
-    }
+    virtual base::Result<Screen, std::string> watch(const screens::Hero& back) = 0;
 };
 
 // One frame's inputs: the game (changed by item clicks), the art, the app's

@@ -26,13 +26,12 @@ class Assets;
 
 namespace ui::spellbook {
 
-// What the book asks of the screens around it; the default backdrop draws
-// nothing.
+// What the book asks of the screens around it.
 struct BookSide {
     virtual ~BookSide() = default;
     // The frozen world map and the game bar behind the window; the screen a
     // bar button asks for.
-    virtual std::optional<Screen> backdrop() { return std::nullopt; }
+    virtual std::optional<Screen> backdrop() = 0;
     // How a cast from the book is marked on the map.
     virtual MapMarks& marks() = 0;
 };

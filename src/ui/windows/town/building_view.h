@@ -28,20 +28,17 @@ namespace ui::building_view {
 // keyboard; read and cleared by the frame's close check.
 inline constinit local::Local<bool> FILTER_KEYS{[] { return false; }};
 
-// What the window asks of the world map behind it; the defaults draw
-// nothing and answer none.
+// What the window asks of the world map behind it.
 struct MapSide {
     virtual ~MapSide() = default;
     // The world map behind the window with the game bar: lit (a village) or
     // frozen at the window scale 0; the screen a bar button asks for.
-    virtual std::optional<Screen> backdrop(bool /*lit*/) { return std::nullopt; }
+    virtual std::optional<Screen> backdrop(bool lit) = 0;
     // The world map's answer of the game's events: their dialogs, notices
     // and the screen they ask for.
-    virtual std::optional<Screen> handle_events(std::vector<rules::game::Event>) {
-        return std::nullopt;
-    }
+    virtual std::optional<Screen> handle_events(std::vector<rules::game::Event> events) = 0;
     // A spell's effect shown on the map (a village's blessing or healing).
-    virtual void spell_effect(std::uint32_t /*spell*/) {}
+    virtual void spell_effect(std::uint32_t spell) = 0;
 };
 
 // One frame's inputs: the game, the message line and the dialog queue the

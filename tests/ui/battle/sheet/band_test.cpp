@@ -49,7 +49,7 @@ class Band : public piece_test::Pieces {
         us::TRAIT_SCROLL.slot().borrow()->clear();
         us::SCENE_TRAIT_SCROLL.slot().reset();
         gfx::input_mut() = {};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::POINTER.slot().reset();
     }
     void TearDown() override {

@@ -57,7 +57,7 @@ class SheetLayout : public piece_test::Pieces {
             in.buttons_pressed |= bit;
         }
         in.wheel = {0.0f, wheel};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::POINTER.slot() = pointer;
     }
     std::optional<us::CellHit> draw(const rules::content::Content& c, gfx::Rect area,

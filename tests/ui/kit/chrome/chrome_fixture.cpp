@@ -58,6 +58,7 @@ void builtin_faces(ui::ka_font::FontMode mode) {
 
 void reset_chrome() {
     *ui::chrome::CHROME.slot().borrow() = std::nullopt;
+    ui::ka_font::SHEETS.slot() = {};
     ui::chrome::WARM.slot().clear();
     ui::chrome::detail::SNAPSHOT.slot().reset();
     ui::chrome::detail::NOW.slot() = ui::upload::steady_now;

@@ -31,7 +31,7 @@ class Pills : public piece_test::Pieces {
             in.buttons_pressed |= bit;
             in.buttons_held |= bit;
         }
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     std::optional<gfx::TextureId> slice_texture() {
         const auto slices = of(Painted::ThreeSlice);

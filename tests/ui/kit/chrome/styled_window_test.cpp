@@ -62,7 +62,7 @@ class StyledWindow : public ui_test::InputTest {
             button(gfx::MouseButton::Left, true);
             button(gfx::MouseButton::Left, false);
         }
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     std::unique_ptr<ui::display::WindowScale> scale;
 };

@@ -1,5 +1,5 @@
 // Effects on unit cards and map figures: the rim copies (with a fake card
-// mesh builder), highlight rings by the clock, shadows and the experience
+// mesh maker), highlight rings by the clock, shadows and the experience
 // glow; an additive ring read back from the screen.
 #include "ui/kit/chrome/unit_effects.h"
 
@@ -7,7 +7,6 @@
 
 #include "ui/kit/chrome/piece_fixture.h"
 #include "ui/kit/chrome/window_art.h"
-#include "ui/kit/world_view_hooks.h"
 
 namespace {
 
@@ -15,32 +14,31 @@ namespace chrome = ui::chrome;
 using Painted = piece_test::Kind;
 using piece_test::Px;
 
-class Effects : public piece_test::Pieces {
-  protected:
-    void TearDown() override {
-        ui::world_view::SPRITE_VIS.slot() = 1.0f;
-        ui::world_view::CARD_MESH_FORM.slot() = nullptr;
-        Pieces::TearDown();
-    }
-};
+using Effects = piece_test::Pieces;
 
-// A fake of the world scene's builder: a quad of the card's first vertex
-// size at the position.
-std::optional<gfx::Mesh> fake_form(const ka::cards::Card& card,
-                                   const ui::world_view::CardSprite& sprite, gfx::Vec2 at,
-                                   float scale) {
-    gfx::Mesh m;
-    const float w = card.verts.empty() ? 1.0f : card.verts[0].first * scale;
-    for (const gfx::Vec2 p : {at, gfx::Vec2{at.x + w, at.y}, gfx::Vec2{at.x + w, at.y + w},
-                              gfx::Vec2{at.x, at.y + w}}) {
-        gfx::Vertex v;
-        v.position = {p.x, p.y, 0.0f};
-        m.vertices.push_back(v);
+// A fake of the world scene's card meshes: a quad of the card's first
+// vertex size at the position; none when `none`.
+struct FakeMeshes final : chrome::CardMesh {
+    explicit FakeMeshes(gfx::Texture texture, bool none = false)
+        : texture(std::move(texture)), none(none) {}
+    std::optional<gfx::Mesh> mesh(const ka::cards::Card& card, gfx::Vec2 at,
+                                  float scale) const override {
+        if (none) return std::nullopt;
+        gfx::Mesh m;
+        const float w = card.verts.empty() ? 1.0f : card.verts[0].first * scale;
+        for (const gfx::Vec2 p : {at, gfx::Vec2{at.x + w, at.y}, gfx::Vec2{at.x + w, at.y + w},
+                                  gfx::Vec2{at.x, at.y + w}}) {
+            gfx::Vertex v;
+            v.position = {p.x, p.y, 0.0f};
+            m.vertices.push_back(v);
+        }
+        m.indices = {0, 1, 2, 0, 2, 3};
+        m.texture = texture;
+        return m;
     }
-    m.indices = {0, 1, 2, 0, 2, 3};
-    m.texture = sprite.texture;
-    return m;
-}
+    gfx::Texture texture;
+    bool none;
+};
 
 TEST_F(Effects, HighlightRingsFollowThePulse) {
     EXPECT_EQ(chrome::highlight_pulse(0), 8);
@@ -102,10 +100,9 @@ TEST_F(Effects, UnitShadowPieces) {
 
 TEST_F(Effects, SilhouetteCopiesAtTheOffsets) {
     const gfx::Texture sprite = sharp_test::solid(8, 8, {255, 255, 255, 255});
-    ui::world_view::SPRITE_VIS.slot() = 0.5f;
     gfx::DrawTextureParams p;
     p.dest_size = gfx::Vec2{16, 16};
-    chrome::silhouette(sprite, {100, 100}, 2.0f, p);
+    chrome::silhouette(sprite, {100, 100}, 2.0f, p, 0.5f);
     const auto images = of(Painted::Image);
     ASSERT_EQ(images.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
@@ -114,15 +111,15 @@ TEST_F(Effects, SilhouetteCopiesAtTheOffsets) {
         EXPECT_EQ(images[i].rect.w, 16);
     }
     EXPECT_EQ(images[0].color, (gfx::Color{1.0f, 0.82f, 0.42f, 0.45f}));
-    // The card forms through the renderer's builder; ground cards are left out.
-    ui::world_view::CARD_MESH_FORM.slot() = fake_form;
+    // The cards through the scene's meshes; ground cards are left out.
+    const FakeMeshes cut{sprite};
     clear_log();
     ka::cards::Card standing{{{4.0f, 0.0f}}, {0, 0, 0}, {0, 0}, false};
     ka::cards::Card ground = standing;
     ground.ground = true;
     ka::cards::Card tall{{{6.0f, 0.0f}}, {0, 0, 0}, {0, 0}, false};
     const ka::cards::Card cards[] = {standing, ground, tall};
-    chrome::silhouette(cards, {sprite, std::nullopt}, {50, 60}, 3.0f);
+    chrome::silhouette(cards, cut, {50, 60}, 3.0f, 3.0f, 0.5f);
     const auto meshes = of(Painted::Mesh);
     ASSERT_EQ(meshes.size(), 16u);
     EXPECT_EQ(meshes[0].points[0], (gfx::Vec2{47, 60}));       // offset (-1, 0), first card
@@ -131,12 +128,11 @@ TEST_F(Effects, SilhouetteCopiesAtTheOffsets) {
     EXPECT_FLOAT_EQ(meshes[0].color.a, 114.0f / 255.0f);       // 0.45 as a byte
     EXPECT_EQ(meshes[0].texture, sprite.id());
     clear_log();
-    chrome::silhouette(standing, {sprite, std::nullopt}, {0, 0}, 1.0f);
+    chrome::silhouette(standing, cut, {0, 0}, 1.0f, 0.5f);
     EXPECT_EQ(of(Painted::Mesh).size(), 8u);
-    // Without the renderer's builder nothing is drawn.
-    ui::world_view::CARD_MESH_FORM.slot() = nullptr;
+    // A card without a mesh draws nothing.
     clear_log();
-    chrome::silhouette(standing, {sprite, std::nullopt}, {0, 0}, 1.0f);
+    chrome::silhouette(standing, FakeMeshes{sprite, true}, {0, 0}, 1.0f, 0.5f);
     EXPECT_TRUE(of(Painted::Mesh).empty());
 }
 

@@ -11,6 +11,7 @@
 #include "ka/gfx/encoders.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/chrome/treat.h"
+#include "ui/text/ka_font.h"
 
 namespace {
 
@@ -145,10 +146,16 @@ TEST_F(WindowArt, UgsSheets) {
 
 TEST_F(WindowArt, ImageAnswersTheFirstFrame) {
     put(install.path(), "Windows/Win-paper.lit", bmp(3, 2, {4, 5, 6, 255}));
+    EXPECT_FALSE(ui::ka_font::SHEETS.slot()) << "no install, no bitmap face sheets";
     chrome::set_install(install.path());
     const auto img = chrome::image("Windows/Win-paper.lit");
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, 3u);
+    // The bitmap faces read their sheets from the install set.
+    ASSERT_TRUE(ui::ka_font::SHEETS.slot());
+    const auto sheet = ui::ka_font::SHEETS.slot()("Windows/Win-paper.lit");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width, 3u);
     EXPECT_EQ(img->pixel(2, 1) & 0xffffffu, 0x060504u);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(chrome::image("Windows/None.lit"));

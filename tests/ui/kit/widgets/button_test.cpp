@@ -50,7 +50,7 @@ class Buttons : public ui_test::InputTest {
         in().mouse = {x, y};
         if (edge == Edge::Press || edge == Edge::Tap) button(gfx::MouseButton::Left, true);
         if (edge == Edge::Release || edge == Edge::Tap) button(gfx::MouseButton::Left, false);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         w::CLAIMED.slot() = false;
     }
     static std::vector<Kind> cue_kinds() {
@@ -95,7 +95,7 @@ class ButtonsDrawn : public piece_test::Pieces {
             in.buttons_held &= static_cast<std::uint8_t>(~bit);
             in.buttons_released |= bit;
         }
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         w::CLAIMED.slot() = false;
     }
     static std::vector<Kind> cue_kinds() {

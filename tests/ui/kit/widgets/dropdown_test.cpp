@@ -21,7 +21,7 @@ class Dropdown : public kit_test::KitTest {
         next();
         in().mouse = {x, y};
         if (down) button(gfx::MouseButton::Left, *down);
-        input::begin_frame();
+        input::begin_frame({});
         w::track_held_key();
         const w::Choice c = w::dropdown("Colour", 10, 10, 150, current, items);
         if (c.changed) current = c.value;

@@ -18,7 +18,7 @@ using ui::text_edit::TextEdit;
 class Fields : public kit_test::KitTest {
   protected:
     static void frame() {
-        input::begin_frame();
+        input::begin_frame({});
         w::track_held_key();
     }
     // One frame of the field "Name" at (10, 10, 300, 24), or multi-line 300 x 100.

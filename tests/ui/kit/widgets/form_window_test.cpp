@@ -106,7 +106,7 @@ class Form : public ::testing::Test {
     // the open popup list with BLOCKED cleared.
     void frame() {
         gfx::next_frame();
-        input::begin_frame();
+        input::begin_frame({});
         w::track_held_key();
         w::CLAIMED.slot() = false;
         gfx::clear_background({0.2f, 0.22f, 0.25f, 1.0f});

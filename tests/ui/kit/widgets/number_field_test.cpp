@@ -20,7 +20,7 @@ namespace input = ui::input;
 class NumberField : public kit_test::KitTest {
   protected:
     static void frame() {
-        input::begin_frame();
+        input::begin_frame({});
         w::track_held_key();
     }
     w::NumberAnswer field() {

@@ -29,7 +29,7 @@ class Popups : public kit_test::KitTest {
         in().mouse = {x, y};
         in().wheel = {0, wheel};
         if (down) button(gfx::MouseButton::Left, *down);
-        input::begin_frame();
+        input::begin_frame({});
         w::track_held_key();
     }
     static w::Popup& popup() { return *w::POPUP.slot(); }
@@ -106,7 +106,7 @@ TEST_F(Popups, FilterWheelAndPick) {
     next();
     press(gfx::Key::LeftControl);
     in().chars = U"9";
-    input::begin_frame();
+    input::begin_frame({});
     w::popup_frame();
     EXPECT_EQ(popup().filter, "2");
     release(gfx::Key::LeftControl);
@@ -158,7 +158,7 @@ TEST_F(Popups, FilterLimitAndClosing) {
     at(20, 36, false);
     next();
     press(gfx::Key::Escape);
-    input::begin_frame();
+    input::begin_frame({});
     EXPECT_TRUE(w::popup_frame());
     release(gfx::Key::Escape);
     at(20, 36);

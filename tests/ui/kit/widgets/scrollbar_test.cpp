@@ -31,7 +31,7 @@ class Scrollbars : public ui_test::InputTest {
         next();
         in().mouse = {x, y};
         if (down) button(gfx::MouseButton::Left, *down);
-        input::begin_frame();
+        input::begin_frame({});
         w::track_held_key();
     }
 };

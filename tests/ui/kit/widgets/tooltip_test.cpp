@@ -42,7 +42,7 @@ class Tips : public ui_test::InputTest {
     void pointer(float x, float y) {
         next();
         in().mouse = {x, y};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     std::unique_ptr<ui::display::WindowScale> scale;
 };

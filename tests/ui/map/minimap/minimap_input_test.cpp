@@ -56,7 +56,7 @@ class MinimapInput : public dialog_test::WindowInput {
         } else {
             button(gfx::MouseButton::Left, down);
         }
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::SWALLOWED.slot() = false;
         ui::clock::FRAMES.fetch_add(1);
         mm::ViewShown view;
@@ -174,14 +174,14 @@ TEST_F(MinimapInput, TheArmyListFitsItsRoomAndScrollsOneEntryAFrame) {
         next();
         in().mouse = over;
         in().wheel = {0, -3};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         EXPECT_FALSE(mm::army_list(game, o, four, "An army"));
     }
     EXPECT_EQ(mm::LIST_TOP.slot(), 6u);
     next();
     in().mouse = over;
     in().wheel = {0, 2};
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     mm::army_list(game, o, four, "An army");
     EXPECT_EQ(mm::LIST_TOP.slot(), 5u);
     EXPECT_TRUE(mm::list_under_pointer(game, o, four));
@@ -191,7 +191,7 @@ TEST_F(MinimapInput, TheArmyListFitsItsRoomAndScrollsOneEntryAFrame) {
     in().mouse = over;
     in().wheel = {0, 0};
     button(gfx::MouseButton::Left, true);
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     const auto got = mm::army_list(game, o, four, "An army");
     ASSERT_TRUE(got);
     const rules::map::Tile t = game.world.armies[6].tile(game.world.map);

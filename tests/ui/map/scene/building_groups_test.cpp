@@ -11,8 +11,8 @@
 #include "ui/draw/sharp.h"
 #include "ui/draw/sharp_fixture.h"
 #include "ui/kit/chrome/chrome_fixture.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/scene_fixture.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/scene/standing.h"
 
 namespace {

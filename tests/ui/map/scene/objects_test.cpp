@@ -14,10 +14,10 @@
 #include "ui/art/ka_art/ka_art.h"
 #include "ui/core/frame_state.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/map_state.h"
 #include "ui/map/scene/objects.h"
 #include "ui/map/scene/scene_fixture.h"
+#include "ui/map/scene/sprite_vis.h"
 
 namespace {
 namespace objects_tests {

@@ -16,9 +16,9 @@
 #include "ui/draw/sharp_fixture.h"
 #include "ui/kit/chrome/chrome_fixture.h"
 #include "ui/kit/paint.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/scene/sprite_vis.h"
 #include "ui/map/sky/daylight.h"
 
 namespace {
@@ -214,7 +214,6 @@ class FormDrawn : public chrome_test::WindowSuite<64, 48> {
         ui::sharp::CAPTURED.slot().borrow()->clear();
         ui::paint::LOG.slot().reset();
         wv::SPRITE_VIS.slot() = 1.0f;
-        wv::CARD_MESH_FORM.slot() = nullptr;
         gfx::batcher().flush();
     }
     // The pieces the sharp draws of `draw` give.
@@ -321,9 +320,9 @@ TEST_F(FormDrawn, OutlinedCardsDrawTheChromesSilhouetteThroughTheCardForm) {
     EXPECT_EQ(meshes[1].points[0], (gfx::Vec2{47, 20}));
     EXPECT_EQ(meshes[2].points[0], (gfx::Vec2{33, 20}));
     EXPECT_EQ(meshes[0].texture, atlas.texture.id());
-    // The form is this thread's now; outside a card draw it cuts the whole texture.
+    // Without the picture the rims' meshes cut the whole texture.
     const std::optional<gfx::Mesh> m =
-        wv::card_mesh_form(cards[0], {atlas.texture, std::nullopt}, {0, 0}, 1.0f);
+        wv::CardMeshes{atlas.texture, std::nullopt}.mesh(cards[0], {0, 0}, 1.0f);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->vertices[2].texcoord, (gfx::Vec2{10.0f / 64, 10.0f / 32}));
     EXPECT_EQ(m->texture->id(), atlas.texture.id());

@@ -9,9 +9,9 @@
 
 #include "gfx/gfx.h"
 #include "ui/kit/chrome/chrome_fixture.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/scene/sprite_vis.h"
 
 namespace {
 namespace spell_fx_tests {

@@ -12,11 +12,11 @@
 #include "ui/draw/memo.h"
 #include "ui/draw/sharp.h"
 #include "ui/kit/chrome/chrome_fixture.h"
-#include "ui/kit/world_view_hooks.h"
 #include "ui/map/scene/frame_ctx.h"
 #include "ui/map/scene/picture_form.h"
 #include "ui/map/scene/scene_fixture.h"
 #include "ui/map/scene/slots.h"
+#include "ui/map/scene/sprite_vis.h"
 
 namespace {
 namespace standing_tests {

@@ -46,7 +46,7 @@ class MapScreenTest : public dialog_test::WindowInput {
     bool frame_at(gfx::Vec2 at) {
         next();
         in().mouse = at;
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::clock::FRAMES.fetch_add(1);
         ui::frame_cap::IDLE.store(false);
         ui::FrameContext ctx;
@@ -61,7 +61,7 @@ class MapScreenTest : public dialog_test::WindowInput {
         next();
         in().mouse = at;
         if (left) button(gfx::MouseButton::Left, true);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::clock::FRAMES.fetch_add(1);
         ui::FrameContext ctx;
         ui::screens::WorldMap shown;

@@ -341,7 +341,7 @@ class ShowsInTheApp : public dialog_test::WindowInput {
     void frame() {
         next();
         in().mouse = {640, 2};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::clock::FRAMES.fetch_add(1);
         ui::FrameContext ctx;
         ui::screens::WorldMap shown;

@@ -46,7 +46,7 @@ class WatchMap : public dialog_test::WindowInput {
     void frame(bool follow, std::optional<gfx::Key> key = std::nullopt) {
         next();
         if (key) press(*key);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         wv::WATCH_AREA.slot() = gfx::Rect{0, 0, 640, 400};
         wv::watch_map(game, nullptr, view, follow, 16);
         wv::WATCH_AREA.slot().reset();

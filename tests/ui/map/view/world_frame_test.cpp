@@ -81,7 +81,7 @@ class WorldFrame : public dialog_test::WindowInput {
         if (left) button(gfx::MouseButton::Left, true);
         if (right) button(gfx::MouseButton::Right, true);
         for (gfx::Key k : keys) press(k);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::OUTSIDE_TAP.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;
         ui::widgets::HELD_KEY.slot().reset();

@@ -22,7 +22,7 @@ class Trackers : public ui_test::InputTest {
         in().mouse = {x, y};
         const bool was = in().button_down(gfx::MouseButton::Left);
         if (down != was) button(gfx::MouseButton::Left, down);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     std::optional<std::pair<std::uint8_t, ui::unit_drag::Source>> follow() {
         return ui::unit_drag::follow({}, 40.0f);

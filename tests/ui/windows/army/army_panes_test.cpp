@@ -403,7 +403,7 @@ TEST_F(ArmyPack, ARightClickAnywhereInTheGroupRowStepsTheOrder) {
         const std::uint8_t before = iv::SORT.slot();
         input(centre(cells[cell]));
         button(gfx::MouseButton::Right, true);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         run(g);
         button(gfx::MouseButton::Right, false);
         EXPECT_EQ(iv::SORT.slot(), (before + 1) % 5) << cell;
@@ -413,7 +413,7 @@ TEST_F(ArmyPack, ARightClickAnywhereInTheGroupRowStepsTheOrder) {
     for (int i = 0; i < 3; ++i) {
         input(centre(cells[3]));
         button(gfx::MouseButton::Right, true);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         run(g);
         button(gfx::MouseButton::Right, false);
     }

@@ -21,7 +21,7 @@ class ArmyShots : public town_test::ShotsWindow {
         ui::clock::FRAMES.store(10240);
         reset_statics();
         gfx::input_mut().mouse = {2, 2};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     void TearDown() override {
         reset_statics();

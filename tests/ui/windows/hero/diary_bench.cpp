@@ -69,7 +69,14 @@ void in_window(benchmark::State& state, Run&& run) {
     gfx::close_window();
 }
 
-struct NoSide : iv::HeroSide {};
+// Nothing behind the window; the bar and the diary's buttons open nothing.
+struct NoSide : iv::HeroSide {
+    std::optional<ui::Screen> backdrop() override { return std::nullopt; }
+    std::optional<ui::Screen> summary(const ui::screens::Hero&) override { return std::nullopt; }
+    base::Result<ui::Screen, std::string> watch(const ui::screens::Hero&) override {
+        return base::err(std::string());
+    }
+};
 
 void BM_HeroWindowChronicle300(benchmark::State& state) {
     rules::game::Game game = chronicle_game();

@@ -93,7 +93,7 @@ class Diary : public dialog_test::WindowInput {
         if (down) button(gfx::MouseButton::Left, true);
         if (up) button(gfx::MouseButton::Left, false);
         for (gfx::Key k : keys) press(k);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::OUTSIDE_TAP.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;
         ui::audio::CUES.slot().clear();

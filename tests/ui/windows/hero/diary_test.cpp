@@ -252,7 +252,7 @@ TEST_F(Diary, AKeyWinsOverAClickAndAClickChoosesATab) {
     ui::widgets::SWALLOWED.slot() = true;
     next();
     press(gfx::Key::Left);
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     ui::widgets::SWALLOWED.slot() = true;
     pane(g, page);
     EXPECT_EQ(page.tab, DiaryTab::Done) << "a used key does nothing";

@@ -53,6 +53,9 @@ struct FakeSide : iv::HeroSide {
         summaries.push_back(back);
         return ui::Screen(ui::screens::Summary{});
     }
+    base::Result<ui::Screen, std::string> watch(const ui::screens::Hero&) override {
+        return base::err(std::string());
+    }
 };
 
 class HeroWindow : public dialog_test::WindowInput {
@@ -82,7 +85,7 @@ class HeroWindow : public dialog_test::WindowInput {
         if (down) button(gfx::MouseButton::Left, true);
         if (up) button(gfx::MouseButton::Left, false);
         for (gfx::Key k : keys) press(k);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::OUTSIDE_TAP.slot() = false;
         ui::widgets::SWALLOWED.slot() = false;
         ui::item_pull::tick();

@@ -19,7 +19,7 @@ class HeroShots : public town_test::ShotsWindow {
     void SetUp() override {
         ShotsWindow::SetUp();
         gfx::input_mut().mouse = {2, 2};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
 
     ui::assets::Assets assets;

@@ -17,6 +17,15 @@ namespace {
 namespace act = rules::recording::actions;
 namespace bv = ui::building_view;
 
+// No map behind the sanctuary: nothing drawn, no events answered, no effects.
+struct NoMap : bv::MapSide {
+    std::optional<ui::Screen> backdrop(bool) override { return std::nullopt; }
+    std::optional<ui::Screen> handle_events(std::vector<rules::game::Event>) override {
+        return std::nullopt;
+    }
+    void spell_effect(std::uint32_t) override {}
+};
+
 TEST_F(Book, CastsAndAPurchaseReplay) {
     rules::game::Game g = book_game({OAK_SKIN, MENDING});
     rules::world::Location church;
@@ -43,7 +52,7 @@ TEST_F(Book, CastsAndAPurchaseReplay) {
         bv::BuildingView view;
         view.tab = bv::BuildingTab::Sanctuary;
         std::deque<ui::dialog::Dialog> dialogs;
-        bv::MapSide map;
+        NoMap map;
         const auto frame = [&] { bv::frame(bv::Frame{g, notice, dialogs, map}, view); };
         input(away());
         frame();

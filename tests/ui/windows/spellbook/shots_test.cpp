@@ -15,7 +15,7 @@ class BookShots : public town_test::ShotsWindow {
     void SetUp() override {
         ShotsWindow::SetUp();
         gfx::input_mut().mouse = {2, 2};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     void art(const std::string& name, std::uint32_t w, std::uint32_t h, chrome_test::Px px) {
         put(install.path(), "Windows/" + name + ".lit", chrome_test::bmp(w, h, px));

@@ -31,7 +31,7 @@ class BarracksShots : public ShotsWindow {
         ui::unit_drag::drag() = {};
         ui::unit_drag::CONTROLS.slot() = ui::unit_drag::Controls::Both;
         gfx::input_mut().mouse = {2, 2};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     void TearDown() override {
         ui::clock::SHOT.store(false);
@@ -54,7 +54,7 @@ class BarracksShots : public ShotsWindow {
         gfx::input_mut().buttons_held = held ? 1 : 0;
         was_held = held;
         pressed = false;
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::OUTSIDE_TAP.slot() = false;
         gfx::clear_background({0.1f, 0.25f, 0.12f, 1});
         ui::chrome::BIGGEST.slot().reset();

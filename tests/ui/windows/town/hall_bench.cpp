@@ -42,7 +42,14 @@ kf::BitmapFont block_font() {
     return f;
 }
 
-struct NoMap : bv::MapSide {};
+// Nothing behind the window; events and spells change nothing on screen.
+struct NoMap : bv::MapSide {
+    std::optional<ui::Screen> backdrop(bool) override { return std::nullopt; }
+    std::optional<ui::Screen> handle_events(std::vector<rules::game::Event>) override {
+        return std::nullopt;
+    }
+    void spell_effect(std::uint32_t) override {}
+};
 
 // A top-down 32-bit BMP of w x h pixels of one colour.
 std::string bmp(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 3> rgb) {

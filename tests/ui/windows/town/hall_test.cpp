@@ -88,7 +88,7 @@ TEST_F(Hall, OneTextureUntilTheKeyChanges) {
     next();
     in().mouse = over;
     in().wheel = {0, -1};
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     run(g, view);
     EXPECT_EQ(view.hall_top, 1u);
     EXPECT_EQ(key().rows[0].text, "Task 2");
@@ -128,7 +128,7 @@ TEST_F(Hall, APickSurvivesScrollingAndARefusedTake) {
     next();
     in().mouse = second;
     in().wheel = {0, -1};
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     run(g, view);
     EXPECT_EQ(view.hall_pick, pick) << "scrolling keeps the pick";
     EXPECT_TRUE(key().rows[0].selected) << "its highlight moves up a row";
@@ -177,7 +177,7 @@ TEST_F(Hall, ALongDescriptionScrolls) {
         next();
         in().mouse = {L.x + L.w / 2, L.y + L.h / 2};
         in().wheel = {0, -1};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         run(g, view);
     }
     EXPECT_EQ(view.text_top, 3u);

@@ -51,7 +51,14 @@ rules::game::Game sixty_goods() {
     return g;
 }
 
-struct NoMap : bv::MapSide {};
+// Nothing behind the window; events and spells change nothing on screen.
+struct NoMap : bv::MapSide {
+    std::optional<ui::Screen> backdrop(bool) override { return std::nullopt; }
+    std::optional<ui::Screen> handle_events(std::vector<rules::game::Event>) override {
+        return std::nullopt;
+    }
+    void spell_effect(std::uint32_t) override {}
+};
 
 void BM_MarketFrameByNameWithSearch(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -78,7 +78,7 @@ class Market : public Town {
         next();
         in().mouse = at;
         in().wheel = {0, dy};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::SWALLOWED.slot() = false;
         clear_log();
     }
@@ -87,7 +87,7 @@ class Market : public Town {
         in().mouse = away();
         in().chars = std::move(chars);
         for (gfx::Key k : keys) press(k);
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         ui::widgets::SWALLOWED.slot() = false;
         clear_log();
     }

@@ -26,7 +26,7 @@ class TownShots : public ShotsWindow {
     void SetUp() override {
         ShotsWindow::SetUp();
         gfx::input_mut().mouse = {2, 2};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     // One frame of the window over a dark green field; kept as a screenshot.
     gfx::Image shot(rules::game::Game& g, bv::BuildingView& view, const std::string& name) {

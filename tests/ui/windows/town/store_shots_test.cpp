@@ -28,7 +28,7 @@ class StoreShots : public ShotsWindow {
         assets.content = g.content;
         gfx::input_mut().mouse = at;
         ui::widgets::HINT_SHOWN.slot().reset();  // the hover name not yet faded in
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
         gfx::next_frame();
         gfx::clear_background({0.1f, 0.25f, 0.12f, 1});
         ui::chrome::BIGGEST.slot().reset();

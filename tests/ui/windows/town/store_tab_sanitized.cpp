@@ -64,7 +64,7 @@ class StoreTabArt : public ::testing::Test {
         bv::TAB_TEXTURES.slot() = &textures;
         gfx::input_mut() = {};
         gfx::input_mut().mouse = {2, 2};
-        ui::input::begin_frame();
+        ui::input::begin_frame({});
     }
     void TearDown() override {
         store.wait_idle();

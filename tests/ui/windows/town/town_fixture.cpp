@@ -103,7 +103,7 @@ void Town::input(gfx::Vec2 at, bool down, bool up, std::vector<gfx::Key> keys) {
     if (down) button(gfx::MouseButton::Left, true);
     if (up) button(gfx::MouseButton::Left, false);
     for (gfx::Key k : keys) press(k);
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     ui::widgets::OUTSIDE_TAP.slot() = false;
     ui::widgets::SWALLOWED.slot() = false;  // as each frame's key tracking does
     clear_log();

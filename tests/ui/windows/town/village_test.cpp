@@ -197,7 +197,7 @@ TEST_F(Town, VillageWindowAmountsAndConfirming) {
     // Enter already held when the window opened: its release confirms nothing.
     next();
     release(gfx::Key::Enter);
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     EXPECT_FALSE(run(g, view));
     // Pressed and released while shown: confirms, with the gold sound.
     ui::audio::CUES.slot().clear();
@@ -206,7 +206,7 @@ TEST_F(Town, VillageWindowAmountsAndConfirming) {
     EXPECT_TRUE(bv::VILLAGE_KEY.slot());
     next();
     release(gfx::Key::Enter);
-    ui::input::begin_frame();
+    ui::input::begin_frame({});
     auto r = run(g, view);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->is<ui::screens::WorldMap>());
