@@ -260,8 +260,8 @@ std::int64_t area(const PixelBox& b) {
 // One more draw (a scissored piece, a run of its own) is worth it when it
 // leaves out or unblends at least an eighth of the target's pixels: on a
 // software renderer each draw costs the submitting thread a state record
-// of tens of kilobytes, while the rasteriser already skips the whole tiles
-// a later opaque draw covers.
+// of tens of kilobytes, more than its rasterising threads, which work
+// beside it, spend on a smaller area.
 std::int64_t pixels_per_draw(const PassGL& t) {
     return std::max<std::int64_t>(std::int64_t{t.width} * t.height / 8, 1);
 }
