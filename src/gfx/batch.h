@@ -123,6 +123,9 @@ struct Counters {
     std::uint64_t draw_calls = 0;
     std::uint64_t bytes = 0;  // vertex and index bytes uploaded
     double seconds = 0.0;     // time spent submitting
+    // The draws handed to GL: a call drawn through several scissors or in
+    // runs of like opacity counts each.
+    std::uint64_t draws = 0;
     bool operator==(const Counters&) const = default;
 };
 

@@ -253,18 +253,40 @@ std::optional<PixelBox> cover(const Batcher& b, const DrawCall& call, const Pass
     return kept;
 }
 
-// `box` less the covers, as at most `most` rectangles; none when it takes more.
-std::optional<std::vector<PixelBox>> uncovered(PixelBox box, std::span<const PixelBox> covers,
-                                               std::size_t most) {
+std::int64_t area(const PixelBox& b) {
+    return b.empty() ? 0 : std::int64_t{b.x1 - b.x0} * (b.y1 - b.y0);
+}
+
+// One more draw (a scissored piece, a run of its own) is worth it when it
+// leaves out or unblends at least an eighth of the target's pixels: on a
+// software renderer each draw costs the submitting thread a state record
+// of tens of kilobytes, more than its rasterising threads, which work
+// beside it, spend on a smaller area.
+std::int64_t pixels_per_draw(const PassGL& t) {
+    return std::max<std::int64_t>(std::int64_t{t.width} * t.height / 8, 1);
+}
+
+// `box` less those of the covers worth their pieces, largest first, as at
+// most `most` rectangles: a cover that leaves out fewer than `worth` pixels
+// for each piece it adds, or that would take more pieces, is drawn over.
+std::vector<PixelBox> uncovered(PixelBox box, std::span<const PixelBox> covers, std::size_t most,
+                                std::int64_t worth) {
+    std::vector<PixelBox> order(covers.begin(), covers.end());
+    std::stable_sort(order.begin(), order.end(), [&](const PixelBox& a, const PixelBox& b) {
+        return area(meet(a, box)) > area(meet(b, box));
+    });
     std::vector<PixelBox> pieces{box};
-    for (const PixelBox& c : covers) {
-        std::vector<PixelBox> next;
+    std::vector<PixelBox> next;
+    for (const PixelBox& c : order) {
+        next.clear();
+        std::int64_t hidden = 0;
         for (const PixelBox& p : pieces) {
             const PixelBox m = meet(p, c);
             if (m.empty()) {
                 next.push_back(p);
                 continue;
             }
+            hidden += area(m);
             const PixelBox parts[4] = {{p.x0, p.y0, p.x1, m.y0},
                                        {p.x0, m.y1, p.x1, p.y1},
                                        {p.x0, m.y0, m.x0, m.y1},
@@ -273,8 +295,11 @@ std::optional<std::vector<PixelBox>> uncovered(PixelBox box, std::span<const Pix
                 if (!part.empty()) next.push_back(part);
             }
         }
-        if (next.size() > most) return std::nullopt;
-        pieces = std::move(next);
+        if (hidden == 0 || next.size() > most) continue;
+        const auto added =
+            static_cast<std::int64_t>(next.size()) - static_cast<std::int64_t>(pieces.size());
+        if (added > 0 && hidden < added * worth) continue;
+        std::swap(pieces, next);
     }
     return pieces;
 }
@@ -377,8 +402,8 @@ std::vector<std::optional<std::vector<PixelBox>>> hidden_pixels(Context& c, cons
             out[j] = std::vector<PixelBox>{};
             continue;
         }
-        std::optional<std::vector<PixelBox>> pieces = uncovered(*box, later, 16);
-        if (!pieces || (pieces->size() == 1 && pieces->front() == *box)) continue;
+        std::vector<PixelBox> pieces = uncovered(*box, later, 16, pixels_per_draw(t));
+        if (pieces.size() == 1 && pieces.front() == *box) continue;
         out[j] = std::move(pieces);
     }
     return out;
@@ -393,10 +418,14 @@ struct IndexRun {
 };
 
 // The call's primitives (of `corners` indices) in runs of like opacity, in
-// order; one run, not opaque, when there would be more than `most` or an
-// index is out of range.
-void opacity_runs(const Batcher& b, const DrawCall& call, std::uint32_t corners, std::size_t most,
-                  std::vector<IndexRun>& out) {
+// order; an opaque run of triangles that covers fewer than `worth` pixels
+// of the target joins the translucent runs beside it (blended, an opaque
+// colour writes itself: a draw of its own would cost more than it saves).
+// One run, not opaque, when there would be more than `most` or an index is
+// out of range.
+void opacity_runs(const Batcher& b, const DrawCall& call, const PassGL& t, std::uint32_t corners,
+                  std::size_t most, std::int64_t worth, std::vector<IndexRun>& out,
+                  std::vector<Vec2>& points) {
     out.clear();
     const IndexRun whole{call.first_index, call.index_count, false};
     const auto vertices = b.vertices();
@@ -421,13 +450,31 @@ void opacity_runs(const Batcher& b, const DrawCall& call, std::uint32_t corners,
             out.back().count += corners;
             continue;
         }
-        if (out.size() == most) {
-            out.assign(1, whole);
-            return;
-        }
         out.push_back({call.first_index + i, corners, opaque});
     }
     if (out.empty()) out.push_back(whole);
+    if (out.size() > 1 && call_points(b, call, t, points)) {
+        for (IndexRun& run : out) {
+            if (!run.opaque) continue;
+            double pixels = 0.0;
+            for (std::uint32_t i = 0; corners == 3 && i < run.count; i += 3) {
+                const std::uint16_t* v = indices.data() + run.first + i;
+                const Vec2 p = points[v[0]], q = points[v[1]], r = points[v[2]];
+                pixels += std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) / 2.0;
+            }
+            if (pixels < static_cast<double>(worth)) run.opaque = false;
+        }
+        std::size_t kept = 0;
+        for (const IndexRun& run : out) {
+            if (kept > 0 && out[kept - 1].opaque == run.opaque) {
+                out[kept - 1].count += run.count;
+            } else {
+                out[kept++] = run;
+            }
+        }
+        out.resize(kept);
+    }
+    if (out.size() > most) out.assign(1, whole);
 }
 
 // Whether every vertex of the call has normal.z zero.
@@ -464,6 +511,7 @@ void submit(Context& c, const Batcher& b) {
     const PipelineGL* pipeline = nullptr;
     bool batch_buffers = true;
     std::vector<IndexRun> runs;
+    std::vector<Vec2> points;
     for (const DrawCall& call : b.calls()) {
         const std::optional<std::vector<PixelBox>>& scissors = hidden[call_index++];
         if (call.index_count == 0 && !call.static_segment && !call.blit) continue;
@@ -477,6 +525,7 @@ void submit(Context& c, const Batcher& b) {
         }
         if (call.blit) {
             blit_call(c, call, target, scissors);
+            counters.draws += scissors ? scissors->size() : 1;
             bound_pipeline = ~std::uint64_t{0};  // the colour mask is set again
             ++counters.draw_calls;
             continue;
@@ -493,7 +542,8 @@ void submit(Context& c, const Batcher& b) {
         std::uint32_t variant = 0;
         runs.clear();
         if (call.pipeline <= 1 && call.texture == 0 && !call.static_segment) {
-            opacity_runs(b, call, lines ? 2 : 3, call.opaque ? 1 : 8, runs);
+            opacity_runs(b, call, target, lines ? 2 : 3, call.opaque ? 1 : 8,
+                         pixels_per_draw(target), runs, points);
             variant = runs.front().opaque ? 2 : 1;
         }
         // A material's second program where every vertex has normal.z zero.
@@ -556,6 +606,7 @@ void submit(Context& c, const Batcher& b) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.geometry.index_buffer);
             set_attributes(0);
             pay_depth(c, call.render_pass, pipeline->params);
+            ++counters.draws;
             glDrawElements(mode, static_cast<GLsizei>(s.index_count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(std::size_t{s.first_index} * 2));
             batch_buffers = false;
@@ -569,6 +620,7 @@ void submit(Context& c, const Batcher& b) {
             pay_depth(c, call.render_pass, pipeline->params);
             const auto draw = [&](std::uint32_t first, std::uint32_t count) {
                 if (!scissors) {
+                    ++counters.draws;
                     glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                                    reinterpret_cast<const void*>(std::size_t{first} * 2));
                     return;
@@ -576,6 +628,7 @@ void submit(Context& c, const Batcher& b) {
                 glEnable(GL_SCISSOR_TEST);
                 for (const PixelBox& r : *scissors) {
                     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+                    ++counters.draws;
                     glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                                    reinterpret_cast<const void*>(std::size_t{first} * 2));
                 }

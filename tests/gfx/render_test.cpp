@@ -289,9 +289,13 @@ void main() {
         }
         gfx::draw_mesh(v, gfx::quad_indices(0), nullptr);
     };
+    // An opaque run of its own covers at least an eighth of the target
+    // (384 pixels here); smaller ones are drawn blended with their
+    // neighbours.
     struct Case {
         const char* name;
         std::function<void()> shapes;
+        std::uint64_t draws;
     };
     const Case cases[] = {
         {"opaque ground, then small translucent shapes",
@@ -299,26 +303,38 @@ void main() {
              for (int y = 0; y < H; y += 7) gfx::draw_rectangle(0.3f, y + 0.25f, W, 7.5f, solid);
              gfx::draw_rectangle(5, 5, 9, 9, glass);
              fading(20, 20);
-         }},
-        {"translucent between opaque runs",
+         },
+         2},
+        {"translucent between opaque runs, the last one small",
          [&] {
              gfx::draw_rectangle(0, 0, 40, 30, solid);
              gfx::draw_rectangle(10, 10, 40, 30, glass);
              gfx::draw_rectangle(20, 20, 30, 20, other);
              fading(30, 5);
              gfx::draw_rectangle(34, 8, 10, 10, solid);
-         }},
-        {"more runs than drawn apart",
+         },
+         4},
+        {"small opaque shapes between translucent ones",
          [&] {
              for (int i = 0; i < 12; ++i) {
                  gfx::draw_rectangle(4.0f * i, 2.0f * i, 14, 14, i % 2 ? glass : other);
              }
-         }},
+         },
+         1},
+        {"more large runs than drawn apart",
+         [&] {
+             for (int i = 0; i < 10; ++i) {
+                 gfx::draw_rectangle(0, 0, W, H, other);
+                 gfx::draw_rectangle(0, 0, 2, 2, glass);
+             }
+         },
+         1},
         {"translucent only",
          [&] {
              fading(1, 1);
              fading(6, 4);
-         }},
+         },
+         1},
     };
     const auto target = gfx::RenderTarget::make(W, H, gfx::Filter::Nearest);
     auto camera = gfx::Camera2D::from_display_rect({0, 0, W, H});
@@ -332,7 +348,11 @@ void main() {
             gfx::take_counters();
             c.shapes();
             gfx::flush();
-            EXPECT_EQ(gfx::take_counters().draw_calls, 1u);
+            const gfx::Counters counted = gfx::take_counters();
+            EXPECT_EQ(counted.draw_calls, 1u);
+            if (!all_blended) {
+                EXPECT_EQ(counted.draws, c.draws);
+            }
             gfx::gl_use_default_material();
             return target.read_pixels();
         };
@@ -781,6 +801,51 @@ TEST_F(GlTest, AQueuedBlitOfCopiedPixelsIsThePixelsInDrawOrder) {
     gfx::set_camera(into);
     EXPECT_FALSE(gfx::blit_pixels(copy, at)) << "a target";
     gfx::set_default_camera();
+}
+
+// A later opaque rectangle hides the calls of the pass before it where
+// that leaves out at least an eighth of the target (384 pixels here) for
+// each scissored piece it adds, and a call it hides wholly is left out;
+// the pixels are those of the calls drawn one flush at a time.
+TEST_F(GlTest, ALaterOpaqueRectangleHidesEarlierCallsWhereThatSavesDraws) {
+    const auto picture =
+        gfx::Texture::make(2, 2, rgba({RED, GREEN, BLUE, WHITE}), gfx::Filter::Nearest);
+    struct Case {
+        const char* name;
+        gfx::Rect cover;
+        std::uint64_t draws;
+    };
+    const Case cases[] = {
+        // The ground in four pieces round the band; the picture hidden.
+        {"a band over the top", {0, 0, W, 30}, 4 + 0 + 1},
+        // Too small to pay for the ground's pieces.
+        {"a small square", {40, 36, 6, 6}, 1 + 1 + 1},
+        // The picture wholly under it: left out; the ground drawn whole.
+        {"a square over the picture", {8, 3, 12, 12}, 1 + 0 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](bool apart) {
+            gfx::clear_background(gfx::BLACK);
+            gfx::take_counters();
+            gfx::draw_rectangle(0, 0, W, H, Color{0, 1, 0, 0.5f});
+            if (apart) gfx::flush();
+            gfx::DrawTextureParams params;
+            params.dest_size = gfx::Vec2{8, 8};
+            gfx::draw_texture_ex(picture, 10, 5, gfx::WHITE, params);
+            if (apart) gfx::flush();
+            gfx::set_opaque(true);
+            gfx::draw_rectangle(c.cover.x, c.cover.y, c.cover.w, c.cover.h, Color{0, 0, 1, 1});
+            gfx::set_opaque(false);
+            gfx::flush();
+            if (!apart) {
+                EXPECT_EQ(gfx::take_counters().draws, c.draws);
+            }
+            return gfx::read_screen();
+        };
+        const Image one_by_one = draw(true);
+        EXPECT_EQ(draw(false).bytes, one_by_one.bytes);
+    }
 }
 
 // A copy of the window's picture kept top row first comes back as the

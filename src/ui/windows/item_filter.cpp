@@ -33,6 +33,10 @@ namespace keys = ui::widgets::keys;
 
 namespace {
 
+bool meets(const gfx::Rect& a, const gfx::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 constexpr gfx::Color HINT{0.93f, 0.90f, 0.82f, 1};
 constexpr gfx::Color LABEL{0.96f, 0.91f, 0.76f, 1};
 constexpr gfx::Color DIM{0.65f, 0.62f, 0.55f, 1};
@@ -267,22 +271,46 @@ ItemGroup group_row(const rules::content::Content& content, const assets::Assets
     const float k = chrome::k();
     ItemGroup chosen = current;
     const std::size_t n = std::min(cells.size(), ROW_GROUPS.size());
+    // Cells whose drawing (a pixel round, the pressed icon's drop below)
+    // meets no other draw every face, then the icons layer by layer, so
+    // that like draws batch.
+    const auto reach = [&](const gfx::Rect& r) {
+        return gfx::Rect{r.x - 1, r.y - 1, r.w + 2, r.h + 2 + k};
+    };
+    bool apart = true;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (meets(reach(cells[i]), reach(cells[j]))) apart = false;
+    const auto icon_of = [&](std::size_t i, bool on) -> std::optional<assets::Assets::ItemBox> {
+        const gfx::Rect r = cells[i];
+        const std::optional<rules::content::ItemId> icon =
+            group_icon(content, ItemGroup{ROW_GROUPS[i]});
+        if (!icon) return std::nullopt;
+        const float m = std::max(0.0f, std::min(r.h - 0.14f * r.h, r.w - 0.14f * r.h));
+        return assets::Assets::ItemBox{icon->value, r.x + (r.w - m) / 2.0f,
+                                       r.y + (r.h - m) / 2.0f + (on ? k : 0.0f), m};
+    };
+    std::array<bool, ROW_GROUPS.size()> pressed{};
     for (std::size_t i = 0; i < n; ++i) {
         const gfx::Rect r = cells[i];
         const ItemGroup group{ROW_GROUPS[i]};
         const widgets::ButtonFlags state = widgets::button_state(r, true);
         const bool on = state.down || group.value == current.value;
+        pressed[i] = on;
         row_face(r, on, state.hovered);
-        if (const std::optional<rules::content::ItemId> icon = group_icon(content, group)) {
-            const float m = std::max(0.0f, std::min(r.h - 0.14f * r.h, r.w - 0.14f * r.h));
-            assets.draw_item(icon->value, r.x + (r.w - m) / 2.0f,
-                             r.y + (r.h - m) / 2.0f + (on ? k : 0.0f), m);
-        }
+        if (const auto box = apart ? std::nullopt : icon_of(i, on))
+            assets.draw_item(box->item, box->x, box->y, box->d);
         if (state.clicked) {
             widgets::CLAIMED.slot() = true;
             chosen = group.value == current.value ? ItemGroup{ItemGroup::ALL} : group;
         }
         if (state.hovered) hint({{std::string(i18n::tr(group.label())), HINT}});
+    }
+    if (apart) {
+        std::vector<assets::Assets::ItemBox> boxes;
+        for (std::size_t i = 0; i < n; ++i)
+            if (const auto box = icon_of(i, pressed[i])) boxes.push_back(*box);
+        assets.draw_items(boxes);
     }
     return chosen;
 }

@@ -3,8 +3,9 @@
 // of its backdrop and styled window alone, in one run. Goal: the frame at
 // most 3 times the yardstick. The counters are those of the garrison
 // benchmark: what each frame after the first decoded, uploaded or kept
-// (all 0 when nothing is read per frame), and a frame's draw calls and
-// vertex bytes.
+// (all 0 when nothing is read per frame), and a frame's draw calls, the
+// draws they took in GL (scissored pieces and opacity runs) and vertex
+// bytes.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -113,17 +114,20 @@ void frames(benchmark::State& state, Scene& scene, F&& frame) {
     state.counters["first_decodes"] = static_cast<double>(decodes);
     state.counters["first_uploads"] = static_cast<double>(uploads);
     std::uint64_t calls = 0;
+    std::uint64_t draws = 0;
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         frame();
         gfx::flush();
         const gfx::Counters c = gfx::take_counters();
         calls += c.draw_calls;
+        draws += c.draws;
         bytes += c.bytes;
         gfx::next_frame();
     }
     const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["draw_calls"] = static_cast<double>(calls) / n;
+    state.counters["gl_draws"] = static_cast<double>(draws) / n;
     state.counters["bytes"] = static_cast<double>(bytes) / n;
     scene.store.wait_idle();
     state.counters["decodes"] = static_cast<double>(scene.seam->decodes.load() - decodes);
