@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../shell/sdl_events.h"
 #include "gfx/gfx.h"
 #include "gfx/gl_fixture.h"
 #include "gfx/image.h"
@@ -46,6 +45,7 @@
 #include "ui/kit/chrome/text_effects.h"
 #include "ui/kit/text_edit.h"
 #include "ui/kit/widgets/button.h"
+#include "ui/shell/sdl_events.h"
 #include "ui/text/font_slots.h"
 #include "ui/text/fonts.h"
 #include "ui/text/ka_font.h"
