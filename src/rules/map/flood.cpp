@@ -1,7 +1,9 @@
 #include "rules/map/flood.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -789,13 +791,172 @@ void reset_touched(FloodScratch& s) {
     s.touched_count = 0;
 }
 
+// The estimate of the guided search: the cost left from a tile to the
+// target. Where every tile on the way costs at least `per`, it is at least
+// `per` x the chessboard steps (2 a side step, 3 a diagonal); a way through
+// one of the listed cheaper tiles q is at least the steps to q at `per`,
+// less what entering q saves on a diagonal, plus the least cost left from
+// q. The least of these never overstates the cost left, is 0 on the target
+// and falls by at most the cost of a step.
+struct Guide {
+    std::uint32_t per = 0;
+    std::uint32_t tx = 0;
+    std::uint32_t ty = 0;
+    std::size_t count = 0;  // of the cheaper tiles, a multiple of 4
+    // Per cheaper tile: its column and row times `per`, the least cost left
+    // from it less the saving (`base`) and the least cost left from it (`low`).
+    alignas(16) std::int32_t qx[CHEAP_TILES];
+    alignas(16) std::int32_t qy[CHEAP_TILES];
+    alignas(16) std::int32_t base[CHEAP_TILES];
+    alignas(16) std::int32_t low[CHEAP_TILES];
+
+    [[gnu::always_inline]] std::uint32_t plain(std::uint32_t x, std::uint32_t y) const {
+        const std::uint32_t dx = x > tx ? x - tx : tx - x;
+        const std::uint32_t dy = y > ty ? y - ty : ty - y;
+        return per * (2 * std::max(dx, dy) + std::min(dx, dy));
+    }
+    std::uint32_t at(std::uint32_t x, std::uint32_t y) const {
+        using V4 = std::int32_t __attribute__((vector_size(16)));
+        const V4 px = V4{} + static_cast<std::int32_t>(x * per);
+        const V4 py = V4{} + static_cast<std::int32_t>(y * per);
+        V4 best = V4{} + static_cast<std::int32_t>(plain(x, y));
+        for (std::size_t i = 0; i < count; i += 4) {
+            V4 cx;
+            V4 cy;
+            V4 b;
+            V4 l;
+            std::memcpy(&cx, qx + i, sizeof cx);
+            std::memcpy(&cy, qy + i, sizeof cy);
+            std::memcpy(&b, base + i, sizeof b);
+            std::memcpy(&l, low + i, sizeof l);
+            V4 ax = px - cx;
+            V4 ay = py - cy;
+            ax = ax < 0 ? -ax : ax;
+            ay = ay < 0 ? -ay : ay;
+            const V4 most = ax > ay ? ax : ay;
+            V4 way = ax + ay + most + b;
+            way = way > l ? way : l;
+            best = way < best ? way : best;
+        }
+        std::int32_t out = best[0];
+        for (int k = 1; k < 4; ++k) out = std::min(out, best[k]);
+        return static_cast<std::uint32_t>(out);
+    }
+};
+
+// The guide by the common cost when the listed cheaper tiles are few enough;
+// else the plain one by `per`.
+void make_guide(Guide& g, const Shape& shape, const std::uint16_t* costs,
+                const std::uint16_t* masks, std::uint32_t per, std::uint32_t target,
+                std::optional<CheapTiles> cheap) {
+    const auto w = static_cast<std::uint32_t>(shape.width);
+    g.per = per;
+    g.ty = target / w;
+    g.tx = target - g.ty * w;
+    g.count = 0;
+    if (!cheap) return;
+    const auto side = static_cast<std::uint32_t>(std::max(shape.width, shape.height));
+    const std::uint32_t top =
+        std::min({cheap->common, FloodScratch::GUIDE_SPAN / (3 * side), FloodScratch::GUIDE_MAX});
+    if (top <= per) return;
+    std::array<std::int32_t, CHEAP_TILES> xs{};
+    std::array<std::int32_t, CHEAP_TILES> ys{};
+    std::array<std::int32_t, CHEAP_TILES> saving{};  // of entering it on a diagonal
+    std::size_t k = 0;
+    for (const std::uint32_t t : cheap->tiles) {
+        if (t >= shape.tiles) continue;
+        const std::uint32_t c = combined(costs, masks, t);
+        if (c == 0 || c >= top) continue;
+        if (k == CHEAP_TILES) return;
+        xs[k] = static_cast<std::int32_t>(t % w);
+        ys[k] = static_cast<std::int32_t>(t / w);
+        saving[k] = static_cast<std::int32_t>(3 * (top - c));
+        ++k;
+    }
+    // Padded to whole vectors with tiles that are never the least.
+    const std::size_t count = (k + 3) / 4 * 4;
+    const auto per_step = static_cast<std::int32_t>(top);
+    constexpr std::int32_t FAR = 1 << 30;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= k) {
+            xs[i] = 0;
+            ys[i] = 0;
+            saving[i] = 0;
+        }
+        xs[i] *= per_step;
+        ys[i] *= per_step;
+    }
+    using V4 = std::int32_t __attribute__((vector_size(16)));
+    // The chessboard steps x `per` from each of four tiles to (x, y) x `per`.
+    const auto steps = [&](std::size_t i, std::int32_t x, std::int32_t y) {
+        V4 ax;
+        V4 ay;
+        std::memcpy(&ax, xs.data() + i, sizeof ax);
+        std::memcpy(&ay, ys.data() + i, sizeof ay);
+        ax -= x;
+        ay -= y;
+        ax = ax < 0 ? -ax : ax;
+        ay = ay < 0 ? -ay : ay;
+        return ax + ay + (ax > ay ? ax : ay);
+    };
+    // The least cost left from each cheaper tile, over ways through the
+    // others: shortest ways on the complete graph of them. `open` holds the
+    // costs of those not yet settled, FAR for the others.
+    std::array<std::int32_t, CHEAP_TILES> left{};
+    std::array<std::int32_t, CHEAP_TILES> open{};
+    const auto tx = static_cast<std::int32_t>(g.tx) * per_step;
+    const auto ty = static_cast<std::int32_t>(g.ty) * per_step;
+    for (std::size_t i = 0; i < count; i += 4) {
+        V4 v = steps(i, tx, ty);
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (i + j >= k) v[j] = FAR;
+        }
+        std::memcpy(left.data() + i, &v, sizeof v);
+        std::memcpy(open.data() + i, &v, sizeof v);
+    }
+    for (std::size_t round = 0; round < k; ++round) {
+        std::size_t u = 0;
+        std::int32_t nearest = open[0];
+        for (std::size_t i = 1; i < k; ++i) {
+            if (open[i] < nearest) {
+                nearest = open[i];
+                u = i;
+            }
+        }
+        open[u] = FAR;
+        const std::int32_t from = left[u];
+        const V4 via = V4{} + (from - saving[u]);
+        const V4 least = V4{} + from;
+        for (std::size_t i = 0; i < count; i += 4) {
+            V4 way = steps(i, xs[u], ys[u]) + via;
+            way = way > least ? way : least;
+            V4 o;
+            std::memcpy(&o, open.data() + i, sizeof o);
+            const V4 better = (o != FAR) & (way < o);
+            o = better ? way : o;
+            std::memcpy(open.data() + i, &o, sizeof o);
+            V4 l;
+            std::memcpy(&l, left.data() + i, sizeof l);
+            l = better ? way : l;
+            std::memcpy(left.data() + i, &l, sizeof l);
+        }
+    }
+    g.per = top;
+    for (std::size_t i = 0; i < count; ++i) {
+        g.qx[i] = xs[i];
+        g.qy[i] = ys[i];
+        g.base[i] = i < k ? left[i] - saving[i] : FAR;
+        g.low[i] = i < k ? left[i] : FAR;
+    }
+    g.count = count;
+}
+
 // The guided search of flood_descend on a square grid, in the scratch's
 // field holding the starts, so that only the tiles it reaches are written:
 // tiles are expanded by level, their value plus an estimate of the cost
-// left to the target that is never above it and falls
-// by at most the cost of a step (`per` x the step's multiplier x the
-// chessboard moves), so that when level L is reached every tile whose value
-// plus estimate is below L holds its final value. The search runs until the
+// left to the target (the guide's) that is never above it and falls by at
+// most the cost of a step, so that when level L is reached every tile whose
+// value plus estimate is below L holds its final value. The search runs until the
 // descent it gives reads only such values, or values it can tell are not
 // below the ones compared; then that descent is the one the ordered flood
 // gives (see descend_first). When stops take the target's cheapest
@@ -805,23 +966,37 @@ void reset_touched(FloodScratch& s) {
 // `replay` is set, as only the ordered flood gives the route.
 std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                     const std::uint16_t* masks, Field<true>& field,
-                                    std::uint32_t per, std::uint32_t floor, std::uint32_t target,
+                                    const Guide& guide, std::uint32_t floor, std::uint32_t target,
                                     bool& replay) {
     using Level = std::uint64_t;
     constexpr Level ALL = std::numeric_limits<Level>::max();
     const Geometry<false> geo(shape);
     const std::uint32_t w = geo.width();
     const auto h = static_cast<std::uint32_t>(shape.height);
-    const std::uint32_t ty = geo.row_of(target);
-    const std::uint32_t tx = target - ty * w;
-    const auto estimate_at = [&](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-        const std::uint32_t dx = x > tx ? x - tx : tx - x;
-        const std::uint32_t dy = y > ty ? y - ty : ty - y;
-        return per * (2 * std::max(dx, dy) + std::min(dx, dy));
+    // With cheaper tiles the estimate is worked out once a tile, kept
+    // under this search's stamp.
+    std::uint64_t* kept = nullptr;
+    std::uint64_t tag = 0;
+    if (guide.count != 0) {
+        if (s.estimates.size() != shape.tiles || s.estimate_stamp == 0xFFFFFFFFu) {
+            s.estimates.assign(shape.tiles, 0);
+            s.estimate_stamp = 0;
+        }
+        kept = s.estimates.data();
+        tag = std::uint64_t{++s.estimate_stamp} << 32;
+    }
+    const auto estimate_at = [&](std::uint32_t t, std::uint32_t x,
+                                 std::uint32_t y) -> std::uint32_t {
+        if (!kept) return guide.plain(x, y);
+        const std::uint64_t k = kept[t];
+        if ((k & ~std::uint64_t{0xFFFFFFFFu}) == tag) return static_cast<std::uint32_t>(k);
+        const std::uint32_t e = guide.at(x, y);
+        kept[t] = tag | e;
+        return e;
     };
     const auto estimate = [&](std::uint32_t t) -> std::uint32_t {
         const std::uint32_t y = geo.row_of(t);
-        return estimate_at(t - y * w, y);
+        return estimate_at(t, t - y * w, y);
     };
     const std::uint16_t* dist = field.dist;
     const auto value = [dist](std::uint32_t t) -> std::uint32_t { return dist[t]; };
@@ -1122,7 +1297,7 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
             const std::uint32_t t = e.tile;
             const std::uint32_t y = geo.row_of(t);
             const std::uint32_t x = t - y * w;
-            const std::uint32_t d = e.level - estimate_at(x, y);
+            const std::uint32_t d = e.level - estimate_at(t, x, y);
             if (value(t) != d) continue;  // improved since it was queued
             // The neighbours in reverse order, as TileMap::neighbour_indices
             // backwards.
@@ -1144,7 +1319,7 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
                 if (v >= old) continue;
                 field.set(n, old, v);
                 reached |= n == target;
-                const std::uint32_t to = v + estimate_at(nx, ny);
+                const std::uint32_t to = v + estimate_at(n, nx, ny);
                 push(to - e.level, {n, to});
             }
         }
@@ -1159,7 +1334,8 @@ std::optional<Route> guided_descend(FloodScratch& s, const Shape& shape, const s
 std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const std::uint16_t* costs,
                                    const std::uint16_t* masks, std::span<const FloodStart> starts,
                                    std::uint32_t target, std::span<const Tile> stops,
-                                   std::optional<std::uint32_t> known_least) {
+                                   std::optional<std::uint32_t> known_least,
+                                   std::optional<CheapTiles> cheap) {
     const std::size_t n = shape.tiles;
     s.begin(n);
     accept_starts(s, shape, costs, starts, target);
@@ -1184,8 +1360,10 @@ std::optional<Route> descend_first(FloodScratch& s, const Shape& shape, const st
             Field<true> guided{s.dist.data(), s.touched.data(), &s.touched_count};
             for (const HeapEntry& a : s.accepted) guided.set(a.tile, guided.get(a.tile), a.value);
             bool replay = false;
+            Guide guide;
+            make_guide(guide, shape, costs, masks, per, target, cheap);
             std::optional<Route> route =
-                guided_descend(s, shape, costs, masks, guided, per, least, target, replay);
+                guided_descend(s, shape, costs, masks, guided, guide, least, target, replay);
             reset_touched(s);
             if (route) return route;
             if (replay) return std::nullopt;
@@ -1288,7 +1466,7 @@ FloodField TileMap::flood_maps(std::span<const std::uint16_t> costs,
 Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
                     std::span<const std::uint16_t> costs, std::span<const std::uint16_t> masks,
                     std::span<const FloodStart> starts, Tile target, std::span<const Tile> stops,
-                    std::optional<std::uint32_t> least) {
+                    std::optional<std::uint32_t> least, std::optional<CheapTiles> cheap) {
     const Shape shape = shape_of(grid, width, height);
     if (!shape.inside(target.x, target.y)) return {};
     const std::size_t n = shape.tiles;
@@ -1297,8 +1475,8 @@ Route flood_descend(Grid grid, std::int32_t width, std::int32_t height,
         Taken taken(s);
         const std::uint32_t t = shape.index(target.x, target.y);
         if (combined(costs.data(), masks.data(), t) != 0) {
-            if (auto route =
-                    descend_first(s, shape, costs.data(), masks.data(), starts, t, stops, least)) {
+            if (auto route = descend_first(s, shape, costs.data(), masks.data(), starts, t, stops,
+                                           least, cheap)) {
                 return std::move(*route);
             }
             ++s.replays;
